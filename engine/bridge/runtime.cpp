@@ -1,0 +1,158 @@
+#include "runtime.h"
+
+#include "modules.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qe {
+
+Runtime &Runtime::instance()
+{
+    // Never destroyed: host threads may call in while the process exits.
+    static Runtime *runtime = new Runtime();
+    return *runtime;
+}
+
+Runtime::Runtime()
+{
+    registerModules(m_handlers);
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+        m_workers.emplace_back([this] { workerLoop(); });
+}
+
+bool Runtime::post(int64_t port, const std::vector<uint8_t> &bytes)
+{
+    QuontaPostFn fn = m_post.load();
+    if (!fn)
+        return false;
+    QuontaHostMessage message{QUONTA_MESSAGE_BYTES, 0, int64_t(bytes.size()), bytes.data()};
+    return fn(port, &message);
+}
+
+void Runtime::submit(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void Runtime::workerLoop()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+void Runtime::shutdown()
+{
+    std::call_once(m_shutdownOnce, [this] {
+        shutdownModules();
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (auto &t : m_workers)
+            if (t.joinable())
+                t.join();
+        m_post.store(nullptr);
+    });
+}
+
+std::vector<uint8_t> errorReply(const std::string &message)
+{
+    Writer w;
+    w.putU8(1);
+    Coder<std::string>::write(w, message);
+    return w.take();
+}
+
+std::vector<uint8_t> abortReply(const std::string &message)
+{
+    Writer w;
+    w.putU8(3);
+    w.putI32(int32_t(message.size()));
+    w.putBytes(message.data(), message.size());
+    return w.take();
+}
+
+std::vector<uint8_t> Runtime::call(int32_t id, const uint8_t *args, size_t length)
+{
+    const FunctionInfo *info = findFunction(id);
+    if (!info)
+        return abortReply("Unknown engine function id " + std::to_string(id));
+    StreamSink sink;
+    if (info->kind == CallKind::Stream) {
+        try {
+            Reader peek(args, length);
+            sink = StreamSink::fromText(Coder<std::string>::read(peek));
+        } catch (const std::exception &) {
+        }
+    }
+    auto fail = [&](const std::string &message) {
+        // A stream hears about its failure before it ends, so a failed job never looks finished.
+        if (info->kind == CallKind::Stream)
+            sink.error(message);
+        return info->error == ErrorKind::None ? abortReply(message) : errorReply(message);
+    };
+    try {
+        Reader r(args, length);
+        Writer reply;
+        invoke(m_handlers, id, r, reply);
+        if (info->kind == CallKind::Stream)
+            sink.end();
+        return reply.take();
+    } catch (const Failure &e) {
+        return fail(e.what());
+    } catch (const NotImplemented &e) {
+        return fail(e.what());
+    } catch (const WireError &e) {
+        return fail(std::string("Malformed arguments for ") + info->name + ": " + e.what());
+    } catch (const std::exception &e) {
+        return fail(std::string(info->name) + " failed: " + e.what());
+    }
+}
+
+StreamSink StreamSink::fromText(const std::string &text)
+{
+    char *end = nullptr;
+    const long long port = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0')
+        throw WireError("the stream sink is not a port number");
+    return StreamSink(port);
+}
+
+bool StreamSink::add(const std::string &item) const
+{
+    Writer w;
+    w.putU8(0);
+    Coder<std::string>::write(w, item);
+    return m_port != 0 && Runtime::instance().post(m_port, w.bytes());
+}
+
+bool StreamSink::error(const std::string &message) const
+{
+    return m_port != 0 && Runtime::instance().post(m_port, errorReply(message));
+}
+
+bool StreamSink::end() const
+{
+    return m_port != 0 && Runtime::instance().post(m_port, std::vector<uint8_t>{2});
+}
+
+} // namespace qe

@@ -1,0 +1,21 @@
+// Engine start-up and library management.
+#include "app_state.h"
+#include "modules.h"
+#include "runtime.h"
+
+namespace qe {
+
+void registerInitModule(Handlers &h)
+{
+    auto &app = AppState::instance();
+    h.setupAppDataDir = [&app](std::string dir) { app.setAppDataDir(dir); };
+    h.initApp = [&app] { app.initApp(); };
+    h.loadLibrary = [&app](std::string path) { app.loadLibrary(path); };
+    h.createLibrary = [&app](std::string parent, std::string name) { return app.createLibrary(parent, name); };
+    h.removeLibrary = [&app](std::string path) { app.removeLibrary(path); };
+    h.getKnownLibraries = [&app] { return app.knownLibraries(); };
+    h.getCurrentLibrary = [&app] { return app.library()->path(); };
+    h.getCurrentLibraryId = [&app] { return app.library()->id(); };
+}
+
+} // namespace qe

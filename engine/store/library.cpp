@@ -1,0 +1,50 @@
+#include "library.h"
+
+#include "runtime.h"
+#include "schema.h"
+#include "util.h"
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+Library::Library(fs::path folder, std::unique_ptr<Database> db) : m_folder(std::move(folder)), m_db(std::move(db))
+{
+    migrate(*m_db);
+    auto q = m_db->prepare("SELECT value FROM meta WHERE key = 'library_id'");
+    if (q.step()) {
+        m_id = q.text(0);
+    } else {
+        m_id = uuidV4();
+        m_db->prepare("INSERT INTO meta (key, value) VALUES ('library_id', ?)").bind(1, m_id).run();
+    }
+    fs::create_directories(assetsDir());
+    fs::create_directories(cacheDir());
+}
+
+std::shared_ptr<Library> Library::open(const fs::path &folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw Failure("Library path does not exist: " + folder.string());
+    if (!fs::is_regular_file(folder / kDatabaseFile, ec))
+        throw Failure("Not a Quonta library (no " + std::string(kDatabaseFile) + "): " + folder.string());
+    auto db = std::make_unique<Database>(folder / kDatabaseFile, false);
+    return std::shared_ptr<Library>(new Library(fs::absolute(folder).lexically_normal(), std::move(db)));
+}
+
+std::shared_ptr<Library> Library::create(const fs::path &folder)
+{
+    std::error_code ec;
+    if (fs::exists(folder / kDatabaseFile, ec))
+        throw Failure("A library already exists at " + folder.string());
+    if (fs::exists(folder, ec) && !fs::is_empty(folder, ec))
+        throw Failure("The folder " + folder.string() + " already exists and is not empty");
+    fs::create_directories(folder, ec);
+    if (ec)
+        throw Failure("Cannot create the library folder " + folder.string() + ": " + ec.message());
+    auto db = std::make_unique<Database>(folder / kDatabaseFile, true);
+    return std::shared_ptr<Library>(new Library(fs::absolute(folder).lexically_normal(), std::move(db)));
+}
+
+} // namespace qe

@@ -1,0 +1,36 @@
+// One open library: its folder, its identity and its database.
+#pragma once
+
+#include "database.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace qe {
+
+class Library {
+public:
+    static constexpr const char *kDatabaseFile = "quonta_library.db";
+
+    // Opens an existing library folder. Missing folder: "Library path does not exist: ...".
+    static std::shared_ptr<Library> open(const std::filesystem::path &folder);
+    // Creates a new library in an empty or missing folder.
+    static std::shared_ptr<Library> create(const std::filesystem::path &folder);
+
+    const std::filesystem::path &folder() const { return m_folder; }
+    std::string path() const { return m_folder.string(); }
+    const std::string &id() const { return m_id; }
+    Database &db() { return *m_db; }
+    std::filesystem::path assetsDir() const { return m_folder / "assets"; }
+    std::filesystem::path cacheDir() const { return m_folder / "cache"; }
+
+private:
+    Library(std::filesystem::path folder, std::unique_ptr<Database> db);
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<Database> m_db;
+    std::string m_id;
+};
+
+} // namespace qe

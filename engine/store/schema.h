@@ -1,0 +1,9 @@
+#pragma once
+
+#include "database.h"
+
+namespace qe {
+// Brings a library database up to the current schema version, one migration at a time.
+void migrate(Database &db);
+int currentSchemaVersion();
+} // namespace qe

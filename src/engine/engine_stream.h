@@ -1,0 +1,80 @@
+// A sequence of text items from the engine (import progress, the event feed). Items that
+// arrive before anyone listens are kept until `listen` is called.
+#pragma once
+
+#include "engine/engine_errors.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <variant>
+
+class EngineStream : public QObject {
+    Q_OBJECT
+public:
+    using ItemFn = std::function<void(const QString &)>;
+    using ErrorFn = std::function<void(const EngineError &)>;
+    using DoneFn = std::function<void()>;
+
+    explicit EngineStream(qint64 port);
+    ~EngineStream() override;
+
+    // Starts delivery: buffered items first, then live ones. Signals fire as well.
+    void listen(ItemFn onItem = {}, ErrorFn onError = {}, DoneFn onDone = {});
+    void pause();
+    void resume();
+    // Stops listening and closes the port; later posts from the engine are lost.
+    void cancel();
+
+    bool isClosed() const { return m_closed; }
+    bool isCancelled() const { return m_cancelled; }
+    qint64 port() const { return m_port; }
+
+    // Fed by the bridge.
+    void addItem(const QString &item);
+    void addError(std::exception_ptr error);
+    void end();
+
+signals:
+    void item(const QString &item);
+    void errorOccurred(const QString &message);
+    void finished();
+
+private:
+    struct Done {};
+    using Event = std::variant<QString, std::exception_ptr, Done>;
+    void push(Event e);
+    void drain();
+    void closePort();
+
+    qint64 m_port;
+    QList<Event> m_pending;
+    ItemFn m_onItem;
+    ErrorFn m_onError;
+    DoneFn m_onDone;
+    bool m_listening = false;
+    bool m_paused = false;
+    bool m_inputClosed = false; // no more events will be accepted
+    bool m_closed = false;      // the consumer saw the end
+    bool m_cancelled = false;
+};
+
+// The first argument of every stream-returning engine function. Serialising it creates
+// the port and the stream once; serialising it again yields the same port number.
+class EngineStreamSink {
+public:
+    EngineStreamSink();
+    qint64 serialize();
+    std::shared_ptr<EngineStream> stream() const { return m_stream; }
+    QString portName() const { return m_name; }
+
+    // Port names carry a per-process counter; the name only labels the port.
+    static QString nextPortName();
+
+private:
+    QString m_name;
+    std::shared_ptr<EngineStream> m_stream;
+};

@@ -1,0 +1,815 @@
+#!/usr/bin/env python3
+"""Generates both sides of the engine interface from engine/interface/quonta_engine.idl.
+
+Outputs (all under --out):
+  client/engine_types.{h,cpp}      records, unions, enums with Qt types, text forms, equality
+  client/engine_codec.{h,cpp}      WireCoder specialisations for every declared type
+  client/engine_generated.{h,cpp}  EngineApi, EngineApiImpl, content hash
+  client/engine_samples.h          sample values of every type (used by tests)
+  client/api/<module>.{h,cpp}      one top-level wrapper per function, one file per module
+  engine/engine_types.h            the same types with standard-library types (namespace qe)
+  engine/engine_codec.{h,cpp}      qe::Coder specialisations
+  engine/engine_dispatch.{h,cpp}   qe::Handlers and the dispatch table
+  interface_hash.txt               the content hash (for build logs)
+
+Run with --list to print the output file names (CMake uses this at configure time).
+"""
+import argparse
+import os
+import re
+import sys
+
+PRIMITIVES = {
+    # name: (qt type, std type, default literal, is_float)
+    'bool': ('bool', 'bool', 'false'),
+    'uint8': ('quint8', 'uint8_t', '0'),
+    'uint16': ('quint16', 'uint16_t', '0'),
+    'int32': ('qint32', 'int32_t', '0'),
+    'uint32': ('quint32', 'uint32_t', '0'),
+    'float32': ('float', 'float', '0'),
+    'int64': ('qint64', 'int64_t', '0'),
+    'uint64': ('quint64', 'uint64_t', '0'),
+    'float64': ('double', 'double', '0'),
+    'text': ('QString', 'std::string', None),
+    'bytes': ('QByteArray', 'std::vector<uint8_t>', None),
+}
+
+CPP_RESERVED = set('''alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t
+char16_t char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export extern false
+float for friend goto if inline int long mutable namespace new noexcept not not_eq nullptr operator or
+or_eq private protected public register reinterpret_cast requires return short signed sizeof static
+static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
+union unsigned using virtual void volatile wchar_t while xor xor_eq signals slots emit foreach forever
+import module linux unix errno stdin stdout stderr assert'''.split())
+
+
+def ident(name):
+    return name + '_' if name in CPP_RESERVED else name
+
+
+def upper_first(s):
+    return s[:1].upper() + s[1:]
+
+
+def camel_path(path):
+    return ''.join(upper_first(p) for part in path.split('/') for p in part.split('_'))
+
+
+def member_class_suffix(name):
+    s = upper_first(name)
+    # model3D -> Model3d: capitals that follow a digit are not word starts
+    return re.sub(r'(\d)([A-Z]+)$', lambda m: m.group(1) + m.group(2).lower(), s)
+
+
+# ---------------------------------------------------------------- parsing
+
+class Type:
+    def __init__(self, name, args=()):
+        self.name = name
+        self.args = list(args)
+
+    def __repr__(self):
+        if self.args:
+            return '%s<%s>' % (self.name, ', '.join(repr(a) for a in self.args))
+        return self.name
+
+
+def split_top(text, seps=','):
+    parts, depth, cur, quote = [], 0, '', False
+    for ch in text:
+        if ch == '"':
+            quote = not quote
+        if not quote:
+            if ch in '<([{':
+                depth += 1
+            elif ch in '>)]}':
+                depth -= 1
+            elif ch in seps and depth == 0:
+                parts.append(cur)
+                cur = ''
+                continue
+        cur += ch
+    parts.append(cur)
+    return [p.strip() for p in parts if p.strip()]
+
+
+def parse_type(text):
+    text = text.strip()
+    m = re.match(r'^(\w+)\s*(?:<(.*)>)?$', text)
+    if not m:
+        raise SyntaxError('bad type: ' + text)
+    args = [parse_type(a) for a in split_top(m.group(2))] if m.group(2) else []
+    return Type(m.group(1), args)
+
+
+def parse_field(text):
+    m = re.match(r'^(\w+)\s*:\s*(.+?)(?:\s*=\s*(.+))?$', text.strip(), re.S)
+    if not m:
+        raise SyntaxError('bad field: ' + text)
+    return {'name': m.group(1), 'type': parse_type(m.group(2)), 'const': m.group(3)}
+
+
+def strip_comment(line):
+    out, quote = '', False
+    for ch in line:
+        if ch == '"':
+            quote = not quote
+        if ch == '#' and not quote:
+            break
+        out += ch
+    return out
+
+
+class Idl:
+    def __init__(self, text):
+        self.enums, self.records, self.unions, self.functions = {}, {}, {}, []
+        self.order = []  # declared type names in file order
+        self.normalised = []
+        lines = [strip_comment(l).rstrip() for l in text.splitlines()]
+        module = None
+        i = 0
+        while i < len(lines):
+            line = lines[i].strip()
+            i += 1
+            if not line:
+                continue
+            head = line.split(None, 1)[0]
+            if head in ('enum', 'record', 'union'):
+                body = line
+                depth = body.count('{') - body.count('}')
+                while depth > 0 or '{' not in body:
+                    nxt = lines[i]
+                    i += 1
+                    body += '\n' + nxt
+                    depth += nxt.count('{') - nxt.count('}')
+                m = re.match(r'^(\w+)\s+(\w+)\s*\{(.*)\}\s*$', body, re.S)
+                if not m:
+                    raise SyntaxError('bad declaration: ' + body)
+                kind, name, inner = m.groups()
+                if name in self.enums or name in self.records or name in self.unions:
+                    raise SyntaxError('declared twice: ' + name)
+                items = split_top(inner, ',;\n')
+                self.order.append(name)
+                if kind == 'enum':
+                    self.enums[name] = items
+                elif kind == 'record':
+                    self.records[name] = [parse_field(f) for f in items]
+                else:
+                    members = []
+                    for it in items:
+                        mm = re.match(r'^(\w+)\s*(?:\((.*)\))?$', it, re.S)
+                        if not mm:
+                            raise SyntaxError('bad union member: ' + it)
+                        fields = [parse_field(f) for f in split_top(mm.group(2) or '')]
+                        members.append({'name': mm.group(1), 'fields': fields})
+                    self.unions[name] = members
+                self.normalised.append(' '.join(body.split()))
+            elif head == 'module':
+                module = line.split()[1]
+                self.normalised.append(line)
+            elif head == 'fn':
+                m = re.match(r'^fn\s+(\d+)\s+(\w+)\s+(async|sync|stream|syncstream)\s+(text|engex|none)\s*'
+                             r'\((.*)\)\s*->\s*(.+?)(\s+nowrapper)?$', line)
+                if not m:
+                    raise SyntaxError('bad function: ' + line)
+                if module is None:
+                    raise SyntaxError('function outside a module: ' + line)
+                fid, name, kind, err, args, result, flag = m.groups()
+                self.functions.append({
+                    'id': int(fid), 'name': name, 'kind': kind, 'err': err, 'module': module,
+                    'args': [parse_field(a) for a in split_top(args)],
+                    'result': parse_type(result), 'wrapper': not flag,
+                })
+                self.normalised.append(' '.join(line.split()))
+            else:
+                raise SyntaxError('unknown line: ' + line)
+        self.check()
+
+    def check(self):
+        known = set(PRIMITIVES) | set(self.enums) | set(self.records) | set(self.unions) | {'unit'}
+        arity = {'list': 1, 'optional': 1, 'map': 2, 'tuple': 2}
+
+        def walk(t, where):
+            if t.name in arity:
+                if len(t.args) != arity[t.name]:
+                    raise SyntaxError('%s: %s takes %d type(s)' % (where, t.name, arity[t.name]))
+            elif t.name not in known or t.args:
+                raise SyntaxError('%s: unknown type %r' % (where, t))
+            for a in t.args:
+                walk(a, where)
+        for n, fs in self.records.items():
+            for f in fs:
+                walk(f['type'], n)
+        for n, ms in self.unions.items():
+            for m in ms:
+                for f in m['fields']:
+                    walk(f['type'], n)
+        ids = set()
+        for f in self.functions:
+            if f['id'] in ids:
+                raise SyntaxError('duplicate function id %d' % f['id'])
+            ids.add(f['id'])
+            for a in f['args']:
+                walk(a['type'], f['name'])
+            walk(f['result'], f['name'])
+
+    def content_hash(self):
+        h = 0x811C9DC5
+        for b in '\n'.join(self.normalised).encode('utf-8'):
+            h ^= b
+            h = (h * 0x01000193) & 0xFFFFFFFF
+        return h - (1 << 32) if h & 0x80000000 else h
+
+
+# ---------------------------------------------------------------- type mapping
+
+class Mapper:
+    def __init__(self, idl, side):
+        self.idl = idl
+        self.side = side  # 'qt' or 'std'
+
+    def cpp(self, t):
+        if t.name == 'unit':
+            return 'void'
+        if t.name in PRIMITIVES:
+            return PRIMITIVES[t.name][0 if self.side == 'qt' else 1]
+        if t.name == 'list':
+            return ('QList<%s>' if self.side == 'qt' else 'std::vector<%s>') % self.cpp(t.args[0])
+        if t.name == 'optional':
+            return 'std::optional<%s>' % self.cpp(t.args[0])
+        if t.name == 'map':
+            return ('EngineMap<%s, %s>' if self.side == 'qt' else 'Map<%s, %s>') % (self.cpp(t.args[0]), self.cpp(t.args[1]))
+        if t.name == 'tuple':
+            return 'std::pair<%s, %s>' % (self.cpp(t.args[0]), self.cpp(t.args[1]))
+        return t.name
+
+    def default_init(self, t):
+        if t.name in PRIMITIVES and PRIMITIVES[t.name][2] is not None:
+            return ' = ' + PRIMITIVES[t.name][2]
+        if t.name in self.idl.enums:
+            return ' = %s::%s' % (t.name, ident(self.idl.enums[t.name][0]))
+        return ''
+
+    def literal(self, lit, t):
+        lit = lit.strip()
+        if lit == 'absent':
+            return 'std::nullopt'
+        if lit == '[]':
+            return '%s{}' % self.cpp(t)
+        if lit.startswith('"'):
+            return ('QStringLiteral(%s)' if self.side == 'qt' else 'std::string(%s)') % lit
+        m = re.match(r'^(\w+)\.(\w+)$', lit)
+        if m and m.group(1) in self.idl.enums:
+            return '%s::%s' % (m.group(1), ident(m.group(2)))
+        inner = t.args[0] if t.name == 'optional' else t
+        return '%s(%s)' % (self.cpp(inner), lit)
+
+
+def param_type(cpp_type):
+    simple = {'bool', 'quint8', 'quint16', 'qint32', 'quint32', 'float', 'qint64', 'quint64', 'double',
+              'uint8_t', 'uint16_t', 'int32_t', 'uint32_t', 'int64_t', 'uint64_t'}
+    return cpp_type if cpp_type in simple else 'const %s &' % cpp_type
+
+
+# ---------------------------------------------------------------- client (Qt) side
+
+def gen_client_types(idl, q):
+    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
+         '#pragma once', '#include "engine/engine_values.h"', '']
+    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
+         '#include "engine_types.h"', '']
+    # forward declarations so records can refer to each other
+    for n in idl.order:
+        if n in idl.records or n in idl.unions:
+            h.append('%s %s;' % ('struct' if n in idl.records else 'class', n))
+    h.append('')
+    for n in idl.order:
+        if n in idl.enums:
+            vals = idl.enums[n]
+            h.append('enum class %s : qint32 { %s };' % (n, ', '.join(ident(v) for v in vals)))
+            h.append('QString toString(%s value);' % n)
+            h.append('inline size_t qHash(%s v, size_t seed = 0) { return ::qHash(qint32(v), seed); }' % n)
+            h.append('template<> struct EnumInfo<%s> { static constexpr qint32 count = %d; };' % (n, len(vals)))
+            h.append('')
+            c.append('QString toString(%s value)\n{\n    switch (value) {' % n)
+            for v in vals:
+                c.append('    case %s::%s: return QStringLiteral("%s.%s");' % (n, ident(v), n, v))
+            c.append('    }\n    return QStringLiteral("%s.?");\n}\n' % n)
+    # records and unions in dependency-friendly order: emit unions' member structs before use.
+    emitted = set()
+
+    def deps(name):
+        out = []
+
+        def walk(t):
+            if t.name in idl.records or t.name in idl.unions:
+                # list/optional/map of a type need the complete type only for value members
+                out.append(t.name)
+            for a in t.args:
+                walk(a)
+        fields = idl.records.get(name) or [f for m in idl.unions.get(name, []) for f in m['fields']]
+        for f in fields:
+            walk(f['type'])
+        return out
+
+    def emit(name, stack=()):
+        if name in emitted:
+            return
+        if name in stack:
+            return  # recursive through a container (Folder.children); QList allows incomplete types
+        for d in deps(name):
+            if d != name:
+                emit(d, stack + (name,))
+        emitted.add(name)
+        if name in idl.records:
+            emit_record(name)
+        else:
+            emit_union(name)
+
+    def field_decl(f):
+        return '    %s %s%s;' % (q.cpp(f['type']), ident(f['name']), q.default_init(f['type']))
+
+    def emit_record(n):
+        fields = idl.records[n]
+        h.append('struct %s {' % n)
+        for f in fields:
+            h.append(field_decl(f))
+        h.append('')
+        for f in fields:
+            t = q.cpp(f['type'])
+            h.append('    [[nodiscard]] %s with%s(%s v) const { auto c = *this; c.%s = std::move(v); return c; }'
+                     % (n, upper_first(f['name']), t, ident(f['name'])))
+        h.append('    bool operator==(const %s &o) const;' % n)
+        h.append('    bool operator!=(const %s &o) const { return !(*this == o); }' % n)
+        h.append('    QString toString() const;')
+        h.append('};')
+        h.append('size_t qHash(const %s &v, size_t seed = 0);' % n)
+        h.append('bool deepEquals(const %s &a, const %s &b);' % (n, n))
+        h.append('inline QString textOf(const %s &v) { return v.toString(); }' % n)
+        h.append('')
+        eq = ' && '.join('sameValue(%s, o.%s)' % (ident(f['name']), ident(f['name'])) for f in fields) or 'true'
+        c.append('bool %s::operator==(const %s &o) const\n{\n    return %s;\n}\n' % (n, n, eq))
+        deq = ' && '.join('deepEquals(a.%s, b.%s)' % (ident(f['name']), ident(f['name'])) for f in fields) or 'true'
+        c.append('bool deepEquals(const %s &a, const %s &b)\n{\n    return %s;\n}\n' % (n, n, deq))
+        c.append('size_t qHash(const %s &v, size_t seed)\n{\n    size_t h = seed;' % n)
+        for f in fields:
+            c.append('    h ^= hashOf(v.%s);' % ident(f['name']))
+        c.append('    return h;\n}\n')
+        parts = ' + QStringLiteral(", ") + '.join('QStringLiteral("%s: ") + textOf(%s)' % (f['name'], ident(f['name'])) for f in fields)
+        c.append('QString %s::toString() const\n{\n    return QStringLiteral("%s(")%s + QStringLiteral(")");\n}\n'
+                 % (n, n, (' + ' + parts) if fields else ''))
+
+    def emit_union(n):
+        members = idl.unions[n]
+        for m in members:
+            cls = '%s_%s' % (n, member_class_suffix(m['name']))
+            h.append('struct %s {' % cls)
+            for f in m['fields']:
+                h.append(field_decl(f))
+            h.append('    bool operator==(const %s &o) const;' % cls)
+            h.append('};')
+            eq = ' && '.join('deepEquals(%s, o.%s)' % (ident(f['name']), ident(f['name'])) for f in m['fields']) or 'true'
+            c.append('bool %s::operator==(const %s &o) const\n{\n    return %s;\n}\n' % (cls, cls, eq))
+        h.append('')
+        classes = ['%s_%s' % (n, member_class_suffix(m['name'])) for m in members]
+        h.append('class %s {' % n)
+        h.append('public:')
+        h.append('    using Variant = std::variant<%s>;' % ', '.join(classes))
+        h.append('    %s() = default;' % n)
+        for cls in classes:
+            h.append('    %s(%s v) : m_value(std::move(v)) {}' % (n, cls))
+        for m, cls in zip(members, classes):
+            params = ', '.join('%s %s' % (q.cpp(f['type']), ident(f['name'])) for f in m['fields'])
+            args = ', '.join('std::move(%s)' % ident(f['name']) for f in m['fields'])
+            h.append('    static %s %s(%s) { return %s(%s{%s}); }' % (n, ident(m['name']), params, n, cls, args))
+        h.append('    qint32 tag() const { return qint32(m_value.index()); }')
+        h.append('    const Variant &variant() const { return m_value; }')
+        h.append('    template<class T> bool is() const { return std::holds_alternative<T>(m_value); }')
+        h.append('    template<class T> const T *as() const { return std::get_if<T>(&m_value); }')
+        h.append('    template<class... F> decltype(auto) visit(F &&...f) const { return std::visit(Overloaded{std::forward<F>(f)...}, m_value); }')
+        h.append('    bool operator==(const %s &o) const { return m_value == o.m_value; }' % n)
+        h.append('    bool operator!=(const %s &o) const { return !(m_value == o.m_value); }' % n)
+        h.append('    QString toString() const;')
+        h.append('private:')
+        h.append('    Variant m_value;')
+        h.append('};')
+        h.append('size_t qHash(const %s &v, size_t seed = 0);' % n)
+        h.append('inline bool deepEquals(const %s &a, const %s &b) { return a == b; }' % (n, n))
+        h.append('inline QString textOf(const %s &v) { return v.toString(); }' % n)
+        h.append('')
+        c.append('QString %s::toString() const\n{\n    switch (m_value.index()) {' % n)
+        for i, (m, cls) in enumerate(zip(members, classes)):
+            c.append('    case %d: {' % i)
+            if m['fields']:
+                c.append('        const auto &m = std::get<%d>(m_value);' % i)
+                parts = ' + QStringLiteral(", ") + '.join('QStringLiteral("%s: ") + textOf(m.%s)' % (f['name'], ident(f['name'])) for f in m['fields'])
+                c.append('        return QStringLiteral("%s.%s(") + %s + QStringLiteral(")");' % (n, m['name'], parts))
+            else:
+                c.append('        return QStringLiteral("%s.%s()");' % (n, m['name']))
+            c.append('    }')
+        c.append('    }\n    return QString();\n}\n')
+        c.append('size_t qHash(const %s &v, size_t seed)\n{\n    size_t h = seed ^ ::qHash(v.tag());' % n)
+        c.append('    std::visit([&h](const auto &m) { h ^= memberHash(m); }, v.variant());')
+        c.append('    return h;\n}\n')
+        for m, cls in zip(members, classes):
+            c.append('size_t memberHash(const %s &m)\n{\n    size_t h = 0;' % cls)
+            for f in m['fields']:
+                c.append('    h ^= hashOf(m.%s);' % ident(f['name']))
+            c.append('    Q_UNUSED(m);\n    return h;\n}\n')
+            h.insert(h.index('class %s {' % n), 'size_t memberHash(const %s &m);' % cls)
+
+    for n in idl.order:
+        if n in idl.records or n in idl.unions:
+            emit(n)
+    return '\n'.join(h) + '\n', '\n'.join(c) + '\n'
+
+
+def gen_codec(idl, m, side):
+    """WireCoder specialisations for the client ('qt') or qe::Coder for the engine ('std')."""
+    if side == 'qt':
+        coder, w, r, ns_open, ns_close = 'WireCoder', 'WireWriter', 'WireReader', '', ''
+        inc = '#include "engine/wire_codec.h"\n#include "engine_types.h"'
+        enum_err = 'throw EngineRangeError(QStringLiteral("Enumeration index %1 out of range for %2").arg(i).arg(QStringLiteral("{n}")))'
+        tag_err = 'throw EngineUnimplementedError(QString())'
+    else:
+        coder, w, r, ns_open, ns_close = 'Coder', 'Writer', 'Reader', 'namespace qe {\n', '} // namespace qe\n'
+        inc = '#include "wire.h"\n#include "engine_types.h"'
+        enum_err = 'throw WireError("enumeration index out of range for {n}")'
+        tag_err = 'throw WireError("unknown union tag")'
+    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once', inc, '', ns_open]
+    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#include "engine_codec.h"', '', ns_open]
+    for n in idl.order:
+        h.append('template<> struct %s<%s> {\n    static void write(%s &w, const %s &v);\n    static %s read(%s &r);\n};'
+                 % (coder, n, w, n, n, r))
+        if n in idl.enums:
+            c.append('void %s<%s>::write(%s &w, const %s &v) { w.putI32(int32_t(v)); }' % (coder, n, w, n))
+            c.append('%s %s<%s>::read(%s &r)\n{\n    const auto i = r.getI32();\n    if (i < 0 || i >= %d)\n        %s;\n    return %s(i);\n}\n'
+                     % (n, coder, n, r, len(idl.enums[n]), enum_err.replace('{n}', n), n))
+        elif n in idl.records:
+            fs = idl.records[n]
+            c.append('void %s<%s>::write(%s &w, const %s &v)\n{' % (coder, n, w, n))
+            for f in fs:
+                c.append('    %s<%s>::write(w, v.%s);' % (coder, m.cpp(f['type']), ident(f['name'])))
+            if not fs:
+                c.append('    (void)w; (void)v;')
+            c.append('}\n')
+            c.append('%s %s<%s>::read(%s &r)\n{\n    %s v;' % (n, coder, n, r, n))
+            for f in fs:
+                c.append('    v.%s = %s<%s>::read(r);' % (ident(f['name']), coder, m.cpp(f['type'])))
+            if not fs:
+                c.append('    (void)r;')
+            c.append('    return v;\n}\n')
+        else:
+            members = idl.unions[n]
+            c.append('void %s<%s>::write(%s &w, const %s &v)\n{' % (coder, n, w, n))
+            c.append('    w.putI32(int32_t(v.%s));' % ('tag()' if side == 'qt' else 'value.index()'))
+            c.append('    switch (%s) {' % ('v.tag()' if side == 'qt' else 'v.value.index()'))
+            for i, mem in enumerate(members):
+                c.append('    case %d: {' % i)
+                if mem['fields']:
+                    c.append('        const auto &m = std::get<%d>(%s);' % (i, 'v.variant()' if side == 'qt' else 'v.value'))
+                for f in mem['fields']:
+                    c.append('        %s<%s>::write(w, m.%s);' % (coder, m.cpp(f['type']), ident(f['name'])))
+                c.append('        break;\n    }')
+            c.append('    }\n}\n')
+            c.append('%s %s<%s>::read(%s &r)\n{\n    switch (r.getI32()) {' % (n, coder, n, r))
+            for i, mem in enumerate(members):
+                cls = '%s_%s' % (n, member_class_suffix(mem['name']))
+                c.append('    case %d: {\n        %s m;' % (i, cls))
+                for f in mem['fields']:
+                    c.append('        m.%s = %s<%s>::read(r);' % (ident(f['name']), coder, m.cpp(f['type'])))
+                c.append('        return %s;\n    }' % ('%s(std::move(m))' % n if side == 'qt' else '%s{std::move(m)}' % n))
+            c.append('    }\n    %s;\n}\n' % tag_err)
+    h.append(ns_close)
+    c.append(ns_close)
+    return '\n'.join(h) + '\n', '\n'.join(c) + '\n'
+
+
+ERR_KIND = {'text': 'EngineErrorKind::Text', 'engex': 'EngineErrorKind::EngineException', 'none': 'EngineErrorKind::None'}
+
+
+def sorted_params(fn):
+    return sorted([a for a in fn['args'] if a['const'] is None], key=lambda a: a['name'])
+
+
+def client_result(fn, q):
+    t = q.cpp(fn['result'])
+    if fn['kind'] in ('stream', 'syncstream'):
+        return 'std::shared_ptr<EngineStream>'
+    if fn['kind'] == 'sync':
+        return t
+    return 'QCoro::Task<%s>' % t
+
+
+def method_name(fn):
+    return 'engineApi' + camel_path(fn['module']) + upper_first(fn['name'])
+
+
+def gen_client_api(idl, q, content_hash):
+    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
+         '#include "engine/engine_call.h"', '#include "engine/engine_stream.h"', '#include "engine_codec.h"',
+         '#include <QCoroTask>', '',
+         '// Both sides are built from the same interface description; a mismatch means one was not rebuilt.',
+         'inline constexpr qint32 kEngineContentHash = %d;' % content_hash, '',
+         'class EngineApi {', 'public:', '    virtual ~EngineApi() = default;']
+    impl = ['class EngineApiImpl : public EngineApiImplPlatform, public EngineApi {', 'public:',
+            '    using EngineApiImplPlatform::EngineApiImplPlatform;']
+    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#include "engine_generated.h"', '']
+    for fn in idl.functions:
+        params = ', '.join('%s %s' % (q.cpp(a['type']), ident(a['name'])) for a in sorted_params(fn))
+        res = client_result(fn, q)
+        h.append('    virtual %s %s(%s) = 0;' % (res, method_name(fn), params))
+        impl.append('    %s %s(%s) override;' % (res, method_name(fn), params))
+        rt = q.cpp(fn['result'])
+        writes = []
+        for a in fn['args']:
+            val = q.literal(a['const'], a['type']) if a['const'] is not None else ident(a['name'])
+            writes.append('WireCoder<%s>::write(w, %s);' % (q.cpp(a['type']), val))
+        captures = ', '.join([ident(a['name']) for a in sorted_params(fn)])
+        write_body = ' '.join(writes) if writes else '(void)w;'
+        c.append('%s EngineApiImpl::%s(%s)\n{' % (res, method_name(fn), params))
+        c.append('    auto encode = [%s](WireWriter &w) { %s };' % (captures, write_body))
+        if fn['kind'] == 'async':
+            c.append('    co_return co_await handler().runAsyncCall<%s>(%d, std::move(encode), %s);'
+                     % (rt, fn['id'], ERR_KIND[fn['err']]))
+        elif fn['kind'] == 'sync':
+            c.append('    return handler().runSyncCall<%s>(%d, std::move(encode), %s);' % (rt, fn['id'], ERR_KIND[fn['err']]))
+        elif fn['kind'] == 'stream':
+            c.append('    return handler().runAsyncStreamCall<%s>(%d, std::move(encode), %s);'
+                     % (rt, fn['id'], ERR_KIND[fn['err']]))
+        else:
+            c.append('    return handler().runSyncStreamCall(%d, std::move(encode), %s);' % (fn['id'], ERR_KIND[fn['err']]))
+        c.append('}\n')
+    h.append('};\n')
+    impl.append('};\n')
+    return '\n'.join(h + impl) + '\n', '\n'.join(c) + '\n'
+
+
+def module_file(module):
+    return 'api/%s' % module
+
+
+def gen_client_wrappers(idl, q):
+    files = {}
+    by_module = {}
+    for fn in idl.functions:
+        by_module.setdefault(fn['module'], []).append(fn)
+    for module, fns in by_module.items():
+        base = module_file(module)
+        h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
+             '// Top-level wrappers of the engine module "%s".' % module, '#pragma once',
+             '#include "engine_generated.h"', '']
+        c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
+             '#include "%s.h"' % base, '#include "engine/engine_lib.h"', '']
+        for fn in fns:
+            if not fn['wrapper']:
+                continue
+            ps = sorted_params(fn)
+            params = ', '.join('%s %s' % (q.cpp(a['type']), ident(a['name'])) for a in ps)
+            args = ', '.join('std::move(%s)' % ident(a['name']) for a in ps)
+            res = client_result(fn, q)
+            h.append('%s %s(%s);' % (res, ident(fn['name']), params))
+            c.append('%s %s(%s)\n{' % (res, ident(fn['name']), params))
+            if fn['kind'] == 'async':
+                c.append('    auto &api = EngineLib::instance().api();')
+                c.append('    co_return co_await api.%s(%s);' % (method_name(fn), args))
+            else:
+                c.append('    return EngineLib::instance().api().%s(%s);' % (method_name(fn), args))
+            c.append('}\n')
+        files[base + '.h'] = '\n'.join(h) + '\n'
+        files[base + '.cpp'] = '\n'.join(c) + '\n'
+    return files
+
+
+def gen_client_samples(idl, q):
+    """Sample values of every declared type: variant 0 keeps optionals absent and lists empty,
+    variant 1 fills everything with awkward values (unicode, high bits)."""
+    out = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
+           '#include "engine_codec.h"', '#include "engine/engine_samples_base.h"', '']
+    for n in idl.order:
+        out.append('template<> struct Sample<%s> { static QList<%s> all(); };' % (n, n))
+    out.append('')
+    for n in idl.order:
+        out.append('inline QList<%s> Sample<%s>::all()\n{' % (n, n))
+        if n in idl.enums:
+            out.append('    return {%s};' % ', '.join('%s::%s' % (n, ident(v)) for v in idl.enums[n]))
+        elif n in idl.records:
+            out.append('    QList<%s> out;' % n)
+            out.append('    for (int variant = 0; variant < 2; ++variant) {')
+            out.append('        %s v;' % n)
+            for f in idl.records[n]:
+                out.append('        v.%s = sampleOf<%s>(variant);' % (ident(f['name']), q.cpp(f['type'])))
+            out.append('        out.append(v);\n    }\n    return out;')
+        else:
+            out.append('    QList<%s> out;' % n)
+            for mem in idl.unions[n]:
+                cls = '%s_%s' % (n, member_class_suffix(mem['name']))
+                out.append('    for (int variant = 0; variant < %d; ++variant) {' % (2 if mem['fields'] else 1))
+                out.append('        %s m;' % cls)
+                for f in mem['fields']:
+                    out.append('        m.%s = sampleOf<%s>(variant);' % (ident(f['name']), q.cpp(f['type'])))
+                out.append('        out.append(%s(m));\n    }' % n)
+            out.append('    return out;')
+        out.append('}\n')
+    out.append('#define QUONTA_FOR_EACH_ENGINE_TYPE(X) \\')
+    out.append(' \\\n'.join('    X(%s)' % n for n in idl.order))
+    out.append('')
+    return '\n'.join(out) + '\n'
+
+
+# ---------------------------------------------------------------- engine (std) side
+
+def gen_engine_types(idl, s):
+    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
+         '#include "values.h"', '', 'namespace qe {', '']
+    for n in idl.order:
+        if n in idl.records or n in idl.unions:
+            h.append('struct %s;' % n)
+    h.append('')
+    for n in idl.order:
+        if n in idl.enums:
+            h.append('enum class %s : int32_t { %s };' % (n, ', '.join(ident(v) for v in idl.enums[n])))
+            h.append('inline const char *nameOf(%s v)\n{\n    static const char *const names[] = {%s};\n    return names[int32_t(v)];\n}'
+                     % (n, ', '.join('"%s"' % v for v in idl.enums[n])))
+    h.append('')
+    emitted = set()
+
+    def deps(name):
+        out = []
+
+        def walk(t):
+            if t.name in idl.records or t.name in idl.unions:
+                out.append(t.name)
+            for a in t.args:
+                walk(a)
+        fields = idl.records.get(name) or [f for m in idl.unions.get(name, []) for f in m['fields']]
+        for f in fields:
+            walk(f['type'])
+        return out
+
+    def emit(name, stack=()):
+        if name in emitted or name in stack:
+            return
+        for d in deps(name):
+            if d != name:
+                emit(d, stack + (name,))
+        emitted.add(name)
+        if name in idl.records:
+            h.append('struct %s {' % name)
+            for f in idl.records[name]:
+                h.append('    %s %s%s;' % (s.cpp(f['type']), ident(f['name']), s.default_init(f['type'])))
+            h.append('    bool operator==(const %s &) const;' % name)
+            h.append('};\n')
+        else:
+            classes = []
+            for mem in idl.unions[name]:
+                cls = '%s_%s' % (name, member_class_suffix(mem['name']))
+                classes.append(cls)
+                h.append('struct %s {' % cls)
+                for f in mem['fields']:
+                    h.append('    %s %s%s;' % (s.cpp(f['type']), ident(f['name']), s.default_init(f['type'])))
+                h.append('    bool operator==(const %s &) const;' % cls)
+                h.append('};')
+            h.append('struct %s {\n    std::variant<%s> value;\n    bool operator==(const %s &) const;\n};\n'
+                     % (name, ', '.join(classes), name))
+    for n in idl.order:
+        if n in idl.records or n in idl.unions:
+            emit(n)
+    # comparisons are defined out of line so recursive records (Folder.children) work
+    for n in idl.order:
+        if n in idl.records:
+            h.append('inline bool %s::operator==(const %s &o) const { return %s; }'
+                     % (n, n, ' && '.join('%s == o.%s' % (ident(f['name']), ident(f['name'])) for f in idl.records[n]) or 'true'))
+        elif n in idl.unions:
+            for mem in idl.unions[n]:
+                cls = '%s_%s' % (n, member_class_suffix(mem['name']))
+                h.append('inline bool %s::operator==(const %s &o) const { %sreturn %s; }'
+                         % (cls, cls, '' if mem['fields'] else '(void)o; ',
+                            ' && '.join('%s == o.%s' % (ident(f['name']), ident(f['name'])) for f in mem['fields']) or 'true'))
+            h.append('inline bool %s::operator==(const %s &o) const { return value == o.value; }' % (n, n))
+    h.append('\n} // namespace qe\n')
+    return '\n'.join(h) + '\n'
+
+
+def gen_engine_dispatch(idl, s, content_hash):
+    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
+         '#include "engine_codec.h"', '#include "stream_sink.h"', '#include <functional>', '', 'namespace qe {', '',
+         'inline constexpr int32_t kContentHash = %d;' % content_hash, '',
+         'enum class ErrorKind { Text, EngineException, None };',
+         'enum class CallKind { Async, Sync, Stream, SyncStream };', '',
+         'struct FunctionInfo {\n    int32_t id;\n    const char *name;\n    const char *module;\n    CallKind kind;\n    ErrorKind error;\n};',
+         'const FunctionInfo *findFunction(int32_t id);', 'const std::vector<FunctionInfo> &allFunctions();', '',
+         '// One slot per engine function; a module fills in the slots it implements.',
+         '// A slot left empty answers an error naming the function.',
+         'struct Handlers {']
+    for fn in idl.functions:
+        args = [s.cpp(a['type']) for a in fn['args']]
+        if fn['kind'] in ('stream', 'syncstream'):
+            args = ['StreamSink'] + args
+        h.append('    std::function<%s(%s)> %s;' % (s.cpp(fn['result']), ', '.join(args), ident(fn['name'])))
+    h.append('};\n')
+    h.append('// Decodes the arguments of function `id`, runs its handler and writes the success reply.')
+    h.append('// Throws what the handler throws; a function without a handler throws NotImplemented.')
+    h.append('void invoke(const Handlers &handlers, int32_t id, Reader &args, Writer &reply);\n')
+    h.append('} // namespace qe\n')
+    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#include "engine_dispatch.h"',
+         '#include <algorithm>', '', 'namespace qe {', '']
+    c.append('const std::vector<FunctionInfo> &allFunctions()\n{\n    static const std::vector<FunctionInfo> table = {')
+    kinds = {'async': 'CallKind::Async', 'sync': 'CallKind::Sync', 'stream': 'CallKind::Stream', 'syncstream': 'CallKind::SyncStream'}
+    errs = {'text': 'ErrorKind::Text', 'engex': 'ErrorKind::EngineException', 'none': 'ErrorKind::None'}
+    for fn in sorted(idl.functions, key=lambda f: f['id']):
+        c.append('        {%d, "%s", "%s", %s, %s},' % (fn['id'], fn['name'], fn['module'], kinds[fn['kind']], errs[fn['err']]))
+    c.append('    };\n    return table;\n}\n')
+    c.append('const FunctionInfo *findFunction(int32_t id)\n{\n    const auto &t = allFunctions();')
+    c.append('    auto it = std::lower_bound(t.begin(), t.end(), id, [](const FunctionInfo &f, int32_t v) { return f.id < v; });')
+    c.append('    return (it != t.end() && it->id == id) ? &*it : nullptr;\n}\n')
+    c.append('void invoke(const Handlers &handlers, int32_t id, Reader &args, Writer &reply)\n{\n    switch (id) {')
+    for fn in idl.functions:
+        c.append('    case %d: {' % fn['id'])
+        c.append('        if (!handlers.%s)\n            throw NotImplemented("%s");' % (ident(fn['name']), fn['name']))
+        names = []
+        if fn['kind'] in ('stream', 'syncstream'):
+            c.append('        StreamSink sink = StreamSink::fromText(Coder<std::string>::read(args));')
+            names.append('sink')
+        for i, a in enumerate(fn['args']):
+            c.append('        auto a%d = Coder<%s>::read(args);' % (i, s.cpp(a['type'])))
+            names.append('std::move(a%d)' % i)
+        c.append('        args.expectEnd();')
+        call = 'handlers.%s(%s)' % (ident(fn['name']), ', '.join(names))
+        if fn['result'].name == 'unit':
+            c.append('        %s;\n        reply.putU8(0);' % call)
+        else:
+            c.append('        auto result = %s;\n        reply.putU8(0);\n        Coder<%s>::write(reply, result);' % (call, s.cpp(fn['result'])))
+        c.append('        return;\n    }')
+    c.append('    }\n    throw NotImplemented("function " + std::to_string(id));\n}\n')
+    c.append('} // namespace qe\n')
+    return '\n'.join(h) + '\n', '\n'.join(c) + '\n'
+
+
+# ---------------------------------------------------------------- main
+
+def outputs(idl):
+    names = ['client/engine_types.h', 'client/engine_types.cpp', 'client/engine_codec.h', 'client/engine_codec.cpp',
+             'client/engine_generated.h', 'client/engine_generated.cpp', 'client/engine_samples.h',
+             'engine/engine_types.h', 'engine/engine_codec.h', 'engine/engine_codec.cpp',
+             'engine/engine_dispatch.h', 'engine/engine_dispatch.cpp', 'interface_hash.txt']
+    modules = []
+    for fn in idl.functions:
+        if fn['module'] not in modules:
+            modules.append(fn['module'])
+    for mod in modules:
+        names += ['client/%s.h' % module_file(mod), 'client/%s.cpp' % module_file(mod)]
+    return names
+
+
+def write_if_changed(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    try:
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + '.tmp', 'w', encoding='utf-8') as f:
+        f.write(text)
+    os.replace(path + '.tmp', path)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('idl')
+    ap.add_argument('--out')
+    ap.add_argument('--list', action='store_true')
+    ap.add_argument('--hash-salt', type=int, default=0,
+                    help='perturbs the content hash (only for the mismatch test engine)')
+    opts = ap.parse_args()
+    with open(opts.idl, encoding='utf-8') as f:
+        try:
+            idl = Idl(f.read())
+        except SyntaxError as e:
+            sys.exit('%s: %s' % (opts.idl, e))
+    if opts.list:
+        print(';'.join(outputs(idl)))
+        return
+    q, s = Mapper(idl, 'qt'), Mapper(idl, 'std')
+    ch = idl.content_hash()
+    if opts.hash_salt:
+        ch = ((ch + opts.hash_salt + (1 << 31)) % (1 << 32)) - (1 << 31)
+    files = {}
+    files['client/engine_types.h'], files['client/engine_types.cpp'] = gen_client_types(idl, q)
+    files['client/engine_codec.h'], files['client/engine_codec.cpp'] = gen_codec(idl, q, 'qt')
+    files['client/engine_generated.h'], files['client/engine_generated.cpp'] = gen_client_api(idl, q, ch)
+    files['client/engine_samples.h'] = gen_client_samples(idl, q)
+    for k, v in gen_client_wrappers(idl, q).items():
+        files['client/' + k] = v
+    files['engine/engine_types.h'] = gen_engine_types(idl, s)
+    files['engine/engine_codec.h'], files['engine/engine_codec.cpp'] = gen_codec(idl, s, 'std')
+    files['engine/engine_dispatch.h'], files['engine/engine_dispatch.cpp'] = gen_engine_dispatch(idl, s, ch)
+    files['interface_hash.txt'] = '%d\n' % ch
+    for name, text in files.items():
+        write_if_changed(os.path.join(opts.out, name), text)
+
+
+if __name__ == '__main__':
+    main()
