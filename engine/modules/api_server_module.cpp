@@ -1,16 +1,157 @@
-// The event feed and process shutdown.
+// The loopback API, the event feed, window-process ownership of libraries and process shutdown.
+#include "api_server.h"
 #include "app_state.h"
+#include "desktop_sessions.h"
 #include "events.h"
+#include "importer.h"
 #include "modules.h"
 #include "runtime.h"
+#include "window_registry.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 namespace qe {
+
+namespace {
+
+// A child window process is started for one library; its main() passes the library id here
+// before initApp, because the call table has no argument for it.
+constexpr const char *kOpenLibraryIdVariable = "QUONTA_LIBRARY_ID";
+
+std::atomic<bool> g_shuttingDown{false};
+std::mutex g_finishMutex;
+bool g_finished = false;
+
+std::string trimmed(const std::string &s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+void claimOpenLibrary()
+{
+    auto lib = AppState::instance().libraryOrNull();
+    if (!lib)
+        return;
+    try {
+        WindowRegistry::instance().claim(*lib);
+    } catch (const std::exception &e) {
+        // Ownership only coordinates windows; the library itself is open and usable.
+        std::fprintf(stderr, "[api_server] cannot record library ownership: %s\n", e.what());
+    }
+}
+
+std::optional<std::string> takeRequestedLibraryId()
+{
+    static std::once_flag once;
+    std::optional<std::string> id;
+    std::call_once(once, [&] {
+        if (const char *v = std::getenv(kOpenLibraryIdVariable); v && *v)
+            id = trimmed(v);
+        // Not inherited by the windows this process starts.
+        ::unsetenv(kOpenLibraryIdVariable);
+    });
+    return id;
+}
+
+void finishRuntimeShutdown()
+{
+    std::lock_guard lock(g_finishMutex);
+    if (g_finished)
+        return;
+    g_shuttingDown = true;
+    cancelRunningImports();
+    ApiServer::instance().stop();
+    WindowRegistry::instance().releaseAll();
+    if (auto lib = AppState::instance().libraryOrNull()) {
+        try {
+            std::lock_guard writer(lib->db().writeMutex());
+            lib->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const std::exception &e) {
+            // Closing the database below checkpoints what a busy reader held back here.
+            std::fprintf(stderr, "[api_server] checkpoint at shutdown: %s\n", e.what());
+        }
+    }
+    AppState::instance().closeLibrary();
+    g_finished = true;
+}
+
+} // namespace
+
+void shutdownApiServerModule()
+{
+    try {
+        ApiServer::instance().stop();
+        WindowRegistry::instance().shutdown();
+    } catch (const std::exception &) {
+    }
+}
 
 void registerApiServerModule(Handlers &h)
 {
     h.registerEventStream = [](StreamSink sink) { Events::instance().subscribe(sink); };
-    h.beginProcessRuntimeShutdown = [] { return true; };
-    h.finishProcessRuntimeShutdown = [] { AppState::instance().closeLibrary(); };
+
+    h.startApiServer = [](uint16_t preferredPort, std::string clientVersion, std::string platform) {
+        (void)clientVersion;
+        (void)platform;
+        if (g_shuttingDown)
+            throw Failure("The engine is shutting down");
+        const uint16_t port = ApiServer::instance().start(preferredPort);
+        WindowRegistry::instance().setApiPort(port);
+        return port;
+    };
+    h.desktopLibrarySession = [](std::string libraryId) {
+        const std::string id = trimmed(libraryId);
+        if (id.empty())
+            throw Failure("Invalid argument(s) (libraryId): must not be empty");
+        return DesktopSessions::instance().tokenFor(id);
+    };
+    h.handoffLibraryOwnerToUi = [](std::string libraryId) {
+        const std::string id = trimmed(libraryId);
+        if (id.empty())
+            throw Failure("Invalid argument(s) (libraryId): must not be empty");
+        return WindowRegistry::instance().handoffToUi(id);
+    };
+    h.beginProcessRuntimeShutdown = [] {
+        g_shuttingDown = true;
+        cancelRunningImports();
+        return true;
+    };
+    h.finishProcessRuntimeShutdown = [] { finishRuntimeShutdown(); };
+
+    // Whichever call opens a library, this process then owns it. The init module registered
+    // these first; ownership is added around them here.
+    if (auto base = h.initApp) {
+        h.initApp = [base] {
+            if (auto id = takeRequestedLibraryId(); id && !id->empty()) {
+                const auto path = findKnownLibraryPath(*id);
+                if (!path)
+                    throw Failure("LibraryNotFound: no known library has the id " + *id);
+                AppState::instance().loadLibrary(*path);
+            } else {
+                base();
+            }
+            claimOpenLibrary();
+        };
+    }
+    if (auto base = h.loadLibrary) {
+        h.loadLibrary = [base](std::string path) {
+            base(std::move(path));
+            claimOpenLibrary();
+        };
+    }
+    if (auto base = h.createLibrary) {
+        h.createLibrary = [base](std::string parent, std::string name) {
+            auto path = base(std::move(parent), std::move(name));
+            claimOpenLibrary();
+            return path;
+        };
+    }
 }
 
 } // namespace qe

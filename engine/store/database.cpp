@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace qe {
 
 namespace {
@@ -19,13 +21,25 @@ Statement::Statement(sqlite3 *db, const char *sql) : m_db(db)
         fail(db, std::string("Database error preparing statement"));
 }
 
+Statement::Statement(Database *owner, sqlite3 *db, sqlite3_stmt *stmt, std::string sql)
+    : m_db(db), m_stmt(stmt), m_owner(owner), m_sql(std::move(sql))
+{
+}
+
 Statement::~Statement()
 {
-    if (m_stmt)
+    if (!m_stmt)
+        return;
+    if (m_owner)
+        m_owner->giveBack(std::move(m_sql), m_stmt);
+    else
         sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement &&o) noexcept : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)) {}
+Statement::Statement(Statement &&o) noexcept
+    : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_owner(o.m_owner), m_sql(std::move(o.m_sql))
+{
+}
 
 Statement &Statement::bind(int index, const std::string &v)
 {
@@ -134,6 +148,8 @@ std::vector<uint8_t> Statement::blob(int col) const
 
 Database::Database(const std::filesystem::path &file, bool create)
 {
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -145,11 +161,49 @@ Database::Database(const std::filesystem::path &file, bool create)
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA synchronous=NORMAL");
+    // A large library's indexes run to hundreds of megabytes; a roomy page cache and memory
+    // mapping keep listings from going back to the disk for every page.
+    exec("PRAGMA cache_size=-65536");
+    exec("PRAGMA mmap_size=268435456");
+    exec("PRAGMA temp_store=MEMORY");
 }
 
 Database::~Database()
 {
+    for (auto &[sql, stmt] : m_idle)
+        sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
+}
+
+Statement Database::prepare(const char *sql)
+{
+    std::string key(sql);
+    {
+        std::lock_guard lock(m_cacheMutex);
+        if (auto it = m_idle.find(key); it != m_idle.end()) {
+            sqlite3_stmt *stmt = it->second;
+            m_idle.erase(it);
+            return Statement(this, m_db, stmt, std::move(key));
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail(m_db, std::string("Database error preparing statement"));
+    return Statement(this, m_db, stmt, std::move(key));
+}
+
+void Database::giveBack(std::string sql, sqlite3_stmt *stmt)
+{
+    // Statements built around many values are one-offs; keep only the reusable ones.
+    constexpr size_t kMaxIdle = 256;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::lock_guard lock(m_cacheMutex);
+    if (m_idle.size() >= kMaxIdle) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_idle.emplace(std::move(sql), stmt);
 }
 
 void Database::exec(const char *sql)
@@ -167,12 +221,12 @@ void Database::transaction(const std::function<void()> &fn)
     std::lock_guard lock(m_writeMutex);
     // Nested calls become savepoints so a helper can open its own transaction safely.
     const bool outer = m_depth == 0;
-    exec(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT nested");
+    prepare(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").run();
     ++m_depth;
     try {
         fn();
         --m_depth;
-        exec(outer ? "COMMIT" : "RELEASE nested");
+        prepare(outer ? "COMMIT" : "RELEASE nested").run();
     } catch (...) {
         --m_depth;
         if (outer) {

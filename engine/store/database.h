@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -14,9 +15,13 @@ struct sqlite3_stmt;
 
 namespace qe {
 
+class Database;
+
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql);
+    // A statement prepared earlier for `owner`, handed back to it when done.
+    Statement(Database *owner, sqlite3 *db, sqlite3_stmt *stmt, std::string sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -53,6 +58,8 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    Database *m_owner = nullptr;
+    std::string m_sql;
 };
 
 class Database {
@@ -62,20 +69,30 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    Statement prepare(const char *sql) { return Statement(m_db, sql); }
+    // Prepared statements are kept and reused by their text: the store runs the same few
+    // statements many times over.
+    Statement prepare(const char *sql);
     void exec(const char *sql);
     // Runs `fn` in one write transaction; rolls back when it throws.
     void transaction(const std::function<void()> &fn);
     int64_t lastInsertRowId() const;
     int changes() const;
     sqlite3 *handle() const { return m_db; }
+    // Distinct for every database opened in this process.
+    uint64_t serial() const { return m_serial; }
     // Serialises writers across the engine's worker threads.
     std::recursive_mutex &writeMutex() { return m_writeMutex; }
 
 private:
+    friend class Statement;
+    void giveBack(std::string sql, sqlite3_stmt *stmt);
+
     sqlite3 *m_db = nullptr;
+    uint64_t m_serial = 0;
     std::recursive_mutex m_writeMutex;
     int m_depth = 0;
+    std::mutex m_cacheMutex;
+    std::unordered_multimap<std::string, sqlite3_stmt *> m_idle;
 };
 
 } // namespace qe

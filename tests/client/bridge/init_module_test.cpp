@@ -28,7 +28,7 @@ QMap<QString, QString> probe(const QString &appData)
     p.waitForFinished(30000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     if (p.exitCode() != 0 || !text.contains(QStringLiteral("current=")))
-        qWarning("probe said: %s %s: %s %s", qPrintable(text), p.readAllStandardError().constData());
+        qWarning("probe said: %s %s", qPrintable(text), p.readAllStandardError().constData());
     QMap<QString, QString> out;
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         out.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));

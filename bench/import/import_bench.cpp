@@ -1,0 +1,195 @@
+// Import throughput against vipsthumbnail over the same photos.
+//
+//   bench_import [count] [work folder]
+//
+// Makes `count` (200) JPEG photos of 4000x3000 pixels, imports them into a new library (managed
+// copies, content hashes, facts, three preview sizes, palettes), then runs vipsthumbnail over
+// the same files once per preview size. Each phase runs in its own process so its peak memory
+// can be read on its own. Prints images per second for both and their ratio.
+#include "app_state.h"
+#include "importer.h"
+#include "previews.h"
+#include "vips_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <vips/vips.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+
+void generate(const fs::path &dir, int count)
+{
+    qe::ensureVips();
+    fs::create_directories(dir);
+    std::vector<std::thread> workers;
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
+            for (int i = t; i < count; i += threads) {
+                std::mt19937 rng{uint32_t(i)};
+                const int cx = int(rng() % kWidth), cy = int(rng() % kHeight);
+                // Smooth colour fields with grain: close enough to a photo for the codec.
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x) {
+                        uint8_t *p = &px[(size_t(y) * kWidth + x) * 3];
+                        const int d = (std::abs(x - cx) + std::abs(y - cy)) / 24;
+                        const int grain = int(rng() & 15);
+                        p[0] = uint8_t((x / 16 + i * 7 + grain) & 255);
+                        p[1] = uint8_t((y / 12 + d + grain) & 255);
+                        p[2] = uint8_t((d * 3 + i * 13 + grain) & 255);
+                    }
+                VipsImage *image =
+                    vips_image_new_from_memory(px.data(), px.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+                const fs::path file = dir / ("photo_" + std::to_string(1000 + i) + ".jpg");
+                vips_jpegsave(image, file.c_str(), "Q", 90, nullptr);
+                g_object_unref(image);
+            }
+        });
+    for (auto &w : workers)
+        w.join();
+}
+
+std::vector<std::string> listPhotos(const fs::path &dir)
+{
+    std::vector<std::string> files;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".jpg")
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int importPhase(const fs::path &photos, const fs::path &work)
+{
+    fs::remove_all(work / "library-parent");
+    fs::create_directories(work / "library-parent");
+    qe::AppState::instance().setAppDataDir(work / "app");
+    qe::AppState::instance().createLibrary((work / "library-parent").string(), "Bench.quonta");
+    const auto files = listPhotos(photos);
+    const auto start = std::chrono::steady_clock::now();
+    const auto assets = qe::runImport(qe::AppState::instance().library(),
+                                      {files, std::nullopt, std::nullopt, qe::ImportMode::managed, true}, {});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%zu %.3f\n", assets.size(), seconds);
+    return assets.size() == files.size() ? 0 : 1;
+}
+
+int vipsPhase(const fs::path &photos, const fs::path &work)
+{
+    const auto files = listPhotos(photos);
+    const auto start = std::chrono::steady_clock::now();
+    for (qe::PreviewSize size : qe::kAllPreviewSizes) {
+        const fs::path out = work / "vipsthumbnail" / qe::previewSizeName(size);
+        fs::create_directories(out);
+        const std::string side = std::to_string(qe::previewLongSide(size));
+        std::vector<std::string> args = {"vipsthumbnail", "--size", side + "x" + side, "--output",
+                                         (out / "%s.jpg[Q=82,strip]").string()};
+        args.insert(args.end(), files.begin(), files.end());
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execvp("vipsthumbnail", argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "vipsthumbnail failed (is libvips-tools installed?)\n");
+            return 1;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%zu %.3f\n", files.size(), seconds);
+    return 0;
+}
+
+struct PhaseResult {
+    size_t images = 0;
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+PhaseResult runPhase(const char *self, const char *phase, const fs::path &photos, const fs::path &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        execl(self, self, phase, photos.c_str(), work.c_str(), nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[256] = {0};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    PhaseResult r;
+    if (n > 0)
+        std::sscanf(buf, "%zu %lf", &r.images, &r.seconds);
+    r.peakKb = usage.ru_maxrss;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--import")
+        return importPhase(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--vipsthumbnail")
+        return vipsPhase(argv[2], argv[3]);
+
+    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "quonta-import-bench";
+    const fs::path photos = work / "photos";
+    if (!fs::exists(photos) || listPhotos(photos).size() != size_t(count)) {
+        fs::remove_all(photos);
+        std::printf("Making %d photos of %dx%d in %s ...\n", count, kWidth, kHeight, photos.c_str());
+        std::fflush(stdout);
+        generate(photos, count);
+    }
+    const char *self = "/proc/self/exe";
+    char exe[4096] = {0};
+    if (readlink(self, exe, sizeof exe - 1) <= 0)
+        return 1;
+    const PhaseResult ours = runPhase(exe, "--import", photos, work);
+    const PhaseResult vips = runPhase(exe, "--vipsthumbnail", photos, work);
+    if (ours.seconds <= 0 || vips.seconds <= 0) {
+        std::fprintf(stderr, "a phase failed\n");
+        return 1;
+    }
+    const double oursRate = double(ours.images) / ours.seconds;
+    const double vipsRate = double(vips.images) / vips.seconds;
+    std::printf("import:        %zu images in %.2f s = %.1f images/s, peak memory %.0f MB\n", ours.images, ours.seconds,
+                oursRate, double(ours.peakKb) / 1024.0);
+    std::printf("vipsthumbnail: %zu images in %.2f s = %.1f images/s (three sizes), peak memory %.0f MB\n", vips.images,
+                vips.seconds, vipsRate, double(vips.peakKb) / 1024.0);
+    std::printf("ratio import/vipsthumbnail: %.2f\n", oursRate / vipsRate);
+    fs::remove_all(work / "library-parent");
+    fs::remove_all(work / "vipsthumbnail");
+    return 0;
+}

@@ -1,0 +1,434 @@
+#include "recovery_points.h"
+
+#include "runtime.h"
+#include "schema.h"
+#include "util.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace qe::backup {
+
+namespace {
+
+constexpr const char *kIndexFile = "index.json";
+constexpr const char *kPartialPrefix = ".partial-";
+constexpr const char *kRestorePrefix = ".restore-";
+constexpr const char *kDefaultInterval = "off";
+constexpr int kBusyTimeoutMs = 10000;
+
+// Guards the index and the set of temporary files being written by this process.
+std::mutex g_mutex;
+std::set<std::string> g_inProgress;
+
+struct Entry {
+    RecoveryPoint point;
+    int64_t createdMillis = 0;
+};
+
+struct Index {
+    std::string interval = kDefaultInterval;
+    std::vector<Entry> entries;
+};
+
+// Only ids this module made are ever turned into file names.
+bool isPointId(const std::string &id)
+{
+    if (id.size() != 36)
+        return false;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+fs::path indexPath(const Library &lib)
+{
+    return backupsDir(lib) / kIndexFile;
+}
+
+fs::path pointFile(const Library &lib, const std::string &id)
+{
+    return backupsDir(lib) / (id + ".db");
+}
+
+Index readIndex(const Library &lib)
+{
+    Index index;
+    const fs::path file = indexPath(lib);
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return index;
+    try {
+        const json j = json::parse(readFile(file));
+        if (isValidInterval(j.value("auto_interval", std::string())))
+            index.interval = j.at("auto_interval").get<std::string>();
+        for (const auto &p : j.value("points", json::array())) {
+            Entry e;
+            e.point.id = p.at("id").get<std::string>();
+            if (!isPointId(e.point.id))
+                continue;
+            e.point.label = p.value("label", std::string());
+            e.point.createdAt = p.value("created_at", std::string());
+            e.point.fourth = p.value("kind", std::string(kManualKind));
+            e.point.sizeBytes = p.value("size_bytes", int64_t(0));
+            if (p.contains("description") && p["description"].is_string())
+                e.point.description = p["description"].get<std::string>();
+            e.createdMillis = p.value("created_ms", int64_t(0));
+            index.entries.push_back(std::move(e));
+        }
+    } catch (const json::exception &) {
+        // Left as it is: rewriting it would forget every point it lists.
+        throw Failure("The list of recovery points is damaged: " + file.string());
+    }
+    return index;
+}
+
+void writeIndex(const Library &lib, const Index &index)
+{
+    json points = json::array();
+    for (const auto &e : index.entries) {
+        json p = {{"id", e.point.id},
+                  {"label", e.point.label},
+                  {"created_at", e.point.createdAt},
+                  {"created_ms", e.createdMillis},
+                  {"kind", e.point.fourth},
+                  {"size_bytes", e.point.sizeBytes}};
+        if (e.point.description)
+            p["description"] = *e.point.description;
+        points.push_back(std::move(p));
+    }
+    const json j = {{"version", 1}, {"auto_interval", index.interval}, {"points", std::move(points)}};
+    writeFileAtomically(indexPath(lib), j.dump(2, ' ', false, json::error_handler_t::replace));
+}
+
+void removeDatabaseFiles(const fs::path &file)
+{
+    std::error_code ec;
+    fs::remove(file, ec);
+    fs::remove(file.string() + "-wal", ec);
+    fs::remove(file.string() + "-shm", ec);
+}
+
+// Temporary files a crashed process left behind; those this process is writing stay.
+void removeLeftovers(const Library &lib)
+{
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(backupsDir(lib), ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool temporary = name.rfind(kPartialPrefix, 0) == 0 || name.rfind(kRestorePrefix, 0) == 0;
+        if (temporary && !g_inProgress.count(entry.path().string()))
+            fs::remove(entry.path(), ec);
+    }
+}
+
+// Marks a temporary file as being written for as long as it lives.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(fs::path path) : m_path(std::move(path))
+    {
+        std::lock_guard lock(g_mutex);
+        g_inProgress.insert(m_path.string());
+    }
+    ~TemporaryFile()
+    {
+        removeDatabaseFiles(m_path);
+        std::lock_guard lock(g_mutex);
+        g_inProgress.erase(m_path.string());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    const fs::path &path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// A plain connection of its own, so the engine's shared connection stays free while a copy runs.
+class Connection {
+public:
+    explicit Connection(const fs::path &file)
+    {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            const std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            sqlite3_close(m_db);
+            throw Failure("Cannot open the library database: " + msg);
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    }
+    ~Connection() { sqlite3_close_v2(m_db); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    sqlite3 *handle() const { return m_db; }
+    std::string error() const { return sqlite3_errmsg(m_db); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// VACUUM INTO leaves the flush to the caller.
+void syncFile(const fs::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw Failure("Cannot write the recovery point: " + std::string(std::strerror(err)));
+    }
+    ::close(fd);
+}
+
+void copyInto(const fs::path &target, const fs::path &libraryDb)
+{
+    Connection source(libraryDb);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(source.handle(), "VACUUM INTO ?1", -1, &stmt, nullptr) != SQLITE_OK)
+        throw Failure("Cannot create the recovery point: " + source.error());
+    const std::string name = target.string();
+    sqlite3_bind_text(stmt, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw Failure("Cannot create the recovery point: " + source.error());
+}
+
+bool looksLikeDatabase(const fs::path &file)
+{
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    return in.read(head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+// Opens the staged copy, proves it is a sound database of this library and migrates it.
+std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
+{
+    const std::string damaged = "The recovery point is damaged and cannot be restored";
+    if (!looksLikeDatabase(staged))
+        throw Failure(damaged);
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<Database>(staged, false);
+        auto check = db->prepare("PRAGMA quick_check");
+        if (!check.step() || check.text(0) != "ok")
+            throw Failure(damaged);
+        auto id = db->prepare("SELECT value FROM meta WHERE key = 'library_id'");
+        if (!id.step())
+            throw Failure(damaged);
+        if (id.text(0) != lib.id())
+            throw Failure("The recovery point belongs to another library");
+    } catch (const Failure &e) {
+        if (std::string(e.what()).rfind("The recovery point", 0) == 0)
+            throw;
+        throw Failure(damaged + ": " + e.what());
+    }
+    migrate(*db);
+    return db;
+}
+
+void copyIntoLive(Library &lib, Database &staged, const RestoreSteps &steps)
+{
+    Connection live(lib.folder() / Library::kDatabaseFile);
+    sqlite3_backup *copy = sqlite3_backup_init(live.handle(), "main", staged.handle(), "main");
+    if (!copy)
+        throw Failure("Cannot restore the recovery point: " + live.error());
+    const int pages = std::max(1, steps.pagesPerStep);
+    int rc = SQLITE_OK;
+    try {
+        while ((rc = sqlite3_backup_step(copy, pages)) == SQLITE_OK) {
+            if (steps.afterStep)
+                steps.afterStep();
+        }
+    } catch (...) {
+        // Unfinished: finishing rolls back the write transaction on the live database.
+        sqlite3_backup_finish(copy);
+        throw;
+    }
+    const int finished = sqlite3_backup_finish(copy);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw Failure("The library is busy; the recovery point was not restored. Try again.");
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        throw Failure("Cannot restore the recovery point: " + live.error());
+}
+
+} // namespace
+
+fs::path backupsDir(const Library &lib)
+{
+    return lib.folder() / "backups";
+}
+
+bool isValidInterval(const std::string &interval)
+{
+    return interval == "off" || interval == "on_close" || interval == "hourly" || interval == "daily";
+}
+
+std::vector<RecoveryPoint> listRecoveryPoints(const Library &lib)
+{
+    std::lock_guard lock(g_mutex);
+    Index index = readIndex(lib);
+    std::stable_sort(index.entries.begin(), index.entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.createdMillis > b.createdMillis; });
+    std::vector<RecoveryPoint> out;
+    for (auto &e : index.entries)
+        out.push_back(std::move(e.point));
+    return out;
+}
+
+std::optional<int64_t> newestPointMillis(const Library &lib)
+{
+    std::lock_guard lock(g_mutex);
+    std::optional<int64_t> newest;
+    for (const auto &e : readIndex(lib).entries)
+        newest = std::max(newest.value_or(e.createdMillis), e.createdMillis);
+    return newest;
+}
+
+RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, const std::optional<std::string> &description,
+                                  const std::string &kind)
+{
+    const fs::path dir = backupsDir(lib);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        throw Failure("Cannot create the backups folder " + dir.string() + ": " + ec.message());
+    {
+        std::lock_guard lock(g_mutex);
+        readIndex(lib); // a damaged index is reported before any work is done
+        removeLeftovers(lib);
+    }
+
+    Entry entry;
+    entry.point.id = uuidV4();
+    entry.point.label = label;
+    entry.createdMillis = nowMillis();
+    entry.point.createdAt = nowIso();
+    entry.point.fourth = kind;
+    entry.point.description = description;
+
+    TemporaryFile partial(dir / (kPartialPrefix + entry.point.id + ".db"));
+    copyInto(partial.path(), lib.folder() / Library::kDatabaseFile);
+    syncFile(partial.path());
+    entry.point.sizeBytes = int64_t(fs::file_size(partial.path()));
+
+    std::lock_guard lock(g_mutex);
+    Index index = readIndex(lib);
+    const fs::path final = pointFile(lib, entry.point.id);
+    fs::rename(partial.path(), final, ec);
+    if (ec)
+        throw Failure("Cannot store the recovery point: " + ec.message());
+    index.entries.push_back(entry);
+
+    std::vector<std::string> pruned;
+    if (kind == kAutomaticKind) {
+        std::vector<const Entry *> automatic;
+        for (const auto &e : index.entries)
+            if (e.point.fourth == kAutomaticKind)
+                automatic.push_back(&e);
+        std::stable_sort(automatic.begin(), automatic.end(),
+                         [](const Entry *a, const Entry *b) { return a->createdMillis > b->createdMillis; });
+        for (size_t i = kKeptAutomaticPoints; i < automatic.size(); ++i)
+            pruned.push_back(automatic[i]->point.id);
+        std::erase_if(index.entries, [&](const Entry &e) {
+            return std::find(pruned.begin(), pruned.end(), e.point.id) != pruned.end();
+        });
+    }
+    try {
+        writeIndex(lib, index);
+    } catch (...) {
+        removeDatabaseFiles(final);
+        throw;
+    }
+    for (const auto &id : pruned)
+        removeDatabaseFiles(pointFile(lib, id));
+    return entry.point;
+}
+
+void deleteRecoveryPoint(const Library &lib, const std::string &id)
+{
+    std::lock_guard lock(g_mutex);
+    Index index = readIndex(lib);
+    const auto it = std::find_if(index.entries.begin(), index.entries.end(), [&](const Entry &e) { return e.point.id == id; });
+    if (it == index.entries.end())
+        throw Failure("Recovery point not found: " + id);
+    index.entries.erase(it);
+    // The list first: a file left behind only costs space, a listed point without a file
+    // would offer a restore that cannot work.
+    writeIndex(lib, index);
+    removeDatabaseFiles(pointFile(lib, id));
+}
+
+void restoreRecoveryPoint(Library &lib, const std::string &id, const RestoreSteps &steps)
+{
+    std::unique_lock lock(g_mutex);
+    const Index index = readIndex(lib);
+    const auto it = std::find_if(index.entries.begin(), index.entries.end(), [&](const Entry &e) { return e.point.id == id; });
+    if (it == index.entries.end())
+        throw Failure("Recovery point not found: " + id);
+    const fs::path source = pointFile(lib, id);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        throw Failure("The file of the recovery point is missing: " + source.string());
+
+    lock.unlock();
+    TemporaryFile staged(backupsDir(lib) / (kRestorePrefix + uuidV4() + ".db"));
+    lock.lock();
+    // The point itself is never opened, so checking and migrating cannot change it.
+    fs::copy_file(source, staged.path(), ec);
+    lock.unlock();
+    if (ec)
+        throw Failure("Cannot copy the recovery point: " + ec.message());
+
+    auto db = openStaged(lib, staged.path());
+    // Engine writers wait for the restore instead of running into a busy database.
+    std::lock_guard writer(lib.db().writeMutex());
+    copyIntoLive(lib, *db, steps);
+}
+
+std::vector<std::string> findOrphans(Library &lib)
+{
+    std::vector<std::string> orphans;
+    auto q = lib.db().prepare("SELECT id, file_path FROM assets WHERE is_managed = 1 ORDER BY seq");
+    while (q.step()) {
+        fs::path file(q.text(1));
+        if (file.is_relative())
+            file = lib.folder() / file;
+        std::error_code ec;
+        if (!fs::exists(file, ec))
+            orphans.push_back(q.text(0));
+    }
+    return orphans;
+}
+
+std::string autoInterval(const Library &lib)
+{
+    std::lock_guard lock(g_mutex);
+    return readIndex(lib).interval;
+}
+
+void setAutoInterval(const Library &lib, const std::string &interval)
+{
+    if (!isValidInterval(interval))
+        throw Failure("Unknown backup interval: " + interval + " (expected off, on_close, hourly or daily)");
+    std::lock_guard lock(g_mutex);
+    Index index = readIndex(lib);
+    index.interval = interval;
+    writeIndex(lib, index);
+}
+
+} // namespace qe::backup

@@ -1,0 +1,351 @@
+#include "api_routes.h"
+
+#include "app_state.h"
+#include "asset_store.h"
+#include "desktop_sessions.h"
+#include "folder_store.h"
+#include "importer.h"
+#include "library_reads.h"
+#include "media_probe.h"
+#include "previews.h"
+#include "runtime.h"
+#include "settings_store.h"
+#include "util.h"
+#include "window_registry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace qe {
+
+namespace {
+
+ApiResponse jsonResponse(int status, const json &body)
+{
+    ApiResponse r;
+    r.status = status;
+    r.body = body.dump();
+    return r;
+}
+
+ApiResponse errorResponse(int status, const char *code)
+{
+    return jsonResponse(status, json{{"error", code}});
+}
+
+// Every path the API does not serve, and every method it does not take there, gets this.
+ApiResponse notFound()
+{
+    return errorResponse(404, "not_found");
+}
+
+std::string trim(const std::string &s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::optional<std::string> first(const std::multimap<std::string, std::string> &m, const std::string &key)
+{
+    auto it = m.find(key);
+    if (it == m.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// A web page can point a name it controls at 127.0.0.1; the browser then still sends that
+// name as Host, so only the loopback names with our port are accepted.
+bool hostAllowed(const ApiRequest &req)
+{
+    const auto host = first(req.headers, "host");
+    if (!host)
+        return false;
+    const std::string h = lower(trim(*host));
+    const std::string port = std::to_string(req.serverPort);
+    return h == "127.0.0.1:" + port || h == "localhost:" + port;
+}
+
+struct Scope {
+    std::shared_ptr<Library> lib;
+    std::optional<ApiResponse> refusal;
+};
+
+// Library-scoped requests name the open library and carry its desktop session token; players
+// that cannot send headers put both in the query of a GET.
+Scope authorise(const ApiRequest &req)
+{
+    const bool queryAllowed = req.method == "GET";
+    std::string libraryId = trim(first(req.headers, "x-quonta-library-id").value_or(""));
+    std::string token = trim(first(req.headers, "x-quonta-desktop-session").value_or(""));
+    if (libraryId.empty() && queryAllowed)
+        libraryId = trim(first(req.params, "library_id").value_or(""));
+    if (token.empty() && queryAllowed)
+        token = trim(first(req.params, "desktop_session").value_or(""));
+    if (libraryId.empty() || token.empty())
+        return {nullptr, errorResponse(401, "unauthorized")};
+    if (!DesktopSessions::instance().check(libraryId, token))
+        return {nullptr, errorResponse(403, "forbidden")};
+    auto lib = AppState::instance().libraryOrNull();
+    if (!lib)
+        return {nullptr, errorResponse(503, "library_unavailable")};
+    if (lib->id() != libraryId)
+        return {nullptr, errorResponse(404, "library_not_open")};
+    return {lib, std::nullopt};
+}
+
+// ---- GET /api/libraries/resolve
+
+ApiResponse resolveLibrary(const ApiRequest &req)
+{
+    const std::string raw = first(req.params, "path").value_or("");
+    if (raw.empty() || raw.find('\0') != std::string::npos)
+        return errorResponse(400, "path_required");
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(fs::absolute(fs::path(raw), ec), ec);
+    if (ec)
+        return jsonResponse(200, nullptr);
+    const std::string normalised = normalisePath(path.string());
+    if (auto lib = AppState::instance().libraryOrNull()) {
+        const std::string open = normalisePath(fs::weakly_canonical(lib->folder(), ec).string());
+        if (!ec && open == normalised)
+            return jsonResponse(200, json{{"library_id", lib->id()}, {"desktop_active", true}});
+    }
+    try {
+        if (auto owner = WindowRegistry::instance().ownerOfPath(normalised))
+            return jsonResponse(200, json{{"library_id", owner->libraryId}, {"desktop_active", true}});
+        const auto id = readLibraryIdAt(normalised);
+        if (!id || id->empty())
+            return jsonResponse(200, nullptr);
+        const bool active = WindowRegistry::instance().ownerOf(*id).has_value();
+        return jsonResponse(200, json{{"library_id", *id}, {"desktop_active", active}});
+    } catch (const std::exception &) {
+        return errorResponse(503, "library_busy");
+    }
+}
+
+// ---- GET /api/assets/{id}/file and /preview
+
+struct AssetTarget {
+    std::optional<Asset> asset;
+    std::optional<ApiResponse> refusal;
+};
+
+AssetTarget findServableAsset(Library &lib, const std::string &assetId)
+{
+    if (!isSafeAssetId(assetId))
+        return {std::nullopt, notFound()};
+    auto asset = findAssetById(lib, assetId);
+    if (!asset)
+        return {std::nullopt, errorResponse(404, "asset_not_found")};
+    // Content of a protected folder is served only while that folder is unlocked.
+    if (!assetVisible(lib, assetId))
+        return {std::nullopt, errorResponse(403, "folder_locked")};
+    return {std::move(asset), std::nullopt};
+}
+
+bool endsWithNoCase(const std::string &s, const std::string &suffix)
+{
+    return s.size() >= suffix.size() && lower(s.substr(s.size() - suffix.size())) == suffix;
+}
+
+ApiResponse serveFile(Library &lib, const Asset &asset)
+{
+    if (endsWithNoCase(asset.filePath, ".qrx"))
+        return errorResponse(422, "encrypted_file_unavailable");
+    fs::path file;
+    try {
+        file = absoluteAssetPath(lib, asset);
+    } catch (const std::exception &) {
+        return errorResponse(404, "file_missing");
+    }
+    std::error_code ec;
+    // A managed file must stay inside the library once '..' and links are resolved.
+    if (asset.isManaged && !isInside(lib.folder(), file))
+        return errorResponse(404, "file_missing");
+    if (!fs::is_regular_file(file, ec))
+        return errorResponse(404, "file_missing");
+    ApiResponse r;
+    r.status = 200;
+    r.contentType = asset.mimeType.empty() ? "application/octet-stream" : asset.mimeType;
+    r.file = file;
+    return r;
+}
+
+ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req)
+{
+    const auto size = parsePreviewSize(first(req.params, "size").value_or("medium"));
+    if (!size)
+        return errorResponse(400, "invalid_size");
+    const fs::path file = previewPath(lib.folder(), asset.id, *size);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        if (!canPreview(asset.mimeType) && !asset.customThumbnailPath)
+            return errorResponse(422, "preview_unsupported");
+        try {
+            rebuildAssetPreviews(lib, asset);
+        } catch (const std::exception &) {
+            std::error_code missing;
+            const bool gone = !fs::exists(absoluteAssetPath(lib, asset), missing);
+            return errorResponse(gone ? 404 : 422, gone ? "file_missing" : "preview_failed");
+        }
+        if (!fs::is_regular_file(file, ec))
+            return errorResponse(503, "preview_pending");
+    }
+    ApiResponse r;
+    r.status = 200;
+    r.contentType = "image/jpeg";
+    r.file = file;
+    return r;
+}
+
+// ---- POST /api/security/unlock and /lock
+
+struct Attempts {
+    int failures = 0;
+    std::chrono::steady_clock::time_point blockedUntil{};
+};
+std::mutex g_attemptsMutex;
+std::map<std::string, Attempts> g_attempts;
+
+std::optional<json> parseBody(const ApiRequest &req)
+{
+    try {
+        json j = json::parse(req.body);
+        if (j.is_object())
+            return j;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+ApiResponse unlockFolder(Library &lib, const ApiRequest &req)
+{
+    const auto body = parseBody(req);
+    if (!body || !body->contains("folder_id") || !(*body)["folder_id"].is_string() || !body->contains("password") ||
+        !(*body)["password"].is_string())
+        return jsonResponse(400, json{{"success", false}, {"error", "invalid_request"}});
+    const std::string folderId = (*body)["folder_id"].get<std::string>();
+    const std::string password = (*body)["password"].get<std::string>();
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(g_attemptsMutex);
+        const Attempts &a = g_attempts[lib.id()];
+        if (now < a.blockedUntil)
+            return jsonResponse(429, json{{"success", false}, {"error", "too_many_attempts"}});
+    }
+    const FolderProtection folder = readFolderProtection(lib, folderId);
+    const bool protectedFolder = folder.exists && folder.securityLevel && *folder.securityLevel != "none";
+    const bool accepted = protectedFolder && !password.empty() && verifyMasterPassword(lib, password);
+    {
+        std::lock_guard lock(g_attemptsMutex);
+        Attempts &a = g_attempts[lib.id()];
+        if (accepted) {
+            a = Attempts{};
+        } else {
+            // Each failure after the fifth doubles the wait, up to five minutes.
+            ++a.failures;
+            if (a.failures >= 5) {
+                const int exponent = std::min(a.failures - 5, 8);
+                a.blockedUntil = now + std::chrono::seconds(std::min(300, 1 << exponent));
+            }
+        }
+    }
+    if (!accepted)
+        return jsonResponse(403, json{{"success", false}, {"error", "not_accepted"}});
+    FolderSessions::instance().unlock(folderId);
+    return jsonResponse(200, json{{"success", true}});
+}
+
+ApiResponse lockFolder(Library &lib, const ApiRequest &req)
+{
+    (void)lib;
+    const auto body = parseBody(req);
+    if (!body || !body->contains("folder_id") || !(*body)["folder_id"].is_string())
+        return jsonResponse(400, json{{"success", false}, {"error", "invalid_request"}});
+    FolderSessions::instance().lock((*body)["folder_id"].get<std::string>());
+    return jsonResponse(200, json{{"success", true}});
+}
+
+// "/api/assets/<id>/<resource>" split into its two parts.
+bool splitAssetPath(const std::string &path, std::string &id, std::string &resource)
+{
+    static const std::string prefix = "/api/assets/";
+    if (path.rfind(prefix, 0) != 0)
+        return false;
+    const std::string rest = path.substr(prefix.size());
+    const auto slash = rest.find('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    id = rest.substr(0, slash);
+    resource = rest.substr(slash + 1);
+    return !resource.empty() && resource.find('/') == std::string::npos;
+}
+
+ApiResponse route(const ApiRequest &req)
+{
+    if (req.path == "/api/libraries/resolve")
+        return req.method == "GET" ? resolveLibrary(req) : notFound();
+
+    std::string assetId, resource;
+    if (splitAssetPath(req.path, assetId, resource)) {
+        if (req.method != "GET" || (resource != "file" && resource != "preview"))
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        AssetTarget target = findServableAsset(*scope.lib, assetId);
+        if (target.refusal)
+            return *target.refusal;
+        return resource == "file" ? serveFile(*scope.lib, *target.asset) : servePreview(*scope.lib, *target.asset, req);
+    }
+
+    if (req.path == "/api/security/unlock" || req.path == "/api/security/lock") {
+        if (req.method != "POST")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return req.path == "/api/security/unlock" ? unlockFolder(*scope.lib, req) : lockFolder(*scope.lib, req);
+    }
+    return notFound();
+}
+
+} // namespace
+
+void resetUnlockAttempts()
+{
+    std::lock_guard lock(g_attemptsMutex);
+    g_attempts.clear();
+}
+
+ApiResponse handleApiRequest(const ApiRequest &request)
+{
+    if (!hostAllowed(request))
+        return errorResponse(403, "forbidden_host");
+    ApiResponse response;
+    try {
+        response = route(request);
+    } catch (const std::exception &) {
+        response = errorResponse(500, "internal_error");
+    }
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}
+
+} // namespace qe

@@ -1,0 +1,42 @@
+#include "desktop_sessions.h"
+
+#include "runtime.h"
+
+#include <sodium.h>
+
+namespace qe {
+
+DesktopSessions &DesktopSessions::instance()
+{
+    static DesktopSessions *sessions = new DesktopSessions();
+    return *sessions;
+}
+
+std::string DesktopSessions::tokenFor(const std::string &libraryId)
+{
+    if (libraryId.empty())
+        throw Failure("The library id is empty");
+    if (sodium_init() < 0)
+        throw Failure("The cryptography library could not start");
+    std::lock_guard lock(m_mutex);
+    auto it = m_tokens.find(libraryId);
+    if (it != m_tokens.end())
+        return it->second;
+    unsigned char raw[32];
+    randombytes_buf(raw, sizeof raw);
+    char hex[sizeof raw * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    sodium_memzero(raw, sizeof raw);
+    return m_tokens.emplace(libraryId, hex).first->second;
+}
+
+bool DesktopSessions::check(const std::string &libraryId, const std::string &token) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_tokens.find(libraryId);
+    if (it == m_tokens.end() || token.size() != it->second.size())
+        return false;
+    return sodium_memcmp(token.data(), it->second.data(), token.size()) == 0;
+}
+
+} // namespace qe

@@ -1,0 +1,87 @@
+// Which window process owns which library, shared by every engine process of the user
+// through files in the application data folder, and the messages those processes send each
+// other (over Unix sockets that only the same user can reach).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace qe {
+
+class Library;
+
+struct LibraryOwner {
+    std::string libraryId;
+    std::string path;
+    int64_t pid = 0;
+    uint16_t apiPort = 0;
+    std::string socketPath;
+    bool isSelf = false;
+};
+
+class WindowRegistry {
+public:
+    static WindowRegistry &instance();
+
+    // Records this process as the owner of `lib`; a previous owner that is still alive is told
+    // to close its window for it ("HANDOFF_LIBRARY_WINDOW"). This process hears
+    // "LIBRARY_ACTIVATED". Releases whatever library this process owned before.
+    void claim(const Library &lib);
+    // Gives up every library this process owns.
+    void releaseAll();
+    // Stops listening for messages and releases everything (process end).
+    void shutdown();
+
+    // True when no live window process owns the library. Otherwise the owner is told to come
+    // forward ("RESTORE_WINDOW") and the answer is false. Throws Failure("handoff_in_progress")
+    // while another hand-off of the same library runs in this process.
+    bool handoffToUi(const std::string &libraryId);
+
+    std::optional<LibraryOwner> ownerOf(const std::string &libraryId);
+    std::optional<LibraryOwner> ownerOfPath(const std::string &normalisedPath);
+    void setApiPort(uint16_t port);
+
+    // Sends one lifecycle event to the process that owns `libraryId`; false when none listens.
+    bool sendTo(const LibraryOwner &owner, const std::string &type, const std::string &libraryId);
+
+    std::filesystem::path directory() const;
+
+private:
+    WindowRegistry() = default;
+    void ensureStarted();
+    void stopLocked();
+    // Follows a change of the application data folder.
+    void syncDirectoryLocked();
+    void listenLoop(int fd);
+    std::optional<LibraryOwner> readOwnerLocked(const std::string &libraryId);
+    bool processAlive(const std::string &nonce) const;
+    void writeOwnerLocked(const std::string &libraryId, const std::string &path);
+
+    std::mutex m_mutex;
+    bool m_started = false;
+    std::string m_nonce;
+    int m_aliveFd = -1;
+    int m_listenFd = -1;
+    std::filesystem::path m_dir;
+    std::filesystem::path m_socketPath;
+    std::thread m_listener;
+    std::optional<std::string> m_ownedId;
+    uint16_t m_apiPort = 0;
+    std::mutex m_handoffMutex;
+    std::set<std::string> m_handoffs;
+};
+
+// The library id stored in the library folder at `path`, read without changing anything.
+// Absent when the folder holds no library. Throws Failure when the database is busy or damaged.
+std::optional<std::string> readLibraryIdAt(const std::filesystem::path &path);
+
+// The folder of a library the engine knows, found by its id.
+std::optional<std::string> findKnownLibraryPath(const std::string &libraryId);
+
+} // namespace qe

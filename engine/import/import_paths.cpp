@@ -1,0 +1,143 @@
+#include "import_paths.h"
+
+#include "runtime.h"
+#include "util.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+std::string safeExtension(const fs::path &name)
+{
+    std::string ext = name.extension().string();
+    if (ext.size() < 2 || ext.size() > 11)
+        return {};
+    std::string out = ".";
+    for (size_t i = 1; i < ext.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ext[i]);
+        if (!std::isalnum(c))
+            return {};
+        out += char(std::tolower(c));
+    }
+    return out;
+}
+
+std::string safeFileName(const std::string &name)
+{
+    std::string out;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f || c == ':')
+            out += '_';
+        else
+            out += char(c);
+    }
+    while (!out.empty() && (out.front() == '.' || out.front() == ' '))
+        out.erase(0, 1);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    // Keep the name short enough for every file system, cutting before the extension and
+    // never inside a UTF-8 sequence.
+    constexpr size_t kMax = 120;
+    if (out.size() > kMax) {
+        const fs::path p(out);
+        std::string ext = safeExtension(p);
+        size_t keep = kMax - ext.size();
+        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80)
+            --keep;
+        out = out.substr(0, keep) + ext;
+    }
+    if (out.empty() || out == "." || out == "..")
+        out = "file";
+    return out;
+}
+
+fs::path resolveImportSource(const std::string &rawPath, const fs::path &library)
+{
+    if (rawPath.empty())
+        throw Failure("The file path is empty");
+    if (rawPath.find('\0') != std::string::npos)
+        throw Failure("Invalid file path");
+    const fs::path given(rawPath);
+    if (!given.is_absolute())
+        throw Failure("The file path must be absolute: " + rawPath);
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(given, ec);
+    if (ec)
+        throw Failure("File not found: " + rawPath);
+    const auto status = fs::status(resolved, ec);
+    if (ec || !fs::is_regular_file(status))
+        throw Failure("Not a regular file: " + rawPath);
+    if (!library.empty() && isInside(library, resolved))
+        throw Failure("The file already lies inside the library: " + rawPath);
+    return resolved;
+}
+
+void copyFileDurably(const fs::path &from, const fs::path &to, const std::function<bool()> &cancelled)
+{
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw Failure("Cannot read " + from.string() + ": " + std::strerror(errno));
+    const fs::path tmp = to.parent_path() / (".import-" + uuidV4() + ".tmp");
+    const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        throw Failure("Cannot write into the library: " + std::string(std::strerror(err)));
+    }
+    auto fail = [&](const std::string &message) {
+        ::close(in);
+        ::close(out);
+        ::unlink(tmp.c_str());
+        throw Failure(message);
+    };
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        if (cancelled && cancelled())
+            fail("Import cancelled");
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Cannot read " + from.string() + ": " + std::strerror(errno));
+        }
+        if (n == 0)
+            break;
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                const int err = errno;
+                fail(err == ENOSPC ? "The disk is full; the file was not imported: " + from.filename().string()
+                                   : "Cannot write into the library: " + std::string(std::strerror(err)));
+            }
+            done += w;
+        }
+    }
+    if (::fsync(out) != 0)
+        fail("Cannot write into the library: " + std::string(std::strerror(errno)));
+    ::close(in);
+    if (::close(out) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw Failure("Cannot write into the library: " + std::string(std::strerror(err)));
+    }
+    fs::rename(tmp, to, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw Failure("Cannot write into the library: " + ec.message());
+    }
+}
+
+} // namespace qe

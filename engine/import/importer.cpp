@@ -1,0 +1,522 @@
+#include "importer.h"
+
+#include "asset_store.h"
+#include "content_hash.h"
+#include "events.h"
+#include "import_paths.h"
+#include "library_reads.h"
+#include "media_probe.h"
+#include "parallel.h"
+#include "previews.h"
+#include "runtime.h"
+#include "util.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace qe {
+
+namespace {
+
+// ---- cancellation: every running import holds a flag that cancelRunningImports raises
+
+std::mutex g_runningMutex;
+std::set<std::shared_ptr<std::atomic<bool>>> g_running;
+
+struct RunningImport {
+    std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+    RunningImport()
+    {
+        std::lock_guard lock(g_runningMutex);
+        g_running.insert(flag);
+    }
+    ~RunningImport()
+    {
+        std::lock_guard lock(g_runningMutex);
+        g_running.erase(flag);
+    }
+    bool cancelled() const { return flag->load(); }
+};
+
+std::mutex g_hooksMutex;
+std::map<int, std::function<void(Library &, const std::string &, const std::optional<std::string> &)>> g_hooks;
+int g_nextHook = 1;
+
+json item(const char *type, const Library &lib)
+{
+    return json{{"type", type}, {"library_id", lib.id()}};
+}
+
+json progressItem(const Library &lib, double progress, const std::string &message, const char *state)
+{
+    json j = item("ImportProgress", lib);
+    j["state"] = state;
+    j["progress"] = progress;
+    j["message"] = message;
+    return j;
+}
+
+std::string mimeFamily(const std::string &mime)
+{
+    return mime.substr(0, mime.find('/'));
+}
+
+std::string normalisedStem(const std::string &filename)
+{
+    std::string stem = fs::path(filename).stem().string();
+    std::string out;
+    for (unsigned char c : stem)
+        if (std::isalnum(c))
+            out += char(std::tolower(c));
+    return out;
+}
+
+// What one duplicate looks like to the user: the stored asset, how sure we are and why.
+json duplicateCandidate(const Asset &existing, const std::string &fileHash, const MediaFacts *facts,
+                        const fs::path &source, const std::optional<std::string> &folderId)
+{
+    json signals = json::array();
+    if (existing.fileHash == fileHash)
+        signals.push_back("exact_sha256");
+    if (facts) {
+        if (existing.fileSize == facts->fileSize)
+            signals.push_back("same_file_size");
+        if (facts->width && facts->height && existing.width == facts->width && existing.height == facts->height)
+            signals.push_back("same_dimensions");
+        if (facts->duration && existing.duration && std::abs(*existing.duration - *facts->duration) < 0.05)
+            signals.push_back("same_duration");
+        if (mimeFamily(existing.mimeType) == mimeFamily(facts->mimeType))
+            signals.push_back("same_mime_family");
+    }
+    if (normalisedStem(existing.filename) == normalisedStem(source.filename().string()))
+        signals.push_back("same_normalized_filename");
+    if (folderId)
+        for (const auto &f : existing.folders)
+            if (f.id == *folderId) {
+                signals.push_back("matching_requested_folder");
+                break;
+            }
+    return json{{"asset_id", existing.id}, {"confidence", existing.fileHash == fileHash ? 100.0 : 0.0}, {"signals", signals}};
+}
+
+struct Outcome {
+    enum Kind { Pending, Imported, Duplicate, Failed, Cancelled } kind = Pending;
+    Asset asset;
+    std::string error;
+};
+
+std::string fileLabel(const std::string &raw)
+{
+    const std::string name = fs::path(raw).filename().string();
+    return name.empty() ? raw : name;
+}
+
+void runHooks(Library &lib, const std::string &assetId, const std::optional<std::string> &folderId)
+{
+    std::vector<std::function<void(Library &, const std::string &, const std::optional<std::string> &)>> hooks;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        for (const auto &[handle, fn] : g_hooks)
+            hooks.push_back(fn);
+    }
+    for (const auto &h : hooks) {
+        try {
+            h(lib, assetId, folderId);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "[import] post-import step failed for %s: %s\n", assetId.c_str(), e.what());
+        }
+    }
+}
+
+fs::path sourceOf(Library &lib, const Asset &asset)
+{
+    const fs::path path = absoluteAssetPath(lib, asset);
+    if (asset.isManaged && !isInside(lib.folder(), path))
+        throw Failure("The file of this asset lies outside the library");
+    return path;
+}
+
+} // namespace
+
+LibraryImportLock::LibraryImportLock(const Library &lib, bool exclusive)
+{
+    std::error_code ec;
+    fs::create_directories(lib.cacheDir(), ec);
+    m_fd = ::open((lib.cacheDir() / "import.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        m_held = ::flock(m_fd, exclusive ? (LOCK_EX | LOCK_NB) : LOCK_SH) == 0;
+}
+
+LibraryImportLock::~LibraryImportLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string storedThumbnailPath(const std::string &assetId)
+{
+    return "cache/previews/large/" + assetId + ".jpg";
+}
+
+int onAssetImported(std::function<void(Library &, const std::string &, const std::optional<std::string> &)> fn)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_hooks.emplace(g_nextHook, std::move(fn));
+    return g_nextHook++;
+}
+
+void removeAssetImportedHook(int handle)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_hooks.erase(handle);
+}
+
+void cancelRunningImports()
+{
+    std::lock_guard lock(g_runningMutex);
+    for (const auto &flag : g_running)
+        flag->store(true);
+}
+
+std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const ImportRequest &request, const ImportEmitter &emit)
+{
+    if (!libPtr)
+        throw Failure("Database not initialized");
+    Library &lib = *libPtr;
+    std::optional<std::string> folderId = request.folderId;
+    if (folderId && folderId->empty())
+        folderId.reset();
+    if (folderId) {
+        const FolderProtection folder = readFolderProtection(lib, *folderId);
+        if (!folder.exists)
+            throw Failure("Folder not found: " + *folderId);
+        // Writing plain copies into a folder whose files are kept encrypted would leave the
+        // protected content readable on disk.
+        if (folder.encryptsFiles() && request.mode == ImportMode::managed)
+            throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
+    }
+
+    RunningImport running;
+    LibraryImportLock lock(lib, false);
+    const size_t total = request.paths.size();
+    std::mutex emitMutex;
+    size_t finished = 0;
+    auto post = [&](const json &j) {
+        if (emit)
+            emit(j.dump());
+    };
+    post(progressItem(lib, 0.0, "Importing " + std::to_string(total) + (total == 1 ? " file" : " files"), "importing"));
+
+    std::vector<Outcome> outcomes(total);
+    std::mutex hashMutex;
+    std::map<std::string, std::string> hashesThisRun; // content hash -> asset id of this run
+    auto cancelled = [&] { return running.cancelled(); };
+
+    auto finish = [&](size_t i, const std::vector<json> &items) {
+        std::lock_guard guard(emitMutex);
+        for (const auto &j : items)
+            post(j);
+        ++finished;
+        post(progressItem(lib, double(finished) / double(total), fileLabel(request.paths[i]), "importing"));
+    };
+
+    parallelFor(total, [&](size_t i) {
+        Outcome &out = outcomes[i];
+        const std::string &raw = request.paths[i];
+        if (cancelled()) {
+            out.kind = Outcome::Cancelled;
+            return;
+        }
+        fs::path written;
+        std::string assetId;
+        std::string reservedHash;
+        try {
+            const fs::path source = resolveImportSource(raw, lib.folder());
+            const std::string hash = sha256File(source);
+            assetId = uuidV4();
+            if (!request.allowDuplicates) {
+                std::vector<std::string> existing;
+                {
+                    std::lock_guard guard(hashMutex);
+                    existing = findAssetIdsByHash(lib, hash);
+                    if (existing.empty()) {
+                        if (auto it = hashesThisRun.find(hash); it != hashesThisRun.end())
+                            existing.push_back(it->second);
+                        else {
+                            hashesThisRun.emplace(hash, assetId);
+                            reservedHash = hash;
+                        }
+                    }
+                }
+                if (!existing.empty()) {
+                    MediaFacts facts;
+                    bool haveFacts = false;
+                    try {
+                        facts = probeMedia(source);
+                        haveFacts = true;
+                    } catch (const std::exception &) {
+                    }
+                    json candidates = json::array();
+                    for (const auto &id : existing)
+                        if (auto a = findAssetById(lib, id))
+                            candidates.push_back(duplicateCandidate(*a, hash, haveFacts ? &facts : nullptr, source, folderId));
+                    json dup = item("DuplicateDetected", lib);
+                    dup["existing_asset_id"] = existing.front();
+                    dup["new_file_path"] = raw;
+                    dup["file_hash"] = hash;
+                    dup["duplicate_candidates"] = candidates;
+                    dup["requested_folder_ids"] = folderId ? json::array({*folderId}) : json::array();
+                    dup["requested_tag_names"] = json::array();
+                    out.kind = Outcome::Duplicate;
+                    finish(i, {dup});
+                    return;
+                }
+            }
+            const MediaFacts facts = probeMedia(source);
+
+            NewAsset row;
+            row.id = assetId;
+            row.filename = source.filename().string();
+            row.fileSize = facts.fileSize;
+            row.mimeType = facts.mimeType;
+            row.fileHash = hash;
+            row.isAnimated = facts.isAnimated;
+            row.width = facts.width;
+            row.height = facts.height;
+            row.duration = facts.duration;
+            if (folderId)
+                row.folderIds.push_back(*folderId);
+            if (request.mode == ImportMode::managed) {
+                const std::string name = assetId + safeExtension(source);
+                written = lib.assetsDir() / name;
+                copyFileDurably(source, written, cancelled);
+                row.filePath = "assets/" + name;
+                row.isManaged = true;
+            } else {
+                row.filePath = source.string();
+                row.isManaged = false;
+            }
+            if (canPreview(facts.mimeType)) {
+                try {
+                    makePreviews({written.empty() ? source : written, facts.mimeType, std::nullopt}, lib.folder(), assetId,
+                                 &row.palette);
+                    row.thumbnailPath = storedThumbnailPath(assetId);
+                } catch (const std::exception &e) {
+                    // The asset is still worth having; the preview route tries again later.
+                    std::fprintf(stderr, "[import] no preview for %s: %s\n", row.filename.c_str(), e.what());
+                }
+            }
+            if (cancelled())
+                throw Failure("Import cancelled");
+            insertAsset(lib, row);
+            written.clear();
+            runHooks(lib, assetId, folderId);
+            auto stored = findAssetById(lib, assetId);
+            if (!stored)
+                throw Failure("The imported asset could not be read back");
+            out.asset = std::move(*stored);
+            out.kind = Outcome::Imported;
+            json imported = item("AssetImported", lib);
+            imported["asset_id"] = assetId;
+            imported["file_path"] = raw;
+            Events::instance().broadcast(imported.dump());
+            finish(i, {imported});
+        } catch (const std::exception &e) {
+            std::error_code ec;
+            if (!written.empty())
+                fs::remove(written, ec);
+            if (!reservedHash.empty()) {
+                // A later copy of the same content in this run may still come in.
+                std::lock_guard guard(hashMutex);
+                hashesThisRun.erase(reservedHash);
+            }
+            if (!assetId.empty() && isSafeAssetId(assetId))
+                removePreviews(lib.folder(), assetId);
+            if (cancelled()) {
+                out.kind = Outcome::Cancelled;
+                return;
+            }
+            out.kind = Outcome::Failed;
+            out.error = e.what();
+            json failed = item("ImportError", lib);
+            failed["file_path"] = raw;
+            failed["message"] = fileLabel(raw) + ": " + e.what();
+            finish(i, {failed});
+        }
+    });
+
+    std::vector<Asset> imported;
+    size_t failures = 0, duplicates = 0, skipped = 0;
+    std::string firstError;
+    for (auto &o : outcomes) {
+        if (o.kind == Outcome::Imported)
+            imported.push_back(std::move(o.asset));
+        else if (o.kind == Outcome::Duplicate)
+            ++duplicates;
+        else if (o.kind == Outcome::Cancelled)
+            ++skipped;
+        else if (o.kind == Outcome::Failed) {
+            if (firstError.empty())
+                firstError = o.error;
+            ++failures;
+        }
+    }
+    if (running.cancelled()) {
+        post(progressItem(lib, 1.0, "Import cancelled after " + std::to_string(imported.size()) + " of " + std::to_string(total) + " files",
+                          "cancelled"));
+        return imported;
+    }
+    if (failures > 0 && imported.empty() && duplicates == 0)
+        throw Failure(total == 1 ? firstError
+                                 : "None of the " + std::to_string(total) + " files could be imported: " + firstError);
+    std::string summary = "Imported " + std::to_string(imported.size()) + " of " + std::to_string(total) + " files";
+    if (duplicates)
+        summary += ", " + std::to_string(duplicates) + " duplicate" + (duplicates == 1 ? "" : "s");
+    if (failures)
+        summary += ", " + std::to_string(failures) + " failed (" + firstError + ")";
+    post(progressItem(lib, 1.0, summary, "done"));
+    return imported;
+}
+
+PreviewSource previewSourceOf(Library &lib, const Asset &asset)
+{
+    PreviewSource source;
+    if (asset.customThumbnailPath && !asset.customThumbnailPath->empty()) {
+        const fs::path custom = lib.folder() / *asset.customThumbnailPath;
+        if (!isInside(lib.folder(), custom))
+            throw Failure("The custom thumbnail lies outside the library");
+        source = {custom, detectMimeType(custom), std::nullopt};
+    } else {
+        source = {sourceOf(lib, asset), asset.mimeType, asset.thumbnailTimestamp};
+        if (source.mimeType.empty() || source.mimeType == "application/octet-stream")
+            source.mimeType = detectMimeType(source.file);
+    }
+    if (!canPreview(source.mimeType))
+        throw Failure("No preview can be made for files of type " + source.mimeType);
+    std::error_code ec;
+    if (!fs::is_regular_file(source.file, ec))
+        throw Failure("The file of this asset is missing: " + source.file.string());
+    return source;
+}
+
+std::vector<AssetPaletteColor> rebuildAssetPreviews(Library &lib, const Asset &asset)
+{
+    const PreviewSource source = previewSourceOf(lib, asset);
+    std::vector<AssetPaletteColor> palette;
+    makePreviews(source, lib.folder(), asset.id, &palette);
+    updateAssetThumbnail(lib, asset.id, AssetThumbnailUpdate{std::optional<std::string>(storedThumbnailPath(asset.id)), {}, {}});
+    return palette;
+}
+
+Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &assetId, const std::string &newPath,
+                  const ImportEmitter &emit)
+{
+    if (!libPtr)
+        throw Failure("Database not initialized");
+    Library &lib = *libPtr;
+    auto post = [&](const json &j) {
+        if (emit)
+            emit(j.dump());
+    };
+    auto existing = findAssetById(lib, assetId);
+    if (!existing)
+        throw Failure("Asset not found: " + assetId);
+    post(progressItem(lib, 0.0, "Relinking " + existing->filename, "importing"));
+    const fs::path source = resolveImportSource(newPath, lib.folder());
+    RunningImport running;
+    LibraryImportLock lock(lib, false);
+    const std::string hash = sha256File(source);
+    const MediaFacts facts = probeMedia(source);
+    post(progressItem(lib, 0.3, "Relinking " + existing->filename, "importing"));
+
+    AssetFileUpdate update;
+    update.filename = source.filename().string();
+    update.fileSize = facts.fileSize;
+    update.mimeType = facts.mimeType;
+    update.fileHash = hash;
+    update.isMissing = false;
+    update.isAnimated = facts.isAnimated;
+    update.width = facts.width;
+    update.height = facts.height;
+    update.duration = facts.duration;
+    update.modifiedAt = nowIso();
+    fs::path written;
+    fs::path previous;
+    if (existing->isManaged) {
+        // A new name per relink: the old file stays valid until the row points elsewhere.
+        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source);
+        if (!isSafeAssetId(assetId))
+            throw Failure("Invalid asset id");
+        written = lib.assetsDir() / name;
+        copyFileDurably(source, written, [&] { return running.cancelled(); });
+        update.filePath = "assets/" + name;
+        const fs::path old = absoluteAssetPath(lib, *existing);
+        if (isInside(lib.assetsDir(), old))
+            previous = old;
+    } else {
+        update.filePath = source.string();
+    }
+    try {
+        updateAssetFile(lib, assetId, update);
+    } catch (...) {
+        std::error_code ec;
+        if (!written.empty())
+            fs::remove(written, ec);
+        throw;
+    }
+    std::error_code ec;
+    if (!previous.empty() && previous != written)
+        fs::remove(previous, ec);
+    post(progressItem(lib, 0.6, "Building previews for " + source.filename().string(), "importing"));
+    auto updated = findAssetById(lib, assetId);
+    if (!updated)
+        throw Failure("Asset not found: " + assetId);
+    if (canPreview(updated->mimeType) || updated->customThumbnailPath) {
+        try {
+            setAssetPalette(lib, assetId, rebuildAssetPreviews(lib, *updated));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "[import] no preview after relink of %s: %s\n", assetId.c_str(), e.what());
+        }
+    }
+    json imported = item("AssetImported", lib);
+    imported["asset_id"] = assetId;
+    imported["file_path"] = newPath;
+    Events::instance().broadcast(imported.dump());
+    post(imported);
+    post(progressItem(lib, 1.0, "Relinked " + existing->filename, "done"));
+    auto result = findAssetById(lib, assetId);
+    return result ? *result : *updated;
+}
+
+void cleanUpInterruptedImports(Library &lib)
+{
+    LibraryImportLock lock(lib, true);
+    if (!lock.held())
+        return;
+    std::error_code ec;
+    if (!fs::is_directory(lib.assetsDir(), ec))
+        return;
+    const std::set<std::string> known = readManagedFilePaths(lib);
+    // Only names import itself makes are considered: "<uuid>[-<8 hex>].<ext>" and temporaries.
+    static const std::regex ours("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(-[0-9a-f]{8})?(\\.[a-z0-9]{1,10})?$");
+    for (const auto &entry : fs::directory_iterator(lib.assetsDir(), ec)) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        const std::string name = entry.path().filename().string();
+        const bool temporary = name.rfind(".import-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
+        if (temporary || (std::regex_match(name, ours) && !known.count("assets/" + name)))
+            fs::remove(entry.path(), ec);
+    }
+}
+
+} // namespace qe

@@ -1,0 +1,78 @@
+// Bringing files into the open library: managed copies or references, with media facts,
+// previews, palette and duplicate detection, reported item by item.
+#pragma once
+
+#include "engine_types.h"
+#include "library.h"
+#include "previews.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qe {
+
+struct ImportRequest {
+    std::vector<std::string> paths;
+    std::optional<std::string> folderId;
+    std::optional<std::string> folderPassword;
+    ImportMode mode = ImportMode::managed;
+    bool allowDuplicates = true;
+};
+
+// Receives each progress item (a JSON text) in the order the import produces them.
+using ImportEmitter = std::function<void(const std::string &json)>;
+
+// Runs one import. Files that fail are reported as items and skipped; the rest go on.
+// Throws Failure when nothing could be imported because of an error (not for duplicates),
+// and when the library or the destination folder is unusable.
+std::vector<Asset> runImport(const std::shared_ptr<Library> &lib, const ImportRequest &request, const ImportEmitter &emit);
+
+// Points an existing asset at a new file and rebuilds its facts and previews.
+Asset relinkAsset(const std::shared_ptr<Library> &lib, const std::string &assetId, const std::string &newPath,
+                  const ImportEmitter &emit);
+
+// Asks the running imports to stop after the file each worker is on.
+void cancelRunningImports();
+
+// Held (shared) by everything that writes new files into <library>/assets before their rows
+// exist; the clean-up below takes it exclusively and skips its work when it cannot. The kernel
+// releases it when a process dies, however it dies.
+class LibraryImportLock {
+public:
+    LibraryImportLock(const Library &lib, bool exclusive);
+    ~LibraryImportLock();
+    LibraryImportLock(const LibraryImportLock &) = delete;
+    LibraryImportLock &operator=(const LibraryImportLock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// Removes what an interrupted import left behind: temporary files and managed files that no
+// asset row names. Skipped while another process is importing into the library.
+void cleanUpInterruptedImports(Library &lib);
+
+// Called for each asset after its row is committed (folder auto-tags hook in here). Returns a
+// handle for removeAssetImportedHook.
+int onAssetImported(std::function<void(Library &, const std::string &assetId, const std::optional<std::string> &folderId)> fn);
+void removeAssetImportedHook(int handle);
+
+// What an asset's previews are made from: its custom thumbnail, else its own file (at its
+// chosen video frame). Throws Failure when that lies outside where it may be read.
+PreviewSource previewSourceOf(Library &lib, const Asset &asset);
+
+// Rebuilds previews and the palette of a stored asset from its file, its custom thumbnail or
+// its chosen video frame. Returns the palette; throws Failure when no preview can be made.
+std::vector<AssetPaletteColor> rebuildAssetPreviews(Library &lib, const Asset &asset);
+
+// The library-relative path previews of an asset are recorded under.
+std::string storedThumbnailPath(const std::string &assetId);
+
+} // namespace qe

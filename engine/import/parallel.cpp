@@ -1,0 +1,55 @@
+#include "parallel.h"
+
+#include "runtime.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qe {
+
+namespace {
+struct Shared {
+    size_t n = 0;
+    const std::function<void(size_t)> *fn = nullptr;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable done;
+    size_t finished = 0;
+
+    void work()
+    {
+        for (;;) {
+            const size_t i = next.fetch_add(1);
+            if (i >= n)
+                return;
+            (*fn)(i);
+            std::lock_guard lock(mutex);
+            if (++finished == n)
+                done.notify_all();
+        }
+    }
+};
+} // namespace
+
+void parallelFor(size_t n, const std::function<void(size_t)> &fn, unsigned maxThreads)
+{
+    if (n == 0)
+        return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(n, maxThreads ? std::min(maxThreads, cores) : cores);
+    auto shared = std::make_shared<Shared>();
+    shared->n = n;
+    shared->fn = &fn;
+    // Helpers that start after every item is taken leave without touching fn.
+    for (size_t t = 1; t < threads; ++t)
+        Runtime::instance().submit([shared] { shared->work(); });
+    shared->work();
+    std::unique_lock lock(shared->mutex);
+    shared->done.wait(lock, [&] { return shared->finished == n; });
+}
+
+} // namespace qe

@@ -1,0 +1,244 @@
+#include "previews.h"
+
+#include "av_media.h"
+#include "media_probe.h"
+#include "palette.h"
+#include "runtime.h"
+#include "util.h"
+#include "vips_support.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vips/vips.h>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+namespace {
+
+constexpr int kJpegQuality = 82;
+
+VipsImagePtr check(VipsImage *image, int rc, const PreviewSource &source)
+{
+    if (rc != 0 || !image) {
+        if (image)
+            g_object_unref(image);
+        throw Failure("Cannot make a preview of " + source.file.filename().string() + ": " + takeVipsError());
+    }
+    return VipsImagePtr(image);
+}
+
+// Brings any decoded picture to 8-bit sRGB without alpha, the form JPEG and the palette need.
+VipsImagePtr toDisplayRgb(VipsImagePtr in, const PreviewSource &source)
+{
+    VipsImage *out = nullptr;
+    const VipsInterpretation interp = vips_image_get_interpretation(in.get());
+    if (interp != VIPS_INTERPRETATION_sRGB && interp != VIPS_INTERPRETATION_B_W) {
+        const int rc = vips_colourspace(in.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr);
+        in = check(out, rc, source);
+    }
+    if (vips_image_get_format(in.get()) != VIPS_FORMAT_UCHAR) {
+        const int rc = vips_cast_uchar(in.get(), &out, nullptr);
+        in = check(out, rc, source);
+    }
+    if (vips_image_hasalpha(in.get())) {
+        VipsArrayDouble *white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+        const int rc = vips_flatten(in.get(), &out, "background", white, nullptr);
+        vips_area_unref(VIPS_AREA(white));
+        in = check(out, rc, source);
+    }
+    if (vips_image_get_bands(in.get()) == 1) {
+        VipsImage *bands[3] = {in.get(), in.get(), in.get()};
+        const int rc = vips_bandjoin(bands, &out, 3, nullptr);
+        in = check(out, rc, source);
+    } else if (vips_image_get_bands(in.get()) > 3) {
+        const int rc = vips_extract_band(in.get(), &out, 0, "n", 3, nullptr);
+        in = check(out, rc, source);
+    }
+    // Decode once; every smaller size is made from these pixels.
+    VipsImage *memory = vips_image_copy_memory(in.get());
+    return check(memory, memory ? 0 : -1, source);
+}
+
+VipsImagePtr loadAtMost(const PreviewSource &source, int longSide)
+{
+    ensureVips();
+    VipsImage *out = nullptr;
+    if (kindOfMimeType(source.mimeType) == MediaKind::Video) {
+        const double at = source.frameTime.value_or(-1.0) >= 0 ? *source.frameTime
+                                                               : defaultFrameTime(probeAv(source.file).duration);
+        RgbFrame frame = grabVideoFrame(source.file, at, longSide);
+        out = vips_image_new_from_memory_copy(frame.pixels.data(), frame.pixels.size(), frame.width, frame.height, 3,
+                                              VIPS_FORMAT_UCHAR);
+        VipsImagePtr image = check(out, out ? 0 : -1, source);
+        return toDisplayRgb(std::move(image), source);
+    }
+    if (!isVipsLoadable(source.mimeType))
+        throw Failure("No preview can be made of " + source.file.filename().string() + " (" + source.mimeType + ")");
+    // Shrink-on-load: JPEG and WebP decode straight at a reduced scale.
+    const int rc = vips_thumbnail(source.file.c_str(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN, nullptr);
+    return toDisplayRgb(check(out, rc, source), source);
+}
+
+VipsImagePtr shrinkTo(VipsImage *in, int longSide, const PreviewSource &source)
+{
+    VipsImage *out = nullptr;
+    const int rc = vips_thumbnail_image(in, &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN, nullptr);
+    VipsImagePtr image = check(out, rc, source);
+    VipsImage *memory = vips_image_copy_memory(image.get());
+    return check(memory, memory ? 0 : -1, source);
+}
+
+std::string encodeJpeg(VipsImage *image, const PreviewSource &source)
+{
+    void *buffer = nullptr;
+    size_t length = 0;
+    if (vips_jpegsave_buffer(image, &buffer, &length, "Q", kJpegQuality, "strip", TRUE, nullptr) != 0)
+        throw Failure("Cannot encode a preview of " + source.file.filename().string() + ": " + takeVipsError());
+    std::string bytes(static_cast<const char *>(buffer), length);
+    g_free(buffer);
+    return bytes;
+}
+
+std::vector<AssetPaletteColor> paletteOf(VipsImage *rgb)
+{
+    size_t size = 0;
+    void *pixels = vips_image_write_to_memory(rgb, &size);
+    if (!pixels)
+        return {};
+    const int w = vips_image_get_width(rgb), h = vips_image_get_height(rgb);
+    std::vector<AssetPaletteColor> colours;
+    if (size >= size_t(w) * size_t(h) * 3)
+        colours = extractPalette(static_cast<const uint8_t *>(pixels), w, h);
+    g_free(pixels);
+    return colours;
+}
+
+} // namespace
+
+const char *previewSizeName(PreviewSize size)
+{
+    switch (size) {
+    case PreviewSize::Small:
+        return "small";
+    case PreviewSize::Medium:
+        return "medium";
+    case PreviewSize::Large:
+        return "large";
+    }
+    return "small";
+}
+
+int previewLongSide(PreviewSize size)
+{
+    switch (size) {
+    case PreviewSize::Small:
+        return 192;
+    case PreviewSize::Medium:
+        return 384;
+    case PreviewSize::Large:
+        return 768;
+    }
+    return 192;
+}
+
+std::optional<PreviewSize> parsePreviewSize(std::string_view text)
+{
+    for (PreviewSize s : kAllPreviewSizes)
+        if (text == previewSizeName(s))
+            return s;
+    return std::nullopt;
+}
+
+bool isSafeAssetId(std::string_view id)
+{
+    if (id.empty() || id.size() > 128)
+        return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+fs::path previewPath(const fs::path &library, const std::string &assetId, PreviewSize size)
+{
+    if (!isSafeAssetId(assetId))
+        throw Failure("Invalid asset id");
+    return library / "cache" / "previews" / previewSizeName(size) / (assetId + ".jpg");
+}
+
+void writeBytesAtomically(const fs::path &path, const void *data, size_t size, bool durable)
+{
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path tmp = path.parent_path() / ("." + path.filename().string() + "." + uuidV4() + ".tmp");
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw Failure("Cannot write " + path.string() + ": " + std::strerror(errno));
+    const char *p = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            throw Failure("Cannot write " + path.string() + ": " + std::strerror(err));
+        }
+        done += size_t(n);
+    }
+    if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw Failure("Cannot write " + path.string() + ": " + std::strerror(err));
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw Failure("Cannot replace " + path.string() + ": " + ec.message());
+    }
+}
+
+void makePreviews(const PreviewSource &source, const fs::path &library, const std::string &assetId,
+                  std::vector<AssetPaletteColor> *palette)
+{
+    // Checked before any decoding, so a bad id costs nothing.
+    const fs::path target[3] = {previewPath(library, assetId, PreviewSize::Small),
+                                previewPath(library, assetId, PreviewSize::Medium),
+                                previewPath(library, assetId, PreviewSize::Large)};
+    VipsImagePtr large = loadAtMost(source, previewLongSide(PreviewSize::Large));
+    VipsImagePtr medium = shrinkTo(large.get(), previewLongSide(PreviewSize::Medium), source);
+    VipsImagePtr small = shrinkTo(medium.get(), previewLongSide(PreviewSize::Small), source);
+    const std::string bytes[3] = {encodeJpeg(small.get(), source), encodeJpeg(medium.get(), source),
+                                  encodeJpeg(large.get(), source)};
+    if (palette)
+        *palette = paletteOf(small.get());
+    for (int i = 0; i < 3; ++i)
+        writeBytesAtomically(target[i], bytes[i].data(), bytes[i].size(), false);
+}
+
+std::vector<AssetPaletteColor> paletteOfSource(const PreviewSource &source)
+{
+    VipsImagePtr small = loadAtMost(source, previewLongSide(PreviewSize::Small));
+    return paletteOf(small.get());
+}
+
+std::string renderJpeg(const PreviewSource &source, int longSide)
+{
+    VipsImagePtr image = loadAtMost(source, longSide);
+    return encodeJpeg(image.get(), source);
+}
+
+void removePreviews(const fs::path &library, const std::string &assetId)
+{
+    std::error_code ec;
+    for (PreviewSize s : kAllPreviewSizes)
+        fs::remove(previewPath(library, assetId, s), ec);
+}
+
+} // namespace qe

@@ -1,0 +1,41 @@
+#include "vips_support.h"
+
+#include "runtime.h"
+
+#include <mutex>
+#include <string>
+#include <vips/vips.h>
+
+namespace qe {
+
+void ensureVips()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (VIPS_INIT("quonta-engine") != 0)
+            throw Failure("The image library could not start: " + takeVipsError());
+        vips_cache_set_max(0);
+        vips_cache_set_max_mem(0);
+        vips_block_untrusted_set(TRUE);
+    });
+}
+
+void VipsImageDeleter::operator()(VipsImage *image) const
+{
+    if (image)
+        g_object_unref(image);
+}
+
+std::string takeVipsError()
+{
+    std::string message = vips_error_buffer();
+    vips_error_clear();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    // libvips prefixes each line with the operation name; the first line says enough.
+    if (const auto nl = message.find('\n'); nl != std::string::npos)
+        message.resize(nl);
+    return message.empty() ? "unknown image error" : message;
+}
+
+} // namespace qe

@@ -1,0 +1,22 @@
+// libvips set-up shared by every image operation of the engine.
+#pragma once
+
+#include <memory>
+
+typedef struct _VipsImage VipsImage;
+
+namespace qe {
+
+// Starts libvips once per process, with its operation cache off (the engine never repeats an
+// operation) and the loaders that are not meant for untrusted files blocked.
+void ensureVips();
+
+struct VipsImageDeleter {
+    void operator()(VipsImage *image) const;
+};
+using VipsImagePtr = std::unique_ptr<VipsImage, VipsImageDeleter>;
+
+// libvips' last error as text, clearing it.
+std::string takeVipsError();
+
+} // namespace qe

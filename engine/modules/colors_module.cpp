@@ -1,0 +1,42 @@
+// Reading and re-analysing asset palettes.
+#include "app_state.h"
+#include "asset_store.h"
+#include "importer.h"
+#include "media_probe.h"
+#include "modules.h"
+#include "previews.h"
+#include "runtime.h"
+
+namespace qe {
+
+namespace {
+Asset requireAssetForColors(Library &lib, const std::string &assetId)
+{
+    auto asset = isSafeAssetId(assetId) ? findAssetById(lib, assetId) : std::nullopt;
+    if (!asset)
+        throw Failure("Asset not found: " + assetId);
+    return *asset;
+}
+} // namespace
+
+void registerColorsModule(Handlers &h)
+{
+    h.getAssetColors = [](std::string assetId) {
+        auto lib = AppState::instance().library();
+        requireAssetForColors(*lib, assetId);
+        return assetPalette(*lib, assetId);
+    };
+    h.regenerateAssetColors = [](std::string assetId) {
+        auto lib = AppState::instance().library();
+        Asset asset = requireAssetForColors(*lib, assetId);
+        // The palette describes the asset itself, not a custom thumbnail chosen for it.
+        asset.customThumbnailPath.reset();
+        std::vector<AssetPaletteColor> palette;
+        if (canPreview(asset.mimeType))
+            palette = paletteOfSource(previewSourceOf(*lib, asset));
+        setAssetPalette(*lib, assetId, palette);
+        return palette;
+    };
+}
+
+} // namespace qe

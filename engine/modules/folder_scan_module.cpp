@@ -1,0 +1,50 @@
+// Listing the importable files below a folder.
+#include "app_state.h"
+#include "media_probe.h"
+#include "modules.h"
+#include "runtime.h"
+#include "util.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+std::vector<std::string> scanFolderForImportableFiles(const std::string &folderPath)
+{
+    if (folderPath.empty() || !fs::path(folderPath).is_absolute())
+        throw Failure("The folder path must be absolute: " + folderPath);
+    std::error_code ec;
+    const fs::path root = fs::canonical(folderPath, ec);
+    if (ec || !fs::is_directory(root, ec))
+        throw Failure("Folder not found: " + folderPath);
+    const auto lib = AppState::instance().libraryOrNull();
+    std::vector<std::string> found;
+    // Symbolic links to folders are not followed, so a link loop cannot make the walk endless.
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const auto &entry = *it;
+        const std::string name = entry.path().filename().string();
+        std::error_code typeEc;
+        if (entry.is_directory(typeEc)) {
+            // Hidden folders and the library's own folder hold nothing the user meant to import.
+            if ((!name.empty() && name.front() == '.') || (lib && isInside(lib->folder(), entry.path())))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (name.empty() || name.front() == '.' || !entry.is_regular_file(typeEc))
+            continue;
+        if (isImportableExtension(entry.path()))
+            found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void registerFolderScanModule(Handlers &h)
+{
+    h.scanFolderForAssets = [](std::string folderPath) { return scanFolderForImportableFiles(folderPath); };
+}
+
+} // namespace qe

@@ -1,0 +1,57 @@
+// The folder tree, memberships, counts and protection.
+#include "app_state.h"
+#include "asset_store.h"
+#include "folder_store.h"
+#include "modules.h"
+
+namespace qe {
+
+void registerFoldersModule(Handlers &h)
+{
+    auto lib = [] { return AppState::instance().library(); };
+
+    h.getFolderTree = [lib] { return folderTree(*lib()); };
+    h.getFolderAssetCounts = [lib] { return folderAssetCounts(*lib()); };
+    h.getFolderLatestThumbnails = [lib] { return folderLatestAssets(*lib()); };
+    h.getAssetsInFolder = [lib](std::string id) { return assetsInFolder(*lib(), id); };
+    h.getRecursiveAssetCounts = [lib](std::string id) { return recursiveAssetCounts(*lib(), id); };
+    h.getRecursiveReferencedAssets = [lib](std::string id) { return recursiveReferencedAssets(*lib(), id); };
+    h.createFolder = [lib](std::string name, std::optional<std::string> parent, std::optional<std::string>) {
+        return createFolder(*lib(), name, parent);
+    };
+    h.createFolderWithTree = [lib](std::string name, std::optional<std::string> parent, std::optional<std::string>) {
+        auto l = lib();
+        Folder created = createFolder(*l, name, parent);
+        return std::make_pair(std::move(created), folderTree(*l));
+    };
+    h.updateFolderWithTree = [lib](std::string id, std::string name, std::optional<std::string> parent) {
+        auto l = lib();
+        Folder changed = renameOrMoveFolder(*l, id, name, parent);
+        return std::make_pair(std::move(changed), folderTree(*l));
+    };
+    h.updateFolderProperties = [lib](std::string id, std::optional<std::string> description,
+                                     std::optional<std::string> auxText, std::optional<std::string> status,
+                                     std::optional<bool> isPinned, std::optional<bool> isLocked,
+                                     std::optional<std::string> securityLevel, std::optional<std::string> viewMode,
+                                     std::optional<std::string> sortMode, std::optional<int32_t> sortOrder) {
+        FolderPropertiesUpdate u{description, auxText, status, isPinned, isLocked, securityLevel, viewMode, sortMode, sortOrder};
+        return updateFolderProperties(*lib(), id, u);
+    };
+    h.updateFolderMetadata = [lib](std::string id, std::optional<std::string> icon, std::optional<int64_t> color) {
+        return updateFolderStyle(*lib(), id, icon, color);
+    };
+    h.deleteFolder = [lib](std::string id) { deleteFolder(*lib(), id); };
+    h.trashAssetsInFolderRecursive = [lib](std::string id) { return trashFolderSubtreeAssets(*lib(), id); };
+    h.addAssetToFolder = [lib](std::string assetId, std::string folderId) { addAssetsToFolder(*lib(), {assetId}, folderId); };
+    h.addAssetsToFolder = [lib](std::vector<std::string> ids, std::string folderId) { addAssetsToFolder(*lib(), ids, folderId); };
+    h.removeAssetFromFolder = [lib](std::string assetId, std::string folderId) {
+        removeAssetsFromFolder(*lib(), {assetId}, folderId);
+    };
+    h.setFolderPassword = [lib](std::string id, std::string level) { setFolderProtection(*lib(), id, level); };
+    h.removeFolderPassword = [lib](std::string id) { removeFolderProtection(*lib(), id); };
+    // No error type: these never fail, whatever the id.
+    h.unlockFolderSession = [](std::string id) { FolderSessions::instance().unlock(id); };
+    h.lockFolderSession = [](std::string id) { FolderSessions::instance().lock(id); };
+}
+
+} // namespace qe

@@ -1,0 +1,56 @@
+// Import, relink and the library path.
+#include "app_state.h"
+#include "importer.h"
+#include "modules.h"
+#include "runtime.h"
+
+namespace qe {
+
+namespace {
+std::shared_ptr<Library> openLibraryForImport()
+{
+    auto lib = AppState::instance().libraryOrNull();
+    if (!lib)
+        throw Failure("Database not initialized: no library is open");
+    return lib;
+}
+} // namespace
+
+void registerImportModule(Handlers &h)
+{
+    h.importAssetsStream = [](StreamSink sink, std::vector<std::string> paths, std::optional<std::string> folderId,
+                              std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
+        ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
+        return runImport(openLibraryForImport(), request, [sink](const std::string &json) { sink.add(json); });
+    };
+    h.importAssets = [](std::vector<std::string> paths, std::optional<std::string> folderId,
+                        std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
+        ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
+        return runImport(openLibraryForImport(), request, {});
+    };
+    h.relinkAssetStream = [](StreamSink sink, std::string assetId, std::string newPath) {
+        relinkAsset(openLibraryForImport(), assetId, newPath, [sink](const std::string &json) { sink.add(json); });
+    };
+    h.cancelCurrentImport = [] { cancelRunningImports(); };
+    h.getLibraryPath = [] {
+        auto lib = AppState::instance().libraryOrNull();
+        if (!lib)
+            throw Failure("FileSystem not initialized: no library is open");
+        return lib->path();
+    };
+
+    // What an import interrupted by a crash left in the library goes when the library opens.
+    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
+        if (!lib)
+            return;
+        Runtime::instance().submit([lib] {
+            try {
+                cleanUpInterruptedImports(*lib);
+            } catch (const std::exception &) {
+                // Strays only cost disk space; the next opening tries again.
+            }
+        });
+    });
+}
+
+} // namespace qe

@@ -1,0 +1,124 @@
+// Rebuilding and replacing asset thumbnails.
+#include "app_state.h"
+#include "asset_store.h"
+#include "importer.h"
+#include "media_probe.h"
+#include "modules.h"
+#include "previews.h"
+#include "runtime.h"
+#include "util.h"
+
+#include <cmath>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+namespace {
+
+constexpr int kCustomThumbnailLongSide = 1536;
+
+std::shared_ptr<Library> openLibrary()
+{
+    return AppState::instance().library();
+}
+
+Asset requireAsset(Library &lib, const std::string &assetId)
+{
+    if (!isSafeAssetId(assetId))
+        throw Failure("Asset not found: " + assetId);
+    auto asset = findAssetById(lib, assetId);
+    if (!asset)
+        throw Failure("Asset not found: " + assetId);
+    return *asset;
+}
+
+std::string customThumbnailRelativePath(const std::string &assetId)
+{
+    return "thumbnails/" + assetId + ".jpg";
+}
+
+void removeCustomThumbnailFile(Library &lib, const Asset &asset)
+{
+    if (!asset.customThumbnailPath || asset.customThumbnailPath->empty())
+        return;
+    const fs::path file = lib.folder() / *asset.customThumbnailPath;
+    // Only files the engine made itself are removed.
+    if (isInside(lib.folder() / "thumbnails", file)) {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+}
+
+} // namespace
+
+void registerThumbnailOpsModule(Handlers &h)
+{
+    h.regenerateThumbnail = [](std::string assetId) {
+        auto lib = openLibrary();
+        rebuildAssetPreviews(*lib, requireAsset(*lib, assetId));
+    };
+
+    h.resetThumbnailToDefault = [](std::string assetId) {
+        auto lib = openLibrary();
+        const Asset asset = requireAsset(*lib, assetId);
+        Asset plain = asset;
+        plain.customThumbnailPath.reset();
+        plain.thumbnailTimestamp.reset();
+        // The default pictures are made first, so a failure leaves the custom one in place.
+        const bool previewable = canPreview(plain.mimeType);
+        if (previewable)
+            makePreviews(previewSourceOf(*lib, plain), lib->folder(), assetId);
+        else
+            removePreviews(lib->folder(), assetId);
+        updateAssetThumbnail(*lib, assetId,
+                             AssetThumbnailUpdate{previewable ? std::optional<std::string>(storedThumbnailPath(assetId))
+                                                              : std::optional<std::string>(),
+                                                  std::optional<std::string>(), std::optional<double>()});
+        removeCustomThumbnailFile(*lib, asset);
+    };
+
+    h.setThumbnailFromFile = [](std::string assetId, std::string imagePath) {
+        auto lib = openLibrary();
+        const Asset asset = requireAsset(*lib, assetId);
+        if (imagePath.empty() || !fs::path(imagePath).is_absolute())
+            throw Failure("The image path must be absolute: " + imagePath);
+        std::error_code ec;
+        const fs::path source = fs::canonical(imagePath, ec);
+        if (ec || !fs::is_regular_file(source, ec))
+            throw Failure("Image file not found: " + imagePath);
+        const std::string mime = detectMimeType(source);
+        if (kindOfMimeType(mime) != MediaKind::Image || !isVipsLoadable(mime))
+            throw Failure("The file is not a supported image: " + source.filename().string());
+        // The chosen picture is copied (re-encoded, bounded) so the thumbnail survives the
+        // original being moved or deleted.
+        const std::string jpeg = renderJpeg({source, mime, std::nullopt}, kCustomThumbnailLongSide);
+        const std::string relative = customThumbnailRelativePath(assetId);
+        writeBytesAtomically(lib->folder() / relative, jpeg.data(), jpeg.size(), true);
+        makePreviews({lib->folder() / relative, "image/jpeg", std::nullopt}, lib->folder(), assetId);
+        updateAssetThumbnail(*lib, assetId,
+                             AssetThumbnailUpdate{std::optional<std::string>(storedThumbnailPath(assetId)),
+                                                  std::optional<std::string>(relative), std::nullopt});
+    };
+
+    h.setThumbnailFromVideoFrame = [](std::string assetId, double seconds) {
+        auto lib = openLibrary();
+        const Asset asset = requireAsset(*lib, assetId);
+        if (kindOfMimeType(asset.mimeType) != MediaKind::Video)
+            throw Failure("This asset is not a video");
+        if (!std::isfinite(seconds) || seconds < 0)
+            throw Failure("Invalid video time: " + std::to_string(seconds));
+        if (asset.duration && seconds > *asset.duration)
+            throw Failure("The time lies after the end of the video");
+        Asset atFrame = asset;
+        atFrame.customThumbnailPath.reset();
+        atFrame.thumbnailTimestamp = seconds;
+        makePreviews(previewSourceOf(*lib, atFrame), lib->folder(), assetId);
+        updateAssetThumbnail(*lib, assetId,
+                             AssetThumbnailUpdate{std::optional<std::string>(storedThumbnailPath(assetId)),
+                                                  std::optional<std::string>(), std::optional<double>(seconds)});
+        removeCustomThumbnailFile(*lib, asset);
+    };
+}
+
+} // namespace qe

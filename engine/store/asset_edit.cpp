@@ -1,0 +1,355 @@
+#include "asset_edit.h"
+
+#include "asset_store.h"
+#include "runtime.h"
+#include "store_internal.h"
+#include "util.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+using namespace detail;
+
+namespace {
+constexpr size_t kMaxReactions = 3;
+
+bool isHeart(const std::string &emoji)
+{
+    return emoji == "\u2764" || emoji == "\u2764\uFE0F";
+}
+
+void refreshReactionColumn(Database &db, int64_t seq)
+{
+    // The record's single reaction field mirrors the first reaction.
+    db.prepare("UPDATE assets SET reaction = (SELECT emoji FROM asset_reactions WHERE asset_seq = ? ORDER BY position "
+               "LIMIT 1) WHERE seq = ?")
+        .bind(1, seq)
+        .bind(2, seq)
+        .run();
+}
+
+void checkFileName(const std::string &name)
+{
+    if (trimmed(name).empty())
+        throw Failure("A file name cannot be empty");
+    if (name == "." || name == ".." || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        throw Failure("Invalid file name: " + name);
+    if (name.size() > 255)
+        throw Failure("The file name is too long");
+}
+} // namespace
+
+void setAssetText(Library &lib, const std::string &id, AssetTextField field, const std::optional<std::string> &value)
+{
+    if (field == AssetTextField::Links && value) {
+        const auto parsed = nlohmann::json::parse(*value, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_array())
+            throw Failure("Links must be a JSON array");
+    }
+    const char *sql = nullptr;
+    switch (field) {
+    case AssetTextField::Title:
+        sql = "UPDATE assets SET title = ? WHERE seq = ?";
+        break;
+    case AssetTextField::Notes:
+        sql = "UPDATE assets SET notes = ? WHERE seq = ?";
+        break;
+    case AssetTextField::AiPrompt:
+        sql = "UPDATE assets SET ai_prompt = ? WHERE seq = ?";
+        break;
+    case AssetTextField::Description:
+        sql = "UPDATE assets SET description = ? WHERE seq = ?";
+        break;
+    case AssetTextField::Links:
+        sql = "UPDATE assets SET links = ? WHERE seq = ?";
+        break;
+    }
+    lib.db().transaction([&] {
+        const int64_t seq = requireAssetSeq(lib, id);
+        lib.db().prepare(sql).bind(1, value).bind(2, seq).run();
+        reindexAssets(lib, {seq});
+    });
+}
+
+void setAssetRating(Library &lib, const std::vector<std::string> &ids, const std::optional<uint8_t> &rating)
+{
+    if (rating && (*rating < 1 || *rating > 5))
+        throw Failure("A rating must be between 1 and 5");
+    lib.db().transaction([&] {
+        const auto seqs = requireAssetSeqs(lib, ids);
+        auto st = lib.db().prepare("UPDATE assets SET rating = ? WHERE seq = ?");
+        for (const int64_t seq : seqs) {
+            if (rating)
+                st.bind(1, int64_t(*rating));
+            else
+                st.bindNull(1);
+            st.bind(2, seq);
+            st.run();
+        }
+        reindexAssets(lib, seqs);
+    });
+}
+
+void setAssetFavorite(Library &lib, const std::string &id, bool favorite)
+{
+    lib.db().transaction([&] {
+        const int64_t seq = requireAssetSeq(lib, id);
+        lib.db().prepare("UPDATE assets SET is_favorite = ? WHERE seq = ?").bind(1, favorite).bind(2, seq).run();
+    });
+}
+
+AssetSocialMetadata assetSocialMetadata(Library &lib, const std::string &id)
+{
+    const int64_t seq = requireAssetSeq(lib, id);
+    AssetSocialMetadata out;
+    auto q = lib.db().prepare("SELECT is_favorite FROM assets WHERE seq = ?");
+    q.bind(1, seq);
+    q.step();
+    out.isFavorite = q.int64(0) != 0;
+    auto r = lib.db().prepare("SELECT emoji FROM asset_reactions WHERE asset_seq = ? ORDER BY position");
+    r.bind(1, seq);
+    while (r.step())
+        out.reactions.push_back(r.text(0));
+    return out;
+}
+
+void addAssetReaction(Library &lib, const std::string &id, const std::string &rawEmoji)
+{
+    const std::string emoji = trimmed(rawEmoji);
+    if (emoji.empty())
+        throw Failure("A reaction cannot be empty");
+    if (isHeart(emoji)) {
+        setAssetFavorite(lib, id, true);
+        return;
+    }
+    lib.db().transaction([&] {
+        auto &db = lib.db();
+        const int64_t seq = requireAssetSeq(lib, id);
+        auto q = db.prepare("SELECT count(*), coalesce(max(position), -1), "
+                            "coalesce(sum(emoji = ?), 0) FROM asset_reactions WHERE asset_seq = ?");
+        q.bind(1, emoji).bind(2, seq);
+        q.step();
+        const int64_t count = q.int64(0), last = q.int64(1), already = q.int64(2);
+        q.reset();
+        if (already)
+            return;
+        if (size_t(count) >= kMaxReactions)
+            throw Failure("An asset can have at most 3 reactions");
+        db.prepare("INSERT INTO asset_reactions (asset_seq, emoji, position) VALUES (?, ?, ?)")
+            .bind(1, seq)
+            .bind(2, emoji)
+            .bind(3, last + 1)
+            .run();
+        refreshReactionColumn(db, seq);
+        reindexAssets(lib, {seq});
+    });
+}
+
+void removeAssetReaction(Library &lib, const std::string &id, const std::string &rawEmoji)
+{
+    const std::string emoji = trimmed(rawEmoji);
+    if (isHeart(emoji)) {
+        setAssetFavorite(lib, id, false);
+        return;
+    }
+    lib.db().transaction([&] {
+        const int64_t seq = requireAssetSeq(lib, id);
+        lib.db().prepare("DELETE FROM asset_reactions WHERE asset_seq = ? AND emoji = ?").bind(1, seq).bind(2, emoji).run();
+        refreshReactionColumn(lib.db(), seq);
+        reindexAssets(lib, {seq});
+    });
+}
+
+void renameAssetFile(Library &lib, const std::string &id, const std::string &newName)
+{
+    checkFileName(newName);
+    const auto asset = findAssetById(lib, id);
+    if (!asset)
+        throw Failure("Asset not found: " + id);
+    if (asset->filename == newName)
+        return;
+    const fs::path current(absoluteAssetPath(lib, *asset));
+    const fs::path target = current.parent_path() / newName;
+    std::error_code ec;
+    if (!fs::exists(current, ec))
+        throw Failure("The file of this asset is missing: " + current.string());
+    if (fs::exists(target, ec))
+        throw Failure("A file named " + newName + " already exists there");
+    fs::rename(current, target, ec);
+    if (ec)
+        throw Failure("Cannot rename the file: " + ec.message());
+    AssetFileUpdate update;
+    update.filename = newName;
+    if (asset->isManaged && fs::path(asset->filePath).is_relative())
+        update.filePath = (fs::path(asset->filePath).parent_path() / newName).string();
+    else
+        update.filePath = target.string();
+    try {
+        updateAssetFile(lib, id, update);
+    } catch (...) {
+        fs::rename(target, current, ec);
+        throw;
+    }
+}
+
+void moveAssetToManaged(Library &lib, const std::string &id)
+{
+    const auto asset = findAssetById(lib, id);
+    if (!asset)
+        throw Failure("Asset not found: " + id);
+    if (asset->isManaged)
+        return;
+    const fs::path source(asset->filePath);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        throw Failure("The file of this asset is missing: " + source.string());
+    std::string name = source.filename().string();
+    checkFileName(name);
+    const fs::path relative = fs::path("assets") / id / name;
+    const fs::path target = lib.folder() / relative;
+    if (!isInside(lib.assetsDir(), target))
+        throw Failure("Invalid asset id: " + id);
+    fs::create_directories(target.parent_path(), ec);
+    if (ec)
+        throw Failure("Cannot create " + target.parent_path().string() + ": " + ec.message());
+    const fs::path temp = target.parent_path() / ("." + name + "." + uuidV4() + ".tmp");
+    fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+    if (ec || fs::file_size(temp, ec) != fs::file_size(source)) {
+        fs::remove(temp, ec);
+        throw Failure("Cannot copy " + source.string() + " into the library");
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw Failure("Cannot copy " + source.string() + " into the library: " + ec.message());
+    }
+    AssetFileUpdate update;
+    update.filePath = relative.string();
+    update.isManaged = true;
+    update.isMissing = false;
+    try {
+        updateAssetFile(lib, id, update);
+    } catch (...) {
+        fs::remove(target, ec);
+        throw;
+    }
+    // The library holds the file now; the original goes last.
+    fs::remove(source, ec);
+}
+
+void trashAssets(Library &lib, const std::vector<std::string> &ids)
+{
+    lib.db().transaction([&] {
+        const auto seqs = requireAssetSeqs(lib, ids);
+        auto st = lib.db().prepare("UPDATE assets SET deleted_at = ? WHERE seq = ? AND deleted_at IS NULL");
+        const std::string now = nowIso();
+        for (const int64_t seq : seqs) {
+            st.bind(1, now).bind(2, seq);
+            st.run();
+        }
+    });
+}
+
+void restoreAssets(Library &lib, const std::vector<std::string> &ids)
+{
+    lib.db().transaction([&] {
+        const auto seqs = requireAssetSeqs(lib, ids);
+        lib.db()
+            .prepare("UPDATE assets SET deleted_at = NULL WHERE seq IN (SELECT value FROM json_each(?))")
+            .bind(1, jsonIntList(seqs))
+            .run();
+    });
+}
+
+void restoreAllAssets(Library &lib)
+{
+    lib.db().transaction([&] { lib.db().exec("UPDATE assets SET deleted_at = NULL WHERE deleted_at IS NOT NULL"); });
+}
+
+void wipeTrash(Library &lib)
+{
+    std::vector<int64_t> seqs;
+    auto q = lib.db().prepare("SELECT seq FROM assets WHERE deleted_at IS NOT NULL");
+    while (q.step())
+        seqs.push_back(q.int64(0));
+    q.reset();
+    deleteAssetsForGood(lib, seqs);
+}
+
+std::vector<RestoreConflict> restoreConflicts(Library &lib, const std::vector<std::string> &ids)
+{
+    std::vector<RestoreConflict> out;
+    for (const auto &id : ids) {
+        auto trashed = findAssetById(lib, id);
+        if (!trashed || !trashed->deletedAt || trashed->fileHash.empty())
+            continue;
+        auto active = findAssetsByHash(lib, trashed->fileHash, false);
+        if (active.empty())
+            continue;
+        out.push_back(RestoreConflict{std::move(*trashed), std::move(active.front())});
+    }
+    return out;
+}
+
+void deleteAssets(Library &lib, const std::vector<std::string> &ids)
+{
+    deleteAssetsForGood(lib, requireAssetSeqs(lib, ids));
+}
+
+void markAssetOpened(Library &lib, const std::string &id)
+{
+    lib.db().transaction([&] {
+        const int64_t seq = requireAssetSeq(lib, id);
+        lib.db()
+            .prepare("INSERT INTO recent_views (asset_seq, opened_at, view_order) "
+                     "VALUES (?, ?, (SELECT coalesce(max(view_order), 0) + 1 FROM recent_views)) "
+                     "ON CONFLICT (asset_seq) DO UPDATE SET opened_at = excluded.opened_at, view_order = excluded.view_order")
+            .bind(1, seq)
+            .bind(2, nowIso())
+            .run();
+    });
+}
+
+void clearRecentlyViewed(Library &lib)
+{
+    lib.db().transaction([&] { lib.db().exec("DELETE FROM recent_views"); });
+}
+
+std::vector<std::string> verifyReferencedFiles(Library &lib)
+{
+    std::vector<std::tuple<int64_t, std::string, std::string, bool>> rows;
+    {
+        auto q = lib.db().prepare("SELECT seq, id, file_path, is_missing FROM assets WHERE is_managed = 0 AND deleted_at IS NULL");
+        while (q.step())
+            rows.emplace_back(q.int64(0), q.text(1), q.text(2), q.int64(3) != 0);
+    }
+    std::vector<std::string> missing;
+    std::vector<std::pair<int64_t, bool>> changes;
+    for (const auto &[seq, id, path, wasMissing] : rows) {
+        std::error_code ec;
+        const bool gone = !fs::exists(fs::path(path), ec);
+        if (gone)
+            missing.push_back(id);
+        if (gone != wasMissing)
+            changes.emplace_back(seq, gone);
+    }
+    if (!changes.empty()) {
+        lib.db().transaction([&] {
+            auto st = lib.db().prepare("UPDATE assets SET is_missing = ? WHERE seq = ?");
+            for (const auto &[seq, gone] : changes) {
+                st.bind(1, gone).bind(2, seq);
+                st.run();
+            }
+        });
+    }
+    return missing;
+}
+
+} // namespace qe

@@ -1,0 +1,557 @@
+#include "asset_store.h"
+
+#include "folder_store.h"
+#include "runtime.h"
+#include "store_internal.h"
+#include "time_text.h"
+#include "util.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+std::string jsonTextList(const std::vector<std::string> &items)
+{
+    return nlohmann::json(items).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string jsonIntList(const std::vector<int64_t> &items)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ',';
+        out += std::to_string(items[i]);
+    }
+    return out + "]";
+}
+
+namespace detail {
+
+const char *const kAssetColumns =
+    "a.seq, a.id, a.filename, a.file_path, a.file_size, a.mime_type, a.file_hash, a.imported_at, a.modified_at, "
+    "a.description, a.reaction, a.rating, a.thumbnail_path, a.width, a.height, a.duration, a.is_animated, "
+    "a.is_managed, a.is_missing, a.title, a.notes, a.ai_prompt, a.negative_prompt, a.links, a.thumbnail_timestamp, "
+    "a.custom_thumbnail_path, a.deleted_at";
+
+std::string trimmed(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string lowerAscii(std::string s)
+{
+    for (auto &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+AssetRow readAssetRow(const Statement &st)
+{
+    AssetRow row;
+    row.seq = st.int64(0);
+    Asset &a = row.asset;
+    a.id = st.text(1);
+    a.filename = st.text(2);
+    a.filePath = st.text(3);
+    a.fileSize = st.int64(4);
+    a.mimeType = st.text(5);
+    a.fileHash = st.text(6);
+    a.importedAt = st.text(7);
+    a.modifiedAt = st.text(8);
+    a.description = st.optText(9);
+    a.reaction = st.optText(10);
+    if (auto r = st.optInt64(11))
+        a.rating = uint8_t(*r);
+    a.thumbnailPath = st.optText(12);
+    if (auto w = st.optInt64(13))
+        a.width = int32_t(*w);
+    if (auto h = st.optInt64(14))
+        a.height = int32_t(*h);
+    a.duration = st.optReal(15);
+    a.isAnimated = st.int64(16) != 0;
+    a.isManaged = st.int64(17) != 0;
+    a.isMissing = st.int64(18) != 0;
+    a.title = st.optText(19);
+    a.notes = st.optText(20);
+    a.aiPrompt = st.optText(21);
+    a.negativePrompt = st.optText(22);
+    a.links = st.optText(23);
+    a.thumbnailTimestamp = st.optReal(24);
+    a.customThumbnailPath = st.optText(25);
+    a.deletedAt = st.optText(26);
+    return row;
+}
+
+std::vector<Asset> completeAssets(Library &lib, std::vector<AssetRow> rows, RowDetail detail)
+{
+    std::vector<Asset> out;
+    if (rows.empty())
+        return out;
+    auto &db = lib.db();
+    std::unordered_map<int64_t, size_t> index;
+    index.reserve(rows.size());
+    std::vector<int64_t> seqs;
+    seqs.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        index.emplace(rows[i].seq, i);
+        seqs.push_back(rows[i].seq);
+    }
+    const std::string seqList = jsonIntList(seqs);
+
+    if (detail == RowDetail::Light) {
+        for (auto &r : rows) {
+            r.asset.tagNames = std::vector<std::string>();
+            r.asset.tagCount = 0;
+        }
+        auto q = db.prepare("SELECT ta.asset_seq, t.name FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id "
+                            "WHERE ta.asset_seq IN (SELECT value FROM json_each(?)) "
+                            "ORDER BY ta.asset_seq, ta.added_at, t.name COLLATE NOCASE, t.id");
+        q.bind(1, seqList);
+        while (q.step()) {
+            auto it = index.find(q.int64(0));
+            if (it == index.end())
+                continue;
+            Asset &a = rows[it->second].asset;
+            a.tagNames->push_back(q.text(1));
+            a.tagCount = uint32_t(a.tagNames->size());
+        }
+    } else {
+        // Tags, keyed by the group under which each was assigned, in assignment order.
+        std::vector<std::tuple<int64_t, std::string, std::string>> links;
+        std::set<std::string> tagIds;
+        {
+            auto q = db.prepare("SELECT ta.asset_seq, ta.group_key, ta.tag_id FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id "
+                                "WHERE ta.asset_seq IN (SELECT value FROM json_each(?)) "
+                                "ORDER BY ta.asset_seq, ta.added_at, t.name COLLATE NOCASE, t.id");
+            q.bind(1, seqList);
+            while (q.step()) {
+                links.emplace_back(q.int64(0), q.text(1), q.text(2));
+                tagIds.insert(q.text(2));
+            }
+        }
+        if (!links.empty()) {
+            const std::vector<std::string> ids(tagIds.begin(), tagIds.end());
+            const auto tags = loadTags(lib, &ids);
+            for (const auto &[seq, group, tagId] : links) {
+                auto t = tags.find(tagId);
+                auto it = index.find(seq);
+                if (t == tags.end() || it == index.end())
+                    continue;
+                auto &grouped = rows[it->second].asset.groupedTags;
+                auto g = std::find_if(grouped.begin(), grouped.end(), [&](const auto &p) { return p.first == group; });
+                if (g == grouped.end()) {
+                    grouped.emplace_back(group, std::vector<Tag>{});
+                    g = std::prev(grouped.end());
+                }
+                g->second.push_back(t->second);
+            }
+        }
+        std::vector<std::pair<int64_t, std::string>> memberships;
+        {
+            auto q = db.prepare("SELECT fa.asset_seq, fa.folder_id FROM folder_assets fa JOIN folders f ON f.id = fa.folder_id "
+                                "WHERE fa.asset_seq IN (SELECT value FROM json_each(?)) "
+                                "ORDER BY fa.asset_seq, f.sort_order, f.name COLLATE NOCASE, f.id");
+            q.bind(1, seqList);
+            while (q.step())
+                memberships.emplace_back(q.int64(0), q.text(1));
+        }
+        if (!memberships.empty()) {
+            const auto folders = loadFoldersById(lib);
+            for (const auto &[seq, folderId] : memberships) {
+                auto f = folders.find(folderId);
+                auto it = index.find(seq);
+                if (f != folders.end() && it != index.end())
+                    rows[it->second].asset.folders.push_back(f->second);
+            }
+        }
+    }
+    out.reserve(rows.size());
+    for (auto &r : rows)
+        out.push_back(std::move(r.asset));
+    return out;
+}
+
+std::vector<Asset> queryAssets(Library &lib, const Sql &query, RowDetail detail)
+{
+    std::vector<AssetRow> rows;
+    auto st = query.prepare(lib.db());
+    while (st.step())
+        rows.push_back(readAssetRow(st));
+    return completeAssets(lib, std::move(rows), detail);
+}
+
+std::optional<int64_t> findAssetSeq(Library &lib, const std::string &id)
+{
+    auto q = lib.db().prepare("SELECT seq FROM assets WHERE id = ?");
+    q.bind(1, id);
+    if (q.step())
+        return q.int64(0);
+    return std::nullopt;
+}
+
+int64_t requireAssetSeq(Library &lib, const std::string &id)
+{
+    if (auto seq = findAssetSeq(lib, id))
+        return *seq;
+    throw Failure("Asset not found: " + id);
+}
+
+std::vector<int64_t> requireAssetSeqs(Library &lib, const std::vector<std::string> &ids)
+{
+    std::vector<int64_t> out;
+    out.reserve(ids.size());
+    for (const auto &id : ids) {
+        const int64_t seq = requireAssetSeq(lib, id);
+        if (std::find(out.begin(), out.end(), seq) == out.end())
+            out.push_back(seq);
+    }
+    return out;
+}
+
+std::string extensionOf(const std::string &filename)
+{
+    const auto slash = filename.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? filename : filename.substr(slash + 1);
+    const auto dot = base.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == base.size())
+        return {};
+    return lowerAscii(base.substr(dot + 1));
+}
+
+std::string fileKindOf(const std::string &mimeType, const std::string &filename)
+{
+    static const std::set<std::string> raw = {"cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "dng", "orf",
+                                              "rw2", "raf", "srw", "pef", "x3f", "3fr", "erf", "kdc", "mrw", "rwl",
+                                              "iiq", "mef", "mos"};
+    static const std::set<std::string> source = {
+        "psd", "psb", "ai", "sketch", "fig", "xd", "kra", "procreate", "aep", "prproj", "indd", "afdesign",
+        "afphoto", "clip", "c", "cc", "cpp", "h", "hpp", "py", "js", "ts", "jsx", "tsx", "java", "kt", "rs", "go",
+        "rb", "php", "swift", "cs", "css", "scss", "html", "htm", "xml", "yaml", "yml", "toml", "sh", "sql", "lua",
+        "dart", "glsl", "hlsl", "shader"};
+    static const std::set<std::string> font = {"ttf", "otf", "woff", "woff2", "ttc", "fon", "pfb", "eot"};
+    static const std::set<std::string> model = {"obj", "fbx", "gltf", "glb", "stl", "blend", "3ds", "dae", "ply",
+                                                "usd", "usdz", "usda", "usdc", "abc", "max", "ma", "mb", "c4d"};
+    static const std::set<std::string> document = {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "odt", "ods",
+                                                   "odp", "txt", "md", "rtf", "epub", "csv", "pages", "numbers", "key"};
+    const std::string ext = extensionOf(filename);
+    const std::string mime = lowerAscii(mimeType);
+    auto starts = [&](const char *p) { return mime.rfind(p, 0) == 0; };
+    if (raw.count(ext))
+        return "raw";
+    if (source.count(ext))
+        return "source";
+    if (font.count(ext) || starts("font/") || starts("application/font") || starts("application/x-font"))
+        return "font";
+    if (model.count(ext) || starts("model/"))
+        return "model3d";
+    if (starts("image/"))
+        return "image";
+    if (starts("video/"))
+        return "video";
+    if (starts("audio/"))
+        return "audio";
+    if (document.count(ext) || starts("text/") || mime == "application/pdf" || starts("application/msword") ||
+        starts("application/vnd.openxmlformats") || starts("application/vnd.oasis.opendocument") ||
+        starts("application/vnd.ms-"))
+        return "document";
+    return "other";
+}
+
+std::string storeGeneration(Library &lib)
+{
+    sqlite3 *db = lib.db().handle();
+    if (!sqlite3_get_autocommit(db))
+        return {};
+    int dataVersion = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion);
+    return std::to_string(lib.db().serial()) + ":" + std::to_string(sqlite3_total_changes64(db)) + ":" +
+           std::to_string(dataVersion) + ":" + std::to_string(FolderSessions::instance().generation());
+}
+
+void deleteAssetsForGood(Library &lib, const std::vector<int64_t> &seqs)
+{
+    if (seqs.empty())
+        return;
+    struct Victim {
+        std::string id;
+        std::string path;
+        bool managed;
+    };
+    std::vector<Victim> victims;
+    auto &db = lib.db();
+    db.transaction([&] {
+        const std::string list = jsonIntList(seqs);
+        auto q = db.prepare("SELECT id, file_path, is_managed FROM assets WHERE seq IN (SELECT value FROM json_each(?))");
+        q.bind(1, list);
+        while (q.step())
+            victims.push_back({q.text(0), q.text(1), q.int64(2) != 0});
+        dropFromIndex(lib, seqs);
+        db.prepare("DELETE FROM assets WHERE seq IN (SELECT value FROM json_each(?))").bind(1, list).run();
+    });
+    // Files go after the rows are gone, so a failure here leaves a stray file, never a row
+    // without its file. Only paths inside the library's own folders are ever removed.
+    for (const auto &v : victims) {
+        std::error_code ec;
+        if (v.managed) {
+            const fs::path file = lib.folder() / fs::path(v.path);
+            if (isInside(lib.assetsDir(), file))
+                fs::remove(file, ec);
+        }
+        for (const char *size : {"small", "medium", "large"}) {
+            const fs::path preview = lib.cacheDir() / "previews" / size / (v.id + ".jpg");
+            if (isInside(lib.cacheDir(), preview))
+                fs::remove(preview, ec);
+        }
+    }
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+std::string storedTime(const std::string &text, const std::string &fallback)
+{
+    if (text.empty())
+        return fallback;
+    // Any zone or precision in, one form out, so text order stays time order.
+    if (auto ms = parseIsoMillis(text))
+        return isoFromMillis(*ms);
+    throw Failure("Invalid date-time: " + text);
+}
+
+void writePalette(Database &db, int64_t seq, const std::vector<AssetPaletteColor> &palette)
+{
+    db.prepare("DELETE FROM asset_colors WHERE asset_seq = ?").bind(1, seq).run();
+    auto ins = db.prepare("INSERT INTO asset_colors (asset_seq, position, hex, percentage, red, green, blue) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    int position = 0;
+    for (const auto &c : palette) {
+        const auto rgb = parseRgb(c.hex);
+        if (!rgb)
+            throw Failure("Invalid palette colour: " + c.hex);
+        ins.bind(1, seq).bind(2, position++).bind(3, c.hex).bind(4, double(c.percentage));
+        ins.bind(5, rgb->r).bind(6, rgb->g).bind(7, rgb->b);
+        ins.run();
+    }
+}
+
+void insertMemberships(Library &lib, const std::vector<int64_t> &seqs, const std::string &folderId)
+{
+    requireFolder(lib, folderId);
+    auto ins = lib.db().prepare("INSERT OR IGNORE INTO folder_assets (folder_id, asset_seq, added_at, live, asset_imported_at) "
+                                "SELECT ?, seq, ?, deleted_at IS NULL, imported_at FROM assets WHERE seq = ?");
+    const std::string now = nowIso();
+    for (const int64_t seq : seqs) {
+        ins.bind(1, folderId).bind(2, now).bind(3, seq);
+        ins.run();
+    }
+}
+} // namespace
+
+std::string insertAsset(Library &lib, const NewAsset &n)
+{
+    if (trimmed(n.filePath).empty())
+        throw Failure("The asset has no file path");
+    if (n.rating && (*n.rating < 1 || *n.rating > 5))
+        throw Failure("A rating must be between 1 and 5");
+    const std::string id = n.id.empty() ? uuidV4() : n.id;
+    const std::string imported = storedTime(n.importedAt, nowIso());
+    const std::string modified = storedTime(n.modifiedAt, imported);
+    auto &db = lib.db();
+    db.transaction([&] {
+        if (findAssetSeq(lib, id))
+            throw Failure("An asset with this id already exists: " + id);
+        auto ins = db.prepare(
+            "INSERT INTO assets (id, filename, file_path, file_size, mime_type, file_hash, imported_at, modified_at, "
+            "description, rating, thumbnail_path, width, height, duration, is_animated, is_managed, title, notes, "
+            "ai_prompt, negative_prompt, links, kind, extension) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        ins.bind(1, id).bind(2, n.filename).bind(3, n.filePath).bind(4, n.fileSize).bind(5, n.mimeType);
+        ins.bind(6, n.fileHash).bind(7, imported).bind(8, modified).bind(9, n.description);
+        if (n.rating)
+            ins.bind(10, int64_t(*n.rating));
+        else
+            ins.bindNull(10);
+        ins.bind(11, n.thumbnailPath);
+        if (n.width)
+            ins.bind(12, int64_t(*n.width));
+        else
+            ins.bindNull(12);
+        if (n.height)
+            ins.bind(13, int64_t(*n.height));
+        else
+            ins.bindNull(13);
+        ins.bind(14, n.duration).bind(15, n.isAnimated).bind(16, n.isManaged).bind(17, n.title).bind(18, n.notes);
+        ins.bind(19, n.aiPrompt).bind(20, n.negativePrompt).bind(21, n.links);
+        ins.bind(22, fileKindOf(n.mimeType, n.filename)).bind(23, extensionOf(n.filename));
+        ins.run();
+        const int64_t seq = db.lastInsertRowId();
+        for (const auto &folderId : n.folderIds)
+            insertMemberships(lib, {seq}, folderId);
+        writePalette(db, seq, n.palette);
+        reindexAssets(lib, {seq});
+    });
+    return id;
+}
+
+std::optional<Asset> findAssetById(Library &lib, const std::string &id)
+{
+    Sql q;
+    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.id = ";
+    q.bind(id);
+    auto rows = queryAssets(lib, q, RowDetail::Full);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<Asset> findAssetsByHash(Library &lib, const std::string &fileHash, bool includeTrashed)
+{
+    Sql q;
+    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.file_hash = ";
+    q.bind(fileHash);
+    if (!includeTrashed)
+        q << " AND a.deleted_at IS NULL";
+    q << " ORDER BY a.imported_at DESC, a.seq DESC";
+    return queryAssets(lib, q, RowDetail::Full);
+}
+
+std::vector<std::string> findAssetIdsByHash(Library &lib, const std::string &fileHash, bool includeTrashed)
+{
+    auto q = lib.db().prepare(includeTrashed
+                                  ? "SELECT id FROM assets WHERE file_hash = ? ORDER BY imported_at DESC, seq DESC"
+                                  : "SELECT id FROM assets WHERE file_hash = ? AND deleted_at IS NULL "
+                                    "ORDER BY imported_at DESC, seq DESC");
+    q.bind(1, fileHash);
+    std::vector<std::string> out;
+    while (q.step())
+        out.push_back(q.text(0));
+    return out;
+}
+
+bool assetExists(Library &lib, const std::string &id)
+{
+    return findAssetSeq(lib, id).has_value();
+}
+
+void updateAssetFile(Library &lib, const std::string &id, const AssetFileUpdate &u)
+{
+    auto &db = lib.db();
+    db.transaction([&] {
+        const int64_t seq = requireAssetSeq(lib, id);
+        auto setText = [&](const char *sql, const std::optional<std::string> &v) {
+            if (v)
+                db.prepare(sql).bind(1, *v).bind(2, seq).run();
+        };
+        setText("UPDATE assets SET filename = ? WHERE seq = ?", u.filename);
+        setText("UPDATE assets SET file_path = ? WHERE seq = ?", u.filePath);
+        setText("UPDATE assets SET mime_type = ? WHERE seq = ?", u.mimeType);
+        setText("UPDATE assets SET file_hash = ? WHERE seq = ?", u.fileHash);
+        if (u.modifiedAt)
+            setText("UPDATE assets SET modified_at = ? WHERE seq = ?", storedTime(*u.modifiedAt, nowIso()));
+        if (u.fileSize)
+            db.prepare("UPDATE assets SET file_size = ? WHERE seq = ?").bind(1, *u.fileSize).bind(2, seq).run();
+        if (u.isManaged)
+            db.prepare("UPDATE assets SET is_managed = ? WHERE seq = ?").bind(1, *u.isManaged).bind(2, seq).run();
+        if (u.isMissing)
+            db.prepare("UPDATE assets SET is_missing = ? WHERE seq = ?").bind(1, *u.isMissing).bind(2, seq).run();
+        if (u.isAnimated)
+            db.prepare("UPDATE assets SET is_animated = ? WHERE seq = ?").bind(1, *u.isAnimated).bind(2, seq).run();
+        auto setInt = [&](const char *sql, const std::optional<std::optional<int32_t>> &v) {
+            if (!v)
+                return;
+            auto st = db.prepare(sql);
+            if (*v)
+                st.bind(1, int64_t(**v));
+            else
+                st.bindNull(1);
+            st.bind(2, seq).run();
+        };
+        setInt("UPDATE assets SET width = ? WHERE seq = ?", u.width);
+        setInt("UPDATE assets SET height = ? WHERE seq = ?", u.height);
+        if (u.duration)
+            db.prepare("UPDATE assets SET duration = ? WHERE seq = ?").bind(1, *u.duration).bind(2, seq).run();
+        if (u.filename || u.mimeType) {
+            auto q = db.prepare("SELECT mime_type, filename FROM assets WHERE seq = ?");
+            q.bind(1, seq);
+            q.step();
+            const std::string mime = q.text(0), name = q.text(1);
+            q.reset();
+            db.prepare("UPDATE assets SET kind = ?, extension = ? WHERE seq = ?")
+                .bind(1, fileKindOf(mime, name))
+                .bind(2, extensionOf(name))
+                .bind(3, seq)
+                .run();
+        }
+        reindexAssets(lib, {seq});
+    });
+}
+
+void updateAssetThumbnail(Library &lib, const std::string &id, const AssetThumbnailUpdate &u)
+{
+    auto &db = lib.db();
+    db.transaction([&] {
+        const int64_t seq = requireAssetSeq(lib, id);
+        if (u.thumbnailPath)
+            db.prepare("UPDATE assets SET thumbnail_path = ? WHERE seq = ?").bind(1, *u.thumbnailPath).bind(2, seq).run();
+        if (u.customThumbnailPath)
+            db.prepare("UPDATE assets SET custom_thumbnail_path = ? WHERE seq = ?")
+                .bind(1, *u.customThumbnailPath)
+                .bind(2, seq)
+                .run();
+        if (u.thumbnailTimestamp)
+            db.prepare("UPDATE assets SET thumbnail_timestamp = ? WHERE seq = ?")
+                .bind(1, *u.thumbnailTimestamp)
+                .bind(2, seq)
+                .run();
+    });
+}
+
+std::vector<AssetPaletteColor> assetPalette(Library &lib, const std::string &id)
+{
+    const int64_t seq = requireAssetSeq(lib, id);
+    auto q = lib.db().prepare("SELECT hex, percentage FROM asset_colors WHERE asset_seq = ? ORDER BY position");
+    q.bind(1, seq);
+    std::vector<AssetPaletteColor> out;
+    while (q.step())
+        out.push_back({q.text(0), float(q.real(1))});
+    return out;
+}
+
+void setAssetPalette(Library &lib, const std::string &id, const std::vector<AssetPaletteColor> &palette)
+{
+    lib.db().transaction([&] { writePalette(lib.db(), requireAssetSeq(lib, id), palette); });
+}
+
+void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
+{
+    lib.db().transaction([&] {
+        const auto seqs = requireAssetSeqs(lib, assetIds);
+        insertMemberships(lib, seqs, folderId);
+        reindexAssets(lib, seqs);
+    });
+}
+
+std::string absoluteAssetPath(const Library &lib, const Asset &asset)
+{
+    const fs::path p(asset.filePath);
+    if (asset.isManaged && p.is_relative())
+        return (lib.folder() / p).lexically_normal().string();
+    return p.string();
+}
+
+} // namespace qe

@@ -1,0 +1,38 @@
+// Asset listings by AssetFilter: the filtered query, the paged grid, the library search and the
+// sidebar counts. Every listing leaves out assets of protected folders that are still locked.
+#pragma once
+
+#include "engine_types.h"
+#include "library.h"
+#include "sql.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qe {
+
+// The FROM, WHERE and ORDER BY parts for one filter.
+struct AssetQuery {
+    enum class Key { ImportedAt, DeletedAt, OpenedAt, None };
+    Sql from{" FROM assets a"};
+    Sql where;                 // starts with " WHERE "
+    const char *order = nullptr;
+    Key key = Key::ImportedAt; // the order's leading column, for paging by key
+};
+AssetQuery queryForFilter(Library &lib, const AssetFilter &filter);
+
+std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
+                                  const std::optional<std::vector<std::string>> &searchColumns);
+// Light rows in the stable grid order, with the size of the whole result.
+AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit);
+int64_t countAssets(Library &lib, const AssetFilter &filter);
+
+std::vector<Asset> allAssets(Library &lib);
+std::vector<Asset> searchLibrary(Library &lib, const std::string &query, const std::optional<std::vector<std::string>> &scopes);
+
+DateCounts dateFilterCounts(Library &lib, const std::string &field, const std::string &dayStart, const std::string &dayEnd);
+std::vector<FilterWithCount> filtersWithCounts(Library &lib);
+Map<int32_t, int64_t> ratingCounts(Library &lib);
+
+} // namespace qe

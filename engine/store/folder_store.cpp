@@ -1,0 +1,520 @@
+#include "folder_store.h"
+
+#include "asset_edit.h"
+#include "asset_store.h"
+#include "runtime.h"
+#include "store_internal.h"
+#include "util.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qe {
+
+using namespace detail;
+
+FolderSessions &FolderSessions::instance()
+{
+    static FolderSessions *sessions = new FolderSessions();
+    return *sessions;
+}
+
+void FolderSessions::unlock(const std::string &folderId)
+{
+    std::lock_guard lock(m_mutex);
+    m_unlocked.insert(folderId);
+    ++m_generation;
+}
+
+void FolderSessions::lock(const std::string &folderId)
+{
+    std::lock_guard lock(m_mutex);
+    m_unlocked.erase(folderId);
+    ++m_generation;
+}
+
+bool FolderSessions::isUnlocked(const std::string &folderId) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unlocked.count(folderId) != 0;
+}
+
+std::set<std::string> FolderSessions::unlocked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unlocked;
+}
+
+uint64_t FolderSessions::generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+namespace {
+#define QE_FOLDER_COLUMNS \
+    "id, name, parent_id, icon, color, description, aux_text, status, is_pinned, is_locked, security_level, " \
+    "default_view_mode, default_sort_mode, sort_order, created_at, updated_at"
+
+Folder readFolder(const Statement &st)
+{
+    Folder f;
+    f.id = st.text(0);
+    f.name = st.text(1);
+    f.parentId = st.optText(2);
+    f.icon = st.optText(3);
+    f.color = st.optInt64(4);
+    f.description = st.optText(5);
+    f.auxText = st.optText(6);
+    f.status = st.text(7);
+    f.isPinned = st.int64(8) != 0;
+    f.isLocked = st.int64(9) != 0;
+    f.securityLevel = st.optText(10);
+    f.defaultViewMode = st.optText(11);
+    f.defaultSortMode = st.optText(12);
+    f.sortOrder = int32_t(st.int64(13));
+    f.createdAt = st.int64(14);
+    f.updatedAt = st.int64(15);
+    return f;
+}
+
+bool isProtectionLevel(const std::string &level)
+{
+    return level == "ui_only" || level == "fast_header" || level == "full_encryption";
+}
+
+Folder requireFolderRecord(Library &lib, const std::string &id)
+{
+    if (auto f = findFolder(lib, id))
+        return *f;
+    throw Failure("Folder not found: " + id);
+}
+
+void touch(Library &lib, const std::string &id)
+{
+    lib.db().prepare("UPDATE folders SET updated_at = ? WHERE id = ?").bind(1, nowMillis()).bind(2, id).run();
+}
+
+// Assets whose search text names this folder (its name or description).
+void reindexFolderMembers(Library &lib, const std::vector<std::string> &folderIds)
+{
+    if (folderIds.empty())
+        return;
+    Sql q("SELECT DISTINCT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(");
+    q.bind(jsonTextList(folderIds)) << "))";
+    reindexAssetsWhere(lib, q);
+}
+
+int32_t nextSortOrder(Library &lib, const std::optional<std::string> &parentId)
+{
+    auto q = lib.db().prepare(parentId ? "SELECT coalesce(max(sort_order), -1) + 1 FROM folders WHERE parent_id = ?"
+                                       : "SELECT coalesce(max(sort_order), -1) + 1 FROM folders WHERE parent_id IS NULL");
+    if (parentId)
+        q.bind(1, *parentId);
+    q.step();
+    return int32_t(q.int64(0));
+}
+} // namespace
+
+namespace detail {
+
+std::unordered_map<std::string, Folder> loadFoldersById(Library &lib)
+{
+    std::unordered_map<std::string, Folder> out;
+    auto q = lib.db().prepare("SELECT " QE_FOLDER_COLUMNS " FROM folders");
+    while (q.step()) {
+        Folder f = readFolder(q);
+        out.emplace(f.id, std::move(f));
+    }
+    return out;
+}
+
+void requireFolder(Library &lib, const std::string &folderId)
+{
+    auto q = lib.db().prepare("SELECT 1 FROM folders WHERE id = ?");
+    q.bind(1, folderId);
+    if (!q.step())
+        throw Failure("Folder not found: " + folderId);
+}
+
+void appendVisibility(Sql &where, Library &lib)
+{
+    const auto hidden = hiddenFolderIds(lib);
+    if (hidden.empty())
+        return;
+    where << " AND a.seq NOT IN (SELECT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(";
+    where.bind(jsonTextList(hidden)) << ")))";
+}
+
+} // namespace detail
+
+std::vector<std::string> hiddenFolderIds(Library &lib)
+{
+    std::unordered_map<std::string, std::vector<std::string>> children;
+    std::vector<std::string> roots;
+    const auto unlocked = FolderSessions::instance().unlocked();
+    auto q = lib.db().prepare("SELECT id, parent_id, is_locked FROM folders");
+    while (q.step()) {
+        const std::string id = q.text(0);
+        if (auto parent = q.optText(1))
+            children[*parent].push_back(id);
+        if (q.int64(2) != 0 && !unlocked.count(id))
+            roots.push_back(id);
+    }
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> stack(roots.begin(), roots.end());
+    while (!stack.empty()) {
+        std::string id = std::move(stack.back());
+        stack.pop_back();
+        if (!seen.insert(id).second)
+            continue;
+        out.push_back(id);
+        if (auto it = children.find(id); it != children.end())
+            stack.insert(stack.end(), it->second.begin(), it->second.end());
+    }
+    return out;
+}
+
+bool assetVisible(Library &lib, const std::string &assetId)
+{
+    const auto hidden = hiddenFolderIds(lib);
+    if (hidden.empty())
+        return true;
+    auto q = lib.db().prepare("SELECT 1 FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq WHERE a.id = ? "
+                              "AND fa.folder_id IN (SELECT value FROM json_each(?))");
+    q.bind(1, assetId).bind(2, jsonTextList(hidden));
+    return !q.step();
+}
+
+std::optional<Folder> findFolder(Library &lib, const std::string &id)
+{
+    auto q = lib.db().prepare("SELECT " QE_FOLDER_COLUMNS " FROM folders WHERE id = ?");
+    q.bind(1, id);
+    if (q.step())
+        return readFolder(q);
+    return std::nullopt;
+}
+
+std::vector<Folder> allFoldersFlat(Library &lib)
+{
+    std::vector<Folder> out;
+    auto q = lib.db().prepare(
+        "SELECT " QE_FOLDER_COLUMNS " FROM folders ORDER BY sort_order, name COLLATE NOCASE, id");
+    while (q.step())
+        out.push_back(readFolder(q));
+    return out;
+}
+
+std::vector<Folder> folderTree(Library &lib)
+{
+    const auto flat = allFoldersFlat(lib);
+    const auto unlocked = FolderSessions::instance().unlocked();
+    std::unordered_map<std::string, std::vector<const Folder *>> children;
+    std::unordered_set<std::string> ids;
+    for (const auto &f : flat)
+        ids.insert(f.id);
+    std::vector<const Folder *> roots;
+    for (const auto &f : flat) {
+        if (f.parentId && ids.count(*f.parentId))
+            children[*f.parentId].push_back(&f);
+        else
+            roots.push_back(&f);
+    }
+    std::unordered_set<std::string> onPath;
+    std::function<Folder(const Folder &)> build = [&](const Folder &f) {
+        Folder out = f;
+        // A protected folder shows itself (so it can be unlocked) but nothing inside it.
+        const bool hidden = f.isLocked && !unlocked.count(f.id);
+        if (!hidden && onPath.insert(f.id).second) {
+            if (auto it = children.find(f.id); it != children.end())
+                for (const Folder *c : it->second)
+                    if (!onPath.count(c->id))
+                        out.children.push_back(build(*c));
+            onPath.erase(f.id);
+        }
+        return out;
+    };
+    std::vector<Folder> out;
+    for (const Folder *r : roots)
+        out.push_back(build(*r));
+    return out;
+}
+
+std::vector<std::string> subtreeIds(Library &lib, const std::string &folderId)
+{
+    auto q = lib.db().prepare("WITH RECURSIVE sub(id) AS (SELECT id FROM folders WHERE id = ? "
+                              "UNION SELECT f.id FROM folders f JOIN sub ON f.parent_id = sub.id) SELECT id FROM sub");
+    q.bind(1, folderId);
+    std::vector<std::string> out;
+    while (q.step())
+        out.push_back(q.text(0));
+    return out;
+}
+
+Folder createFolder(Library &lib, const std::string &rawName, const std::optional<std::string> &parentId)
+{
+    const std::string name = trimmed(rawName);
+    if (name.empty())
+        throw Failure("A folder name cannot be empty");
+    const std::string id = uuidV4();
+    auto &db = lib.db();
+    db.transaction([&] {
+        if (parentId)
+            requireFolder(lib, *parentId);
+        const int64_t now = nowMillis();
+        auto ins = db.prepare("INSERT INTO folders (id, name, parent_id, status, sort_order, created_at, updated_at) "
+                              "VALUES (?, ?, ?, 'active', ?, ?, ?)");
+        ins.bind(1, id).bind(2, name).bind(3, parentId).bind(4, int64_t(nextSortOrder(lib, parentId)));
+        ins.bind(5, now).bind(6, now).run();
+    });
+    return requireFolderRecord(lib, id);
+}
+
+Folder renameOrMoveFolder(Library &lib, const std::string &id, const std::string &rawName,
+                          const std::optional<std::string> &newParentId)
+{
+    const std::string name = trimmed(rawName);
+    if (name.empty())
+        throw Failure("A folder name cannot be empty");
+    auto &db = lib.db();
+    db.transaction([&] {
+        const Folder current = requireFolderRecord(lib, id);
+        // The call carries no parent both for a rename and for a move to the top level: a new
+        // name is a rename that keeps the parent; the same name is a move.
+        const bool rename = name != current.name;
+        if (rename)
+            db.prepare("UPDATE folders SET name = ? WHERE id = ?").bind(1, name).bind(2, id).run();
+        if (!rename || (newParentId && newParentId != current.parentId)) {
+            if (newParentId) {
+                requireFolder(lib, *newParentId);
+                const auto below = subtreeIds(lib, id);
+                if (std::find(below.begin(), below.end(), *newParentId) != below.end())
+                    throw Failure("A folder cannot be moved into itself or one of its subfolders");
+            }
+            if (newParentId != current.parentId)
+                db.prepare("UPDATE folders SET parent_id = ?, sort_order = ? WHERE id = ?")
+                    .bind(1, newParentId)
+                    .bind(2, int64_t(nextSortOrder(lib, newParentId)))
+                    .bind(3, id)
+                    .run();
+        }
+        touch(lib, id);
+        if (rename)
+            reindexFolderMembers(lib, {id});
+    });
+    return requireFolderRecord(lib, id);
+}
+
+Folder updateFolderProperties(Library &lib, const std::string &id, const FolderPropertiesUpdate &u)
+{
+    if (u.status && *u.status != "active" && *u.status != "review" && *u.status != "archived")
+        throw Failure("Unknown folder status: " + *u.status);
+    if (u.securityLevel && *u.securityLevel != "none" && !isProtectionLevel(*u.securityLevel))
+        throw Failure("Unknown protection level: " + *u.securityLevel);
+    auto &db = lib.db();
+    db.transaction([&] {
+        requireFolder(lib, id);
+        auto setText = [&](const char *sql, const std::optional<std::string> &v) {
+            if (v)
+                db.prepare(sql).bind(1, *v).bind(2, id).run();
+        };
+        setText("UPDATE folders SET description = ? WHERE id = ?", u.description);
+        setText("UPDATE folders SET aux_text = ? WHERE id = ?", u.auxText);
+        setText("UPDATE folders SET status = ? WHERE id = ?", u.status);
+        setText("UPDATE folders SET security_level = ? WHERE id = ?", u.securityLevel);
+        setText("UPDATE folders SET default_view_mode = ? WHERE id = ?", u.defaultViewMode);
+        setText("UPDATE folders SET default_sort_mode = ? WHERE id = ?", u.defaultSortMode);
+        if (u.isPinned)
+            db.prepare("UPDATE folders SET is_pinned = ? WHERE id = ?").bind(1, *u.isPinned).bind(2, id).run();
+        if (u.isLocked)
+            db.prepare("UPDATE folders SET is_locked = ? WHERE id = ?").bind(1, *u.isLocked).bind(2, id).run();
+        if (u.sortOrder)
+            db.prepare("UPDATE folders SET sort_order = ? WHERE id = ?").bind(1, int64_t(*u.sortOrder)).bind(2, id).run();
+        touch(lib, id);
+        if (u.description)
+            reindexFolderMembers(lib, {id});
+    });
+    return requireFolderRecord(lib, id);
+}
+
+Folder updateFolderStyle(Library &lib, const std::string &id, const std::optional<std::string> &icon,
+                         const std::optional<int64_t> &color)
+{
+    // Both values are replaced together: a dismissed picker sends the previous pair back, and
+    // an absent value is how an icon or colour is cleared.
+    auto &db = lib.db();
+    db.transaction([&] {
+        requireFolder(lib, id);
+        db.prepare("UPDATE folders SET icon = ?, color = ? WHERE id = ?").bind(1, icon).bind(2, color).bind(3, id).run();
+        touch(lib, id);
+    });
+    return requireFolderRecord(lib, id);
+}
+
+void deleteFolder(Library &lib, const std::string &id)
+{
+    auto &db = lib.db();
+    db.transaction([&] {
+        requireFolder(lib, id);
+        const auto subtree = subtreeIds(lib, id);
+        // Deleting a protected folder that is still locked would leave its assets in no
+        // protected folder, in plain view.
+        const auto hidden = hiddenFolderIds(lib);
+        for (const auto &f : subtree)
+            if (std::find(hidden.begin(), hidden.end(), f) != hidden.end())
+                throw Failure("Unlock the protected folder before deleting it");
+        std::vector<int64_t> members;
+        Sql q("SELECT DISTINCT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(");
+        q.bind(jsonTextList(subtree)) << "))";
+        auto st = q.prepare(db);
+        while (st.step())
+            members.push_back(st.int64(0));
+        db.prepare("DELETE FROM folders WHERE id = ?").bind(1, id).run();
+        reindexAssets(lib, members);
+    });
+}
+
+void setFolderProtection(Library &lib, const std::string &id, const std::string &securityLevel)
+{
+    if (securityLevel == "none") {
+        removeFolderProtection(lib, id);
+        return;
+    }
+    if (!isProtectionLevel(securityLevel))
+        throw Failure("Unknown protection level: " + securityLevel);
+    lib.db().transaction([&] {
+        requireFolder(lib, id);
+        lib.db().prepare("UPDATE folders SET is_locked = 1, security_level = ? WHERE id = ?").bind(1, securityLevel).bind(2, id).run();
+        touch(lib, id);
+    });
+}
+
+void removeFolderProtection(Library &lib, const std::string &id)
+{
+    lib.db().transaction([&] {
+        requireFolder(lib, id);
+        lib.db().prepare("UPDATE folders SET is_locked = 0, security_level = NULL WHERE id = ?").bind(1, id).run();
+        touch(lib, id);
+    });
+}
+
+void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
+{
+    lib.db().transaction([&] {
+        requireFolder(lib, folderId);
+        const auto seqs = requireAssetSeqs(lib, assetIds);
+        auto del = lib.db().prepare("DELETE FROM folder_assets WHERE folder_id = ? AND asset_seq = ?");
+        for (const int64_t seq : seqs) {
+            del.bind(1, folderId).bind(2, seq);
+            del.run();
+        }
+        reindexAssets(lib, seqs);
+    });
+}
+
+void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds, const std::string &fromFolderId,
+                              const std::string &toFolderId)
+{
+    lib.db().transaction([&] {
+        addAssetsToFolder(lib, assetIds, toFolderId);
+        if (fromFolderId != toFolderId)
+            removeAssetsFromFolder(lib, assetIds, fromFolderId);
+    });
+}
+
+Map<std::string, int64_t> folderAssetCounts(Library &lib)
+{
+    Sql q("SELECT fa.folder_id, count(*) FROM folder_assets fa WHERE fa.live = 1");
+    Sql visibility;
+    appendVisibility(visibility, lib);
+    if (!visibility.empty())
+        q << " AND fa.asset_seq IN (SELECT a.seq FROM assets a WHERE 1" << visibility << ")";
+    q << " GROUP BY fa.folder_id ORDER BY fa.folder_id";
+    const auto hidden = hiddenFolderIds(lib);
+    const std::unordered_set<std::string> hiddenSet(hidden.begin(), hidden.end());
+    Map<std::string, int64_t> out;
+    auto st = q.prepare(lib.db());
+    while (st.step())
+        if (!hiddenSet.count(st.text(0)))
+            out.emplace_back(st.text(0), st.int64(1));
+    return out;
+}
+
+Map<std::string, std::string> folderLatestAssets(Library &lib)
+{
+    const auto hidden = hiddenFolderIds(lib);
+    const std::unordered_set<std::string> hiddenSet(hidden.begin(), hidden.end());
+    Sql q("SELECT f.id, (SELECT a.id FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq "
+          "WHERE fa.folder_id = f.id AND fa.live = 1");
+    appendVisibility(q, lib);
+    q << " ORDER BY fa.asset_imported_at DESC, fa.asset_seq DESC LIMIT 1) FROM folders f ORDER BY f.id";
+    Map<std::string, std::string> out;
+    auto st = q.prepare(lib.db());
+    while (st.step())
+        if (!st.isNull(1) && !hiddenSet.count(st.text(0)))
+            out.emplace_back(st.text(0), st.text(1));
+    return out;
+}
+
+namespace {
+void appendSubtreeMembership(Sql &where, Library &lib, const std::string &folderId)
+{
+    where << " AND a.seq IN (SELECT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(";
+    where.bind(jsonTextList(subtreeIds(lib, folderId))) << ")))";
+}
+} // namespace
+
+FolderAssetCounts recursiveAssetCounts(Library &lib, const std::string &folderId)
+{
+    requireFolder(lib, folderId);
+    Sql q("SELECT coalesce(sum(a.is_managed), 0), coalesce(sum(1 - a.is_managed), 0) FROM assets a "
+          "WHERE a.deleted_at IS NULL");
+    appendSubtreeMembership(q, lib, folderId);
+    appendVisibility(q, lib);
+    auto st = q.prepare(lib.db());
+    st.step();
+    return FolderAssetCounts{st.int64(0), st.int64(1)};
+}
+
+std::vector<Asset> recursiveReferencedAssets(Library &lib, const std::string &folderId)
+{
+    requireFolder(lib, folderId);
+    Sql q;
+    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.deleted_at IS NULL AND a.is_managed = 0";
+    appendSubtreeMembership(q, lib, folderId);
+    appendVisibility(q, lib);
+    q << " ORDER BY a.imported_at DESC, a.seq DESC";
+    return queryAssets(lib, q, RowDetail::Full);
+}
+
+std::vector<Asset> assetsInFolder(Library &lib, const std::string &folderId)
+{
+    requireFolder(lib, folderId);
+    Sql q;
+    q << "SELECT " << kAssetColumns << " FROM assets a JOIN folder_assets fa ON fa.asset_seq = a.seq "
+      << "WHERE fa.folder_id = ";
+    q.bind(folderId) << " AND a.deleted_at IS NULL";
+    appendVisibility(q, lib);
+    q << " ORDER BY a.imported_at DESC, a.seq DESC";
+    return queryAssets(lib, q, RowDetail::Full);
+}
+
+uint64_t trashFolderSubtreeAssets(Library &lib, const std::string &folderId)
+{
+    std::vector<std::string> ids;
+    lib.db().transaction([&] {
+        requireFolder(lib, folderId);
+        Sql q("SELECT a.id FROM assets a WHERE a.deleted_at IS NULL");
+        appendSubtreeMembership(q, lib, folderId);
+        auto st = q.prepare(lib.db());
+        while (st.step())
+            ids.push_back(st.text(0));
+        trashAssets(lib, ids);
+    });
+    return ids.size();
+}
+
+} // namespace qe

@@ -1,0 +1,88 @@
+// Folders: the tree, memberships, protection and the session unlock state.
+#pragma once
+
+#include "engine_types.h"
+#include "library.h"
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qe {
+
+// Folders unlocked in this process. One state for the in-process calls and the loopback API,
+// so both always agree on what is open. It lasts until the folder is locked or the engine stops.
+class FolderSessions {
+public:
+    static FolderSessions &instance();
+    void unlock(const std::string &folderId);
+    void lock(const std::string &folderId);
+    bool isUnlocked(const std::string &folderId) const;
+    std::set<std::string> unlocked() const;
+    // Raised by every change, so cached results that depend on visibility go stale.
+    uint64_t generation() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<std::string> m_unlocked;
+    uint64_t m_generation = 0;
+};
+
+// Protected folders that are not unlocked, with all their subfolders: their assets stay out of
+// every listing and count.
+std::vector<std::string> hiddenFolderIds(Library &lib);
+// False when the asset sits in a hidden folder.
+bool assetVisible(Library &lib, const std::string &assetId);
+
+std::optional<Folder> findFolder(Library &lib, const std::string &id);
+// Every folder without children, ordered by sort order then name.
+std::vector<Folder> allFoldersFlat(Library &lib);
+// Top-level folders with their subtrees; a hidden folder is listed without its subfolders.
+std::vector<Folder> folderTree(Library &lib);
+// The folder and every folder below it.
+std::vector<std::string> subtreeIds(Library &lib, const std::string &folderId);
+
+Folder createFolder(Library &lib, const std::string &name, const std::optional<std::string> &parentId);
+// A changed name renames in place; an unchanged name moves the folder under `newParentId`
+// (absent: to the top level).
+Folder renameOrMoveFolder(Library &lib, const std::string &id, const std::string &name,
+                          const std::optional<std::string> &newParentId);
+
+struct FolderPropertiesUpdate {
+    std::optional<std::string> description;
+    std::optional<std::string> auxText;
+    std::optional<std::string> status;
+    std::optional<bool> isPinned;
+    std::optional<bool> isLocked;
+    std::optional<std::string> securityLevel;
+    std::optional<std::string> defaultViewMode;
+    std::optional<std::string> defaultSortMode;
+    std::optional<int32_t> sortOrder;
+};
+Folder updateFolderProperties(Library &lib, const std::string &id, const FolderPropertiesUpdate &update);
+Folder updateFolderStyle(Library &lib, const std::string &id, const std::optional<std::string> &icon,
+                         const std::optional<int64_t> &color);
+void deleteFolder(Library &lib, const std::string &id);
+
+void setFolderProtection(Library &lib, const std::string &id, const std::string &securityLevel);
+void removeFolderProtection(Library &lib, const std::string &id);
+
+void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
+// Adds to the target before removing from the source, in one transaction, so an asset is never
+// left in neither folder.
+void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds, const std::string &fromFolderId,
+                              const std::string &toFolderId);
+
+// Direct visible, untrashed members per visible folder; folders without any are left out.
+Map<std::string, int64_t> folderAssetCounts(Library &lib);
+// The newest visible, untrashed direct member per visible folder.
+Map<std::string, std::string> folderLatestAssets(Library &lib);
+FolderAssetCounts recursiveAssetCounts(Library &lib, const std::string &folderId);
+std::vector<Asset> recursiveReferencedAssets(Library &lib, const std::string &folderId);
+std::vector<Asset> assetsInFolder(Library &lib, const std::string &folderId);
+// Moves every untrashed asset of the subtree to the trash; returns how many moved.
+uint64_t trashFolderSubtreeAssets(Library &lib, const std::string &folderId);
+
+} // namespace qe

@@ -1,0 +1,243 @@
+#include "search_index.h"
+
+#include "runtime.h"
+#include "store_internal.h"
+
+#include <cctype>
+
+namespace qe {
+
+using namespace detail;
+
+namespace {
+// One row of index text per asset, in column order.
+constexpr const char *kIndexSelect = R"SQL(
+SELECT a.seq,
+  coalesce(a.title, ''),
+  coalesce(a.description, ''),
+  CASE WHEN a.links IS NULL THEN ''
+       WHEN json_valid(a.links) AND json_type(a.links) = 'array' THEN coalesce((
+         SELECT group_concat(CASE j.type WHEN 'object' THEN
+             coalesce(json_extract(j.value, '$.label'), '') || ' ' || coalesce(json_extract(j.value, '$.url'), '') ||
+             ' ' || coalesce(json_extract(j.value, '$.download_url'), '')
+           ELSE coalesce(j.atom, '') END, ' ')
+         FROM json_each(a.links) j), '')
+       ELSE a.links END,
+  trim(coalesce(a.ai_prompt, '') || ' ' || coalesce(a.negative_prompt, '')),
+  coalesce((SELECT group_concat(f.description, ' ') FROM folder_assets fa JOIN folders f ON f.id = fa.folder_id
+            WHERE fa.asset_seq = a.seq AND f.description IS NOT NULL), ''),
+  coalesce((SELECT group_concat(g.name, ' ') FROM tag_groups g
+            WHERE g.id IN (SELECT ta.group_key FROM tag_assets ta WHERE ta.asset_seq = a.seq)
+               OR g.id IN (SELECT m.group_id FROM tag_assets ta JOIN tag_group_members m ON m.tag_id = ta.tag_id
+                           WHERE ta.asset_seq = a.seq)), ''),
+  coalesce((SELECT group_concat(emoji, ' ') FROM asset_reactions WHERE asset_seq = a.seq), ''),
+  coalesce(CAST(a.rating AS TEXT), ''),
+  CASE WHEN a.width IS NOT NULL AND a.height IS NOT NULL THEN a.width || 'x' || a.height ELSE '' END,
+  CAST(a.file_size AS TEXT),
+  a.imported_at || ' ' || a.modified_at,
+  coalesce(CAST(a.duration AS TEXT), ''),
+  a.filename,
+  coalesce((SELECT group_concat(t.name, ' ') FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id
+            WHERE ta.asset_seq = a.seq), ''),
+  coalesce((SELECT group_concat(al.alias, ' ') FROM tag_assets ta JOIN tag_aliases al ON al.tag_id = ta.tag_id
+            WHERE ta.asset_seq = a.seq), ''),
+  coalesce((SELECT group_concat(f.name, ' ') FROM folder_assets fa JOIN folders f ON f.id = fa.folder_id
+            WHERE fa.asset_seq = a.seq), ''),
+  trim(coalesce(a.notes, '') || ' ' || coalesce(a.description, '')),
+  coalesce((SELECT group_concat(t.description, ' ') FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id
+            WHERE ta.asset_seq = a.seq AND t.description IS NOT NULL), ''),
+  a.mime_type || ' ' || a.kind
+FROM assets a
+)SQL";
+
+constexpr const char *kIndexInsert =
+    "INSERT INTO asset_search (rowid, title, description, url, prompts, folder_descriptions, groups, reactions, "
+    "rating, dimensions, file_size, dates, duration, filename, tags, aliases, folders, notes, tag_descriptions, "
+    "metadata) ";
+
+size_t utf8Length(const std::string &s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::vector<std::string> words(const std::string &query)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : query) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!cur.empty())
+                out.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(std::move(cur));
+    return out;
+}
+
+std::string likePattern(const std::string &word)
+{
+    std::string out = "%";
+    for (char c : word) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "%";
+}
+} // namespace
+
+const std::vector<const char *> &searchScopeColumns()
+{
+    static const std::vector<const char *> columns = {
+        "title",    "description", "url",      "prompts",  "folder_descriptions", "groups", "reactions",
+        "rating",   "dimensions",  "file_size", "dates",   "duration",            "filename", "tags",
+        "aliases",  "folders",     "notes",    "tag_descriptions", "metadata"};
+    return columns;
+}
+
+std::vector<const char *> resolveSearchScopes(const std::optional<std::vector<std::string>> &scopes)
+{
+    const auto &all = searchScopeColumns();
+    if (!scopes || scopes->empty())
+        return all;
+    std::vector<const char *> out;
+    for (const auto &s : *scopes) {
+        if (s == "none")
+            continue;
+        const char *match = nullptr;
+        for (const char *c : all)
+            if (s == c)
+                match = c;
+        if (!match)
+            throw Failure("Unknown search scope: " + s);
+        if (std::find(out.begin(), out.end(), match) == out.end())
+            out.push_back(match);
+    }
+    return out;
+}
+
+void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns)
+{
+    const auto terms = words(query);
+    if (terms.empty())
+        return;
+    if (columns.empty()) {
+        where << " AND 0";
+        return;
+    }
+    // Words of three characters or more go through the trigram index as quoted phrases; shorter
+    // ones are matched with LIKE over the same columns.
+    std::string match;
+    std::vector<std::string> shortWords;
+    for (const auto &t : terms) {
+        if (utf8Length(t) < 3) {
+            shortWords.push_back(t);
+            continue;
+        }
+        std::string phrase = "\"";
+        for (char c : t) {
+            if (c == '"')
+                phrase += '"';
+            phrase += c;
+        }
+        phrase += '"';
+        if (!match.empty())
+            match += " AND ";
+        match += "{";
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                match += ' ';
+            match += columns[i];
+        }
+        match += "} : " + phrase;
+    }
+    where << " AND a.seq IN (SELECT rowid FROM asset_search WHERE 1";
+    if (!match.empty()) {
+        where << " AND asset_search MATCH ";
+        where.bind(match);
+    }
+    for (const auto &w : shortWords) {
+        where << " AND (0";
+        for (const char *c : columns) {
+            where << " OR " << c << " LIKE ";
+            where.bind(likePattern(w)) << " ESCAPE '\\'";
+        }
+        where << ")";
+    }
+    where << ")";
+}
+
+namespace detail {
+
+void dropFromIndex(Library &lib, const std::vector<int64_t> &seqs)
+{
+    if (seqs.empty())
+        return;
+    // One row at a time: the index looks rows up by an equal rowid, but not by a list of them.
+    auto del = lib.db().prepare("DELETE FROM asset_search WHERE rowid = ?");
+    for (const int64_t seq : seqs) {
+        del.bind(1, seq);
+        del.run();
+    }
+}
+
+void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
+{
+    if (seqs.empty())
+        return;
+    lib.db().transaction([&] {
+        dropFromIndex(lib, seqs);
+        Sql q(kIndexInsert);
+        q << kIndexSelect << " WHERE a.seq IN (SELECT value FROM json_each(";
+        q.bind(jsonIntList(seqs)) << "))";
+        q.prepare(lib.db()).run();
+    });
+}
+
+void reindexAssetsWhere(Library &lib, const Sql &seqQuery)
+{
+    std::vector<int64_t> seqs;
+    auto st = seqQuery.prepare(lib.db());
+    while (st.step())
+        seqs.push_back(st.int64(0));
+    reindexAssets(lib, seqs);
+}
+
+} // namespace detail
+
+void rebuildSearchIndex(Library &lib)
+{
+    lib.db().transaction([&] {
+        lib.db().exec("DELETE FROM asset_search");
+        Sql all(kIndexInsert);
+        all << kIndexSelect;
+        all.prepare(lib.db()).run();
+    });
+    lib.db().exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
+}
+
+void ensureSearchIndex(Library &lib)
+{
+    lib.db().transaction([&] {
+        auto q = lib.db().prepare("SELECT (SELECT count(*) FROM assets), (SELECT count(*) FROM asset_search)");
+        q.step();
+        const bool complete = q.int64(0) == q.int64(1);
+        q.reset();
+        if (complete)
+            return;
+        lib.db().exec("DELETE FROM asset_search WHERE rowid NOT IN (SELECT seq FROM assets)");
+        Sql missing(kIndexInsert);
+        missing << kIndexSelect << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search)";
+        missing.prepare(lib.db()).run();
+    });
+}
+
+} // namespace qe

@@ -1,0 +1,158 @@
+#include "settings_store.h"
+
+#include "events.h"
+#include "runtime.h"
+
+#include <nlohmann/json.hpp>
+#include <sodium.h>
+
+#include <vector>
+
+namespace qe {
+
+namespace {
+bool isSecurityKey(const std::string &key)
+{
+    return key == kMasterPasswordHashKey || key == kUseMasterPasswordKey;
+}
+
+void announce(Library &lib, const std::vector<std::string> &keys)
+{
+    for (const auto &key : keys) {
+        nlohmann::json event = {{"type", "SETTING_CHANGED"},
+                                {"key", key},
+                                {"library_id", lib.id()},
+                                {"payload", {{"key", key}, {"library_id", lib.id()}}}};
+        Events::instance().broadcast(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+}
+
+void refuseSecurityKey(const std::string &key)
+{
+    if (isSecurityKey(key))
+        throw Failure("The setting " + key + " changes only through the master password");
+}
+
+void writeSetting(Library &lib, const std::string &key, const std::string &value)
+{
+    lib.db()
+        .prepare("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+        .bind(1, key)
+        .bind(2, value)
+        .run();
+}
+
+void ensureSodium()
+{
+    if (sodium_init() < 0)
+        throw Failure("The password library could not start");
+}
+
+std::string hashPassword(const std::string &password)
+{
+    if (password.empty())
+        throw Failure("The master password cannot be empty");
+    ensureSodium();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Failure("Not enough memory to protect the master password");
+    return out;
+}
+
+void requireCurrent(Library &lib, const std::string &password)
+{
+    if (!getSetting(lib, kMasterPasswordHashKey))
+        throw Failure("No master password is set");
+    if (!verifyMasterPassword(lib, password))
+        throw Failure("Incorrect current password");
+}
+
+void storeHash(Library &lib, const std::string &hash)
+{
+    lib.db().transaction([&] {
+        writeSetting(lib, kMasterPasswordHashKey, hash);
+        writeSetting(lib, kUseMasterPasswordKey, "true");
+    });
+    announce(lib, {kMasterPasswordHashKey, kUseMasterPasswordKey});
+}
+} // namespace
+
+std::optional<std::string> getSetting(Library &lib, const std::string &key)
+{
+    auto q = lib.db().prepare("SELECT value FROM settings WHERE key = ?");
+    q.bind(1, key);
+    if (q.step())
+        return q.text(0);
+    return std::nullopt;
+}
+
+void setSetting(Library &lib, const std::string &key, const std::string &value)
+{
+    refuseSecurityKey(key);
+    lib.db().transaction([&] { writeSetting(lib, key, value); });
+    announce(lib, {key});
+}
+
+void deleteSetting(Library &lib, const std::string &key)
+{
+    refuseSecurityKey(key);
+    lib.db().transaction([&] { lib.db().prepare("DELETE FROM settings WHERE key = ?").bind(1, key).run(); });
+    announce(lib, {key});
+}
+
+void clearAllSettings(Library &lib)
+{
+    std::vector<std::string> removed;
+    lib.db().transaction([&] {
+        auto q = lib.db().prepare("SELECT key FROM settings WHERE key NOT IN (?, ?) ORDER BY key");
+        q.bind(1, kMasterPasswordHashKey).bind(2, kUseMasterPasswordKey);
+        while (q.step())
+            removed.push_back(q.text(0));
+        q.reset();
+        lib.db()
+            .prepare("DELETE FROM settings WHERE key NOT IN (?, ?)")
+            .bind(1, kMasterPasswordHashKey)
+            .bind(2, kUseMasterPasswordKey)
+            .run();
+    });
+    announce(lib, removed);
+}
+
+void setMasterPassword(Library &lib, const std::string &newPassword)
+{
+    // Replacing an existing password goes through the change call, which checks the current one.
+    if (getSetting(lib, kMasterPasswordHashKey))
+        throw Failure("A master password is already set; change it with the current password");
+    storeHash(lib, hashPassword(newPassword));
+}
+
+void changeMasterPassword(Library &lib, const std::string &currentPassword, const std::string &newPassword)
+{
+    requireCurrent(lib, currentPassword);
+    storeHash(lib, hashPassword(newPassword));
+}
+
+void disableMasterPassword(Library &lib, const std::string &currentPassword)
+{
+    requireCurrent(lib, currentPassword);
+    lib.db().transaction([&] {
+        lib.db()
+            .prepare("DELETE FROM settings WHERE key IN (?, ?)")
+            .bind(1, kMasterPasswordHashKey)
+            .bind(2, kUseMasterPasswordKey)
+            .run();
+    });
+    announce(lib, {kMasterPasswordHashKey, kUseMasterPasswordKey});
+}
+
+bool verifyMasterPassword(Library &lib, const std::string &password)
+{
+    const auto hash = getSetting(lib, kMasterPasswordHashKey);
+    if (!hash)
+        return false;
+    ensureSodium();
+    return crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
+}
+
+} // namespace qe

@@ -1,0 +1,29 @@
+// Per-library settings (key to text) and the library's master password, kept only as an
+// Argon2id hash under the security keys.
+#pragma once
+
+#include "library.h"
+
+#include <optional>
+#include <string>
+
+namespace qe {
+
+inline constexpr const char *kMasterPasswordHashKey = "library.security.master_password_hash";
+inline constexpr const char *kUseMasterPasswordKey = "library.security.use_master_password";
+
+std::optional<std::string> getSetting(Library &lib, const std::string &key);
+// The two security keys are refused here: they change only with the master password.
+void setSetting(Library &lib, const std::string &key, const std::string &value);
+void deleteSetting(Library &lib, const std::string &key);
+// Removes every setting except the two security keys.
+void clearAllSettings(Library &lib);
+
+void setMasterPassword(Library &lib, const std::string &newPassword);
+// A wrong current password fails with a text containing "Incorrect".
+void changeMasterPassword(Library &lib, const std::string &currentPassword, const std::string &newPassword);
+void disableMasterPassword(Library &lib, const std::string &currentPassword);
+// False for a wrong password and when none is set.
+bool verifyMasterPassword(Library &lib, const std::string &password);
+
+} // namespace qe

@@ -1,0 +1,349 @@
+// Recovery points on a real temporary library, driven through the engine's call table.
+#include "app_state.h"
+#include "asset_store.h"
+#include "engine_codec.h"
+#include "recovery_points.h"
+#include "runtime.h"
+#include "settings_store.h"
+#include "util.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace qe::test {
+namespace {
+
+namespace fs = std::filesystem;
+using OptText = std::optional<std::string>;
+using TextList = std::vector<std::string>;
+
+enum Fn : int32_t {
+    kSetupAppDataDir = 254, kCreateLibrary = 41, kRegisterEventStream = 208, kGetSetting = 139, kSetSetting = 250,
+    kListPoints = 172, kCreateBackup = 36, kDeleteBackup = 60, kRestoreBackup = 229, kGetInterval = 112,
+    kSetInterval = 242,
+};
+
+struct CallError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct Unit {};
+
+// Event texts the engine posts to the test's event stream.
+class EventLog {
+public:
+    static constexpr int64_t kPort = 7007;
+    static void attach()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            Runtime::instance().setPost(&EventLog::post);
+            Writer w;
+            Coder<std::string>::write(w, std::to_string(kPort));
+            Runtime::instance().call(kRegisterEventStream, w.bytes().data(), w.bytes().size());
+        });
+        std::lock_guard lock(s_mutex);
+        s_items.clear();
+    }
+    static std::vector<nlohmann::json> ofType(const std::string &type)
+    {
+        std::lock_guard lock(s_mutex);
+        std::vector<nlohmann::json> out;
+        for (const auto &text : s_items)
+            if (auto j = nlohmann::json::parse(text, nullptr, false); j.is_object() && j.value("type", "") == type)
+                out.push_back(j);
+        return out;
+    }
+
+private:
+    static bool post(int64_t port, void *message)
+    {
+        const auto *m = static_cast<const QuontaHostMessage *>(message);
+        if (port != kPort || m->length < 1 || m->bytes[0] != 0)
+            return true;
+        Reader r(m->bytes + 1, size_t(m->length - 1));
+        std::lock_guard lock(s_mutex);
+        s_items.push_back(Coder<std::string>::read(r));
+        return true;
+    }
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_items;
+};
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / ("quonta-backup-" + uuidV4());
+        fs::create_directories(m_root / "app");
+        call<Unit>(kSetupAppDataDir, (m_root / "app").string());
+        m_library = call<std::string>(kCreateLibrary, m_root.string(), std::string("library"));
+        EventLog::attach();
+    }
+    void TearDown() override
+    {
+        AppState::instance().closeLibrary();
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    template<class R, class... A> R call(int32_t id, const A &...args)
+    {
+        Writer w;
+        (Coder<A>::write(w, args), ...);
+        const auto reply = Runtime::instance().call(id, w.bytes().data(), w.bytes().size());
+        Reader r(reply.data(), reply.size());
+        if (r.getU8() != 0)
+            throw CallError(Coder<std::string>::read(r));
+        if constexpr (std::is_same_v<R, Unit>) {
+            return Unit{};
+        } else {
+            return Coder<R>::read(r);
+        }
+    }
+    template<class... A> std::string callError(int32_t id, const A &...args)
+    {
+        try {
+            call<Unit>(id, args...);
+        } catch (const CallError &e) {
+            return e.what();
+        }
+        return "(call succeeded)";
+    }
+
+    Library &lib() { return *AppState::instance().library(); }
+    fs::path root() const { return m_root; }
+    fs::path libraryFolder() const { return m_library; }
+
+    RecoveryPoint backup(const OptText &description = {})
+    {
+        return call<RecoveryPoint>(kCreateBackup, std::string("Manual Backup"), description);
+    }
+    std::vector<RecoveryPoint> points() { return call<std::vector<RecoveryPoint>>(kListPoints); }
+    void set(const std::string &key, const std::string &value) { call<Unit>(kSetSetting, key, value); }
+    OptText setting(const std::string &key) { return call<OptText>(kGetSetting, key); }
+
+    // A managed asset whose file lies in the library's assets folder.
+    std::string addManagedAsset(const std::string &name)
+    {
+        fs::create_directories(libraryFolder() / "assets" / "t");
+        std::ofstream(libraryFolder() / "assets" / "t" / name) << "bytes of " << name;
+        NewAsset a;
+        a.filename = name;
+        a.filePath = (fs::path("assets") / "t" / name).string();
+        a.mimeType = "image/png";
+        a.fileHash = "hash-" + name;
+        a.isManaged = true;
+        return insertAsset(lib(), a);
+    }
+    int64_t assetCount()
+    {
+        auto q = lib().db().prepare("SELECT count(*) FROM assets");
+        q.step();
+        return q.int64(0);
+    }
+
+private:
+    fs::path m_root;
+    std::string m_library;
+};
+
+// Runs a query on a database file through a connection of its own.
+int64_t countIn(const fs::path &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    int64_t n = -1;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_type(stmt, 0) == SQLITE_TEXT
+                ? (std::string(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok" ? 1 : 0)
+                : sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+}
+
+TEST_F(BackupTest, PointsAreConsistentCopiesTakenWhileWritesGoOn)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    Library &library = lib();
+    std::thread writer([&] {
+        // Each key is its own transaction, so any consistent copy holds a gap-free prefix.
+        while (!stop) {
+            const int i = written;
+            char key[32];
+            std::snprintf(key, sizeof key, "w%06d", i);
+            setSetting(library, key, std::to_string(i));
+            written = i + 1;
+        }
+    });
+    std::vector<RecoveryPoint> made;
+    for (int i = 0; i < 3; ++i) {
+        while (written < (i + 1) * 20)
+            std::this_thread::yield();
+        made.push_back(backup(i == 1 ? OptText("before the big import") : OptText()));
+    }
+    stop = true;
+    writer.join();
+
+    for (const auto &p : made) {
+        const fs::path file = backup::backupsDir(lib()) / (p.id + ".db");
+        ASSERT_TRUE(fs::exists(file)) << p.id;
+        EXPECT_EQ(p.sizeBytes, int64_t(fs::file_size(file)));
+        EXPECT_EQ(countIn(file, "PRAGMA quick_check"), 1);
+        const int64_t n = countIn(file, "SELECT count(*) FROM settings WHERE key LIKE 'w%'");
+        EXPECT_GE(n, 20);
+        EXPECT_EQ(countIn(file, "SELECT max(CAST(value AS INTEGER)) FROM settings WHERE key LIKE 'w%'"), n - 1);
+    }
+
+    // Newest first, every field as created.
+    const auto listed = points();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed, (std::vector<RecoveryPoint>{made[2], made[1], made[0]}));
+    EXPECT_EQ(listed[1].description, OptText("before the big import"));
+    EXPECT_EQ(listed[0].label, "Manual Backup");
+    EXPECT_EQ(listed[0].fourth, backup::kManualKind);
+    EXPECT_EQ(listed[0].createdAt.size(), std::string("2026-01-01T00:00:00.000Z").size());
+}
+
+TEST_F(BackupTest, DeleteRemovesThePointAndItsFile)
+{
+    const auto a = backup(), b = backup();
+    call<Unit>(kDeleteBackup, a.id);
+    EXPECT_EQ(points(), std::vector<RecoveryPoint>{b});
+    EXPECT_FALSE(fs::exists(backup::backupsDir(lib()) / (a.id + ".db")));
+    EXPECT_EQ(callError(kDeleteBackup, a.id), "Recovery point not found: " + a.id);
+    EXPECT_EQ(callError(kRestoreBackup, a.id), "Recovery point not found: " + a.id);
+
+    // A damaged list is reported and left alone rather than overwritten.
+    const fs::path index = backup::backupsDir(lib()) / "index.json";
+    std::ofstream(index) << "{ not json";
+    EXPECT_EQ(callError(kListPoints).rfind("The list of recovery points is damaged", 0), 0u);
+    EXPECT_NE(callError(kCreateBackup, std::string("x"), OptText()), "(call succeeded)");
+    EXPECT_EQ(readFile(index), "{ not json");
+}
+
+TEST_F(BackupTest, RestoreBringsBackTheDataReportsOrphansAndAnnouncesIt)
+{
+    const std::string kept = addManagedAsset("kept.png");
+    const std::string lost = addManagedAsset("lost.png");
+    set("grid.card_label_mode", "title");
+    const auto point = backup();
+
+    set("grid.card_label_mode", "none");
+    addManagedAsset("later.png");
+    fs::remove(libraryFolder() / "assets" / "t" / "lost.png");
+    const auto before = AppState::instance().library();
+
+    const auto orphans = call<TextList>(kRestoreBackup, point.id);
+    EXPECT_EQ(orphans, TextList{lost});
+    EXPECT_NE(AppState::instance().library(), before); // reopened
+    EXPECT_EQ(setting("grid.card_label_mode"), OptText("title"));
+    EXPECT_EQ(assetCount(), 2);
+    EXPECT_TRUE(findAssetById(lib(), kept));
+    EXPECT_EQ(points(), std::vector<RecoveryPoint>{point}); // the points outlive the restore
+
+    const auto events = EventLog::ofType("LIBRARY_RESTORED");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["library_id"], lib().id());
+    EXPECT_EQ(events[0]["payload"]["library_id"], lib().id());
+
+    // Nothing missing: no orphans.
+    std::ofstream(libraryFolder() / "assets" / "t" / "lost.png") << "back";
+    EXPECT_EQ(call<TextList>(kRestoreBackup, point.id), TextList{});
+}
+
+TEST_F(BackupTest, FailedRestoreLeavesTheCurrentDatabaseUntouched)
+{
+    addManagedAsset("a.png");
+    set("k", "backed up");
+    const auto point = backup();
+    set("k", "current");
+    addManagedAsset("b.png");
+    const fs::path file = backup::backupsDir(lib()) / (point.id + ".db");
+    const std::string original = readFile(file);
+
+    struct Case {
+        const char *name;
+        std::function<void()> damage; // applied to the point's file beforehand
+        backup::RestoreSteps steps;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"fails half-way through the copy", {}, {1, [] { throw Failure("disk unplugged"); }}, "disk unplugged"},
+        {"garbage file", [&] { std::ofstream(file, std::ios::trunc) << "this is not a database"; }, {},
+         "The recovery point is damaged and cannot be restored"},
+        {"truncated file", [&] { fs::resize_file(file, original.size() / 2); }, {}, "The recovery point is damaged"},
+        {"file removed", [&] { fs::remove(file); }, {}, "The file of the recovery point is missing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+        if (c.damage)
+            c.damage();
+        bool copiedSomething = false;
+        auto steps = c.steps;
+        if (steps.afterStep)
+            steps.afterStep = [&, inner = steps.afterStep] {
+                copiedSomething = true;
+                inner();
+            };
+        try {
+            backup::restoreRecoveryPoint(lib(), point.id, steps);
+            ADD_FAILURE() << "restore succeeded";
+        } catch (const Failure &e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(copiedSomething, bool(c.steps.afterStep));
+        EXPECT_EQ(setting("k"), OptText("current"));
+        EXPECT_EQ(assetCount(), 2);
+        EXPECT_EQ(countIn(libraryFolder() / Library::kDatabaseFile, "PRAGMA quick_check"), 1);
+    }
+    // No staging copies are left behind.
+    for (const auto &e : fs::directory_iterator(backup::backupsDir(lib())))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST_F(BackupTest, IntervalIsKeptAndOnCloseMakesAPointOfTheClosingLibrary)
+{
+    EXPECT_EQ(call<std::string>(kGetInterval), "off");
+    EXPECT_EQ(callError(kSetInterval, std::string("weekly")).rfind("Unknown backup interval: weekly", 0), 0u);
+    EXPECT_EQ(call<std::string>(kGetInterval), "off");
+    call<Unit>(kSetInterval, std::string("on_close"));
+    EXPECT_TRUE(points().empty());
+
+    // Switching to another library closes this one.
+    const auto first = AppState::instance().library();
+    call<std::string>(kCreateLibrary, root().string(), std::string("second"));
+    const auto made = backup::listRecoveryPoints(*first);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].fourth, backup::kAutomaticKind);
+    EXPECT_EQ(backup::autoInterval(*first), "on_close");
+    EXPECT_EQ(call<std::string>(kGetInterval), "off"); // the new library has its own setting
+    for (const std::string v : {"hourly", "daily", "on_close", "off"}) {
+        call<Unit>(kSetInterval, v);
+        EXPECT_EQ(call<std::string>(kGetInterval), v);
+    }
+
+    // Automatic points do not pile up; manual ones are never dropped.
+    backup::createRecoveryPoint(*first, "mine", std::nullopt);
+    for (size_t i = 0; i < backup::kKeptAutomaticPoints + 2; ++i)
+        backup::createRecoveryPoint(*first, "auto", std::nullopt, backup::kAutomaticKind);
+    const auto all = backup::listRecoveryPoints(*first);
+    EXPECT_EQ(all.size(), backup::kKeptAutomaticPoints + 1);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto &p) { return p.label == "mine"; }), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(backup::backupsDir(*first)), fs::directory_iterator()),
+              std::ptrdiff_t(all.size() + 1)); // the points and the index
+}
+
+} // namespace
+} // namespace qe::test

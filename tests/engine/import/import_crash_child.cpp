@@ -1,0 +1,29 @@
+// Opens the library given on the command line and imports every file of a folder, slowly
+// enough that the test can kill it part-way.
+#include "engine_harness.h"
+
+#include "app_state.h"
+#include "importer.h"
+
+#include <filesystem>
+#include <thread>
+
+int main(int argc, char **argv)
+{
+    if (argc != 4)
+        return 2;
+    harness::installPostBox();
+    qe::AppState::instance().setAppDataDir(argv[1]);
+    qe::AppState::instance().loadLibrary(argv[2]);
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(argv[3]))
+        files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    // One file at a time, with a pause after each commit, so the kill lands mid-import.
+    qe::onAssetImported([](qe::Library &, const std::string &, const std::optional<std::string> &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    for (const auto &f : files)
+        qe::runImport(qe::AppState::instance().library(), {{f}, std::nullopt, std::nullopt, qe::ImportMode::managed, false}, {});
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include "engine_harness.h"
+
+#include "app_state.h"
+#include "quonta_bridge.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace harness {
+
+namespace {
+std::mutex g_mutex;
+std::condition_variable g_changed;
+std::map<int64_t, std::vector<Message>> g_ports;
+int64_t g_nextPort = 1000;
+
+bool post(int64_t port, void *raw)
+{
+    auto *message = static_cast<QuontaHostMessage *>(raw);
+    Message m;
+    if (message->length > 0) {
+        m.action = message->bytes[0];
+        if ((m.action == 0 || m.action == 1 || m.action == 3) && message->length >= 5) {
+            int32_t len = 0;
+            std::memcpy(&len, message->bytes + 1, 4);
+            if (len >= 0 && 5 + int64_t(len) <= message->length)
+                m.text.assign(reinterpret_cast<const char *>(message->bytes + 5), size_t(len));
+        }
+    }
+    std::lock_guard lock(g_mutex);
+    auto it = g_ports.find(port);
+    if (it == g_ports.end())
+        return false;
+    it->second.push_back(std::move(m));
+    g_changed.notify_all();
+    return true;
+}
+} // namespace
+
+void installPostBox()
+{
+    qe::Runtime::instance().setPost(&post);
+}
+
+int64_t openPort()
+{
+    installPostBox();
+    std::lock_guard lock(g_mutex);
+    const int64_t port = g_nextPort++;
+    g_ports[port];
+    return port;
+}
+
+std::vector<Message> messages(int64_t port)
+{
+    std::lock_guard lock(g_mutex);
+    return g_ports[port];
+}
+
+bool waitForClose(int64_t port, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(g_mutex);
+    return g_changed.wait_for(lock, timeout, [&] {
+        for (const auto &m : g_ports[port])
+            if (m.action == 1 || m.action == 2 || m.action == 3)
+                return true;
+        return false;
+    });
+}
+
+int32_t functionId(const std::string &name)
+{
+    for (const auto &f : qe::allFunctions())
+        if (name == f.name)
+            return f.id;
+    throw std::runtime_error("no engine function " + name);
+}
+
+std::string Reply::errorText() const
+{
+    if (bytes.size() < 5)
+        return {};
+    int32_t len = 0;
+    std::memcpy(&len, bytes.data() + 1, 4);
+    return std::string(reinterpret_cast<const char *>(bytes.data() + 5), size_t(std::max(0, len)));
+}
+
+TestLibrary::TestLibrary()
+{
+    installPostBox();
+    qe::AppState::instance().setAppDataDir(dir / "app");
+    path = result<std::string>(call("createLibrary", (dir.path()).string(), std::string("Test.quonta")));
+    lib = qe::AppState::instance().library();
+}
+
+} // namespace harness

@@ -1,0 +1,211 @@
+#include "media_fixtures.h"
+
+#include "vips_support.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <vector>
+#include <vips/vips.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+namespace fs = std::filesystem;
+
+namespace fixtures {
+
+namespace {
+
+void saveRgb(const fs::path &file, const std::vector<uint8_t> &pixels, int w, int h, int bands, const char *options)
+{
+    qe::ensureVips();
+    VipsImage *image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), w, h, bands, VIPS_FORMAT_UCHAR);
+    if (!image)
+        throw std::runtime_error("vips: cannot wrap pixels");
+    const std::string target = file.string() + (options ? options : "");
+    const int rc = vips_image_write_to_file(image, target.c_str(), nullptr);
+    g_object_unref(image);
+    if (rc != 0)
+        throw std::runtime_error("vips: cannot save " + file.string() + ": " + qe::takeVipsError());
+}
+
+} // namespace
+
+void writeJpeg(const fs::path &file, int width, int height, Rgb left, Rgb right, int quality)
+{
+    std::vector<uint8_t> px(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = x < width / 2 ? left : right;
+            uint8_t *p = &px[(size_t(y) * width + x) * 3];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    saveRgb(file, px, width, height, 3, ("[Q=" + std::to_string(quality) + "]").c_str());
+}
+
+void writePngWithAlpha(const fs::path &file, int width, int height)
+{
+    std::vector<uint8_t> px(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t *p = &px[(size_t(y) * width + x) * 4];
+            p[0] = 0;
+            p[1] = 200;
+            p[2] = 0;
+            p[3] = x < width / 2 ? 255 : 0;
+        }
+    saveRgb(file, px, width, height, 4, nullptr);
+}
+
+void writeAnimatedGif(const fs::path &file, int width, int height, int frames)
+{
+    qe::ensureVips();
+    std::vector<uint8_t> px(size_t(width) * height * frames * 4);
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t *p = &px[((size_t(f) * height + y) * width + x) * 4];
+                p[0] = uint8_t(f * 80);
+                p[1] = 0;
+                p[2] = uint8_t(255 - f * 80);
+                p[3] = 255;
+            }
+    VipsImage *image = vips_image_new_from_memory_copy(px.data(), px.size(), width, height * frames, 4, VIPS_FORMAT_UCHAR);
+    VipsImage *copy = nullptr;
+    vips_copy(image, &copy, nullptr);
+    g_object_unref(image);
+    vips_image_set_int(copy, "page-height", height);
+    std::vector<int> delays(size_t(frames), 100);
+    vips_image_set_array_int(copy, "delay", delays.data(), frames);
+    vips_image_set_int(copy, "loop", 0);
+    const int rc = vips_gifsave(copy, file.c_str(), nullptr);
+    g_object_unref(copy);
+    if (rc != 0)
+        throw std::runtime_error("vips: cannot save gif: " + qe::takeVipsError());
+}
+
+void writeVideo(const fs::path &file, int width, int height, int frames, int fps)
+{
+    AVFormatContext *fmt = nullptr;
+    if (avformat_alloc_output_context2(&fmt, nullptr, "mp4", file.c_str()) < 0)
+        throw std::runtime_error("no mp4 muxer");
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVStream *stream = avformat_new_stream(fmt, nullptr);
+    AVCodecContext *enc = avcodec_alloc_context3(codec);
+    enc->width = width;
+    enc->height = height;
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->time_base = AVRational{1, fps};
+    enc->framerate = AVRational{fps, 1};
+    enc->gop_size = 5;
+    enc->bit_rate = 400000;
+    if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(enc, codec, nullptr) < 0)
+        throw std::runtime_error("cannot open the mpeg4 encoder");
+    avcodec_parameters_from_context(stream->codecpar, enc);
+    stream->time_base = enc->time_base;
+    if (avio_open(&fmt->pb, file.c_str(), AVIO_FLAG_WRITE) < 0)
+        throw std::runtime_error("cannot write " + file.string());
+    if (avformat_write_header(fmt, nullptr) < 0)
+        throw std::runtime_error("cannot write the mp4 header");
+    AVFrame *frame = av_frame_alloc();
+    frame->format = enc->pix_fmt;
+    frame->width = width;
+    frame->height = height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket *pkt = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(enc, pkt) == 0) {
+            pkt->duration = 1;
+            av_packet_rescale_ts(pkt, enc->time_base, stream->time_base);
+            pkt->stream_index = stream->index;
+            av_interleaved_write_frame(fmt, pkt);
+        }
+    };
+    for (int i = 0; i < frames; ++i) {
+        av_frame_make_writable(frame);
+        const uint8_t level = uint8_t((i * 25) % 256);
+        for (int y = 0; y < height; ++y)
+            std::fill_n(frame->data[0] + y * frame->linesize[0], width, level);
+        for (int y = 0; y < height / 2; ++y) {
+            std::fill_n(frame->data[1] + y * frame->linesize[1], width / 2, 128);
+            std::fill_n(frame->data[2] + y * frame->linesize[2], width / 2, 128);
+        }
+        frame->pts = i;
+        avcodec_send_frame(enc, frame);
+        drain();
+    }
+    avcodec_send_frame(enc, nullptr);
+    drain();
+    av_write_trailer(fmt);
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&enc);
+    avio_closep(&fmt->pb);
+    avformat_free_context(fmt);
+}
+
+void writeWav(const fs::path &file, double seconds)
+{
+    const uint32_t rate = 8000;
+    const uint32_t samples = uint32_t(seconds * rate);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(uint16_t(int16_t((i % 40) * 800 - 16000)));
+}
+
+void writeBrokenJpeg(const fs::path &file)
+{
+    std::ofstream out(file, std::ios::binary);
+    const unsigned char head[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
+    out.write(reinterpret_cast<const char *>(head), sizeof head);
+    out << "this is not the rest of a picture";
+}
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    m_path = fs::temp_directory_path() / ("quonta-test-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+Size imageSize(const fs::path &file)
+{
+    qe::ensureVips();
+    VipsImage *image = vips_image_new_from_file(file.c_str(), nullptr);
+    if (!image)
+        throw std::runtime_error("cannot read " + file.string() + ": " + qe::takeVipsError());
+    Size s{vips_image_get_width(image), vips_image_get_height(image)};
+    g_object_unref(image);
+    return s;
+}
+
+} // namespace fixtures

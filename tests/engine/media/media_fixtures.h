@@ -1,0 +1,45 @@
+// Small media files made at test time: pictures through libvips, a video through the FFmpeg
+// libraries, a WAV by hand.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace fixtures {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// Left half `left`, right half `right`.
+void writeJpeg(const std::filesystem::path &file, int width, int height, Rgb left, Rgb right, int quality = 90);
+// Opaque green on the left, fully transparent on the right.
+void writePngWithAlpha(const std::filesystem::path &file, int width, int height);
+void writeAnimatedGif(const std::filesystem::path &file, int width, int height, int frames);
+// MPEG-4 video in an MP4 container; frame i is a flat grey of level (i * 25) % 256.
+void writeVideo(const std::filesystem::path &file, int width, int height, int frames, int fps);
+// 16-bit mono PCM.
+void writeWav(const std::filesystem::path &file, double seconds);
+// Starts like a JPEG, then nothing usable.
+void writeBrokenJpeg(const std::filesystem::path &file);
+
+// A fresh folder under the system temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path &path() const { return m_path; }
+    std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// JPEG dimensions read back through libvips.
+struct Size {
+    int width = 0, height = 0;
+};
+Size imageSize(const std::filesystem::path &file);
+
+} // namespace fixtures

@@ -1,0 +1,172 @@
+#include "av_media.h"
+#include "media_fixtures.h"
+#include "media_probe.h"
+#include "previews.h"
+#include "runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+class MediaTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(MediaTest, ProbeReadsFactsOfEachKind)
+{
+    writeJpeg(dir / "photo.jpg", 640, 480, {255, 0, 0}, {0, 0, 255});
+    writePngWithAlpha(dir / "alpha.png", 300, 200);
+    writeAnimatedGif(dir / "anim.gif", 40, 30, 3);
+    writeVideo(dir / "clip.mp4", 320, 240, 20, 10);
+    writeWav(dir / "tone.wav", 1.0);
+    std::ofstream(dir / "notes.txt") << "plain text";
+    // A picture with the wrong extension is still a picture.
+    writeJpeg(dir / "renamed.jpg", 64, 32, {0, 0, 0}, {255, 255, 255});
+    fs::rename(dir / "renamed.jpg", dir / "renamed.png");
+
+    struct Case {
+        const char *name;
+        qe::MediaKind kind;
+        const char *mime;
+        std::optional<int> width, height;
+        std::optional<double> duration;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"photo.jpg", qe::MediaKind::Image, "image/jpeg", 640, 480, std::nullopt, false},
+        {"alpha.png", qe::MediaKind::Image, "image/png", 300, 200, std::nullopt, false},
+        {"anim.gif", qe::MediaKind::Image, "image/gif", 40, 30, 0.3, true},
+        {"clip.mp4", qe::MediaKind::Video, "video/mp4", 320, 240, 2.0, false},
+        {"tone.wav", qe::MediaKind::Audio, "audio/wav", std::nullopt, std::nullopt, 1.0, false},
+        {"notes.txt", qe::MediaKind::Other, "text/plain", std::nullopt, std::nullopt, std::nullopt, false},
+        {"renamed.png", qe::MediaKind::Image, "image/jpeg", 64, 32, std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qe::MediaFacts f = qe::probeMedia(dir / c.name);
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.mimeType, c.mime);
+        EXPECT_EQ(f.fileSize, int64_t(fs::file_size(dir / c.name)));
+        EXPECT_EQ(f.width, c.width);
+        EXPECT_EQ(f.height, c.height);
+        EXPECT_EQ(f.isAnimated, c.animated);
+        ASSERT_EQ(f.duration.has_value(), c.duration.has_value());
+        if (c.duration)
+            EXPECT_NEAR(*f.duration, *c.duration, 0.15);
+    }
+}
+
+TEST_F(MediaTest, ProbeRefusesUnreadableFilesWithTheirName)
+{
+    writeBrokenJpeg(dir / "broken.jpg");
+    std::ofstream(dir / "broken.mp4") << "not a movie at all";
+    fs::create_directory(dir / "folder.jpg");
+    for (const char *name : {"broken.jpg", "broken.mp4", "folder.jpg", "missing.jpg"}) {
+        SCOPED_TRACE(name);
+        try {
+            qe::probeMedia(dir / name);
+            ADD_FAILURE() << "no error";
+        } catch (const qe::Failure &e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(MediaTest, PreviewsHaveTheirLongSidesAndNeverUpscale)
+{
+    writeJpeg(dir / "wide.jpg", 2000, 1000, {10, 200, 10}, {200, 10, 10});
+    writeJpeg(dir / "tiny.jpg", 100, 50, {10, 200, 10}, {200, 10, 10});
+    writeVideo(dir / "clip.mp4", 320, 240, 20, 10);
+    const fs::path lib = dir / "lib";
+    struct Case {
+        const char *file, *mime, *id;
+        Size expected[3];
+    };
+    const Case cases[] = {
+        {"wide.jpg", "image/jpeg", "wide", {{192, 96}, {384, 192}, {768, 384}}},
+        {"tiny.jpg", "image/jpeg", "tiny", {{100, 50}, {100, 50}, {100, 50}}},
+        {"clip.mp4", "video/mp4", "clip", {{192, 144}, {320, 240}, {320, 240}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        qe::makePreviews({dir / c.file, c.mime, std::nullopt}, lib, c.id);
+        int i = 0;
+        for (qe::PreviewSize s : qe::kAllPreviewSizes) {
+            const Size got = imageSize(qe::previewPath(lib, c.id, s));
+            EXPECT_EQ(got.width, c.expected[i].width) << qe::previewSizeName(s);
+            EXPECT_EQ(got.height, c.expected[i].height) << qe::previewSizeName(s);
+            ++i;
+        }
+    }
+    // Only finished files remain: every temporary was renamed into place.
+    for (const auto &e : fs::recursive_directory_iterator(lib))
+        if (e.is_regular_file())
+            EXPECT_EQ(e.path().extension(), ".jpg") << e.path();
+}
+
+TEST_F(MediaTest, FailedPreviewLeavesNoFileBehind)
+{
+    writeBrokenJpeg(dir / "broken.jpg");
+    const fs::path lib = dir / "lib";
+    EXPECT_THROW(qe::makePreviews({dir / "broken.jpg", "image/jpeg", std::nullopt}, lib, "x"), qe::Failure);
+    EXPECT_FALSE(fs::exists(lib / "cache" / "previews") && !fs::is_empty(lib / "cache" / "previews" / "small"));
+}
+
+TEST_F(MediaTest, TransparencyIsFlattenedOntoWhiteAndPaletteFollowsThePicture)
+{
+    writePngWithAlpha(dir / "alpha.png", 400, 200);
+    std::vector<qe::AssetPaletteColor> palette;
+    qe::makePreviews({dir / "alpha.png", "image/png", std::nullopt}, dir / "lib", "a", &palette);
+    ASSERT_EQ(palette.size(), 2u);
+    // Green and the white that replaced transparency, half each.
+    std::set<std::string> hexes{palette[0].hex, palette[1].hex};
+    EXPECT_TRUE(hexes.count("#00C800")) << palette[0].hex << " " << palette[1].hex;
+    EXPECT_TRUE(hexes.count("#FFFFFF"));
+    for (const auto &c : palette)
+        EXPECT_NEAR(c.percentage, 50.0, 3.0);
+
+    writeJpeg(dir / "rb.jpg", 300, 300, {255, 0, 0}, {0, 0, 255});
+    auto twoTone = qe::paletteOfSource({dir / "rb.jpg", "image/jpeg", std::nullopt});
+    ASSERT_GE(twoTone.size(), 2u);
+    float total = 0;
+    for (const auto &c : twoTone)
+        total += c.percentage;
+    EXPECT_NEAR(total, 100.0, 1.5);
+    EXPECT_GE(twoTone[0].percentage, twoTone[1].percentage);
+}
+
+TEST_F(MediaTest, VideoFrameComesFromTheRequestedTime)
+{
+    writeVideo(dir / "ramp.mp4", 64, 48, 20, 10); // frame i has grey level i * 25
+    const struct {
+        double seconds;
+        int frame;
+    } cases[] = {{0.0, 0}, {0.5, 5}, {1.2, 12}, {99.0, 19}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const qe::RgbFrame f = qe::grabVideoFrame(dir / "ramp.mp4", c.seconds, 768);
+        ASSERT_EQ(f.width, 64);
+        ASSERT_EQ(f.height, 48);
+        // Frames hold video-range luma; RGB stretches 16..235 to 0..255.
+        const int luma = (c.frame * 25) % 256;
+        const int expected = std::clamp(int(std::lround((luma - 16) * 255.0 / 219.0)), 0, 255);
+        EXPECT_NEAR(f.pixels[(24 * 64 + 32) * 3], expected, 6);
+    }
+}
+
+TEST(PreviewPaths, IdsThatCouldLeaveTheFolderAreRefused)
+{
+    for (const char *bad : {"", "../x", "a/b", "..", "a.b", "x\\y", "x%2f"})
+        EXPECT_THROW(qe::previewPath("/lib", bad, qe::PreviewSize::Small), qe::Failure) << bad;
+    EXPECT_EQ(qe::previewPath("/lib", "0a-b_C", qe::PreviewSize::Large), fs::path("/lib/cache/previews/large/0a-b_C.jpg"));
+}
+
+} // namespace

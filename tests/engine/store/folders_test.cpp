@@ -1,0 +1,209 @@
+#include "store_fixture.h"
+
+#include "folder_store.h"
+
+#include <functional>
+
+namespace qe::test {
+namespace {
+
+using FolderTree = std::pair<Folder, std::vector<Folder>>;
+
+class FoldersTest : public StoreTest {
+protected:
+    Folder create(const std::string &name, OptText parent = {})
+    {
+        return call<Folder>(kCreateFolder, name, parent, OptText());
+    }
+    std::vector<Folder> tree() { return call<std::vector<Folder>>(kFolderTree); }
+    static const Folder *find(const std::vector<Folder> &list, const std::string &id)
+    {
+        for (const auto &f : list) {
+            if (f.id == id)
+                return &f;
+            if (auto *c = find(f.children, id))
+                return c;
+        }
+        return nullptr;
+    }
+    Folder folder(const std::string &id)
+    {
+        // Read back through the tree, which holds every visible folder.
+        const auto roots = tree();
+        const Folder *f = find(roots, id);
+        EXPECT_TRUE(f) << id;
+        return f ? *f : Folder{};
+    }
+    int64_t countOf(const std::string &folderId)
+    {
+        for (const auto &[id, n] : call<Map<std::string, int64_t>>(kFolderCounts))
+            if (id == folderId)
+                return n;
+        return 0;
+    }
+};
+
+TEST_F(FoldersTest, TreeNestsChildrenToAnyDepth)
+{
+    const Folder a = create("A"), b = create("B", a.id), c = create("C", b.id);
+    const auto pair = call<FolderTree>(kCreateFolderWithTree, std::string("New Folder"), OptText(c.id), OptText());
+    EXPECT_EQ(pair.first.name, "New Folder");
+    EXPECT_EQ(pair.first.parentId, OptText(c.id));
+    const auto roots = tree();
+    ASSERT_EQ(roots.size(), 1u);
+    ASSERT_EQ(roots[0].children.size(), 1u);
+    ASSERT_EQ(roots[0].children[0].children.size(), 1u);
+    EXPECT_EQ(roots[0].children[0].children[0].children[0].id, pair.first.id);
+    EXPECT_EQ(roots[0].status, "active");
+    EXPECT_GT(roots[0].createdAt, 0);
+    EXPECT_NE(callError(kCreateFolder, std::string("   "), OptText(), OptText()), "(call succeeded)");
+    EXPECT_NE(callError(kCreateFolder, std::string("X"), OptText("missing"), OptText()), "(call succeeded)");
+}
+
+TEST_F(FoldersTest, RenameKeepsTheParentAndSameNameMoves)
+{
+    const Folder top = create("Top"), other = create("Other"), child = create("Child", top.id);
+
+    // A new name with no parent is a rename in place.
+    auto r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText());
+    EXPECT_EQ(r.first.name, "Renamed");
+    EXPECT_EQ(r.first.parentId, OptText(top.id));
+
+    // The same name with a parent moves; with no parent it moves to the top level.
+    r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(other.id));
+    EXPECT_EQ(r.first.parentId, OptText(other.id));
+    r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText());
+    EXPECT_EQ(r.first.parentId, std::nullopt);
+    EXPECT_EQ(r.second.size(), 3u);
+
+    // Never into itself or below itself.
+    const Folder below = create("Below", child.id);
+    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(below.id)), "(call succeeded)");
+    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(child.id)), "(call succeeded)");
+    EXPECT_EQ(folder(below.id).parentId, OptText(child.id));
+}
+
+TEST_F(FoldersTest, PropertiesKeepWhatIsAbsentAndStyleReplacesBoth)
+{
+    const Folder f = create("F");
+    auto props = [&](OptText description, OptText status, std::optional<bool> pinned) {
+        return call<Folder>(kUpdateFolderProperties, f.id, description, OptText(), status, pinned,
+                            std::optional<bool>(), OptText(), OptText(), OptText(), std::optional<int32_t>());
+    };
+    props(OptText("About F"), OptText(), std::nullopt);
+    props(OptText(), OptText("review"), std::nullopt);
+    Folder now = props(OptText(), OptText(), true);
+    EXPECT_EQ(now.description, OptText("About F"));
+    EXPECT_EQ(now.status, "review");
+    EXPECT_TRUE(now.isPinned);
+    EXPECT_NE(callError(kUpdateFolderProperties, f.id, OptText(), OptText(), OptText("deleted"), std::optional<bool>(),
+                        std::optional<bool>(), OptText(), OptText(), OptText(), std::optional<int32_t>()),
+              "(call succeeded)");
+
+    now = call<Folder>(kUpdateFolderMetadata, f.id, OptText("star"), std::optional<int64_t>(0xFF112233));
+    EXPECT_EQ(now.icon, OptText("star"));
+    EXPECT_EQ(now.color, 0xFF112233);
+    now = call<Folder>(kUpdateFolderMetadata, f.id, OptText(), std::optional<int64_t>());
+    EXPECT_EQ(now.icon, std::nullopt);
+    EXPECT_EQ(now.color, std::nullopt);
+}
+
+TEST_F(FoldersTest, MembershipCountsAndSubtrees)
+{
+    const Folder top = create("Top"), sub = create("Sub", top.id);
+    const std::string a = addAsset("a.png", 0), b = addAsset("b.png", 1, NewAsset{.filePath = "assets/b.png", .isManaged = true});
+    const std::string c = addAsset("c.png", 2);
+    call<Unit>(kAddManyToFolder, TextList{a, b}, top.id);
+    call<Unit>(kAddToFolder, c, sub.id);
+    call<Unit>(kAddToFolder, a, sub.id);
+
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, top.id)), (TextList{b, a}));
+    EXPECT_EQ(countOf(top.id), 2);
+    EXPECT_EQ(countOf(sub.id), 2);
+    const auto latest = call<Map<std::string, std::string>>(kFolderLatest);
+    EXPECT_NE(std::find(latest.begin(), latest.end(), std::make_pair(top.id, b)), latest.end());
+    EXPECT_NE(std::find(latest.begin(), latest.end(), std::make_pair(sub.id, c)), latest.end());
+
+    const auto counts = call<FolderAssetCounts>(kRecursiveCounts, top.id);
+    EXPECT_EQ(counts.managedCount, 1);
+    EXPECT_EQ(counts.referencedCount, 2);
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kRecursiveReferenced, top.id)), (TextList{c, a}));
+
+    const auto row = *call<std::optional<Asset>>(kGetAssetById, a);
+    ASSERT_EQ(row.folders.size(), 2u);
+
+    call<Unit>(kRemoveFromFolder, a, top.id);
+    EXPECT_EQ(countOf(top.id), 1);
+
+    EXPECT_EQ(call<uint64_t>(kTrashFolder, top.id), 3u);
+    EXPECT_TRUE(call<std::vector<Asset>>(kGetAllAssets).empty());
+
+    call<Unit>(kDeleteFolder, top.id);
+    EXPECT_TRUE(tree().empty());
+    EXPECT_EQ(call<std::vector<Asset>>(kFilteredAssets, AssetFilter{AssetFilter_Trash{}}, OptText(),
+                                       std::optional<TextList>()).size(),
+              3u); // the assets stay
+}
+
+TEST_F(FoldersTest, MovingBetweenFoldersNeverLeavesAnAssetInNeither)
+{
+    const Folder from = create("From"), to = create("To");
+    const std::string a = addAsset("a.png", 0);
+    call<Unit>(kAddToFolder, a, from.id);
+    EXPECT_THROW(moveAssetsBetweenFolders(lib(), {a}, from.id, "no-such-folder"), Failure);
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, from.id)), TextList{a});
+    moveAssetsBetweenFolders(lib(), {a}, from.id, to.id);
+    EXPECT_TRUE(call<std::vector<Asset>>(kAssetsInFolder, from.id).empty());
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, to.id)), TextList{a});
+}
+
+TEST_F(FoldersTest, LockedFolderHidesItsContentsUntilUnlocked)
+{
+    const Folder vault = create("Vault"), inner = create("Inner", vault.id), open = create("Open");
+    const std::string secret = addAsset("secret.png", 0), deep = addAsset("deep.png", 1), plain = addAsset("plain.png", 2);
+    call<Unit>(kAddToFolder, secret, vault.id);
+    call<Unit>(kAddToFolder, secret, open.id); // also elsewhere: still hidden
+    call<Unit>(kAddToFolder, deep, inner.id);
+    call<Unit>(kAddToFolder, plain, open.id);
+    call<Unit>(kUpdateTitle, secret, OptText("classified"));
+    call<Unit>(kSetFolderPassword, vault.id, std::string("ui_only"));
+
+    const AssetFilter all{AssetFilter_All{}};
+    auto visible = [&] { return ids(call<std::vector<Asset>>(kFilteredAssets, all, OptText(), std::optional<TextList>())); };
+    auto sidebarAll = [&] { return call<std::vector<FilterWithCount>>(kFiltersWithCounts).front().count; };
+
+    Folder v = folder(vault.id);
+    EXPECT_TRUE(v.isLocked);
+    EXPECT_EQ(v.securityLevel, OptText("ui_only"));
+    EXPECT_TRUE(v.children.empty());
+    EXPECT_EQ(visible(), TextList{plain});
+    EXPECT_EQ(call<AssetGridPage>(kGridPage, all, 0u, 10u).totalCount, 1);
+    EXPECT_EQ(sidebarAll(), 1);
+    EXPECT_EQ(countOf(vault.id), 0);
+    EXPECT_EQ(countOf(open.id), 1);
+    EXPECT_TRUE(call<std::vector<Asset>>(kAssetsInFolder, vault.id).empty());
+    EXPECT_TRUE(call<std::vector<Asset>>(kFilteredAssets, all, OptText("classified"), std::optional<TextList>()).empty());
+    EXPECT_TRUE(call<std::vector<Asset>>(kExecuteQuery, SmartFolderQuery{}).size() == 1);
+    // Deleting it while locked would set its assets free.
+    EXPECT_NE(callError(kDeleteFolder, vault.id), "(call succeeded)");
+
+    call<Unit>(kUnlockFolder, vault.id);
+    EXPECT_EQ(folder(vault.id).children.size(), 1u);
+    EXPECT_EQ(visible(), (TextList{plain, deep, secret}));
+    EXPECT_EQ(sidebarAll(), 3);
+    EXPECT_EQ(countOf(vault.id), 1);
+
+    call<Unit>(kLockFolder, vault.id);
+    EXPECT_EQ(visible(), TextList{plain});
+    call<Unit>(kLockFolder, std::string("never-unlocked")); // no error for any id
+
+    call<Unit>(kRemoveFolderPassword, vault.id);
+    v = folder(vault.id);
+    EXPECT_FALSE(v.isLocked);
+    EXPECT_EQ(v.securityLevel, std::nullopt);
+    EXPECT_EQ(visible().size(), 3u);
+    EXPECT_NE(callError(kSetFolderPassword, vault.id, std::string("bogus")), "(call succeeded)");
+}
+
+} // namespace
+} // namespace qe::test

@@ -1,0 +1,251 @@
+#include "store_fixture.h"
+
+#include "folder_store.h"
+#include "tag_store.h"
+#include "time_text.h"
+
+#include <algorithm>
+
+namespace qe::test {
+namespace {
+
+class GridFilterTest : public StoreTest {
+protected:
+    std::vector<Asset> filtered(const AssetFilter &f, OptText query = {}, std::optional<TextList> columns = {})
+    {
+        return call<std::vector<Asset>>(kFilteredAssets, f, query, columns);
+    }
+    AssetGridPage page(const AssetFilter &f, uint32_t offset, uint32_t limit)
+    {
+        return call<AssetGridPage>(kGridPage, f, offset, limit);
+    }
+    std::string tagged(const std::string &assetId, const std::string &tagName)
+    {
+        Tag t;
+        t.name = tagName;
+        const std::string id = call<std::string>(kCreateTag, t, TextList{}, TextList{});
+        call<Unit>(kTagAsset, assetId, id, std::string("General"));
+        return id;
+    }
+};
+
+TEST_F(GridFilterTest, GridPagesWalkTheStableNewestFirstOrder)
+{
+    // Many assets share one import time, so the order needs its tie-breaker.
+    std::vector<std::string> all;
+    for (int i = 0; i < 1300; ++i)
+        all.push_back(addAsset("f" + std::to_string(i) + ".png", i / 7));
+    const auto expected = ids(filtered(AssetFilter{AssetFilter_All{}}));
+    ASSERT_EQ(expected.size(), 1300u);
+    EXPECT_TRUE(std::is_sorted(expected.begin(), expected.end(), [&](const auto &a, const auto &b) {
+        return std::find(all.begin(), all.end(), a) > std::find(all.begin(), all.end(), b);
+    }));
+
+    std::vector<std::string> walked;
+    for (uint32_t offset = 0;; offset += 300) {
+        const auto p = page(AssetFilter{AssetFilter_All{}}, offset, 300);
+        EXPECT_EQ(p.totalCount, 1300);
+        if (p.assets.empty())
+            break;
+        for (const auto &a : p.assets) {
+            walked.push_back(a.id);
+            EXPECT_TRUE(a.tagNames); // light rows
+        }
+    }
+    EXPECT_EQ(walked, expected);
+
+    // A deep page asked twice (first from nothing, then from the remembered keys) and a page
+    // straddling a remembered key give the same rows as the full order.
+    for (uint32_t offset : {1100u, 1100u, 500u, 1024u, 1299u}) {
+        const auto p = page(AssetFilter{AssetFilter_All{}}, offset, 50);
+        const auto n = std::min<size_t>(50, 1300 - offset);
+        EXPECT_EQ(ids(p.assets), TextList(expected.begin() + offset, expected.begin() + offset + long(n))) << offset;
+    }
+    EXPECT_TRUE(page(AssetFilter{AssetFilter_All{}}, 5000, 50).assets.empty());
+
+    // A write between pages is seen at once.
+    call<Unit>(kTrash, TextList{expected[1200]});
+    const auto after = page(AssetFilter{AssetFilter_All{}}, 1199, 2);
+    EXPECT_EQ(after.totalCount, 1299);
+    EXPECT_EQ(ids(after.assets), (TextList{expected[1199], expected[1201]}));
+}
+
+TEST_F(GridFilterTest, FilterVariantsSelectTheirAssets)
+{
+    const std::string png = addAsset("a.png", 0, NewAsset{.mimeType = "image/png", .width = 1920, .height = 1080});
+    const std::string mp4 = addAsset("b.mp4", 1, NewAsset{.mimeType = "video/mp4", .width = 500, .height = 500,
+                                                          .duration = 42.0});
+    const std::string pdf = addAsset("c.pdf", 2, NewAsset{.fileSize = 5000, .mimeType = "application/pdf"});
+    const std::string raw = addAsset("d.CR2", 3, NewAsset{.mimeType = "image/x-canon-cr2"});
+    const std::string ttf = addAsset("e.ttf", 4, NewAsset{.mimeType = "font/ttf"});
+    const std::string gone = addAsset("f.png", 5);
+    call<Unit>(kTrash, TextList{gone});
+
+    call<Unit>(kSetFavorite, png, true);
+    call<Unit>(kUpdateRating, png, std::optional<uint8_t>(5));
+    call<Unit>(kUpdateRating, mp4, std::optional<uint8_t>(3));
+    call<Unit>(kAddReaction, mp4, std::string("🔥"));
+    call<Unit>(kUpdateDescription, pdf, OptText("Quarterly Report"));
+    call<Unit>(kUpdateNotes, raw, OptText("shot at dawn"));
+    call<Unit>(kUpdateLinks, ttf, OptText(R"([{"label":"shop","url":"https://fonts.example/e","download_url":""}])"));
+    setAssetPalette(lib(), png, {{"#FF0000", 60.f}, {"#00FF00", 40.f}});
+    setAssetPalette(lib(), mp4, {{"#F00A0A", 100.f}});
+    const std::string tagA = tagged(png, "sunset");
+    tagged(mp4, "sunset");
+    const std::string tagB = tagged(mp4, "beach");
+    const Folder folder = call<Folder>(kCreateFolder, std::string("Work"), OptText(), OptText());
+    call<Unit>(kAddToFolder, pdf, folder.id);
+
+    using F = AssetFilter;
+    const std::vector<std::pair<AssetFilter, TextList>> cases = {
+        {F{AssetFilter_All{}}, {ttf, raw, pdf, mp4, png}},
+        {F{AssetFilter_Images{}}, {png}},
+        {F{AssetFilter_Videos{}}, {mp4}},
+        {F{AssetFilter_Documents{}}, {pdf}},
+        {F{AssetFilter_RawPhotos{}}, {raw}},
+        {F{AssetFilter_Fonts{}}, {ttf}},
+        {F{AssetFilter_ByFileType{"VIDEO"}}, {mp4}},
+        {F{AssetFilter_ByFileType{"unknown"}}, {}},
+        {F{AssetFilter_Trash{}}, {gone}},
+        {F{AssetFilter_Favorites{}}, {png}},
+        {F{AssetFilter_AnyReaction{}}, {mp4}},
+        {F{AssetFilter_ByReactions{{"🔥", "🎉"}}}, {mp4}},
+        {F{AssetFilter_HighlyRated{}}, {png}},
+        {F{AssetFilter_ByRating{3, RatingMode::min}}, {mp4, png}},
+        {F{AssetFilter_ByRating{3, RatingMode::exact}}, {mp4}},
+        {F{AssetFilter_Untagged{}}, {ttf, raw, pdf}},
+        {F{AssetFilter_AllTags{}}, {mp4, png}},
+        {F{AssetFilter_Uncategorized{}}, {ttf, raw, mp4, png}},
+        {F{AssetFilter_ByFolderId{folder.id}}, {pdf}},
+        {F{AssetFilter_ByTagId{tagA}}, {mp4, png}},
+        {F{AssetFilter_ByTags{{}, {tagA, tagB}, {}}}, {mp4}},
+        {F{AssetFilter_ByTags{{tagA}, {}, {tagB}}}, {png}},
+        {F{AssetFilter_ByFolders{{folder.id}, {}, {}}}, {pdf}},
+        {F{AssetFilter_ByFolders{{}, {}, {folder.id}}}, {ttf, raw, mp4, png}},
+        {F{AssetFilter_ByColors{{"#ff0000"}, ColorFilterMode::any, 0u}}, {png}},
+        {F{AssetFilter_ByColors{{"#ff0000"}, ColorFilterMode::any, 10u}}, {mp4, png}},
+        {F{AssetFilter_ByColors{{"#ff0000", "#00ff00"}, ColorFilterMode::all, 0u}}, {png}},
+        {F{AssetFilter_ByColors{{"#ff0000"}, ColorFilterMode::exclude, 10u}}, {ttf, raw, pdf}},
+        {F{AssetFilter_ByShapes{{"square"}, {}, {}}}, {mp4}},
+        {F{AssetFilter_ByShapes{{}, {}, {"square"}}}, {ttf, raw, pdf, png}},
+        {F{AssetFilter_ByDimensions{1000, std::nullopt, std::nullopt, std::nullopt}}, {png}},
+        {F{AssetFilter_ByDuration{30.0, std::nullopt}}, {mp4}},
+        {F{AssetFilter_ByFileSize{1000, std::nullopt}}, {pdf}},
+        {F{AssetFilter_ByDateAdded{OptText("2026-01-01T00:00:02.000Z"), OptText("2026-01-01T00:00:03Z")}}, {raw, pdf}},
+        {F{AssetFilter_ByDescription{"report", false}}, {pdf}},
+        {F{AssetFilter_ByDescription{"report", true}}, {}},
+        {F{AssetFilter_ByDescription{"quarterly report", true}}, {pdf}},
+        {F{AssetFilter_ByNote{"DAWN", false}}, {raw}},
+        {F{AssetFilter_ByUrl{"fonts.example", false}}, {ttf}},
+        {F{AssetFilter_ByUrl{"https://fonts.example/e", true}}, {ttf}},
+        {F{AssetFilter_ByMimeTypes{{"image/*"}, {"image/x-canon-cr2"}}}, {png}},
+        {F{AssetFilter_Search{"sunset", {}}}, {mp4, png}},
+        {F{AssetFilter_Search{"sunset", {"title"}}}, {}},
+    };
+    for (const auto &[filter, expected] : cases) {
+        EXPECT_EQ(ids(filtered(filter)), expected) << "variant " << filter.value.index();
+        const auto p = page(filter, 0, 100);
+        EXPECT_EQ(p.totalCount, int64_t(expected.size())) << "variant " << filter.value.index();
+    }
+
+    const auto rows = filtered(AssetFilter{AssetFilter_ByTagId{tagB}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].tagNames); // full rows carry groups and folders
+    ASSERT_EQ(rows[0].groupedTags.size(), 1u);
+    EXPECT_EQ(rows[0].groupedTags[0].first, "General");
+    EXPECT_EQ(rows[0].groupedTags[0].second.size(), 2u);
+}
+
+TEST_F(GridFilterTest, SearchColumnsAbsentEmptyAndNone)
+{
+    const std::string a = addAsset("holiday.png", 0);
+    const std::string b = addAsset("b.png", 1);
+    call<Unit>(kUpdateTitle, b, OptText("Holiday in Rome"));
+    call<Unit>(kUpdateNotes, a, OptText("50% off; DROP TABLE assets; \"quoted\""));
+    const AssetFilter all{AssetFilter_All{}};
+
+    EXPECT_EQ(ids(filtered(all, OptText("holiday"))), (TextList{b, a}));
+    EXPECT_EQ(ids(filtered(all, OptText("holiday"), TextList{})), (TextList{b, a}));
+    EXPECT_EQ(ids(filtered(all, OptText("holiday"), TextList{"title"})), TextList{b});
+    EXPECT_EQ(ids(filtered(all, OptText("holiday"), TextList{"filename"})), TextList{a});
+    EXPECT_TRUE(filtered(all, OptText("holiday"), TextList{"none"}).empty());
+    EXPECT_EQ(ids(filtered(all, OptText("rome holiday"))), TextList{b}); // every word, anywhere
+    EXPECT_EQ(ids(filtered(all, OptText("Ro"), TextList{"title"})), TextList{b}); // short words too
+    // Outside text is only ever data.
+    EXPECT_EQ(ids(filtered(all, OptText("50%"))), TextList{a});
+    EXPECT_EQ(ids(filtered(all, OptText("\"quoted\""))), TextList{a});
+    EXPECT_EQ(ids(filtered(all, OptText("DROP TABLE assets;"))), TextList{a});
+    EXPECT_NE(callError(kFilteredAssets, all, OptText("x"), std::optional<TextList>(TextList{"title) OR (1"})),
+              "(call succeeded)");
+    EXPECT_EQ(call<std::vector<Asset>>(kGetAllAssets).size(), 2u);
+
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kSearchLibrary, std::string("rome"), std::optional<TextList>())), TextList{b});
+
+    // The index follows edits, and a rebuild or a check leaves it equivalent.
+    call<Unit>(kUpdateTitle, b, OptText("Paris"));
+    EXPECT_TRUE(filtered(all, OptText("rome")).empty());
+    call<Unit>(kRebuildIndex);
+    call<Unit>(kEnsureIndex);
+    EXPECT_EQ(ids(filtered(all, OptText("paris"))), TextList{b});
+}
+
+TEST_F(GridFilterTest, DateRangeCountsFollowTheLocalDay)
+{
+    const int64_t now = nowMillis();
+    const int64_t today = localDayStart(now);
+    const std::vector<int> daysAgo = {0, 1, 3, 20, 60, 200, 400};
+    for (size_t i = 0; i < daysAgo.size(); ++i)
+        addAsset("d" + std::to_string(i) + ".png", 0,
+                 NewAsset{.importedAt = isoFromMillis(addLocalDays(today, -daysAgo[i]) + 3600 * 1000)});
+    auto local = [](int64_t ms) {
+        std::time_t s = std::time_t(ms / 1000);
+        std::tm tm{};
+        localtime_r(&s, &tm);
+        char buf[40];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+        return std::string(buf);
+    };
+    const std::string dayStart = local(today) + ".000";
+    const std::string dayEnd = local(localDayEnd(today)) + ".999999";
+    const auto c = call<DateCounts>(kDateCounts, std::string("DateAdded"), dayStart, dayEnd);
+    EXPECT_EQ(c.countToday, 1);
+    EXPECT_EQ(c.countYesterday, 1);
+    EXPECT_EQ(c.countLast7Days, 3);
+    EXPECT_EQ(c.countLast30Days, 4);
+    EXPECT_EQ(c.countLast90Days, 5);
+    EXPECT_EQ(c.countLast365Days, 6);
+    EXPECT_NE(callError(kDateCounts, std::string("imported_at; --"), dayStart, dayEnd), "(call succeeded)");
+}
+
+TEST_F(GridFilterTest, SidebarAndRatingCounts)
+{
+    const std::string a = addAsset("a.png", 0), b = addAsset("b.mp4", 1, NewAsset{.mimeType = "video/mp4"});
+    addAsset("c.png", 2);
+    const std::string t = addAsset("t.png", 3);
+    call<Unit>(kTrash, TextList{t});
+    call<Unit>(kUpdateRating, a, std::optional<uint8_t>(5));
+    call<Unit>(kUpdateRating, b, std::optional<uint8_t>(5));
+    call<Unit>(kSetFavorite, a, true);
+
+    const auto entries = call<std::vector<FilterWithCount>>(kFiltersWithCounts);
+    auto count = [&](const AssetFilter &f) {
+        for (const auto &e : entries)
+            if (e.filter == f)
+                return e.count;
+        return -1;
+    };
+    EXPECT_EQ(entries.front().filter, AssetFilter{AssetFilter_All{}});
+    EXPECT_EQ(count(AssetFilter{AssetFilter_All{}}), 3);
+    EXPECT_EQ(count(AssetFilter{AssetFilter_Images{}}), 2);
+    EXPECT_EQ(count(AssetFilter{AssetFilter_Videos{}}), 1);
+    EXPECT_EQ(count(AssetFilter{AssetFilter_Favorites{}}), 1);
+    EXPECT_EQ(count(AssetFilter{AssetFilter_Trash{}}), 1);
+    for (const auto &e : entries)
+        EXPECT_FALSE(e.icon.empty());
+
+    const auto ratings = call<Map<int32_t, int64_t>>(kRatingCounts);
+    EXPECT_EQ(ratings, (Map<int32_t, int64_t>{{5, 2}, {0, 1}}));
+}
+
+} // namespace
+} // namespace qe::test
