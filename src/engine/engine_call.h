@@ -59,8 +59,10 @@ struct ReplySlot {
             h.resume();
     }
 };
+// Holds a plain pointer on purpose: GCC 12 destroys some non-trivial temporaries of a co_await
+// operand twice, and a shared_ptr here would then drop one reference too many.
 struct ReplyAwaiter {
-    std::shared_ptr<ReplySlot> slot;
+    ReplySlot *slot;
     bool await_ready() const { return slot->bytes.has_value(); }
     void await_suspend(std::coroutine_handle<> h) { slot->waiter = h; }
     QByteArray await_resume() { return *slot->bytes; }
@@ -83,7 +85,7 @@ public:
             runtime.closePort(port);
             throw;
         }
-        const QByteArray bytes = co_await engine_call_detail::ReplyAwaiter{slot};
+        const QByteArray bytes = co_await engine_call_detail::ReplyAwaiter{slot.get()};
         co_return decodeReply<T>(bytes, error);
     }
 
