@@ -1,0 +1,60 @@
+// Bringing a library's window forward across processes, and starting new window processes.
+// A library is shown by at most one window and every window is its own process: the engine
+// knows which process owns a library; a new window is the same executable started detached.
+#pragma once
+
+#include "core/lifecycle/desktop_lifecycle_model.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class DesktopLifecycleCoordinatorClient {
+public:
+    // Asks the engine to hand `libraryId` to a window: true when no process owns it.
+    using Handoff = std::function<QCoro::Task<bool>(QString libraryId)>;
+
+    // `restored`: the owning process was told to come forward; `launchRequired`: no window
+    // owns the library; `unavailable`: no valid id, or the engine failed.
+    static QCoro::Task<DesktopCoordinatorRestoreOutcome> restoreLibrary(QString libraryId);
+    // Polls until a window owns the library: true then, false once `timeout` has passed.
+    static QCoro::Task<bool> waitForLibraryOwner(QString libraryId,
+                                                 std::chrono::milliseconds interval = std::chrono::milliseconds(150),
+                                                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // The engine's hand-off unless replaced (tests).
+    static void setHandoff(Handoff handoff);
+};
+
+class DesktopChildProcessLauncher {
+public:
+    inline static const QString kNewWindowSwitch = QStringLiteral("--quonta-new-window");
+    inline static const QString kLibraryIdHexPrefix = QStringLiteral("--quonta-library-id-hex=");
+
+    // Starts `program` with `arguments` and extra `environment`, detached; false when the
+    // operating system refuses.
+    using Starter = std::function<bool(const QString &program, const QStringList &arguments,
+                                       const QMap<QString, QString> &environment)>;
+
+    static QCoro::Task<bool> launchLibrary(QString libraryId);
+    static QCoro::Task<bool> launchStartupWindow();
+
+    // The command line of a child window: the new-window switch and, for a library, its id
+    // as lower-case hexadecimal UTF-8 bytes.
+    static QStringList childArguments(const std::optional<QString> &libraryId);
+    // The library id a child was started for, read back from its arguments.
+    static std::optional<QString> libraryIdFromArguments(const QStringList &arguments);
+    // The UI runtime's numbered engine switches, renumbered without the ones a child must not
+    // inherit (start paused, a fixed service port).
+    static QMap<QString, QString> sanitizedChildEnvironment(const QMap<QString, QString> &environment);
+
+    // The detached start unless replaced (tests).
+    static void setStarter(Starter starter);
+
+private:
+    static bool launch(const QStringList &arguments);
+};

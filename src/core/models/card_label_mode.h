@@ -1,0 +1,4 @@
+// What a grid card shows under its thumbnail.
+#pragma once
+
+enum class CardLabelMode { title, filename, none };

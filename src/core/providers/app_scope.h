@@ -1,0 +1,230 @@
+// All shared state of one window process. Start-up creates one; every test creates its own.
+// Accessors carry the provider names the views and the operations use.
+#pragma once
+
+#include "core/models/card_label_mode.h"
+#include "core/models/folder_with_count.h"
+#include "core/providers/provider.h"
+#include "core/providers/settings_providers.h"
+#include "core/providers/settings_repository.h"
+#include "core/providers/tag_details.h"
+#include "core/providers/tag_sections.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QSet>
+#include <memory>
+
+class ActiveSmartFolder;
+class AssetGridNotifier;
+class BridgeInitialization;
+class CenterFiltersNotifier;
+class ContextualSelectionNotifier;
+class CurrentFilterNotifier;
+class FilterHistory;
+class FolderSelection;
+class FolderUnlockState;
+class GridSelectionNotifier;
+class LayoutMetrics;
+class LocalServerState;
+class SearchQuery;
+class SelectedAsset;
+class SmartFolderRefreshTrigger;
+class TagEditorOperations;
+class TagGroupNotifier;
+class TagOperations;
+class TagViewStateNotifier;
+class TagsNotifier;
+class VersionCounter;
+
+Q_MOC_INCLUDE("core/providers/filter_history.h")
+Q_MOC_INCLUDE("core/providers/current_filter_notifier.h")
+Q_MOC_INCLUDE("core/providers/center_filters_notifier.h")
+Q_MOC_INCLUDE("core/providers/selection_providers.h")
+Q_MOC_INCLUDE("core/providers/runtime_context.h")
+Q_MOC_INCLUDE("core/providers/folder_unlock_state.h")
+
+class AppScope : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(FilterHistory *filterHistoryProvider READ filterHistoryProvider CONSTANT)
+    Q_PROPERTY(CurrentFilterNotifier *filterProvider READ filterProvider CONSTANT)
+    Q_PROPERTY(SearchQuery *searchQueryProvider READ searchQueryProvider CONSTANT)
+    Q_PROPERTY(FolderSelection *folderSelectionProvider READ folderSelectionProvider CONSTANT)
+    Q_PROPERTY(CenterFiltersNotifier *centerFiltersProvider READ centerFiltersProvider CONSTANT)
+    Q_PROPERTY(SelectedAsset *selectedAssetProvider READ selectedAssetProvider CONSTANT)
+    Q_PROPERTY(ContextualSelectionNotifier *contextualSelectionProvider READ contextualSelectionProvider CONSTANT)
+    Q_PROPERTY(BridgeInitialization *bridgeInitializationProvider READ bridgeInitializationProvider CONSTANT)
+    Q_PROPERTY(LocalServerState *localServerStateProvider READ localServerStateProvider CONSTANT)
+    Q_PROPERTY(LayoutMetrics *layoutProvider READ layoutProvider CONSTANT)
+    Q_PROPERTY(FolderUnlockState *folderUnlockStateProvider READ folderUnlockStateProvider CONSTANT)
+    Q_PROPERTY(AsyncProviderBase *libraryPathProvider READ libraryPathProviderBase CONSTANT)
+    Q_PROPERTY(AsyncProviderBase *mainFiltersProvider READ mainFiltersProviderBase CONSTANT)
+    Q_PROPERTY(AsyncProviderBase *tagFiltersProvider READ tagFiltersProviderBase CONSTANT)
+    Q_PROPERTY(AsyncProviderBase *foldersWithCountsProvider READ foldersWithCountsProviderBase CONSTANT)
+    Q_PROPERTY(AsyncProviderBase *knownLibrariesProvider READ knownLibrariesProviderBase CONSTANT)
+
+public:
+    // `preferences` is the app-wide store; the shared one in the user's configuration folder
+    // when none is given.
+    explicit AppScope(std::shared_ptr<PreferencesStore> preferences = nullptr, QObject *parent = nullptr);
+    ~AppScope() override;
+
+    // ---- navigation and filters
+    FilterHistory *filterHistoryProvider() const { return m_filterHistory; }
+    CurrentFilterNotifier *filterProvider() const { return m_filter; }
+    SearchQuery *searchQueryProvider() const { return m_searchQuery; }
+    FolderSelection *folderSelectionProvider() const { return m_folderSelection; }
+    CenterFiltersNotifier *centerFiltersProvider() const { return m_centerFilters; }
+    AsyncProvider<QList<FilterWithCount>> *mainFiltersProvider() const { return m_mainFilters; }
+    AsyncProvider<QList<FilterWithCount>> *tagFiltersProvider() const { return m_tagFilters; }
+    // The label of a filter in the view's language; nothing for filters without one.
+    std::optional<QString> localizedLabel(const AssetFilter &filter, const QLocale &locale);
+
+    // ---- selection and runtime context
+    SelectedAsset *selectedAssetProvider() const { return m_selectedAsset; }
+    ContextualSelectionNotifier *contextualSelectionProvider() const { return m_contextualSelection; }
+    BridgeInitialization *bridgeInitializationProvider() const { return m_bridgeInitialization; }
+    AsyncProvider<QString> *libraryPathProvider() const { return m_libraryPath; }
+    DerivedProvider<std::optional<QString>> *libraryPathSyncProvider() const { return m_libraryPathSync; }
+    LocalServerState *localServerStateProvider() const { return m_localServer; }
+    LayoutMetrics *layoutProvider() const { return m_layout; }
+
+    // ---- settings
+    const GlobalSettingsRepository &globalSettingsRepositoryProvider() const { return m_globalSettings; }
+    KnownLibrariesRefreshSignal *knownLibrariesRefreshSignalProvider() const { return &KnownLibrariesRefreshSignal::instance(); }
+    AsyncProvider<QStringList> *knownLibrariesProvider() const { return m_knownLibraries; }
+    DesktopClosePolicyController *desktopClosePolicyProvider() const { return m_closePolicy; }
+    // The window service's hook; close-policy changes are handed to it once it is set.
+    void setClosePolicySynchronizer(ClosePolicySynchronizer synchronizer) { m_closePolicySync = std::move(synchronizer); }
+
+    // ---- folders
+    AsyncProvider<QList<FolderWithCount>> *foldersWithCountsProvider() const { return m_foldersWithCounts; }
+    AsyncProvider<QList<Folder>> *foldersProvider() const { return m_folders; }
+    ProviderFamily<QString, AsyncProvider<FolderAssetCounts>> &recursiveFolderAssetCountsProvider() { return *m_recursiveCounts; }
+    FolderUnlockState *folderUnlockStateProvider() const { return m_unlockState; }
+
+    // ---- tags
+    AsyncProvider<QList<Tag>> *allTagsProvider() const { return m_allTags; }
+    AsyncProvider<QList<Tag>> *tagsProvider() const { return m_tags; }
+    TagsNotifier *tagsNotifierProvider() const { return m_tagsNotifier; }
+    AsyncProvider<QList<Tag>> *starredTagsProvider() const { return m_starredTags; }
+    AsyncProvider<QList<Tag>> *uncategorizedTagsProvider() const { return m_uncategorizedTags; }
+    ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagSearchProvider() { return *m_tagSearch; }
+    ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagsInGroupProvider() { return *m_tagsInGroup; }
+    DerivedProvider<QList<Tag>> *mostlyUsedTagsProvider() const { return m_mostlyUsedTags; }
+    TagGroupNotifier *tagGroupProvider() const { return m_tagGroups; }
+    TagOperations &tagOperationsProvider() const { return *m_tagOperations; }
+    TagEditorOperations &tagEditorOperationsProvider() const { return *m_tagEditorOperations; }
+    DerivedProvider<QList<Tag>> *recentTagsListSynchronousProvider();
+    AsyncProvider<TagSections> *sectionedTagsProvider() const { return m_sectionedTags; }
+    // Created on first use; they start reading their stored state then.
+    RecentTags *recentTagsProvider();
+    TagExpansion *tagExpansionProvider();
+    TagClipboard *tagClipboardProvider() const { return m_tagClipboard; }
+    ProviderFamily<QStringList, DerivedProvider<QStringList>> &tagGroupNamesProvider() { return *m_tagGroupNames; }
+    ProviderFamily<QStringList, DerivedProvider<QStringList>> &tagParentNamesProvider() { return *m_tagParentNames; }
+    ProviderFamily<TagCustomPropertiesKey, DerivedProvider<TagCustomProperties>> &tagCustomPropertiesProvider() { return *m_tagCustomProperties; }
+    ProviderFamily<TagKey, AsyncProvider<std::optional<Asset>>> &tagFirstAssetProvider() { return *m_tagFirstAsset; }
+    ProviderFamily<TagKey, AsyncProvider<int>> &tagAssetCountProvider() { return *m_tagAssetCount; }
+
+    // ---- state owned by other features, reachable from here
+    AssetGridNotifier *assetGridProvider() const { return m_assetGrid; }
+    // The grid feature installs its notifier; the scope takes it over.
+    void setAssetGrid(AssetGridNotifier *grid);
+    GridSelectionNotifier *gridSelectionProvider() const { return m_gridSelection; }
+    AsyncProvider<QSet<QString>> *missingAssetsProvider() const { return m_missingAssets; }
+    ProviderFamily<QString, AsyncProvider<std::optional<Asset>>> &assetByIdProvider() { return *m_assetById; }
+    SmartFolderRefreshTrigger *smartFolderRefreshTriggerProvider() const { return m_smartFolderRefresh; }
+    ActiveSmartFolder *activeSmartFolderProvider() const { return m_activeSmartFolder; }
+    TagViewStateNotifier *tagViewStateProvider() const { return m_tagViewState; }
+    VersionCounter *thumbnailVersionProvider() const { return m_thumbnailVersion; }
+    VersionCounter *colorVersionProvider() const { return m_colorVersion; }
+    void clearDecodedImageCache();
+    void setDecodedImageCacheClearer(std::function<void()> clearer) { m_clearImageCache = std::move(clearer); }
+    AsyncProviderBase *recentFoldersObjectsProvider() const { return m_recentFoldersObjects; }
+    void setRecentFoldersObjectsProvider(AsyncProviderBase *provider) { m_recentFoldersObjects = provider; }
+    // The grid card label while the card settings are loaded; nothing before.
+    std::optional<CardLabelMode> cardLabelMode() const { return m_cardLabelMode ? m_cardLabelMode() : std::nullopt; }
+    void setCardLabelModeSource(std::function<std::optional<CardLabelMode>()> source) { m_cardLabelMode = std::move(source); }
+
+    // ---- the library switch
+    // Resets what belongs to the previous library, then runs every registered reset in order.
+    Q_INVOKABLE void resetForLibrarySwitch();
+    // `reset` runs on every switch for as long as `owner` lives.
+    void onLibrarySwitch(QObject *owner, std::function<void()> reset);
+    // Goes up by one at the start of every switch; work that spans awaits compares it.
+    quint64 libraryEpoch() const { return m_libraryEpoch; }
+
+signals:
+    void librarySwitched();
+
+private:
+    AsyncProviderBase *libraryPathProviderBase() const;
+    AsyncProviderBase *mainFiltersProviderBase() const;
+    AsyncProviderBase *tagFiltersProviderBase() const;
+    AsyncProviderBase *foldersWithCountsProviderBase() const;
+    AsyncProviderBase *knownLibrariesProviderBase() const;
+
+    GlobalSettingsRepository m_globalSettings;
+    ClosePolicySynchronizer m_closePolicySync;
+    std::function<void()> m_clearImageCache;
+    std::function<std::optional<CardLabelMode>()> m_cardLabelMode;
+    quint64 m_libraryEpoch = 0;
+    struct Reset {
+        QPointer<QObject> owner;
+        std::function<void()> run;
+    };
+    QList<Reset> m_resets;
+
+    FilterHistory *m_filterHistory = nullptr;
+    SearchQuery *m_searchQuery = nullptr;
+    FolderSelection *m_folderSelection = nullptr;
+    GridSelectionNotifier *m_gridSelection = nullptr;
+    ActiveSmartFolder *m_activeSmartFolder = nullptr;
+    TagViewStateNotifier *m_tagViewState = nullptr;
+    CurrentFilterNotifier *m_filter = nullptr;
+    CenterFiltersNotifier *m_centerFilters = nullptr;
+    ContextualSelectionNotifier *m_contextualSelection = nullptr;
+    SelectedAsset *m_selectedAsset = nullptr;
+    BridgeInitialization *m_bridgeInitialization = nullptr;
+    AsyncProvider<QString> *m_libraryPath = nullptr;
+    DerivedProvider<std::optional<QString>> *m_libraryPathSync = nullptr;
+    LocalServerState *m_localServer = nullptr;
+    LayoutMetrics *m_layout = nullptr;
+    AsyncProvider<QStringList> *m_knownLibraries = nullptr;
+    DesktopClosePolicyController *m_closePolicy = nullptr;
+    FolderUnlockState *m_unlockState = nullptr;
+    AsyncProvider<QList<FolderWithCount>> *m_foldersWithCounts = nullptr;
+    AsyncProvider<QList<Folder>> *m_folders = nullptr;
+    std::unique_ptr<ProviderFamily<QString, AsyncProvider<FolderAssetCounts>>> m_recursiveCounts;
+    AsyncProvider<QList<FilterWithCount>> *m_mainFilters = nullptr;
+    AsyncProvider<QList<FilterWithCount>> *m_tagFilters = nullptr;
+    AsyncProvider<QList<Tag>> *m_allTags = nullptr;
+    AsyncProvider<QList<Tag>> *m_tags = nullptr;
+    TagsNotifier *m_tagsNotifier = nullptr;
+    AsyncProvider<QList<Tag>> *m_starredTags = nullptr;
+    AsyncProvider<QList<Tag>> *m_uncategorizedTags = nullptr;
+    std::unique_ptr<ProviderFamily<QString, AsyncProvider<QList<Tag>>>> m_tagSearch;
+    std::unique_ptr<ProviderFamily<QString, AsyncProvider<QList<Tag>>>> m_tagsInGroup;
+    DerivedProvider<QList<Tag>> *m_mostlyUsedTags = nullptr;
+    TagGroupNotifier *m_tagGroups = nullptr;
+    std::unique_ptr<TagOperations> m_tagOperations;
+    std::unique_ptr<TagEditorOperations> m_tagEditorOperations;
+    DerivedProvider<QList<Tag>> *m_recentTagsList = nullptr;
+    AsyncProvider<TagSections> *m_sectionedTags = nullptr;
+    RecentTags *m_recentTags = nullptr;
+    TagExpansion *m_tagExpansion = nullptr;
+    TagClipboard *m_tagClipboard = nullptr;
+    std::unique_ptr<ProviderFamily<QStringList, DerivedProvider<QStringList>>> m_tagGroupNames;
+    std::unique_ptr<ProviderFamily<QStringList, DerivedProvider<QStringList>>> m_tagParentNames;
+    std::unique_ptr<ProviderFamily<TagCustomPropertiesKey, DerivedProvider<TagCustomProperties>>> m_tagCustomProperties;
+    std::unique_ptr<ProviderFamily<TagKey, AsyncProvider<std::optional<Asset>>>> m_tagFirstAsset;
+    std::unique_ptr<ProviderFamily<TagKey, AsyncProvider<int>>> m_tagAssetCount;
+    AssetGridNotifier *m_assetGrid = nullptr;
+    AsyncProvider<QSet<QString>> *m_missingAssets = nullptr;
+    std::unique_ptr<ProviderFamily<QString, AsyncProvider<std::optional<Asset>>>> m_assetById;
+    SmartFolderRefreshTrigger *m_smartFolderRefresh = nullptr;
+    VersionCounter *m_thumbnailVersion = nullptr;
+    VersionCounter *m_colorVersion = nullptr;
+    QPointer<AsyncProviderBase> m_recentFoldersObjects;
+};

@@ -1,0 +1,69 @@
+#include "core/providers/selection_providers.h"
+
+#include "api/assets/write.h"
+#include "core/providers/app_scope.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcState)
+
+const ContextualSelection &ContextualSelectionNotifier::select(const ContextualSelection &selection)
+{
+    m_state = selection;
+    emit stateChanged();
+    return selection;
+}
+
+void ContextualSelectionNotifier::clear()
+{
+    if (!m_state)
+        return;
+    m_state.reset();
+    emit stateChanged();
+}
+
+SelectedAsset::SelectedAsset(AppScope &scope, QObject *parent) : QObject(parent), m_scope(scope) {}
+
+namespace {
+
+// Feeds "Recently Viewed"; the selection does not wait for it and ignores its outcome.
+QCoro::Task<void> markOpened(QString assetId)
+{
+    try {
+        co_await ::markAssetOpened(assetId);
+    } catch (const std::exception &e) {
+        qCDebug(lcState) << "markAssetOpened failed:" << e.what();
+    }
+}
+
+} // namespace
+
+void SelectedAsset::setState(std::optional<Asset> asset)
+{
+    m_state = std::move(asset);
+    emit stateChanged();
+}
+
+void SelectedAsset::selectAsset(const Asset &asset)
+{
+    markOpened(asset.id);
+    Asset selected = asset;
+    const auto &missing = m_scope.missingAssetsProvider()->state();
+    const bool isMissing = missing.hasValue() && missing.value().contains(asset.id);
+    if (isMissing != asset.isMissing)
+        selected = asset.withIsMissing(isMissing);
+    setState(std::move(selected));
+    m_scope.contextualSelectionProvider()->select(AssetContextualSelection{});
+}
+
+void SelectedAsset::clearSelection()
+{
+    setState(std::nullopt);
+    m_scope.contextualSelectionProvider()->clear();
+}
+
+void SelectedAsset::reset()
+{
+    if (m_state)
+        setState(std::nullopt);
+}

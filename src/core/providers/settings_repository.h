@@ -1,0 +1,64 @@
+// The one path to the per-library settings in the engine and to the app-wide preferences.
+#pragma once
+
+#include "core/utils/preferences_store.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// What opening another library from a library window does.
+enum class LibraryOpenBehavior { ask, currentWindow, newWindow };
+// What happens when the last window of the process closes.
+enum class DesktopClosePolicy { keepRunningInBackground, quitWhenFinalWindowCloses };
+
+QString storageValue(LibraryOpenBehavior value);
+QString storageValue(DesktopClosePolicy value);
+QString toString(LibraryOpenBehavior value); // "LibraryOpenBehavior.ask"
+QString toString(DesktopClosePolicy value);
+// An unknown or absent text gives the first value.
+LibraryOpenBehavior libraryOpenBehaviorFromStorage(const std::optional<QString> &text);
+DesktopClosePolicy desktopClosePolicyFromStorage(const std::optional<QString> &text);
+
+// Per-library settings: texts under dotted keys, in the library the engine has open. Holds no
+// state and caches nothing; every failure is thrown as AppException with a "Failed to …" text.
+class SettingsRepository {
+public:
+    QCoro::Task<std::optional<QString>> getSetting(QString key) const;
+    QCoro::Task<void> setSetting(QString key, QString value) const;
+    QCoro::Task<void> deleteSetting(QString key) const;
+    QCoro::Task<void> clearAllSettings() const;
+};
+
+namespace PreferenceKeys {
+inline constexpr auto libraryOpenBehavior = "desktop.library.open_behavior";
+inline constexpr auto closePolicy = "desktop.lifecycle.close_policy";
+inline constexpr auto legacyKeepRunningOnClose = "lifecycle.keep_running_on_close";
+inline constexpr auto appInitialized = "app_initialized";
+} // namespace PreferenceKeys
+
+// App-wide preferences and the engine's list of known libraries. Preference and engine errors
+// reach the caller unchanged.
+class GlobalSettingsRepository {
+public:
+    // Uses `store`, or the shared preferences store when none is given.
+    explicit GlobalSettingsRepository(std::shared_ptr<PreferencesStore> store = nullptr);
+
+    // The preferences store itself, for the owners of the other app-wide keys.
+    std::shared_ptr<PreferencesStore> preferences() const;
+
+    QCoro::Task<LibraryOpenBehavior> getLibraryOpenBehavior() const;
+    QCoro::Task<void> setLibraryOpenBehavior(LibraryOpenBehavior behavior) const;
+    QCoro::Task<DesktopClosePolicy> getDesktopClosePolicy() const;
+    QCoro::Task<void> setDesktopClosePolicy(DesktopClosePolicy policy) const;
+
+    QCoro::Task<QStringList> getKnownLibraries() const;
+    QCoro::Task<QString> createLibrary(QString parentDirectory, QString name) const;
+    QCoro::Task<void> switchLibrary(QString path) const;
+    QCoro::Task<void> removeLibrary(QString path) const;
+
+private:
+    std::shared_ptr<PreferencesStore> m_store;
+};

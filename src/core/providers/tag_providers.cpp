@@ -1,0 +1,136 @@
+#include "core/providers/tag_providers.h"
+
+#include "api/tags/read.h"
+#include "api/tags/write.h"
+#include "core/providers/app_scope.h"
+
+TagGroupNotifier::TagGroupNotifier(AppScope &scope, QObject *parent)
+    : AsyncProvider<QList<TagGroup>>(
+          QStringLiteral("tagGroupProvider"), []() -> QCoro::Task<QList<TagGroup>> { co_return co_await ::getAllTagGroups(); },
+          parent)
+    , m_scope(scope)
+{
+}
+
+QCoro::Task<void> TagGroupNotifier::loadTagGroups()
+{
+    QPointer<TagGroupNotifier> self(this);
+    if (isStarted())
+        invalidate();
+    else
+        read();
+    while (self && self->peek().isLoading())
+        co_await qCoro(static_cast<AsyncProviderBase *>(self.data()), &AsyncProviderBase::stateChanged);
+}
+
+void TagGroupNotifier::fail(const std::exception &error)
+{
+    setState(AsyncValue<QList<TagGroup>>::error(errorText(error), std::current_exception()));
+}
+
+QCoro::Task<std::optional<TagGroup>> TagGroupNotifier::createGroup(QString name, std::optional<QString> color,
+                                                                   std::optional<QString> coverAssetId)
+{
+    QPointer<TagGroupNotifier> self(this);
+    try {
+        const TagGroup created = co_await ::createTagGroup(color, coverAssetId, name);
+        if (self)
+            co_await loadTagGroups();
+        co_return created;
+    } catch (const std::exception &e) {
+        if (self)
+            fail(e);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> TagGroupNotifier::updateGroup(QString groupId, TagGroupEdit e)
+{
+    QPointer<TagGroupNotifier> self(this);
+    try {
+        co_await ::updateTagGroup(e.alwaysShowInDetails, e.color, e.coverAssetId, e.customFieldsSchema, e.displayOrder,
+                                  groupId, e.icon, e.mandatoryDescription, e.mandatoryImage, e.mandatoryLinks, e.name,
+                                  e.showInDetails, e.showInLibrary, e.webKey);
+        if (self)
+            co_await loadTagGroups();
+        co_return true;
+    } catch (const std::exception &error) {
+        if (self)
+            fail(error);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> TagGroupNotifier::deleteGroup(QString groupId)
+{
+    QPointer<TagGroupNotifier> self(this);
+    try {
+        co_await ::deleteTagGroup(groupId);
+        if (self)
+            co_await loadTagGroups();
+        co_return true;
+    } catch (const std::exception &error) {
+        if (self)
+            fail(error);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> TagGroupNotifier::addTagToGroup(QString tagId, QString groupId)
+{
+    QPointer<TagGroupNotifier> self(this);
+    try {
+        co_await ::addTagToGroup(groupId, tagId);
+        if (self) {
+            co_await loadTagGroups();
+            m_scope.sectionedTagsProvider()->invalidate();
+        }
+        co_return true;
+    } catch (const std::exception &error) {
+        if (self)
+            fail(error);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> TagGroupNotifier::removeTagFromGroup(QString tagId, QString groupId)
+{
+    QPointer<TagGroupNotifier> self(this);
+    try {
+        co_await ::removeTagFromGroup(groupId, tagId);
+        if (self) {
+            co_await loadTagGroups();
+            m_scope.sectionedTagsProvider()->invalidate();
+        }
+        co_return true;
+    } catch (const std::exception &error) {
+        if (self)
+            fail(error);
+    }
+    co_return false;
+}
+
+// ---- TagsNotifier
+
+TagsNotifier::TagsNotifier(AsyncProvider<QList<Tag>> *source, QObject *parent)
+    : AsyncProvider<QList<Tag>>(QStringLiteral("tagsNotifierProvider"), nullptr, parent), m_source(source)
+{
+    connect(source, &AsyncProviderBase::stateChanged, this, [this] {
+        if (isStarted())
+            mirror();
+    });
+}
+
+void TagsNotifier::startBuild(quint64)
+{
+    mirror();
+}
+
+void TagsNotifier::mirror()
+{
+    const auto &source = m_source->state();
+    if (source.hasValue())
+        setState(AsyncValue<QList<Tag>>::data(source.value()));
+    else if (!peek().isLoading())
+        setState(AsyncValue<QList<Tag>>::loading());
+}

@@ -1,0 +1,424 @@
+#include "core/services/asset_actions.h"
+
+#include "api/assets/read.h"
+#include "api/assets/write.h"
+#include "api/folders.h"
+#include "api/tags/write.h"
+#include "core/models/folder_with_count.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/current_filter_notifier.h"
+#include "core/providers/filter_history.h"
+#include "core/providers/grid_state.h"
+#include "core/providers/media_versions.h"
+#include "core/providers/selection_providers.h"
+#include "core/providers/smart_folder_state.h"
+#include "core/services/tag_operations.h"
+#include "core/utils/asset_filter_ext.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcState)
+
+namespace {
+
+void triggerSmartFolderRefresh(AppScope &scope)
+{
+    scope.smartFolderRefreshTriggerProvider()->trigger();
+}
+
+std::optional<QString> textOrNothing(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QList<FolderWithCount> currentFolderTree(AppScope &scope)
+{
+    const auto &tree = scope.foldersWithCountsProvider()->peek();
+    return tree.hasValue() ? tree.value() : QList<FolderWithCount>();
+}
+
+// The asset's folders without `sourceId`, plus `target` when it is known and not there yet.
+QList<Folder> movedFolders(const QList<Folder> &folders, const QString &sourceId, const std::optional<Folder> &target)
+{
+    QList<Folder> out;
+    for (const Folder &f : folders)
+        if (f.id != sourceId)
+            out.append(f);
+    if (target && std::none_of(out.begin(), out.end(), [&](const Folder &f) { return f.id == target->id; }))
+        out.append(*target);
+    return out;
+}
+
+} // namespace
+
+std::optional<Folder> AssetActions::findFolderInTree(const QList<FolderWithCount> &nodes, const QString &folderId)
+{
+    const FolderWithCount *node = FolderWithCount::findInTree(nodes, folderId);
+    if (!node)
+        return std::nullopt;
+    Folder folder;
+    folder.id = node->id;
+    folder.name = node->name;
+    folder.parentId = node->parentId;
+    folder.icon = node->icon;
+    folder.color = node->color;
+    folder.description = node->description;
+    folder.status = node->status;
+    folder.isPinned = node->isPinned;
+    folder.isLocked = node->isLocked;
+    folder.defaultViewMode = node->defaultViewMode;
+    folder.defaultSortMode = node->defaultSortMode;
+    folder.sortOrder = node->sortOrder;
+    folder.createdAt = folder.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    return folder;
+}
+
+bool AssetActions::isAssetEncrypted(const Asset &asset)
+{
+    return asset.isManaged && asset.filePath.toLower().endsWith(QLatin1String(".qrx"));
+}
+
+QCoro::Task<void> AssetActions::refreshAsset(AppScope &scope, QString assetId, bool invalidateCache)
+{
+    try {
+        const std::optional<Asset> fetched = co_await ::getAssetById(assetId);
+        if (!fetched)
+            co_return;
+        scope.assetByIdProvider().invalidate(assetId);
+        if (scope.selectedAssetProvider()->isSelected(assetId))
+            scope.selectedAssetProvider()->selectAsset(*fetched);
+        if (invalidateCache) {
+            scope.clearDecodedImageCache();
+            scope.thumbnailVersionProvider()->trigger(assetId);
+            scope.colorVersionProvider()->trigger(assetId);
+        }
+        scope.assetGridProvider()->updateAsset(assetId, [asset = *fetched](const Asset &) { return asset; });
+    } catch (const std::exception &e) {
+        qCDebug(lcState).noquote() << "Failed to refresh asset " + assetId + ": " + errorText(e);
+    }
+}
+
+// ---- text fields
+
+QCoro::Task<void> AssetActions::updateTitle(AppScope &scope, QString assetId, QString title)
+{
+    co_await ::updateAssetTitle(assetId, textOrNothing(title));
+    co_await refreshAsset(scope, assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::updateDescription(AppScope &scope, QString assetId, QString description)
+{
+    co_await ::updateAssetDescription(assetId, description);
+    co_await refreshAsset(scope, assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::updateNotes(AppScope &scope, QString assetId, QString notes)
+{
+    co_await ::updateAssetNotes(assetId, textOrNothing(notes));
+    co_await refreshAsset(scope, assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::updateLinks(AppScope &scope, QString assetId, QString links)
+{
+    co_await ::updateAssetLinks(assetId, textOrNothing(links));
+    co_await refreshAsset(scope, assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &scope, QString assetId, QString prompt)
+{
+    co_await ::updateAssetAiPrompt(textOrNothing(prompt), assetId);
+    co_await refreshAsset(scope, assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId, QString newName)
+{
+    // Cards that show titles make the name field edit the title.
+    if (scope.cardLabelMode() == CardLabelMode::title) {
+        co_await updateTitle(scope, assetId, newName);
+        co_return;
+    }
+    co_await ::renameAssetFile(assetId, newName);
+    co_await scope.assetGridProvider()->refreshAndResyncSelected(assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+// ---- rating
+
+QCoro::Task<void> AssetActions::updateRating(AppScope &scope, QString assetId, std::optional<quint8> rating)
+{
+    std::exception_ptr failure;
+    try {
+        scope.assetGridProvider()->updateAssetRating(assetId, rating);
+        co_await ::updateAssetRating(assetId, rating);
+        co_await refreshAsset(scope, assetId);
+        triggerSmartFolderRefresh(scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await refreshAsset(scope, assetId); // the card shows the stored rating again
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> AssetActions::updateRatingForAssets(AppScope &scope, QStringList assetIds, std::optional<quint8> rating)
+{
+    co_await ::setRatingForAssets(assetIds, rating);
+    scope.assetGridProvider()->refreshAssets();
+    triggerSmartFolderRefresh(scope);
+}
+
+// ---- tags
+
+QCoro::Task<void> AssetActions::addTagToAsset(AppScope &scope, QString assetId, QString tagId, QString group)
+{
+    co_await scope.tagOperationsProvider().addTagToAsset(assetId, tagId, group);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::addTagToAssets(AppScope &scope, QStringList assetIds, QString tagId)
+{
+    co_await scope.tagOperationsProvider().addTagToAssets(assetIds, tagId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::removeTagFromAssets(AppScope &scope, QStringList assetIds, QString tagId)
+{
+    co_await scope.tagOperationsProvider().removeTagFromAssets(assetIds, tagId);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::removeTagFromAsset(AppScope &scope, QString assetId, QString tagId)
+{
+    co_await scope.tagOperationsProvider().removeTagFromAsset(assetId, tagId);
+    auto *selected = scope.selectedAssetProvider();
+    if (selected->isSelected(assetId)) {
+        const Asset asset = *selected->state();
+        EngineMap<QString, QList<Tag>> groupedTags;
+        for (const auto &[group, tags] : asset.groupedTags) {
+            QList<Tag> kept;
+            for (const Tag &t : tags)
+                if (t.id != tagId)
+                    kept.append(t);
+            if (!kept.isEmpty())
+                groupedTags.insert(group, kept);
+        }
+        scope.assetGridProvider()->updateAssetTags(assetId, groupedTags);
+        selected->selectAsset(asset.withGroupedTags(groupedTags));
+    }
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::addTagsToAssets(AppScope &scope, QStringList assetIds, QList<Tag> tags)
+{
+    if (assetIds.isEmpty() || tags.isEmpty())
+        co_return;
+    auto *grid = scope.assetGridProvider();
+    auto *selectedNotifier = scope.selectedAssetProvider();
+    const std::optional<Asset> selected = selectedNotifier->state();
+    for (const QString &assetId : assetIds) {
+        if (!selected || selected->id != assetId)
+            continue;
+        // A new map with new lists, so the previous record stays as it was.
+        EngineMap<QString, QList<Tag>> groupedTags;
+        for (const auto &[group, list] : selected->groupedTags)
+            groupedTags.insert(group, list);
+        for (const Tag &tag : tags) {
+            const QStringList keys = tag.groupIds.isEmpty() ? QStringList{kDefaultGroup} : tag.groupIds;
+            for (const QString &key : keys) {
+                if (!groupedTags.contains(key)) {
+                    groupedTags.insert(key, QList<Tag>{tag});
+                    continue;
+                }
+                QList<Tag> list = groupedTags.value(key);
+                if (std::any_of(list.begin(), list.end(), [&](const Tag &t) { return t.id == tag.id; }))
+                    continue;
+                list.append(tag);
+                groupedTags.insert(key, list);
+            }
+        }
+        selectedNotifier->selectAsset(selected->withGroupedTags(groupedTags));
+        grid->updateAssetTags(assetId, groupedTags);
+    }
+    for (const Tag &tag : tags)
+        co_await ::addTagToAssets(assetIds, tag.groupIds.isEmpty() ? kDefaultGroup : tag.groupIds.first(), tag.id);
+    scope.assetGridProvider()->refreshAssets();
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::removeAllTagsFromAssets(AppScope &scope, QStringList assetIds)
+{
+    if (assetIds.isEmpty())
+        co_return;
+    std::exception_ptr failure;
+    try {
+        co_await scope.tagOperationsProvider().removeAllTagsFromAssets(assetIds);
+        auto *grid = scope.assetGridProvider();
+        auto *selectedNotifier = scope.selectedAssetProvider();
+        const std::optional<Asset> selected = selectedNotifier->state();
+        for (const QString &id : assetIds) {
+            grid->updateAssetTags(id, {});
+            if (selected && selected->id == id)
+                selectedNotifier->selectAsset(selected->withGroupedTags({}));
+        }
+        triggerSmartFolderRefresh(scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        scope.assetGridProvider()->refreshAssets();
+        std::rethrow_exception(failure);
+    }
+}
+
+// ---- folders
+
+QCoro::Task<void> AssetActions::addAssetsToFolder(AppScope &scope, QStringList assetIds, QString folderId)
+{
+    if (assetIds.isEmpty())
+        co_return;
+    co_await ::addAssetsToFolder(assetIds, folderId);
+    const auto folder = findFolderInTree(currentFolderTree(scope), folderId);
+    qCDebug(lcState) << "Added" << assetIds.size() << "assets to folder" << folderId;
+    scope.foldersWithCountsProvider()->invalidate();
+    for (const QString &id : assetIds)
+        co_await refreshAsset(scope, id);
+    // An unknown folder may hide or show anything; a locked one changes what the grid may show.
+    scope.assetGridProvider()->refreshAfterFolderAssignment(folder ? folder->isLocked : true);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::removeAssetFromFolder(AppScope &scope, QString assetId, QString folderId)
+{
+    co_await ::removeAssetFromFolder(assetId, folderId);
+    qCDebug(lcState) << "Removed asset" << assetId << "from folder" << folderId;
+    scope.foldersWithCountsProvider()->invalidate();
+    co_await refreshAsset(scope, assetId);
+    scope.assetGridProvider()->refreshAfterFolderAssignment(false);
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::removeAssetsFromFolder(AppScope &scope, QStringList assetIds, QString folderId)
+{
+    if (assetIds.isEmpty())
+        co_return;
+    for (const QString &id : assetIds)
+        co_await ::removeAssetFromFolder(id, folderId);
+    scope.foldersWithCountsProvider()->invalidate();
+    for (const QString &id : assetIds)
+        co_await refreshAsset(scope, id);
+    scope.assetGridProvider()->refreshAssets();
+    triggerSmartFolderRefresh(scope);
+}
+
+QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList assetIds, QString sourceFolderId,
+                                                   QString targetFolderId)
+{
+    if (assetIds.isEmpty() || sourceFolderId == targetFolderId)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const auto target = findFolderInTree(currentFolderTree(scope), targetFolderId);
+        auto *selectedNotifier = scope.selectedAssetProvider();
+        for (const QString &id : assetIds) {
+            scope.assetGridProvider()->updateAsset(id, [&](const Asset &a) {
+                return a.withFolders(movedFolders(a.folders, sourceFolderId, target));
+            });
+            if (selectedNotifier->isSelected(id)) {
+                const Asset selected = *selectedNotifier->state();
+                selectedNotifier->selectAsset(selected.withFolders(movedFolders(selected.folders, sourceFolderId, target)));
+            }
+        }
+        for (const QString &id : assetIds) {
+            co_await ::addAssetToFolder(id, targetFolderId);
+            co_await ::removeAssetFromFolder(id, sourceFolderId);
+        }
+        scope.assetGridProvider()->refreshAssets();
+        scope.foldersWithCountsProvider()->invalidate();
+        triggerSmartFolderRefresh(scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        scope.assetGridProvider()->refreshAssets();
+        scope.foldersWithCountsProvider()->invalidate();
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QStringList assetIds, QString folderId)
+{
+    if (assetIds.isEmpty())
+        co_return;
+    std::exception_ptr failure;
+    try {
+        for (const QString &id : assetIds) {
+            const std::optional<Asset> asset = co_await ::getAssetById(id);
+            if (!asset)
+                continue;
+            // Joining the target first keeps the asset in some folder whatever fails next.
+            if (std::none_of(asset->folders.begin(), asset->folders.end(), [&](const Folder &f) { return f.id == folderId; }))
+                co_await ::addAssetToFolder(id, folderId);
+            for (const Folder &folder : asset->folders)
+                if (folder.id != folderId)
+                    co_await ::removeAssetFromFolder(id, folder.id);
+        }
+        scope.foldersWithCountsProvider()->invalidate();
+        for (const QString &id : assetIds)
+            co_await refreshAsset(scope, id);
+        scope.assetGridProvider()->refreshAssets();
+        triggerSmartFolderRefresh(scope);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        scope.assetGridProvider()->refreshAssets();
+        scope.foldersWithCountsProvider()->invalidate();
+        std::rethrow_exception(failure);
+    }
+}
+
+void AssetActions::updateFolderNameAcrossUI(AppScope &scope, const QString &folderId, const QString &newName)
+{
+    scope.assetGridProvider()->updateFolderName(folderId, newName);
+    auto *selectedNotifier = scope.selectedAssetProvider();
+    const auto &selected = selectedNotifier->state();
+    if (!selected || std::none_of(selected->folders.begin(), selected->folders.end(), [&](const Folder &f) { return f.id == folderId; }))
+        return;
+    QList<Folder> folders;
+    for (const Folder &f : selected->folders)
+        folders.append(f.id == folderId ? f.withName(newName) : f);
+    selectedNotifier->selectAsset(selected->withFolders(folders));
+}
+
+void AssetActions::handleFolderDeleted(AppScope &scope, const QString &folderId)
+{
+    scope.foldersWithCountsProvider()->invalidate();
+    if (auto *recent = scope.recentFoldersObjectsProvider())
+        recent->invalidate();
+    if (AssetFilterExt::folderId(scope.filterProvider()->state()) == folderId) {
+        scope.selectedAssetProvider()->clearSelection();
+        scope.assetGridProvider()->clearGrid();
+        if (scope.filterHistoryProvider()->currentIndex() > 0)
+            scope.filterProvider()->goBack();
+        else
+            scope.filterProvider()->showAll();
+        return;
+    }
+    scope.assetGridProvider()->removeFolderFromAll(folderId);
+    auto *selectedNotifier = scope.selectedAssetProvider();
+    const auto &selected = selectedNotifier->state();
+    if (!selected || std::none_of(selected->folders.begin(), selected->folders.end(), [&](const Folder &f) { return f.id == folderId; }))
+        return;
+    QList<Folder> folders;
+    for (const Folder &f : selected->folders)
+        if (f.id != folderId)
+            folders.append(f);
+    selectedNotifier->selectAsset(selected->withFolders(folders));
+}

@@ -1,0 +1,153 @@
+#include "core/services/tag_operations.h"
+
+#include "api/assets/read.h"
+#include "api/tags/write.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/grid_state.h"
+#include "core/providers/selection_providers.h"
+#include "core/providers/tag_providers.h"
+#include "core/services/asset_actions.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+QCoro::Task<void> TagOperations::refreshRelated(QString assetId)
+{
+    m_scope.tagSearchProvider().invalidateAll();
+    m_scope.allTagsProvider()->invalidate();
+    co_await AssetActions::refreshAsset(m_scope, assetId);
+}
+
+QCoro::Task<void> TagOperations::addTagToAsset(QString assetId, QString tagId, QString group)
+{
+    co_await ::addTagToAssetWithGroup(assetId, group, tagId);
+    co_await refreshRelated(assetId);
+    m_scope.recentTagsProvider()->recordUsage(tagId);
+}
+
+QCoro::Task<void> TagOperations::addTagToAssets(QStringList assetIds, QString tagId)
+{
+    co_await ::addTagToAssets(assetIds, kBulkGroup, tagId);
+    for (const QString &id : assetIds)
+        co_await refreshRelated(id);
+    m_scope.recentTagsProvider()->recordUsage(tagId);
+}
+
+QCoro::Task<void> TagOperations::removeTagFromAsset(QString assetId, QString tagId)
+{
+    co_await ::removeTagFromAsset(assetId, tagId);
+    co_await refreshRelated(assetId);
+}
+
+QCoro::Task<void> TagOperations::removeTagFromAssets(QStringList assetIds, QString tagId)
+{
+    co_await ::removeTagFromAssets(assetIds, tagId);
+    for (const QString &id : assetIds)
+        co_await refreshRelated(id);
+}
+
+QCoro::Task<void> TagOperations::removeAllTagsFromAssets(QStringList assetIds)
+{
+    co_await ::removeAllTagsFromAssets(assetIds);
+    m_scope.tagSearchProvider().invalidateAll();
+    m_scope.allTagsProvider()->invalidate();
+    for (const QString &id : assetIds)
+        co_await AssetActions::refreshAsset(m_scope, id);
+    m_scope.mainFiltersProvider()->invalidate();
+}
+
+QCoro::Task<void> TagOperations::toggleTagStarred(QString tagId, bool isStarred)
+{
+    co_await ::updateTagStarredStatus(isStarred, tagId);
+    m_scope.tagSearchProvider().invalidateAll();
+    m_scope.allTagsProvider()->invalidate();
+    m_scope.starredTagsProvider()->invalidate();
+    m_scope.sectionedTagsProvider()->invalidate();
+    m_scope.uncategorizedTagsProvider()->invalidate();
+
+    // The details panel shows the star on the selected asset's tags: re-read it when it has this tag.
+    const auto &selected = m_scope.selectedAssetProvider()->state();
+    if (!selected)
+        co_return;
+    bool carries = false;
+    for (const auto &[group, tags] : selected->groupedTags) {
+        if (std::any_of(tags.begin(), tags.end(), [&](const Tag &t) { return t.id == tagId; })) {
+            carries = true;
+            break;
+        }
+    }
+    if (!carries)
+        co_return;
+    try {
+        const auto fresh = co_await ::getAssetById(selected->id);
+        if (!fresh)
+            co_return;
+        m_scope.selectedAssetProvider()->selectAsset(*fresh);
+        m_scope.assetGridProvider()->updateAsset(fresh->id, [fresh](const Asset &) { return *fresh; });
+    } catch (const std::exception &) {
+        m_scope.selectedAssetProvider()->reset();
+    }
+}
+
+QCoro::Task<void> TagOperations::deleteTag(QString tagId)
+{
+    co_await ::deleteTag(tagId);
+    m_scope.tagSearchProvider().invalidateAll();
+    m_scope.allTagsProvider()->invalidate();
+    m_scope.starredTagsProvider()->invalidate();
+    m_scope.sectionedTagsProvider()->invalidate();
+    m_scope.uncategorizedTagsProvider()->invalidate();
+    m_scope.selectedAssetProvider()->reset();
+    m_scope.assetGridProvider()->refreshAssets();
+    m_scope.mainFiltersProvider()->invalidate();
+}
+
+// ---- TagEditorOperations
+
+QCoro::Task<void> TagEditorOperations::invalidateTagProviders()
+{
+    QPointer<AppScope> scope(&m_scope);
+    co_await QCoro::sleepFor(kRefreshDelay);
+    if (!scope)
+        co_return;
+    m_scope.allTagsProvider()->invalidate();
+    m_scope.starredTagsProvider()->invalidate();
+    m_scope.tagSearchProvider().invalidateAll();
+    m_scope.sectionedTagsProvider()->invalidate();
+    m_scope.uncategorizedTagsProvider()->invalidate();
+    m_scope.tagsInGroupProvider().invalidateAll();
+}
+
+QCoro::Task<void> TagEditorOperations::updateBasicInfo(QString tagId, TagBasicInfo info)
+{
+    co_await ::updateTagBasicInfo(info.newColor, info.newCoverAssetId, info.newDescription, info.newName, tagId);
+    if (info.customData)
+        co_await ::updateTagCustomData(*info.customData, tagId);
+    co_await invalidateTagProviders();
+}
+
+QCoro::Task<void> TagEditorOperations::addAliasOnly(QString tagId, QString alias)
+{
+    co_await ::addAliasToTag(alias, tagId);
+}
+
+QCoro::Task<void> TagEditorOperations::removeAliasFromTag(QString tagId, QString alias)
+{
+    co_await ::removeAliasFromTag(alias, tagId);
+    co_await invalidateTagProviders();
+}
+
+QCoro::Task<void> TagEditorOperations::addParentOnly(QString tagId, QString parentId)
+{
+    co_await ::addParentToTag(tagId, parentId);
+}
+
+QCoro::Task<void> TagEditorOperations::removeParentOnly(QString tagId, QString parentId)
+{
+    co_await ::removeParentFromTag(tagId, parentId);
+}
+
+QCoro::Task<void> TagEditorOperations::refreshTags()
+{
+    co_await invalidateTagProviders();
+}

@@ -1,0 +1,48 @@
+// Where the window goes: the geometry stored in a library's settings, read leniently, and
+// kept on a display that is still there.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+
+namespace WindowSettingKeys {
+inline constexpr auto width = "window_width";
+inline constexpr auto height = "window_height";
+inline constexpr auto x = "window_x";
+inline constexpr auto y = "window_y";
+inline constexpr auto maximized = "window_maximized";
+} // namespace WindowSettingKeys
+
+struct StoredWindowGeometry {
+    static constexpr double kDefaultWidth = 1400;
+    static constexpr double kDefaultHeight = 900;
+    static constexpr double kMinimumWidth = 800;
+    static constexpr double kMinimumHeight = 600;
+
+    double width = kDefaultWidth;
+    double height = kDefaultHeight;
+    std::optional<double> x; // both or neither are used
+    std::optional<double> y;
+    bool maximized = false;
+
+    std::optional<QPointF> position() const;
+    friend bool operator==(const StoredWindowGeometry &, const StoredWindowGeometry &) = default;
+};
+
+// A stored size: the default when missing, not a number, or below the smallest accepted.
+double readWindowDimension(const std::optional<QString> &text, double fallback, double minimum);
+// A stored coordinate; not-a-number counts as missing.
+std::optional<double> readWindowCoordinate(const std::optional<QString> &text);
+// How a number is written back ("1400.0", "-12.5").
+QString writeWindowNumber(double value);
+
+// Where a window of `size` stored at `position` may open on the displays' available areas:
+// inside the display it overlaps most, moved so that it lies wholly on it (its top-left
+// corner first when it is larger). None when it overlaps no display: the caller centres it.
+std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size, const QList<QRect> &availableScreens);
+// The top-left corner that centres a window of `size` on `screen`, never above or left of it.
+QPoint centredOn(const QRect &screen, const QSizeF &size);

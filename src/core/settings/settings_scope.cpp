@@ -1,0 +1,230 @@
+#include "core/settings/settings_scope.h"
+
+#include "core/providers/app_scope.h"
+
+SettingsScope &SettingsScope::of(AppScope &scope)
+{
+    if (auto *existing = scope.findChild<SettingsScope *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new SettingsScope(scope, librarySettingsStore());
+}
+
+SettingsScope::SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store)
+    : QObject(&scope), m_scope(scope), m_store(std::move(store)), m_cachePolicy(std::make_unique<ThumbnailImageCachePolicy>())
+{
+    scope.onLibrarySwitch(this, [this] { resetForLibrarySwitch(); });
+    scope.setCardLabelModeSource([self = QPointer<SettingsScope>(this)]() -> std::optional<CardLabelMode> {
+        if (!self)
+            return std::nullopt;
+        const auto &settings = self->centerPanelSettingsProvider()->state();
+        return settings.hasValue() ? std::optional<CardLabelMode>(settings.value().cardLabelMode) : std::nullopt;
+    });
+}
+
+// ---- kept providers
+
+CenterPanelSettings *SettingsScope::centerPanelSettingsProvider()
+{
+    if (!m_center)
+        m_center = new CenterPanelSettings(m_store, this);
+    return m_center;
+}
+
+PreviewSettings *SettingsScope::previewSettingsProvider()
+{
+    if (!m_preview)
+        m_preview = new PreviewSettings(m_store, this);
+    return m_preview;
+}
+
+DetailsPanelSettings *SettingsScope::detailsPanelSettingsProvider()
+{
+    if (!m_details)
+        m_details = new DetailsPanelSettings(m_store, this);
+    return m_details;
+}
+
+Settings *SettingsScope::settingsProvider()
+{
+    if (!m_settings)
+        m_settings = new Settings(m_store, this);
+    return m_settings;
+}
+
+LibrarySettingsPreloader *SettingsScope::librarySettingsPreloaderProvider()
+{
+    if (!m_preloader)
+        m_preloader = new LibrarySettingsPreloader(
+            m_scope.libraryPathProvider(), settingsProvider(),
+            [self = QPointer<SettingsScope>(this)](const QString &folder) {
+                if (self && self->m_iconFolder)
+                    self->m_iconFolder(folder);
+            },
+            this);
+    return m_preloader;
+}
+
+LibraryPanelSettings *SettingsScope::libraryPanelSettingsProvider()
+{
+    if (!m_libraryPanel)
+        m_libraryPanel = new LibraryPanelSettings(m_store, this);
+    return m_libraryPanel;
+}
+
+DetailsPanelScrollOpacity *SettingsScope::detailsPanelScrollOpacityProvider()
+{
+    if (!m_scrollOpacity) {
+        m_scrollOpacity = new DetailsPanelScrollOpacity(this);
+        m_scrollOpacity->setObjectName(QStringLiteral("detailsPanelScrollOpacityProvider"));
+    }
+    return m_scrollOpacity;
+}
+
+TagSettingsNotifier *SettingsScope::tagSettingsProvider()
+{
+    if (!m_tags)
+        m_tags = new TagSettingsNotifier(m_store, this);
+    return m_tags;
+}
+
+Gallery3DSettingsController *SettingsScope::gallery3DSettingsControllerProvider()
+{
+    if (!m_gallery3D)
+        m_gallery3D = new Gallery3DSettingsController(m_store, this);
+    return m_gallery3D;
+}
+
+SearchScopes *SettingsScope::searchScopesProvider()
+{
+    if (!m_searchScopes)
+        m_searchScopes = new SearchScopes(m_store, this);
+    return m_searchScopes;
+}
+
+ThumbnailRenderingModeNotifier *SettingsScope::thumbnailRenderingModeProvider()
+{
+    if (!m_thumbnailMode) {
+        m_thumbnailMode = new ThumbnailRenderingModeNotifier(m_store, this);
+        auto apply = [this] { m_cachePolicy->applyThumbnailImageCachePolicy(m_thumbnailMode->state()); };
+        connect(m_thumbnailMode, &ThumbnailRenderingModeNotifier::stateChanged, this, apply);
+        apply();
+    }
+    return m_thumbnailMode;
+}
+
+void SettingsScope::setImageCacheLimiter(std::function<void(ThumbnailImageCachePolicy::Limits)> limiter)
+{
+    m_cachePolicy = std::make_unique<ThumbnailImageCachePolicy>(std::move(limiter));
+    if (m_thumbnailMode)
+        m_cachePolicy->applyThumbnailImageCachePolicy(m_thumbnailMode->state());
+}
+
+SettingsResetService *SettingsScope::settingsResetServiceProvider()
+{
+    if (!m_reset)
+        m_reset = new SettingsResetService(m_store, [this] { rebuildAfterSettingsReset(); }, this);
+    return m_reset;
+}
+
+// ---- auto-dispose providers
+
+std::shared_ptr<SettingsSearchQuery> SettingsScope::settingsSearchQueryProvider()
+{
+    return m_searchQuery.get([] {
+        auto *query = new SettingsSearchQuery();
+        query->setObjectName(QStringLiteral("settingsSearchQueryProvider"));
+        return query;
+    });
+}
+
+std::shared_ptr<BackupAutoInterval> SettingsScope::backupAutoIntervalProvider()
+{
+    return m_backupInterval.get([] { return new BackupAutoInterval(); });
+}
+
+std::shared_ptr<RecoveryPoints> SettingsScope::recoveryPointsProvider()
+{
+    return m_recoveryPoints.get([] { return new RecoveryPoints(); });
+}
+
+std::shared_ptr<BackupController> SettingsScope::backupControllerProvider()
+{
+    return m_backupController.get([this] {
+        QPointer<SettingsScope> self(this);
+        return new BackupController(
+            [self] {
+                if (auto interval = self ? self->m_backupInterval.live() : nullptr)
+                    interval->invalidate();
+            },
+            [self] {
+                if (auto points = self ? self->m_recoveryPoints.live() : nullptr)
+                    points->invalidate();
+            });
+    });
+}
+
+std::shared_ptr<LibrarySecurity> SettingsScope::librarySecurityProvider()
+{
+    return m_security.get([] { return new LibrarySecurity(); });
+}
+
+std::shared_ptr<MasterPasswordSession> SettingsScope::masterPasswordSessionProvider()
+{
+    return m_passwordSession.get([] {
+        auto *session = new MasterPasswordSession();
+        session->setObjectName(QStringLiteral("masterPasswordSessionProvider"));
+        return session;
+    });
+}
+
+// ---- rebuilding
+
+void SettingsScope::resetForLibrarySwitch()
+{
+    for (AsyncProviderBase *p : std::initializer_list<AsyncProviderBase *>{m_center, m_preview, m_details, m_libraryPanel})
+        if (p)
+            p->invalidate();
+    if (m_settings)
+        m_settings->invalidate();
+    if (m_tags)
+        m_tags->invalidate();
+    // These three would otherwise carry the previous library's values into the next one.
+    if (m_searchScopes)
+        m_searchScopes->invalidate();
+    if (m_gallery3D)
+        m_gallery3D->rebuild();
+    if (m_thumbnailMode)
+        m_thumbnailMode->invalidate();
+    // Pages that are open show the new library's state.
+    if (auto interval = m_backupInterval.live())
+        interval->invalidate();
+    if (auto points = m_recoveryPoints.live())
+        points->invalidate();
+    if (auto security = m_security.live())
+        security->invalidate();
+    // A master password belongs to one library.
+    if (auto session = m_passwordSession.live())
+        session->setState(std::nullopt);
+}
+
+void SettingsScope::rebuildAfterSettingsReset()
+{
+    if (m_preview)
+        m_preview->invalidate();
+    if (m_gallery3D)
+        m_gallery3D->rebuild();
+    if (m_libraryPanel)
+        m_libraryPanel->invalidate();
+    if (m_details)
+        m_details->invalidate();
+    if (m_center)
+        m_center->invalidate();
+    if (m_settings)
+        m_settings->invalidate();
+    if (m_tags)
+        m_tags->invalidate();
+    if (m_searchScopes)
+        m_searchScopes->invalidate();
+    if (m_invalidateTheme)
+        m_invalidateTheme();
+}

@@ -1,0 +1,107 @@
+// The settings providers of one window process. They belong to the process's AppScope (as a
+// child object) and are made when first asked for; the library switch and the settings reset
+// rebuild them.
+#pragma once
+
+#include "core/settings/backup_controller.h"
+#include "core/settings/gallery_3d_settings.h"
+#include "core/settings/general_settings.h"
+#include "core/settings/library_panel_settings.h"
+#include "core/settings/library_security.h"
+#include "core/settings/search_scopes.h"
+#include "core/settings/settings_reset.h"
+#include "core/settings/tag_settings.h"
+#include "core/settings/thumbnail_rendering_mode.h"
+#include "core/settings/view_settings.h"
+
+#include <QObject>
+#include <QPointer>
+
+class AppScope;
+
+// A provider that lives while someone holds it and is made again on the next request.
+template<class P>
+class AutoDisposed {
+public:
+    template<class Make>
+    std::shared_ptr<P> get(Make make)
+    {
+        if (auto live = m_weak.lock())
+            return live;
+        std::shared_ptr<P> made(make(), [](P *p) { p->deleteLater(); });
+        m_weak = made;
+        return made;
+    }
+    std::shared_ptr<P> live() const { return m_weak.lock(); }
+
+private:
+    std::weak_ptr<P> m_weak;
+};
+
+class SettingsScope : public QObject {
+    Q_OBJECT
+
+public:
+    // The settings providers of `scope`, made on first use.
+    static SettingsScope &of(AppScope &scope);
+    // Tests give a store of their own; `scope` owns the result.
+    SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store);
+
+    // ---- kept for the life of the process
+    CenterPanelSettings *centerPanelSettingsProvider();
+    PreviewSettings *previewSettingsProvider();
+    DetailsPanelSettings *detailsPanelSettingsProvider();
+    Settings *settingsProvider();
+    LibrarySettingsPreloader *librarySettingsPreloaderProvider();
+    LibraryPanelSettings *libraryPanelSettingsProvider();
+    DetailsPanelScrollOpacity *detailsPanelScrollOpacityProvider();
+    TagSettingsNotifier *tagSettingsProvider();
+    Gallery3DSettingsController *gallery3DSettingsControllerProvider();
+    SearchScopes *searchScopesProvider();
+    ThumbnailRenderingModeNotifier *thumbnailRenderingModeProvider();
+    SettingsResetService *settingsResetServiceProvider();
+
+    // ---- dropped when the last holder (a page, a dialog) lets go
+    std::shared_ptr<SettingsSearchQuery> settingsSearchQueryProvider();
+    std::shared_ptr<BackupAutoInterval> backupAutoIntervalProvider();
+    std::shared_ptr<RecoveryPoints> recoveryPointsProvider();
+    std::shared_ptr<BackupController> backupControllerProvider();
+    std::shared_ptr<LibrarySecurity> librarySecurityProvider();
+    std::shared_ptr<MasterPasswordSession> masterPasswordSessionProvider();
+
+    // Hooks of other features: the theme rebuilds on a settings reset, the icon resolver learns
+    // the library folder, the decoded-image cache takes the rendering mode's limits.
+    void setThemeInvalidator(std::function<void()> invalidate) { m_invalidateTheme = std::move(invalidate); }
+    void setIconLibraryFolderHandler(std::function<void(QString)> handler) { m_iconFolder = std::move(handler); }
+    void setImageCacheLimiter(std::function<void(ThumbnailImageCachePolicy::Limits)> limiter);
+
+private:
+    void resetForLibrarySwitch();
+    void rebuildAfterSettingsReset();
+
+    AppScope &m_scope;
+    std::shared_ptr<SettingsStore> m_store;
+    std::function<void()> m_invalidateTheme;
+    std::function<void(QString)> m_iconFolder;
+    std::unique_ptr<ThumbnailImageCachePolicy> m_cachePolicy;
+
+    QPointer<CenterPanelSettings> m_center;
+    QPointer<PreviewSettings> m_preview;
+    QPointer<DetailsPanelSettings> m_details;
+    QPointer<Settings> m_settings;
+    QPointer<LibrarySettingsPreloader> m_preloader;
+    QPointer<LibraryPanelSettings> m_libraryPanel;
+    QPointer<DetailsPanelScrollOpacity> m_scrollOpacity;
+    QPointer<TagSettingsNotifier> m_tags;
+    QPointer<Gallery3DSettingsController> m_gallery3D;
+    QPointer<SearchScopes> m_searchScopes;
+    QPointer<ThumbnailRenderingModeNotifier> m_thumbnailMode;
+    QPointer<SettingsResetService> m_reset;
+
+    AutoDisposed<SettingsSearchQuery> m_searchQuery;
+    AutoDisposed<BackupAutoInterval> m_backupInterval;
+    AutoDisposed<RecoveryPoints> m_recoveryPoints;
+    AutoDisposed<BackupController> m_backupController;
+    AutoDisposed<LibrarySecurity> m_security;
+    AutoDisposed<MasterPasswordSession> m_passwordSession;
+};

@@ -1,0 +1,157 @@
+#include "core/settings/tag_settings.h"
+
+#include "core/utils/app_exception.h"
+
+#include <QCoroSignal>
+#include "core/settings/settings_log.h"
+#include <QPointer>
+
+using namespace StoredValue;
+
+namespace {
+namespace Keys {
+constexpr auto displayStyle = "tag_display_style";
+constexpr auto visualMode = "tag_visual_mode";
+constexpr auto sidebarCounts = "library.show_tag_count";
+constexpr auto hoverCard = "tag_hover_card_enabled";
+constexpr auto hoverDelay = "tag_hover_card_delay";
+constexpr auto playVideo = "tag_hover_card_play_video";
+constexpr auto volume = "tag_hover_card_volume";
+} // namespace Keys
+
+QString key(const char *k)
+{
+    return QLatin1String(k);
+}
+
+bool trueUnlessFalse(const std::optional<QString> &text)
+{
+    return !text || *text != QLatin1String("false");
+}
+} // namespace
+
+TagSettingsNotifier::TagSettingsNotifier(std::shared_ptr<SettingsStore> store, QObject *parent)
+    : QObject(parent), m_store(std::move(store))
+{
+    setObjectName(QStringLiteral("tagSettingsProvider"));
+    invalidate();
+}
+
+void TagSettingsNotifier::invalidate()
+{
+    const quint64 generation = ++m_generation;
+    m_setDuringLoad = 0;
+    m_loading = true;
+    m_state = TagSettingsState{};
+    load(generation);
+}
+
+QCoro::Task<void> TagSettingsNotifier::loaded()
+{
+    QPointer<TagSettingsNotifier> self(this);
+    while (self && self->m_loading)
+        co_await qCoro(self.data(), &TagSettingsNotifier::loadFinished);
+}
+
+QCoro::Task<void> TagSettingsNotifier::load(quint64 generation)
+{
+    QPointer<TagSettingsNotifier> self(this);
+    auto store = m_store;
+    TagSettingsState loaded;
+    bool ok = true;
+    try {
+        const auto style = co_await store->getSetting(key(Keys::displayStyle));
+        const auto visual = co_await store->getSetting(key(Keys::visualMode));
+        const auto counts = co_await store->getSetting(key(Keys::sidebarCounts));
+        const auto hoverCard = co_await store->getSetting(key(Keys::hoverCard));
+        const auto delay = co_await store->getSetting(key(Keys::hoverDelay));
+        const auto playVideo = co_await store->getSetting(key(Keys::playVideo));
+        const auto volume = co_await store->getSetting(key(Keys::volume));
+        loaded.displayStyle = style == QStringLiteral("chips") ? TagDisplayStyle::chips : TagDisplayStyle::groupedList;
+        loaded.visualMode = visual == QStringLiteral("solid") ? TagVisualMode::solid : TagVisualMode::light;
+        loaded.showSidebarCounts = toBool(counts, true);
+        loaded.showTagHoverCard = trueUnlessFalse(hoverCard);
+        loaded.hoverCardDelayMs = toReal(delay, 600.0);
+        loaded.hoverCardPlayVideo = trueUnlessFalse(playVideo);
+        loaded.hoverCardVolume = toReal(volume, 0.5);
+    } catch (const std::exception &e) {
+        // The defaults (and whatever the user set meanwhile) stay.
+        qCWarning(lcSettingsNotifiers).noquote() << "Failed to load the tag settings: " + errorText(e);
+        ok = false;
+    }
+    if (!self || self->m_generation != generation)
+        co_return;
+    if (ok) {
+        // A value the user chose while the load ran is newer than the stored one.
+        const unsigned keep = self->m_setDuringLoad;
+        TagSettingsState next = self->m_state.value();
+        if (!(keep & DisplayStyle))
+            next.displayStyle = loaded.displayStyle;
+        if (!(keep & VisualMode))
+            next.visualMode = loaded.visualMode;
+        if (!(keep & SidebarCounts))
+            next.showSidebarCounts = loaded.showSidebarCounts;
+        if (!(keep & HoverCard))
+            next.showTagHoverCard = loaded.showTagHoverCard;
+        if (!(keep & HoverDelay))
+            next.hoverCardDelayMs = loaded.hoverCardDelayMs;
+        if (!(keep & PlayVideo))
+            next.hoverCardPlayVideo = loaded.hoverCardPlayVideo;
+        if (!(keep & Volume))
+            next.hoverCardVolume = loaded.hoverCardVolume;
+        self->m_state = next;
+    }
+    self->m_loading = false;
+    emit self->loadFinished();
+}
+
+QCoro::Task<void> TagSettingsNotifier::publishThenStore(Field field, TagSettingsState next, QString k, QString text)
+{
+    if (m_loading)
+        m_setDuringLoad |= field;
+    m_state = next;
+    auto store = m_store;
+    co_await store->setSetting(std::move(k), std::move(text));
+}
+
+QCoro::Task<void> TagSettingsNotifier::setDisplayStyle(TagDisplayStyle value)
+{
+    return publishThenStore(DisplayStyle, withField(state(), &TagSettingsState::displayStyle, value), key(Keys::displayStyle),
+                            value == TagDisplayStyle::chips ? QStringLiteral("chips") : QStringLiteral("groupedList"));
+}
+
+QCoro::Task<void> TagSettingsNotifier::setVisualMode(TagVisualMode value)
+{
+    return publishThenStore(VisualMode, withField(state(), &TagSettingsState::visualMode, value), key(Keys::visualMode),
+                            value == TagVisualMode::solid ? QStringLiteral("solid") : QStringLiteral("light"));
+}
+
+QCoro::Task<void> TagSettingsNotifier::toggleSidebarCount(bool value)
+{
+    return publishThenStore(SidebarCounts, withField(state(), &TagSettingsState::showSidebarCounts, value),
+                            key(Keys::sidebarCounts), fromBool(value));
+}
+
+QCoro::Task<void> TagSettingsNotifier::toggleTagHoverCard(bool value)
+{
+    return publishThenStore(HoverCard, withField(state(), &TagSettingsState::showTagHoverCard, value), key(Keys::hoverCard),
+                            fromBool(value));
+}
+
+QCoro::Task<void> TagSettingsNotifier::setHoverCardDelay(double value)
+{
+    return publishThenStore(HoverDelay, withField(state(), &TagSettingsState::hoverCardDelayMs, value), key(Keys::hoverDelay),
+                            fromReal(value));
+}
+
+QCoro::Task<void> TagSettingsNotifier::toggleHoverCardPlayVideo(bool value)
+{
+    return publishThenStore(PlayVideo, withField(state(), &TagSettingsState::hoverCardPlayVideo, value), key(Keys::playVideo),
+                            fromBool(value));
+}
+
+QCoro::Task<void> TagSettingsNotifier::setHoverCardVolume(double value)
+{
+    return publishThenStore(Volume, withField(state(), &TagSettingsState::hoverCardVolume, value), key(Keys::volume),
+                            fromReal(value));
+}

@@ -1,0 +1,49 @@
+// A failure of the application layer that a user action shows as text. Engine failures keep
+// their own types; `errorText` gives the message of either kind.
+#pragma once
+
+#include "engine/engine_errors.h"
+
+#include <QString>
+#include <exception>
+
+class AppException : public std::exception {
+public:
+    explicit AppException(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The text a user action shows for an error caught at its boundary.
+inline QString errorText(const std::exception &error)
+{
+    if (auto *engine = dynamic_cast<const EngineError *>(&error))
+        return engine->message();
+    if (auto *app = dynamic_cast<const AppException *>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+
+// The text form of an error as embedded in a wrapping message.
+inline QString errorTextForm(const std::exception &error)
+{
+    if (auto *engine = dynamic_cast<const EngineError *>(&error))
+        return engine->toString();
+    return errorText(error);
+}
+
+// An operation that cannot run in the current state (no server, library changed, …).
+class StateError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// A caller passed an argument the operation refuses; the text names the argument or the rule.
+class ArgumentError : public AppException {
+public:
+    using AppException::AppException;
+};

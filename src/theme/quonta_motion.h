@@ -1,0 +1,61 @@
+// Shared timing for animated views, and the desktop's wish for reduced motion.
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+class QDBusVariant;
+
+// Whether the desktop asks applications to drop their animations. Read from the desktop
+// settings portal (GNOME's "enable-animations", KDE's animation speed factor) and followed
+// live; stays false where no desktop exposes it.
+class MotionPreferences : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool animationsDisabled READ animationsDisabled WRITE setAnimationsDisabled NOTIFY animationsDisabledChanged)
+public:
+    explicit MotionPreferences(QObject *parent = nullptr);
+
+    // The process-wide instance, created and wired to the desktop on first use.
+    static MotionPreferences *instance();
+
+    bool animationsDisabled() const { return m_disabled; }
+    void setAnimationsDisabled(bool disabled);
+
+    // Starts reading and watching the desktop's setting; does nothing without a session bus.
+    void watchDesktop();
+
+signals:
+    void animationsDisabledChanged();
+
+private slots:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void apply(const QString &group, const QString &key, const QVariant &value);
+
+    bool m_disabled = false;
+};
+
+class QuontaMotion : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool animationsDisabled READ animationsDisabled NOTIFY animationsDisabledChanged)
+public:
+    explicit QuontaMotion(QObject *parent = nullptr);
+
+    // Zero while `preferences` asks for no animations; the duration itself when there are no
+    // preferences to ask.
+    static std::chrono::milliseconds durationOf(const MotionPreferences *preferences, std::chrono::milliseconds duration);
+    // The closing duration that goes with an opening one: three quarters, to the nearest ms.
+    static std::chrono::milliseconds exit(std::chrono::microseconds duration);
+
+    bool animationsDisabled() const;
+    // Milliseconds, for QML.
+    Q_INVOKABLE int durationOf(int milliseconds) const;
+    Q_INVOKABLE int exit(int milliseconds) const;
+
+signals:
+    void animationsDisabledChanged();
+};

@@ -1,0 +1,11 @@
+// The typefaces the theme's text styles name, carried inside the program so that every
+// weight the styles use is there whatever the desktop has installed.
+#pragma once
+
+
+// Registers the bundled Inter weights (400 to 800) with the application's font database and
+// makes Inter the application's default family, as the theme's text styles expect. Call once
+// at start-up, after the application object exists and before the first view loads; later
+// calls do nothing. Returns how many font files were registered; one that fails to load is
+// logged and skipped.
+int registerThemeFonts();

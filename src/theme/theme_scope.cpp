@@ -1,0 +1,23 @@
+#include "theme/theme_scope.h"
+
+#include "core/providers/app_scope.h"
+#include "theme/theme.h"
+#include "theme/theme_notifier.h"
+
+ThemeNotifier *installThemeProvider(AppScope &scope)
+{
+    auto *notifier = new ThemeNotifier(librarySettingsThemeStore(), &scope);
+    AsyncProvider<QString> *path = scope.libraryPathProvider();
+    const auto follow = [notifier, path] {
+        const AsyncValue<QString> &state = path->state();
+        // While the path is read again the library it names stays; a failure means none.
+        if (state.hasValue())
+            notifier->setLibraryPath(state.value());
+        else if (state.hasError())
+            notifier->setLibraryPath(QString());
+    };
+    QObject::connect(path, &AsyncProviderBase::stateChanged, notifier, follow);
+    follow();
+    Theme::instance()->setNotifier(notifier);
+    return notifier;
+}

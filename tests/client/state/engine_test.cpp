@@ -1,0 +1,467 @@
+// The state core against the real engine on a temporary library: settings, asset operations,
+// tags, folders and the folder unlock exchange over the loopback API.
+#include "api/api_server.h"
+#include "api/assets/read.h"
+#include "api/folders.h"
+#include "api/import.h"
+#include "api/init.h"
+#include "api/settings.h"
+#include "api/tags/read.h"
+#include "api/tags/write.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/current_filter_notifier.h"
+#include "core/providers/filter_history.h"
+#include "core/providers/folder_unlock_state.h"
+#include "core/providers/grid_state.h"
+#include "core/providers/runtime_context.h"
+#include "core/providers/selection_providers.h"
+#include "core/providers/smart_folder_state.h"
+#include "core/providers/tag_providers.h"
+#include "core/services/asset_actions.h"
+#include "core/services/tag_operations.h"
+#include "engine/engine_lib.h"
+#include "engine/wait_for.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+
+namespace {
+
+QString messageOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+    return QStringLiteral("<no error>");
+}
+
+Asset stored(const QString &id)
+{
+    return *quonta::waitFor(getAssetById(id));
+}
+
+QStringList folderIds(const Asset &asset)
+{
+    QStringList ids;
+    for (const Folder &f : asset.folders)
+        ids.append(f.id);
+    ids.sort();
+    return ids;
+}
+
+QStringList tagIdsIn(const Asset &asset, const QString &group)
+{
+    QStringList ids;
+    for (const Tag &t : asset.groupedTags.value(group))
+        ids.append(t.id);
+    return ids;
+}
+
+QString newTag(const QString &name, const QStringList &groupIds = {})
+{
+    Tag tag;
+    tag.name = name;
+    return quonta::waitFor(createTagWithRelationships(groupIds, {}, tag));
+}
+
+} // namespace
+
+class EngineStateTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QTemporaryDir m_libraries;
+    int m_libraryCount = 0;
+    quint16 m_port = 0;
+    std::unique_ptr<AppScope> m_scope;
+    QList<Asset> m_assets;
+
+    QStringList importImages(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            QImage image(16 + i, 12, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((m_libraryCount * 37 + i * 90) % 360, 200, 200));
+            const QString path = m_libraries.filePath(QStringLiteral("img-%1-%2.png").arg(m_libraryCount).arg(i));
+            image.save(path);
+            paths.append(path);
+        }
+        QStringList ids;
+        for (const Asset &a : quonta::waitFor(importAssets(paths)))
+            ids.append(a.id);
+        return ids;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(setupAppDataDir(m_appData.path()));
+        quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_libraries.path()));
+        m_port = quonta::waitFor(startApiServer());
+    }
+
+    void init()
+    {
+        ++m_libraryCount;
+        quonta::waitFor(createLibrary(QStringLiteral("L%1.quonta").arg(m_libraryCount), m_libraries.path()));
+        m_scope = std::make_unique<AppScope>();
+    }
+
+    void cleanup()
+    {
+        m_scope.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void settingsRepository()
+    {
+        SettingsRepository repo;
+        const QString key = QStringLiteral("grid.example_key");
+        QCOMPARE(quonta::waitFor(repo.getSetting(key)), std::nullopt);
+        quonta::waitFor(repo.setSetting(key, QString()));
+        QCOMPARE(quonta::waitFor(repo.getSetting(key)), std::optional<QString>(QString()));
+        quonta::waitFor(repo.setSetting(key, QStringLiteral("210.0")));
+        QCOMPARE(quonta::waitFor(repo.getSetting(key)), std::optional<QString>(QStringLiteral("210.0")));
+        quonta::waitFor(repo.deleteSetting(key));
+        QCOMPARE(quonta::waitFor(repo.getSetting(key)), std::nullopt);
+        quonta::waitFor(repo.setSetting(key, QStringLiteral("x")));
+        quonta::waitFor(repo.clearAllSettings());
+        QCOMPARE(quonta::waitFor(repo.getSetting(key)), std::nullopt);
+
+        const QString failure = messageOf(
+            [&] { quonta::waitFor(repo.setSetting(QStringLiteral("library.security.master_password_hash"), QStringLiteral("x"))); });
+        QVERIFY2(failure.startsWith(QLatin1String("Failed to set setting: ")), qPrintable(failure));
+    }
+
+    void runtimeContext()
+    {
+        auto &scope = *m_scope;
+        QCOMPARE(quonta::waitFor(scope.libraryPathProvider()->future()), QString());
+        QCOMPARE(scope.libraryPathSyncProvider()->state(), std::optional<QString>(QString()));
+        scope.bridgeInitializationProvider()->markInitialized();
+        QVERIFY(scope.libraryPathSyncProvider()->state() == std::nullopt); // reading again
+        QCOMPARE(quonta::waitFor(scope.libraryPathProvider()->future()), quonta::waitFor(getCurrentLibrary()));
+
+        QCOMPARE(scope.localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")), std::nullopt);
+        scope.localServerStateProvider()->setPort(41596);
+        QCOMPARE(scope.localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")),
+                 std::optional<QString>(QStringLiteral("http://127.0.0.1:41596/api/assets/a1/file")));
+
+        const int before = quonta::waitFor(scope.knownLibrariesProvider()->future()).size();
+        quonta::waitFor(createLibrary(QStringLiteral("Extra%1.quonta").arg(m_libraryCount), m_libraries.path()));
+        QCOMPARE(quonta::waitFor(scope.knownLibrariesProvider()->future()).size(), before);
+        scope.knownLibrariesRefreshSignalProvider()->notify();
+        QCOMPARE(quonta::waitFor(scope.knownLibrariesProvider()->future()).size(), before + 1);
+    }
+
+    // Every text edit reaches the engine, the selected asset and the grid's copy.
+    void textEditsReachEveryCopy()
+    {
+        auto &scope = *m_scope;
+        const QStringList ids = importImages(1);
+        const QString id = ids.first();
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 1);
+        scope.selectedAssetProvider()->selectAsset(stored(id));
+
+        struct Edit {
+            const char *name;
+            std::function<QCoro::Task<void>()> run;
+            std::function<std::optional<QString>(const Asset &)> field;
+            std::optional<QString> expected;
+        };
+        const QList<Edit> edits{
+            {"title", [&] { return AssetActions::updateTitle(scope, id, QStringLiteral("Sunset")); }, [](const Asset &a) { return a.title; }, QStringLiteral("Sunset")},
+            {"empty title clears", [&] { return AssetActions::updateTitle(scope, id, QString()); }, [](const Asset &a) { return a.title; }, std::nullopt},
+            {"description", [&] { return AssetActions::updateDescription(scope, id, QStringLiteral("Red sky")); }, [](const Asset &a) { return a.description; }, QStringLiteral("Red sky")},
+            {"empty description is stored", [&] { return AssetActions::updateDescription(scope, id, QString()); }, [](const Asset &a) { return a.description; }, QString()},
+            {"notes", [&] { return AssetActions::updateNotes(scope, id, QStringLiteral("n1")); }, [](const Asset &a) { return a.notes; }, QStringLiteral("n1")},
+            {"links", [&] { return AssetActions::updateLinks(scope, id, QStringLiteral("[\"https://example.org\"]")); }, [](const Asset &a) { return a.links; }, QStringLiteral("[\"https://example.org\"]")},
+            {"empty links clear", [&] { return AssetActions::updateLinks(scope, id, QString()); }, [](const Asset &a) { return a.links; }, std::nullopt},
+            {"prompt", [&] { return AssetActions::updateAiPrompt(scope, id, QStringLiteral("a cat")); }, [](const Asset &a) { return a.aiPrompt; }, QStringLiteral("a cat")},
+        };
+        for (const Edit &edit : edits) {
+            const int trigger = scope.smartFolderRefreshTriggerProvider()->state();
+            quonta::waitFor(edit.run());
+            QVERIFY2(edit.field(stored(id)) == edit.expected, edit.name);
+            QVERIFY2(edit.field(*scope.selectedAssetProvider()->state()) == edit.expected, edit.name);
+            QVERIFY2(edit.field(*scope.assetGridProvider()->loadedAsset(id)) == edit.expected, edit.name);
+            QCOMPARE(scope.smartFolderRefreshTriggerProvider()->state(), trigger + 1);
+        }
+        QVERIFY(std::holds_alternative<AssetContextualSelection>(*scope.contextualSelectionProvider()->state()));
+    }
+
+    void ratingIsOptimisticAndRollsBack()
+    {
+        auto &scope = *m_scope;
+        const QString id = importImages(1).first();
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 1);
+        scope.selectedAssetProvider()->selectAsset(stored(id));
+
+        auto task = AssetActions::updateRating(scope, id, quint8(4));
+        QCOMPARE(scope.assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4)); // before the engine answers
+        quonta::waitFor(std::move(task));
+        QCOMPARE(stored(id).rating, std::optional<quint8>(4));
+        QCOMPARE(scope.selectedAssetProvider()->state()->rating, std::optional<quint8>(4));
+
+        auto failing = AssetActions::updateRating(scope, id, quint8(9));
+        QCOMPARE(scope.assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(9));
+        QVERIFY(messageOf([&] { quonta::waitFor(std::move(failing)); }).contains(QLatin1String("between 1 and 5")));
+        QCOMPARE(scope.assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4));
+        QCOMPARE(stored(id).rating, std::optional<quint8>(4));
+
+        quonta::waitFor(AssetActions::updateRatingForAssets(scope, {id}, std::nullopt));
+        QCOMPARE(stored(id).rating, std::nullopt);
+    }
+
+    void filenameFollowsCardLabelMode()
+    {
+        auto &scope = *m_scope;
+        const QString id = importImages(1).first();
+        const QString filename = stored(id).filename;
+        scope.setCardLabelModeSource([] { return std::optional<CardLabelMode>(CardLabelMode::title); });
+        quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("Shown title")));
+        QCOMPARE(stored(id).title, std::optional<QString>(QStringLiteral("Shown title")));
+        QCOMPARE(stored(id).filename, filename);
+
+        scope.setCardLabelModeSource([] { return std::nullopt; }); // card settings still loading
+        quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("renamed.png")));
+        QCOMPARE(stored(id).filename, QStringLiteral("renamed.png"));
+        QCOMPARE(scope.selectedAssetProvider()->assetId(), id); // resynced after the reload
+    }
+
+    void folderMembership()
+    {
+        auto &scope = *m_scope;
+        const QStringList ids = importImages(2);
+        const QString a = ids[0], b = ids[1];
+        const QString f1 = quonta::waitFor(createFolder(QStringLiteral("One"), std::nullopt)).id;
+        const QString f2 = quonta::waitFor(createFolder(QStringLiteral("Two"), std::nullopt)).id;
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 2);
+        scope.selectedAssetProvider()->selectAsset(stored(a));
+
+        const int reloads = scope.assetGridProvider()->reloadCount();
+        quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f1));
+        QCOMPARE(folderIds(stored(a)), QStringList{f1});
+        QCOMPARE(folderIds(*scope.selectedAssetProvider()->state()), QStringList{f1});
+        QCOMPARE(scope.assetGridProvider()->reloadCount(), reloads + 1); // folder unknown to the sidebar tree
+
+        // A move that cannot join the target leaves the asset where it was.
+        const QString failure = messageOf([&] {
+            quonta::waitFor(AssetActions::moveAssetsToFolder(scope, {a}, f1, QStringLiteral("no-such-folder")));
+        });
+        QVERIFY(failure != QLatin1String("<no error>"));
+        QCOMPARE(folderIds(stored(a)), QStringList{f1});
+
+        quonta::waitFor(scope.foldersWithCountsProvider()->future());
+        quonta::waitFor(AssetActions::moveAssetsToFolder(scope, {a}, f1, f2));
+        QCOMPARE(folderIds(stored(a)), QStringList{f2});
+        QCOMPARE(folderIds(*scope.selectedAssetProvider()->state()), QStringList{f2});
+
+        quonta::waitFor(AssetActions::addAssetsToFolder(scope, {b}, f2));
+        quonta::waitFor(AssetActions::moveAssetsToExclusiveFolder(scope, {a, b}, f1));
+        QCOMPARE(folderIds(stored(a)), QStringList{f1});
+        QCOMPARE(folderIds(stored(b)), QStringList{f1});
+
+        const auto tree = quonta::waitFor(scope.foldersWithCountsProvider()->future());
+        QCOMPARE(FolderWithCount::findInTree(tree, f1)->assetCount, 2);
+        QCOMPARE(FolderWithCount::findInTree(tree, f2)->assetCount, 0);
+
+        quonta::waitFor(AssetActions::removeAssetsFromFolder(scope, {a, b}, f1));
+        QVERIFY(folderIds(stored(b)).isEmpty());
+
+        // Renaming keeps the folder's other fields on the selected asset's copy.
+        quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f2));
+        const Folder before = scope.selectedAssetProvider()->state()->folders.first();
+        AssetActions::updateFolderNameAcrossUI(scope, f2, QStringLiteral("Renamed"));
+        const Folder after = scope.selectedAssetProvider()->state()->folders.first();
+        QCOMPARE(after.name, QStringLiteral("Renamed"));
+        QCOMPARE(after.withName(before.name), before);
+
+        // Deleting the folder being shown at the first entry shows everything.
+        scope.filterProvider()->filterByFolder(f2);
+        scope.filterHistoryProvider()->clear();
+        scope.filterProvider()->filterByFolder(f2);
+        scope.filterHistoryProvider()->goBack();
+        scope.filterHistoryProvider()->clear();
+        QCOMPARE(scope.filterProvider()->state(), AssetFilter::all());
+        scope.filterProvider()->filterByFolder(f2);
+        AssetActions::handleFolderDeleted(scope, f2);
+        QCOMPARE(scope.filterProvider()->state(), AssetFilter::all());
+        QCOMPARE(scope.filterHistoryProvider()->currentIndex(), 0);
+        QVERIFY(!scope.selectedAssetProvider()->hasSelection());
+    }
+
+    void tagOperations()
+    {
+        auto &scope = *m_scope;
+        const QString a = importImages(1).first();
+        const QString group = quonta::waitFor(createTagGroup(std::nullopt, std::nullopt, QStringLiteral("People"))).id;
+        const QString grouped = newTag(QStringLiteral("Alice"), {group});
+        const QString loose = newTag(QStringLiteral("sky"));
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 1);
+        scope.selectedAssetProvider()->selectAsset(stored(a));
+        quonta::waitFor(scope.allTagsProvider()->future());
+
+        quonta::waitFor(AssetActions::addTagToAsset(scope, a, grouped, group));
+        QCOMPARE(tagIdsIn(stored(a), group), QStringList{grouped});
+        QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), group), QStringList{grouped});
+        QCOMPARE(scope.recentTagsProvider()->usageBuffer(), QStringList{grouped});
+
+        // Pasted tags show at once: a tag without groups files under "default", none twice.
+        Tag looseTag = *quonta::waitFor(getTagDetails(loose));
+        Tag groupedTag = *quonta::waitFor(getTagDetails(grouped));
+        auto paste = AssetActions::addTagsToAssets(scope, {a}, {looseTag, groupedTag});
+        QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), QStringLiteral("default")), QStringList{loose});
+        QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), group), QStringList{grouped});
+        quonta::waitFor(std::move(paste));
+        QCOMPARE(tagIdsIn(stored(a), QStringLiteral("default")), QStringList{loose});
+
+        // Starring a tag the selected asset carries re-reads the selection.
+        quonta::waitFor(scope.tagOperationsProvider().toggleTagStarred(grouped, true));
+        QVERIFY(scope.selectedAssetProvider()->state()->groupedTags.value(group).first().isStarred);
+
+        // Removing the last tag of a group drops the group's key.
+        quonta::waitFor(AssetActions::removeTagFromAsset(scope, a, grouped));
+        QVERIFY(!scope.selectedAssetProvider()->state()->groupedTags.contains(group));
+        QVERIFY(!stored(a).groupedTags.contains(group));
+
+        quonta::waitFor(AssetActions::addTagToAssets(scope, {a}, grouped));
+        QCOMPARE(tagIdsIn(stored(a), QStringLiteral("General")) + tagIdsIn(stored(a), group), QStringList{grouped});
+        quonta::waitFor(AssetActions::removeAllTagsFromAssets(scope, {a}));
+        QVERIFY(stored(a).groupedTags.isEmpty());
+        QVERIFY(scope.selectedAssetProvider()->state()->groupedTags.isEmpty());
+
+        // A failed group call puts the list into its error state until the next good load.
+        QVERIFY(!quonta::waitFor(scope.tagGroupProvider()->deleteGroup(QStringLiteral("no-such-group"))));
+        QVERIFY(scope.tagGroupProvider()->peek().hasError());
+        quonta::waitFor(scope.tagGroupProvider()->loadTagGroups());
+        QCOMPARE(scope.tagGroupProvider()->peek().value().size(), 1);
+    }
+
+    void sectionedTags()
+    {
+        auto &scope = *m_scope;
+        const QString people = quonta::waitFor(createTagGroup(std::nullopt, std::nullopt, QStringLiteral("People"))).id;
+        const QString groupA = quonta::waitFor(createTagGroup(std::nullopt, std::nullopt, QStringLiteral("A"))).id;
+        const QString starred = newTag(QStringLiteral("Bob"), {people});
+        quonta::waitFor(updateTagStarredStatus(true, starred));
+        newTag(QStringLiteral("avocado"), {groupA});
+        newTag(QStringLiteral("apple"));
+        newTag(QStringLiteral("Apricot"));
+        newTag(QStringLiteral("éclair"));
+        newTag(QStringLiteral("3D"));
+
+        const TagSections sections = quonta::waitFor(scope.sectionedTagsProvider()->future());
+        QStringList layout;
+        for (const auto &[title, tags] : sections) {
+            QStringList names;
+            for (const Tag &t : tags)
+                names.append(t.name);
+            layout.append(title + QLatin1Char('=') + names.join(QLatin1Char(',')));
+        }
+        // A starred tag in a group shows in both sections and in no letter section.
+        QCOMPARE(layout.size(), 4);
+        QCOMPARE(layout[0], TagSectionTitles::starred + QStringLiteral("=Bob"));
+        QCOMPARE(layout[1], QStringLiteral("People=Bob"));
+        QCOMPARE(layout[2], QStringLiteral("A=avocado"));
+        QVERIFY(layout[3].startsWith(TagSectionTitles::uncategorized + QStringLiteral("=")));
+        QCOMPARE(layout[3].count(QLatin1Char(',')), 3);
+    }
+
+    void recentTagsAndExpansion()
+    {
+        auto &scope = *m_scope;
+        quonta::waitFor(setSetting(QStringLiteral("recent_tags_list"), QStringLiteral("[\"old1\",\"old2\"]")));
+        auto *recent = scope.recentTagsProvider();
+        QTRY_VERIFY(recent->isLoaded());
+        QCOMPARE(recent->state(), (QStringList{QStringLiteral("old1"), QStringLiteral("old2")}));
+
+        recent->recordUsage(QStringLiteral("A"));
+        recent->recordUsage(QStringLiteral("B"));
+        recent->recordUsage(QStringLiteral("A"));
+        quonta::waitFor(recent->commitUsage());
+        QCOMPARE(recent->state(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("old1"), QStringLiteral("old2")}));
+        for (int i = 0; i < 25; ++i)
+            recent->recordUsage(QStringLiteral("n%1").arg(i));
+        quonta::waitFor(recent->commitUsage());
+        QCOMPARE(recent->state().size(), 20);
+        QCOMPARE(recent->state().first(), QStringLiteral("n24"));
+        QTRY_VERIFY(quonta::waitFor(getSetting(QStringLiteral("recent_tags_list"))).value_or(QString()).contains(QLatin1String("n24")));
+
+        auto *expansion = scope.tagExpansionProvider();
+        quonta::waitFor(expansion->setExpanded(QStringLiteral("section:People"), false));
+        QVERIFY(!expansion->isExpanded(QStringLiteral("section:People")));
+        QCOMPARE(quonta::waitFor(getSetting(QStringLiteral("tag_popup_expansion_states"))),
+                 std::optional<QString>(QStringLiteral("{\"section:People\":false}")));
+
+        // A stored list that is not JSON leaves the list empty in a fresh scope.
+        quonta::waitFor(setSetting(QStringLiteral("recent_tags_list"), QStringLiteral("not json")));
+        AppScope fresh;
+        QTRY_VERIFY(fresh.recentTagsProvider()->isLoaded());
+        QVERIFY(fresh.recentTagsProvider()->state().isEmpty());
+    }
+
+    void unlockExchange()
+    {
+        auto &scope = *m_scope;
+        auto *unlock = scope.folderUnlockStateProvider();
+        const QString folder = quonta::waitFor(createFolder(QStringLiteral("Private"), std::nullopt)).id;
+        quonta::waitFor(setMasterPassword(QStringLiteral("correct horse")));
+        quonta::waitFor(setFolderPassword(folder, QStringLiteral("ui_only")));
+
+        // No loopback API known: refused before any request.
+        QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse"))); }),
+                 QStringLiteral("Library security service is unavailable"));
+
+        scope.localServerStateProvider()->setPort(m_port);
+        const int generation = unlock->folderUnlockGeneration();
+        QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("wrong"))); }),
+                 QStringLiteral("Library security operation was not accepted"));
+        QCOMPARE(unlock->folderUnlockGeneration(), generation);
+        QVERIFY(!unlock->isUnlocked(folder));
+
+        // A session token that is not this library's is refused.
+        unlock->setLibraryHeadersSource([](QString libraryId) -> QCoro::Task<LibraryHeaders> {
+            co_return LibraryHeaders{{"x-quonta-library-id", libraryId.toUtf8()}, {"x-quonta-desktop-session", "forged"}};
+        });
+        QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse"))); }),
+                 QStringLiteral("Library security operation was not accepted"));
+        unlock->setLibraryHeadersSource(desktopLibraryHeaders);
+
+        quonta::waitFor(scope.foldersWithCountsProvider()->future());
+        quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse")));
+        QVERIFY(unlock->isUnlocked(folder));
+        QCOMPARE(unlock->passwordFor(folder), std::optional<QString>(QStringLiteral("correct horse")));
+        QCOMPARE(unlock->folderUnlockGeneration(), generation + 1);
+        QVERIFY(scope.foldersWithCountsProvider()->peek().isLoading()); // reads again
+
+        // Locking a folder that is not unlocked still asks both sides and counts.
+        quonta::waitFor(unlock->lock(QStringLiteral("never-unlocked")));
+        QCOMPARE(unlock->folderUnlockGeneration(), generation + 2);
+        QVERIFY(unlock->isUnlocked(folder));
+
+        // The switch forgets the previous library's passwords.
+        scope.resetForLibrarySwitch();
+        QVERIFY(!unlock->isUnlocked(folder));
+        QCOMPARE(unlock->folderUnlockGeneration(), generation + 2);
+
+        // A library switch while the exchange runs fails it.
+        const QString other = m_libraries.filePath(QStringLiteral("Switched%1.quonta").arg(m_libraryCount));
+        unlock->setLibraryHeadersSource([this](QString libraryId) -> QCoro::Task<LibraryHeaders> {
+            co_await createLibrary(QStringLiteral("Switched%1.quonta").arg(m_libraryCount), m_libraries.path());
+            co_return co_await desktopLibraryHeaders(libraryId);
+        });
+        QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse"))); }),
+                 QStringLiteral("Library changed during security operation"));
+        QVERIFY(!unlock->isUnlocked(folder));
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), other);
+    }
+};
+
+QTEST_MAIN(EngineStateTest)
+#include "engine_test.moc"
