@@ -1,29 +1,181 @@
-#include "engine/engine_lib.h"
+// The process entry of every window process: the first window and every child window.
 #include "api/init.h"
+#include "app/shell/app_initialization_controller.h"
+#include "app/shell/first_launch.h"
+#include "app/shell/frame_scheduler.h"
+#include "app/shell/library_start.h"
+#include "app/shell/quonta_perf.h"
+#include "app/shell/shell.h"
+#include "core/lifecycle/desktop_library_handoff.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/settings_repository.h"
+#include "core/services/desktop_lifecycle_channel.h"
+#include "core/services/window_service.h"
+#include "engine/engine_lib.h"
+#include "localization/localization.h"
+#include "routing/app_router.h"
+#include "theme/theme.h"
+#include "theme/theme_fonts.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPixmapCache>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
+
+Q_LOGGING_CATEGORY(lcEntry, "quonta.entry")
 
 namespace {
-QCoro::Task<bool> startEngine()
+
+// The library a child window was started for reaches the engine before it opens one.
+constexpr auto kOpenLibraryIdVariable = "QUONTA_LIBRARY_ID";
+// Writes a picture of the window to this path once it has settled, then ends the process.
+constexpr auto kScreenshotVariable = "QUONTA_SCREENSHOT";
+
+struct Process {
+    QQmlApplicationEngine qml;
+    QQuickWindow *window = nullptr;
+    DesktopNativeRunner *runner = nullptr;
+    WindowService *windowService = nullptr;
+    AppScope *scope = nullptr;
+    FirstLaunch *firstLaunch = nullptr;
+    AppInitializationController *root = nullptr;
+    LibraryStart *libraryStart = nullptr;
+};
+
+QString gateName(AppInitializationController::Gate gate)
 {
+    return QString::fromLatin1(QMetaEnum::fromType<AppInitializationController::Gate>().valueToKey(int(gate)));
+}
+
+void writeScreenshotWhenSettled(Process &p, const QString &path)
+{
+    QQuickWindow *window = p.window;
+    AppInitializationController *root = p.root;
+    LibraryStart *start = p.libraryStart;
+    auto taken = std::make_shared<bool>(false);
+    QTimer::singleShot(90000, window, [] {
+        qCCritical(lcEntry) << "Screenshot: the window never settled";
+        QCoreApplication::exit(2);
+    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [=] {
+            using Gate = AppInitializationController::Gate;
+            const Gate gate = root->gate();
+            const bool routedSettled = gate == Gate::Routed
+                                       && (!AppRouter::instance()->inShell() || start->startCompleted() || start->hasError());
+            const bool settled = window->isVisible() && (gate == Gate::Onboarding || gate == Gate::Failed || routedSettled);
+            if (!settled || *taken)
+                return;
+            *taken = true;
+            // Let the entrance animations finish first.
+            QTimer::singleShot(800, window, [=] {
+                const QImage image = window->grabWindow();
+                const bool saved = !image.isNull() && image.save(path);
+                qCInfo(lcEntry).noquote() << QStringLiteral("Screenshot %1: gate=%2 location=%3 library=%4 size=%5x%6 title=%7")
+                                                 .arg(saved ? QStringLiteral("written") : QStringLiteral("failed"), gateName(root->gate()),
+                                                      AppRouter::instance()->location(),
+                                                      start->startCompleted() ? QStringLiteral("started")
+                                                                              : (start->hasError() ? QStringLiteral("failed")
+                                                                                                   : QStringLiteral("not-started")))
+                                                 .arg(image.width())
+                                                 .arg(image.height())
+                                                 .arg(window->title());
+                QCoreApplication::exit(saved ? 0 : 3);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> startUp(Process &p, QStringList arguments)
+{
+    // The engine; nothing else runs without it.
     try {
         co_await EngineLib::instance().init();
-    } catch (const EngineError &e) {
-        qCritical("Cannot start the engine: %s", qPrintable(e.toString()));
-        co_return false;
+    } catch (const std::exception &e) {
+        qCCritical(lcEntry).noquote() << "Cannot start the engine:" << errorTextForm(e);
+        QCoreApplication::exit(1);
+        co_return;
     }
     try {
         co_await setupAppDataDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    } catch (const EngineError &e) {
-        qWarning("Failed to setup app data directory override: %s", qPrintable(e.toString()));
+    } catch (const std::exception &e) {
+        qCWarning(lcEntry).noquote() << "Failed to setup app data directory override:" << errorTextForm(e);
     }
-    co_return true;
+
+    const bool startHidden = arguments.contains(QStringLiteral("--background"));
+
+    // The program's QML modules are compiled in; their folders lie at the resource root.
+    p.qml.addImportPath(QStringLiteral("qrc:/"));
+    // QML makes a Theme of its own (its type can be default-constructed); it follows the same
+    // notifier as the process's, so both show the open library's theme.
+    if (const int themeType = qmlTypeId("Quonta.Theme", 1, 0, "Theme"); themeType >= 0) {
+        if (auto *qmlTheme = p.qml.singletonInstance<Theme *>(themeType); qmlTheme && qmlTheme != Theme::instance())
+            qmlTheme->setNotifier(Theme::instance()->notifier());
+    }
+    // The window, made hidden; the views are mounted into it below.
+    p.qml.load(QUrl(QStringLiteral("qrc:/Quonta/App/Main.qml")));
+    p.window = p.qml.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(p.qml.rootObjects().constFirst());
+    if (!p.window) {
+        qCCritical(lcEntry) << "The window could not be made";
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    p.runner = new DesktopNativeRunner(QCoreApplication::instance());
+    p.runner->start();
+    p.windowService = new WindowService({.channel = p.runner}, QCoreApplication::instance());
+    WindowService::setInstance(p.windowService);
+    p.windowService->setWindow(p.window);
+    try {
+        co_await p.windowService->initialize(false, startHidden);
+    } catch (const std::exception &e) {
+        qCWarning(lcEntry).noquote() << "Failed to initialize desktop window:" << errorTextForm(e);
+    }
+
+    // Only a first argument names a pack; whether the file exists is the import's question.
+    const QString packPath = !arguments.isEmpty() && arguments.constFirst().endsWith(QLatin1String(".quontapack"))
+                                 ? arguments.constFirst()
+                                 : QString();
+
+    WindowService *windowService = p.windowService;
+    p.scope = new AppScope(nullptr, QCoreApplication::instance());
+    p.scope->setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) { return windowService->synchronizeClosePolicy(policy); });
+    AppRouter *router = AppRouter::instance();
+    p.scope->onLibrarySwitch(router, [router] { router->desktopReleaseFeatureVisibilityProvider()->invalidate(); });
+    p.firstLaunch = new FirstLaunch(PreferencesStore::shared(), [] { return GlobalSettingsRepository().getKnownLibraries(); },
+                                    QCoreApplication::instance());
+    p.root = new AppInitializationController(
+        {.scope = p.scope, .firstLaunch = p.firstLaunch, .windowService = windowService, .router = router, .packPath = packPath},
+        QCoreApplication::instance());
+    p.libraryStart = new LibraryStart({.scope = p.scope, .windowService = windowService, .router = router}, QCoreApplication::instance());
+    Shell *shell = Shell::instance();
+    shell->setScope(p.scope);
+    shell->setRoot(p.root);
+    shell->setLibraryStart(p.libraryStart);
+    new QuontaPerfLifecycle(QCoreApplication::instance());
+
+    const QString screenshot = qEnvironmentVariable(kScreenshotVariable);
+    if (!screenshot.isEmpty())
+        writeScreenshotWhenSettled(p, screenshot);
+
+    // Mount the views, then present the window after their first frame.
+    p.root->start();
+    p.window->setProperty("mounted", true);
+    afterNextFrame(p.window, windowService, [windowService] { windowService->presentAfterFirstFrame(); });
 }
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -31,22 +183,23 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quonta"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quonta"));
+    // The process ends through the window service, never because its window was hidden.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerThemeFonts();
 
-    QQmlApplicationEngine qml;
-    const bool quitAfterFirstFrame = app.arguments().contains(QStringLiteral("--smoke"));
-    QCoro::connect(startEngine(), &app, [&](bool ok) {
-        if (!ok) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        qml.load(QUrl(QStringLiteral("qrc:/Quonta/App/Main.qml")));
-        if (qml.rootObjects().isEmpty()) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        if (quitAfterFirstFrame)
-            QTimer::singleShot(500, &app, [] { QCoreApplication::exit(0); });
-    });
-    return app.exec();
+    const QStringList arguments = app.arguments().mid(1);
+    if (const auto libraryId = DesktopChildProcessLauncher::libraryIdFromArguments(arguments))
+        qputenv(kOpenLibraryIdVariable, libraryId->toUtf8());
+
+    // Decoded images: at most 300 MiB until the thumbnail policy lowers it.
+    QPixmapCache::setCacheLimit(300 * 1024);
+
+    Process process;
+    // Inside the event loop, so that a failure at any step can end it.
+    QTimer::singleShot(0, &app, [&process, arguments] { startUp(process, arguments); });
+    const int code = app.exec();
+    // Views go before the objects they read.
+    process.qml.clearComponentCache();
+    return code;
 }

@@ -1,19 +1,20 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Window
 
-ApplicationWindow {
-    width: 1400
-    height: 900
-    minimumWidth: 800
-    minimumHeight: 600
-    visible: true
+// The window of this process, made hidden; the window service sets it up and shows it. The
+// views are mounted into it once start-up has set the window up.
+Window {
+    id: window
+
+    property bool mounted: false
+
+    visible: false
     color: "#111318"
     title: "Quonta"
 
-    Label {
-        anchors.centerIn: parent
-        text: "Quonta"
-        color: "#e6e8ee"
-        font.pixelSize: 32
+    Loader {
+        anchors.fill: parent
+        active: window.mounted
+        sourceComponent: Component { AppRoot {} }
     }
 }

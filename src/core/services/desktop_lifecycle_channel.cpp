@@ -1,7 +1,5 @@
 #include "core/services/desktop_lifecycle_channel.h"
 
-#include "core/lifecycle/desktop_lifecycle_model.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,41 @@
+import QtQuick
+import Quonta.Shell
+
+// Below the window: the start-up status while the first-launch question is open or failed,
+// onboarding on a first launch, else the routed application.
+Item {
+    id: root
+
+    readonly property var controller: Shell.root
+    readonly property int gate: controller ? controller.gate : AppInitializationController.Loading
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.gate) {
+            case AppInitializationController.Onboarding:
+                return onboardingShell
+            case AppInitializationController.Routed:
+                return routedApplication
+            default:
+                return statusShell
+            }
+        }
+    }
+
+    Component {
+        id: statusShell
+        StartupStatus {
+            isError: root.gate === AppInitializationController.Failed
+            onRetry: root.controller.retry()
+        }
+    }
+    Component {
+        id: onboardingShell
+        OnboardingPage {}
+    }
+    Component {
+        id: routedApplication
+        RoutedApplication {}
+    }
+}

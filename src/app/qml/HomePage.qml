@@ -1,0 +1,37 @@
+import QtQuick
+import Quonta.Shell
+import Quonta.Theme
+import Quonta.Widgets
+
+// The workspace page; the workspace shell fills it in. Until then it names the open library.
+Item {
+    id: page
+
+    readonly property var pathProvider: Shell.scope ? Shell.scope.libraryPathProvider : null
+    readonly property string libraryPath: pathProvider && pathProvider.value !== undefined ? pathProvider.value : ""
+
+    QuontaGlassContainer {
+        anchors.fill: parent
+        surface: QuontaGlassContainer.Canvas
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            QuontaLogo {
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: 68
+                padding: 9
+                radius: 19
+                background: "#1A1D24"
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: page.libraryPath.length > 0 ? Shell.displayName(page.libraryPath) : ""
+                color: Theme.current.primaryTextColor
+                font.family: "Inter"
+                font.pixelSize: 22
+                font.weight: 600
+            }
+        }
+    }
+}

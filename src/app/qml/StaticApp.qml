@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Shapes
+import Quonta.Routing
+import Quonta.Shell
+import Quonta.Theme
+import Quonta.Widgets
+
+// The frame of the routed application. The first frame of a process starts the library; until
+// it has, a loading page, and after a failure that is not a missing library, an error page
+// with Retry. Then the activity bar column beside the page of the current route, under the
+// global shortcuts.
+Item {
+    id: frame
+
+    readonly property var start: Shell.libraryStart
+
+    Component.onCompleted: start.frameCreated(frame)
+
+    // Every page lies on the theme's background gradient.
+    GradientFill {
+        anchors.fill: parent
+        gradient: LinearGradient {
+            x1: 0; y1: 0; x2: frame.width; y2: frame.height
+            GradientStop { position: 0; color: Theme.tokens.backgroundGradient.start }
+            GradientStop { position: 1; color: Theme.tokens.backgroundGradient.end }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: frame.start.hasError ? errorPage : (frame.start.startCompleted ? workingFrame : loadingPage)
+    }
+
+    Component {
+        id: loadingPage
+        Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: 24
+                Spinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: Theme.current.accentColor
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Initializing Quonta..."
+                    color: Theme.current.primaryTextColor
+                    font.family: "Inter"
+                    font.pixelSize: 16
+                    font.letterSpacing: 1.2
+                }
+            }
+        }
+    }
+
+    Component {
+        id: errorPage
+        Flickable {
+            contentWidth: width
+            contentHeight: Math.max(height, errorColumn.implicitHeight + 32)
+            clip: true
+            Column {
+                id: errorColumn
+                width: Math.min(parent.width - 32, 640)
+                anchors.centerIn: parent
+                spacing: 0
+                Item {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 64
+                    height: 64
+                    Shape {
+                        anchors.fill: parent
+                        ShapePath {
+                            fillColor: "#F44336"
+                            strokeWidth: -1
+                            PathAngleArc { centerX: 32; centerY: 32; radiusX: 27; radiusY: 27; startAngle: 0; sweepAngle: 360 }
+                        }
+                    }
+                    Rectangle { x: 29; y: 15; width: 6; height: 22; radius: 3; color: "white" }
+                    Rectangle { x: 29; y: 42; width: 6; height: 6; radius: 3; color: "white" }
+                }
+                Item { width: 1; height: 16 }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Initialization Error"
+                    color: Theme.current.primaryTextColor
+                    font.family: "Inter"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                Item { width: 1; height: 8 }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: frame.start.startError
+                    color: Theme.current.secondaryTextColor
+                    font.family: "Inter"
+                    font.pixelSize: 13
+                }
+                Item { width: 1; height: 24 }
+                Button {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Retry"
+                    font.family: "Inter"
+                    onClicked: frame.start.retry(frame)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: workingFrame
+        FocusScope {
+            id: working
+            // Takes the focus at once, so the shortcuts work before the first click.
+            focus: true
+            Component.onCompleted: forceActiveFocus()
+
+            Shortcut { sequences: ["Ctrl+F", "Meta+F"]; autoRepeat: true; onActivated: Shell.actions.globalSearch() }
+            Shortcut { sequences: ["Ctrl+Shift+P", "Meta+Shift+P"]; autoRepeat: true; onActivated: Shell.actions.openSettings(ShellActions.CommandPalette) }
+            Shortcut { sequences: ["Ctrl+,", "Meta+,"]; autoRepeat: true; onActivated: Shell.actions.openSettings(ShellActions.Settings) }
+            Shortcut { sequences: ["Ctrl+N", "Meta+N"]; autoRepeat: true; onActivated: Shell.actions.newItem() }
+            Shortcut { sequence: "Escape"; autoRepeat: true; onActivated: Shell.actions.goBack() }
+
+            QuontaAppBackdrop {
+                anchors.fill: parent
+
+                Row {
+                    anchors.fill: parent
+
+                    QuontaGlassContainer {
+                        width: 48
+                        height: parent.height
+                        surface: QuontaGlassContainer.Sidebar
+                        showDepthOverlay: true
+                        ActivityBar {
+                            anchors.fill: parent
+                        }
+                    }
+                    Loader {
+                        width: parent.width - 48
+                        height: parent.height
+                        sourceComponent: {
+                            switch (AppRouter.page) {
+                            case "CreatePage":
+                                return createPage
+                            case "ExtensionsWorkspace":
+                                return extensionsPage
+                            default:
+                                return homePage
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component { id: homePage; HomePage {} }
+    Component { id: createPage; CreatePage {} }
+    Component { id: extensionsPage; ExtensionsWorkspace {} }
+}

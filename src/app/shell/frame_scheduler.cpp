@@ -1,0 +1,40 @@
+#include "app/shell/frame_scheduler.h"
+
+#include "core/services/window_service.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+#include <memory>
+
+void afterNextFrame(QQuickWindow *window, QObject *guard, std::function<void()> work)
+{
+    QPointer<QObject> alive(guard);
+    auto run = [alive, work = std::move(work)] {
+        if (alive)
+            work();
+    };
+    if (!window || !window->isExposed()) {
+        QTimer::singleShot(0, guard ? guard : static_cast<QObject *>(window), std::move(run));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        window, &QQuickWindow::frameSwapped, guard ? guard : static_cast<QObject *>(window),
+        [connection, run = std::move(run)] {
+            QObject::disconnect(*connection);
+            run();
+        },
+        Qt::QueuedConnection);
+    window->update();
+}
+
+FrameScheduler primaryWindowFrameScheduler()
+{
+    return [](QObject *guard, std::function<void()> work) {
+        QQuickWindow *window = nullptr;
+        if (WindowService *service = WindowService::instance())
+            window = qobject_cast<QQuickWindow *>(service->window());
+        afterNextFrame(window, guard, std::move(work));
+    };
+}

@@ -1,0 +1,174 @@
+#include "app/shell/library_start.h"
+
+#include "api/api_server.h"
+#include "api/assets/write.h"
+#include "api/init.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/runtime_context.h"
+#include "core/services/window_service.h"
+#include "core/utils/app_exception.h"
+#include "routing/app_router.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcStart, "quonta.shell.start")
+
+StartFailure classifyStartError(const QString &text)
+{
+    static const QString marker = QStringLiteral("LibraryNotFound: ");
+    if (text.contains(QLatin1String("LibraryNotFound")) || text.contains(QLatin1String("Library path does not exist"))) {
+        QString path = AppRouter::kUnknownPath;
+        const qsizetype at = text.indexOf(marker);
+        if (at >= 0) {
+            QString rest = text.mid(at + marker.size());
+            const qsizetype next = rest.indexOf(marker);
+            if (next >= 0)
+                rest.truncate(next);
+            path = rest.trimmed();
+        }
+        return {StartFailure::Kind::libraryMissing, path, QString()};
+    }
+    if (text.contains(QLatin1String("NoLibraryConfigured")))
+        return {StartFailure::Kind::noLibraryConfigured, QString(), QString()};
+    return {StartFailure::Kind::error, QString(), QStringLiteral("Initialization failed: ") + text};
+}
+
+LibraryStart::LibraryStart(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    if (!m_deps.afterNextFrame)
+        m_deps.afterNextFrame = primaryWindowFrameScheduler();
+    auto &engine = m_deps.engine;
+    if (!engine.initApp)
+        engine.initApp = [] { return ::initApp(); };
+    if (!engine.currentLibraryId)
+        engine.currentLibraryId = [] { return ::getCurrentLibraryId(); };
+    if (!engine.ensureSearchIndex)
+        engine.ensureSearchIndex = [] { return ::ensureSearchIndex(); };
+    if (!engine.startApiServer)
+        engine.startApiServer = [] { return ::startApiServer(); };
+}
+
+void LibraryStart::frameCreated(QObject *frame)
+{
+    if (!m_startCompleted && !m_startError && !m_running)
+        initializeApp(frame);
+}
+
+void LibraryStart::retry(QObject *frame)
+{
+    m_startError.reset();
+    emit changed();
+    if (!m_running)
+        initializeApp(frame);
+}
+
+void LibraryStart::reportReadyAfterNextFrame(const QPointer<QObject> &frame)
+{
+    WindowService *windowService = m_deps.windowService;
+    m_deps.afterNextFrame(frame, [windowService] {
+        if (windowService)
+            windowService->markPrimaryWindowReady();
+    });
+}
+
+QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
+{
+    QPointer<LibraryStart> self(this);
+    m_running = true;
+    AppScope *scope = m_deps.scope;
+    std::optional<QString> failure;
+    try {
+        qCDebug(lcStart) << "Starting the engine's library";
+        co_await m_deps.engine.initApp();
+        if (!self)
+            co_return;
+        qCDebug(lcStart) << "The engine's library is open";
+        if (m_deps.windowService)
+            m_deps.windowService->assignPrimaryWindowLibrary(m_deps.engine.currentLibraryId());
+        scope->bridgeInitializationProvider()->markInitialized();
+        scope->libraryPathProvider()->invalidate();
+
+        // Three independent settlements, side by side; none of them stops the start.
+        auto guarded = [](QCoro::Task<void> task, const char *failureText) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const std::exception &e) {
+                qCWarning(lcStart).noquote() << failureText << errorTextForm(e);
+            }
+        };
+        WindowService *windowService = m_deps.windowService;
+        auto geometry = guarded(windowService ? windowService->initialize(true) : []() -> QCoro::Task<void> { co_return; }(),
+                                "Failed to load window settings from DB:");
+        auto searchIndex = guarded(m_deps.engine.ensureSearchIndex(), "Failed to ensure search index:");
+        auto libraryPath = guarded([](AsyncProvider<QString> *path) -> QCoro::Task<void> { co_await path->future(); }(
+                                       scope->libraryPathProvider()),
+                                   "Failed to read library path:");
+        co_await std::move(geometry);
+        co_await std::move(searchIndex);
+        co_await std::move(libraryPath);
+        if (!self)
+            co_return;
+
+        startApiServer();
+        m_startCompleted = true;
+        m_running = false;
+        emit changed();
+        emit ready();
+        reportReadyAfterNextFrame(frame);
+        // The sidebar's counts and folder tree start loading before the sidebar asks.
+        QTimer::singleShot(0, scope, [scope] {
+            scope->mainFiltersProvider()->read();
+            scope->foldersWithCountsProvider()->read();
+        });
+        co_return;
+    } catch (const std::exception &e) {
+        failure = errorTextForm(e);
+    }
+    if (!self)
+        co_return;
+    m_running = false;
+    const StartFailure classified = classifyStartError(*failure);
+    AppRouter *router = m_deps.router;
+    switch (classified.kind) {
+    case StartFailure::Kind::libraryMissing:
+        qCWarning(lcStart).noquote() << "Library missing at:" << classified.libraryPath + QStringLiteral(". Redirecting to recovery UI.");
+        if (frame)
+            m_deps.afterNextFrame(frame, [router, path = classified.libraryPath] { router->go(AppRouter::kLibraryMissing, path); });
+        break;
+    case StartFailure::Kind::noLibraryConfigured:
+        qCInfo(lcStart) << "No configured library found. Redirecting to onboarding.";
+        if (frame)
+            m_deps.afterNextFrame(frame, [router] { router->go(AppRouter::kWelcome); });
+        break;
+    case StartFailure::Kind::error:
+        m_startError = classified.message;
+        m_startCompleted = false;
+        emit changed();
+        reportReadyAfterNextFrame(frame);
+        if (m_deps.windowService) {
+            try {
+                co_await m_deps.windowService->initialize(false);
+            } catch (...) {
+            }
+        }
+        break;
+    }
+}
+
+QCoro::Task<void> LibraryStart::startApiServer()
+{
+    QPointer<LibraryStart> self(this);
+    AppScope *scope = m_deps.scope;
+    QPointer<QObject> scopeGuard(scope);
+    try {
+        const quint16 port = co_await m_deps.engine.startApiServer();
+        if (scopeGuard)
+            scope->localServerStateProvider()->setPort(port);
+        qCInfo(lcStart).noquote() << "🚀 Local API Server running on port" << port;
+    } catch (const std::exception &e) {
+        qCWarning(lcStart).noquote() << "❌ Failed to start Local API Server:" << errorTextForm(e);
+    }
+}

@@ -1,0 +1,9 @@
+// How a library is named on screen.
+#pragma once
+
+#include <QString>
+
+namespace LibraryUtils {
+// "…/Photos.quonta" → "Photos"; "my.archive.quonta" → "Archive"; an empty path → "No Library".
+QString beautifyName(const QString &libraryPath);
+} // namespace LibraryUtils

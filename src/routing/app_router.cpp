@@ -1,0 +1,119 @@
+#include "routing/app_router.h"
+
+#include "api/settings.h"
+
+#include <QJSEngine>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRouter, "quonta.routing")
+
+QCoro::Task<DesktopReleaseFeatureVisibility> readDesktopReleaseFeatureVisibility()
+{
+    const auto on = [](const std::optional<QString> &v) { return v == QStringLiteral("true"); };
+    DesktopReleaseFeatureVisibility flags;
+    flags.betaFeaturesEnabled = on(co_await ::getSetting(QString::fromLatin1(ReleaseFeatureKeys::betaFeatures)));
+    flags.automationsEnabled = on(co_await ::getSetting(QString::fromLatin1(ReleaseFeatureKeys::automations)));
+    flags.developerModeEnabled = on(co_await ::getSetting(QString::fromLatin1(ReleaseFeatureKeys::developerMode)));
+    co_return flags;
+}
+
+const QList<AppRoute> &AppRouter::routes()
+{
+    static const QList<AppRoute> table = {
+        {kHome, true, QStringLiteral("HomePage"), DesktopWorkspace::library},
+        {kCreate, true, QStringLiteral("CreatePage"), DesktopWorkspace::create},
+        {kAutomations, true, QStringLiteral("HomePage"), DesktopWorkspace::automations},
+        {kExtensions, true, QStringLiteral("ExtensionsWorkspace"), DesktopWorkspace::extensions},
+        {kLibraryMissing, false, QStringLiteral("LibraryMissingScreen"), DesktopWorkspace::library},
+        {kWelcome, false, QStringLiteral("OnboardingPage"), DesktopWorkspace::library},
+    };
+    return table;
+}
+
+const AppRoute *AppRouter::routeFor(const QString &path)
+{
+    for (const AppRoute &route : routes())
+        if (route.path == path)
+            return &route;
+    return nullptr;
+}
+
+AppRouter::AppRouter(VisibilityReader visibility, QObject *parent)
+    : QObject(parent)
+    , m_visibility(new AsyncProvider<DesktopReleaseFeatureVisibility>(QStringLiteral("desktopReleaseFeatureVisibilityProvider"),
+                                                                      std::move(visibility), this))
+    , m_route(*routeFor(kHome))
+{
+}
+
+AppRouter *AppRouter::instance()
+{
+    static QPointer<AppRouter> shared;
+    if (!shared)
+        shared = new AppRouter(readDesktopReleaseFeatureVisibility);
+    return shared;
+}
+
+AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
+{
+    AppRouter *router = instance();
+    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
+    return router;
+}
+
+QString AppRouter::libraryMissingPath() const
+{
+    return m_extra.typeId() == QMetaType::QString ? m_extra.toString() : kUnknownPath;
+}
+
+void AppRouter::setRootOverlay(QQuickItem *overlay)
+{
+    if (m_rootOverlay == overlay)
+        return;
+    m_rootOverlay = overlay;
+    emit rootOverlayChanged();
+}
+
+void AppRouter::go(const QString &path, const QVariant &extra)
+{
+    navigate(path, extra);
+}
+
+void AppRouter::settle(const AppRoute &route, const QVariant &extra)
+{
+    m_route = route;
+    m_extra = extra;
+    emit locationChanged();
+    if (route.inShell && route.workspace != m_workspace) {
+        m_workspace = route.workspace;
+        emit workspaceChanged();
+    }
+}
+
+QCoro::Task<void> AppRouter::navigate(QString path, QVariant extra)
+{
+    const quint64 navigation = ++m_navigation;
+    const AppRoute *route = routeFor(path);
+    if (!route) {
+        qCWarning(lcRouter) << "No route for" << path << "- going home";
+        route = routeFor(kHome);
+    }
+    if (route->path == kAutomations || route->path == kExtensions) {
+        QPointer<AppRouter> self(this);
+        DesktopReleaseFeatureVisibility flags;
+        try {
+            flags = co_await m_visibility->future();
+        } catch (const std::exception &e) {
+            qCWarning(lcRouter) << "Release features unavailable:" << e.what();
+        }
+        if (!self || navigation != m_navigation)
+            co_return;
+        const bool stays = route->path == kAutomations ? flags.betaFeaturesEnabled && flags.automationsEnabled
+                                                       : flags.betaFeaturesEnabled && flags.developerModeEnabled;
+        if (!stays) {
+            route = routeFor(kHome);
+            extra = QVariant();
+        }
+    }
+    settle(*route, extra);
+}

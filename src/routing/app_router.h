@@ -1,0 +1,119 @@
+// The one router of a window process: which page a window shows once the first-launch gate
+// chose the routed application. Workspace pages sit inside the shell route, whose frame runs
+// the library start; the recovery and onboarding pages sit outside it. Navigation within a
+// library (filters, folders, assets) is the navigation history, not routes.
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace DesktopWorkspaceNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(DesktopWorkspace)
+enum class DesktopWorkspace { library, create, automations, extensions };
+Q_ENUM_NS(DesktopWorkspace)
+} // namespace DesktopWorkspaceNs
+using DesktopWorkspaceNs::DesktopWorkspace;
+
+// Which release-gated workspaces the open library shows.
+struct DesktopReleaseFeatureVisibility {
+    bool betaFeaturesEnabled = false;
+    bool automationsEnabled = false;
+    bool developerModeEnabled = false;
+    friend bool operator==(const DesktopReleaseFeatureVisibility &, const DesktopReleaseFeatureVisibility &) = default;
+};
+
+namespace ReleaseFeatureKeys {
+inline constexpr auto betaFeatures = "desktop.beta_features.enabled";
+inline constexpr auto automations = "desktop.beta_features.automations.enabled";
+inline constexpr auto developerMode = "desktop.developer_mode.enabled";
+} // namespace ReleaseFeatureKeys
+
+// The three flags from the open library's settings ("true" means on).
+QCoro::Task<DesktopReleaseFeatureVisibility> readDesktopReleaseFeatureVisibility();
+
+struct AppRoute {
+    QString path;
+    bool inShell = false;
+    QString page; // the name of the page the view builds
+    DesktopWorkspace workspace = DesktopWorkspace::library;
+};
+
+class AppRouter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+    Q_PROPERTY(QVariant extra READ extra NOTIFY locationChanged)
+    Q_PROPERTY(bool inShell READ inShell NOTIFY locationChanged)
+    Q_PROPERTY(QString page READ page NOTIFY locationChanged)
+    Q_PROPERTY(DesktopWorkspaceNs::DesktopWorkspace workspace READ workspace NOTIFY workspaceChanged)
+    Q_PROPERTY(QQuickItem *rootOverlay READ rootOverlay WRITE setRootOverlay NOTIFY rootOverlayChanged)
+
+public:
+    static inline const QString kHome = QStringLiteral("/");
+    static inline const QString kCreate = QStringLiteral("/create");
+    static inline const QString kAutomations = QStringLiteral("/automatons");
+    static inline const QString kExtensions = QStringLiteral("/extensions");
+    static inline const QString kLibraryMissing = QStringLiteral("/library-missing");
+    static inline const QString kWelcome = QStringLiteral("/welcome");
+    static inline const QString kUnknownPath = QStringLiteral("Unknown Path");
+
+    using VisibilityReader = std::function<QCoro::Task<DesktopReleaseFeatureVisibility>()>;
+
+    // No default arguments: QML then takes the process's instance from create() instead of
+    // making its own.
+    explicit AppRouter(VisibilityReader visibility, QObject *parent = nullptr);
+
+    // Made on first use and kept for the life of the process.
+    static AppRouter *instance();
+    static AppRouter *create(QQmlEngine *, QJSEngine *);
+
+    static const QList<AppRoute> &routes();
+    static const AppRoute *routeFor(const QString &path);
+
+    const QString &location() const { return m_route.path; }
+    const QVariant &extra() const { return m_extra; }
+    bool inShell() const { return m_route.inShell; }
+    const QString &page() const { return m_route.page; }
+    DesktopWorkspace workspace() const { return m_workspace; }
+    // The library path the recovery page shows: the navigation's text, else "Unknown Path".
+    Q_INVOKABLE QString libraryMissingPath() const;
+
+    // Replaces the current location; redirects may settle later. A newer navigation wins.
+    Q_INVOKABLE void go(const QString &path, const QVariant &extra = {});
+    // The same, completing once the location is settled.
+    QCoro::Task<void> navigate(QString path, QVariant extra = {});
+
+    // The layer above every page that toasts and dialogs are shown in; none while the routed
+    // application is not on screen.
+    QQuickItem *rootOverlay() const { return m_rootOverlay; }
+    void setRootOverlay(QQuickItem *overlay);
+
+    AsyncProvider<DesktopReleaseFeatureVisibility> *desktopReleaseFeatureVisibilityProvider() const { return m_visibility; }
+
+signals:
+    void locationChanged();
+    void workspaceChanged();
+    void rootOverlayChanged();
+
+private:
+    void settle(const AppRoute &route, const QVariant &extra);
+
+    AsyncProvider<DesktopReleaseFeatureVisibility> *m_visibility;
+    AppRoute m_route;
+    QVariant m_extra;
+    DesktopWorkspace m_workspace = DesktopWorkspace::library;
+    QPointer<QQuickItem> m_rootOverlay;
+    quint64 m_navigation = 0;
+};

@@ -1,0 +1,50 @@
+// How strongly the glass glows under the theme's ambient lighting: one source for every glass
+// surface, following the theme as it changes.
+#pragma once
+
+#include "theme/ambient_lighting.h"
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+class GlassLighting : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // 1 original, 0.35 subtle, 0 flat, the intensity under custom.
+    Q_PROPERTY(double strength READ strength NOTIFY changed)
+    Q_PROPERTY(double spread READ spread NOTIFY changed)
+    Q_PROPERTY(double softness READ softness NOTIFY changed)
+    Q_PROPERTY(bool flat READ flat NOTIFY changed)
+    Q_PROPERTY(QColor primaryGlow READ primaryGlow NOTIFY changed)
+    Q_PROPERTY(QColor secondaryGlow READ secondaryGlow NOTIFY changed)
+
+public:
+    explicit GlassLighting(QObject *parent);
+    static GlassLighting *create(QQmlEngine *, QJSEngine *);
+
+    static double strengthOf(const AmbientLighting &lighting);
+    static double spreadOf(const AmbientLighting &lighting);
+    static double softnessOf(const AmbientLighting &lighting);
+
+    double strength() const { return strengthOf(m_lighting); }
+    double spread() const { return spreadOf(m_lighting); }
+    double softness() const { return softnessOf(m_lighting); }
+    bool flat() const { return m_lighting.preset() == AmbientLightingPreset::flat; }
+    QColor primaryGlow() const { return m_primaryGlow; }
+    QColor secondaryGlow() const { return m_secondaryGlow; }
+
+signals:
+    void changed();
+
+private:
+    void follow();
+
+    AmbientLighting m_lighting;
+    QColor m_primaryGlow;
+    QColor m_secondaryGlow;
+};

@@ -1,0 +1,64 @@
+// The one toast of a window process: a short message card near the bottom of the window, with
+// at most one action button. Showing a toast removes the one showing. It lives in the router's
+// root overlay, so it outlives the dialog or panel that showed it.
+#pragma once
+
+#include "theme/app_theme_data.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+class QTimer;
+
+struct SnackBarOptions {
+    std::optional<QString> actionLabel;
+    std::chrono::milliseconds duration = std::chrono::seconds(4);
+    std::function<void()> onAction;
+    std::function<void()> onUndo;
+    QString undoLabel = QStringLiteral("Undo");
+};
+
+class QuontaSnackBar : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
+
+public:
+    static QuontaSnackBar *instance();
+    static QuontaSnackBar *create(QQmlEngine *, QJSEngine *);
+
+    // Never fails towards the caller; without a root overlay nothing is shown.
+    static void show(const QString &message, const AppThemeData &theme, SnackBarOptions options = {});
+    static void hide();
+
+    // From QML: `options` may hold actionLabel, duration (ms), onAction, onUndo, undoLabel
+    // and theme.
+    Q_INVOKABLE void show(const QString &message, const QJSValue &options = QJSValue());
+    Q_INVOKABLE void dismiss() { hide(); }
+
+    bool showing() const { return m_card != nullptr; }
+    QQuickItem *card() const { return m_card; }
+    // The card's button: the toast goes first, then the callback runs once.
+    Q_INVOKABLE void triggerAction();
+
+signals:
+    void showingChanged();
+
+private:
+    explicit QuontaSnackBar(QObject *parent = nullptr);
+    void showCard(const QString &message, const AppThemeData &theme, SnackBarOptions options);
+    void removeCard();
+
+    QPointer<QQuickItem> m_card;
+    QTimer *m_timer;
+    std::function<void()> m_action;
+};

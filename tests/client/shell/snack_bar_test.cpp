@@ -1,0 +1,161 @@
+// The one toast of the window, shown in the router's root overlay of a real (offscreen) view.
+#include "routing/app_router.h"
+#include "theme/theme.h"
+#include "theme/theme_fonts.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+
+namespace {
+
+QString textsOf(QQuickItem *item)
+{
+    QStringList texts;
+    // What is on screen: the texts of visible text items.
+    for (QQuickItem *child : item->findChildren<QQuickItem *>()) {
+        const QVariant text = child->property("text");
+        if (child->isVisible() && text.isValid() && !text.toString().isEmpty()
+            && QByteArray(child->metaObject()->className()).contains("Text"))
+            texts.append(text.toString());
+    }
+    texts.sort();
+    return texts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class SnackBarTest : public QObject {
+    Q_OBJECT
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_overlay = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent host(&m_engine);
+        host.setData(R"(
+            import QtQuick
+            import Quonta.Widgets
+            Window {
+                width: 900; height: 500; visible: true
+                QuontaAppBackdrop {
+                    anchors.fill: parent
+                    Rectangle { x: 300; y: 380; width: 300; height: 80; color: Qt.rgba(0.2, 0.4, 0.8, 1) }
+                }
+                Item { objectName: "overlay"; anchors.fill: parent }
+            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
+        QVERIFY(m_overlay);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void withoutAnOverlayNothingIsShown()
+    {
+        AppRouter::instance()->setRootOverlay(nullptr);
+        QuontaSnackBar::show(QStringLiteral("Export complete"), Theme::instance()->current());
+        QVERIFY(!QuontaSnackBar::instance()->showing());
+        QuontaSnackBar::hide(); // nothing showing: nothing happens
+    }
+
+    void aNewToastReplacesTheOldOne()
+    {
+        AppRouter::instance()->setRootOverlay(m_overlay);
+        QuontaSnackBar::show(QStringLiteral("First"), Theme::instance()->current());
+        QPointer<QQuickItem> first = QuontaSnackBar::instance()->card();
+        QVERIFY(first);
+        QuontaSnackBar::show(QStringLiteral("Second, a longer message that has to wrap inside the card because it is long"),
+                             Theme::instance()->current(), {.actionLabel = QStringLiteral("Remove"), .onAction = [] {}});
+        QQuickItem *second = QuontaSnackBar::instance()->card();
+        QVERIFY(second && second != first);
+        QVERIFY(!first || !first->isVisible());
+        QCOMPARE(textsOf(second), QStringLiteral("Remove|Second, a longer message that has to wrap inside the card because it is long"));
+        QTest::qWait(400); // the entrance
+        const QImage shot = m_window->grabWindow();
+        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
+        if (!dir.isEmpty())
+            shot.save(dir + QStringLiteral("/snack-bar.png"));
+        // The card keeps within 360 wide.
+        QQuickItem *frame = nullptr;
+        for (QQuickItem *item : second->findChildren<QQuickItem *>())
+            if (QByteArray(item->metaObject()->className()).startsWith("GlassModalContainer"))
+                frame = item;
+        QVERIFY(frame);
+        QVERIFY(frame->width() <= 360);
+        QuontaSnackBar::hide();
+        QVERIFY(!QuontaSnackBar::instance()->showing());
+    }
+
+    void theButton_data()
+    {
+        QTest::addColumn<bool>("withAction");
+        QTest::addColumn<bool>("withUndo");
+        QTest::addColumn<QString>("actionLabel");
+        QTest::addColumn<QString>("buttonText"); // empty: no button
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("undo only") << false << true << QString() << "Undo" << "undo";
+        QTest::newRow("action and undo") << true << true << QString() << "Undo" << "action";
+        QTest::newRow("labelled action") << true << false << "Retirer" << "Retirer" << "action";
+        QTest::newRow("label without callback") << false << false << "Open" << QString() << QString();
+    }
+
+    void theButton()
+    {
+        QFETCH(bool, withAction);
+        QFETCH(bool, withUndo);
+        QFETCH(QString, actionLabel);
+        QFETCH(QString, buttonText);
+        QFETCH(QString, runs);
+        AppRouter::instance()->setRootOverlay(m_overlay);
+        QStringList ran;
+        bool goneBeforeCallback = false;
+        SnackBarOptions options;
+        if (!actionLabel.isEmpty())
+            options.actionLabel = actionLabel;
+        if (withAction)
+            options.onAction = [&] {
+                goneBeforeCallback = !QuontaSnackBar::instance()->showing();
+                ran.append(QStringLiteral("action"));
+            };
+        if (withUndo)
+            options.onUndo = [&] {
+                goneBeforeCallback = !QuontaSnackBar::instance()->showing();
+                ran.append(QStringLiteral("undo"));
+            };
+        QuontaSnackBar::show(QStringLiteral("Moved 3 assets to folder"), Theme::instance()->current(), options);
+        QQuickItem *card = QuontaSnackBar::instance()->card();
+        QVERIFY(card);
+        const QString message = QStringLiteral("Moved 3 assets to folder");
+        const QString expected = buttonText.isEmpty() ? message : message + QLatin1Char('|') + buttonText;
+        QCOMPARE(textsOf(card), expected);
+        QuontaSnackBar::instance()->triggerAction();
+        QVERIFY(!QuontaSnackBar::instance()->showing());
+        QCOMPARE(ran.join(','), runs);
+        if (!runs.isEmpty())
+            QVERIFY(goneBeforeCallback);
+    }
+
+    void itLeavesAfterItsDuration()
+    {
+        AppRouter::instance()->setRootOverlay(m_overlay);
+        QuontaSnackBar::show(QStringLiteral("Saved"), Theme::instance()->current(), {.duration = std::chrono::milliseconds(50)});
+        QVERIFY(QuontaSnackBar::instance()->showing());
+        QTRY_VERIFY(!QuontaSnackBar::instance()->showing());
+    }
+};
+
+QTEST_MAIN(SnackBarTest)
+#include "snack_bar_test.moc"

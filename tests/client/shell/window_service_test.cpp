@@ -1,0 +1,313 @@
+// The window service on a real (offscreen) window: set-up, geometry kept per library and
+// brought back onto a display, the close decision and the runner's shutdown calls.
+#include "core/services/window_service.h"
+#include "core/providers/settings_repository.h"
+#include "engine/wait_for.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+class FakeRunner : public DesktopLifecycleChannel {
+public:
+    QStringList calls;
+    bool answersReady = true;
+
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant) override
+    {
+        calls.append(method);
+        if (method == QLatin1String("lifecycleHandlerReady") && !answersReady)
+            throw LifecycleChannelError("no runner");
+        co_return QVariant(true);
+    }
+    int count(const QString &method) const { return int(calls.count(method)); }
+};
+
+class MemorySettings : public WindowSettingsStore {
+public:
+    QHash<QString, QString> values;
+    QCoro::Task<std::optional<QString>> getSetting(QString key) override
+    {
+        co_return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<void> setSetting(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+};
+
+const QRect kScreen(0, 0, 1920, 1080);
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<PreferencesStore> preferences = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+    DesktopLifecycleAuthority authority;
+    FakeRunner runner;
+    std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
+    QWindow window;
+    bool otherProcess = false;
+    int begin = 0;
+    int finish = 0;
+    int fallbacks = 0;
+    std::unique_ptr<WindowService> service;
+
+    Fixture()
+    {
+        WindowService::Dependencies deps;
+        deps.authority = &authority;
+        deps.channel = &runner;
+        deps.settings = settings;
+        deps.preferences = preferences;
+        deps.hasOtherApplicationProcess = [this] { return otherProcess; };
+        deps.availableScreens = [] { return QList<QRect>{kScreen}; };
+        deps.beginRuntimeShutdown = [this] { ++begin; };
+        deps.finishRuntimeShutdown = [this]() -> QCoro::Task<void> {
+            ++finish;
+            co_return;
+        };
+        deps.handoffLibraryOwner = [](QString) -> QCoro::Task<bool> { co_return true; };
+        deps.destroyWindowFallback = [this] { ++fallbacks; };
+        service = std::make_unique<WindowService>(deps);
+        service->setWindow(&window);
+    }
+
+    void setPolicy(DesktopClosePolicy policy)
+    {
+        preferences->setString(QString::fromLatin1(PreferenceKeys::closePolicy), storageValue(policy));
+    }
+
+    // Start-up as a process runs it: set up hidden, shown after the first frame, then the
+    // library's geometry.
+    void startUp(bool startHidden = false)
+    {
+        quonta::waitFor(service->initialize(false, startHidden));
+        quonta::waitFor(service->presentAfterFirstFrame());
+        quonta::waitFor(service->initialize(true));
+        quonta::waitFor(service->markPrimaryWindowReady());
+    }
+};
+
+} // namespace
+
+class WindowServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setUpHiddenWithTheWindowOptions()
+    {
+        Fixture f;
+        quonta::waitFor(f.service->initialize(false));
+        QVERIFY(!f.window.isVisible());
+        QVERIFY(f.window.flags() & Qt::FramelessWindowHint);
+        QCOMPARE(f.window.minimumSize(), QSize(800, 600));
+        QCOMPARE(f.window.size(), QSize(1400, 900));
+        QCOMPARE(f.window.position(), QPoint(260, 90));
+        const auto registered = f.authority.primaryWindow();
+        QVERIFY(registered && !registered->visible && registered->activationOrder == 0);
+        QVERIFY(f.runner.hasMethodCallHandler());
+    }
+
+    void restoresStoredGeometryOntoTheDisplay_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // width, height, x, y, maximized; "-" for missing
+        QTest::addColumn<QRect>("expected");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("nothing stored") << QStringList{"-", "-", "-", "-", "-"} << QRect(260, 90, 1400, 900) << false;
+        QTest::newRow("as stored") << QStringList{"1000.0", "700.0", "100.0", "50.0", "false"} << QRect(100, 50, 1000, 700) << false;
+        QTest::newRow("too narrow, not a number") << QStringList{"700", "abc", "-", "-", "-"} << QRect(260, 90, 1400, 900) << false;
+        QTest::newRow("x without y is centred") << QStringList{"1000", "700", "100", "-", "-"} << QRect(460, 190, 1000, 700) << false;
+        QTest::newRow("not-a-number x is centred") << QStringList{"1000", "700", "nan", "5", "-"} << QRect(460, 190, 1000, 700) << false;
+        // A display that is gone: the window would open where nobody can reach it.
+        QTest::newRow("off every display") << QStringList{"1000", "700", "5000", "3000", "-"} << QRect(460, 190, 1000, 700) << false;
+        QTest::newRow("partly off the right") << QStringList{"1000", "700", "1500", "100", "-"} << QRect(920, 100, 1000, 700) << false;
+        QTest::newRow("above the top") << QStringList{"1000", "700", "40", "-300", "-"} << QRect(40, 0, 1000, 700) << false;
+        QTest::newRow("maximized") << QStringList{"1000", "700", "100", "50", "true"} << QRect(100, 50, 1000, 700) << true;
+    }
+
+    void restoresStoredGeometryOntoTheDisplay()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QRect, expected);
+        QFETCH(bool, maximized);
+        Fixture f;
+        const char *keys[] = {WindowSettingKeys::width, WindowSettingKeys::height, WindowSettingKeys::x, WindowSettingKeys::y,
+                              WindowSettingKeys::maximized};
+        for (int i = 0; i < 5; ++i)
+            if (stored[i] != QLatin1String("-"))
+                f.settings->values.insert(QString::fromLatin1(keys[i]), stored[i]);
+        quonta::waitFor(f.service->initialize(false));
+        quonta::waitFor(f.service->initialize(true));
+        QCOMPARE(QRect(f.window.position(), f.window.size()), expected);
+        QCOMPARE(f.service->appliedGeometry().maximized, maximized);
+        QVERIFY(!f.window.isVisible());
+        quonta::waitFor(f.service->markPrimaryWindowReady());
+        QVERIFY(f.window.isVisible());
+        QCOMPARE(bool(f.window.windowStates() & Qt::WindowMaximized), maximized);
+    }
+
+    void placementAcrossDisplays_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("expected"); // (-1, -1): centre
+        QTest::newRow("on the first") << QPoint(100, 100) << QPoint(100, 100);
+        QTest::newRow("mostly on the second") << QPoint(2500, 100) << QPoint(2200, 100);
+        QTest::newRow("under the second") << QPoint(2000, 900) << QPoint(2000, 324);
+        QTest::newRow("nowhere") << QPoint(-3000, 100) << QPoint(-1, -1);
+    }
+
+    void placementAcrossDisplays()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, expected);
+        const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+        const auto placed = placeOnScreens(stored, QSizeF(1000, 700), screens);
+        QCOMPARE(placed.value_or(QPoint(-1, -1)), expected);
+    }
+
+    void savesGeometryAfterChangesSettle()
+    {
+        Fixture f;
+        f.startUp();
+        f.settings->values.clear();
+        f.window.resize(1200, 800);
+        f.window.setPosition(30, 40);
+        QTRY_COMPARE(f.settings->values.value(QStringLiteral("window_width")), QStringLiteral("1200.0"));
+        QCOMPARE(f.settings->values.value(QStringLiteral("window_height")), QStringLiteral("800.0"));
+        QCOMPARE(f.settings->values.value(QStringLiteral("window_x")), QStringLiteral("30.0"));
+        QCOMPARE(f.settings->values.value(QStringLiteral("window_y")), QStringLiteral("40.0"));
+        QCOMPARE(f.settings->values.value(QStringLiteral("window_maximized")), QStringLiteral("false"));
+
+        // Maximised, only the flag is written; the normal size stays for later.
+        f.window.showMaximized();
+        QTRY_COMPARE(f.settings->values.value(QStringLiteral("window_maximized")), QStringLiteral("true"));
+        QCOMPARE(f.settings->values.value(QStringLiteral("window_width")), QStringLiteral("1200.0"));
+    }
+
+    void closeDecision_data()
+    {
+        QTest::addColumn<bool>("otherProcess");
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<bool>("runnerReady");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("another window runs") << true << int(DesktopClosePolicy::keepRunningInBackground) << true << true;
+        QTest::newRow("keep running, runner ready") << false << int(DesktopClosePolicy::keepRunningInBackground) << true << false;
+        QTest::newRow("keep running, no runner") << false << int(DesktopClosePolicy::keepRunningInBackground) << false << true;
+        QTest::newRow("quit on final close") << false << int(DesktopClosePolicy::quitWhenFinalWindowCloses) << true << true;
+    }
+
+    void closeDecision()
+    {
+        QFETCH(bool, otherProcess);
+        QFETCH(int, policy);
+        QFETCH(bool, runnerReady);
+        QFETCH(bool, ends);
+        Fixture f;
+        f.otherProcess = otherProcess;
+        f.runner.answersReady = runnerReady;
+        f.setPolicy(DesktopClosePolicy(policy));
+        f.startUp();
+        QVERIFY(f.window.isVisible());
+
+        // Twice in a row: decided once.
+        f.window.close();
+        f.window.close();
+        if (ends) {
+            QTRY_COMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
+            QCOMPARE(f.finish, 1);
+            QVERIFY(!f.authority.primaryWindow().has_value());
+        } else {
+            QTRY_VERIFY(!f.window.isVisible());
+            QVERIFY(!f.service->isClosing());
+            QVERIFY(f.authority.state() == DesktopProcessLifecycleState::background);
+            QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 0);
+            QCOMPARE(f.finish, 0);
+            // Activation brings it back.
+            QVERIFY(quonta::waitFor(f.service->requestActivation({std::nullopt, false})));
+            QVERIFY(f.window.isVisible());
+        }
+        if (policy == int(DesktopClosePolicy::quitWhenFinalWindowCloses))
+            QVERIFY(f.authority.shutdownReason() == DesktopShutdownReason::finalWindowClose);
+        QCOMPARE(f.fallbacks, 0);
+    }
+
+    void shutdownCommitNeedsAValidGeneration()
+    {
+        Fixture f;
+        f.startUp();
+        for (const QVariant &generation : {QVariant(), QVariant(0), QVariant(-1), QVariant(QStringLiteral("4"))}) {
+            QVariantMap args;
+            if (generation.isValid())
+                args.insert(QStringLiteral("generation"), generation);
+            quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownCommitRequested"), args));
+        }
+        QCOMPARE(f.begin, 0);
+        QVERIFY(f.authority.state() == DesktopProcessLifecycleState::foreground);
+
+        const QVariantMap commit{{QStringLiteral("generation"), 4}, {QStringLiteral("reason"), QStringLiteral("osSessionEnd")}};
+        quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownPrepareRequested"), commit));
+        quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownCommitRequested"), commit));
+        quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownCommitRequested"), commit));
+        QCOMPARE(f.begin, 1);
+        QCOMPARE(f.finish, 1);
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
+        QVERIFY(!f.window.isVisible());
+        QVERIFY(f.authority.shutdownReason() == DesktopShutdownReason::osSessionEnd);
+        // A quit after the commit does not tear down a second time.
+        quonta::waitFor(f.service->requestGlobalQuit());
+        QCOMPARE(f.finish, 1);
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
+    }
+
+    void globalQuitIsBroadcastOnce()
+    {
+        Fixture f;
+        f.startUp();
+        quonta::waitFor(f.service->requestGlobalQuit());
+        QCOMPARE(f.runner.count(QStringLiteral("broadcastGlobalQuit")), 1);
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
+        // A quit another window broadcast is not sent on again.
+        Fixture g;
+        g.startUp();
+        quonta::waitFor(g.runner.callHandler(QStringLiteral("remoteGlobalQuitRequested"),
+                                             QVariantMap{{QStringLiteral("reason"), QStringLiteral("lunchBreak")}}));
+        QCOMPARE(g.runner.count(QStringLiteral("broadcastGlobalQuit")), 0);
+        QCOMPARE(g.runner.count(QStringLiteral("completeProcessTermination")), 1);
+        QVERIFY(g.authority.shutdownReason() == DesktopShutdownReason::explicitQuit);
+    }
+
+    void startedInTheBackgroundStaysHiddenUntilActivated()
+    {
+        Fixture f;
+        f.startUp(true);
+        QVERIFY(!f.window.isVisible());
+        QVERIFY(!f.authority.primaryWindow()->visible);
+        QCOMPARE(f.runner.count(QStringLiteral("lifecycleHandlerReady")), 1);
+        quonta::waitFor(f.runner.callHandler(QStringLiteral("activationRequested"), QVariantMap()));
+        QVERIFY(f.window.isVisible());
+        QVERIFY(!f.service->startHidden());
+    }
+
+    void libraryWindowOperations()
+    {
+        Fixture f;
+        f.startUp();
+        f.service->assignPrimaryWindowLibrary(QStringLiteral("  lib-1 "));
+        QVERIFY(quonta::waitFor(f.service->hasOpenLibraryWindow(QStringLiteral("lib-1"))));
+        QVERIFY(!quonta::waitFor(f.service->hasOpenLibraryWindow(QStringLiteral("lib-2"))));
+        QVERIFY(!quonta::waitFor(f.service->restoreOwnedLibraryWindow(QStringLiteral("lib-2"))));
+        QVERIFY(quonta::waitFor(f.service->restoreLibraryWindow(QStringLiteral("   "))) == DesktopLibraryRestoreOutcome::unavailable);
+        // Another window takes the library over: this one closes for it, once.
+        quonta::waitFor(f.service->closeForLibraryHandoff(QStringLiteral("lib-2")));
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 0);
+        quonta::waitFor(f.service->closeForLibraryHandoff(QStringLiteral("lib-1")));
+        quonta::waitFor(f.service->closeForLibraryHandoff(QStringLiteral("lib-1")));
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
+        f.service->assignPrimaryWindowLibrary(QString(128, QLatin1Char('x')));
+    }
+};
+
+QTEST_MAIN(WindowServiceTest)
+#include "window_service_test.moc"
