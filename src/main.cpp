@@ -6,6 +6,8 @@
 #include "app/shell/library_start.h"
 #include "app/shell/quonta_perf.h"
 #include "app/shell/shell.h"
+#include "core/library/engine_events.h"
+#include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/settings_repository.h"
@@ -165,6 +167,20 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     shell->setRoot(p.root);
     shell->setLibraryStart(p.libraryStart);
     new QuontaPerfLifecycle(QCoreApplication::instance());
+
+    // Lifecycle events reach the window service from the start; library events are acted on
+    // only once the first-launch gate has an answer.
+    auto *libraryController = new LibraryController(*p.scope, QCoreApplication::instance());
+    auto *events = new EngineEventStream({}, QCoreApplication::instance());
+    auto *dispatcher = new EngineEventDispatcher(
+        EngineEventDispatcher::applicationHandlers(*p.scope, *libraryController, p.root), QCoreApplication::instance());
+    AppInitializationController *root = p.root;
+    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const QString &text) {
+        if (root && (root->gate() == AppInitializationController::Gate::Onboarding
+                     || root->gate() == AppInitializationController::Gate::Routed))
+            dispatcher->dispatch(text);
+    });
+    events->start();
 
     const QString screenshot = qEnvironmentVariable(kScreenshotVariable);
     if (!screenshot.isEmpty())

@@ -1,0 +1,92 @@
+// The engine's app-wide event stream: lifecycle events go to the window service of this
+// process, library events to the features that must refresh.
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppScope;
+class EngineStream;
+class LibraryController;
+class WindowService;
+
+// One shared subscription to the engine's events. Each text first passes the lifecycle routing,
+// in arrival order, and is then re-emitted unchanged to every subscriber.
+class EngineEventStream : public QObject {
+    Q_OBJECT
+
+public:
+    // `windowService` gives the service of this process (nothing: lifecycle events are dropped).
+    explicit EngineEventStream(std::function<WindowService *()> windowService = {}, QObject *parent = nullptr);
+    ~EngineEventStream() override;
+
+    // Registers with the engine on the first call; later calls do nothing.
+    void start();
+    // Feeds a text as if the engine had posted it.
+    void deliver(const QString &text);
+
+    static QCoro::Task<void> routeLifecycleEvent(WindowService *service, QString text);
+
+signals:
+    void eventReceived(const QString &text);
+
+private:
+    QCoro::Task<void> drain();
+
+    std::function<WindowService *()> m_windowService;
+    std::shared_ptr<EngineStream> m_stream;
+    QStringList m_queue;
+    bool m_draining = false;
+};
+
+struct DuplicateEvent {
+    QString source;
+    QString existingAssetId;
+    QString newFilePath;
+    QString fileHash;
+    QList<QJsonObject> candidates;
+    QStringList requestedFolderIds;
+    QStringList requestedTagNames;
+};
+
+// The library events of the application root, one handler per event type.
+class EngineEventDispatcher : public QObject {
+    Q_OBJECT
+
+public:
+    struct Handlers {
+        std::function<void(const QString &assetId)> assetImported;
+        std::function<void(const QString &key)> settingChanged;
+        std::function<void(const QString &path)> switchLibrary;
+        // The open library's database was replaced from a recovery point.
+        std::function<void()> libraryRestored;
+        std::function<void(const QString &state, const QString &message, double progress)> importProgress;
+        std::function<void(const DuplicateEvent &)> duplicateDetected;
+        // The id of the library the engine has open.
+        std::function<QString()> currentLibraryId;
+    };
+
+    explicit EngineEventDispatcher(Handlers handlers, QObject *parent = nullptr);
+
+    // The handlers of the running application: grid and tag refreshes, the stored tag states
+    // and the library controller's switch. Import progress and duplicates go to `importHooks`.
+    static Handlers applicationHandlers(AppScope &scope, LibraryController &controller, QObject *lifetime);
+
+    void subscribe(EngineEventStream &stream);
+    void dispatch(const QString &text);
+
+    void setImportProgressHandler(decltype(Handlers::importProgress) handler) { m_handlers.importProgress = std::move(handler); }
+    void setDuplicateHandler(decltype(Handlers::duplicateDetected) handler) { m_handlers.duplicateDetected = std::move(handler); }
+
+    static bool isLibraryScopedImportEvent(const QJsonObject &event);
+    static bool importEventTargetsLibrary(const QJsonObject &event, const QString &currentLibraryId);
+
+private:
+    Handlers m_handlers;
+};

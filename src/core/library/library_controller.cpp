@@ -1,0 +1,183 @@
+#include "core/library/library_controller.h"
+
+#include "api/assets/write.h"
+#include "api/init.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/grid_state.h"
+#include "core/providers/smart_folder_state.h"
+#include "core/services/window_service.h"
+#include "core/utils/app_exception.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+const char kOwnedByOtherProcess[] = "LibraryOwnedByQuonta: library is already open in process ";
+
+QCoro::Task<void> sleepMs(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+} // namespace
+
+LibraryController::LibraryController(AppScope &scope, QObject *parent)
+    : LibraryController(scope, Dependencies(), parent)
+{
+}
+
+LibraryController::LibraryController(AppScope &scope, Dependencies deps, QObject *parent)
+    : QObject(parent), m_scope(scope), m_deps(std::move(deps))
+{
+    if (!m_deps.load) {
+        const GlobalSettingsRepository &repo = scope.globalSettingsRepositoryProvider();
+        m_deps.load = [&repo](QString path) { return repo.switchLibrary(std::move(path)); };
+    }
+    if (!m_deps.currentLibraryId)
+        m_deps.currentLibraryId = [] { return ::getCurrentLibraryId(); };
+    if (!m_deps.windowService)
+        m_deps.windowService = [] { return WindowService::instance(); };
+    if (!m_deps.rebuildSearchIndex)
+        m_deps.rebuildSearchIndex = [] { return ::rebuildSearchIndex(); };
+    m_currentLibrary = new AsyncProvider<QString>(
+        QStringLiteral("currentLibraryProvider"), []() { return ::getCurrentLibrary(); }, this);
+}
+
+bool LibraryController::restoredExistingOwner(const QString &error)
+{
+    return error.contains(QLatin1String(kOwnedByOtherProcess));
+}
+
+void LibraryController::setStatus(Status status, const QString &error)
+{
+    if (m_status == status && m_error == error)
+        return;
+    m_status = status;
+    m_error = error;
+    emit stateChanged();
+}
+
+void LibraryController::setPending(std::optional<QString> path)
+{
+    if (m_pendingPath == path)
+        return;
+    m_pendingPath = std::move(path);
+    emit pendingSwitchPathChanged();
+}
+
+QCoro::Task<void> LibraryController::switchLibrary(QString path)
+{
+    QPointer<LibraryController> self(this);
+    // A second request waits for the running one; each finished switch wakes the waiters
+    // and the first to resume takes the turn.
+    while (m_switching) {
+        co_await qCoro(this, &LibraryController::switchFinished);
+        if (!self)
+            co_return;
+    }
+    m_switching = true;
+    setStatus(Status::Loading);
+    setPending(path);
+    qInfo().noquote() << "[LibrarySwitch] ⏱ START switchLibrary:" << path;
+    QElapsedTimer clock;
+    clock.start();
+
+    std::exception_ptr failure;
+    QString failureText;
+    try {
+        qInfo().noquote() << "[LibrarySwitch] engine load starting";
+        co_await m_deps.load(path);
+        if (!self)
+            co_return;
+        qInfo().noquote() << "[LibrarySwitch] engine load done (+" << clock.elapsed() << "ms)";
+        performFullInvalidation(true);
+        // The window now shows the new library; lifecycle decisions (restore, hand-off) go by it.
+        if (WindowService *service = m_deps.windowService())
+            service->assignPrimaryWindowLibrary(m_deps.currentLibraryId());
+        qInfo().noquote() << "[LibrarySwitch] ✅ DONE total:" << clock.elapsed() << "ms";
+        startSearchIndexRebuild();
+    } catch (const std::exception &e) {
+        failure = std::current_exception();
+        failureText = errorText(e);
+    }
+    if (!self)
+        co_return;
+
+    if (failure && restoredExistingOwner(failureText)) {
+        qInfo().noquote() << "[LibrarySwitch] Existing library window restored";
+        failure = nullptr;
+    }
+    setStatus(failure ? Status::Error : Status::Idle, failureText.isEmpty() || !failure ? QString() : failureText);
+    setPending(std::nullopt);
+    m_switching = false;
+    emit switchFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> LibraryController::removeLibrary(QString path)
+{
+    co_await m_scope.globalSettingsRepositoryProvider().removeLibrary(path);
+    if (WindowService *service = m_deps.windowService())
+        service->notifyKnownLibrariesChanged();
+    else
+        KnownLibrariesRefreshSignal::instance().notify();
+}
+
+QCoro::Task<void> LibraryController::refreshLibraryState()
+{
+    setStatus(Status::Loading);
+    try {
+        performFullInvalidation(false);
+        setStatus(Status::Idle);
+    } catch (const std::exception &e) {
+        setStatus(Status::Error, errorText(e));
+    }
+    co_return;
+}
+
+void LibraryController::performFullInvalidation(bool timed)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto step = [&](const char *label) {
+        if (timed)
+            qInfo().noquote() << "[LibrarySwitch]" << label << "(+" << clock.elapsed() << "ms)";
+    };
+    // The scope drops the previous library's path, lists, tags, filters, selection and history,
+    // then runs the resets the features registered.
+    m_scope.resetForLibrarySwitch();
+    step("shared state reset");
+    m_scope.missingAssetsProvider()->invalidate();
+    m_scope.activeSmartFolderProvider()->setState(std::nullopt);
+    m_scope.smartFolderRefreshTriggerProvider()->trigger();
+    step("smart folder providers invalidated");
+    if (AssetGridNotifier *grid = m_scope.assetGridProvider()) {
+        grid->clearGrid();
+        grid->refreshAssets();
+    }
+    step("data providers invalidated");
+    m_scope.knownLibrariesProvider()->invalidate();
+    m_currentLibrary->invalidate();
+    step("library list invalidated");
+}
+
+void LibraryController::startSearchIndexRebuild()
+{
+    auto rebuild = m_deps.rebuildSearchIndex;
+    const int delay = m_deps.searchIndexDelayMs;
+    [](auto rebuild, int delay) -> QCoro::Task<void> {
+        co_await sleepMs(delay);
+        try {
+            co_await rebuild();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[LibraryController] Warning: Failed to rebuild search index:" << errorText(e);
+        }
+    }(std::move(rebuild), delay);
+}

@@ -1,0 +1,261 @@
+// The in-place library switch and the engine event dispatch against the real engine.
+#include "api/api_server.h"
+#include "api/init.h"
+#include "core/library/engine_events.h"
+#include "core/library/library_controller.h"
+#include "core/lifecycle/desktop_lifecycle_authority.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/current_filter_notifier.h"
+#include "core/providers/filter_history.h"
+#include "core/services/window_service.h"
+#include "core/utils/app_exception.h"
+#include "engine/engine_lib.h"
+#include "engine/wait_for.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+class SilentRunner : public DesktopLifecycleChannel {
+public:
+    QCoro::Task<QVariant> invokeMethod(QString, QVariant) override { co_return QVariant(true); }
+};
+
+// A window service on an offscreen window, set up the way start-up does.
+struct Window {
+    QTemporaryDir dir;
+    DesktopLifecycleAuthority authority;
+    SilentRunner runner;
+    QWindow window;
+    std::unique_ptr<WindowService> service;
+
+    Window()
+    {
+        WindowService::Dependencies deps;
+        deps.authority = &authority;
+        deps.channel = &runner;
+        deps.preferences = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+        deps.hasOtherApplicationProcess = [] { return false; };
+        deps.availableScreens = [] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; };
+        deps.beginRuntimeShutdown = [] {};
+        deps.finishRuntimeShutdown = []() -> QCoro::Task<void> { co_return; };
+        deps.handoffLibraryOwner = [](QString) -> QCoro::Task<bool> { co_return true; };
+        deps.destroyWindowFallback = [] {};
+        service = std::make_unique<WindowService>(deps);
+        service->setWindow(&window);
+        quonta::waitFor(service->initialize(false, true));
+    }
+
+    std::optional<QString> library() const { return authority.primaryWindow()->canonicalLibraryId; }
+};
+
+QString failureOf(QCoro::Task<void> task)
+{
+    try {
+        quonta::waitFor(std::move(task));
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+    return {};
+}
+
+} // namespace
+
+class LibrarySwitchTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QTemporaryDir m_libraries;
+    QString m_first;
+    QString m_second;
+
+    LibraryController::Dependencies deps(Window &w, QStringList *loads = nullptr)
+    {
+        LibraryController::Dependencies d;
+        WindowService *service = w.service.get();
+        d.windowService = [service] { return service; };
+        d.searchIndexDelayMs = 0;
+        if (loads)
+            d.load = [loads](QString path) -> QCoro::Task<void> {
+                loads->append(QStringLiteral("start ") + QFileInfo(path).fileName());
+                co_await ::loadLibrary(path);
+                loads->append(QStringLiteral("end ") + QFileInfo(path).fileName());
+            };
+        return d;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(setupAppDataDir(m_appData.path()));
+        m_first = quonta::waitFor(createLibrary(QStringLiteral("First"), m_libraries.path()));
+        m_second = quonta::waitFor(createLibrary(QStringLiteral("Second"), m_libraries.path()));
+        quonta::waitFor(::loadLibrary(m_first));
+    }
+
+    void switchInPlaceResetsTheWindowsState()
+    {
+        Window w;
+        AppScope scope;
+        LibraryController controller(scope, deps(w));
+        scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
+        scope.filterHistoryProvider()->pushFilter(AssetFilter::trash());
+        int featureResets = 0;
+        scope.onLibrarySwitch(this, [&] { ++featureResets; });
+        const QString target = m_second == quonta::waitFor(getCurrentLibrary()) ? m_first : m_second;
+
+        quonta::waitFor(controller.switchLibrary(target));
+
+        QCOMPARE(quonta::waitFor(controller.currentLibraryProvider()->future()), target);
+        QCOMPARE(scope.filterHistoryProvider()->count(), 1);
+        QCOMPARE(featureResets, 1);
+        QCOMPARE(controller.status(), LibraryController::Status::Idle);
+        QVERIFY(!controller.hasPendingSwitch());
+        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+        QVERIFY(w.library().has_value());
+
+        // A failed load keeps the open library and its state, and reports the engine's error.
+        scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
+        const QString error = failureOf(controller.switchLibrary(m_libraries.filePath(QStringLiteral("Gone.quonta"))));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(controller.status(), LibraryController::Status::Error);
+        QCOMPARE(controller.errorMessage(), error);
+        QVERIFY(!controller.hasPendingSwitch());
+        QCOMPARE(scope.filterHistoryProvider()->count(), 2);
+        QCOMPARE(featureResets, 1);
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), target);
+    }
+
+    void quickRequestsRunOneAfterAnother()
+    {
+        Window w;
+        AppScope scope;
+        QStringList loads;
+        LibraryController controller(scope, deps(w, &loads));
+        int resets = 0;
+        scope.onLibrarySwitch(this, [&] { ++resets; });
+
+        auto first = controller.switchLibrary(m_first);
+        auto second = controller.switchLibrary(m_second);
+        QCOMPARE(controller.pendingSwitchPath(), m_first);
+        quonta::waitFor(std::move(first));
+        quonta::waitFor(std::move(second));
+
+        const QString a = QFileInfo(m_first).fileName(), b = QFileInfo(m_second).fileName();
+        QCOMPARE(loads, (QStringList{"start " + a, "end " + a, "start " + b, "end " + b}));
+        QCOMPARE(resets, 2);
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), m_second);
+        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+        QCOMPARE(controller.status(), LibraryController::Status::Idle);
+        QVERIFY(!controller.hasPendingSwitch());
+    }
+
+    void dispatchTable_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("handled");
+        // %ID% is the open library's id, %OTHER% another one.
+        QTest::newRow("imported") << R"({"type":"AssetImported","asset_id":"a1","library_id":"%ID%"})" << "imported a1";
+        QTest::newRow("imported, id in other case and blanks")
+            << R"({"type":"AssetImported","asset_id":"a1","library_id":"  %UPPER% "})" << "imported a1";
+        QTest::newRow("imported, other library") << R"({"type":"AssetImported","asset_id":"a1","library_id":"%OTHER%"})" << "";
+        QTest::newRow("imported, no library") << R"({"type":"AssetImported","asset_id":"a1"})" << "";
+        QTest::newRow("progress") << R"({"type":"ImportProgress","state":"running","message":"m","progress":0.5,"library_id":"%ID%"})"
+                                  << "progress running m 0.5";
+        QTest::newRow("progress without state") << R"({"type":"ImportProgress","library_id":"%ID%"})" << "";
+        QTest::newRow("progress, other library") << R"({"type":"ImportProgress","state":"running","library_id":"%OTHER%"})" << "";
+        QTest::newRow("duplicate")
+            << R"({"type":"DuplicateDetected","source":"Desktop","existing_asset_id":"e","new_file_path":"/n.png","file_hash":"h",)"
+               R"("duplicate_candidates":[{"asset_id":"c"},3],"requested_folder_ids":["f1"],"requested_tag_names":["t"],"library_id":"%ID%"})"
+            << "duplicate e /n.png h 1 f1 t";
+        QTest::newRow("duplicate from the browser extension")
+            << R"({"type":"DuplicateDetected","source":"BrowserExtension","existing_asset_id":"e","new_file_path":"/n","file_hash":"h","library_id":"%ID%"})"
+            << "";
+        QTest::newRow("duplicate, required member missing")
+            << R"({"type":"DuplicateDetected","existing_asset_id":"e","file_hash":"h","library_id":"%ID%"})" << "";
+        QTest::newRow("duplicate, other library")
+            << R"({"type":"DuplicateDetected","existing_asset_id":"e","new_file_path":"/n","file_hash":"h","library_id":"%OTHER%"})" << "";
+        QTest::newRow("setting") << R"({"type":"SETTING_CHANGED","key":"recent_tags_list"})" << "setting recent_tags_list";
+        QTest::newRow("switch") << R"({"type":"SWITCH_LIBRARY","payload":{"path":"/lib.quonta"}})" << "switch /lib.quonta";
+        QTest::newRow("switch without path") << R"({"type":"SWITCH_LIBRARY","payload":{}})" << "";
+        QTest::newRow("restored") << R"({"type":"LIBRARY_RESTORED","library_id":"%ID%","payload":{"library_id":"%ID%"}})" << "restored";
+        QTest::newRow("restored, other library") << R"({"type":"LIBRARY_RESTORED","library_id":"%OTHER%"})" << "";
+        QTest::newRow("other type") << R"({"type":"ui_signal","library_id":"%ID%"})" << "";
+        QTest::newRow("not json") << "not json" << "";
+    }
+
+    void dispatchTable()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, handled);
+        QStringList calls;
+        EngineEventDispatcher::Handlers h;
+        h.assetImported = [&](const QString &id) { calls << "imported " + id; };
+        h.settingChanged = [&](const QString &key) { calls << "setting " + key; };
+        h.switchLibrary = [&](const QString &path) { calls << "switch " + path; };
+        h.libraryRestored = [&] { calls << "restored"; };
+        h.importProgress = [&](const QString &s, const QString &m, double p) {
+            calls << QStringLiteral("progress %1 %2 %3").arg(s, m).arg(p);
+        };
+        h.duplicateDetected = [&](const DuplicateEvent &d) {
+            calls << QStringLiteral("duplicate %1 %2 %3 %4 %5 %6")
+                         .arg(d.existingAssetId, d.newFilePath, d.fileHash)
+                         .arg(d.candidates.size())
+                         .arg(d.requestedFolderIds.join(','), d.requestedTagNames.join(','));
+        };
+        EngineEventDispatcher dispatcher(h); // the open library's id comes from the engine
+        const QString id = ::getCurrentLibraryId();
+        QVERIFY(!id.isEmpty());
+        EngineEventStream stream([] { return nullptr; });
+        dispatcher.subscribe(stream);
+        stream.deliver(QString(event).replace("%ID%", id).replace("%UPPER%", id.toUpper()).replace("%OTHER%", "other-library"));
+        QCOMPARE(calls.join('|'), handled);
+    }
+
+    void lifecycleEventsReachTheWindowBeforeSubscribers()
+    {
+        Window w;
+        WindowService *service = w.service.get();
+        EngineEventStream stream([service] { return service; });
+        QStringList seen;
+        connect(&stream, &EngineEventStream::eventReceived, this, [&](const QString &text) {
+            seen << text;
+            QCOMPARE(w.library(), std::optional<QString>(QStringLiteral("lib-7")));
+        });
+        stream.deliver(R"({"type":"LIBRARY_ACTIVATED","payload":{"library_id":"lib-7"}})");
+        QTRY_COMPARE(seen.size(), 1);
+        // A blank id changes nothing, and the text is still handed on.
+        stream.deliver(R"({"type":"LIBRARY_ACTIVATED","payload":{"library_id":"  "}})");
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(w.library(), std::optional<QString>(QStringLiteral("lib-7")));
+    }
+
+    void engineSwitchRequestTakesTheControllersPath()
+    {
+        Window w;
+        AppScope scope;
+        QStringList loads;
+        LibraryController controller(scope, deps(w, &loads));
+        EngineEventDispatcher dispatcher(EngineEventDispatcher::applicationHandlers(scope, controller, this));
+        EngineEventStream stream([] { return nullptr; });
+        dispatcher.subscribe(stream);
+        const QString target = quonta::waitFor(getCurrentLibrary()) == m_first ? m_second : m_first;
+        scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
+
+        const QJsonObject event{{"type", "SWITCH_LIBRARY"}, {"payload", QJsonObject{{"path", target}}}};
+        stream.deliver(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+        QTRY_COMPARE(loads.size(), 2);
+        QTRY_VERIFY(!controller.hasPendingSwitch());
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), target);
+        QCOMPARE(scope.filterHistoryProvider()->count(), 1);
+        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+    }
+};
+
+QTEST_MAIN(LibrarySwitchTest)
+#include "library_switch_test.moc"
