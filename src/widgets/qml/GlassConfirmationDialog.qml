@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import Quonta.Theme
+import Quonta.Widgets
+
+// A yes/no question over the whole window. answered(true) on confirm, answered(false) on
+// cancel, answered(undefined) when dismissed by the barrier or Escape: callers act only on true.
+Popup {
+    id: dialog
+
+    property string title
+    property string message
+    property string confirmLabel
+    property string cancelLabel: "Cancel"
+    property bool isDestructive: true
+    property var confirmAction: null
+    property var cancelAction: null
+
+    signal answered(var result)
+    property bool settled: false
+
+    function finish(result) {
+        if (settled)
+            return
+        settled = true
+        close()
+        answered(result)
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    padding: 0
+    width: parent ? Math.min(400, parent.width - 40) : 400
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0x42 / 255) }
+    background: Item {}
+    onClosed: finish(undefined)
+    onOpened: settled = false
+
+    contentItem: GlassModalContainer {
+        implicitWidth: dialog.width
+        implicitHeight: column.implicitHeight + 48
+        blurSigma: 6
+        showAmbientGlow: true
+
+        Column {
+            id: column
+            x: 24
+            y: 24
+            width: parent.width - 48
+            Text {
+                width: parent.width
+                text: dialog.title
+                wrapMode: Text.Wrap
+                font.family: "Inter"
+                font.pointSize: 18
+                font.weight: 700
+                color: Theme.current.primaryTextColor
+            }
+            Item { width: 1; height: 16 }
+            Text {
+                width: parent.width
+                text: dialog.message
+                wrapMode: Text.Wrap
+                lineHeight: 1.4
+                font.family: "Inter"
+                font.pointSize: 14
+                color: Theme.current.primaryTextColor
+            }
+            Item { width: 1; height: 24 }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                QuontaButton {
+                    objectName: "cancelButton"
+                    variant: QuontaButton.Variant.Text
+                    label: dialog.cancelLabel
+                    action: () => dialog.cancelAction ? dialog.cancelAction() : dialog.finish(false)
+                }
+                QuontaButton {
+                    objectName: "confirmButton"
+                    variant: dialog.isDestructive ? QuontaButton.Variant.Destructive : QuontaButton.Variant.Primary
+                    label: dialog.confirmLabel
+                    action: () => dialog.confirmAction ? dialog.confirmAction() : dialog.finish(true)
+                }
+            }
+        }
+    }
+}

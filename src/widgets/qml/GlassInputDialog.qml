@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import Quonta.Theme
+import Quonta.Widgets
+
+// A one-line text prompt over the whole window. answered(text) with the trimmed, non-empty
+// text on confirm; answered(undefined) on cancel or dismissal. Blank text keeps it open.
+Popup {
+    id: dialog
+
+    property string title
+    property string initialValue
+    property string hintText
+    property string confirmLabel: "Save"
+    property string cancelLabel: "Cancel"
+
+    signal answered(var result)
+    property bool settled: false
+    readonly property alias field: field
+
+    function finish(result) {
+        if (settled)
+            return
+        settled = true
+        close()
+        answered(result)
+    }
+    function submit() {
+        const text = field.text.trim()
+        if (text.length === 0)
+            return
+        finish(text)
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    padding: 0
+    width: 320
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0x42 / 255) }
+    background: Item {}
+    onClosed: finish(undefined)
+    onAboutToShow: {
+        settled = false
+        field.text = initialValue
+    }
+    // Typing replaces the old value at once.
+    onOpened: {
+        field.forceActiveFocus()
+        field.select(0, initialValue.length)
+    }
+
+    contentItem: GlassModalContainer {
+        implicitWidth: 320
+        implicitHeight: column.implicitHeight + 40
+        blurSigma: 6
+        showAmbientGlow: true
+
+        Column {
+            id: column
+            x: 20
+            y: 20
+            width: parent.width - 40
+            Row {
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u270E"
+                    font.pixelSize: 20
+                    color: Theme.colorScheme.primary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dialog.title
+                    font.family: "Inter"
+                    font.pointSize: 16
+                    font.weight: 600
+                    color: Theme.current.primaryTextColor
+                }
+            }
+            Item { width: 1; height: 16 }
+            TextField {
+                id: field
+                objectName: "inputField"
+                width: parent.width
+                padding: 12
+                placeholderText: dialog.hintText
+                placeholderTextColor: Theme.current.secondaryTextColor
+                font.family: "Inter"
+                font.pointSize: 13
+                font.weight: 500
+                color: Theme.current.primaryTextColor
+                selectByMouse: true
+                background: Rectangle {
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.colorScheme.outlineVariant.a > 0 ? Theme.colorScheme.outlineVariant
+                                                                          : Theme.colorScheme.onBackground
+                }
+                onAccepted: dialog.submit()
+            }
+            Item { width: 1; height: 20 }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                QuontaButton {
+                    objectName: "cancelButton"
+                    variant: QuontaButton.Variant.Text
+                    label: dialog.cancelLabel
+                    action: () => dialog.finish(undefined)
+                }
+                QuontaButton {
+                    objectName: "confirmButton"
+                    variant: QuontaButton.Variant.Primary
+                    label: dialog.confirmLabel
+                    action: () => dialog.submit()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import Quonta.Theme
+
+// Minimise, maximise/restore and close for the frameless window, at the right end of a title bar.
+// Closing goes through the window's close request, where the window service applies its policy.
+Row {
+    id: root
+
+    readonly property color onSurface: Theme.colorScheme.onSurface
+
+    function toggleMaximized() {
+        const w = Window.window
+        if (!w)
+            return
+        if (w.visibility === Window.Maximized)
+            w.showNormal()
+        else
+            w.showMaximized()
+    }
+
+    component WindowButton: Rectangle {
+        id: button
+        property bool isClose: false
+        property var action: null
+        default property alias glyph: glyphHolder.data
+        readonly property bool hovered: hover.hovered
+        readonly property color iconColor: isClose && hovered ? "white"
+            : Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, hovered ? 1.0 : 0.86)
+        width: 46
+        height: 40
+        color: !hovered ? Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.035)
+            : isClose ? "#E81123" : Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.12)
+        Item {
+            id: glyphHolder
+            width: 16
+            height: 16
+            anchors.centerIn: parent
+        }
+        HoverHandler { id: hover }
+        TapHandler { onTapped: if (button.action) button.action() }
+    }
+
+    WindowButton {
+        objectName: "minimiseButton"
+        action: () => { if (root.Window.window) root.Window.window.showMinimized() }
+        Rectangle { width: 10; height: 1.5; radius: 0.75; anchors.centerIn: parent; color: parent.parent.iconColor }
+    }
+    WindowButton {
+        objectName: "maximiseButton"
+        action: () => root.toggleMaximized()
+        Rectangle {
+            width: 10; height: 10; radius: 1.5; anchors.centerIn: parent
+            color: "transparent"; border.width: 1.5; border.color: parent.parent.iconColor
+        }
+    }
+    WindowButton {
+        objectName: "closeButton"
+        isClose: true
+        action: () => { if (root.Window.window) root.Window.window.close() }
+        Repeater {
+            model: [45, -45]
+            Rectangle {
+                required property var modelData
+                width: 12; height: 1.5; radius: 0.75; anchors.centerIn: parent
+                rotation: modelData
+                color: parent ? parent.parent.iconColor : "transparent"
+            }
+        }
+    }
+}
