@@ -184,6 +184,7 @@ TEST_F(WindowProcessTest, ShutdownStopsTheServerReleasesTheLibraryAndRunsOnce)
     ASSERT_EQ(call("finishProcessRuntimeShutdown").action, 0);
     httplib::Client c("127.0.0.1", port);
     c.set_connection_timeout(1);
+    c.set_read_timeout(2);
     EXPECT_FALSE(c.Get("/api/libraries/resolve?path=/"));
     EXPECT_EQ(qe::AppState::instance().libraryOrNull(), nullptr);
     EXPECT_TRUE(handoff(lib.lib->id()));
