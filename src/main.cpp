@@ -35,6 +35,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
+#include "quonta_feature_plugins.h"
 
 Q_LOGGING_CATEGORY(lcEntry, "quonta.entry")
 

@@ -37,7 +37,10 @@ QuontaSnackBar *QuontaSnackBar::create(QQmlEngine *, QJSEngine *)
 
 void QuontaSnackBar::show(const QString &message, const AppThemeData &theme, SnackBarOptions options)
 {
-    instance()->showCard(message, theme, std::move(options));
+    QuontaSnackBar *bar = instance();
+    bar->m_lastAction = options.onAction ? options.onAction : options.onUndo;
+    emit bar->shown(message);
+    bar->showCard(message, theme, std::move(options));
 }
 
 void QuontaSnackBar::hide()

@@ -50,8 +50,13 @@ public:
     // The card's button: the toast goes first, then the callback runs once.
     Q_INVOKABLE void triggerAction();
 
+    // The action of the last toast asked for, shown or not (tests press it without a window).
+    std::function<void()> lastAction() const { return m_lastAction; }
+
 signals:
     void showingChanged();
+    // Every toast asked for, also when no window can show it.
+    void shown(const QString &message);
 
 private:
     explicit QuontaSnackBar(QObject *parent = nullptr);
@@ -61,4 +66,5 @@ private:
     QPointer<QQuickItem> m_card;
     QTimer *m_timer;
     std::function<void()> m_action;
+    std::function<void()> m_lastAction;
 };

@@ -1,0 +1,102 @@
+#include "widgets/qml_dialog.h"
+
+#include "routing/app_router.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+Q_LOGGING_CATEGORY(lcQmlDialog, "quonta.dialog")
+
+namespace {
+QmlDialog::Responder &responder()
+{
+    static QmlDialog::Responder r;
+    return r;
+}
+} // namespace
+
+namespace quonta_detail {
+
+// Turns the dialog's answer, or its disappearance without one, into one signal.
+class DialogWaiter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void finished(QVariant result);
+public slots:
+    void onAnswered(const QVariant &result)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        emit finished(result.canConvert<QJSValue>() ? result.value<QJSValue>().toVariant() : result);
+    }
+    void onGone() { onAnswered(QVariant()); }
+
+private:
+    bool m_done = false;
+};
+} // namespace quonta_detail
+using quonta_detail::DialogWaiter;
+
+void QmlDialog::setResponder(Responder r) { responder() = std::move(r); }
+
+QCoro::Task<QVariant> QmlDialog::show(QString module, QString typeName, QVariantMap properties)
+{
+    if (responder()) {
+        if (std::optional<QVariant> answer = responder()(typeName, properties))
+            co_return *answer;
+    }
+    QQuickItem *overlay = AppRouter::instance()->rootOverlay();
+    QQmlEngine *engine = overlay ? qmlEngine(overlay) : nullptr;
+    if (!overlay || !engine)
+        co_return QVariant();
+
+    // Every module of ours keeps its QML files at the root of its resource path.
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/%1/%2.qml").arg(module.replace(u'.', u'/'), typeName)));
+    QObject *object = component.createWithInitialProperties(properties, qmlContext(overlay));
+    if (!object) {
+        qCWarning(lcQmlDialog) << "The dialog" << typeName << "could not be made:" << component.errorString();
+        co_return QVariant();
+    }
+    if (object->metaObject()->indexOfSignal("answered(QVariant)") < 0) {
+        qCWarning(lcQmlDialog) << "The dialog" << typeName << "has no answered(var) signal";
+        delete object;
+        co_return QVariant();
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        item->setParentItem(overlay);
+    object->setParent(overlay);
+
+    auto *waiter = new DialogWaiter();
+    QObject::connect(object, SIGNAL(answered(QVariant)), waiter, SLOT(onAnswered(QVariant)));
+    QObject::connect(object, &QObject::destroyed, waiter, &DialogWaiter::onGone);
+    QPointer<QObject> dialog = object;
+    if (object->metaObject()->indexOfMethod("open()") >= 0)
+        QMetaObject::invokeMethod(object, "open");
+    const QVariant result = co_await qCoro(waiter, &DialogWaiter::finished);
+    waiter->deleteLater();
+    if (dialog)
+        dialog->deleteLater();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> FolderPicker::pick(QString title)
+{
+    // Built outside the co_await: GCC 12 cannot copy a string literal inside a coroutine's
+    // braced argument.
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties);
+    const QString path = answer.toString();
+    if (!answer.isValid() || path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+#include "qml_dialog.moc"

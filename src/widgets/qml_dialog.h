@@ -1,0 +1,30 @@
+// Opening a QML dialog from C++ and waiting for its answer. A dialog is any QML type with a
+// signal `answered(var result)` that it emits once; it is made in the router's root overlay and
+// destroyed after it answered. Dismissing it answers an undefined value.
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QmlDialog {
+public:
+    // `module` and `typeName` name the QML type ("Quonta.Widgets", "GlassConfirmationDialog").
+    // Completes with the answer; an invalid QVariant when dismissed, or at once when no window
+    // shows the routed application.
+    static QCoro::Task<QVariant> show(QString module, QString typeName, QVariantMap properties = {});
+
+    // Tests answer dialogs without showing them: a responder that returns a value answers with
+    // it; std::nullopt lets the dialog be shown as usual.
+    using Responder = std::function<std::optional<QVariant>(const QString &typeName, const QVariantMap &properties)>;
+    static void setResponder(Responder responder);
+};
+
+// The desktop folder chooser, modal to the window. Nothing when cancelled.
+class FolderPicker {
+public:
+    static QCoro::Task<std::optional<QString>> pick(QString title);
+};
