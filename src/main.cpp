@@ -3,6 +3,7 @@
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/first_launch.h"
 #include "app/shell/frame_scheduler.h"
+#include "app/shell/library_actions.h"
 #include "app/shell/library_start.h"
 #include "app/shell/quonta_perf.h"
 #include "app/shell/shell.h"
@@ -11,9 +12,12 @@
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/settings_repository.h"
+#include "core/settings/settings_scope.h"
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
 #include "engine/engine_lib.h"
+#include "features/icons/icon_resolver.h"
+#include "features/library_merge/library_merge_controller.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
 #include "theme/theme.h"
@@ -175,6 +179,18 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     auto *events = new EngineEventStream({}, QCoreApplication::instance());
     auto *dispatcher = new EngineEventDispatcher(
         EngineEventDispatcher::applicationHandlers(*p.scope, *libraryController, p.root), QCoreApplication::instance());
+    // Custom icons are drawn from the open library's folder.
+    SettingsScope::of(*p.scope).setIconLibraryFolderHandler([](const QString &folder) { IconResolver::setLibraryRoot(folder); });
+    auto *libraryActions = new LibraryActions({.scope = p.scope, .controller = libraryController}, QCoreApplication::instance());
+    LibraryActions::setInstance(libraryActions);
+    shell->setLibraryController(libraryController);
+    // A finished merge re-reads every library view.
+    LibraryMergeController::setLibraryRefresher([c = QPointer(libraryController)]() -> QCoro::Task<void> {
+        if (c)
+            co_await c->refreshLibraryState();
+    });
+    // An engine request to switch takes the user's path: ownership checks and the window choice.
+    dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     AppInitializationController *root = p.root;
     QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const QString &text) {
         if (root && (root->gate() == AppInitializationController::Gate::Onboarding

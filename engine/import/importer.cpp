@@ -188,6 +188,71 @@ void cancelRunningImports()
         flag->store(true);
 }
 
+ImportedFile importFileContent(Library &lib, const fs::path &source, const std::string &fileHash, const std::string &assetId,
+                               ImportMode mode, const std::function<bool()> &cancelled)
+{
+    const MediaFacts facts = probeMedia(source);
+    ImportedFile file;
+    NewAsset &row = file.row;
+    row.id = assetId;
+    row.filename = source.filename().string();
+    row.fileSize = facts.fileSize;
+    row.mimeType = facts.mimeType;
+    row.fileHash = fileHash;
+    row.isAnimated = facts.isAnimated;
+    row.width = facts.width;
+    row.height = facts.height;
+    row.duration = facts.duration;
+    if (mode == ImportMode::managed) {
+        const std::string name = assetId + safeExtension(source);
+        const fs::path target = lib.assetsDir() / name;
+        copyFileDurably(source, target, cancelled);
+        file.written = target;
+        row.filePath = "assets/" + name;
+        row.isManaged = true;
+    } else {
+        row.filePath = source.string();
+        row.isManaged = false;
+    }
+    if (canPreview(facts.mimeType)) {
+        try {
+            makePreviews({file.written.empty() ? source : file.written, facts.mimeType, std::nullopt}, lib.folder(), assetId,
+                         &row.palette);
+            row.thumbnailPath = storedThumbnailPath(assetId);
+        } catch (const std::exception &e) {
+            // The asset is still worth having; the preview route tries again later.
+            std::fprintf(stderr, "[import] no preview for %s: %s\n", row.filename.c_str(), e.what());
+        }
+    }
+    return file;
+}
+
+void discardImportedFile(Library &lib, const ImportedFile &file)
+{
+    std::error_code ec;
+    if (!file.written.empty())
+        fs::remove(file.written, ec);
+    if (isSafeAssetId(file.row.id))
+        removePreviews(lib.folder(), file.row.id);
+}
+
+Asset announceImportedAsset(Library &lib, const std::string &assetId, const std::optional<std::string> &folderId,
+                            const std::string &sourcePath, const ImportEmitter &emit)
+{
+    runHooks(lib, assetId, folderId);
+    auto stored = findAssetById(lib, assetId);
+    if (!stored)
+        throw Failure("The imported asset could not be read back");
+    json imported = item("AssetImported", lib);
+    imported["asset_id"] = assetId;
+    imported["file_path"] = sourcePath;
+    const std::string text = imported.dump();
+    Events::instance().broadcast(text);
+    if (emit)
+        emit(text);
+    return std::move(*stored);
+}
+
 std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const ImportRequest &request, const ImportEmitter &emit)
 {
     if (!libPtr)
@@ -222,10 +287,10 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
     std::map<std::string, std::string> hashesThisRun; // content hash -> asset id of this run
     auto cancelled = [&] { return running.cancelled(); };
 
-    auto finish = [&](size_t i, const std::vector<json> &items) {
+    auto finish = [&](size_t i, const std::string &itemText) {
         std::lock_guard guard(emitMutex);
-        for (const auto &j : items)
-            post(j);
+        if (emit)
+            emit(itemText);
         ++finished;
         post(progressItem(lib, double(finished) / double(total), fileLabel(request.paths[i]), "importing"));
     };
@@ -278,59 +343,22 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                     dup["requested_folder_ids"] = folderId ? json::array({*folderId}) : json::array();
                     dup["requested_tag_names"] = json::array();
                     out.kind = Outcome::Duplicate;
-                    finish(i, {dup});
+                    finish(i, dup.dump());
                     return;
                 }
             }
-            const MediaFacts facts = probeMedia(source);
-
-            NewAsset row;
-            row.id = assetId;
-            row.filename = source.filename().string();
-            row.fileSize = facts.fileSize;
-            row.mimeType = facts.mimeType;
-            row.fileHash = hash;
-            row.isAnimated = facts.isAnimated;
-            row.width = facts.width;
-            row.height = facts.height;
-            row.duration = facts.duration;
+            ImportedFile file = importFileContent(lib, source, hash, assetId, request.mode, cancelled);
+            written = file.written;
             if (folderId)
-                row.folderIds.push_back(*folderId);
-            if (request.mode == ImportMode::managed) {
-                const std::string name = assetId + safeExtension(source);
-                written = lib.assetsDir() / name;
-                copyFileDurably(source, written, cancelled);
-                row.filePath = "assets/" + name;
-                row.isManaged = true;
-            } else {
-                row.filePath = source.string();
-                row.isManaged = false;
-            }
-            if (canPreview(facts.mimeType)) {
-                try {
-                    makePreviews({written.empty() ? source : written, facts.mimeType, std::nullopt}, lib.folder(), assetId,
-                                 &row.palette);
-                    row.thumbnailPath = storedThumbnailPath(assetId);
-                } catch (const std::exception &e) {
-                    // The asset is still worth having; the preview route tries again later.
-                    std::fprintf(stderr, "[import] no preview for %s: %s\n", row.filename.c_str(), e.what());
-                }
-            }
+                file.row.folderIds.push_back(*folderId);
             if (cancelled())
                 throw Failure("Import cancelled");
-            insertAsset(lib, row);
+            insertAsset(lib, file.row);
             written.clear();
-            runHooks(lib, assetId, folderId);
-            auto stored = findAssetById(lib, assetId);
-            if (!stored)
-                throw Failure("The imported asset could not be read back");
-            out.asset = std::move(*stored);
+            std::string importedItem;
+            out.asset = announceImportedAsset(lib, assetId, folderId, raw, [&](const std::string &text) { importedItem = text; });
             out.kind = Outcome::Imported;
-            json imported = item("AssetImported", lib);
-            imported["asset_id"] = assetId;
-            imported["file_path"] = raw;
-            Events::instance().broadcast(imported.dump());
-            finish(i, {imported});
+            finish(i, importedItem);
         } catch (const std::exception &e) {
             std::error_code ec;
             if (!written.empty())
@@ -351,7 +379,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             json failed = item("ImportError", lib);
             failed["file_path"] = raw;
             failed["message"] = fileLabel(raw) + ": " + e.what();
-            finish(i, {failed});
+            finish(i, failed.dump());
         }
     });
 

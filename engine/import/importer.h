@@ -2,6 +2,7 @@
 // previews, palette and duplicate detection, reported item by item.
 #pragma once
 
+#include "asset_store.h"
 #include "engine_types.h"
 #include "library.h"
 #include "previews.h"
@@ -31,6 +32,23 @@ using ImportEmitter = std::function<void(const std::string &json)>;
 // Throws Failure when nothing could be imported because of an error (not for duplicates),
 // and when the library or the destination folder is unusable.
 std::vector<Asset> runImport(const std::shared_ptr<Library> &lib, const ImportRequest &request, const ImportEmitter &emit);
+
+// The file half of importing one file, for callers that pick their files themselves (copies
+// between libraries): media facts, the managed copy (a flushed temporary file renamed into
+// place) or the reference, previews and palette. The row comes back ready to insert but for
+// folders and the caller's own metadata; `written` names the managed copy. Throws Failure.
+struct ImportedFile {
+    NewAsset row;
+    std::filesystem::path written;
+};
+ImportedFile importFileContent(Library &lib, const std::filesystem::path &source, const std::string &fileHash,
+                               const std::string &assetId, ImportMode mode, const std::function<bool()> &cancelled = {});
+// Removes the copy and previews of a file whose row was never committed.
+void discardImportedFile(Library &lib, const ImportedFile &file);
+// After an imported asset's row is committed: the post-import hooks, then the stored record.
+// The "AssetImported" item goes to the event feed and, when given, to `emit`.
+Asset announceImportedAsset(Library &lib, const std::string &assetId, const std::optional<std::string> &folderId,
+                            const std::string &sourcePath, const ImportEmitter &emit = {});
 
 // Points an existing asset at a new file and rebuilds its facts and previews.
 Asset relinkAsset(const std::shared_ptr<Library> &lib, const std::string &assetId, const std::string &newPath,

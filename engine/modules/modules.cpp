@@ -19,6 +19,7 @@ void registerFoldersModule(Handlers &h);
 void registerSmartFoldersModule(Handlers &h);
 void registerVerificationModule(Handlers &h);
 void registerBackupModule(Handlers &h);
+void registerCrossImportModule(Handlers &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -38,6 +39,7 @@ void registerModules(Handlers &h)
     registerSmartFoldersModule(h);
     registerVerificationModule(h);
     registerBackupModule(h);
+    registerCrossImportModule(h);
 }
 
 void shutdownModules()

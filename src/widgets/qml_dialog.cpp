@@ -71,6 +71,10 @@ QCoro::Task<QVariant> QmlDialog::show(QString module, QString typeName, QVariant
     }
     if (auto *item = qobject_cast<QQuickItem *>(object))
         item->setParentItem(overlay);
+    else if (object->property("parent").canConvert<QQuickItem *>())
+        // A popup made outside any window cannot find one through its own parent binding:
+        // it is placed in the overlay here, which also gives it the window.
+        object->setProperty("parent", QVariant::fromValue<QQuickItem *>(overlay));
     object->setParent(overlay);
 
     auto *waiter = new DialogWaiter();

@@ -9,16 +9,20 @@ Item {
     readonly property var controller: Shell.root
     readonly property int gate: controller ? controller.gate : AppInitializationController.Loading
 
-    Loader {
+    // Every shell lies inside the lifecycle's language and library sync.
+    DesktopLifecycleLocalizationSync {
         anchors.fill: parent
-        sourceComponent: {
-            switch (root.gate) {
-            case AppInitializationController.Onboarding:
-                return onboardingShell
-            case AppInitializationController.Routed:
-                return routedApplication
-            default:
-                return statusShell
+        Loader {
+            anchors.fill: parent
+            sourceComponent: {
+                switch (root.gate) {
+                case AppInitializationController.Onboarding:
+                    return onboardingShell
+                case AppInitializationController.Routed:
+                    return routedApplication
+                default:
+                    return statusShell
+                }
             }
         }
     }

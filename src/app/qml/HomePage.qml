@@ -3,7 +3,8 @@ import Quonta.Shell
 import Quonta.Theme
 import Quonta.Widgets
 
-// The workspace page; the workspace shell fills it in. Until then it names the open library.
+// The workspace page; the workspace shell fills it in. Until then it names the open library,
+// with the library picker and the window buttons at the right end of its title bar.
 Item {
     id: page
 
@@ -33,5 +34,17 @@ Item {
                 font.weight: 600
             }
         }
+    }
+
+    Row {
+        objectName: "titleBarEnd"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        height: 40
+        spacing: 8
+        LibraryDropdownMenu {
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        WindowControls {}
     }
 }

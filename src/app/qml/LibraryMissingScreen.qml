@@ -1,31 +1,99 @@
 import QtQuick
+import QtQuick.Shapes
 import Quonta.Localization
+import Quonta.Shell
+import Quonta.Theme
+import Quonta.Widgets
 
-// Where the library was expected; the recovery actions (locate, forget) come with the
-// recovery screen itself.
+// Where the library was expected, and the two ways out: locate the folder elsewhere, or forget
+// the library. Built fresh for every visit, so a failed action never outlives the page.
 Rectangle {
     id: screen
 
     property string libraryPath
     readonly property var texts: Localization.current
+    readonly property color orangeAccent: "#FFAB40"
+    readonly property color redAccent: "#FF5252"
+    readonly property color blueAccent: "#448AFF"
+    readonly property color grey: "#9E9E9E"
 
     color: "#1E1E1E"
 
-    Rectangle {
+    LibraryMissingController {
+        id: controller
+        libraryPath: screen.libraryPath
+    }
+
+    Item {
+        id: card
+        objectName: "libraryMissingCard"
         anchors.centerIn: parent
-        width: Math.min(500, screen.width - 64)
-        height: card.implicitHeight + 64
-        radius: 16
-        color: "#2D2D2D"
+        width: Math.min(500, screen.width)
+        height: column.implicitHeight + 64
+
+        BoxShadow {
+            color: Qt.rgba(0, 0, 0, 0.3)
+            blur: 20
+            offsetY: 10
+            radius: 16
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: "#2D2D2D"
+        }
 
         Column {
-            id: card
-            anchors.centerIn: parent
-            width: parent.width - 64
-            spacing: 0
+            id: column
+            x: 32
+            y: 32
+            width: card.width - 64
+
+            // A folder crossed out, drawn on a 24 grid.
+            Item {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 64
+                height: 64
+                Shape {
+                    width: 24
+                    height: 24
+                    layer.enabled: true
+                    layer.samples: 8
+                    layer.smooth: true
+                    layer.textureSize: Qt.size(64 * Screen.devicePixelRatio, 64 * Screen.devicePixelRatio)
+                    transform: Scale { xScale: 64 / 24; yScale: 64 / 24 }
+                    ShapePath {
+                        strokeColor: screen.orangeAccent
+                        strokeWidth: 2
+                        fillColor: "transparent"
+                        joinStyle: ShapePath.RoundJoin
+                        capStyle: ShapePath.RoundCap
+                        PathSvg { path: "M 4 5 H 9.2 L 11.2 7 H 20 Q 21 7 21 8 V 18 Q 21 19 20 19 H 4 Q 3 19 3 18 V 6 Q 3 5 4 5 Z" }
+                    }
+                    // The slash cuts the outline: a gap in the card's colour, then the line.
+                    ShapePath {
+                        strokeColor: "#2D2D2D"
+                        strokeWidth: 4.5
+                        fillColor: "transparent"
+                        capStyle: ShapePath.FlatCap
+                        startX: 3; startY: 3
+                        PathLine { x: 21; y: 21 }
+                    }
+                    ShapePath {
+                        strokeColor: screen.orangeAccent
+                        strokeWidth: 2
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        startX: 2.5; startY: 2.5
+                        PathLine { x: 21.5; y: 21.5 }
+                    }
+                }
+            }
+            Item { width: 1; height: 24 }
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: screen.texts.text("libraryNotFoundTitle")
                 color: "white"
                 font.family: "Inter"
@@ -38,29 +106,132 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: screen.texts.text("libraryNotFoundLocation")
-                color: "#9E9E9E"
+                color: screen.grey
                 font.family: "Inter"
                 font.pixelSize: 14
             }
             Item { width: 1; height: 8 }
             Rectangle {
-                width: parent.width
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, Math.ceil(pathMeasure.advanceWidth) + 25)
                 height: pathText.implicitHeight + 24
                 radius: 8
                 color: Qt.rgba(0, 0, 0, 0.26)
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, 0.12)
+                TextMetrics {
+                    id: pathMeasure
+                    font: pathText.font
+                    text: pathText.text
+                }
                 Text {
                     id: pathText
-                    anchors.fill: parent
-                    anchors.margins: 12
+                    objectName: "libraryMissingPath"
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
                     text: screen.libraryPath
                     color: Qt.rgba(1, 1, 1, 0.7)
-                    font.family: "monospace"
+                    font.family: controller.pathFontFamily
                     font.pixelSize: 13
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     elide: Text.ElideRight
+                }
+            }
+            Item { width: 1; height: 16 }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: screen.texts.text("libraryNotFoundHint")
+                color: screen.grey
+                font.family: "Inter"
+                font.pixelSize: 14
+            }
+            Item { width: 1; height: 32 }
+            Text {
+                objectName: "libraryMissingError"
+                visible: controller.error !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: controller.error
+                color: screen.redAccent
+                font.family: "Inter"
+                font.pixelSize: 14
+            }
+            Item { visible: controller.error !== ""; width: 1; height: 16 }
+            Item {
+                visible: controller.isProcessing
+                width: parent.width
+                height: 36
+                Spinner {
+                    objectName: "libraryMissingSpinner"
+                    anchors.centerIn: parent
+                    color: Theme.colorScheme.primary
+                }
+            }
+            Row {
+                id: buttons
+                visible: !controller.isProcessing
+                width: parent.width
+                spacing: 16
+                readonly property real buttonWidth: controller.canForget ? (width - spacing) / 2 : width
+
+                Rectangle {
+                    id: forgetButton
+                    objectName: "libraryMissingForget"
+                    visible: controller.canForget
+                    width: buttons.buttonWidth
+                    height: forgetLabel.implicitHeight + 32
+                    radius: 8
+                    color: forgetArea.containsMouse ? Qt.rgba(1, 0.32, 0.32, 0.08) : "transparent"
+                    Text {
+                        id: forgetLabel
+                        anchors.centerIn: parent
+                        width: parent.width - 16
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: screen.texts.text("libraryNotFoundForget")
+                        color: screen.redAccent
+                        font.family: "Inter"
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                    }
+                    MouseArea {
+                        id: forgetArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: controller.handleForget()
+                    }
+                }
+                Rectangle {
+                    objectName: "libraryMissingLocate"
+                    width: buttons.buttonWidth
+                    height: locateLabel.implicitHeight + 32
+                    radius: 8
+                    color: locateArea.containsMouse ? Qt.lighter(screen.blueAccent, 1.08) : screen.blueAccent
+                    Text {
+                        id: locateLabel
+                        anchors.centerIn: parent
+                        width: parent.width - 16
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: screen.texts.text("libraryNotFoundLocate")
+                        color: "white"
+                        font.family: "Inter"
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                    }
+                    MouseArea {
+                        id: locateArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: controller.handleLocate()
+                    }
                 }
             }
         }

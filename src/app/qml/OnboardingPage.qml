@@ -1,44 +1,27 @@
 import QtQuick
-import Quonta.Localization
-import Quonta.Theme
-import Quonta.Widgets
+import Quonta.Shell
+import Quonta.Onboarding
 
-// First-launch onboarding. The onboarding steps fill it in; until then it greets the user.
-QuontaAppBackdrop {
+// First-launch onboarding, shown by the root on a first launch and by the "/welcome" route.
+// Either way its end is the root's: the first launch is recorded, the routed application opens
+// on "/" (where the frame starts the new library) and a manifest left by the migrate step is
+// offered for review.
+Onboarding {
     id: page
 
-    readonly property var texts: Localization.current
+    Binding {
+        target: page.coordinator
+        property: "handOver"
+        value: Shell.root
+    }
+    Binding {
+        target: page.coordinator
+        property: "scope"
+        value: Shell.scope
+    }
 
-    GlassModalContainer {
-        anchors.centerIn: parent
-        width: Math.min(520, page.width - 64)
-        height: greeting.implicitHeight + 60
-        borderRadius: 28
-        blurSigma: 16
-
-        Column {
-            id: greeting
-            x: 30
-            y: 30
-            width: parent.width - 60
-            spacing: 20
-            QuontaLogo {
-                size: 68
-                padding: 9
-                radius: 19
-                background: "#1A1D24"
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: page.texts.text("welcomeTitle")
-                color: Theme.current.primaryTextColor
-                font.family: "Inter"
-                font.pixelSize: 36
-                font.weight: 700
-                font.letterSpacing: -0.7
-                lineHeight: 1.06
-            }
-        }
+    onFinished: {
+        if (Shell.root)
+            Shell.root.finishOnboarding()
     }
 }

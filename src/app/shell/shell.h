@@ -5,6 +5,7 @@
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/library_start.h"
 #include "app/shell/shell_hooks.h"
+#include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 
 #include <QObject>
@@ -39,6 +40,9 @@ public:
     void setScope(AppScope *scope);
     void setRoot(AppInitializationController *root);
     void setLibraryStart(LibraryStart *start);
+    // The process's in-place library switch (also for re-reading every library view).
+    LibraryController *libraryController() const { return m_libraryController; }
+    void setLibraryController(LibraryController *controller) { m_libraryController = controller; }
 
     // The display name of a library path.
     Q_INVOKABLE QString displayName(const QString &libraryPath) const;
@@ -51,4 +55,5 @@ private:
     QPointer<AppInitializationController> m_root;
     QPointer<LibraryStart> m_libraryStart;
     ShellActions *m_actions;
+    QPointer<LibraryController> m_libraryController;
 };

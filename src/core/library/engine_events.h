@@ -83,6 +83,8 @@ public:
 
     void setImportProgressHandler(decltype(Handlers::importProgress) handler) { m_handlers.importProgress = std::move(handler); }
     void setDuplicateHandler(decltype(Handlers::duplicateDetected) handler) { m_handlers.duplicateDetected = std::move(handler); }
+    // The application routes the engine's switch requests through the user's switching path.
+    void setSwitchLibraryHandler(decltype(Handlers::switchLibrary) handler) { m_handlers.switchLibrary = std::move(handler); }
 
     static bool isLibraryScopedImportEvent(const QJsonObject &event);
     static bool importEventTargetsLibrary(const QJsonObject &event, const QString &currentLibraryId);

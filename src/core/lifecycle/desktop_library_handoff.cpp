@@ -56,7 +56,12 @@ QCoro::Task<DesktopCoordinatorRestoreOutcome> DesktopLifecycleCoordinatorClient:
     if (!id)
         co_return DesktopCoordinatorRestoreOutcome::unavailable;
     try {
-        const bool noOwner = handoffHook() ? co_await handoffHook()(*id) : co_await ::handoffLibraryOwnerToUi(*id);
+        // Spelled out: GCC 12 does not evaluate a co_await inside ?: as a conditional.
+        bool noOwner = false;
+        if (handoffHook())
+            noOwner = co_await handoffHook()(*id);
+        else
+            noOwner = co_await ::handoffLibraryOwnerToUi(*id);
         co_return noOwner ? DesktopCoordinatorRestoreOutcome::launchRequired : DesktopCoordinatorRestoreOutcome::restored;
     } catch (const std::exception &e) {
         qCDebug(lcHandoff) << "Library hand-off failed:" << e.what();

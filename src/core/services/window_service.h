@@ -91,6 +91,8 @@ public:
     QCoro::Task<void> synchronizeClosePolicy(DesktopClosePolicy policy);
     // There is no tray on this platform; the hook is here for the language sync.
     void synchronizeTrayLocalization() {}
+    // Likewise for the tray's list of known libraries.
+    void synchronizeTrayLibraries(const QStringList &libraries) { Q_UNUSED(libraries); }
     QCoro::Task<void> requestGlobalQuit();
 
     // The window title, through the window manager.

@@ -11,6 +11,7 @@
 #include "core/utils/app_exception.h"
 #include "engine/engine_lib.h"
 #include "engine/wait_for.h"
+#include "support/test_window.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,52 +19,8 @@
 #include <QTest>
 #include <QWindow>
 
-namespace {
-
-class SilentRunner : public DesktopLifecycleChannel {
-public:
-    QCoro::Task<QVariant> invokeMethod(QString, QVariant) override { co_return QVariant(true); }
-};
-
-// A window service on an offscreen window, set up the way start-up does.
-struct Window {
-    QTemporaryDir dir;
-    DesktopLifecycleAuthority authority;
-    SilentRunner runner;
-    QWindow window;
-    std::unique_ptr<WindowService> service;
-
-    Window()
-    {
-        WindowService::Dependencies deps;
-        deps.authority = &authority;
-        deps.channel = &runner;
-        deps.preferences = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-        deps.hasOtherApplicationProcess = [] { return false; };
-        deps.availableScreens = [] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; };
-        deps.beginRuntimeShutdown = [] {};
-        deps.finishRuntimeShutdown = []() -> QCoro::Task<void> { co_return; };
-        deps.handoffLibraryOwner = [](QString) -> QCoro::Task<bool> { co_return true; };
-        deps.destroyWindowFallback = [] {};
-        service = std::make_unique<WindowService>(deps);
-        service->setWindow(&window);
-        quonta::waitFor(service->initialize(false, true));
-    }
-
-    std::optional<QString> library() const { return authority.primaryWindow()->canonicalLibraryId; }
-};
-
-QString failureOf(QCoro::Task<void> task)
-{
-    try {
-        quonta::waitFor(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return {};
-}
-
-} // namespace
+using quonta_test::failureOf;
+using Window = quonta_test::TestWindow;
 
 class LibrarySwitchTest : public QObject {
     Q_OBJECT

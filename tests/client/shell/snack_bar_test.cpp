@@ -2,7 +2,9 @@
 #include "routing/app_router.h"
 #include "theme/theme.h"
 #include "theme/theme_fonts.h"
+#include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "engine/wait_for.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -61,6 +63,27 @@ private slots:
         m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
         QVERIFY(m_overlay);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void popupDialogsOpenFromCpp()
+    {
+        AppRouter::instance()->setRootOverlay(m_overlay);
+        QVariantMap properties;
+        properties.insert(QStringLiteral("title"), QStringLiteral("Forget Library"));
+        properties.insert(QStringLiteral("message"), QStringLiteral("Sure?"));
+        properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Forget"));
+        auto answer = QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = [&]() -> QObject * {
+            for (QObject *child : m_overlay->children())
+                if (QByteArray(child->metaObject()->className()).startsWith("GlassConfirmationDialog"))
+                    return child;
+            return nullptr;
+        }()));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, true));
+        const QVariant result = quonta::waitFor(std::move(answer));
+        QCOMPARE(result, QVariant(true));
     }
 
     void withoutAnOverlayNothingIsShown()

@@ -1,0 +1,65 @@
+import QtQuick
+import Quonta.Shell
+import Quonta.Theme
+import Quonta.Icons
+
+// The library picker of the title bars: the open library's icon and name; a press opens the
+// library menu at the pointer.
+Item {
+    id: selector
+
+    // A long name shrinks to this and ends with an ellipsis.
+    property real maximumLabelWidth: 260
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 8
+
+    LibraryDropdown { id: dropdown }
+
+    Row {
+        id: row
+        x: 8
+        y: 4
+        spacing: 0
+        QuontaIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 18
+            iconId: dropdown.iconId !== "" ? dropdown.iconId : "material:folder_open"
+            color: dropdown.iconId !== "" && dropdown.hasIconColor ? dropdown.iconColor : Theme.current.secondaryTextColor
+        }
+        Item { width: 8; height: 1 }
+        Text {
+            objectName: "libraryName"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, selector.maximumLabelWidth)
+            text: dropdown.label
+            elide: Text.ElideRight
+            font.family: "Inter"
+            font.pointSize: 14
+            font.weight: Font.DemiBold
+            color: Theme.current.primaryTextColor
+        }
+        Item { width: 4; height: 1 }
+        // The drop-down arrow is no library icon: drawn straight from the icon font.
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            text: "\ue5c5"
+            font.family: "Material Icons"
+            font.pixelSize: 20
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: Theme.current.secondaryTextColor
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onPressed: (mouse) => {
+            const p = selector.mapToItem(null, mouse.x, mouse.y)
+            dropdown.press(selector, p.x, p.y)
+        }
+    }
+}

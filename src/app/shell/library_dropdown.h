@@ -1,0 +1,72 @@
+// The library picker of the title bars: the open library's name and icon, and on a press the
+// library menu with every known library, whether it is open somewhere, and the library flows.
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class AppScope;
+class LibraryActions;
+class LibraryController;
+class Settings;
+
+// What a picked menu id asks for, first match wins.
+struct LibraryMenuSelection {
+    enum class Kind { exportPack, switchTo, forget, nothing, createNew, createFromApp, openExisting };
+    Kind kind = Kind::nothing;
+    QString argument; // the path or the app id
+    friend bool operator==(const LibraryMenuSelection &, const LibraryMenuSelection &) = default;
+};
+LibraryMenuSelection parseLibraryMenuSelection(const QString &id, const std::optional<QString> &currentPath);
+
+class LibraryDropdown : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString iconId READ iconId NOTIFY changed)
+    Q_PROPERTY(QColor iconColor READ iconColor NOTIFY changed)
+    Q_PROPERTY(bool hasIconColor READ hasIconColor NOTIFY changed)
+
+public:
+    struct Menu {
+        QPointF position;
+        std::optional<QString> currentPath;
+        QStringList knownPaths;
+        QSet<QString> openPaths;
+    };
+    // Shows the menu and answers the picked id. Tests replace it; empty: the context menus.
+    using ShowMenu = std::function<QCoro::Task<std::optional<QString>>(Menu)>;
+
+    explicit LibraryDropdown(QObject *parent = nullptr);
+
+    QString label() const;
+    QString iconId() const;
+    QColor iconColor() const;
+    bool hasIconColor() const { return iconColor().isValid(); }
+
+    // Started by a press; re-reads the known libraries and their open state first.
+    Q_INVOKABLE void press(QObject *view, qreal x, qreal y) { open(view, QPointF(x, y)); }
+    QCoro::Task<void> open(QPointer<QObject> view, QPointF position);
+    // Routes a picked id to its flow, started and not awaited.
+    void handleSelection(const QString &id, QObject *view);
+
+    static void setShowMenu(ShowMenu show);
+
+signals:
+    void changed();
+
+private:
+    void bind();
+    QPointer<AppScope> m_scope;
+    QPointer<LibraryController> m_controller;
+    QPointer<Settings> m_settings;
+    std::optional<QString> m_lastPath;
+};

@@ -1,0 +1,125 @@
+#include "app/shell/library_missing_controller.h"
+
+#include "core/providers/settings_repository.h"
+#include "core/services/security_scoped_access.h"
+#include "core/utils/app_exception.h"
+#include "localization/localization.h"
+#include "routing/app_router.h"
+#include "widgets/qml_dialog.h"
+
+#include <QFontDatabase>
+#include <QPointer>
+
+LibraryMissingController::LibraryMissingController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void LibraryMissingController::setLibraryPath(const QString &path)
+{
+    if (m_libraryPath == path)
+        return;
+    m_libraryPath = path;
+    emit libraryPathChanged();
+}
+
+bool LibraryMissingController::canForget() const
+{
+    return !m_libraryPath.trimmed().isEmpty() && m_libraryPath != AppRouter::kUnknownPath;
+}
+
+QString LibraryMissingController::pathFontFamily()
+{
+    static const QString family = [] {
+        const QString preferred = QStringLiteral("Consolas");
+        if (QFontDatabase::families().contains(preferred))
+            return preferred;
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return family;
+}
+
+void LibraryMissingController::setState(bool processing, const QString &error)
+{
+    if (m_isProcessing == processing && m_error == error)
+        return;
+    m_isProcessing = processing;
+    m_error = error;
+    emit stateChanged();
+}
+
+void LibraryMissingController::handleLocate()
+{
+    locate();
+}
+
+void LibraryMissingController::handleForget()
+{
+    forget();
+}
+
+QCoro::Task<void> LibraryMissingController::locate()
+{
+    if (m_isProcessing)
+        co_return;
+    QPointer<LibraryMissingController> self(this);
+    setState(true, QString());
+    const AppLocalizations &texts = Localization::instance()->current();
+    const QString failedPrefix = texts.libraryNotFoundLoadFailed();
+    const QString title = texts.libraryNotFoundLocateTitle();
+    std::optional<QString> failure;
+    try {
+        const std::optional<QString> folder = co_await FolderPicker::pick(title);
+        if (!self)
+            co_return;
+        if (!folder) {
+            setState(false, QString());
+            co_return;
+        }
+        // Whether the folder holds a library is the engine's decision, not ours.
+        co_await SecurityScopedAccessService::ensureAccess(*folder);
+        const GlobalSettingsRepository engine;
+        co_await engine.switchLibrary(*folder);
+        if (!self)
+            co_return;
+        // The frame opens the library the engine now has as current.
+        AppRouter::instance()->go(AppRouter::kHome);
+        co_return;
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (self)
+        setState(false, failedPrefix + *failure);
+}
+
+QCoro::Task<void> LibraryMissingController::forget()
+{
+    if (m_isProcessing || !canForget())
+        co_return;
+    QPointer<LibraryMissingController> self(this);
+    setState(true, QString());
+    const QString failedPrefix = Localization::instance()->current().libraryNotFoundForgetFailed();
+    const QString path = m_libraryPath;
+    std::optional<QString> failure;
+    try {
+        const GlobalSettingsRepository engine;
+        co_await engine.removeLibrary(path);
+        const QStringList remaining = co_await engine.getKnownLibraries();
+        if (!self)
+            co_return;
+        if (remaining.isEmpty()) {
+            AppRouter::instance()->go(AppRouter::kWelcome);
+            co_return;
+        }
+        co_await SecurityScopedAccessService::ensureAccess(remaining.constFirst());
+        co_await engine.switchLibrary(remaining.constFirst());
+        if (!self)
+            co_return;
+        AppRouter::instance()->go(AppRouter::kHome);
+        co_return;
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (self)
+        setState(false, failedPrefix + *failure);
+}

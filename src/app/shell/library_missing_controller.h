@@ -1,0 +1,50 @@
+// The recovery screen shown when the library folder the engine looked for is gone: the user
+// locates the folder elsewhere or forgets the library. Either way the screen ends by navigating
+// to "/" (the frame opens the library again) or, with no library left, to "/welcome".
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class LibraryMissingController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged)
+    Q_PROPERTY(bool canForget READ canForget NOTIFY libraryPathChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(QString pathFontFamily READ pathFontFamily CONSTANT)
+
+public:
+    explicit LibraryMissingController(QObject *parent = nullptr);
+
+    const QString &libraryPath() const { return m_libraryPath; }
+    void setLibraryPath(const QString &path);
+    // Forgetting needs the path the engine knows the library by. Without it ("Unknown Path")
+    // the engine would be asked to forget that text, keep the missing library and open it again.
+    bool canForget() const;
+    bool isProcessing() const { return m_isProcessing; }
+    // The message of the last failed action; empty when there is none.
+    const QString &error() const { return m_error; }
+    // "Consolas" where it is installed, else the system's fixed-pitch family.
+    static QString pathFontFamily();
+
+    // Both run to the end: their failures become `error`, nothing is thrown.
+    QCoro::Task<void> locate();
+    QCoro::Task<void> forget();
+    Q_INVOKABLE void handleLocate();
+    Q_INVOKABLE void handleForget();
+
+signals:
+    void libraryPathChanged();
+    void stateChanged();
+
+private:
+    void setState(bool processing, const QString &error);
+
+    QString m_libraryPath;
+    bool m_isProcessing = false;
+    QString m_error;
+};

@@ -1,0 +1,112 @@
+// The merge dialog's state and operations: choose another library, list its assets, choose
+// some, then merge it whole or import the chosen ones. The engine does the copying.
+#pragma once
+
+#include "library_merge_state.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+// The source's assets as the asset list shows them, with whether each is chosen.
+class LibraryMergeAssetModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through LibraryMergeController.assets")
+public:
+    enum Role { AssetIdRole = Qt::UserRole + 1, FilenameRole, DetailsRole, SelectedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setAssets(const QList<Asset> &assets, const QSet<QString> &selected);
+    void setSelected(const QSet<QString> &selected);
+
+private:
+    QList<Asset> m_assets;
+    QSet<QString> m_selected;
+};
+
+class LibraryMergeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by LibraryMergeDialog::show")
+    Q_PROPERTY(bool hasSource READ hasSource NOTIFY stateChanged)
+    Q_PROPERTY(QString sourceLibraryPath READ sourceLibraryPathText NOTIFY stateChanged)
+    Q_PROPERTY(QString sourceDisplayName READ sourceDisplayName NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool isQueryingAssets READ isQueryingAssets NOTIFY stateChanged)
+    Q_PROPERTY(int sourceAssetCount READ sourceAssetCount NOTIFY stateChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY stateChanged)
+    Q_PROPERTY(bool hasReport READ hasReport NOTIFY stateChanged)
+    Q_PROPERTY(double reportImportedCount READ reportImportedCount NOTIFY stateChanged)
+    Q_PROPERTY(double reportSkippedCount READ reportSkippedCount NOTIFY stateChanged)
+    Q_PROPERTY(QStringList reportErrors READ reportErrors NOTIFY stateChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY stateChanged)
+    Q_PROPERTY(LibraryMergeAssetModel *assets READ assets CONSTANT)
+
+public:
+    // Brings every library view in line after the engine copied into the open library.
+    using LibraryRefresh = std::function<QCoro::Task<void>()>;
+
+    // Refreshes through the process's hook (setLibraryRefresher).
+    explicit LibraryMergeController(QObject *parent = nullptr);
+    LibraryMergeController(LibraryRefresh refresh, QObject *parent = nullptr);
+
+    // Start-up installs the refresh of the window's library controller here.
+    static void setLibraryRefresher(LibraryRefresh refresh);
+
+    const LibraryMergeState &state() const { return m_state; }
+
+    Q_INVOKABLE void reset();
+    // Sets the source, clears the list, the selection, the report and the error, and starts
+    // listing the source's assets without waiting.
+    Q_INVOKABLE void selectSourceLibrary(const QString &libraryFolder);
+    QCoro::Task<void> loadSourceAssets();
+    Q_INVOKABLE void toggleAssetSelection(const QString &assetId);
+    Q_INVOKABLE void selectAllAssets();
+    Q_INVOKABLE void deselectAllAssets();
+    QCoro::Task<void> executeMerge();
+    QCoro::Task<void> executeImportSelected();
+
+    // The views start the operations above and follow the state.
+    Q_INVOKABLE void startLoadingSourceAssets();
+    Q_INVOKABLE void startMerge();
+    Q_INVOKABLE void startImportSelected();
+
+    bool hasSource() const { return m_state.sourceLibraryPath.has_value(); }
+    QString sourceLibraryPathText() const { return m_state.sourceLibraryPath.value_or(QString()); }
+    QString sourceDisplayName() const;
+    bool isLoading() const { return m_state.isLoading; }
+    bool isQueryingAssets() const { return m_state.isQueryingAssets; }
+    int sourceAssetCount() const { return int(m_state.sourceAssets.size()); }
+    int selectedCount() const { return int(m_state.selectedAssetIds.size()); }
+    bool hasReport() const { return m_state.report.has_value(); }
+    double reportImportedCount() const { return m_state.report ? m_state.report->importedCount : 0; }
+    double reportSkippedCount() const { return m_state.report ? m_state.report->skippedCount : 0; }
+    QStringList reportErrors() const { return m_state.report ? QStringList(m_state.report->errors) : QStringList(); }
+    bool hasError() const { return m_state.errorMessage.has_value(); }
+    QString errorMessageText() const { return m_state.errorMessage.value_or(QString()); }
+    LibraryMergeAssetModel *assets() const { return m_assets; }
+
+signals:
+    void stateChanged();
+
+private:
+    void setState(LibraryMergeState next);
+    QCoro::Task<void> copyFromSource(bool wholeLibrary);
+
+    LibraryMergeState m_state;
+    QSet<QString> m_selected; // m_state.selectedAssetIds, for lookups
+    LibraryMergeAssetModel *m_assets;
+    LibraryRefresh m_refresh;
+    // Raised by every new source and every reset: listings of an earlier one are dropped.
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,18 @@
+// Choosing an existing library folder on disk.
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+class QuontaLibraryPickerService {
+public:
+    // The desktop folder chooser, modal to the window, titled `dialogTitle` (absent: "Open
+    // Existing Quonta Library" in the window's language). Picking the database file
+    // "quonta_library.db" gives its folder; any other choice comes back as it is, unchecked.
+    // Nothing when cancelled.
+    static QCoro::Task<std::optional<QString>> pickExistingLibraryPath(std::optional<QString> dialogTitle = std::nullopt);
+
+    // The library folder a chosen path stands for.
+    static QString libraryFolderOf(const QString &chosen);
+};

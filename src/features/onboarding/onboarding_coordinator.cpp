@@ -1,0 +1,133 @@
+#include "onboarding_coordinator.h"
+
+#include "app/shell/app_initialization_controller.h"
+#include "app/shell/shell.h"
+#include "services/migration_manifests.h"
+
+#include <QMetaEnum>
+#include <QTimer>
+
+QString toString(OnboardingStep step)
+{
+    return QStringLiteral("OnboardingStep.") + QString::fromLatin1(QMetaEnum::fromType<OnboardingStep>().valueToKey(int(step)));
+}
+
+OnboardingCoordinator::OnboardingCoordinator(QObject *parent)
+    : QObject(parent)
+    , m_scope(Shell::instance()->scope())
+    , m_librarySelection(new LibrarySelection(this))
+{
+    setHandOver(Shell::instance()->root());
+    m_librarySelection->setObjectName(QString::fromLatin1(LibrarySelection::kProviderName));
+}
+
+std::optional<OnboardingStep> OnboardingCoordinator::next(OnboardingStep from, OnboardingEvent event)
+{
+    using S = OnboardingStep;
+    using E = OnboardingEvent;
+    switch (from) {
+    case S::welcome:
+        if (event == E::createLibrary)
+            return S::create;
+        if (event == E::openLibrary)
+            return S::open;
+        if (event == E::migrate)
+            return S::migrate;
+        break;
+    case S::create:
+    case S::open:
+        if (event == E::back)
+            return S::welcome;
+        if (event == E::libraryReady)
+            return S::complete;
+        break;
+    case S::migrate:
+        if (event == E::back)
+            return S::welcome;
+        if (event == E::manifestReady)
+            return S::create;
+        break;
+    case S::complete:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool OnboardingCoordinator::send(OnboardingEvent event)
+{
+    const std::optional<OnboardingStep> to = next(m_step, event);
+    if (!to)
+        return false;
+    m_step = *to;
+    emit stepChanged();
+    if (m_step == OnboardingStep::complete && !m_finishing) {
+        m_finishing = true;
+        // The completion card stays up a moment even when the engine answered at once.
+        QTimer::singleShot(kCompletionDelayMs, this, &OnboardingCoordinator::finish);
+    }
+    return true;
+}
+
+void OnboardingCoordinator::finish()
+{
+    // A converted manifest that is no longer pending has nothing left to be imported into.
+    MigrationManifests::instance().keepOnly(pendingManifestPath());
+    if (m_onComplete)
+        m_onComplete();
+    emit finished();
+}
+
+AppInitializationController *OnboardingCoordinator::handOver() const
+{
+    return m_handOver;
+}
+
+void OnboardingCoordinator::setHandOver(AppInitializationController *root)
+{
+    if (m_handOver == root)
+        return;
+    if (m_handOver)
+        disconnect(m_handOver, nullptr, this, nullptr);
+    m_handOver = root;
+    if (root)
+        connect(root, &AppInitializationController::onboardingStateChanged, this, &OnboardingCoordinator::handOverChanged);
+    emit handOverChanged();
+}
+
+void OnboardingCoordinator::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    emit scopeChanged();
+}
+
+QString OnboardingCoordinator::suggestedLibraryName() const
+{
+    return m_handOver ? m_handOver->suggestedLibraryName() : m_localSuggestedName;
+}
+
+void OnboardingCoordinator::setSuggestedLibraryName(const QString &name)
+{
+    if (m_handOver) {
+        m_handOver->setSuggestedLibraryName(name);
+    } else if (m_localSuggestedName != name) {
+        m_localSuggestedName = name;
+        emit handOverChanged();
+    }
+}
+
+QString OnboardingCoordinator::pendingManifestPath() const
+{
+    return m_handOver ? m_handOver->pendingManifestPath() : m_localManifestPath;
+}
+
+void OnboardingCoordinator::setPendingManifestPath(const QString &path)
+{
+    if (m_handOver) {
+        m_handOver->setPendingManifestPath(path);
+    } else if (m_localManifestPath != path) {
+        m_localManifestPath = path;
+        emit handOverChanged();
+    }
+}

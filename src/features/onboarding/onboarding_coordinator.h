@@ -1,0 +1,96 @@
+// First-launch onboarding: which of its five steps is shown, the moves between them, and what
+// the steps hand on to each other and to the application root. The screens are QML; they call
+// the moves below and read the step.
+#pragma once
+
+#include "app/shell/app_initialization_controller.h"
+#include "core/providers/app_scope.h"
+#include "providers/library_selection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace OnboardingStepNs {
+Q_NAMESPACE
+enum class OnboardingStep { welcome, create, open, migrate, complete };
+Q_ENUM_NS(OnboardingStep)
+} // namespace OnboardingStepNs
+using OnboardingStepNs::OnboardingStep;
+
+// "OnboardingStep.welcome", …
+QString toString(OnboardingStep step);
+
+// What the screens report. The welcome screen's three buttons, a back action of any step, a
+// library that was created or opened, and a manifest that the migrate step left for import.
+enum class OnboardingEvent { createLibrary, openLibrary, migrate, back, libraryReady, manifestReady };
+
+class OnboardingCoordinator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OnboardingStepNs::OnboardingStep step READ step NOTIFY stepChanged)
+    // "OnboardingStep.welcome", …; QML compares this, as it cannot name lower-case enum values.
+    Q_PROPERTY(QString stepName READ stepName NOTIFY stepChanged)
+    // The root that keeps the migrate step's hand-over for the steps after it and for itself.
+    Q_PROPERTY(AppInitializationController *handOver READ handOver WRITE setHandOver NOTIFY handOverChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString suggestedLibraryName READ suggestedLibraryName NOTIFY handOverChanged)
+
+public:
+    static constexpr int kCompletionDelayMs = 500;
+
+    // Takes the process's root and scope when there are any.
+    explicit OnboardingCoordinator(QObject *parent = nullptr);
+
+    // The step an event leads to from `from`; nothing when the event means nothing there.
+    static std::optional<OnboardingStep> next(OnboardingStep from, OnboardingEvent event);
+
+    OnboardingStep step() const { return m_step; }
+    QString stepName() const { return toString(m_step); }
+
+    // Applies the event; false when it changed nothing. Entering `complete` runs the
+    // completion once, 500 ms later.
+    bool send(OnboardingEvent event);
+    Q_INVOKABLE void createLibrary() { send(OnboardingEvent::createLibrary); }
+    Q_INVOKABLE void openLibrary() { send(OnboardingEvent::openLibrary); }
+    Q_INVOKABLE void migrate() { send(OnboardingEvent::migrate); }
+    Q_INVOKABLE void back() { send(OnboardingEvent::back); }
+    Q_INVOKABLE void libraryReady() { send(OnboardingEvent::libraryReady); }
+    Q_INVOKABLE void continueToCreate() { send(OnboardingEvent::manifestReady); }
+
+    // Run once onboarding has finished, before finished() is emitted.
+    void setOnComplete(std::function<void()> onComplete) { m_onComplete = std::move(onComplete); }
+
+    AppInitializationController *handOver() const;
+    void setHandOver(AppInitializationController *root);
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    LibrarySelection *librarySelection() const { return m_librarySelection; }
+
+    // The hand-over of the migrate step; kept by the root, or here when there is none.
+    QString suggestedLibraryName() const;
+    void setSuggestedLibraryName(const QString &name);
+    QString pendingManifestPath() const;
+    void setPendingManifestPath(const QString &path);
+
+signals:
+    void stepChanged();
+    void handOverChanged();
+    void scopeChanged();
+    void finished();
+
+private:
+    void finish();
+
+    OnboardingStep m_step = OnboardingStep::welcome;
+    QPointer<AppInitializationController> m_handOver;
+    QPointer<AppScope> m_scope;
+    LibrarySelection *m_librarySelection;
+    std::function<void()> m_onComplete;
+    bool m_finishing = false;
+    QString m_localSuggestedName;
+    QString m_localManifestPath;
+};

@@ -1,0 +1,53 @@
+import QtQuick
+import Quonta.Localization
+import Quonta.Onboarding
+
+// The create step: the configuration form, or a spinner while the engine makes the library.
+// The form is made anew after a failure, so it starts again from the suggested name.
+Item {
+    id: screen
+
+    property OnboardingCoordinator coordinator
+    property var scheme
+    property Item backdrop: null
+    readonly property alias controller: controller
+
+    CreateLibraryController {
+        id: controller
+        coordinator: screen.coordinator
+    }
+
+    Column {
+        anchors.centerIn: parent
+        visible: controller.creating
+        spacing: 24
+        OnboardingSpinner {
+            anchors.horizontalCenter: parent.horizontalCenter
+            size: 36
+            strokeWidth: 4
+            color: screen.scheme.primary
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Localization.current.text("onboardingCreatingLibrary")
+            color: screen.scheme.onSurface
+            font.family: "Inter"
+            font.pixelSize: 16
+            font.weight: 600
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: !controller.creating
+        sourceComponent: LibraryConfigStep {
+            parentFolder: controller.parentFolder
+            backdrop: screen.backdrop
+            errorText: controller.errorText
+            suggestedName: screen.coordinator ? screen.coordinator.suggestedLibraryName : ""
+            onPickFolder: controller.choosePlace()
+            onBack: screen.coordinator.back()
+            onCreate: (name, themeId) => controller.createLibrary(name, themeId)
+        }
+    }
+}

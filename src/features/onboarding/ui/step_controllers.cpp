@@ -1,0 +1,239 @@
+#include "ui/step_controllers.h"
+
+#include "api/eagle.h"
+#include "app/shell/library_actions.h"
+#include "core/providers/app_scope.h"
+#include "core/utils/app_exception.h"
+#include "localization/localization.h"
+#include "services/library_operations.h"
+#include "services/migration_manifests.h"
+#include "widgets/qml_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaEnum>
+
+Q_LOGGING_CATEGORY(lcOnboarding, "quonta.onboarding")
+
+namespace {
+
+const AppLocalizations &texts()
+{
+    return Localization::instance()->current();
+}
+
+const QString kNotImplemented = QStringLiteral("Not implemented in this engine: ");
+
+} // namespace
+
+// ---- shared
+
+void OnboardingStepController::setCoordinator(OnboardingCoordinator *coordinator)
+{
+    if (m_coordinator == coordinator)
+        return;
+    m_coordinator = coordinator;
+    emit coordinatorChanged();
+}
+
+void OnboardingStepController::setError(const QString &text)
+{
+    m_error = text;
+    emit changed();
+}
+
+// ---- create
+
+QCoro::Task<void> CreateLibraryController::pickFolder()
+{
+    QPointer<CreateLibraryController> self(this);
+    const std::optional<QString> folder = co_await FolderPicker::pick(texts().onboardingSelectParentFolder());
+    if (!self || !folder)
+        co_return;
+    m_parentFolder = *folder;
+    m_error.clear();
+    emit changed();
+}
+
+QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
+{
+    QPointer<CreateLibraryController> self(this);
+    if (m_parentFolder.isEmpty()) {
+        co_await pickFolder();
+        if (!self || m_parentFolder.isEmpty())
+            co_return;
+    }
+    if (m_creating)
+        co_return;
+    m_creating = true;
+    m_error.clear();
+    emit changed();
+    try {
+        const QString path = co_await LibraryOperations::createNewLibrary(themeId, name.trimmed(), m_parentFolder);
+        if (!self)
+            co_return;
+        OnboardingCoordinator *coordinator = m_coordinator;
+        if (!coordinator)
+            co_return;
+        coordinator->librarySelection()->setPath(path);
+        if (AppScope *scope = coordinator->scope()) {
+            scope->knownLibrariesProvider()->invalidate();
+            scope->libraryPathProvider()->invalidate();
+        }
+        // The spinner stays until the coordinator shows its completion card.
+        coordinator->libraryReady();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qCWarning(lcOnboarding).noquote() << "Creating a library failed:" << ::errorText(e);
+        m_creating = false;
+        setError(onboardingErrorText(e));
+    }
+}
+
+// ---- open
+
+QString OpenLibraryController::libraryFolderFor(const QString &chosen)
+{
+    static const QString database = QStringLiteral("quonta_library.db");
+    if (chosen.endsWith(database))
+        return QFileInfo(chosen).path();
+    return chosen;
+}
+
+QCoro::Task<void> OpenLibraryController::pickFolder()
+{
+    QPointer<OpenLibraryController> self(this);
+    std::optional<QString> chosen;
+    try {
+        chosen = co_await LibraryActions::pickExistingLibraryPath();
+    } catch (const std::exception &e) {
+        if (self)
+            setError(fillMessage(texts().onboardingPickerError(), MessageArgs{{QStringLiteral("error"), ::errorText(e)}}));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!chosen) {
+        if (m_coordinator)
+            m_coordinator->back();
+        co_return;
+    }
+    const QString path = libraryFolderFor(*chosen);
+    if (!path.endsWith(QLatin1String(".quonta"))) {
+        setError(texts().onboardingNotALibraryFolder());
+        co_return;
+    }
+    loadLibrary(path);
+}
+
+QCoro::Task<void> OpenLibraryController::loadLibrary(QString path)
+{
+    QPointer<OpenLibraryController> self(this);
+    m_loading = true;
+    m_error.clear();
+    emit changed();
+    try {
+        co_await LibraryOperations::loadExistingLibrary(path);
+        if (!self || !m_coordinator)
+            co_return;
+        m_coordinator->librarySelection()->setPath(path);
+        if (AppScope *scope = m_coordinator->scope()) {
+            scope->knownLibrariesProvider()->invalidate();
+            scope->libraryPathProvider()->invalidate();
+        }
+        m_coordinator->libraryReady();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qCWarning(lcOnboarding).noquote() << "Opening a library failed:" << ::errorText(e);
+        m_loading = false;
+        setError(onboardingErrorText(e));
+    }
+}
+
+// ---- migrate
+
+QString toString(MigrateStep step)
+{
+    return QStringLiteral("MigrateStep.") + QString::fromLatin1(QMetaEnum::fromType<MigrateStep>().valueToKey(int(step)));
+}
+
+QString MigrateLibraryController::suggestedNameForEagleFolder(const QString &folder)
+{
+    return QFileInfo(QDir::cleanPath(folder)).fileName().remove(QStringLiteral(".library"));
+}
+
+QString MigrateLibraryController::suggestedNameForManifest(const QString &manifest)
+{
+    return QFileInfo(manifest).completeBaseName();
+}
+
+void MigrateLibraryController::setStep(MigrateStep step)
+{
+    if (m_step == step)
+        return;
+    m_step = step;
+    emit changed();
+}
+
+void MigrateLibraryController::fail(const std::exception &error)
+{
+    QString text = ::errorText(error);
+    // Conversions this engine does not have yet say so in the user's language.
+    if (text.startsWith(kNotImplemented))
+        text = fillMessage(texts().onboardingNotAvailableYet(), MessageArgs{{QStringLiteral("name"), text.mid(kNotImplemented.size())}});
+    qCWarning(lcOnboarding).noquote() << "Migration failed:" << ::errorText(error);
+    setStep(MigrateStep::selectApp);
+    emit failed(fillMessage(texts().onboardingFailure(), MessageArgs{{QStringLiteral("error"), text}}));
+}
+
+QCoro::Task<void> MigrateLibraryController::importManifest()
+{
+    QPointer<MigrateLibraryController> self(this);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), texts().onboardingSelectQimportFile());
+    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Onboarding"), QStringLiteral("QimportFileDialog"), properties);
+    const QString manifest = answer.isValid() ? answer.toString() : QString();
+    if (!self || manifest.isEmpty())
+        co_return;
+    setStep(MigrateStep::loading);
+    if (!m_coordinator)
+        co_return;
+    // Neither read nor checked here: the review after onboarding does that.
+    MigrationManifests::instance().release(m_coordinator->pendingManifestPath());
+    m_coordinator->setSuggestedLibraryName(suggestedNameForManifest(manifest));
+    m_coordinator->setPendingManifestPath(manifest);
+    m_coordinator->continueToCreate();
+}
+
+QCoro::Task<void> MigrateLibraryController::importEagleLibrary()
+{
+    QPointer<MigrateLibraryController> self(this);
+    const std::optional<QString> folder = co_await FolderPicker::pick(texts().onboardingSelectEagleFolder());
+    if (!self || !folder)
+        co_return;
+    setStep(MigrateStep::loading);
+    QString manifest;
+    try {
+        manifest = MigrationManifests::instance().create();
+        co_await ::generateEagleQimport(*folder, manifest);
+    } catch (const std::exception &e) {
+        MigrationManifests::instance().release(manifest);
+        if (self)
+            fail(e);
+        co_return;
+    }
+    if (!self || !m_coordinator) {
+        MigrationManifests::instance().release(manifest);
+        co_return;
+    }
+    // A manifest converted earlier in this onboarding is replaced by this one.
+    const QString previous = m_coordinator->pendingManifestPath();
+    if (previous != manifest)
+        MigrationManifests::instance().release(previous);
+    m_coordinator->setSuggestedLibraryName(suggestedNameForEagleFolder(*folder));
+    m_coordinator->setPendingManifestPath(manifest);
+    m_coordinator->continueToCreate();
+}

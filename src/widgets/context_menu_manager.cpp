@@ -1,0 +1,34 @@
+#include "widgets/context_menu_manager.h"
+
+#include "widgets/qml_dialog.h"
+
+#include <QVariantMap>
+
+QVariantList ContextMenuManager::libraryMenuRows(const std::optional<QString> &currentPath, const QList<LibraryMenuEntry> &libraries,
+                                                 const QSet<QString> &openPaths)
+{
+    QVariantList rows;
+    for (const LibraryMenuEntry &library : libraries) {
+        QVariantMap row;
+        row.insert(QStringLiteral("path"), library.path);
+        row.insert(QStringLiteral("name"), library.name);
+        row.insert(QStringLiteral("open"), openPaths.contains(library.path) || library.path == currentPath);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(QPointF position, std::optional<QString> currentPath,
+                                                                       QList<LibraryMenuEntry> libraries, QSet<QString> openPaths)
+{
+    // Built outside the co_await: GCC 12 mishandles temporaries in a coroutine's arguments.
+    QVariantMap properties;
+    properties.insert(QStringLiteral("position"), position);
+    properties.insert(QStringLiteral("currentPath"), currentPath.value_or(QString()));
+    properties.insert(QStringLiteral("libraries"), libraryMenuRows(currentPath, libraries, openPaths));
+    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("LibraryMenu"), properties);
+    const QString id = answer.toString();
+    if (!answer.isValid() || id.isEmpty())
+        co_return std::nullopt;
+    co_return id;
+}

@@ -1,0 +1,258 @@
+// The library menu opened through the context menu manager in a real offscreen window: which
+// rows can be picked and the ids they answer.
+#include "localization/localization.h"
+#include "routing/app_router.h"
+#include "theme/theme_fonts.h"
+#include "widgets/context_menu_manager.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+
+namespace {
+
+const QString kCurrent = QStringLiteral("/home/ada/Libraries/Photos.quonta");
+const QString kElsewhere = QStringLiteral("/home/ada/Libraries/Client Work.quonta");
+const QString kClosed = QStringLiteral("/home/ada/Libraries/Archive 2019.quonta");
+
+struct Pick {
+    bool done = false;
+    std::optional<QString> id;
+};
+
+QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> menu, std::shared_ptr<Pick> pick)
+{
+    pick->id = co_await std::move(menu);
+    pick->done = true;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class LibraryMenuTest : public QObject {
+    Q_OBJECT
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    // Opens the menu with the three libraries; `withCurrent` false: no current library known.
+    std::shared_ptr<Pick> open(bool withCurrent)
+    {
+        auto pick = std::make_shared<Pick>();
+        const QList<LibraryMenuEntry> libraries = {
+            {kCurrent, QStringLiteral("Photos")},
+            {kElsewhere, QStringLiteral("Client Work")},
+            {kClosed, QStringLiteral("Archive 2019")},
+        };
+        const QSet<QString> openPaths = {kElsewhere};
+        collect(ContextMenuManager::showLibraryMenu(QPointF(60, 40), withCurrent ? std::optional(kCurrent) : std::nullopt,
+                                                    libraries, openPaths),
+                pick);
+        return pick;
+    }
+
+    // The visible rows from top to bottom.
+    QList<QQuickItem *> rows() const
+    {
+        // Rows made by a Repeater have no QObject parent: walk the visual tree.
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> pending{m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == QLatin1String("libraryMenuRow"))
+                found.append(item);
+            pending.append(item->childItems());
+        }
+        std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        return found;
+    }
+
+    QQuickItem *row(const QString &id) const
+    {
+        for (QQuickItem *item : rows())
+            if (item->property("itemId").toString() == id)
+                return item;
+        return nullptr;
+    }
+
+    static QQuickItem *forgetOf(QQuickItem *row)
+    {
+        if (!row)
+            return nullptr;
+        for (QQuickItem *child : row->childItems())
+            if (child->objectName() == QLatin1String("libraryMenuForget"))
+                return child->isVisible() ? child : nullptr;
+        return nullptr;
+    }
+
+    void click(QQuickItem *item) { QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(item)); }
+
+    void shoot(const QString &name)
+    {
+        QTest::qWait(250);
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        m_window->grabWindow().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent host(&m_engine);
+        host.setData(R"(
+            import QtQuick
+            import QtQuick.Controls.Basic
+            import Quonta.Widgets
+            ApplicationWindow {
+                width: 720; height: 480; visible: true
+                QuontaAppBackdrop { anchors.fill: parent }
+                Item { objectName: "overlay"; anchors.fill: parent; z: 100 }
+            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        AppRouter::instance()->setRootOverlay(m_window->findChild<QQuickItem *>(QStringLiteral("overlay")));
+    }
+
+    void cleanupTestCase()
+    {
+        AppRouter::instance()->setRootOverlay(nullptr);
+        Localization::instance()->apply(QStringLiteral("en"));
+    }
+
+    void rowsAndTheirIds()
+    {
+        Localization::instance()->apply(QStringLiteral("en"));
+        auto pick = open(true);
+        QTRY_VERIFY(row(QStringLiteral("create_new")));
+
+        // Libraries in the given order, open ones checked and closed to picking and forgetting.
+        struct Expected {
+            QString id;
+            bool enabled;
+            bool checked;
+            QString forget;
+            QString label;
+        };
+        const QList<Expected> expected = {
+            {"switch:" + kCurrent, false, true, {}, "Photos"},
+            {"switch:" + kElsewhere, false, true, {}, "Client Work"},
+            {"switch:" + kClosed, true, false, "forget:" + kClosed, "Archive 2019"},
+            {"create_new", true, false, {}, "Create New Library..."},
+            {"create_from_app", true, false, {}, "Create from Existing Library"},
+            {"open_existing", true, false, {}, "Open Existing..."},
+            {"export_library_pack", true, false, {}, "Export Library as Quonta Pack"},
+        };
+        QStringList shown;
+        for (QQuickItem *item : rows())
+            shown << item->property("itemId").toString();
+        QStringList wanted;
+        for (const Expected &e : expected)
+            wanted << e.id;
+        QCOMPARE(shown, wanted);
+        for (const Expected &e : expected) {
+            QQuickItem *item = row(e.id);
+            QCOMPARE(item->isEnabled(), e.enabled);
+            QCOMPARE(item->property("checked").toBool(), e.checked);
+            QCOMPARE(item->property("label").toString(), e.label);
+            QQuickItem *forget = forgetOf(item);
+            QCOMPARE(forget ? forget->property("itemId").toString() : QString(), e.forget);
+        }
+
+        // The submenu's one row, shown while its parent row is hovered.
+        QTest::mouseMove(m_window.get(), centreOf(row(QStringLiteral("create_from_app"))));
+        QTRY_VERIFY(row(QStringLiteral("create_eagle")));
+        QCOMPARE(row(QStringLiteral("create_eagle"))->property("label").toString(), QStringLiteral("Convert Eagle Library"));
+        shoot(QStringLiteral("library-menu"));
+
+        // Open libraries cannot be picked; a closed one switches.
+        click(row("switch:" + kCurrent));
+        click(row("switch:" + kElsewhere));
+        QTest::qWait(50);
+        QVERIFY(!pick->done);
+        click(row("switch:" + kClosed));
+        QTRY_VERIFY(pick->done);
+        QCOMPARE(pick->id, std::optional<QString>("switch:" + kClosed));
+        QTRY_VERIFY(!row(QStringLiteral("create_new")));
+    }
+
+    void picks_data()
+    {
+        QTest::addColumn<QString>("target"); // the row clicked; "forget" its close action; "escape"
+        QTest::addColumn<QString>("answer"); // empty: nothing picked
+        QTest::newRow("forget a closed library") << "forget" << "forget:" + kClosed;
+        QTest::newRow("create new") << "create_new" << "create_new";
+        QTest::newRow("convert an Eagle library") << "create_eagle" << "create_eagle";
+        QTest::newRow("open existing") << "open_existing" << "open_existing";
+        QTest::newRow("export") << "export_library_pack" << "export_library_pack";
+        QTest::newRow("dismissed") << "escape" << "";
+    }
+
+    void picks()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, answer);
+        auto pick = open(true);
+        QTRY_VERIFY(row(QStringLiteral("create_new")));
+        if (target == QLatin1String("escape")) {
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        } else if (target == QLatin1String("forget")) {
+            QQuickItem *forget = forgetOf(row("switch:" + kClosed));
+            QVERIFY(forget);
+            click(forget);
+        } else {
+            if (target == QLatin1String("create_eagle")) {
+                QTest::mouseMove(m_window.get(), centreOf(row(QStringLiteral("create_from_app"))));
+                QTRY_VERIFY(row(target));
+            }
+            QVERIFY(row(target));
+            click(row(target));
+        }
+        QTRY_VERIFY(pick->done);
+        QCOMPARE(pick->id, answer.isEmpty() ? std::nullopt : std::optional(answer));
+        QTRY_VERIFY(!row(QStringLiteral("create_new")));
+    }
+
+    void withoutACurrentLibraryNothingIsExported()
+    {
+        Localization::instance()->apply(QStringLiteral("fr"));
+        auto pick = open(false);
+        QTRY_VERIFY(row(QStringLiteral("create_new")));
+        QQuickItem *exportRow = row(QStringLiteral("export_library_pack"));
+        QVERIFY(!exportRow->isEnabled());
+        QCOMPARE(exportRow->property("label").toString(), QStringLiteral("Exporter la bibliothèque comme pack Quonta"));
+        // Only the library open elsewhere is checked now.
+        QVERIFY(row("switch:" + kCurrent)->isEnabled());
+        QVERIFY(!row("switch:" + kElsewhere)->isEnabled());
+        shoot(QStringLiteral("library-menu-fr"));
+        click(exportRow);
+        QTest::qWait(50);
+        QVERIFY(!pick->done);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(pick->done);
+        QCOMPARE(pick->id, std::nullopt);
+    }
+};
+
+QTEST_MAIN(LibraryMenuTest)
+#include "library_menu_test.moc"

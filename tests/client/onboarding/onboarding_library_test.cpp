@@ -1,0 +1,252 @@
+// Creating and opening libraries the way onboarding does, against the real engine on a
+// temporary application-data folder; the folder choosers are answered by the test.
+#include "api/init.h"
+#include "api/settings.h"
+#include "core/providers/app_scope.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/preferences_store.h"
+#include "engine/engine_lib.h"
+#include "engine/wait_for.h"
+#include "localization/localization.h"
+#include "onboarding_coordinator.h"
+#include "services/library_operations.h"
+#include "ui/step_controllers.h"
+#include "widgets/qml_dialog.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Answers every dialog of the given type with `answer` (an invalid value: cancelled).
+void answerDialogs(const QString &type, const QVariant &answer, QStringList *titles = nullptr)
+{
+    QmlDialog::setResponder([type, answer, titles](const QString &typeName, const QVariantMap &properties) -> std::optional<QVariant> {
+        if (typeName != type)
+            return std::nullopt;
+        if (titles)
+            titles->append(properties.value(QStringLiteral("title")).toString());
+        return answer;
+    });
+}
+
+QString failureOf(QCoro::Task<void> task)
+{
+    try {
+        quonta::waitFor(std::move(task));
+    } catch (const std::exception &e) {
+        return onboardingErrorText(e);
+    }
+    return {};
+}
+
+QStringList migrationFolders()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("quonta-migration-*")}, QDir::Dirs);
+}
+
+} // namespace
+
+class OnboardingLibraryTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QTemporaryDir m_parent;
+
+private slots:
+    void initTestCase()
+    {
+        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
+        Localization::instance()->apply(QStringLiteral("en"));
+    }
+
+    void cleanup() { QmlDialog::setResponder({}); }
+
+    void createNewLibrary_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("themeId");
+        QTest::newRow("extension appended") << "Photos" << "Photos.quonta" << "clean_light";
+        QTest::newRow("extension kept") << "Archive.quonta" << "Archive.quonta" << "deep_blue";
+        QTest::newRow("upper-case extension is not ours") << "Scans.QUONTA" << "Scans.QUONTA.quonta" << "quonta_dark";
+    }
+
+    // The library is made once, becomes the engine's current and known library, and keeps
+    // the chosen look.
+    void createNewLibrary()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        QFETCH(QString, themeId);
+        const QString path = quonta::waitFor(LibraryOperations::createNewLibrary(themeId, typed, m_parent.path()));
+        QCOMPARE(QFileInfo(path).fileName(), folder);
+        QVERIFY(QFileInfo(path + QStringLiteral("/quonta_library.db")).isFile());
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), path);
+        QVERIFY(quonta::waitFor(getKnownLibraries()).contains(path));
+        QCOMPARE(quonta::waitFor(getSetting(QStringLiteral("current_theme_id"))), std::optional<QString>(themeId));
+    }
+
+    void createFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent"); // "<parent>": the test's folder
+        QTest::addColumn<QString>("error");
+        QTest::newRow("parent gone") << "Photos" << "/nonexistent/quonta-parent"
+                                     << "Exception: Failed to create library: Library path does not exist: /nonexistent/quonta-parent";
+        QTest::newRow("name leaves the parent") << "../Escape" << "<parent>"
+                                                << "Exception: Failed to create library: Invalid library name: ../Escape.quonta";
+    }
+
+    void createFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QString, error);
+        const QString where = parent == QLatin1String("<parent>") ? m_parent.path() : parent;
+        const QString before = quonta::waitFor(getCurrentLibrary());
+        QCOMPARE(failureOf([](QString n, QString p) -> QCoro::Task<void> {
+                     co_await LibraryOperations::createNewLibrary(QStringLiteral("quonta_dark"), n, p);
+                 }(name, where)),
+                 error);
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), before);
+    }
+
+    // The create step asks for a parent first, then reports the library to the coordinator.
+    void createStepAsksForTheFolderFirst()
+    {
+        QTemporaryDir parent;
+        QStringList titles;
+        answerDialogs(QStringLiteral("FolderPickerDialog"), parent.path(), &titles);
+        AppScope scope;
+        OnboardingCoordinator coordinator;
+        coordinator.setScope(&scope);
+        coordinator.createLibrary();
+        CreateLibraryController controller;
+        controller.setCoordinator(&coordinator);
+        QSignalSpy selections(coordinator.librarySelection(), &LibrarySelection::stateChanged);
+
+        quonta::waitFor(controller.create(QStringLiteral("  Holiday  "), QStringLiteral("frost_blue")));
+
+        QCOMPARE(titles, QStringList{QStringLiteral("Select Parent Folder")});
+        QCOMPARE(controller.parentFolder(), parent.path());
+        QCOMPARE(coordinator.step(), OnboardingStep::complete);
+        QCOMPARE(selections.count(), 1);
+        QVERIFY(controller.creating());
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), QDir(parent.path()).filePath(QStringLiteral("Holiday.quonta")));
+    }
+
+    // A failed create brings the form back with the engine's reason and the folder kept; a
+    // cancelled folder chooser changes nothing.
+    void createStepFailureAndCancel()
+    {
+        QTemporaryDir parent;
+        QDir(parent.path()).mkpath(QStringLiteral("Busy.quonta/keep"));
+        OnboardingCoordinator coordinator;
+        coordinator.createLibrary();
+        CreateLibraryController controller;
+        controller.setCoordinator(&coordinator);
+
+        answerDialogs(QStringLiteral("FolderPickerDialog"), QVariant());
+        quonta::waitFor(controller.create(QStringLiteral("Busy"), QStringLiteral("quonta_dark")));
+        QVERIFY(controller.parentFolder().isEmpty());
+        QVERIFY(controller.errorText().isEmpty());
+
+        answerDialogs(QStringLiteral("FolderPickerDialog"), parent.path());
+        quonta::waitFor(controller.create(QStringLiteral("Busy"), QStringLiteral("quonta_dark")));
+        QVERIFY2(controller.errorText().startsWith(QStringLiteral("Exception: Failed to create library: The folder ")),
+                 qPrintable(controller.errorText()));
+        QVERIFY(!controller.creating());
+        QCOMPARE(controller.parentFolder(), parent.path());
+        QCOMPARE(coordinator.step(), OnboardingStep::create);
+    }
+
+    void openStep_data()
+    {
+        QTest::addColumn<QString>("chosen");  // relative to a fresh folder; empty: cancelled
+        QTest::addColumn<QString>("error");    // the panel's text; empty: no panel
+        QTest::addColumn<OnboardingStep>("step");
+        QTest::newRow("cancelled") << "" << "" << OnboardingStep::welcome;
+        QTest::newRow("a folder that is not a library")
+            << "Pictures" << "Please select a folder ending in .quonta" << OnboardingStep::open;
+        QTest::newRow("upper-case extension") << "Old.QUONTA" << "Please select a folder ending in .quonta" << OnboardingStep::open;
+        QTest::newRow("named like a library, but empty")
+            << "Empty.quonta" << "Exception: Failed to load library: Not a Quonta library (no quonta_library.db): <root>/Empty.quonta"
+            << OnboardingStep::open;
+        QTest::newRow("a library") << "Good.quonta" << "" << OnboardingStep::complete;
+        QTest::newRow("its database file") << "Good.quonta/quonta_library.db" << "" << OnboardingStep::complete;
+    }
+
+    void openStep()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, error);
+        QFETCH(OnboardingStep, step);
+        QTemporaryDir root;
+        QDir(root.path()).mkpath(QStringLiteral("Pictures"));
+        QDir(root.path()).mkpath(QStringLiteral("Old.QUONTA"));
+        QDir(root.path()).mkpath(QStringLiteral("Empty.quonta"));
+        const QString good = quonta::waitFor(createLibrary(QStringLiteral("Good.quonta"), root.path()));
+        quonta::waitFor(::loadLibrary(quonta::waitFor(getKnownLibraries()).constFirst()));
+
+        answerDialogs(QStringLiteral("FolderPickerDialog"), chosen.isEmpty() ? QVariant() : QVariant(QDir(root.path()).filePath(chosen)));
+        OnboardingCoordinator coordinator;
+        coordinator.openLibrary();
+        OpenLibraryController controller;
+        controller.setCoordinator(&coordinator);
+        quonta::waitFor(controller.pickFolder());
+        // A good library keeps the loading card up until the completion card replaces it.
+        QTRY_VERIFY(!controller.loading() || coordinator.step() == OnboardingStep::complete);
+
+        QCOMPARE(controller.errorText(), QString(error).replace(QStringLiteral("<root>"), root.path()));
+        QCOMPARE(coordinator.step(), step);
+        if (step == OnboardingStep::complete)
+            QCOMPARE(quonta::waitFor(getCurrentLibrary()), good);
+    }
+
+    // The manifest chooser hands the file on; the Eagle conversion this engine lacks is a clear
+    // message in the user's language, leaves the hand-over alone and no manifest folder behind.
+    void migrateStep()
+    {
+        OnboardingCoordinator coordinator;
+        coordinator.migrate();
+        {
+            MigrateLibraryController controller;
+            controller.setCoordinator(&coordinator);
+            answerDialogs(QStringLiteral("QimportFileDialog"), QStringLiteral("/data/exports/archive.qimport"));
+            quonta::waitFor(controller.importManifest());
+            QCOMPARE(controller.step(), MigrateStep::loading);
+        }
+        QCOMPARE(coordinator.step(), OnboardingStep::create);
+        QCOMPARE(coordinator.suggestedLibraryName(), QStringLiteral("archive"));
+        QCOMPARE(coordinator.pendingManifestPath(), QStringLiteral("/data/exports/archive.qimport"));
+
+        coordinator.back();
+        coordinator.migrate();
+        QTemporaryDir eagle;
+        const QStringList foldersBefore = migrationFolders();
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+            Localization::instance()->apply(language);
+            MigrateLibraryController controller;
+            controller.setCoordinator(&coordinator);
+            QSignalSpy failed(&controller, &MigrateLibraryController::failed);
+            answerDialogs(QStringLiteral("FolderPickerDialog"), eagle.path());
+            quonta::waitFor(controller.importEagleLibrary());
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.constFirst().constFirst().toString(),
+                     language == QLatin1String("en") ? QStringLiteral("Error: This version cannot do that yet (generateEagleQimport)")
+                                                      : QStringLiteral("Erreur: Cette version ne sait pas encore le faire (generateEagleQimport)"));
+            QCOMPARE(controller.step(), MigrateStep::selectApp);
+        }
+        Localization::instance()->apply(QStringLiteral("en"));
+        QCOMPARE(coordinator.step(), OnboardingStep::migrate);
+        QCOMPARE(coordinator.suggestedLibraryName(), QStringLiteral("archive"));
+        QCOMPARE(migrationFolders(), foldersBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(OnboardingLibraryTest)
+#include "onboarding_library_test.moc"

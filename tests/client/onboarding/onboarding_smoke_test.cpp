@@ -1,0 +1,227 @@
+// Onboarding on screen, offscreen, against the real engine: a new library is created from the
+// welcome screen to the completion, clicking as a user would; the folder chooser is answered by
+// the test. With QUONTA_ONBOARDING_SHOTS set to a folder, every step is also pictured there, in
+// English and in French.
+#include "api/init.h"
+#include "api/settings.h"
+#include "core/utils/preferences_store.h"
+#include "engine/engine_lib.h"
+#include "engine/wait_for.h"
+#include "localization/localization.h"
+#include "onboarding_coordinator.h"
+#include "theme/theme_fonts.h"
+#include "ui/step_controllers.h"
+#include "widgets/qml_dialog.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_OnboardingPlugin)
+
+namespace {
+
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Onboarding
+Window {
+    width: 1400; height: 900; visible: true; color: "#111318"
+    property alias onboarding: onboarding
+    Onboarding { id: onboarding; anchors.fill: parent }
+})";
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class OnboardingSmokeTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QQmlEngine m_engine;
+
+    struct Screen {
+        std::unique_ptr<QQuickWindow> window;
+        QQuickItem *onboarding = nullptr;
+        OnboardingCoordinator *coordinator = nullptr;
+    };
+
+    Screen open()
+    {
+        Screen s;
+        QQmlComponent host(&m_engine);
+        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        s.window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        if (!s.window) {
+            qWarning().noquote() << host.errorString();
+            return s;
+        }
+        s.onboarding = s.window->property("onboarding").value<QQuickItem *>();
+        s.coordinator = s.onboarding->property("coordinator").value<OnboardingCoordinator *>();
+        return s;
+    }
+
+    // The last visible item of that name in the visual tree: a newer step layer wins over one
+    // that is fading out. Repeated items are only reachable this way.
+    QQuickItem *find(const Screen &s, const char *name)
+    {
+        QQuickItem *found = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                if (child->objectName() == QLatin1String(name))
+                    found = child;
+                walk(child);
+            }
+        };
+        walk(s.onboarding);
+        return found;
+    }
+
+    void click(const Screen &s, QQuickItem *item)
+    {
+        QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, centreOf(item));
+    }
+
+    void shoot(const Screen &s, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUONTA_ONBOARDING_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(1500); // entrances and cross-fades settle first
+        QDir().mkpath(folder);
+        s.window->grabWindow().save(QStringLiteral("%1/onboarding-%2-%3.png").arg(folder, name, Localization::instance()->localeName()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
+    }
+
+    void cleanup() { QmlDialog::setResponder({}); }
+
+    // Welcome, create with a typed name, a chosen look and a chosen folder, then the card and
+    // the end: the engine has the new library open with that look.
+    void createALibraryEndToEnd_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+
+    void createALibraryEndToEnd()
+    {
+        QFETCH(QString, language);
+        Localization::instance()->apply(language);
+        QTemporaryDir parent;
+        QmlDialog::setResponder([&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+            if (type == QLatin1String("FolderPickerDialog"))
+                return QVariant(parent.path());
+            return std::nullopt;
+        });
+
+        Screen s = open();
+        QVERIFY(s.window && s.coordinator);
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        QSignalSpy finished(s.coordinator, &OnboardingCoordinator::finished);
+        shoot(s, QStringLiteral("1-welcome"));
+
+        QQuickItem *createButton = nullptr;
+        QTRY_VERIFY((createButton = find(s, "createLibraryButton")) && createButton->opacity() > 0.99);
+        click(s, createButton);
+        QTRY_COMPARE(s.coordinator->step(), OnboardingStep::create);
+        // The welcome screen below takes no clicks now.
+        click(s, find(s, "openLibraryButton"));
+        QCOMPARE(s.coordinator->step(), OnboardingStep::create);
+
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = find(s, "libraryNameField")) != nullptr);
+        QCOMPARE(nameField->property("text").toString(), Localization::instance()->current().onboardingDefaultLibraryName());
+        shoot(s, QStringLiteral("2-create"));
+        nameField->setProperty("text", QStringLiteral("Field Notes"));
+        click(s, find(s, "vibeHeader"));
+        QQuickItem *light = nullptr;
+        QTRY_VERIFY((light = find(s, "vibe-clean_light")) != nullptr);
+        QTest::qWait(600); // the section has opened and the form has settled around it
+        click(s, light);
+        QQuickItem *swatch = nullptr;
+        QTRY_VERIFY((swatch = find(s, "swatch-frost_blue")) != nullptr);
+        QTest::qWait(600);
+        click(s, swatch);
+        QTRY_VERIFY(swatch->property("selected").toBool());
+        shoot(s, QStringLiteral("3-create-light"));
+        click(s, find(s, "createButton"));
+
+        QTRY_COMPARE(s.coordinator->step(), OnboardingStep::complete);
+        shoot(s, QStringLiteral("6-complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const QString library = QDir(parent.path()).filePath(QStringLiteral("Field Notes.quonta"));
+        QCOMPARE(quonta::waitFor(getCurrentLibrary()), library);
+        QCOMPARE(quonta::waitFor(getSetting(QStringLiteral("current_theme_id"))), std::optional<QString>(QStringLiteral("frost_blue")));
+    }
+
+    // The open step's panel for a folder that is not a library, and the migrate step with the
+    // message of a conversion this engine cannot do yet.
+    void openAndMigrateShowTheirErrors_data()
+    {
+        createALibraryEndToEnd_data();
+    }
+
+    void openAndMigrateShowTheirErrors()
+    {
+        QFETCH(QString, language);
+        Localization::instance()->apply(language);
+        QTemporaryDir plain;
+        QmlDialog::setResponder([&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+            if (type == QLatin1String("FolderPickerDialog"))
+                return QVariant(plain.path());
+            return std::nullopt;
+        });
+        Screen s = open();
+        QVERIFY(s.window && s.coordinator);
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+
+        s.coordinator->openLibrary();
+        QQuickItem *errorText = nullptr;
+        QTRY_VERIFY((errorText = find(s, "openErrorText")) != nullptr);
+        QCOMPARE(errorText->property("text").toString(), Localization::instance()->current().onboardingNotALibraryFolder());
+        QVERIFY(find(s, "openLibraryPanel"));
+        shoot(s, QStringLiteral("4-open-error"));
+        click(s, find(s, "cancelButton"));
+        QTRY_COMPARE(s.coordinator->step(), OnboardingStep::welcome);
+
+        s.coordinator->migrate();
+        QQuickItem *eagle = nullptr;
+        QTRY_VERIFY((eagle = find(s, "source-eagle")) != nullptr);
+        shoot(s, QStringLiteral("5-migrate"));
+        QTest::qWait(400);
+        click(s, eagle);
+        QQuickItem *toast = s.onboarding->findChild<QQuickItem *>(QStringLiteral("onboardingToast"));
+        QVERIFY(toast);
+        QTRY_VERIFY(toast->property("message").toString().contains(QStringLiteral("generateEagleQimport")));
+        QCOMPARE(s.coordinator->step(), OnboardingStep::migrate);
+        shoot(s, QStringLiteral("5-migrate-error"));
+    }
+};
+
+QTEST_MAIN(OnboardingSmokeTest)
+#include "onboarding_smoke_test.moc"

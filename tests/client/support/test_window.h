@@ -1,0 +1,61 @@
+// A window service on an offscreen window, set up the way start-up does, for tests that need
+// this process's window registry.
+#pragma once
+
+#include "core/lifecycle/desktop_lifecycle_authority.h"
+#include "core/services/desktop_lifecycle_channel.h"
+#include "core/services/window_service.h"
+#include "core/utils/app_exception.h"
+#include "engine/wait_for.h"
+
+#include <QTemporaryDir>
+#include <QWindow>
+#include <memory>
+
+namespace quonta_test {
+
+class SilentRunner : public DesktopLifecycleChannel {
+public:
+    QCoro::Task<QVariant> invokeMethod(QString, QVariant) override { co_return QVariant(true); }
+};
+
+struct TestWindow {
+    QTemporaryDir dir;
+    DesktopLifecycleAuthority authority;
+    SilentRunner runner;
+    QWindow window;
+    std::unique_ptr<WindowService> service;
+
+    // `handoff` answers the engine's owner hand-off; empty: the real engine's.
+    explicit TestWindow(std::function<QCoro::Task<bool>(QString)> handoff = [](QString) -> QCoro::Task<bool> { co_return true; })
+    {
+        WindowService::Dependencies deps;
+        deps.authority = &authority;
+        deps.channel = &runner;
+        deps.preferences = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+        deps.hasOtherApplicationProcess = [] { return false; };
+        deps.availableScreens = [] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; };
+        deps.beginRuntimeShutdown = [] {};
+        deps.finishRuntimeShutdown = []() -> QCoro::Task<void> { co_return; };
+        deps.handoffLibraryOwner = std::move(handoff);
+        deps.destroyWindowFallback = [] {};
+        service = std::make_unique<WindowService>(deps);
+        service->setWindow(&window);
+        quonta::waitFor(service->initialize(false, true));
+    }
+
+    std::optional<QString> library() const { return authority.primaryWindow()->canonicalLibraryId; }
+};
+
+// The error text of a task that should fail; empty when it did not.
+inline QString failureOf(QCoro::Task<void> task)
+{
+    try {
+        quonta::waitFor(std::move(task));
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+    return {};
+}
+
+} // namespace quonta_test
