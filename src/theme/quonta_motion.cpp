@@ -1,11 +1,7 @@
 #include "theme/quonta_motion.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include "theme/desktop_settings_portal.h"
+
 #include <QLoggingCategory>
 #include <cmath>
 
@@ -13,29 +9,10 @@ Q_LOGGING_CATEGORY(lcMotion, "quonta.theme.motion")
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGnomeGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString kGnomeKey = QStringLiteral("enable-animations");
 const QString kKdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
 const QString kKdeKey = QStringLiteral("AnimationDurationFactor");
-
-// The portal wraps values in one or two variants depending on its version.
-QVariant unwrap(QVariant value)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>())
-            value = qvariant_cast<QDBusVariant>(value).variant();
-        else if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-            QDBusVariant inner;
-            qvariant_cast<QDBusArgument>(value) >> inner;
-            value = inner.variant();
-        } else
-            break;
-    }
-    return value;
-}
 
 } // namespace
 
@@ -64,29 +41,10 @@ void MotionPreferences::setAnimationsDisabled(bool disabled)
 
 void MotionPreferences::watchDesktop()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    for (const auto &[group, key] : {std::pair{kGnomeGroup, kGnomeKey}, std::pair{kKdeGroup, kKdeKey}}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
-                                                           QStringLiteral("Read"));
-        call << group << key;
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher *w) {
-            w->deleteLater();
-            const QDBusMessage reply = w->reply();
-            // Desktops that do not expose the key answer with an error; the default stands.
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                apply(group, key, unwrap(reply.arguments().first()));
-        });
-    }
-}
-
-void MotionPreferences::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    apply(group, key, unwrap(value.variant()));
+    DesktopSettingsPortal *portal = DesktopSettingsPortal::instance();
+    connect(portal, &DesktopSettingsPortal::settingChanged, this, &MotionPreferences::apply);
+    portal->watch(kGnomeGroup, kGnomeKey);
+    portal->watch(kKdeGroup, kKdeKey);
 }
 
 void MotionPreferences::apply(const QString &group, const QString &key, const QVariant &value)

@@ -5,7 +5,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 
-class QDBusVariant;
 
 // Whether the desktop asks applications to drop their animations. Read from the desktop
 // settings portal (GNOME's "enable-animations", KDE's animation speed factor) and followed
@@ -27,9 +26,6 @@ public:
 
 signals:
     void animationsDisabledChanged();
-
-private slots:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
     void apply(const QString &group, const QString &key, const QVariant &value);

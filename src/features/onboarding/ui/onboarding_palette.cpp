@@ -1,10 +1,7 @@
 #include "ui/onboarding_palette.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
+#include "theme/desktop_settings_portal.h"
+
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QPalette>
@@ -169,27 +166,9 @@ void OnboardingPalette::setDark(bool dark)
 // ---- PlatformAppearance
 
 namespace {
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
 
-// The portal wraps values in one or two variants depending on its version.
-QVariant unwrap(QVariant value)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (value.metaType() == QMetaType::fromType<QDBusVariant>())
-            value = qvariant_cast<QDBusVariant>(value).variant();
-        else if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-            QDBusVariant inner;
-            qvariant_cast<QDBusArgument>(value) >> inner;
-            value = inner.variant();
-        } else
-            break;
-    }
-    return value;
-}
 } // namespace
 
 PlatformAppearance::PlatformAppearance(QObject *parent)
@@ -225,26 +204,12 @@ void PlatformAppearance::setDark(bool dark)
 
 void PlatformAppearance::watchDesktop()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
-    call << kAppearanceGroup << kColorSchemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusMessage reply = w->reply();
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            apply(unwrap(reply.arguments().first()));
+    DesktopSettingsPortal *portal = DesktopSettingsPortal::instance();
+    connect(portal, &DesktopSettingsPortal::settingChanged, this, [this](const QString &group, const QString &key, const QVariant &value) {
+        if (group == kAppearanceGroup && key == kColorSchemeKey)
+            apply(value);
     });
-}
-
-void PlatformAppearance::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    if (group == kAppearanceGroup && key == kColorSchemeKey)
-        apply(unwrap(value.variant()));
+    portal->watch(kAppearanceGroup, kColorSchemeKey);
 }
 
 void PlatformAppearance::apply(const QVariant &value)

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QColor>
-#include <QDBusVariant>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -85,9 +84,6 @@ public:
 
 signals:
     void darkChanged();
-
-private slots:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
     void watchDesktop();
