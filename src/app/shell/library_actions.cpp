@@ -248,7 +248,7 @@ void LibraryActions::reportSwitchFailure(const View &, const QString &path, cons
 
 QCoro::Task<std::optional<LibraryOpenDecision>> LibraryActions::askLibraryOpenBehavior(const AppLocalizations &)
 {
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.App"), QStringLiteral("LibraryOpenLocationDialog"));
+    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
     const QVariantMap map = answer.toMap();
     const QString choice = map.value(QStringLiteral("behavior")).toString();
     if (choice != QLatin1String("currentWindow") && choice != QLatin1String("newWindow"))

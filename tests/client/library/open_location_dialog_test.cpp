@@ -1,0 +1,102 @@
+// The open-location question rendered offscreen: its answer carries the choice and the
+// "Don't show again" box; Escape answers nothing.
+#include "engine/wait_for.h"
+#include "routing/app_router.h"
+#include "theme/theme_fonts.h"
+#include "widgets/qml_dialog.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
+
+class OpenLocationDialogTest : public QObject {
+    Q_OBJECT
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    // Popups live in the window's overlay, an item child (not a QObject child) of the content.
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *find(const char *name) { return findIn(m_window->contentItem(), QLatin1String(name)); }
+    // Nothing when it does not show within five seconds.
+    QQuickItem *waitFor(const char *name)
+    {
+        for (int i = 0; i < 100; ++i) {
+            QQuickItem *item = find(name);
+            if (item && item->isVisible())
+                return item;
+            QTest::qWait(50);
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::KeyboardModifiers(), centre.toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent host(&m_engine);
+        host.setData(R"(
+            import QtQuick
+            Window {
+                width: 900; height: 560; visible: true; color: Qt.rgba(0.11, 0.12, 0.15, 1)
+                Item { anchors.fill: parent }
+            })", QUrl());
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        // The window's one item is the overlay (no quoted text in the QML above: moc misreads
+        // quotes inside raw strings).
+        AppRouter::instance()->setRootOverlay(m_window->contentItem()->childItems().value(0));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void aChoiceCarriesTheRememberBox()
+    {
+        auto answer = QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
+        QQuickItem *button = waitFor("newWindowButton");
+        QQuickItem *row = waitFor("rememberRow");
+        QVERIFY(button && row);
+        QTest::qWait(300); // the popup's entrance
+        click(row);
+        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
+        if (!dir.isEmpty())
+            m_window->grabWindow().save(dir + QStringLiteral("/open-location-dialog.png"));
+        click(button);
+        const QVariantMap result = quonta::waitFor(std::move(answer)).toMap();
+        QCOMPARE(result.value(QStringLiteral("behavior")).toString(), QStringLiteral("newWindow"));
+        QCOMPARE(result.value(QStringLiteral("remember")).toBool(), true);
+    }
+
+    void escapeAnswersNothing()
+    {
+        auto answer = QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
+        QVERIFY(waitFor("currentWindowButton"));
+        QTest::qWait(300);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(!quonta::waitFor(std::move(answer)).isValid());
+    }
+};
+
+QTEST_MAIN(OpenLocationDialogTest)
+#include "open_location_dialog_test.moc"
