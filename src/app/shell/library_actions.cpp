@@ -2,6 +2,7 @@
 
 #include "api/api_server.h"
 #include "api/init.h"
+#include "app/shell/library_picker_service.h"
 #include "app/shell/library_utils.h"
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
@@ -28,18 +29,11 @@ LibraryActions *&current()
     return actions;
 }
 
-const QString kLibrarySuffix = QStringLiteral(".quonta");
-const QString kDatabaseFile = QStringLiteral("quonta_library.db");
 
 // A failure of the switch's own checks: "Bad state: <code>".
 StateError badState(const QString &code)
 {
     return StateError(QStringLiteral("Bad state: ") + code);
-}
-
-QString withLibrarySuffix(const QString &name)
-{
-    return name.endsWith(kLibrarySuffix) ? name : name + kLibrarySuffix;
 }
 
 const AppLocalizations &texts() { return Localization::instance()->current(); }
@@ -61,7 +55,7 @@ std::optional<QString> EagleImportPlan::destinationLibraryPath() const
 {
     if (!parentDirectory || !libraryName)
         return std::nullopt;
-    return QDir(*parentDirectory).filePath(withLibrarySuffix(*libraryName));
+    return QDir(*parentDirectory).filePath(LibraryUtils::withLibraryExtension(*libraryName));
 }
 
 LibraryActions::LibraryActions(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies))
@@ -257,16 +251,6 @@ QCoro::Task<std::optional<LibraryOpenDecision>> LibraryActions::askLibraryOpenBe
                                   map.value(QStringLiteral("remember")).toBool()};
 }
 
-QCoro::Task<std::optional<QString>> LibraryActions::pickExistingLibraryPath(std::optional<QString> dialogTitle)
-{
-    const std::optional<QString> picked = co_await FolderPicker::pick(dialogTitle.value_or(texts().libraryPickExistingTitle()));
-    if (!picked)
-        co_return std::nullopt;
-    if (picked->endsWith(kDatabaseFile))
-        co_return QFileInfo(*picked).absolutePath();
-    co_return picked;
-}
-
 QCoro::Task<void> LibraryActions::createNewLibrary(QPointer<QObject> asking)
 {
     const View view(asking);
@@ -286,7 +270,7 @@ QCoro::Task<void> LibraryActions::createNewLibrary(QPointer<QObject> asking)
     if (!answer.isValid() || typed.isEmpty())
         co_return;
     try {
-        const QString created = co_await m_deps.scope->globalSettingsRepositoryProvider().createLibrary(*parent, withLibrarySuffix(typed));
+        const QString created = co_await m_deps.scope->globalSettingsRepositoryProvider().createLibrary(*parent, LibraryUtils::withLibraryExtension(typed));
         if (!view.mounted())
             co_return;
         co_await switchLibrary(asking, created, false);
@@ -301,7 +285,7 @@ QCoro::Task<void> LibraryActions::openOtherLibrary(QPointer<QObject> asking)
     const View view(asking);
     if (!view.mounted())
         co_return;
-    const std::optional<QString> path = co_await pickExistingLibraryPath(texts().librarySelectFolderTitle());
+    const std::optional<QString> path = co_await QuontaLibraryPickerService::pickExistingLibraryPath(texts().librarySelectFolderTitle());
     if (path && view.mounted())
         co_await switchLibrary(asking, *path);
 }
@@ -344,7 +328,7 @@ QCoro::Task<void> LibraryActions::runEagleImportFlow(View view, bool createNewLi
             const EagleImportPlan p = *plan;
             review.beforeImport = [scope, controller, p]() -> QCoro::Task<void> {
                 co_await scope->globalSettingsRepositoryProvider().createLibrary(p.parentDirectory.value_or(QString()),
-                                                                                 withLibrarySuffix(p.libraryName.value_or(QString())));
+                                                                                 LibraryUtils::withLibraryExtension(p.libraryName.value_or(QString())));
                 if (controller)
                     co_await controller->refreshLibraryState();
             };

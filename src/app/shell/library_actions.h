@@ -83,9 +83,6 @@ public:
     QCoro::Task<void> importFromApp(QPointer<QObject> view, QString appId);
     QCoro::Task<void> forgetLibrary(QPointer<QObject> view, QString path);
 
-    // The desktop folder picker for a library folder: a picked database file gives its folder.
-    static QCoro::Task<std::optional<QString>> pickExistingLibraryPath(std::optional<QString> dialogTitle = std::nullopt);
-
     LibraryOpenStateProvider &libraryOpenStateProvider() { return *m_openStates; }
 
     // QML: started and not awaited.

@@ -19,3 +19,9 @@ QString LibraryUtils::beautifyName(const QString &libraryPath)
         return QStringLiteral("Library");
     return name.left(1).toUpper() + name.mid(1);
 }
+
+QString LibraryUtils::withLibraryExtension(const QString &name)
+{
+    static const QString extension = QStringLiteral(".quonta");
+    return name.endsWith(extension) ? name : name + extension;
+}

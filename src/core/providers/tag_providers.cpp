@@ -4,6 +4,15 @@
 #include "api/tags/write.h"
 #include "core/providers/app_scope.h"
 
+namespace {
+// Group edits that answer the changed group are awaited for their success only.
+template<class T>
+QCoro::Task<void> discardResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+} // namespace
+
 TagGroupNotifier::TagGroupNotifier(AppScope &scope, QObject *parent)
     : AsyncProvider<QList<TagGroup>>(
           QStringLiteral("tagGroupProvider"), []() -> QCoro::Task<QList<TagGroup>> { co_return co_await ::getAllTagGroups(); },
@@ -44,70 +53,45 @@ QCoro::Task<std::optional<TagGroup>> TagGroupNotifier::createGroup(QString name,
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> TagGroupNotifier::updateGroup(QString groupId, TagGroupEdit e)
+QCoro::Task<bool> TagGroupNotifier::runEdit(QCoro::Task<void> edit, bool touchesTags)
 {
     QPointer<TagGroupNotifier> self(this);
     try {
-        co_await ::updateTagGroup(e.alwaysShowInDetails, e.color, e.coverAssetId, e.customFieldsSchema, e.displayOrder,
-                                  groupId, e.icon, e.mandatoryDescription, e.mandatoryImage, e.mandatoryLinks, e.name,
-                                  e.showInDetails, e.showInLibrary, e.webKey);
-        if (self)
+        co_await std::move(edit);
+        if (self) {
             co_await loadTagGroups();
+            if (touchesTags)
+                m_scope.sectionedTagsProvider()->invalidate();
+        }
         co_return true;
     } catch (const std::exception &error) {
         if (self)
             fail(error);
     }
     co_return false;
+}
+
+QCoro::Task<bool> TagGroupNotifier::updateGroup(QString groupId, TagGroupEdit e)
+{
+    return runEdit(discardResult(::updateTagGroup(e.alwaysShowInDetails, e.color, e.coverAssetId, e.customFieldsSchema, e.displayOrder, groupId,
+                                    e.icon, e.mandatoryDescription, e.mandatoryImage, e.mandatoryLinks, e.name, e.showInDetails,
+                                    e.showInLibrary, e.webKey)),
+                   false);
 }
 
 QCoro::Task<bool> TagGroupNotifier::deleteGroup(QString groupId)
 {
-    QPointer<TagGroupNotifier> self(this);
-    try {
-        co_await ::deleteTagGroup(groupId);
-        if (self)
-            co_await loadTagGroups();
-        co_return true;
-    } catch (const std::exception &error) {
-        if (self)
-            fail(error);
-    }
-    co_return false;
+    return runEdit(::deleteTagGroup(groupId), false);
 }
 
 QCoro::Task<bool> TagGroupNotifier::addTagToGroup(QString tagId, QString groupId)
 {
-    QPointer<TagGroupNotifier> self(this);
-    try {
-        co_await ::addTagToGroup(groupId, tagId);
-        if (self) {
-            co_await loadTagGroups();
-            m_scope.sectionedTagsProvider()->invalidate();
-        }
-        co_return true;
-    } catch (const std::exception &error) {
-        if (self)
-            fail(error);
-    }
-    co_return false;
+    return runEdit(::addTagToGroup(groupId, tagId), true);
 }
 
 QCoro::Task<bool> TagGroupNotifier::removeTagFromGroup(QString tagId, QString groupId)
 {
-    QPointer<TagGroupNotifier> self(this);
-    try {
-        co_await ::removeTagFromGroup(groupId, tagId);
-        if (self) {
-            co_await loadTagGroups();
-            m_scope.sectionedTagsProvider()->invalidate();
-        }
-        co_return true;
-    } catch (const std::exception &error) {
-        if (self)
-            fail(error);
-    }
-    co_return false;
+    return runEdit(::removeTagFromGroup(groupId, tagId), true);
 }
 
 // ---- TagsNotifier

@@ -41,6 +41,9 @@ public:
 
 private:
     void fail(const std::exception &error);
+    // Runs one engine edit, then reloads the groups (and the sectioned tags when tags moved);
+    // a failure becomes the error state and answers false.
+    QCoro::Task<bool> runEdit(QCoro::Task<void> edit, bool touchesTags);
     AppScope &m_scope;
 };
 

@@ -23,32 +23,35 @@ SettingsScope::SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> sto
 
 // ---- kept providers
 
+namespace {
+// A settings provider over the library's store, made on first use and owned by the scope.
+template<class T>
+T *storeBacked(QPointer<T> &slot, const std::shared_ptr<SettingsStore> &store, QObject *owner)
+{
+    if (!slot)
+        slot = new T(store, owner);
+    return slot;
+}
+} // namespace
+
 CenterPanelSettings *SettingsScope::centerPanelSettingsProvider()
 {
-    if (!m_center)
-        m_center = new CenterPanelSettings(m_store, this);
-    return m_center;
+    return storeBacked(m_center, m_store, this);
 }
 
 PreviewSettings *SettingsScope::previewSettingsProvider()
 {
-    if (!m_preview)
-        m_preview = new PreviewSettings(m_store, this);
-    return m_preview;
+    return storeBacked(m_preview, m_store, this);
 }
 
 DetailsPanelSettings *SettingsScope::detailsPanelSettingsProvider()
 {
-    if (!m_details)
-        m_details = new DetailsPanelSettings(m_store, this);
-    return m_details;
+    return storeBacked(m_details, m_store, this);
 }
 
 Settings *SettingsScope::settingsProvider()
 {
-    if (!m_settings)
-        m_settings = new Settings(m_store, this);
-    return m_settings;
+    return storeBacked(m_settings, m_store, this);
 }
 
 LibrarySettingsPreloader *SettingsScope::librarySettingsPreloaderProvider()
@@ -66,9 +69,7 @@ LibrarySettingsPreloader *SettingsScope::librarySettingsPreloaderProvider()
 
 LibraryPanelSettings *SettingsScope::libraryPanelSettingsProvider()
 {
-    if (!m_libraryPanel)
-        m_libraryPanel = new LibraryPanelSettings(m_store, this);
-    return m_libraryPanel;
+    return storeBacked(m_libraryPanel, m_store, this);
 }
 
 DetailsPanelScrollOpacity *SettingsScope::detailsPanelScrollOpacityProvider()
@@ -82,23 +83,17 @@ DetailsPanelScrollOpacity *SettingsScope::detailsPanelScrollOpacityProvider()
 
 TagSettingsNotifier *SettingsScope::tagSettingsProvider()
 {
-    if (!m_tags)
-        m_tags = new TagSettingsNotifier(m_store, this);
-    return m_tags;
+    return storeBacked(m_tags, m_store, this);
 }
 
 Gallery3DSettingsController *SettingsScope::gallery3DSettingsControllerProvider()
 {
-    if (!m_gallery3D)
-        m_gallery3D = new Gallery3DSettingsController(m_store, this);
-    return m_gallery3D;
+    return storeBacked(m_gallery3D, m_store, this);
 }
 
 SearchScopes *SettingsScope::searchScopesProvider()
 {
-    if (!m_searchScopes)
-        m_searchScopes = new SearchScopes(m_store, this);
-    return m_searchScopes;
+    return storeBacked(m_searchScopes, m_store, this);
 }
 
 ThumbnailRenderingModeNotifier *SettingsScope::thumbnailRenderingModeProvider()

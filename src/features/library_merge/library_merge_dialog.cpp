@@ -1,7 +1,7 @@
 #include "library_merge_dialog.h"
 
 #include "library_merge_controller.h"
-#include "library_picker_service.h"
+#include "app/shell/library_picker_service.h"
 #include "widgets/qml_dialog.h"
 
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "api/init.h"
 #include "app/shell/library_actions.h"
 #include "app/shell/library_dropdown.h"
+#include "app/shell/library_picker_service.h"
 #include "app/shell/shell.h"
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
@@ -423,11 +424,11 @@ private slots:
     void pickerTakesTheFolderOfADatabaseFile()
     {
         answer({{"FolderPickerDialog", m_second + "/quonta_library.db"}});
-        QCOMPARE(quonta::waitFor(LibraryActions::pickExistingLibraryPath()), std::optional<QString>(m_second));
+        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath()), std::optional<QString>(m_second));
         answer({{"FolderPickerDialog", "/somewhere/else"}});
-        QCOMPARE(quonta::waitFor(LibraryActions::pickExistingLibraryPath()), std::optional<QString>("/somewhere/else"));
+        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath()), std::optional<QString>("/somewhere/else"));
         answer({});
-        QCOMPARE(quonta::waitFor(LibraryActions::pickExistingLibraryPath()), std::nullopt);
+        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath()), std::nullopt);
     }
 
     void menuSelectionsRoute_data()

@@ -5,23 +5,13 @@
 #include "core/settings/settings_scope.h"
 #include "engine/engine_lib.h"
 #include "engine/wait_for.h"
+#include "support/failures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+using quonta_test::failureOf;
 
-QString failureOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 class BackupSecurityTest : public QObject {
     Q_OBJECT

@@ -8,10 +8,13 @@
 #include "core/settings/settings_scope.h"
 #include "engine/engine_lib.h"
 #include "engine/wait_for.h"
+#include "support/failures.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+
+using quonta_test::failureOf;
 
 namespace {
 
@@ -25,15 +28,6 @@ std::optional<QString> stored(const QString &key)
     return quonta::waitFor(getSetting(key));
 }
 
-QString failureOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return QStringLiteral("<no error>");
-}
 
 } // namespace
 

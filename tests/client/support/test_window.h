@@ -5,8 +5,8 @@
 #include "core/lifecycle/desktop_lifecycle_authority.h"
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
-#include "core/utils/app_exception.h"
 #include "engine/wait_for.h"
+#include "support/failures.h"
 
 #include <QTemporaryDir>
 #include <QWindow>
@@ -46,16 +46,5 @@ struct TestWindow {
 
     std::optional<QString> library() const { return authority.primaryWindow()->canonicalLibraryId; }
 };
-
-// The error text of a task that should fail; empty when it did not.
-inline QString failureOf(QCoro::Task<void> task)
-{
-    try {
-        quonta::waitFor(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return {};
-}
 
 } // namespace quonta_test

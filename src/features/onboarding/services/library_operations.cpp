@@ -1,13 +1,10 @@
 #include "services/library_operations.h"
 
+#include "app/shell/library_utils.h"
 #include "core/providers/settings_repository.h"
 #include "core/services/security_scoped_access.h"
 #include "core/utils/app_exception.h"
 #include "theme/theme_notifier.h"
-
-namespace {
-const QString kLibraryExtension = QStringLiteral(".quonta");
-}
 
 QString onboardingErrorText(const std::exception &error)
 {
@@ -18,7 +15,7 @@ QString onboardingErrorText(const std::exception &error)
 
 QString LibraryOperations::libraryFolderName(const QString &name)
 {
-    return name.endsWith(kLibraryExtension) ? name : name + kLibraryExtension;
+    return LibraryUtils::withLibraryExtension(name);
 }
 
 QCoro::Task<QString> LibraryOperations::createNewLibrary(QString themeId, QString name, QString parentDir)

@@ -1,7 +1,7 @@
 #include "ui/step_controllers.h"
 
 #include "api/eagle.h"
-#include "app/shell/library_actions.h"
+#include "app/shell/library_picker_service.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
@@ -96,10 +96,7 @@ QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
 
 QString OpenLibraryController::libraryFolderFor(const QString &chosen)
 {
-    static const QString database = QStringLiteral("quonta_library.db");
-    if (chosen.endsWith(database))
-        return QFileInfo(chosen).path();
-    return chosen;
+    return QuontaLibraryPickerService::libraryFolderOf(chosen);
 }
 
 QCoro::Task<void> OpenLibraryController::pickFolder()
@@ -107,7 +104,7 @@ QCoro::Task<void> OpenLibraryController::pickFolder()
     QPointer<OpenLibraryController> self(this);
     std::optional<QString> chosen;
     try {
-        chosen = co_await LibraryActions::pickExistingLibraryPath();
+        chosen = co_await QuontaLibraryPickerService::pickExistingLibraryPath();
     } catch (const std::exception &e) {
         if (self)
             setError(fillMessage(texts().onboardingPickerError(), MessageArgs{{QStringLiteral("error"), ::errorText(e)}}));

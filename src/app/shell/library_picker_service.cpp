@@ -1,4 +1,4 @@
-#include "library_picker_service.h"
+#include "app/shell/library_picker_service.h"
 
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
