@@ -15,7 +15,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
-#include "engine/engine_lib.h"
+#include "bridge/engine_lib.h"
 #include "features/icons/icon_resolver.h"
 #include "features/library_merge/library_merge_controller.h"
 #include "localization/localization.h"

@@ -276,7 +276,7 @@ def param_type(cpp_type):
 
 def gen_client_types(idl, q):
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-         '#pragma once', '#include "engine/engine_values.h"', '']
+         '#pragma once', '#include "bridge/engine_values.h"', '']
     c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
          '#include "engine_types.h"', '']
     # forward declarations so records can refer to each other
@@ -429,12 +429,12 @@ def gen_codec(idl, m, side):
     """WireCoder specialisations for the client ('qt') or qe::Coder for the engine ('std')."""
     if side == 'qt':
         coder, w, r, ns_open, ns_close = 'WireCoder', 'WireWriter', 'WireReader', '', ''
-        inc = '#include "engine/wire_codec.h"\n#include "engine_types.h"'
+        inc = '#include "bridge/wire_codec.h"\n#include "engine_types.h"'
         enum_err = 'throw EngineRangeError(QStringLiteral("Enumeration index %1 out of range for %2").arg(i).arg(QStringLiteral("{n}")))'
         tag_err = 'throw EngineUnimplementedError(QString())'
     else:
         coder, w, r, ns_open, ns_close = 'Coder', 'Writer', 'Reader', 'namespace qe {\n', '} // namespace qe\n'
-        inc = '#include "wire.h"\n#include "engine_types.h"'
+        inc = '#include "abi/wire.h"\n#include "engine_types.h"'
         enum_err = 'throw WireError("enumeration index out of range for {n}")'
         tag_err = 'throw WireError("unknown union tag")'
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once', inc, '', ns_open]
@@ -508,7 +508,7 @@ def method_name(fn):
 
 def gen_client_api(idl, q, content_hash):
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "engine/engine_call.h"', '#include "engine/engine_stream.h"', '#include "engine_codec.h"',
+         '#include "bridge/engine_call.h"', '#include "bridge/engine_stream.h"', '#include "engine_codec.h"',
          '#include <QCoroTask>', '',
          '// Both sides are built from the same interface description; a mismatch means one was not rebuilt.',
          'inline constexpr qint32 kEngineContentHash = %d;' % content_hash, '',
@@ -561,7 +561,7 @@ def gen_client_wrappers(idl, q):
              '// Top-level wrappers of the engine module "%s".' % module, '#pragma once',
              '#include "engine_generated.h"', '']
         c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-             '#include "%s.h"' % base, '#include "engine/engine_lib.h"', '']
+             '#include "%s.h"' % base, '#include "bridge/engine_lib.h"', '']
         for fn in fns:
             if not fn['wrapper']:
                 continue
@@ -586,7 +586,7 @@ def gen_client_samples(idl, q):
     """Sample values of every declared type: variant 0 keeps optionals absent and lists empty,
     variant 1 fills everything with awkward values (unicode, high bits)."""
     out = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-           '#include "engine_codec.h"', '#include "engine/engine_samples_base.h"', '']
+           '#include "engine_codec.h"', '#include "bridge/engine_samples_base.h"', '']
     for n in idl.order:
         out.append('template<> struct Sample<%s> { static QList<%s> all(); };' % (n, n))
     out.append('')
@@ -622,7 +622,7 @@ def gen_client_samples(idl, q):
 
 def gen_engine_types(idl, s):
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "values.h"', '', 'namespace qe {', '']
+         '#include "abi/values.h"', '', 'namespace qe {', '']
     for n in idl.order:
         if n in idl.records or n in idl.unions:
             h.append('struct %s;' % n)
@@ -694,7 +694,7 @@ def gen_engine_types(idl, s):
 
 def gen_engine_dispatch(idl, s, content_hash):
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "engine_codec.h"', '#include "stream_sink.h"', '#include <functional>', '', 'namespace qe {', '',
+         '#include "engine_codec.h"', '#include "abi/stream_sink.h"', '#include <functional>', '', 'namespace qe {', '',
          'inline constexpr int32_t kContentHash = %d;' % content_hash, '',
          'enum class ErrorKind { Text, EngineException, None };',
          'enum class CallKind { Async, Sync, Stream, SyncStream };', '',

@@ -6,10 +6,10 @@
 // copies, content hashes, facts, three preview sizes, palettes), then runs vipsthumbnail over
 // the same files once per preview size. Each phase runs in its own process so its peak memory
 // can be read on its own. Prints images per second for both and their ratio.
-#include "app_state.h"
-#include "importer.h"
-#include "previews.h"
-#include "vips_support.h"
+#include "core/app_state.h"
+#include "import/importer.h"
+#include "media/previews.h"
+#include "media/vips_support.h"
 
 #include <algorithm>
 #include <chrono>

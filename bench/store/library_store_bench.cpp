@@ -3,15 +3,15 @@
 // through the engine's call surface, each next to a bare SQLite query for the same rows.
 //
 //   bench_library_store [asset count]
-#include "app_state.h"
-#include "asset_store.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
 #include "engine_codec.h"
-#include "folder_store.h"
-#include "runtime.h"
-#include "tag_store.h"
-#include "time_text.h"
-#include "filter_query.h"
-#include "util.h"
+#include "store/folder_store.h"
+#include "abi/runtime.h"
+#include "store/tag_store.h"
+#include "store/time_text.h"
+#include "store/filter_query.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "auto_backup.h"
+#include "backup/auto_backup.h"
 
-#include "app_state.h"
-#include "recovery_points.h"
-#include "util.h"
+#include "core/app_state.h"
+#include "backup/recovery_points.h"
+#include "core/util.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // thread, and one when a library whose interval is "on_close" is closed or switched away from.
 #pragma once
 
-#include "library.h"
+#include "store/library.h"
 
 #include <condition_variable>
 #include <cstdint>

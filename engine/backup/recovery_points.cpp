@@ -1,8 +1,8 @@
-#include "recovery_points.h"
+#include "backup/recovery_points.h"
 
-#include "runtime.h"
-#include "schema.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "store/schema.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine_types.h"
-#include "library.h"
+#include "store/library.h"
 
 #include <functional>
 #include <optional>

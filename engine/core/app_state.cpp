@@ -1,7 +1,7 @@
-#include "app_state.h"
+#include "core/app_state.h"
 
-#include "runtime.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>

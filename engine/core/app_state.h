@@ -2,7 +2,7 @@
 // knows, and the one library that is open.
 #pragma once
 
-#include "library.h"
+#include "store/library.h"
 
 #include <filesystem>
 #include <functional>

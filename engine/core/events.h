@@ -1,7 +1,7 @@
 // The engine's event feed: JSON texts broadcast to every registered event stream.
 #pragma once
 
-#include "stream_sink.h"
+#include "abi/stream_sink.h"
 
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
-#include "util.h"
+#include "core/util.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "api_server.h"
+#include "http/api_server.h"
 
-#include "api_routes.h"
-#include "runtime.h"
+#include "http/api_routes.h"
+#include "abi/runtime.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "desktop_sessions.h"
+#include "http/desktop_sessions.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <sodium.h>
 

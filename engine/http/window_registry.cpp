@@ -1,10 +1,10 @@
-#include "window_registry.h"
+#include "http/window_registry.h"
 
-#include "app_state.h"
-#include "events.h"
-#include "library.h"
-#include "runtime.h"
-#include "util.h"
+#include "core/app_state.h"
+#include "core/events.h"
+#include "store/library.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <cerrno>
 #include <cstring>

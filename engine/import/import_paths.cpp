@@ -1,7 +1,7 @@
-#include "import_paths.h"
+#include "import/import_paths.h"
 
-#include "runtime.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <cerrno>

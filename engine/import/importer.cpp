@@ -1,15 +1,15 @@
-#include "importer.h"
+#include "import/importer.h"
 
-#include "asset_store.h"
-#include "content_hash.h"
-#include "events.h"
-#include "import_paths.h"
-#include "library_reads.h"
-#include "media_probe.h"
-#include "parallel.h"
-#include "previews.h"
-#include "runtime.h"
-#include "util.h"
+#include "store/asset_store.h"
+#include "media/content_hash.h"
+#include "core/events.h"
+#include "import/import_paths.h"
+#include "import/library_reads.h"
+#include "media/media_probe.h"
+#include "import/parallel.h"
+#include "media/previews.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -2,10 +2,10 @@
 // previews, palette and duplicate detection, reported item by item.
 #pragma once
 
-#include "asset_store.h"
+#include "store/asset_store.h"
 #include "engine_types.h"
-#include "library.h"
-#include "previews.h"
+#include "store/library.h"
+#include "media/previews.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "library_reads.h"
+#include "import/library_reads.h"
 
 namespace qe {
 

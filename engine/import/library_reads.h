@@ -2,7 +2,7 @@
 // offer as functions of its own.
 #pragma once
 
-#include "library.h"
+#include "store/library.h"
 
 #include <optional>
 #include <set>

@@ -1,6 +1,6 @@
-#include "parallel.h"
+#include "import/parallel.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <algorithm>
 #include <atomic>

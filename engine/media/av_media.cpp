@@ -1,6 +1,6 @@
-#include "av_media.h"
+#include "media/av_media.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

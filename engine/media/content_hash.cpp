@@ -1,6 +1,6 @@
-#include "content_hash.h"
+#include "media/content_hash.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <cerrno>
 #include <cstring>

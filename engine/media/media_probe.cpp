@@ -1,8 +1,8 @@
-#include "media_probe.h"
+#include "media/media_probe.h"
 
-#include "av_media.h"
-#include "runtime.h"
-#include "vips_support.h"
+#include "media/av_media.h"
+#include "abi/runtime.h"
+#include "media/vips_support.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "previews.h"
+#include "media/previews.h"
 
-#include "av_media.h"
-#include "media_probe.h"
-#include "palette.h"
-#include "runtime.h"
-#include "util.h"
-#include "vips_support.h"
+#include "media/av_media.h"
+#include "media/media_probe.h"
+#include "media/palette.h"
+#include "abi/runtime.h"
+#include "core/util.h"
+#include "media/vips_support.h"
 
 #include <cerrno>
 #include <cstring>

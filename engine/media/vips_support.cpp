@@ -1,6 +1,6 @@
-#include "vips_support.h"
+#include "media/vips_support.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <mutex>
 #include <string>

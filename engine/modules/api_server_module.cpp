@@ -1,12 +1,12 @@
 // The loopback API, the event feed, window-process ownership of libraries and process shutdown.
-#include "api_server.h"
-#include "app_state.h"
-#include "desktop_sessions.h"
-#include "events.h"
-#include "importer.h"
-#include "modules.h"
-#include "runtime.h"
-#include "window_registry.h"
+#include "http/api_server.h"
+#include "core/app_state.h"
+#include "http/desktop_sessions.h"
+#include "core/events.h"
+#include "import/importer.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
+#include "http/window_registry.h"
 
 #include <atomic>
 #include <cstdio>

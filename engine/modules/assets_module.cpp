@@ -1,13 +1,13 @@
 // Asset reads, the grid page, filtered queries and counts, and asset edits.
-#include "app_state.h"
-#include "asset_edit.h"
-#include "audio_waveform.h"
-#include "asset_store.h"
-#include "filter_query.h"
-#include "modules.h"
-#include "runtime.h"
-#include "search_index.h"
-#include "tag_store.h"
+#include "core/app_state.h"
+#include "store/asset_edit.h"
+#include "store/audio_waveform.h"
+#include "store/asset_store.h"
+#include "store/filter_query.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
+#include "store/search_index.h"
+#include "store/tag_store.h"
 
 namespace qe {
 

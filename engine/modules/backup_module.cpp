@@ -1,10 +1,10 @@
 // Recovery points of the open library and their automatic schedule.
-#include "app_state.h"
-#include "auto_backup.h"
-#include "events.h"
-#include "modules.h"
-#include "recovery_points.h"
-#include "runtime.h"
+#include "core/app_state.h"
+#include "backup/auto_backup.h"
+#include "core/events.h"
+#include "abi/modules.h"
+#include "backup/recovery_points.h"
+#include "abi/runtime.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
 // Reading and re-analysing asset palettes.
-#include "app_state.h"
-#include "asset_store.h"
-#include "importer.h"
-#include "media_probe.h"
-#include "modules.h"
-#include "previews.h"
-#include "runtime.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
+#include "import/importer.h"
+#include "media/media_probe.h"
+#include "abi/modules.h"
+#include "media/previews.h"
+#include "abi/runtime.h"
 
 namespace qe {
 

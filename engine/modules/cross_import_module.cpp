@@ -1,19 +1,19 @@
 // Copies assets, tags and folders from another library into the open one: the whole library
 // (merge) or chosen assets. The other library's database is only ever read, on a read-only
 // connection of its own; its files are copied the way import copies files.
-#include "app_state.h"
-#include "asset_store.h"
-#include "content_hash.h"
-#include "folder_store.h"
-#include "import_paths.h"
-#include "importer.h"
-#include "modules.h"
-#include "parallel.h"
-#include "runtime.h"
-#include "schema.h"
-#include "store_internal.h"
-#include "tag_store.h"
-#include "util.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
+#include "media/content_hash.h"
+#include "store/folder_store.h"
+#include "import/import_paths.h"
+#include "import/importer.h"
+#include "abi/modules.h"
+#include "import/parallel.h"
+#include "abi/runtime.h"
+#include "store/schema.h"
+#include "store/store_internal.h"
+#include "store/tag_store.h"
+#include "core/util.h"
 
 #include <sqlite3.h>
 

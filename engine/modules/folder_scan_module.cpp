@@ -1,9 +1,9 @@
 // Listing the importable files below a folder.
-#include "app_state.h"
-#include "media_probe.h"
-#include "modules.h"
-#include "runtime.h"
-#include "util.h"
+#include "core/app_state.h"
+#include "media/media_probe.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The folder tree, memberships, counts and protection.
-#include "app_state.h"
-#include "asset_store.h"
-#include "folder_store.h"
-#include "modules.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
+#include "store/folder_store.h"
+#include "abi/modules.h"
 
 namespace qe {
 

@@ -1,10 +1,10 @@
 // Custom icon files, kept in <library>/assets/icons.
-#include "app_state.h"
-#include "import_paths.h"
-#include "media_probe.h"
-#include "modules.h"
-#include "runtime.h"
-#include "util.h"
+#include "core/app_state.h"
+#include "import/import_paths.h"
+#include "media/media_probe.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <fstream>

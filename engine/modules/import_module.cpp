@@ -1,8 +1,8 @@
 // Import, relink and the library path.
-#include "app_state.h"
-#include "importer.h"
-#include "modules.h"
-#include "runtime.h"
+#include "core/app_state.h"
+#include "import/importer.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
 
 namespace qe {
 

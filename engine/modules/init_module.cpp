@@ -1,7 +1,7 @@
 // Engine start-up and library management.
-#include "app_state.h"
-#include "modules.h"
-#include "runtime.h"
+#include "core/app_state.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
 
 namespace qe {
 

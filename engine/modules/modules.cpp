@@ -1,7 +1,7 @@
-#include "modules.h"
+#include "abi/modules.h"
 
-#include "app_state.h"
-#include "events.h"
+#include "core/app_state.h"
+#include "core/events.h"
 
 namespace qe {
 

@@ -1,7 +1,7 @@
 // Per-library settings and the master password.
-#include "app_state.h"
-#include "modules.h"
-#include "settings_store.h"
+#include "core/app_state.h"
+#include "abi/modules.h"
+#include "store/settings_store.h"
 
 namespace qe {
 

@@ -1,7 +1,7 @@
 // Smart folders: storage and query evaluation.
-#include "app_state.h"
-#include "modules.h"
-#include "smart_folder_store.h"
+#include "core/app_state.h"
+#include "abi/modules.h"
+#include "store/smart_folder_store.h"
 
 namespace qe {
 

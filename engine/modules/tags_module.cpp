@@ -1,7 +1,7 @@
 // Tags, tag groups and tag assignments.
-#include "app_state.h"
-#include "modules.h"
-#include "tag_store.h"
+#include "core/app_state.h"
+#include "abi/modules.h"
+#include "store/tag_store.h"
 
 namespace qe {
 

@@ -1,8 +1,8 @@
 // The missing-file check and opening a file in the default application.
-#include "app_state.h"
-#include "asset_edit.h"
-#include "modules.h"
-#include "runtime.h"
+#include "core/app_state.h"
+#include "store/asset_edit.h"
+#include "abi/modules.h"
+#include "abi/runtime.h"
 
 #include <filesystem>
 #include <spawn.h>

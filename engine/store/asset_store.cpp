@@ -1,10 +1,10 @@
-#include "asset_store.h"
+#include "store/asset_store.h"
 
-#include "folder_store.h"
-#include "runtime.h"
-#include "store_internal.h"
-#include "time_text.h"
-#include "util.h"
+#include "store/folder_store.h"
+#include "abi/runtime.h"
+#include "store/store_internal.h"
+#include "store/time_text.h"
+#include "core/util.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>

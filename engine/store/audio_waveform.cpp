@@ -1,8 +1,8 @@
-#include "audio_waveform.h"
+#include "store/audio_waveform.h"
 
-#include "asset_store.h"
-#include "runtime.h"
-#include "util.h"
+#include "store/asset_store.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -2,7 +2,7 @@
 // the track, kept in the library's cache once computed.
 #pragma once
 
-#include "library.h"
+#include "store/library.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "database.h"
+#include "store/database.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
-#include "filter_query.h"
+#include "store/filter_query.h"
 
-#include "runtime.h"
-#include "search_index.h"
-#include "store_internal.h"
-#include "time_text.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "store/search_index.h"
+#include "store/store_internal.h"
+#include "store/time_text.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine_types.h"
-#include "library.h"
-#include "sql.h"
+#include "store/library.h"
+#include "store/sql.h"
 
 #include <optional>
 #include <string>

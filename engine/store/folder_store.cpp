@@ -1,10 +1,10 @@
-#include "folder_store.h"
+#include "store/folder_store.h"
 
-#include "asset_edit.h"
-#include "asset_store.h"
-#include "runtime.h"
-#include "store_internal.h"
-#include "util.h"
+#include "store/asset_edit.h"
+#include "store/asset_store.h"
+#include "abi/runtime.h"
+#include "store/store_internal.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <functional>

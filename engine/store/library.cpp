@@ -1,8 +1,8 @@
-#include "library.h"
+#include "store/library.h"
 
-#include "runtime.h"
-#include "schema.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "store/schema.h"
+#include "core/util.h"
 
 namespace fs = std::filesystem;
 

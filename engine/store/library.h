@@ -1,7 +1,7 @@
 // One open library: its folder, its identity and its database.
 #pragma once
 
-#include "database.h"
+#include "store/database.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "schema.h"
+#include "store/schema.h"
 
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <vector>
 

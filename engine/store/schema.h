@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "store/database.h"
 
 namespace qe {
 // Brings a library database up to the current schema version, one migration at a time.

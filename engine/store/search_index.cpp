@@ -1,7 +1,7 @@
-#include "search_index.h"
+#include "store/search_index.h"
 
-#include "runtime.h"
-#include "store_internal.h"
+#include "abi/runtime.h"
+#include "store/store_internal.h"
 
 #include <cctype>
 

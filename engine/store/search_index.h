@@ -2,8 +2,8 @@
 // scope, trigram-tokenised so a search text matches anywhere inside a word.
 #pragma once
 
-#include "library.h"
-#include "sql.h"
+#include "store/library.h"
+#include "store/sql.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "settings_store.h"
+#include "store/settings_store.h"
 
-#include "events.h"
-#include "runtime.h"
+#include "core/events.h"
+#include "abi/runtime.h"
 
 #include <nlohmann/json.hpp>
 #include <sodium.h>

@@ -2,7 +2,7 @@
 // Argon2id hash under the security keys.
 #pragma once
 
-#include "library.h"
+#include "store/library.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "smart_folder_store.h"
+#include "store/smart_folder_store.h"
 
-#include "runtime.h"
-#include "search_index.h"
-#include "store_internal.h"
-#include "time_text.h"
+#include "abi/runtime.h"
+#include "store/search_index.h"
+#include "store/store_internal.h"
+#include "store/time_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 // that callers choose are mapped to literals through whitelists before they get here.
 #pragma once
 
-#include "database.h"
+#include "store/database.h"
 
 #include <cstdint>
 #include <string>

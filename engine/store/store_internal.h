@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine_types.h"
-#include "library.h"
-#include "sql.h"
+#include "store/library.h"
+#include "store/sql.h"
 
 #include <map>
 #include <optional>

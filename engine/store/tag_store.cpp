@@ -1,9 +1,9 @@
-#include "tag_store.h"
+#include "store/tag_store.h"
 
-#include "runtime.h"
-#include "store_internal.h"
-#include "time_text.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "store/store_internal.h"
+#include "store/time_text.h"
+#include "core/util.h"
 
 #include <algorithm>
 #include <unordered_map>

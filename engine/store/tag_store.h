@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine_types.h"
-#include "library.h"
+#include "store/library.h"
 
 #include <optional>
 #include <string>

@@ -9,7 +9,7 @@
 #include "core/providers/tag_sections.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
-#include "engine/engine_stream.h"
+#include "bridge/engine_stream.h"
 
 #include <QDebug>
 #include <QJsonArray>

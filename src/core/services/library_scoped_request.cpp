@@ -2,7 +2,7 @@
 
 #include "api/api_server.h"
 #include "core/utils/app_exception.h"
-#include "engine/engine_lib.h"
+#include "bridge/engine_lib.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/providers/settings_providers.h"
 #include "core/providers/settings_repository.h"
 #include "core/utils/app_exception.h"
-#include "engine/engine_lib.h"
+#include "bridge/engine_lib.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // their own types; `errorText` gives the message of either kind.
 #pragma once
 
-#include "engine/engine_errors.h"
+#include "bridge/engine_errors.h"
 
 #include <QString>
 #include <exception>

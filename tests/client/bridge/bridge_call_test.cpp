@@ -1,6 +1,6 @@
 // Loading the engine, the reply protocol and streams, against scripted stand-in engines.
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "api/init.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // Starts the real engine in a fresh process over an application data folder and prints
 // what it finds, so tests can see what survives a restart.
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "api/init.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Library management end to end: the real engine on a temporary folder, and a second
 // process to show what a restart finds.
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "api/init.h"
 
 #include <QCoroTask>

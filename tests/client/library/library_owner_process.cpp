@@ -2,8 +2,8 @@
 // says "FORWARD" once another process asked for its window and the window came forward.
 #include "api/init.h"
 #include "core/library/engine_events.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "support/test_window.h"
 
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/runtime_context.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "support/test_window.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "core/providers/filter_history.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "support/test_window.h"
 
 #include <QJsonDocument>

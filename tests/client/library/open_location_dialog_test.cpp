@@ -1,6 +1,6 @@
 // The open-location question rendered offscreen: its answer carries the choice and the
 // "Don't show again" box; Escape answers nothing.
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 #include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"

@@ -6,8 +6,8 @@
 #include "api/import.h"
 #include "api/init.h"
 #include "core/utils/preferences_store.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 
 #include <QColor>
 #include <QDir>

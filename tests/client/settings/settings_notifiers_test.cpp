@@ -6,8 +6,8 @@
 #include "api/settings.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "support/failures.h"
 
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/lifecycle/desktop_lifecycle_orchestrator.h"
 #include "core/utils/app_exception.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "core/providers/runtime_context.h"
 #include "core/providers/settings_repository.h"
 #include "core/utils/app_exception.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
 

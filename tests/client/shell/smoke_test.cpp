@@ -3,8 +3,8 @@
 // QUONTA_SHOT_DIR names a folder to keep the pictures in, for a person to look at.
 #include "api/init.h"
 #include "core/utils/preferences_store.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 
 #include <QDir>
 #include <QFile>

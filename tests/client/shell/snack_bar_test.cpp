@@ -4,7 +4,7 @@
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -2,7 +2,7 @@
 // brought back onto a display, the close decision and the runner's shutdown calls.
 #include "core/services/window_service.h"
 #include "core/providers/settings_repository.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 
 #include <QTemporaryDir>
 #include <QTest>

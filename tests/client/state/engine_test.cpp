@@ -19,8 +19,8 @@
 #include "core/providers/tag_providers.h"
 #include "core/services/asset_actions.h"
 #include "core/services/tag_operations.h"
-#include "engine/engine_lib.h"
-#include "engine/wait_for.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 
 #include <QImage>
 #include <QTemporaryDir>

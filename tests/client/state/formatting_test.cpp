@@ -4,7 +4,7 @@
 #include "core/providers/tag_details.h"
 #include "core/providers/tag_sections.h"
 #include "core/utils/color_resolver.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 #include "quonta_core/property_formatter.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/providers/provider.h"
 #include "core/providers/settings_providers.h"
 #include "core/services/desktop_lifecycle_authority.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 
 #include <QCoroSignal>
 #include <QFile>

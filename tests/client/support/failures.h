@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/utils/app_exception.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "core/lifecycle/desktop_lifecycle_authority.h"
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
-#include "engine/wait_for.h"
+#include "bridge/wait_for.h"
 #include "support/failures.h"
 
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Recovery points on a real temporary library, driven through the engine's call table.
-#include "app_state.h"
-#include "asset_store.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
 #include "engine_codec.h"
-#include "recovery_points.h"
-#include "runtime.h"
-#include "settings_store.h"
-#include "util.h"
+#include "backup/recovery_points.h"
+#include "abi/runtime.h"
+#include "store/settings_store.h"
+#include "core/util.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,16 +1,16 @@
 // Merging another library into the open one and importing chosen assets from it, between two
 // real libraries on disk, through the engine's dispatch.
-#include "app_state.h"
-#include "asset_edit.h"
-#include "asset_store.h"
-#include "content_hash.h"
+#include "core/app_state.h"
+#include "store/asset_edit.h"
+#include "store/asset_store.h"
+#include "media/content_hash.h"
 #include "engine_harness.h"
-#include "filter_query.h"
-#include "folder_store.h"
-#include "importer.h"
-#include "previews.h"
-#include "tag_store.h"
-#include "util.h"
+#include "store/filter_query.h"
+#include "store/folder_store.h"
+#include "import/importer.h"
+#include "media/previews.h"
+#include "store/tag_store.h"
+#include "core/util.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

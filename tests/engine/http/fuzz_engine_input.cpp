@@ -1,11 +1,11 @@
 // Random bytes against what the engine reads from outside: the wire arguments of every engine
 // function (decoded into harmless handlers, so nothing on disk changes), the loopback API's
 // route handling with and without valid credentials, and raw bytes sent to the live server.
-#include "api_routes.h"
-#include "api_server.h"
-#include "app_state.h"
+#include "http/api_routes.h"
+#include "http/api_server.h"
+#include "core/app_state.h"
 #include "engine_harness.h"
-#include "importer.h"
+#include "import/importer.h"
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "api_routes.h"
-#include "api_server.h"
-#include "app_state.h"
+#include "http/api_routes.h"
+#include "http/api_server.h"
+#include "core/app_state.h"
 #include "engine_harness.h"
-#include "folder_store.h"
-#include "library.h"
-#include "previews.h"
-#include "settings_store.h"
+#include "store/folder_store.h"
+#include "store/library.h"
+#include "media/previews.h"
+#include "store/settings_store.h"
 
 #include <arpa/inet.h>
 #include <fstream>

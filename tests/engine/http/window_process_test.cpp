@@ -1,7 +1,7 @@
-#include "api_server.h"
-#include "app_state.h"
+#include "http/api_server.h"
+#include "core/app_state.h"
 #include "engine_harness.h"
-#include "library.h"
+#include "store/library.h"
 
 #include <csignal>
 #include <fcntl.h>

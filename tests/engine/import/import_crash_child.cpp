@@ -2,8 +2,8 @@
 // enough that the test can kill it part-way.
 #include "engine_harness.h"
 
-#include "app_state.h"
-#include "importer.h"
+#include "core/app_state.h"
+#include "import/importer.h"
 
 #include <filesystem>
 #include <thread>

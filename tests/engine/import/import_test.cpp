@@ -1,10 +1,10 @@
-#include "app_state.h"
-#include "asset_store.h"
-#include "content_hash.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
+#include "media/content_hash.h"
 #include "engine_harness.h"
-#include "import_paths.h"
-#include "importer.h"
-#include "previews.h"
+#include "import/import_paths.h"
+#include "import/importer.h"
+#include "media/previews.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,7 +1,7 @@
-#include "asset_store.h"
+#include "store/asset_store.h"
 #include "engine_harness.h"
-#include "previews.h"
-#include "vips_support.h"
+#include "media/previews.h"
+#include "media/vips_support.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine_harness.h"
 
-#include "app_state.h"
+#include "core/app_state.h"
 #include "quonta_bridge.h"
 
 #include <algorithm>

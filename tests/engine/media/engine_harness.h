@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine_codec.h"
-#include "library.h"
+#include "store/library.h"
 #include "media_fixtures.h"
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "media_fixtures.h"
 
-#include "vips_support.h"
+#include "media/vips_support.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
-#include "av_media.h"
+#include "media/av_media.h"
 #include "media_fixtures.h"
-#include "media_probe.h"
-#include "previews.h"
-#include "runtime.h"
+#include "media/media_probe.h"
+#include "media/previews.h"
+#include "abi/runtime.h"
 
 #include <algorithm>
 #include <cmath>

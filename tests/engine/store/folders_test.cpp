@@ -1,6 +1,6 @@
 #include "store_fixture.h"
 
-#include "folder_store.h"
+#include "store/folder_store.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "store_fixture.h"
 
-#include "folder_store.h"
-#include "tag_store.h"
-#include "time_text.h"
+#include "store/folder_store.h"
+#include "store/tag_store.h"
+#include "store/time_text.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // A fresh library in a temporary folder, driven through the engine's call surface.
 #pragma once
 
-#include "app_state.h"
-#include "asset_store.h"
+#include "core/app_state.h"
+#include "store/asset_store.h"
 #include "engine_codec.h"
-#include "runtime.h"
-#include "util.h"
+#include "abi/runtime.h"
+#include "core/util.h"
 
 #include <gtest/gtest.h>
 

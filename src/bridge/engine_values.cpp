@@ -1,4 +1,4 @@
-#include "engine/engine_values.h"
+#include "bridge/engine_values.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/engine_lib.h"
+#include "bridge/engine_lib.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // interface description, and wiring it to the host runtime's ports.
 #pragma once
 
-#include "engine/engine_call.h"
+#include "bridge/engine_call.h"
 #include "engine_generated.h"
 
 #include <QCoroTask>

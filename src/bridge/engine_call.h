@@ -2,10 +2,10 @@
 // and turning the single reply into a value or the declared error.
 #pragma once
 
-#include "engine/engine_errors.h"
-#include "engine/engine_stream.h"
-#include "engine/host_runtime.h"
-#include "engine/wire_codec.h"
+#include "bridge/engine_errors.h"
+#include "bridge/engine_stream.h"
+#include "bridge/host_runtime.h"
+#include "bridge/wire_codec.h"
 
 #include <QCoroTask>
 #include <coroutine>

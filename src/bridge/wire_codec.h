@@ -2,8 +2,8 @@
 // directly in engine-owned memory, and a bounds-checked reader for replies.
 #pragma once
 
-#include "engine/engine_errors.h"
-#include "engine/engine_values.h"
+#include "bridge/engine_errors.h"
+#include "bridge/engine_values.h"
 
 #include <QByteArrayView>
 #include <cstdint>

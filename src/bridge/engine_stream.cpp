@@ -1,7 +1,7 @@
-#include "engine/engine_stream.h"
+#include "bridge/engine_stream.h"
 
-#include "engine/engine_call.h"
-#include "engine/host_runtime.h"
+#include "bridge/engine_call.h"
+#include "bridge/host_runtime.h"
 
 EngineStream::EngineStream(qint64 port) : m_port(port) {}
 

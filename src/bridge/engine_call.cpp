@@ -1,6 +1,6 @@
-#include "engine/engine_call.h"
+#include "bridge/engine_call.h"
 
-#include "engine/engine_lib.h"
+#include "bridge/engine_lib.h"
 
 void throwReplyFailure(quint8 action, WireReader &r, EngineErrorKind error, QByteArrayView raw)
 {

@@ -2,7 +2,7 @@
 // arrive before anyone listens are kept until `listen` is called.
 #pragma once
 
-#include "engine/engine_errors.h"
+#include "bridge/engine_errors.h"
 
 #include <QList>
 #include <QObject>

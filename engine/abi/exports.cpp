@@ -1,6 +1,6 @@
 // The nine native entry points of libbridge.so.
 #include "quonta_bridge.h"
-#include "runtime.h"
+#include "abi/runtime.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // reader for arguments.
 #pragma once
 
-#include "values.h"
+#include "abi/values.h"
 
 #include <cstring>
 #include <stdexcept>

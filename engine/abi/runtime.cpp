@@ -1,6 +1,6 @@
-#include "runtime.h"
+#include "abi/runtime.h"
 
-#include "modules.h"
+#include "abi/modules.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // empty lists), variant 1 the awkward one (unicode, high bits, nested values).
 #pragma once
 
-#include "engine/engine_values.h"
+#include "bridge/engine_values.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "engine/host_runtime.h"
+#include "bridge/host_runtime.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "engine/wire_codec.h"
+#include "bridge/wire_codec.h"
 
 #include <QStringDecoder>
 
