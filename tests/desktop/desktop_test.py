@@ -1,0 +1,834 @@
+#!/usr/bin/env python3
+"""The application as a new user meets it, on a plain X desktop.
+
+Starts Xvfb and a small window manager, then the real quonta with a fresh home folder and no
+platform theme, and drives it with real pointer and keyboard events (xdotool) only:
+
+  onboarding -> create a library through the folder dialog -> the main window shows it;
+  the library menu -> create a second library -> this window switches to it;
+  the menu again -> open the first library in a new window;
+  close every window -> every process exits within a few seconds;
+  the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
+
+Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
+pixel test that the expected screen is there: colour classes in known regions (the accent-filled
+button of a form, the violet logo tile, the dimmed window behind a dialog), and changed regions
+between two pictures, never exact pixels or text. Every wait is bounded.
+
+Exit status: 0 when every step passed, 1 when one failed, 77 (skipped) when Xvfb is missing.
+Standard library only.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pixels  # noqa: E402
+
+SKIP = 77
+
+# Per language: the environment that selects it, the library name onboarding suggests (it ends
+# up in the window title, which shows the language reached the program), the second library's
+# name (typed by the user, so the same in both).
+LANGUAGES = {
+    "en": {"locale": "en_US.UTF-8", "language": "en", "first": "My Quonta Library"},
+    "fr": {"locale": "fr_FR.UTF-8", "language": "fr", "first": "Ma bibliothèque Quonta"},
+}
+SECOND_NAME = "Holiday Photos"
+TITLE_SUFFIX = " \u2014 Quonta"
+
+SCREEN = (1440, 900)
+STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
+EXIT_TIMEOUT = 10.0         # "within a few seconds", with room for a loaded machine
+WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
+
+
+class StepFailed(Exception):
+    pass
+
+
+class Missing(Exception):
+    pass
+
+
+class Window:
+    def __init__(self, wid, pid, name, x, y, w, h):
+        self.id, self.pid, self.name = wid, pid, name
+        self.x, self.y, self.w, self.h = x, y, w, h
+
+    @property
+    def rect(self):
+        return (self.x, self.y, self.w, self.h)
+
+    def __repr__(self):
+        return "window %s pid %s %r at %d,%d %dx%d" % (self.id, self.pid, self.name, self.x, self.y, self.w, self.h)
+
+
+class Desktop:
+    """Xvfb, the window manager, and the X tools that look at and drive the screen."""
+
+    def __init__(self, workdir, log):
+        self.workdir = workdir
+        self.log = log
+        self.display = None
+        self.xvfb = None
+        self.wm = None
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        return env
+
+    def start(self):
+        if not shutil.which("Xvfb"):
+            raise Missing("Xvfb")
+        for tool in ("xdotool", "xwd", "xprop", "openbox"):
+            if not shutil.which(tool):
+                raise StepFailed("%s is missing: run scripts/install-deps" % tool)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.workdir, "xvfb.log"), "w"),
+            start_new_session=True)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([read_fd], [], [], max(0, left))
+            if not ready:
+                os.close(read_fd)
+                raise StepFailed("Xvfb did not report a display within 15 s")
+            chunk = os.read(read_fd, 64)
+            if not chunk:
+                os.close(read_fd)
+                raise StepFailed("Xvfb exited before reporting a display (see xvfb.log)")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.log("Xvfb on display %s" % self.display)
+
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(self.workdir, "openbox.log"), "w"),
+                                   start_new_session=True)
+        wait_until("the window manager to start", 15,
+                   lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
+
+    def stop(self):
+        for proc in (self.wm, self.xvfb):
+            stop_process(proc)
+
+    def run(self, args, timeout=10, check=True):
+        try:
+            out = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("%s did not finish within %d s" % (" ".join(args), timeout))
+        if check and out.returncode != 0:
+            raise StepFailed("%s failed: %s" % (" ".join(args), out.stderr.strip()))
+        return out.stdout
+
+    def screenshot(self):
+        try:
+            data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True,
+                                  timeout=15).stdout
+        except subprocess.TimeoutExpired:
+            raise StepFailed("xwd did not finish within 15 s")
+        return pixels.read_xwd(data)
+
+    def windows(self):
+        """The visible top-level windows of quonta processes, biggest first."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--classname", "^quonta$"], check=False)
+        found = []
+        for wid in out.split():
+            geometry = self.run(["xdotool", "getwindowgeometry", "--shell", wid], check=False)
+            values = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
+            try:
+                x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            except (KeyError, ValueError):
+                continue
+            if w < 200 or h < 150:
+                continue
+            name = self.run(["xdotool", "getwindowname", wid], check=False).strip()
+            pid = self.run(["xdotool", "getwindowpid", wid], check=False).strip()
+            found.append(Window(wid, int(pid) if pid.isdigit() else None, name, x, y, w, h))
+        found.sort(key=lambda win: -win.w * win.h)
+        return found
+
+    # Input: the pointer moves first and rests, like a hand, so hover states settle.
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
+        time.sleep(0.2)
+        self.run(["xdotool", "mousedown", "1"])
+        time.sleep(0.06)
+        self.run(["xdotool", "mouseup", "1"])
+
+    def move(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
+
+    def key(self, *keys):
+        for k in keys:
+            self.run(["xdotool", "key", "--clearmodifiers", k])
+            time.sleep(0.1)
+
+    def type(self, text):
+        self.run(["xdotool", "type", "--delay", "25", "--", text], timeout=30)
+
+
+def stop_process(proc, grace=3.0):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(5)
+
+
+def wait_until(what, timeout, probe, interval=0.25):
+    """Polls probe until it returns something true; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise StepFailed("%s: not seen within %.0f s" % (what, timeout))
+        time.sleep(interval)
+
+
+class Flow:
+    def __init__(self, args):
+        self.args = args
+        self.lang = LANGUAGES[args.lang]
+        self.artifacts = os.path.abspath(args.artifacts)
+        self.tmp = tempfile.mkdtemp(prefix="qdt-")
+        self.home = os.path.join(self.tmp, "home")
+        # The folder the user keeps libraries in, beside nothing else: the folder dialog then
+        # selects it when its parent is shown.
+        self.parent_folder = os.path.join(self.home, "Documents")
+        self.library_folder = os.path.join(self.parent_folder, "Quonta")
+        self.results = []
+        self.step_no = 0
+        self.main = None            # the quonta process this test started
+        self.app_log = None
+        self.logfile = None
+        self.desktop = None
+        self.last = None            # the last screenshot
+
+    # Bookkeeping.
+
+    def log(self, text):
+        line = "[%6.1f] %s" % (time.monotonic() - self.t0, text)
+        print(line, flush=True)
+        if self.logfile:
+            self.logfile.write(line + "\n")
+            self.logfile.flush()
+
+    def capture(self):
+        self.last = self.desktop.screenshot()
+        return self.last
+
+    def step(self, name, body):
+        """Runs one step; saves its screenshot as NN-name.png (NN-name-FAILED.png on failure)."""
+        self.step_no += 1
+        label = "%02d-%s" % (self.step_no, name)
+        self.log("step %s" % label)
+        try:
+            detail = body() or ""
+        except StepFailed as e:
+            self.save_picture(label + "-FAILED")
+            self.results.append((label, "FAIL", str(e)))
+            self.log("FAIL %s: %s" % (label, e))
+            raise
+        self.save_picture(label)
+        self.results.append((label, "PASS", detail))
+        self.log("pass %s %s" % (label, detail))
+        return detail
+
+    def save_picture(self, label):
+        try:
+            picture = self.capture()
+            picture.save_png(os.path.join(self.artifacts, label + ".png"))
+        except Exception as e:  # the picture is evidence, not the test
+            self.log("could not save %s: %s" % (label, e))
+
+    # The program.
+
+    def app_env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "LC_", "GNOME_", "KDE_", "DBUS_", "WAYLAND_", "QUONTA_",
+                                    "ENGINE_"))
+               and k not in ("DESKTOP_SESSION", "LANGUAGE", "LANG", "HOME", "DISPLAY")}
+        env.update({
+            "DISPLAY": self.desktop.display,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local", "state"),
+            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": self.lang["locale"],
+            "LC_ALL": self.lang["locale"],
+            "LANGUAGE": self.lang["language"],
+        })
+        return env
+
+    def start_app(self):
+        self.app_log = open(os.path.join(self.artifacts, "quonta.log"), "a")
+        self.app_log.write("---- start %s\n" % time.strftime("%H:%M:%S"))
+        self.app_log.flush()
+        self.main = subprocess.Popen([self.args.quonta], env=self.app_env(), cwd=self.home,
+                                     stdin=subprocess.DEVNULL, stdout=self.app_log, stderr=subprocess.STDOUT)
+        self.log("started quonta, pid %d" % self.main.pid)
+
+    def our_processes(self):
+        """Every live quonta process of this test: started here or by the program itself (new
+        windows are processes of their own), told apart by the test's home folder."""
+        found = []
+        marker = ("HOME=" + self.home).encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environ = f.read().split(b"\0")
+                with open("/proc/%s/stat" % entry) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if marker in environ and state != "Z":
+                try:
+                    exe = os.path.basename(os.readlink("/proc/%s/exe" % entry))
+                except OSError:
+                    continue
+                if exe == os.path.basename(self.args.quonta):
+                    found.append(int(entry))
+        return found
+
+    def stop_app(self):
+        """Ends whatever the test left running, by process id."""
+        if self.main is not None:
+            self.main.poll()
+        for pid in self.our_processes():
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
+        deadline = time.monotonic() + 5
+        while self.our_processes() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        for pid in self.our_processes():
+            self.log("killing leftover quonta process %d" % pid)
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        if self.main is not None:
+            try:
+                self.main.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+            self.main = None
+
+    def app_alive(self):
+        return self.main is not None and self.main.poll() is None
+
+    def log_tail(self, lines=15):
+        try:
+            with open(os.path.join(self.artifacts, "quonta.log"), errors="replace") as f:
+                return "".join(f.readlines()[-lines:])
+        except OSError:
+            return ""
+
+    # Waiting for screens.
+
+    def wait_screen(self, what, probe, timeout=STEP_TIMEOUT):
+        """Polls screenshots until probe(picture) answers; fails if the program died meanwhile."""
+        def attempt():
+            if self.main is not None and not self.app_alive():
+                raise StepFailed("%s: quonta exited (status %s) while waiting; log tail:\n%s"
+                                 % (what, self.main.returncode, self.log_tail()))
+            return probe(self.capture())
+        return wait_until(what, timeout, attempt, interval=0.4)
+
+    def main_window(self, pid=None, timeout=STEP_TIMEOUT):
+        def find():
+            wins = [w for w in self.desktop.windows() if pid is None or w.pid == pid]
+            return wins[0] if wins else None
+        return wait_until("a quonta window", timeout, find)
+
+    def window_titled(self, title, timeout=STEP_TIMEOUT, exclude=()):
+        def find():
+            for w in self.desktop.windows():
+                if w.name == title and w.id not in exclude:
+                    return w
+            return None
+        try:
+            return wait_until("a window titled %r" % title, timeout, find)
+        except StepFailed:
+            names = [w.name for w in self.desktop.windows()]
+            raise StepFailed("no window titled %r within %.0f s; windows: %r" % (title, timeout, names))
+
+    def click_until(self, what, point, probe, timeout=STEP_TIMEOUT, retry_after=6.0):
+        """Clicks, then waits for the screen the click should bring. One more click after
+        retry_after seconds without a change (a first click may go to focusing the window); that
+        a second click was needed is logged."""
+        self.desktop.click(*point)
+        try:
+            return self.wait_screen(what, probe, timeout=retry_after)
+        except StepFailed:
+            if self.main is not None and not self.app_alive():
+                raise
+        self.log("no reaction to the click at %d,%d within %.0f s; clicking again" % (point[0], point[1], retry_after))
+        self.desktop.click(*point)
+        return self.wait_screen(what, probe, timeout=max(1.0, timeout - retry_after))
+
+    # Recognising screens. Each returns what it found (a truthy value) or None.
+
+    @staticmethod
+    def welcome_button(img, win):
+        """Onboarding's welcome card: its accent-filled "Create New Library" button, a wide
+        saturated band 58 px high."""
+        for box in pixels.bands(img, win.rect, pixels.SATURATED, 280, gap=30):
+            if 280 <= box[2] <= 470 and 44 <= box[3] <= 80:
+                return box
+        return None
+
+    @staticmethod
+    def create_button(img, win):
+        """The create form: a card 480 wide in the middle of the window whose "Create Library"
+        button (two thirds of the card's inner width, accent-filled, 60 high) lies right of the
+        middle."""
+        centre = win.x + win.w / 2
+        for box in pixels.bands(img, win.rect, pixels.SATURATED, 200, gap=30):
+            bx = box[0] + box[2] / 2
+            if 220 <= box[2] <= 320 and 44 <= box[3] <= 80 and abs(bx - (centre + 75)) <= 40:
+                return box
+        return None
+
+    @staticmethod
+    def main_window_marks(img, win):
+        """The main window: the logo tile at the top of the 48 px activity bar and the large logo
+        tile in the middle of the page, both violet squares."""
+        small, small_fill = pixels.blob(img, (win.x, win.y, 48, 60), pixels.LOGO)
+        if not small or not (14 <= small[2] <= 34 and 14 <= small[3] <= 34) or small_fill < 0.4:
+            return None
+        page_x = win.x + 48 + (win.w - 48) / 2
+        big, big_fill = pixels.blob(img, (int(page_x - 70), win.y + win.h // 2 - 160, 140, 240), pixels.LOGO)
+        if not big or not (38 <= big[2] <= 62 and 38 <= big[3] <= 62) or big_fill < 0.4:
+            return None
+        if abs(big[0] + big[2] / 2 - page_x) > 12:
+            return None
+        return big
+
+    @staticmethod
+    def dimmed(before, after, win):
+        """A modal layer over the window: most of it darker than before."""
+        return pixels.mean_luma(after, win.rect) < pixels.mean_luma(before, win.rect) - 12
+
+    @staticmethod
+    def light_panel(img, win, min_w=400, min_h=250):
+        """A light panel (a dialog of the Qt Quick style: light window colour) of at least
+        min_w x min_h inside the window: the box of its light rows."""
+        boxes = [b for b in pixels.bands(img, win.rect, pixels.LIGHT, min_w, gap=60) if b[3] >= min_h]
+        return max(boxes, key=lambda b: b[2] * b[3]) if boxes else None
+
+    def folder_dialog(self, before, win):
+        """A folder dialog appeared: either a window of its own (a desktop dialog) or, inside
+        the program's window, a large panel that was not there before. Returns
+        ("window", Window) or ("inside", box)."""
+        others = [w for w in self.desktop.windows() if w.id != win.id and w.pid == win.pid]
+        if others:
+            return ("window", others[0])
+        img = self.last
+        changed, box = pixels.difference(before, img, win.rect, step=3)
+        if changed < 0.08 or not box or box[2] < 300 or box[3] < 200:
+            return None
+        panel = self.light_panel(img, win)
+        if panel:
+            return ("inside", panel)
+        return None
+
+    # Driving the folder dialog.
+
+    def choose_folder(self, dialog, target, win, before):
+        """Picks `target` in the folder dialog as a keyboard user does: Ctrl+L, the parent's
+        path, Enter (the dialog shows the parent and selects its only subfolder, `target`), then
+        the dialog's accept button (Enter in a desktop dialog)."""
+        parent = os.path.dirname(target)
+        kind, where = dialog
+        if kind == "window":
+            self.desktop.run(["xdotool", "windowactivate", "--sync", where.id], timeout=10, check=False)
+            self.desktop.key("ctrl+l")
+            self.desktop.type(target)
+            self.desktop.key("Return")
+        else:
+            self.desktop.key("ctrl+l")
+            time.sleep(0.3)
+            self.desktop.key("ctrl+a")
+            self.desktop.type(parent)
+            self.desktop.key("Return")
+            time.sleep(0.8)
+            self.click_dialog_accept(where)
+        self.wait_screen("the folder dialog to close",
+                         lambda img: not self.light_panel(img, win) and not
+                         [w for w in self.desktop.windows() if w.id != win.id and w.pid == win.pid])
+
+    def click_dialog_accept(self, panel):
+        """The Qt Quick dialog's buttons sit at the bottom right (Basic style: 40 high, 12 from
+        the edges and apart). Accept is the one whose look changes with the selection (Cancel is
+        always enabled); with the generic desktop's button order it is the left one of the pair,
+        which is checked by its effect: the dialog closes and the choice shows in the form."""
+        x, y, w, h = panel
+        right = x + w - 12
+        bottom = y + h - 12
+        # The left of the two right-aligned buttons.
+        self.desktop.click(right - 100 - 12 - 50, bottom - 20)
+
+    # The steps.
+
+    def run_flow(self):
+        d = self.desktop
+        lang = self.lang
+        os.makedirs(self.library_folder)
+        first_path = os.path.join(self.library_folder, lang["first"] + ".quonta")
+        second_path = os.path.join(self.library_folder, SECOND_NAME + ".quonta")
+        state = {}
+
+        def onboarding():
+            self.start_app()
+            win = self.main_window(pid=self.main.pid, timeout=WINDOW_TIMEOUT)
+            state["win"] = win
+            button = self.wait_screen("the welcome card", lambda img: self.welcome_button(img, win))
+            state["welcome"] = button
+            if win.name != "Quonta":
+                raise StepFailed("the window is titled %r, expected 'Quonta' before a library exists" % win.name)
+            return "%r; create button at %s" % (win, button)
+
+        def create_form():
+            win, button = state["win"], state["welcome"]
+            centre = (button[0] + button[2] / 2, button[1] + button[3] / 2)
+            box = self.click_until("the create form", centre, lambda img: self.create_button(img, win))
+            state["create"] = box
+            state["form"] = self.last
+            return "create button at %s" % (box,)
+
+        def folder_dialog_onboarding():
+            win, create = state["win"], state["create"]
+            # The location row: 154 px above the create button's middle (row, vibe header and gaps).
+            location = (win.x + win.w / 2, create[1] + create[3] / 2 - 154)
+            before = state["form"]
+            found = self.click_until("a folder dialog (after clicking Location)", location,
+                                     lambda img: self.folder_dialog(before, win))
+            state["dialog"] = found
+            return "%s %s" % found
+
+        def folder_chosen():
+            win = state["win"]
+            self.choose_folder(state["dialog"], self.library_folder, win, state["form"])
+            # The location row now names the folder: its text changed.
+            create = state["create"]
+            row = (win.x + win.w // 2 - 200, int(create[1] + create[3] / 2 - 154 - 30), 400, 60)
+            changed, _ = pixels.difference(state["form"], self.last, row, step=1)
+            if changed < 0.01:
+                raise StepFailed("the location row did not change after choosing %s" % self.library_folder)
+            return "location row changed (%.1f%% of it)" % (changed * 100)
+
+        def main_window():
+            win, create = state["win"], state["create"]
+            point = (create[0] + create[2] / 2, create[1] + create[3] / 2)
+            self.desktop.click(*point)
+            title = lang["first"] + TITLE_SUFFIX
+            win = self.window_titled(title, timeout=WINDOW_TIMEOUT)
+            state["win"] = win
+            big = self.wait_screen("the main window (logo tiles)", lambda img: self.main_window_marks(img, win))
+            if not os.path.isdir(first_path):
+                raise StepFailed("the library folder %s was not made" % first_path)
+            state["main1"] = self.last
+            return "titled %r, logo at %s, %s exists" % (win.name, big, first_path)
+
+        def menu_origin(win):
+            # The library picker's arrow: 18 px left of the picker's end, which is 8 px left of
+            # the three 46 px window buttons; the menu opens at the pointer.
+            return (win.x + win.w - 3 * 46 - 8 - 18, win.y + 20)
+
+        def open_menu(win, before):
+            point = menu_origin(win)
+            region = (win.x + win.w - 380, win.y + 20, 380, 300)
+
+            def menu(img):
+                changed, box = pixels.difference(before, img, region, threshold=30, step=2)
+                return box if changed > 0.05 and box and box[2] >= 150 and box[3] >= 120 else None
+            return self.click_until("the library menu", point, menu)
+
+        def menu_row_point(win, libraries, row):
+            # The menu lies at the pointer (pushed left by the window's edge, 8 px margin):
+            # 6 px padding, 36 px rows, the known libraries, a 9 px separator, then the actions.
+            point = menu_origin(win)
+            top = point[1] - win.y + 6
+            y = top + 36 * libraries + (9 if libraries else 0) + 36 * row + 18
+            return (win.x + win.w - 8 - 110, win.y + y)
+
+        def library_menu():
+            win = state["win"]
+            box = open_menu(win, state["main1"])
+            state["menu"] = self.last
+            return "menu at %s" % (box,)
+
+        def folder_dialog_menu():
+            win = state["win"]
+            before = state["menu"]
+            point = menu_row_point(win, 1, 0)       # "Create New Library..."
+            found = self.click_until("a folder dialog (after Create New Library...)", point,
+                                     lambda img: self.folder_dialog(state["main1"], win))
+            state["dialog"] = found
+            return "%s %s" % found
+
+        def library_name():
+            win = state["win"]
+            self.choose_folder(state["dialog"], self.library_folder, win, state["main1"])
+            # The name prompt: the window dims behind a small card with a text field.
+            prompt = self.wait_screen("the library name prompt",
+                                      lambda img: self.dimmed(state["main1"], img, win))
+            time.sleep(0.4)
+            d.type(SECOND_NAME)
+            time.sleep(0.2)
+            self.save_picture("%02d-library-name-typed" % self.step_no)
+            return "prompt seen (%s)" % prompt
+
+        def switched():
+            win = state["win"]
+            d.key("Return")
+            title = SECOND_NAME + TITLE_SUFFIX
+            try:
+                self.window_titled(title)
+            except StepFailed as e:
+                if os.path.isdir(second_path):
+                    raise StepFailed("%s was created but the window did not switch to it: %s" % (second_path, e))
+                raise
+            self.wait_screen("the main window after the switch", lambda img: self.main_window_marks(img, win))
+            # The picker in the title bar names the new library: its label changed.
+            label = (win.x + win.w - 3 * 46 - 8 - 300, win.y, 300, 40)
+            changed, _ = pixels.difference(state["main1"], self.last, label, step=1)
+            if changed < 0.01:
+                raise StepFailed("the title bar's library label did not change")
+            if not os.path.isdir(second_path):
+                raise StepFailed("the library folder %s was not made" % second_path)
+            state["main2"] = self.last
+            return "titled %r; label changed (%.1f%%)" % (title, changed * 100)
+
+        def second_menu():
+            win = state["win"]
+            open_menu(win, state["main2"])
+            state["menu2"] = self.last
+            # Two known libraries now; the open one carries a green tick and cannot be picked.
+            ticks = []
+            for row in range(2):
+                y = win.y + 20 + 6 + 36 * row
+                rect = (win.x + win.w - 8 - 360, y, 360, 36)
+                box, _ = pixels.blob(self.last, rect, pixels.GREEN, step=1)
+                ticks.append(box is not None)
+            if ticks.count(True) != 1:
+                raise StepFailed("expected exactly one ticked (open) library row, saw ticks %r" % ticks)
+            state["other_row"] = ticks.index(False)
+            return "rows ticked: %r" % ticks
+
+        def open_location_question():
+            win = state["win"]
+            row = state["other_row"]
+            y = win.y + 20 + 6 + 36 * row + 18
+            point = (win.x + win.w - 8 - 200, y)
+
+            def question(img):
+                if not self.dimmed(state["main2"], img, win):
+                    return None
+                # Its primary button ("Open New Window"): accent-filled, at the right.
+                boxes = [b for b in pixels.bands(img, win.rect, pixels.SATURATED, 60, gap=20)
+                         if 60 <= b[2] <= 320 and 24 <= b[3] <= 70]
+                return max(boxes, key=lambda b: b[0] + b[2]) if boxes else None
+            button = self.click_until("the open-location question", point, question)
+            state["new_window_button"] = button
+            return "new-window button at %s" % (button,)
+
+        def new_window():
+            win = state["win"]
+            b = state["new_window_button"]
+            d.click(b[0] + b[2] / 2, b[1] + b[3] / 2)
+            title = lang["first"] + TITLE_SUFFIX
+            child = self.window_titled(title, timeout=WINDOW_TIMEOUT, exclude=(win.id,))
+            state["child"] = child
+            self.wait_screen("the new window's main screen", lambda img: self.main_window_marks(img, child))
+            names = sorted(w.name for w in d.windows())
+            if (SECOND_NAME + TITLE_SUFFIX) not in names:
+                raise StepFailed("the first window no longer shows %s: windows %r" % (SECOND_NAME, names))
+            return "windows %r" % names
+
+        def closed():
+            for w in d.windows():
+                d.run(["xdotool", "windowactivate", "--sync", w.id], timeout=10, check=False)
+                d.run(["xdotool", "windowraise", w.id], check=False)
+                time.sleep(0.3)
+                # The close button: the right-most of the three 46 x 40 window buttons.
+                d.click(w.x + w.w - 23, w.y + 20)
+                try:
+                    wait_until("window %s to close" % w.name, EXIT_TIMEOUT,
+                               lambda: w.id not in [x.id for x in d.windows()])
+                except StepFailed:
+                    raise StepFailed("clicking the close button of %r did not close it" % w.name)
+            try:
+                wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
+            except StepFailed:
+                raise StepFailed("no window is left, yet quonta processes %r still run %.0f s later"
+                                 % (self.our_processes(), EXIT_TIMEOUT))
+            self.main.wait(5)
+            return "every window closed; quonta exited with status %s" % self.main.returncode
+
+        self.steps((("onboarding", onboarding), ("create-form", create_form),
+                    ("folder-dialog", folder_dialog_onboarding), ("folder-chosen", folder_chosen),
+                    ("main-window", main_window), ("library-menu", library_menu),
+                    ("menu-folder-dialog", folder_dialog_menu), ("library-name", library_name),
+                    ("switched", switched), ("library-menu-two", second_menu),
+                    ("open-location-question", open_location_question), ("new-window", new_window),
+                    ("all-closed", closed)))
+
+    def steps(self, table):
+        """Runs the steps in order; after a failure the rest are listed as not reached."""
+        for i, (name, body) in enumerate(table):
+            try:
+                self.step(name, body)
+            except StepFailed:
+                for later, _ in table[i + 1:]:
+                    self.results.append(("--", "NOT REACHED", later))
+                raise
+
+    def run_recovery(self):
+        """The library that opens at start is gone: the recovery screen, and its folder dialog."""
+        d = self.desktop
+        state = {}
+        gone = [p for p in (os.path.join(self.library_folder, n + ".quonta") for n in (self.lang["first"], SECOND_NAME))
+                if os.path.isdir(p)]
+        for p in gone:
+            shutil.rmtree(p)
+        self.log("deleted %r" % gone)
+
+        def recovery_screen():
+            self.start_app()
+            win = self.main_window(pid=self.main.pid, timeout=WINDOW_TIMEOUT)
+            state["win"] = win
+
+            def screen(img):
+                # Dark page, a card with the orange crossed-out folder, a blue Locate button.
+                if pixels.mean_luma(img, win.rect) > 70:
+                    return None
+                folder, _ = pixels.blob(img, (win.x + win.w // 2 - 120, win.y, 240, win.h), pixels.ORANGE)
+                buttons = [b for b in pixels.bands(img, win.rect, pixels.SATURATED, 150, gap=20)
+                           if b[3] >= 30 and (not folder or b[1] > folder[1] + 40)]
+                return (folder, buttons[-1]) if folder and buttons else None
+            found = self.wait_screen("the recovery screen", screen, timeout=WINDOW_TIMEOUT)
+            state["locate"] = found[1]
+            state["before"] = self.last
+            return "crossed folder at %s, Locate button at %s" % found
+
+        def recovery_dialog():
+            win = state["win"]
+            b = state["locate"]
+            # Locate is the right-hand button when Forget stands beside it.
+            point = (b[0] + b[2] - min(100, b[2] / 4), b[1] + b[3] / 2)
+            found = self.click_until("a folder dialog (after Locate Folder...)", point,
+                                     lambda img: self.folder_dialog(state["before"], win))
+            return "%s %s" % found
+
+        def recovery_closed():
+            d.key("Escape")
+            time.sleep(0.8)
+            win = state["win"]
+            d.click(win.x + win.w - 23, win.y + 20)
+            try:
+                wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
+            except StepFailed:
+                raise StepFailed("after Escape and the close button, quonta processes %r still run"
+                                 % self.our_processes())
+            return "exited"
+
+        self.steps((("recovery-screen", recovery_screen), ("recovery-folder-dialog", recovery_dialog),
+                    ("recovery-closed", recovery_closed)))
+
+    def run(self):
+        self.t0 = time.monotonic()
+        os.makedirs(self.artifacts, exist_ok=True)
+        for old in os.listdir(self.artifacts):
+            if old.endswith((".png", ".log")):
+                os.remove(os.path.join(self.artifacts, old))
+        self.logfile = open(os.path.join(self.artifacts, "steps.log"), "w")
+        os.makedirs(self.parent_folder)
+        os.makedirs(os.path.join(self.tmp, "runtime"), mode=0o700)
+        self.desktop = Desktop(self.tmp, self.log)
+        failed = False
+        try:
+            try:
+                self.desktop.start()
+            except Missing as e:
+                self.log("SKIP: %s is not installed" % e)
+                return SKIP
+            try:
+                self.run_flow()
+            except StepFailed:
+                failed = True
+            self.stop_app()
+            if os.listdir(self.library_folder) if os.path.isdir(self.library_folder) else False:
+                try:
+                    self.run_recovery()
+                except StepFailed:
+                    failed = True
+                self.stop_app()
+        finally:
+            self.stop_app()
+            self.desktop.stop()
+            if self.app_log:
+                self.app_log.close()
+            shutil.rmtree(self.tmp, ignore_errors=True)
+        self.summary()
+        return 1 if failed or any(r[1] != "PASS" for r in self.results) else 0
+
+    def summary(self):
+        self.log("---- %s: steps" % self.args.lang)
+        for label, status, detail in self.results:
+            self.log("%-11s %s  %s" % (status, label, detail.splitlines()[0] if detail else ""))
+        self.log("screenshots in %s" % self.artifacts)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--quonta", required=True, help="the quonta executable")
+    parser.add_argument("--lang", choices=sorted(LANGUAGES), required=True)
+    parser.add_argument("--artifacts", required=True, help="where screenshots and logs go")
+    args = parser.parse_args()
+    if not os.access(args.quonta, os.X_OK):
+        print("quonta executable not found: %s (build the project first)" % args.quonta, file=sys.stderr)
+        return 1
+    flow = Flow(args)
+
+    def on_signal(signum, _frame):
+        # CTest or a user stops the test: leave nothing running.
+        flow.log("stopped by signal %d" % signum)
+        flow.stop_app()
+        if flow.desktop:
+            flow.desktop.stop()
+        sys.exit(1)
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    return flow.run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
