@@ -1,10 +1,18 @@
 #include "core/app_state.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -12,6 +20,7 @@ namespace qe {
 
 namespace {
 constexpr const char *kStateFile = "libraries.json";
+constexpr const char *kLockFile = "libraries.json.lock";
 
 fs::path defaultAppDataDir()
 {
@@ -47,7 +56,6 @@ void AppState::setAppDataDir(const fs::path &dir)
     fs::create_directories(dir);
     std::lock_guard lock(m_mutex);
     m_appDataDir = dir;
-    m_loaded = false;
 }
 
 fs::path AppState::appDataDir() const
@@ -56,44 +64,83 @@ fs::path AppState::appDataDir() const
     return m_appDataDir;
 }
 
-void AppState::load()
+AppState::KnownList AppState::readList() const
 {
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    m_known.clear();
-    m_last.clear();
+    // Written by atomic rename, so the file read here is always one whole version.
+    KnownList list;
     const fs::path file = m_appDataDir / kStateFile;
     std::error_code ec;
     if (!fs::exists(file, ec))
-        return;
+        return list;
     try {
         const auto j = nlohmann::json::parse(readFile(file));
         for (const auto &p : j.value("known", nlohmann::json::array()))
             if (p.is_string())
-                m_known.push_back(p.get<std::string>());
-        m_last = j.value("last", std::string());
+                list.known.push_back(p.get<std::string>());
+        list.last = j.value("last", std::string());
     } catch (const std::exception &) {
         // A damaged list only forgets which libraries were known; the libraries stay intact.
-        m_known.clear();
-        m_last.clear();
+        return {};
     }
+    return list;
 }
 
-void AppState::save() const
+void AppState::writeList(const KnownList &list) const
 {
     nlohmann::json j;
-    j["known"] = m_known;
-    j["last"] = m_last;
+    j["known"] = list.known;
+    j["last"] = list.last;
     writeFileAtomically(m_appDataDir / kStateFile, j.dump(2));
 }
 
-void AppState::remember(const std::string &path)
+namespace {
+// An exclusive flock on the lock file beside the list, held for one read-modify-write. The
+// lock goes with the descriptor, also when the process dies holding it.
+class ListLock {
+public:
+    explicit ListLock(const fs::path &dir)
+    {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        m_fd = ::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw Failure(std::string("Cannot open the library list lock: ") + std::strerror(errno));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AppState::kListLockWaitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (err == EINTR)
+                continue;
+            if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                ::close(m_fd);
+                throw Failure("KnownLibrariesBusy");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~ListLock() { ::close(m_fd); }
+    ListLock(const ListLock &) = delete;
+    ListLock &operator=(const ListLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+} // namespace
+
+void AppState::updateList(const std::function<void(KnownList &)> &change) const
 {
-    if (std::find(m_known.begin(), m_known.end(), path) == m_known.end())
-        m_known.push_back(path);
-    m_last = path;
-    save();
+    const ListLock lock(m_appDataDir);
+    KnownList list = readList();
+    change(list);
+    writeList(list);
+}
+
+void AppState::remember(const std::string &path) const
+{
+    updateList([&](KnownList &list) {
+        if (std::find(list.known.begin(), list.known.end(), path) == list.known.end())
+            list.known.push_back(path);
+        list.last = path;
+    });
 }
 
 void AppState::setCurrent(std::shared_ptr<Library> lib)
@@ -106,12 +153,12 @@ void AppState::setCurrent(std::shared_ptr<Library> lib)
 void AppState::initApp()
 {
     std::lock_guard lock(m_mutex);
-    load();
     if (m_current)
         return;
-    std::string path = m_last;
-    if (path.empty() && !m_known.empty())
-        path = m_known.front();
+    const KnownList list = readList();
+    std::string path = list.last;
+    if (path.empty() && !list.known.empty())
+        path = list.known.front();
     if (path.empty())
         throw Failure("NoLibraryConfigured");
     std::error_code ec;
@@ -129,9 +176,18 @@ std::string AppState::createLibrary(const std::string &parentDir, const std::str
     if (parentDir.empty() || !fs::is_directory(parentDir, ec))
         throw Failure("Library path does not exist: " + parentDir);
     const std::string path = normalisePath((fs::path(parentDir) / name).string());
-    auto lib = Library::create(path);
+    // The library holds the user's files and their metadata: only its owner may enter it.
+    // An existing folder is left as the user made it.
+    const bool made = ::mkdir(path.c_str(), 0700) == 0;
+    std::shared_ptr<Library> lib;
+    try {
+        lib = Library::create(path);
+    } catch (...) {
+        if (made)
+            ::rmdir(path.c_str());
+        throw;
+    }
     std::lock_guard lock(m_mutex);
-    load();
     setCurrent(std::move(lib));
     remember(path);
     return path;
@@ -144,7 +200,6 @@ void AppState::loadLibrary(const std::string &rawPath)
     const std::string path = normalisePath(rawPath);
     auto lib = Library::open(path);
     std::lock_guard lock(m_mutex);
-    load();
     setCurrent(std::move(lib));
     remember(path);
 }
@@ -153,18 +208,17 @@ void AppState::removeLibrary(const std::string &rawPath)
 {
     const std::string path = normalisePath(rawPath);
     std::lock_guard lock(m_mutex);
-    load();
-    m_known.erase(std::remove(m_known.begin(), m_known.end(), path), m_known.end());
-    if (m_last == path)
-        m_last = m_known.empty() ? std::string() : m_known.front();
-    save();
+    updateList([&](KnownList &list) {
+        list.known.erase(std::remove(list.known.begin(), list.known.end(), path), list.known.end());
+        if (list.last == path)
+            list.last = list.known.empty() ? std::string() : list.known.front();
+    });
 }
 
 std::vector<std::string> AppState::knownLibraries() const
 {
     std::lock_guard lock(m_mutex);
-    const_cast<AppState *>(this)->load();
-    return m_known;
+    return readList().known;
 }
 
 std::shared_ptr<Library> AppState::library() const

@@ -1,5 +1,7 @@
 // The engine's state for this process: where it keeps its own files, the libraries it
-// knows, and the one library that is open.
+// knows, and the one library that is open. The list of known libraries is shared by every
+// window process of the user: each use reads it afresh, and each change is a read-modify-write
+// under an exclusive lock on a lock file beside it, so no process's change is lost.
 #pragma once
 
 #include "store/library.h"
@@ -36,18 +38,25 @@ public:
     // Called after the open library changed (for modules that keep per-library state).
     void onLibraryChanged(std::function<void(const std::shared_ptr<Library> &)> fn);
 
+    // How long a change waits for another process's lock before failing with
+    // "KnownLibrariesBusy".
+    static constexpr int kListLockWaitMs = 5000;
+
 private:
+    struct KnownList {
+        std::vector<std::string> known;
+        std::string last;
+    };
     AppState();
-    void load();
-    void save() const;
-    void remember(const std::string &path);
+    KnownList readList() const;
+    void writeList(const KnownList &list) const;
+    // Runs `change` on the freshly read list under the exclusive lock and writes the result.
+    void updateList(const std::function<void(KnownList &)> &change) const;
+    void remember(const std::string &path) const;
     void setCurrent(std::shared_ptr<Library> lib);
 
     mutable std::mutex m_mutex;
     std::filesystem::path m_appDataDir;
-    std::vector<std::string> m_known;
-    std::string m_last;
-    bool m_loaded = false;
     std::shared_ptr<Library> m_current;
     std::vector<std::function<void(const std::shared_ptr<Library> &)>> m_listeners;
 };
