@@ -121,6 +121,15 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     } catch (const std::exception &e) {
         qCWarning(lcEntry).noquote() << "Failed to setup app data directory override:" << errorTextForm(e);
     }
+    // A window started for a library its parent just picked: the engine opens it by its folder,
+    // which also adds it to the known list where the start-up looks its id up.
+    if (const auto libraryPath = DesktopChildProcessLauncher::libraryPathFromArguments(arguments)) {
+        try {
+            co_await ::loadLibrary(*libraryPath);
+        } catch (const std::exception &e) {
+            qCWarning(lcEntry).noquote() << "The library handed to this window could not be opened:" << errorTextForm(e);
+        }
+    }
 
     const bool startHidden = arguments.contains(QStringLiteral("--background"));
 
@@ -192,10 +201,10 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     AppInitializationController *root = p.root;
-    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const QString &text) {
+    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
         if (root && (root->gate() == AppInitializationController::Gate::Onboarding
                      || root->gate() == AppInitializationController::Gate::Routed))
-            dispatcher->dispatch(text);
+            dispatcher->dispatch(event);
     });
     events->start();
 

@@ -26,6 +26,7 @@ QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(QPointF 
     properties.insert(QStringLiteral("position"), position);
     properties.insert(QStringLiteral("currentPath"), currentPath.value_or(QString()));
     properties.insert(QStringLiteral("libraries"), libraryMenuRows(currentPath, libraries, openPaths));
+    properties.insert(QStringLiteral("offerExport"), kOffersLibraryPackExport);
     const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("LibraryMenu"), properties);
     const QString id = answer.toString();
     if (!answer.isValid() || id.isEmpty())

@@ -1,8 +1,11 @@
 #include "widgets/qml_dialog.h"
 
+#include "core/utils/preferences_store.h"
 #include "routing/app_router.h"
 
 #include <QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
@@ -90,17 +93,53 @@ QCoro::Task<QVariant> QmlDialog::show(QString module, QString typeName, QVariant
     co_return result;
 }
 
+namespace {
+const QString kLastFolderKey = QStringLiteral("dialogs.lastFolder");
+}
+
+QString DialogFolders::startFolder()
+{
+    try {
+        if (const std::optional<QString> last = PreferencesStore::shared()->getString(kLastFolderKey))
+            if (!last->isEmpty() && QFileInfo(*last).isDir())
+                return *last;
+    } catch (const std::exception &e) {
+        qCWarning(lcQmlDialog) << "The last dialog folder could not be read:" << e.what();
+    }
+    return QDir::homePath();
+}
+
+void DialogFolders::remember(const QString &chosenPath, bool isFolder)
+{
+    const QString folder = isFolder ? QDir::cleanPath(chosenPath) : QFileInfo(chosenPath).absolutePath();
+    if (folder.isEmpty())
+        return;
+    try {
+        PreferencesStore::shared()->setString(kLastFolderKey, folder);
+    } catch (const std::exception &e) {
+        // Only the next dialog's starting place is lost.
+        qCWarning(lcQmlDialog) << "The last dialog folder could not be kept:" << e.what();
+    }
+}
+
+QCoro::Task<std::optional<QString>> choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder)
+{
+    properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(DialogFolders::startFolder()));
+    const QVariant answer = co_await QmlDialog::show(std::move(module), std::move(typeName), properties);
+    const QString path = answer.toString();
+    if (!answer.isValid() || path.isEmpty())
+        co_return std::nullopt;
+    DialogFolders::remember(path, chooseFolder);
+    co_return path;
+}
+
 QCoro::Task<std::optional<QString>> FolderPicker::pick(QString title)
 {
     // Built outside the co_await: GCC 12 cannot copy a string literal inside a coroutine's
     // braced argument.
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties);
-    const QString path = answer.toString();
-    if (!answer.isValid() || path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
+    co_return co_await choosePath(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties, true);
 }
 
 #include "qml_dialog.moc"

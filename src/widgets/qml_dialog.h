@@ -23,6 +23,21 @@ public:
     static void setResponder(Responder responder);
 };
 
+// Where file and folder dialogs start: the folder last chosen in one (kept in the app-wide
+// preferences, so every window and the next start share it) while it exists, else the home
+// folder.
+class DialogFolders {
+public:
+    static QString startFolder();
+    // A chosen folder is remembered as itself, a chosen file as its folder.
+    static void remember(const QString &chosenPath, bool isFolder);
+};
+
+// A file or folder dialog (a QML type with `property url startFolder` that answers a local
+// path): shown starting in DialogFolders::startFolder(), the choice remembered. Nothing when
+// cancelled.
+QCoro::Task<std::optional<QString>> choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder);
+
 // The desktop folder chooser, modal to the window. Nothing when cancelled.
 class FolderPicker {
 public:

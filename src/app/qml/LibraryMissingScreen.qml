@@ -57,10 +57,11 @@ Rectangle {
                 Shape {
                     width: 24
                     height: 24
+                    // Smoothed by drawing the layer at twice the shown size, not by multisampling:
+                    // a sample count the surface does not support only earns a warning.
                     layer.enabled: true
-                    layer.samples: 8
                     layer.smooth: true
-                    layer.textureSize: Qt.size(64 * Screen.devicePixelRatio, 64 * Screen.devicePixelRatio)
+                    layer.textureSize: Qt.size(128 * Screen.devicePixelRatio, 128 * Screen.devicePixelRatio)
                     transform: Scale { xScale: 64 / 24; yScale: 64 / 24 }
                     ShapePath {
                         strokeColor: screen.orangeAccent

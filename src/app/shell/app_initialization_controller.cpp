@@ -11,6 +11,7 @@
 #include "localization/localization.h"
 #include "routing/app_router.h"
 #include "theme/theme.h"
+#include "widgets/quonta_snack_bar.h"
 
 #include <QLoggingCategory>
 
@@ -150,10 +151,14 @@ QCoro::Task<void> AppInitializationController::completeOnboarding()
             QQuickItem *overlay = router ? router->rootOverlay() : nullptr;
             if (!overlay)
                 return;
-            if (auto review = ShellHooks::instance().openManifestReview)
+            if (auto review = ShellHooks::instance().openManifestReview) {
                 review(overlay, path);
-            else
+            } else {
+                // The library was made, but nothing will be imported into it: the user is told,
+                // not only the log.
                 qCWarning(lcRoot) << "No manifest review is available for" << path;
+                QuontaSnackBar::show(Localization::instance()->current().migrateNothingImported(), Theme::instance()->current());
+            }
         });
     }
 }

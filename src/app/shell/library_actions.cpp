@@ -4,6 +4,7 @@
 #include "api/init.h"
 #include "app/shell/library_picker_service.h"
 #include "app/shell/library_utils.h"
+#include "app/shell/user_errors.h"
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
@@ -197,6 +198,9 @@ QCoro::Task<void> LibraryActions::switchLibrary(QPointer<QObject> asking, QStrin
 QCoro::Task<void> LibraryActions::openInNewWindow(QString path, QString libraryId)
 {
     qInfo().noquote() << "[LibraryActions] Opening library in new window:" << path;
+    // A child started for it gets its folder too: a library just picked is not yet in the
+    // known list, where the child would look its id up.
+    DesktopChildProcessLauncher::setLibraryPathHint(libraryId, path);
     const DesktopLibraryRestoreOutcome outcome = co_await m_deps.restoreLibraryWindow(libraryId);
     qInfo().noquote() << "[LibraryActions] New-window restore outcome for " + libraryId + ": " + name(outcome);
     switch (outcome) {
@@ -236,7 +240,7 @@ void LibraryActions::reportSwitchFailure(const View &, const QString &path, cons
             }
         }(controller, path);
     };
-    QuontaSnackBar::show(t.libraryOpenFailed() + u'\n' + t.libraryErrorPrefix() + error, Theme::instance()->current(),
+    QuontaSnackBar::show(t.libraryOpenFailed() + u'\n' + userErrorMessage(error, "Opening a library failed"), Theme::instance()->current(),
                          std::move(options));
 }
 
@@ -265,18 +269,33 @@ QCoro::Task<void> LibraryActions::createNewLibrary(QPointer<QObject> asking)
     properties.insert(QStringLiteral("hintText"), t.libraryNameHint());
     properties.insert(QStringLiteral("confirmLabel"), t.libraryCreate());
     properties.insert(QStringLiteral("cancelLabel"), t.libraryOpenCancel());
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), properties);
-    const QString typed = answer.toString();
-    if (!answer.isValid() || typed.isEmpty())
-        co_return;
-    try {
-        const QString created = co_await m_deps.scope->globalSettingsRepositoryProvider().createLibrary(*parent, LibraryUtils::withLibraryExtension(typed));
+    // A failed create asks again with the typed name kept and the reason under it.
+    while (true) {
+        const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), properties);
+        const QString typed = answer.toString();
+        if (!answer.isValid() || typed.isEmpty() || !view.mounted())
+            co_return;
+        QString created;
+        try {
+            created = co_await m_deps.scope->globalSettingsRepositoryProvider().createLibrary(*parent, LibraryUtils::withLibraryExtension(typed));
+        } catch (const std::exception &e) {
+            if (!view.mounted())
+                co_return;
+            properties.insert(QStringLiteral("initialValue"), typed);
+            properties.insert(QStringLiteral("errorText"), userErrorMessage(e, "Creating a library failed"));
+            continue;
+        }
         if (!view.mounted())
             co_return;
-        co_await switchLibrary(asking, created, false);
-    } catch (const std::exception &e) {
-        if (view.mounted())
-            toast(t.libraryCreateFailed() + errorText(e));
+        // The engine made the new library its current one, so the resolve endpoint now reports
+        // it as open in a window: this one. It opens here, without the open-state question.
+        try {
+            co_await m_deps.controller->switchLibrary(created);
+        } catch (const std::exception &e) {
+            if (view.mounted())
+                reportSwitchFailure(view, created, errorText(e));
+        }
+        co_return;
     }
 }
 

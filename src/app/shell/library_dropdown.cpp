@@ -3,6 +3,7 @@
 #include "api/assets/export.h"
 #include "app/shell/library_actions.h"
 #include "app/shell/library_utils.h"
+#include "app/shell/user_errors.h"
 #include "app/shell/shell.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
@@ -40,14 +41,14 @@ QCoro::Task<void> exportLibraryPack()
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), t.libraryExportPackTitle());
     properties.insert(QStringLiteral("fileName"), QStringLiteral("library.quontapack"));
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties);
-    if (!answer.isValid() || answer.toString().isEmpty())
+    const std::optional<QString> target = co_await choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
+    if (!target)
         co_return;
     try {
-        co_await exportAsQuontaPack({}, answer.toString());
+        co_await exportAsQuontaPack({}, *target);
         QuontaSnackBar::show(t.libraryExportPackDone(), Theme::instance()->current());
     } catch (const std::exception &e) {
-        QuontaSnackBar::show(t.libraryExportPackFailed() + errorText(e), Theme::instance()->current());
+        QuontaSnackBar::show(t.libraryExportPackFailed() + userErrorMessage(e, "Pack export failed"), Theme::instance()->current());
     }
 }
 } // namespace

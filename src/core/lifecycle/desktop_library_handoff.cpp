@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QCoroTimer>
+#include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -89,26 +91,58 @@ void DesktopChildProcessLauncher::setStarter(Starter starter)
     starterHook() = std::move(starter);
 }
 
-QStringList DesktopChildProcessLauncher::childArguments(const std::optional<QString> &libraryId)
+QStringList DesktopChildProcessLauncher::childArguments(const std::optional<QString> &libraryId, const std::optional<QString> &libraryPath)
 {
     QStringList arguments{kNewWindowSwitch};
-    if (libraryId)
+    if (libraryId) {
         arguments.append(kLibraryIdHexPrefix + QString::fromLatin1(libraryId->toUtf8().toHex()));
+        if (libraryPath && !libraryPath->isEmpty())
+            arguments.append(kLibraryPathHexPrefix + QString::fromLatin1(libraryPath->toUtf8().toHex()));
+    }
     return arguments;
 }
 
-std::optional<QString> DesktopChildProcessLauncher::libraryIdFromArguments(const QStringList &arguments)
+namespace {
+std::optional<QString> hexArgument(const QStringList &arguments, const QString &prefix)
 {
     for (const QString &argument : arguments) {
-        if (!argument.startsWith(kLibraryIdHexPrefix))
+        if (!argument.startsWith(prefix))
             continue;
-        const QString hex = argument.mid(kLibraryIdHexPrefix.size());
+        const QString hex = argument.mid(prefix.size());
         static const QRegularExpression valid(QStringLiteral("^(?:[0-9a-fA-F]{2})+$"));
         if (!valid.match(hex).hasMatch())
             return std::nullopt;
-        return DesktopLifecycleContract::normalizeLibraryId(QString::fromUtf8(QByteArray::fromHex(hex.toLatin1())));
+        return QString::fromUtf8(QByteArray::fromHex(hex.toLatin1()));
     }
     return std::nullopt;
+}
+
+QHash<QString, QString> &pathHints()
+{
+    static QHash<QString, QString> hints;
+    return hints;
+}
+} // namespace
+
+std::optional<QString> DesktopChildProcessLauncher::libraryIdFromArguments(const QStringList &arguments)
+{
+    const std::optional<QString> id = hexArgument(arguments, kLibraryIdHexPrefix);
+    return id ? DesktopLifecycleContract::normalizeLibraryId(*id) : std::nullopt;
+}
+
+std::optional<QString> DesktopChildProcessLauncher::libraryPathFromArguments(const QStringList &arguments)
+{
+    const std::optional<QString> path = hexArgument(arguments, kLibraryPathHexPrefix);
+    // Only an absolute folder: the child opens exactly what the parent resolved.
+    if (!path || !QDir::isAbsolutePath(*path) || path->contains(QChar(0)))
+        return std::nullopt;
+    return QDir::cleanPath(*path);
+}
+
+void DesktopChildProcessLauncher::setLibraryPathHint(const QString &libraryId, const QString &libraryPath)
+{
+    if (const auto id = DesktopLifecycleContract::normalizeLibraryId(libraryId))
+        pathHints().insert(*id, libraryPath);
 }
 
 QMap<QString, QString> DesktopChildProcessLauncher::sanitizedChildEnvironment(const QMap<QString, QString> &environment)
@@ -162,7 +196,8 @@ QCoro::Task<bool> DesktopChildProcessLauncher::launchLibrary(QString libraryId)
     const auto id = DesktopLifecycleContract::normalizeLibraryId(libraryId);
     if (!id)
         co_return false;
-    co_return launch(childArguments(id));
+    const QString path = pathHints().take(*id);
+    co_return launch(childArguments(id, path.isEmpty() ? std::nullopt : std::optional<QString>(path)));
 }
 
 QCoro::Task<bool> DesktopChildProcessLauncher::launchStartupWindow()

@@ -34,6 +34,7 @@ class DesktopChildProcessLauncher {
 public:
     inline static const QString kNewWindowSwitch = QStringLiteral("--quonta-new-window");
     inline static const QString kLibraryIdHexPrefix = QStringLiteral("--quonta-library-id-hex=");
+    inline static const QString kLibraryPathHexPrefix = QStringLiteral("--quonta-library-path-hex=");
 
     // Starts `program` with `arguments` and extra `environment`, detached; false when the
     // operating system refuses.
@@ -44,10 +45,16 @@ public:
     static QCoro::Task<bool> launchStartupWindow();
 
     // The command line of a child window: the new-window switch and, for a library, its id
-    // as lower-case hexadecimal UTF-8 bytes.
-    static QStringList childArguments(const std::optional<QString> &libraryId);
+    // and (when known) its folder, each as lower-case hexadecimal UTF-8 bytes.
+    static QStringList childArguments(const std::optional<QString> &libraryId, const std::optional<QString> &libraryPath = std::nullopt);
     // The library id a child was started for, read back from its arguments.
     static std::optional<QString> libraryIdFromArguments(const QStringList &arguments);
+    // The library folder a child was handed, read back from its arguments.
+    static std::optional<QString> libraryPathFromArguments(const QStringList &arguments);
+    // The folder of a library id, handed to the next child started for that id: a library
+    // just picked with "Open Existing..." is not in the known list, where a child looks its
+    // id up, so the child opens it by its folder (which also adds it to the list).
+    static void setLibraryPathHint(const QString &libraryId, const QString &libraryPath);
     // The UI runtime's numbered engine switches, renumbered without the ones a child must not
     // inherit (start paused, a fixed service port).
     static QMap<QString, QString> sanitizedChildEnvironment(const QMap<QString, QString> &environment);

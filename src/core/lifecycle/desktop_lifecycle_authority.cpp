@@ -58,7 +58,7 @@ bool DesktopLifecycleAuthority::unregisterDestroyedWindow()
     return removed;
 }
 
-DesktopCloseResolution DesktopLifecycleAuthority::handleWindowClose()
+DesktopCloseResolution DesktopLifecycleAuthority::handleWindowClose(bool canRunInBackground)
 {
     if (isShuttingDown())
         return {DesktopCloseAction::ignored, std::nullopt};
@@ -70,7 +70,7 @@ DesktopCloseResolution DesktopLifecycleAuthority::handleWindowClose()
         refreshRunningState();
         return {DesktopCloseAction::closeWindow, std::nullopt};
     }
-    if (m_closePolicy == DesktopClosePolicy::keepRunningInBackground) {
+    if (m_closePolicy == DesktopClosePolicy::keepRunningInBackground && canRunInBackground) {
         m_registry.update({.visible = false});
         m_state = DesktopProcessLifecycleState::background;
         return {DesktopCloseAction::enterBackground, std::nullopt};

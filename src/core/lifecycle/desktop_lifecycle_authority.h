@@ -30,7 +30,10 @@ public:
     std::optional<DesktopWindowRegistration> updateWindow(const DesktopWindowRegistry::Update &update);
     bool unregisterDestroyedWindow();
 
-    DesktopCloseResolution handleWindowClose();
+    // `canRunInBackground`: something (a tray) can bring a hidden process back. Without it the
+    // keep-running policy would leave an unreachable process holding its library, so closing
+    // the last window shuts down whatever the policy.
+    DesktopCloseResolution handleWindowClose(bool canRunInBackground = true);
     DesktopActivationResolution requestActivation(const DesktopActivationRequest &request) const;
     std::optional<DesktopWindowRegistration> resolveRestoreTarget(const std::optional<QString> &canonicalLibraryId = std::nullopt) const;
     // The reason in force: the given one when shutdown begins now, the first one when it had

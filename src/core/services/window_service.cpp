@@ -1,6 +1,7 @@
 #include "core/services/window_service.h"
 
 #include "api/api_server.h"
+#include "api/init.h"
 #include "api/settings.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/settings_providers.h"
@@ -83,6 +84,14 @@ WindowService::WindowService(Dependencies dependencies, QObject *parent)
         m_deps.finishRuntimeShutdown = [] { return ::finishProcessRuntimeShutdown(); };
     if (!m_deps.handoffLibraryOwner)
         m_deps.handoffLibraryOwner = [](QString id) { return ::handoffLibraryOwnerToUi(std::move(id)); };
+    if (!m_deps.hasLibrary)
+        m_deps.hasLibrary = [] {
+            try {
+                return !::getCurrentLibraryId().isEmpty();
+            } catch (const std::exception &) {
+                return false; // "NoLibraryConfigured"
+            }
+        };
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDebounceMs);
     connect(m_saveTimer, &QTimer::timeout, this, [this] { saveState(); });
@@ -433,7 +442,8 @@ QCoro::Task<void> WindowService::flushPendingSave()
 
 QCoro::Task<void> WindowService::saveState()
 {
-    if (!m_window)
+    // Before a library exists (onboarding) there is nowhere to keep the geometry.
+    if (!m_window || !m_deps.hasLibrary())
         co_return;
     using namespace WindowSettingKeys;
     const bool isMaximized = m_window->windowStates() & Qt::WindowMaximized;
@@ -516,7 +526,7 @@ QCoro::Task<void> WindowService::handleClose()
         co_await runTeardown(destroyLocalWindow([this] { return prepareWindowClose(); }));
         co_return;
     }
-    const DesktopCloseResolution resolution = m_authority->handleWindowClose();
+    const DesktopCloseResolution resolution = m_authority->handleWindowClose(m_deps.trayAvailable && m_deps.trayAvailable());
     switch (resolution.action) {
     case DesktopCloseAction::enterBackground:
         // Without a runner that answered, nothing could bring a hidden window back.

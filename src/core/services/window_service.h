@@ -55,6 +55,11 @@ public:
         std::function<QCoro::Task<bool>(QString)> handoffLibraryOwner;
         // Ends the process when the runner could not: closes the window and quits.
         std::function<void()> destroyWindowFallback;
+        // Whether a tray can bring a hidden process back. Empty: none (this platform has no
+        // tray), so closing the last window quits.
+        std::function<bool()> trayAvailable;
+        // Whether a library is open to keep the geometry in. Empty: asks the engine.
+        std::function<bool()> hasLibrary;
     };
 
     static constexpr int kSaveDebounceMs = 500;

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
+import Quonta.Widgets
 
 // What lies behind this item in `source`, blurred by `sigma`. The software scene graph cannot
 // run the blur; the glass then shows its tinted surface alone.
@@ -12,18 +14,21 @@ Item {
 
     readonly property bool active: source !== null && sigma > 0 && visible && width > 0 && height > 0
                                    && GraphicsInfo.api !== GraphicsInfo.Software
+    // Follows this item's scene position and size (its own moves and every ancestor's), so
+    // the glass samples what is behind it now, not where its card first stood.
+    readonly property rect sampledRect: region.rect
 
-    function region() {
-        // Read so the region follows the item's geometry.
-        void (x + y + width + height)
-        return source ? mapToItem(source, 0, 0, width, height) : Qt.rect(0, 0, 0, 0)
+    BackdropRegion {
+        id: region
+        item: root.active ? root : null
+        source: root.active ? root.source : null
     }
 
     ShaderEffectSource {
         id: grab
         visible: false
         sourceItem: root.active ? root.source : null
-        sourceRect: root.active ? root.region() : Qt.rect(0, 0, 0, 0)
+        sourceRect: root.active ? region.rect : Qt.rect(0, 0, 0, 0)
         live: true
     }
 

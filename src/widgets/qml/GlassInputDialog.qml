@@ -13,6 +13,8 @@ Popup {
     property string hintText
     property string confirmLabel: "Save"
     property string cancelLabel: "Cancel"
+    // Why the last answer failed, shown under the field (the field keeps what was typed).
+    property string errorText
 
     signal answered(var result)
     property bool settled: false
@@ -53,7 +55,8 @@ Popup {
         field.select(0, initialValue.length)
     }
 
-    contentItem: GlassModalContainer {
+    // The dialog reaches its fields by id, so its small content is built at once, not deferred.
+    contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         implicitWidth: 320
         implicitHeight: column.implicitHeight + 40
         blurSigma: 6
@@ -67,16 +70,19 @@ Popup {
             Row {
                 spacing: 8
                 Text {
+                    objectName: "titleIcon"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u270E"
-                    font.pixelSize: 20
+                    // Material "edit" (the installed Material font's outline pencil).
+                    text: "\ue3c9"
+                    font.family: "Material Icons"
+                    font.pixelSize: Typography.headlineSmall
                     color: Theme.colorScheme.primary
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.title
-                    font.family: "Inter"
-                    font.pointSize: 16
+                    font.family: Typography.family
+                    font.pixelSize: Typography.title
                     font.weight: 600
                     color: Theme.current.primaryTextColor
                 }
@@ -89,8 +95,8 @@ Popup {
                 padding: 12
                 placeholderText: dialog.hintText
                 placeholderTextColor: Theme.current.secondaryTextColor
-                font.family: "Inter"
-                font.pointSize: 13
+                font.family: Typography.family
+                font.pixelSize: Typography.body
                 font.weight: 500
                 color: Theme.current.primaryTextColor
                 selectByMouse: true
@@ -102,6 +108,17 @@ Popup {
                                                                           : Theme.colorScheme.onBackground
                 }
                 onAccepted: dialog.submit()
+            }
+            Text {
+                objectName: "errorText"
+                visible: dialog.errorText !== ""
+                width: parent.width
+                topPadding: 8
+                wrapMode: Text.Wrap
+                text: dialog.errorText
+                color: Theme.colorScheme.error
+                font.family: Typography.family
+                font.pixelSize: Typography.caption
             }
             Item { width: 1; height: 20 }
             Row {

@@ -14,6 +14,8 @@ Item {
     property point position
     property string currentPath                 // empty: no current library
     property var libraries: []                  // [{ path, name, open }]
+    // Whether the engine can write a library pack; the row is hidden until it can.
+    property bool offerExport: false
 
     signal answered(var result)
     property bool settled: false
@@ -119,8 +121,8 @@ Item {
             elide: Text.ElideRight
             color: row.textColor
             opacity: row.enabled ? 1 : 0.45
-            font.family: "Inter"
-            font.pixelSize: 14
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
         }
         Shape {
             visible: row.submenu
@@ -145,7 +147,7 @@ Item {
             id: area
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
+            cursorShape: Qt.PointingHandCursor // qmllint disable type
             onClicked: row.picked(row.itemId)
         }
         Rectangle {
@@ -183,7 +185,7 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 enabled: forgetButton.visible
-                cursorShape: Qt.PointingHandCursor
+                cursorShape: Qt.PointingHandCursor // qmllint disable type
                 onClicked: row.picked(row.forgetId)
             }
         }
@@ -204,7 +206,8 @@ Item {
         onClosed: root.finish(undefined)
         background: MenuSurface {}
 
-        contentItem: Column {
+        // The menu measures its rows by id, so its small content is built at once, not deferred.
+        contentItem: Column { // qmllint disable deferred-property-id
             id: rows
 
             Repeater {
@@ -253,6 +256,8 @@ Item {
             MenuRow {
                 itemId: "export_library_pack"
                 label: root.texts.text("libraryMenuExportPack")
+                visible: root.offerExport
+                height: visible ? 36 : 0
                 enabled: root.currentPath !== ""
                 onPicked: (id) => root.finish(id)
                 onHoveredChanged: if (hovered) appMenu.close()
@@ -260,19 +265,27 @@ Item {
         }
     }
 
-    // "Create from Existing Library": the apps a library can be converted from.
+    // "Create from Existing Library": the apps a library can be converted from. Beside its row,
+    // on the right where the window has room, else on the left: never over the row itself
+    // (the popup's margins would push it back over the row near the window's right edge).
     Popup {
         id: appMenu
         objectName: "libraryMenuAppPopup"
         parent: fromApp
         x: fromApp.width + 10
         y: -6
+        onAboutToShow: {
+            const rowLeft = fromApp.mapToItem(root, 0, 0).x
+            const room = root.width - (rowLeft + fromApp.width + 10) - 8
+            x = room >= width ? fromApp.width + 10 : -width - 10
+        }
         margins: 8
         padding: 6
         width: Math.min(320, Math.max(200, eagleRow.naturalWidth + leftPadding + rightPadding))
         closePolicy: Popup.CloseOnEscape
         background: MenuSurface {}
-        contentItem: Column {
+        // The menu measures its rows by id, so its small content is built at once, not deferred.
+        contentItem: Column { // qmllint disable deferred-property-id
             MenuRow {
                 id: eagleRow
                 itemId: "create_eagle"

@@ -161,7 +161,6 @@ private slots:
             {"create_new", true, false, {}, "Create New Library..."},
             {"create_from_app", true, false, {}, "Create from Existing Library"},
             {"open_existing", true, false, {}, "Open Existing..."},
-            {"export_library_pack", true, false, {}, "Export Library as Quonta Pack"},
         };
         QStringList shown;
         for (QQuickItem *item : rows())
@@ -204,7 +203,6 @@ private slots:
         QTest::newRow("create new") << "create_new" << "create_new";
         QTest::newRow("convert an Eagle library") << "create_eagle" << "create_eagle";
         QTest::newRow("open existing") << "open_existing" << "open_existing";
-        QTest::newRow("export") << "export_library_pack" << "export_library_pack";
         QTest::newRow("dismissed") << "escape" << "";
     }
 
@@ -233,24 +231,57 @@ private slots:
         QTRY_VERIFY(!row(QStringLiteral("create_new")));
     }
 
-    void withoutACurrentLibraryNothingIsExported()
+    // The engine cannot write a pack yet: the row is not offered at all (it used to open a save
+    // dialog and then fail with the engine's English text).
+    void packExportIsNotOffered()
     {
         Localization::instance()->apply(QStringLiteral("fr"));
         auto pick = open(false);
         QTRY_VERIFY(row(QStringLiteral("create_new")));
-        QQuickItem *exportRow = row(QStringLiteral("export_library_pack"));
-        QVERIFY(!exportRow->isEnabled());
-        QCOMPARE(exportRow->property("label").toString(), QStringLiteral("Exporter la bibliothèque comme pack Quonta"));
+        QVERIFY(!row(QStringLiteral("export_library_pack")));
+        QCOMPARE(rows().last()->property("itemId").toString(), QStringLiteral("open_existing"));
+        QCOMPARE(row(QStringLiteral("open_existing"))->property("label").toString(), QStringLiteral("Ouvrir une bibliothèque existante..."));
         // Only the library open elsewhere is checked now.
         QVERIFY(row("switch:" + kCurrent)->isEnabled());
         QVERIFY(!row("switch:" + kElsewhere)->isEnabled());
         shoot(QStringLiteral("library-menu-fr"));
-        click(exportRow);
-        QTest::qWait(50);
-        QVERIFY(!pick->done);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(pick->done);
         QCOMPARE(pick->id, std::nullopt);
+        Localization::instance()->apply(QStringLiteral("en"));
+    }
+
+    // The submenu lies beside its row, never over it: on the right where the window has room,
+    // on the left near the window's right edge.
+    void submenuBesideItsRow_data()
+    {
+        QTest::addColumn<QPointF>("position");
+        QTest::addColumn<bool>("onTheRight");
+        QTest::newRow("room on the right") << QPointF(40, 40) << true;
+        QTest::newRow("near the right edge") << QPointF(520, 40) << false;
+    }
+
+    void submenuBesideItsRow()
+    {
+        QFETCH(QPointF, position);
+        QFETCH(bool, onTheRight);
+        auto pick = std::make_shared<Pick>();
+        collect(ContextMenuManager::showLibraryMenu(position, std::optional(kCurrent), {{kCurrent, QStringLiteral("Photos")}}, {}), pick);
+        QTRY_VERIFY(row(QStringLiteral("create_from_app")));
+        QQuickItem *parentRow = row(QStringLiteral("create_from_app"));
+        QTest::mouseMove(m_window.get(), centreOf(parentRow));
+        QTRY_VERIFY(row(QStringLiteral("create_eagle")));
+        QTest::qWait(100);
+        QQuickItem *sub = row(QStringLiteral("create_eagle"));
+        const QRectF parentRect = parentRow->mapRectToScene(QRectF(0, 0, parentRow->width(), parentRow->height()));
+        const QRectF subRect = sub->mapRectToScene(QRectF(0, 0, sub->width(), sub->height()));
+        QVERIFY2(!parentRect.intersects(subRect), qPrintable(QStringLiteral("row %1,%2 %3x%4 submenu %5,%6 %7x%8")
+                                                                .arg(parentRect.x()).arg(parentRect.y()).arg(parentRect.width()).arg(parentRect.height())
+                                                                .arg(subRect.x()).arg(subRect.y()).arg(subRect.width()).arg(subRect.height())));
+        QCOMPARE(subRect.left() >= parentRect.right(), onTheRight);
+        QVERIFY(subRect.right() <= m_window->width());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(pick->done);
     }
 };
 

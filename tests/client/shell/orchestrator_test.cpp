@@ -263,6 +263,35 @@ private slots:
         DesktopChildProcessLauncher::setStarter({});
     }
 
+    // "Open Existing..." then "Open New Window" for a folder the known list does not hold:
+    // the child is handed the folder with the id, once, and reads back exactly that folder.
+    void aPickedLibraryIsHandedToItsWindowByFolder()
+    {
+        QList<QStringList> started;
+        DesktopChildProcessLauncher::setStarter([&](const QString &, const QStringList &arguments, const QMap<QString, QString> &) {
+            started.append(arguments);
+            return true;
+        });
+        const QString folder = QStringLiteral("/home/ada/Bibliothèques/Été.quonta");
+        DesktopChildProcessLauncher::setLibraryPathHint(QStringLiteral(" lib-1 "), folder);
+        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("lib-1"))));
+        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("lib-1"))));
+        DesktopChildProcessLauncher::setStarter({});
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(DesktopChildProcessLauncher::libraryIdFromArguments(started[0]), QStringLiteral("lib-1"));
+        QCOMPARE(DesktopChildProcessLauncher::libraryPathFromArguments(started[0]), folder);
+        // The hint is for one start; a later window for the id finds it in the known list.
+        QCOMPARE(DesktopChildProcessLauncher::libraryPathFromArguments(started[1]), std::nullopt);
+
+        // Only absolute folders are taken from a command line.
+        const auto hex = [](const QString &path) {
+            return DesktopChildProcessLauncher::kLibraryPathHexPrefix + QString::fromLatin1(path.toUtf8().toHex());
+        };
+        QCOMPARE(DesktopChildProcessLauncher::libraryPathFromArguments({hex(QStringLiteral("relative/lib.quonta"))}), std::nullopt);
+        QCOMPARE(DesktopChildProcessLauncher::libraryPathFromArguments({hex(QStringLiteral("/a/../b.quonta"))}), QStringLiteral("/b.quonta"));
+        QCOMPARE(DesktopChildProcessLauncher::libraryPathFromArguments({DesktopChildProcessLauncher::kLibraryPathHexPrefix + "zz"}), std::nullopt);
+    }
+
     void childEnvironmentIsRenumbered()
     {
         const QMap<QString, QString> given{

@@ -12,6 +12,7 @@
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
+#include "widgets/quonta_snack_bar.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,6 +236,39 @@ private slots:
         QCOMPARE(reviewed.size(), 1);
         QCOMPARE(packs.size(), 1);
         ShellHooks::instance() = ShellHooks();
+    }
+
+    // A migration whose manifest nothing can import (no review step yet) says so, in the
+    // user's language, instead of only a log line.
+    void aManifestNothingCanImportIsReported()
+    {
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+            Localization::instance()->apply(language);
+            AppScope scope(freshPreferences());
+            FirstLaunch firstLaunch(freshPreferences(), [] { return knownLibraries({}); });
+            AppRouter router([] { return flags({}); });
+            QQuickItem overlay;
+            router.setRootOverlay(&overlay);
+            ShellHooks::instance() = ShellHooks();
+            AppInitializationController::Dependencies deps;
+            deps.scope = &scope;
+            deps.firstLaunch = &firstLaunch;
+            deps.router = &router;
+            deps.afterNextFrame = nextTurn();
+            deps.localization = Localization::instance();
+            AppInitializationController root(deps);
+            root.start();
+            QTRY_COMPARE(root.gate(), AppInitializationController::Gate::Onboarding);
+            root.setPendingManifestPath(QStringLiteral("/tmp/migrated_2.qimport"));
+            QStringList toasts;
+            auto c = connect(QuontaSnackBar::instance(), &QuontaSnackBar::shown, this, [&](const QString &m) { toasts.append(m); });
+            quonta::waitFor(root.completeOnboarding());
+            QTRY_COMPARE(toasts.size(), 1);
+            disconnect(c);
+            QCOMPARE(toasts.first(), Localization::instance()->current().migrateNothingImported());
+            QCOMPARE(toasts.first().startsWith(QStringLiteral("La bibliothèque")), language == QLatin1String("fr"));
+        }
+        Localization::instance()->apply(QStringLiteral("en"));
     }
 
     void theLanguageFollowsTheLibrarySetting()

@@ -49,6 +49,8 @@ struct Fixture {
     std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
     QWindow window;
     bool otherProcess = false;
+    bool tray = false;
+    bool library = true;
     int begin = 0;
     int finish = 0;
     int fallbacks = 0;
@@ -70,6 +72,8 @@ struct Fixture {
         };
         deps.handoffLibraryOwner = [](QString) -> QCoro::Task<bool> { co_return true; };
         deps.destroyWindowFallback = [this] { ++fallbacks; };
+        deps.trayAvailable = [this] { return tray; };
+        deps.hasLibrary = [this] { return library; };
         service = std::make_unique<WindowService>(deps);
         service->setWindow(&window);
     }
@@ -186,16 +190,38 @@ private slots:
         QCOMPARE(f.settings->values.value(QStringLiteral("window_width")), QStringLiteral("1200.0"));
     }
 
+    // Before a library exists (onboarding) moving the window writes nothing and warns of
+    // nothing; once one is open the geometry is kept again.
+    void savesNothingWithoutALibrary()
+    {
+        Fixture f;
+        f.library = false;
+        f.startUp();
+        f.settings->values.clear();
+        f.window.setPosition(30, 40);
+        QTRY_VERIFY(f.service->hasPendingSave());
+        quonta::waitFor(f.service->flushPendingSave());
+        QVERIFY(f.settings->values.isEmpty());
+        f.library = true;
+        f.window.setPosition(50, 60);
+        QTRY_COMPARE(f.settings->values.value(QStringLiteral("window_x")), QStringLiteral("50.0"));
+    }
+
     void closeDecision_data()
     {
         QTest::addColumn<bool>("otherProcess");
         QTest::addColumn<int>("policy");
         QTest::addColumn<bool>("runnerReady");
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("another window runs") << true << int(DesktopClosePolicy::keepRunningInBackground) << true << true;
-        QTest::newRow("keep running, runner ready") << false << int(DesktopClosePolicy::keepRunningInBackground) << true << false;
-        QTest::newRow("keep running, no runner") << false << int(DesktopClosePolicy::keepRunningInBackground) << false << true;
-        QTest::newRow("quit on final close") << false << int(DesktopClosePolicy::quitWhenFinalWindowCloses) << true << true;
+        const int keep = int(DesktopClosePolicy::keepRunningInBackground), quit = int(DesktopClosePolicy::quitWhenFinalWindowCloses);
+        QTest::newRow("another window runs") << true << keep << true << false << true;
+        QTest::newRow("keep running, tray, runner ready") << false << keep << true << true << false;
+        // Nothing could bring a hidden process back: it would hold its library unseen.
+        QTest::newRow("keep running, no tray") << false << keep << true << false << true;
+        QTest::newRow("keep running, tray, no runner") << false << keep << false << true << true;
+        QTest::newRow("quit on final close") << false << quit << true << false << true;
+        QTest::newRow("quit on final close, tray") << false << quit << true << true << true;
     }
 
     void closeDecision()
@@ -203,9 +229,11 @@ private slots:
         QFETCH(bool, otherProcess);
         QFETCH(int, policy);
         QFETCH(bool, runnerReady);
+        QFETCH(bool, tray);
         QFETCH(bool, ends);
         Fixture f;
         f.otherProcess = otherProcess;
+        f.tray = tray;
         f.runner.answersReady = runnerReady;
         f.setPolicy(DesktopClosePolicy(policy));
         f.startUp();
@@ -228,7 +256,7 @@ private slots:
             QVERIFY(quonta::waitFor(f.service->requestActivation({std::nullopt, false})));
             QVERIFY(f.window.isVisible());
         }
-        if (policy == int(DesktopClosePolicy::quitWhenFinalWindowCloses))
+        if (ends && !otherProcess && runnerReady)
             QVERIFY(f.authority.shutdownReason() == DesktopShutdownReason::finalWindowClose);
         QCOMPARE(f.fallbacks, 0);
     }

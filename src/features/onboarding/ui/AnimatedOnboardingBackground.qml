@@ -1,16 +1,21 @@
 import QtQuick
 import QtQuick.Shapes
+import QtQuick.Window
 import Quonta.Theme
 import Quonta.Widgets
 
 // Two soft glows drifting slowly over a lightly tinted surface, back and forth over 18 s.
-// Without animations it holds the picture of t = 0.36.
+// Without animations it holds the picture of t = 0.36. The drift repaints the whole window on
+// every frame, so it runs only while the window is shown and active and the scene graph draws
+// on the graphics card; otherwise the glows hold still where they are (an idle welcome screen
+// costs nothing).
 Item {
     id: root
 
     property var scheme
     readonly property bool dark: scheme.isDark
     readonly property bool animate: !QuontaMotion.animationsDisabled
+    readonly property bool drifting: animate && Window.active && visible && GraphicsInfo.api !== GraphicsInfo.Software
     property real t: animate ? 0 : 0.36
     readonly property real s: Math.sin(2 * Math.PI * t)
     readonly property color base: Qt.tint(scheme.surface, alpha(scheme.primary, dark ? 0.035 : 0.025))
@@ -18,17 +23,15 @@ Item {
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     onAnimateChanged: {
-        if (animate) {
-            drift.start()
-        } else {
-            drift.stop()
+        if (!animate)
             t = 0.36
-        }
     }
 
     SequentialAnimation {
         id: drift
+        objectName: "backgroundDrift"
         running: root.animate
+        paused: running && !root.drifting
         loops: Animation.Infinite
         NumberAnimation { target: root; property: "t"; from: 0; to: 1; duration: 18000 }
         NumberAnimation { target: root; property: "t"; from: 1; to: 0; duration: 18000 }

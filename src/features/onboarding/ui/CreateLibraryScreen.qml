@@ -3,7 +3,7 @@ import Quonta.Localization
 import Quonta.Onboarding
 
 // The create step: the configuration form, or a spinner while the engine makes the library.
-// The form is made anew after a failure, so it starts again from the suggested name.
+// The form is made anew after a failure with what the user had typed and chosen.
 Item {
     id: screen
 
@@ -44,7 +44,9 @@ Item {
             parentFolder: controller.parentFolder
             backdrop: screen.backdrop
             errorText: controller.errorText
-            suggestedName: screen.coordinator ? screen.coordinator.suggestedLibraryName : ""
+            suggestedName: controller.typedName !== "" ? controller.typedName
+                                                       : (screen.coordinator ? screen.coordinator.suggestedLibraryName : "")
+            initialThemeId: controller.chosenThemeId
             onPickFolder: controller.choosePlace()
             onBack: screen.coordinator.back()
             onCreate: (name, themeId) => controller.createLibrary(name, themeId)

@@ -20,6 +20,8 @@ Item {
 
     readonly property var texts: Localization.current
     property string selectedThemeId
+    // The theme chosen before the form was made anew (after a failed create); empty: the current one.
+    property string initialThemeId
     property bool nameFilled: false
 
     // The preset being previewed: the one chosen, else the first.
@@ -45,7 +47,7 @@ Item {
 
     Component.onCompleted: {
         // Read once: later changes of the application's theme do not move the choice.
-        selectedThemeId = Theme.current.id
+        selectedThemeId = initialThemeId !== "" ? initialThemeId : Theme.current.id
         if (suggestedName.length > 0) {
             nameField.text = suggestedName
             nameFilled = true

@@ -21,15 +21,8 @@ Item {
             w.showMaximized()
     }
 
-    component MoveArea: Item {
-        DragHandler {
-            target: null
-            onActiveChanged: if (active && scaffold.Window.window) scaffold.Window.window.startSystemMove()
-        }
-        TapHandler {
-            onDoubleTapped: scaffold.toggleMaximized()
-        }
-    }
+    // Moves the window on a press-and-drag only; the window manager ends the move on release.
+    component MoveArea: WindowDragArea {}
 
     AnimatedOnboardingBackground {
         id: background

@@ -2,19 +2,23 @@ import QtQuick
 import QtQuick.Dialogs
 
 // The chooser for one qimport manifest. answered(path) with a local path, answered(undefined)
-// when cancelled. The file itself is not read here.
+// when cancelled. The file itself is not read here. Given its window, like every file dialog.
 Item {
     id: root
 
     property string title
+    property url startFolder
     signal answered(var result)
 
     function open() { chooser.open() }
 
     FileDialog {
         id: chooser
+        objectName: "qimportChooser"
         title: root.title
+        parentWindow: root.Window.window
         fileMode: FileDialog.OpenFile
+        currentFolder: root.startFolder
         nameFilters: ["*.qimport"]
         onAccepted: {
             const url = selectedFile.toString()

@@ -49,6 +49,19 @@ Item {
             opacity: tap.pressed ? 0.12 : hover.hovered ? 0.08 : 0
         }
     }
+    // The keyboard focus ring (a click does not give these buttons focus, Tab does), outside the
+    // button so it reads on the primary colour as well.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -4
+        radius: 22
+        color: "transparent"
+        border.width: 2
+        border.color: button.scheme.primary
+        visible: button.activeFocus
+        antialiasing: true
+    }
     Row {
         anchors.centerIn: parent
         spacing: 10

@@ -2,6 +2,7 @@
 
 #include "api/eagle.h"
 #include "app/shell/library_picker_service.h"
+#include "app/shell/user_errors.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
@@ -22,8 +23,6 @@ const AppLocalizations &texts()
 {
     return Localization::instance()->current();
 }
-
-const QString kNotImplemented = QStringLiteral("Not implemented in this engine: ");
 
 } // namespace
 
@@ -66,6 +65,8 @@ QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
     }
     if (m_creating)
         co_return;
+    m_typedName = name;
+    m_chosenThemeId = themeId;
     m_creating = true;
     m_error.clear();
     emit changed();
@@ -86,9 +87,8 @@ QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCWarning(lcOnboarding).noquote() << "Creating a library failed:" << ::errorText(e);
         m_creating = false;
-        setError(onboardingErrorText(e));
+        setError(userErrorMessage(e, "Creating a library failed"));
     }
 }
 
@@ -107,7 +107,7 @@ QCoro::Task<void> OpenLibraryController::pickFolder()
         chosen = co_await QuontaLibraryPickerService::pickExistingLibraryPath();
     } catch (const std::exception &e) {
         if (self)
-            setError(fillMessage(texts().onboardingPickerError(), MessageArgs{{QStringLiteral("error"), ::errorText(e)}}));
+            setError(userErrorMessage(e, "The folder chooser failed"));
         co_return;
     }
     if (!self)
@@ -144,9 +144,8 @@ QCoro::Task<void> OpenLibraryController::loadLibrary(QString path)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        qCWarning(lcOnboarding).noquote() << "Opening a library failed:" << ::errorText(e);
         m_loading = false;
-        setError(onboardingErrorText(e));
+        setError(userErrorMessage(e, "Opening a library failed"));
     }
 }
 
@@ -177,13 +176,10 @@ void MigrateLibraryController::setStep(MigrateStep step)
 
 void MigrateLibraryController::fail(const std::exception &error)
 {
-    QString text = ::errorText(error);
-    // Conversions this engine does not have yet say so in the user's language.
-    if (text.startsWith(kNotImplemented))
-        text = fillMessage(texts().onboardingNotAvailableYet(), MessageArgs{{QStringLiteral("name"), text.mid(kNotImplemented.size())}});
-    qCWarning(lcOnboarding).noquote() << "Migration failed:" << ::errorText(error);
+    // In the user's language, conversions this engine does not have yet included.
+    const QString text = userErrorMessage(error, "Migration failed");
     setStep(MigrateStep::selectApp);
-    emit failed(fillMessage(texts().onboardingFailure(), MessageArgs{{QStringLiteral("error"), text}}));
+    emit failed(text);
 }
 
 QCoro::Task<void> MigrateLibraryController::importManifest()
@@ -191,8 +187,8 @@ QCoro::Task<void> MigrateLibraryController::importManifest()
     QPointer<MigrateLibraryController> self(this);
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), texts().onboardingSelectQimportFile());
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Onboarding"), QStringLiteral("QimportFileDialog"), properties);
-    const QString manifest = answer.isValid() ? answer.toString() : QString();
+    const QString manifest =
+        (co_await choosePath(QStringLiteral("Quonta.Onboarding"), QStringLiteral("QimportFileDialog"), properties, false)).value_or(QString());
     if (!self || manifest.isEmpty())
         co_return;
     setStep(MigrateStep::loading);

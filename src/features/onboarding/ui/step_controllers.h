@@ -39,11 +39,16 @@ class CreateLibraryController : public OnboardingStepController {
     QML_ELEMENT
     Q_PROPERTY(QString parentFolder READ parentFolder NOTIFY changed)
     Q_PROPERTY(bool creating READ creating NOTIFY changed)
+    // What the user asked for last, so a form made anew after a failure keeps it.
+    Q_PROPERTY(QString typedName READ typedName NOTIFY changed)
+    Q_PROPERTY(QString chosenThemeId READ chosenThemeId NOTIFY changed)
 public:
     using OnboardingStepController::OnboardingStepController;
 
     const QString &parentFolder() const { return m_parentFolder; }
     bool creating() const { return m_creating; }
+    const QString &typedName() const { return m_typedName; }
+    const QString &chosenThemeId() const { return m_chosenThemeId; }
 
     // The folder chooser; a chosen folder becomes the parent and clears the error.
     QCoro::Task<void> pickFolder();
@@ -54,6 +59,8 @@ public:
 
 private:
     QString m_parentFolder;
+    QString m_typedName;
+    QString m_chosenThemeId;
     bool m_creating = false;
 };
 

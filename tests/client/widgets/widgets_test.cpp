@@ -1,0 +1,275 @@
+// The shared kit in a real offscreen window (no platform theme, so no native dialogs): every
+// file dialog appears and starts in the home or last used folder, the window's drag areas hand
+// a drag to the window manager once and let go, the glass samples what is behind it wherever
+// its card moves, shadows fade smoothly and the input dialog draws its icon and error.
+#include "core/utils/preferences_store.h"
+#include "routing/app_router.h"
+#include "theme/theme_fonts.h"
+#include "widgets/backdrop_region.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/window_drag_area.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+
+namespace {
+
+struct Answer {
+    bool done = false;
+    std::optional<QString> path;
+};
+
+QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Answer> answer)
+{
+    answer->path = co_await std::move(task);
+    answer->done = true;
+}
+
+QString localPath(const QVariant &url) { return url.toUrl().toLocalFile(); }
+
+} // namespace
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_config;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_overlay = nullptr;
+
+    std::unique_ptr<QObject> make(const QByteArray &qml)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/test/Item.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        if (!object)
+            qWarning() << component.errorString();
+        if (auto *item = qobject_cast<QQuickItem *>(object.get()))
+            item->setParentItem(m_window->contentItem());
+        return object;
+    }
+
+    // The dialog object inside the overlay, once one is shown.
+    QObject *chooser(const QString &name) const { return m_overlay->findChild<QObject *>(name); }
+
+private slots:
+    void initTestCase()
+    {
+        PreferencesStore::setDefaultFilePath(m_config.filePath(QStringLiteral("preferences.json")));
+        registerThemeFonts();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent host(&m_engine);
+        host.setData(R"(
+            import QtQuick
+            import QtQuick.Controls.Basic
+            ApplicationWindow {
+                width: 900; height: 640; visible: true
+                Item { objectName: "overlay"; anchors.fill: parent; z: 100 }
+            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
+        AppRouter::instance()->setRootOverlay(m_overlay);
+    }
+
+    void cleanupTestCase() { AppRouter::instance()->setRootOverlay(nullptr); }
+
+    // Without a platform dialog (no platform theme) the folder chooser still appears, inside
+    // the window, starting in the home folder; the folder picked is where the next one starts.
+    void folderChooserAppearsAndRemembersItsFolder()
+    {
+        QTemporaryDir picked;
+        for (int round = 0; round < 2; ++round) {
+            auto answer = std::make_shared<Answer>();
+            collect(FolderPicker::pick(QStringLiteral("Select Parent Folder")), answer);
+            QObject *dialog = nullptr;
+            QTRY_VERIFY((dialog = chooser(QStringLiteral("folderPickerChooser"))) != nullptr);
+            QTRY_VERIFY2(dialog->property("visible").toBool(), "the folder chooser never appeared");
+            QCOMPARE(dialog->property("parentWindow").value<QWindow *>(), m_window.get());
+            QCOMPARE(localPath(dialog->property("currentFolder")), round == 0 ? QDir::homePath() : picked.path());
+            QDir().mkpath(QStringLiteral("/tmp/shots"));
+            m_window->grabWindow().save(QStringLiteral("/tmp/shots/folder-dialog-%1.png").arg(round));
+            if (round == 0) {
+                dialog->setProperty("selectedFolder", QUrl::fromLocalFile(picked.path()));
+                QMetaObject::invokeMethod(dialog, "accept");
+                QTRY_VERIFY(answer->done);
+                QCOMPARE(answer->path, std::optional<QString>(picked.path()));
+            } else {
+                QMetaObject::invokeMethod(dialog, "reject");
+                QTRY_VERIFY(answer->done);
+                QCOMPARE(answer->path, std::nullopt);
+            }
+            QTRY_VERIFY(!chooser(QStringLiteral("folderPickerChooser")));
+        }
+        // A remembered folder that is gone: the home folder again.
+        DialogFolders::remember(QStringLiteral("/nonexistent/quonta-gone"), true);
+        QCOMPARE(DialogFolders::startFolder(), QDir::homePath());
+        DialogFolders::remember(picked.filePath(QStringLiteral("manifest.qimport")), false);
+        QCOMPARE(DialogFolders::startFolder(), picked.path());
+    }
+
+    // A press that does not travel is a click; one that does hands the move to the window
+    // manager once and lets go, so later clicks never move the window.
+    void dragAreaStartsOneSystemGesturePerDrag_data()
+    {
+        QTest::addColumn<int>("edges");
+        QTest::newRow("move") << 0;
+        QTest::newRow("resize right") << int(Qt::RightEdge);
+        QTest::newRow("resize corner") << int(Qt::LeftEdge | Qt::BottomEdge);
+    }
+
+    void dragAreaStartsOneSystemGesturePerDrag()
+    {
+        QFETCH(int, edges);
+        WindowDragArea area(m_window->contentItem());
+        area.setEdges(Qt::Edges(edges));
+        area.setPosition(QPointF(100, 100));
+        area.setSize(QSizeF(300, 200));
+        QSignalSpy started(&area, &WindowDragArea::systemGestureStarted);
+
+        const QPoint from(150, 150);
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+        QVERIFY(area.isPressed());
+        QTest::mouseMove(m_window.get(), from + QPoint(1, 0));
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(1, 0));
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!area.isPressed());
+
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(m_window.get(), from + QPoint(40, 10));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.constFirst().constFirst().value<Qt::Edges>(), Qt::Edges(edges));
+        QVERIFY(!area.isPressed());
+        // The window manager took the release; the pointer travels on without a press.
+        QTest::mouseMove(m_window.get(), from + QPoint(80, 20));
+        QTest::mouseMove(m_window.get(), from + QPoint(120, 30));
+        QCOMPARE(started.count(), 1);
+
+        // Later clicks are clicks.
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, from + QPoint(10 * i, 0));
+            QTest::mouseMove(m_window.get(), from + QPoint(10 * i + 40, 0));
+        }
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!area.isPressed());
+        area.setParentItem(nullptr);
+    }
+
+    // The glass samples the rectangle behind it, following every move, resize and reparent of
+    // the card and of its ancestors.
+    void backdropRegionFollowsTheCard()
+    {
+        auto scene = make(R"(
+            import QtQuick
+            Item {
+                width: 900; height: 640
+                Rectangle { objectName: "background"; anchors.fill: parent; color: "navy" }
+                Item {
+                    objectName: "holder"; x: 100; y: 50; width: 500; height: 400
+                    Item { objectName: "card"; x: 20; y: 30; width: 200; height: 100 }
+                }
+                Item { objectName: "other"; x: 300; y: 300; width: 10; height: 10 }
+            })");
+        QVERIFY(scene);
+        auto *background = scene->findChild<QQuickItem *>(QStringLiteral("background"));
+        auto *holder = scene->findChild<QQuickItem *>(QStringLiteral("holder"));
+        auto *card = scene->findChild<QQuickItem *>(QStringLiteral("card"));
+        auto *other = scene->findChild<QQuickItem *>(QStringLiteral("other"));
+        BackdropRegion region;
+        region.setSource(background);
+        region.setItem(card);
+        QCOMPARE(region.rect(), QRectF(120, 80, 200, 100));
+        holder->setX(160); // an ancestor moves (an entrance animation, a layout)
+        QCOMPARE(region.rect(), QRectF(180, 80, 200, 100));
+        holder->setY(0);
+        card->setWidth(260);
+        QCOMPARE(region.rect(), QRectF(180, 30, 260, 100));
+        holder->setScale(0.5); // a popup's scale-in
+        QCOMPARE(region.rect(), holder->mapRectToItem(background, QRectF(20, 30, 260, 100)));
+        holder->setScale(1);
+        card->setParentItem(other); // reparented: the new chain is followed
+        QCOMPARE(region.rect(), QRectF(320, 330, 260, 100));
+        other->setX(400);
+        QCOMPARE(region.rect(), QRectF(420, 330, 260, 100));
+    }
+
+    // A real blur: the shadow fades over many levels outward from the box, never in a few steps.
+    void shadowFadesSmoothly()
+    {
+        auto scene = make(R"(
+            import QtQuick
+            import Quonta.Widgets
+            Rectangle {
+                width: 400; height: 300; color: "white"
+                Item {
+                    x: 100; y: 80; width: 200; height: 120
+                    BoxShadow { color: Qt.rgba(0, 0, 0, 0.6); blur: 24; radius: 12 }
+                }
+            })");
+        QVERIFY(scene);
+        QTest::qWait(200);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        image.save(QStringLiteral("/tmp/shots/box-shadow.png"));
+        // From inside the box (y = 140) out to the right, across the blur.
+        QList<int> levels;
+        for (int x = 290; x <= 330; ++x)
+            levels.append(qGray(image.pixel(x, 140)));
+        QVERIFY2(levels.first() < 200, "no shadow under the box edge");
+        QCOMPARE(levels.last(), 255);
+        int distinct = 1;
+        for (int i = 1; i < levels.size(); ++i) {
+            QVERIFY2(levels[i] >= levels[i - 1], "the shadow does not fade outward");
+            if (levels[i] != levels[i - 1])
+                ++distinct;
+        }
+        QVERIFY2(distinct >= 12, qPrintable(QStringLiteral("only %1 levels: stepped").arg(distinct)));
+        scene.reset();
+    }
+
+    // The input dialog's title icon is the Material pencil from the installed icon font, and
+    // a refused answer shows its reason under the field.
+    void inputDialogIconAndError()
+    {
+        QVariantMap properties{{QStringLiteral("title"), QStringLiteral("Name")},
+                               {QStringLiteral("initialValue"), QStringLiteral("a/b")},
+                               {QStringLiteral("errorText"), QStringLiteral("Not that name.")}};
+        bool done = false;
+        [](QVariantMap p, bool *d) -> QCoro::Task<void> {
+            co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), p);
+            *d = true;
+        }(properties, &done);
+        QQuickItem *icon = nullptr;
+        QTRY_VERIFY((icon = m_overlay->findChild<QQuickItem *>(QStringLiteral("titleIcon"))) != nullptr);
+        const QFont font = icon->property("font").value<QFont>();
+        QCOMPARE(font.family(), QStringLiteral("Material Icons"));
+        const QString glyph = icon->property("text").toString();
+        QCOMPARE(glyph, QString(QChar(0xe3c9)));
+        QVERIFY(QFontMetrics(font).inFont(glyph.at(0)));
+        QQuickItem *error = m_overlay->findChild<QQuickItem *>(QStringLiteral("errorText"));
+        QVERIFY(error && error->isVisible());
+        QCOMPARE(error->property("text").toString(), QStringLiteral("Not that name."));
+        QQuickItem *field = m_overlay->findChild<QQuickItem *>(QStringLiteral("inputField"));
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("a/b"));
+        m_window->grabWindow().save(QStringLiteral("/tmp/shots/input-dialog.png"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(done);
+    }
+};
+
+QTEST_MAIN(WidgetsTest)
+#include "widgets_test.moc"
