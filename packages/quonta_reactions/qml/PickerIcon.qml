@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The few line icons the picker draws, built from rounded bars and discs on a 24-unit grid:

@@ -6,7 +6,8 @@ Item {
 
     property string label
     property bool selected: false
-    property string fontFamily: Qt.application.font.family
+    // Qt 6.4 describes Qt.application to qmllint without the font QtQuick gives it at run time.
+    property string fontFamily: Qt.application.font.family // qmllint disable type
     property color outlineColor: "#1AFFFFFF"
     property color selectedColor: "#38BDF8"
     property color textColor: "#FFFFFF"
@@ -54,7 +55,7 @@ Item {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: Qt.PointingHandCursor // qmllint disable type
         onClicked: root.tapped()
     }
 }

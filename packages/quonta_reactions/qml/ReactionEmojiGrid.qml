@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Reactions
 import QtQuick.Controls
@@ -10,7 +11,8 @@ Item {
 
     property alias model: grid.model
     property string skinToneLabel
-    property string fontFamily: Qt.application.font.family
+    // Qt 6.4 describes Qt.application to qmllint without the font QtQuick gives it at run time.
+    property string fontFamily: Qt.application.font.family // qmllint disable type
     property color primaryColor: "#38BDF8"
     property color surfaceColor: "#242832"
     property color contentColor: "#FFFFFF"
@@ -120,6 +122,38 @@ Item {
         }
     }
 
+    // One skin-tone form in the sheet. A component of its own, so the ids inside stay out of
+    // the sheet's deferred content item.
+    component VariantButton: Item {
+        id: variantButton
+        required property var modelData
+        width: sheet.buttonSize
+        height: sheet.buttonSize
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: root.tint(root.contentColor, variantArea.pressed ? 0.12 : variantArea.containsMouse ? 0.08 : 0)
+        }
+        ReactionGlyph {
+            anchors.centerIn: parent
+            value: variantButton.modelData.character
+            size: 32
+        }
+        MouseArea {
+            id: variantArea
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {
+                const chosen = variantButton.modelData.character
+                sheet.close()
+                root.selected(chosen)
+            }
+        }
+        ToolTip.visible: variantArea.containsMouse
+        ToolTip.delay: 500
+        ToolTip.text: variantButton.modelData.name
+    }
+
     Popup {
         id: sheet
 
@@ -188,35 +222,7 @@ Item {
                         spacing: sheet.hGap
                         Repeater {
                             model: parent.modelData
-                            delegate: Item {
-                                id: variantButton
-                                required property var modelData
-                                width: sheet.buttonSize
-                                height: sheet.buttonSize
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: width / 2
-                                    color: root.tint(root.contentColor, variantArea.pressed ? 0.12 : variantArea.containsMouse ? 0.08 : 0)
-                                }
-                                ReactionGlyph {
-                                    anchors.centerIn: parent
-                                    value: variantButton.modelData.character
-                                    size: 32
-                                }
-                                MouseArea {
-                                    id: variantArea
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    onClicked: {
-                                        const chosen = variantButton.modelData.character
-                                        sheet.close()
-                                        root.selected(chosen)
-                                    }
-                                }
-                                ToolTip.visible: variantArea.containsMouse
-                                ToolTip.delay: 500
-                                ToolTip.text: variantButton.modelData.name
-                            }
+                            delegate: VariantButton {}
                         }
                     }
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Reactions
 import QtQuick.Controls
@@ -15,7 +16,8 @@ FocusScope {
     property var partialValues: []
 
     // The host's colour scheme; the defaults suit a dark window.
-    property string fontFamily: Qt.application.font.family
+    // Qt 6.4 describes Qt.application to qmllint without the font QtQuick gives it at run time.
+    property string fontFamily: Qt.application.font.family // qmllint disable type
     property color primaryColor: "#38BDF8"
     property color surfaceColor: "#242832"
     property color contentColor: "#FFFFFF"
@@ -185,7 +187,7 @@ FocusScope {
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
             // -1 is the recent chip, then one chip per category.
-            model: [-1].concat(Reactions.categoryKeys)
+            model: [-1, ...Reactions.categoryKeys]
             delegate: ReactionCategoryChip {
                 required property int modelData
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined

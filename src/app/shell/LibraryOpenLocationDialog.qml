@@ -34,7 +34,8 @@ Popup {
     background: Item {}
     onClosed: finish(undefined)
 
-    contentItem: GlassModalContainer {
+    // The dialog reaches its parts by id, so its small content is built at once, not deferred.
+    contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         implicitWidth: dialog.width
         implicitHeight: column.implicitHeight + 48
         borderRadius: 22
@@ -50,8 +51,8 @@ Popup {
             Text {
                 width: parent.width
                 text: dialog.texts.text("libraryOpenTitle")
-                font.family: "Inter"
-                font.pixelSize: 22
+                font.family: Typography.family
+                font.pixelSize: Typography.headline
                 font.bold: true
                 color: Theme.current.primaryTextColor
             }
@@ -60,8 +61,8 @@ Popup {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: dialog.texts.text("libraryOpenQuestion")
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
                 color: Theme.current.secondaryTextColor
             }
             Item { width: 1; height: 12 }
@@ -80,8 +81,8 @@ Popup {
                     anchors.left: box.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.texts.text("libraryOpenDontShowAgain")
-                    font.family: "Inter"
-                    font.pixelSize: 14
+                    font.family: Typography.family
+                    font.pixelSize: Typography.bodyLarge
                     color: Theme.current.primaryTextColor
                 }
                 TapHandler { onTapped: dialog.remember = !dialog.remember }

@@ -16,12 +16,26 @@ std::optional<QString> &storedRoot()
     return root;
 }
 
+// Glyphs of the interface itself (arrows, checks, marks in dialogs and onboarding), drawn by
+// QuontaIcon like any icon id as "ui:<Material icon name>". They are not in the registry, so the
+// icon pickers never offer them and no library stores them.
+const std::pair<const char *, quint32> kInterfaceGlyphs[] = {
+    {"add_box", 0xE146},       {"arrow_back", 0xE5C4},    {"auto_awesome", 0xE65F},
+    {"check", 0xE5CA},         {"chevron_right", 0xE5CC}, {"data_object", 0xEAD3},
+    {"drive_file_rename", 0xE9A2}, {"edit", 0xE3C9},      {"error_outline", 0xE001},
+    {"expand_more", 0xE5CF},   {"folder_open", 0xE2C8},   {"image", 0xE3F4},
+    {"location_on", 0xE0C8},   {"moving", 0xE501},        {"nightlight", 0xF03D},
+    {"wb_sunny", 0xE430},
+};
+
 const QHash<QString, IconGlyph> &glyphCache()
 {
     static const QHash<QString, IconGlyph> cache = [] {
         QHash<QString, IconGlyph> out;
         for (const IconEntry &e : IconRegistry::_all())
             out.insert(e.id, e.icon);
+        for (const auto &[name, codePoint] : kInterfaceGlyphs)
+            out.insert(QStringLiteral("ui:") + QLatin1String(name), IconGlyph{codePoint, IconFontFamily::Material});
         return out;
     }();
     return cache;

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Theme
 
@@ -9,14 +10,14 @@ Column {
     // The host sets this from the active localisation.
     property bool french: Qt.uiLanguage.startsWith("fr")
 
-    readonly property var darkPresets: Theme.presets.filter(p => p.isDark)
-    readonly property var lightPresets: Theme.presets.filter(p => !p.isDark)
+    readonly property var darkPresets: [...Theme.presets].filter(p => p.isDark)
+    readonly property var lightPresets: [...Theme.presets].filter(p => !p.isDark)
 
     spacing: 0
 
     component SectionHeader: Text {
-        font.family: "Inter"
-        font.pixelSize: 11
+        font.family: Typography.family
+        font.pixelSize: Typography.caption
         font.weight: 800
         font.letterSpacing: 1.2
         color: Theme.isDark ? "#61FFFFFF" : "#61000000"
@@ -45,8 +46,8 @@ Column {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: item.modelData.name
-                    font.family: "Inter"
-                    font.pixelSize: 12
+                    font.family: Typography.family
+                    font.pixelSize: Typography.small
                     font.weight: item.selected ? 600 : 400
                     color: item.selected ? Theme.colorScheme.onSurface : Theme.colorScheme.onSurfaceVariant
                 }

@@ -40,7 +40,8 @@ Popup {
     onClosed: finish(undefined)
     onOpened: settled = false
 
-    contentItem: GlassModalContainer {
+    // The dialog reaches its fields by id, so its small content is built at once, not deferred.
+    contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         implicitWidth: dialog.width
         implicitHeight: column.implicitHeight + 48
         blurSigma: 6
@@ -55,8 +56,8 @@ Popup {
                 width: parent.width
                 text: dialog.title
                 wrapMode: Text.Wrap
-                font.family: "Inter"
-                font.pointSize: 18
+                font.family: Typography.family
+                font.pixelSize: Typography.titleLarge
                 font.weight: 700
                 color: Theme.current.primaryTextColor
             }
@@ -66,8 +67,8 @@ Popup {
                 text: dialog.message
                 wrapMode: Text.Wrap
                 lineHeight: 1.4
-                font.family: "Inter"
-                font.pointSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
                 color: Theme.current.primaryTextColor
             }
             Item { width: 1; height: 24 }

@@ -8,7 +8,7 @@ Shape {
     id: root
 
     property real radius: 0
-    property QtObject gradient: null
+    property ShapeGradient gradient: null
 
     readonly property real r: Math.max(0, Math.min(radius, width / 2, height / 2))
     readonly property string outline: r <= 0

@@ -65,7 +65,7 @@ QuontaHoverable {
                 visible: button.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.icon
-                font.pixelSize: 18
+                font.pixelSize: Typography.titleLarge
                 color: button.foreground
             }
             Text {
@@ -73,8 +73,8 @@ QuontaHoverable {
                 visible: button.label.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
                 font.weight: 600
                 color: button.foreground
             }

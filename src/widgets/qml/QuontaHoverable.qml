@@ -118,11 +118,15 @@ Item {
 
     HoverHandler {
         id: hover
-        cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor // qmllint disable type
     }
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: if (root.tapAction) root.tapAction()
+        onTapped: {
+            const action = root.tapAction
+            if (action)
+                action()
+        }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton

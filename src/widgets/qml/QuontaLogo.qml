@@ -37,7 +37,8 @@ Item {
         anchors.margins: root.padding
         source: "qrc:/Quonta/Widgets/assets/images/logo.png"
         fillMode: Image.PreserveAspectFit
-        sourceSize: Qt.size(256, 256)
+        sourceSize.width: 256
+        sourceSize.height: 256
         smooth: true
         mipmap: true
     }

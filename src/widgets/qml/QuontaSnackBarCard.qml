@@ -72,8 +72,8 @@ Item {
                     width: frame.width - 32 - mark.width - row.spacing - frame.buttonSpace
                     text: root.message
                     wrapMode: Text.Wrap
-                    font.family: "Inter"
-                    font.pixelSize: 13
+                    font.family: Typography.family
+                    font.pixelSize: Typography.body
                     font.weight: 600
                     color: root.theme.primaryTextColor
                 }
@@ -87,8 +87,8 @@ Item {
                     topPadding: 0
                     bottomPadding: 0
                     text: root.actionLabel
-                    font.family: "Inter"
-                    font.pixelSize: 13
+                    font.family: Typography.family
+                    font.pixelSize: Typography.body
                     font.weight: 700
                     contentItem: Text {
                         text: button.text

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Theme
@@ -86,7 +87,7 @@ Item {
                 y: 6
                 visible: root.icon.length > 0
                 text: root.icon
-                font.pixelSize: 13
+                font.pixelSize: Typography.body
                 color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.8)
             }
             Text {
@@ -96,8 +97,8 @@ Item {
                 width: Math.min(implicitWidth, bubble.maxWidth - x - 10)
                 wrapMode: Text.Wrap
                 text: root.message
-                font.family: "Inter"
-                font.pixelSize: 11
+                font.family: Typography.family
+                font.pixelSize: Typography.caption
                 font.weight: 500
                 color: Theme.colorScheme.onSurface
             }
@@ -143,14 +144,14 @@ Item {
                 visible: root.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.icon
-                font.pixelSize: 13
+                font.pixelSize: Typography.body
                 color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.8)
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.message
-                font.family: "Inter"
-                font.pixelSize: 11
+                font.family: Typography.family
+                font.pixelSize: Typography.caption
                 font.weight: 500
                 color: Theme.colorScheme.onSurface
             }

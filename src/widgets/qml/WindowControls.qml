@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Theme
 
@@ -37,23 +38,32 @@ Row {
             anchors.centerIn: parent
         }
         HoverHandler { id: hover }
-        TapHandler { onTapped: if (button.action) button.action() }
+        TapHandler {
+            onTapped: {
+                const action = button.action
+                if (action)
+                    action()
+            }
+        }
     }
 
     WindowButton {
+        id: minimiseButton
         objectName: "minimiseButton"
         action: () => { if (root.Window.window) root.Window.window.showMinimized() }
-        Rectangle { width: 10; height: 1.5; radius: 0.75; anchors.centerIn: parent; color: parent.parent.iconColor }
+        Rectangle { width: 10; height: 1.5; radius: 0.75; anchors.centerIn: parent; color: minimiseButton.iconColor }
     }
     WindowButton {
+        id: maximiseButton
         objectName: "maximiseButton"
         action: () => root.toggleMaximized()
         Rectangle {
             width: 10; height: 10; radius: 1.5; anchors.centerIn: parent
-            color: "transparent"; border.width: 1.5; border.color: parent.parent.iconColor
+            color: "transparent"; border.width: 1.5; border.color: maximiseButton.iconColor
         }
     }
     WindowButton {
+        id: closeButton
         objectName: "closeButton"
         isClose: true
         action: () => { if (root.Window.window) root.Window.window.close() }
@@ -63,7 +73,7 @@ Row {
                 required property var modelData
                 width: 12; height: 1.5; radius: 0.75; anchors.centerIn: parent
                 rotation: modelData
-                color: parent ? parent.parent.iconColor : "transparent"
+                color: closeButton.iconColor
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,7 +75,8 @@ Item {
                 dialog.controller.reset()
         }
 
-        contentItem: GlassModalContainer {
+        // The dialog reaches its parts by id, so its content is built at once, not deferred.
+        contentItem: GlassModalContainer { // qmllint disable deferred-property-id
             borderRadius: 16
             blurSigma: 6
             showAmbientGlow: true
@@ -92,8 +94,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.texts.text("libraryMergeTitle")
                     elide: Text.ElideRight
-                    font.family: "Inter"
-                    font.pointSize: 14
+                    font.family: Typography.family
+                    font.pixelSize: Typography.bodyLarge
                     font.bold: true
                     color: Theme.current.primaryTextColor
                 }
@@ -164,8 +166,8 @@ Item {
                             wrapMode: Text.Wrap
                             maximumLineCount: 4
                             elide: Text.ElideRight
-                            font.family: "Inter"
-                            font.pixelSize: 12
+                            font.family: Typography.family
+                            font.pixelSize: Typography.small
                             color: dialog.scheme.error
                         }
                     }
@@ -199,8 +201,8 @@ Item {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: dialog.texts.text("libraryMergeMerging")
-                        font.family: "Inter"
-                        font.pixelSize: 14
+                        font.family: Typography.family
+                        font.pixelSize: Typography.bodyLarge
                         color: Theme.current.primaryTextColor
                     }
                 }

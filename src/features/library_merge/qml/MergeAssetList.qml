@@ -35,8 +35,8 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.texts.text("libraryMergeLoadingAssets")
-            font.family: "Inter"
-            font.pixelSize: 14
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
             color: Theme.current.primaryTextColor
         }
     }
@@ -62,8 +62,8 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 6
             elide: Text.ElideRight
-            font.family: "Inter"
-            font.pixelSize: 14
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
             color: root.listingFailed ? root.scheme.error : Theme.current.secondaryTextColor
         }
         MergeButton {
@@ -115,8 +115,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.texts.text("libraryMergeSelectAssets")
                 elide: Text.ElideRight
-                font.family: "Inter"
-                font.pixelSize: 15
+                font.family: Typography.family
+                font.pixelSize: Typography.subtitle
                 font.bold: true
                 color: Theme.current.primaryTextColor
             }
@@ -190,16 +190,16 @@ Item {
                             text: row.filename
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font.family: "Inter"
-                            font.pixelSize: 14
+                            font.family: Typography.family
+                            font.pixelSize: Typography.bodyLarge
                             color: Theme.current.primaryTextColor
                         }
                         Text {
                             width: parent.width
                             text: row.details
                             elide: Text.ElideRight
-                            font.family: "Inter"
-                            font.pixelSize: 12
+                            font.family: Typography.family
+                            font.pixelSize: Typography.small
                             color: Theme.current.secondaryTextColor
                         }
                     }
@@ -226,8 +226,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.controller.selectedCount + root.texts.text("libraryMergeSelectedSuffix")
                 elide: Text.ElideRight
-                font.family: "Inter"
-                font.pixelSize: 13
+                font.family: Typography.family
+                font.pixelSize: Typography.body
                 color: Theme.current.secondaryTextColor
             }
             MergeButton {

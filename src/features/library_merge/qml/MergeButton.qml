@@ -61,8 +61,8 @@ QuontaHoverable {
                 visible: button.label.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
                 font.weight: 600
                 color: button.ink
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +16,6 @@ Item {
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
     readonly property var errors: controller ? controller.reportErrors : []
-    readonly property string monoFamily: Qt.fontFamilies().indexOf("Consolas") >= 0 ? "Consolas" : "DejaVu Sans Mono"
 
     ColumnLayout {
         anchors.fill: parent
@@ -32,8 +32,8 @@ Item {
             objectName: "reportTitle"
             Layout.alignment: Qt.AlignHCenter
             text: root.texts.text("libraryMergeCompleted")
-            font.family: "Inter"
-            font.pixelSize: 18
+            font.family: Typography.family
+            font.pixelSize: Typography.titleLarge
             font.bold: true
             color: Theme.current.primaryTextColor
         }
@@ -45,8 +45,8 @@ Item {
                 .replace("{skipped}", root.controller ? root.controller.reportSkippedCount : 0)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            font.family: "Inter"
-            font.pixelSize: 14
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
             color: Theme.current.primaryTextColor
         }
         Text {
@@ -54,8 +54,8 @@ Item {
             visible: root.errors.length > 0
             Layout.topMargin: 4
             text: root.texts.text("libraryMergeErrorsTitle")
-            font.family: "Inter"
-            font.pixelSize: 13
+            font.family: Typography.family
+            font.pixelSize: Typography.body
             font.bold: true
             color: root.scheme.error
         }
@@ -84,8 +84,8 @@ Item {
                     width: ListView.view.width - 8
                     text: "• " + modelData
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                    font.family: root.monoFamily
-                    font.pointSize: 11
+                    font.family: Typography.monoFamily
+                    font.pixelSize: Typography.caption
                     color: Theme.current.primaryTextColor
                 }
             }

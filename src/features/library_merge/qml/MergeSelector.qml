@@ -55,8 +55,8 @@ Flickable {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    font.family: "Inter"
-                    font.pixelSize: 12
+                    font.family: Typography.family
+                    font.pixelSize: Typography.small
                     color: Theme.colorScheme.error
                 }
             }
@@ -69,8 +69,8 @@ Flickable {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeight: 1.3
-            font.family: "Inter"
-            font.pixelSize: 13
+            font.family: Typography.family
+            font.pixelSize: Typography.body
             color: Theme.current.secondaryTextColor
         }
 
@@ -120,8 +120,8 @@ Flickable {
                     width: parent.width
                     text: root.controller.sourceDisplayName
                     elide: Text.ElideRight
-                    font.family: "Inter"
-                    font.pixelSize: 15
+                    font.family: Typography.family
+                    font.pixelSize: Typography.subtitle
                     font.bold: true
                     color: Theme.current.primaryTextColor
                 }
@@ -131,8 +131,8 @@ Flickable {
                     text: root.controller.sourceLibraryPath
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
-                    font.family: "Inter"
-                    font.pixelSize: 12
+                    font.family: Typography.family
+                    font.pixelSize: Typography.small
                     color: Theme.current.secondaryTextColor
                 }
             }
