@@ -6,6 +6,7 @@
 #include "app/shell/library_dropdown.h"
 #include "app/shell/library_picker_service.h"
 #include "app/shell/shell.h"
+#include "app/shell/user_errors.h"
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
@@ -314,7 +315,9 @@ private slots:
             QVERIFY(toasts.isEmpty());
         } else {
             QCOMPARE(toasts.size(), 1);
-            QCOMPARE(toasts.first(), "Could not open library. It may have been moved or deleted.\nError: Bad state: " + error);
+            // The reason in the user's words, never the flow's code.
+            QCOMPARE(toasts.first(), "Could not open library. It may have been moved or deleted.\n" + userErrorMessage(error));
+            QVERIFY(!toasts.first().contains(error));
         }
     }
 
@@ -336,7 +339,7 @@ private slots:
             h.setBehavior(LibraryOpenBehavior::currentWindow);
             h.handoffOk = false;
             const QStringList toasts = toastsOf([&] { h.switchTo(m_second); });
-            QCOMPARE(toasts.value(0).section(u'\n', 1), QStringLiteral("Error: Bad state: LibraryOwnerHandoffFailed"));
+            QCOMPARE(toasts.value(0).section(u'\n', 1), QStringLiteral("Another window holds this library and did not let it go. Please try again."));
             QCOMPARE(h.current(), m_first);
         }
         {
@@ -345,7 +348,7 @@ private slots:
             const QString stray = m_libraries.filePath(QStringLiteral("Stray.quonta"));
             QDir().mkpath(stray);
             const QStringList toasts = toastsOf([&] { h.switchTo(stray); });
-            QCOMPARE(toasts.value(0).section(u'\n', 1), QStringLiteral("Error: Bad state: LibraryIdentityNotAvailable"));
+            QCOMPARE(toasts.value(0).section(u'\n', 1), QStringLiteral("The library could not be identified. Please try again."));
             QVERIFY(QuontaSnackBar::instance()->lastAction());
         }
         {
