@@ -4,11 +4,12 @@ import QtQuick.Window
 import Quonta.Theme
 import Quonta.Widgets
 
-// Two soft glows drifting slowly over a lightly tinted surface, back and forth over 18 s.
-// Without animations it holds the picture of t = 0.36. The drift repaints the whole window on
-// every frame, so it runs only while the window is shown and active and the scene graph draws
-// on the graphics card; otherwise the glows hold still where they are (an idle welcome screen
-// costs nothing).
+// Two soft glows drifting slowly over a lightly tinted surface, there and back once over 36 s,
+// then still. Without animations it holds the picture of t = 0.36. The drift repaints the whole
+// window on every frame (a software rasteriser spends several cores on it), so it plays once
+// instead of for ever, and only while the window is shown and active and the scene graph draws
+// on the graphics card; otherwise the glows hold still where they are: an idle welcome screen
+// costs nothing.
 Item {
     id: root
 
@@ -32,7 +33,7 @@ Item {
         objectName: "backgroundDrift"
         running: root.animate
         paused: running && !root.drifting
-        loops: Animation.Infinite
+        loops: 1
         NumberAnimation { target: root; property: "t"; from: 0; to: 1; duration: 18000 }
         NumberAnimation { target: root; property: "t"; from: 1; to: 0; duration: 18000 }
     }
