@@ -55,7 +55,7 @@ Item {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor // qmllint disable type
+        cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
 }

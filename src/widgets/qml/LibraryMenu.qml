@@ -147,7 +147,7 @@ Item {
             id: area
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor // qmllint disable type
+            cursorShape: Qt.PointingHandCursor
             onClicked: row.picked(row.itemId)
         }
         Rectangle {
@@ -185,7 +185,7 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 enabled: forgetButton.visible
-                cursorShape: Qt.PointingHandCursor // qmllint disable type
+                cursorShape: Qt.PointingHandCursor
                 onClicked: row.picked(row.forgetId)
             }
         }

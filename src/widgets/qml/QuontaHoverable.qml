@@ -118,7 +118,7 @@ Item {
 
     HoverHandler {
         id: hover
-        cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor // qmllint disable type
+        cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
     TapHandler {
         acceptedButtons: Qt.LeftButton
