@@ -20,12 +20,12 @@ std::optional<QString> &storedRoot()
 // QuontaIcon like any icon id as "ui:<Material icon name>". They are not in the registry, so the
 // icon pickers never offer them and no library stores them.
 const std::pair<const char *, quint32> kInterfaceGlyphs[] = {
-    {"add_box", 0xE146},       {"arrow_back", 0xE5C4},    {"auto_awesome", 0xE65F},
-    {"check", 0xE5CA},         {"chevron_right", 0xE5CC}, {"data_object", 0xEAD3},
-    {"drive_file_rename", 0xE9A2}, {"edit", 0xE3C9},      {"error_outline", 0xE001},
-    {"expand_more", 0xE5CF},   {"folder_open", 0xE2C8},   {"image", 0xE3F4},
-    {"location_on", 0xE0C8},   {"moving", 0xE501},        {"nightlight", 0xF03D},
-    {"wb_sunny", 0xE430},
+    {"add_box", 0xE146},         {"arrow_back", 0xE5C4},        {"arrow_drop_down", 0xE5C5},
+    {"auto_awesome", 0xE65F},    {"check", 0xE5CA},             {"chevron_right", 0xE5CC},
+    {"data_object", 0xEAD3},     {"drive_file_rename", 0xE9A2}, {"edit", 0xE3C9},
+    {"error_outline", 0xE001},   {"expand_more", 0xE5CF},       {"folder_open", 0xE2C8},
+    {"image", 0xE3F4},           {"location_on", 0xE0C8},       {"moving", 0xE501},
+    {"nightlight", 0xF03D},      {"wb_sunny", 0xE430},
 };
 
 const QHash<QString, IconGlyph> &glyphCache()
