@@ -1,10 +1,13 @@
 #include "backup/recovery_points.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/schema.h"
 #include "core/util.h"
+#include "store/time_text.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +70,8 @@ fs::path pointFile(const Library &lib, const std::string &id)
     return backupsDir(lib) / (id + ".db");
 }
 
+Index rebuildIndex(const Library &lib);
+
 Index readIndex(const Library &lib)
 {
     Index index;
@@ -92,8 +98,9 @@ Index readIndex(const Library &lib)
             index.entries.push_back(std::move(e));
         }
     } catch (const json::exception &) {
-        // Left as it is: rewriting it would forget every point it lists.
-        throw Failure("The list of recovery points is damaged: " + file.string());
+        // Kept aside for whoever wants to look at it; the list is made again from the points
+        // on disk, so backups, automatic ones included, go on.
+        return rebuildIndex(lib);
     }
     return index;
 }
@@ -124,29 +131,65 @@ void removeDatabaseFiles(const fs::path &file)
     fs::remove(file.string() + "-shm", ec);
 }
 
-// Temporary files a crashed process left behind; those this process is writing stay.
+// Temporary files a killed process left behind; those this process or a live one is writing
+// stay. Called with g_mutex held.
 void removeLeftovers(const Library &lib)
 {
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator(backupsDir(lib), ec)) {
         const std::string name = entry.path().filename().string();
-        const bool temporary = name.rfind(kPartialPrefix, 0) == 0 || name.rfind(kRestorePrefix, 0) == 0;
-        if (temporary && !g_inProgress.count(entry.path().string()))
-            fs::remove(entry.path(), ec);
+        if (name.rfind(kPartialPrefix, 0) != 0 && name.rfind(kRestorePrefix, 0) != 0)
+            continue;
+        // "-wal", "-shm" and "-journal" files go with their database file.
+        std::string base = entry.path().string();
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+            const std::string s(suffix);
+            if (base.size() > s.size() && base.compare(base.size() - s.size(), s.size(), s) == 0) {
+                base.resize(base.size() - s.size());
+                break;
+            }
+        }
+        // Never opened here while this process uses it: closing a descriptor would drop the
+        // database's own locks.
+        if (g_inProgress.count(base))
+            continue;
+        bool inUse = false;
+        const int fd = ::open(base.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+        }
+        std::error_code removeEc;
+        if (!inUse)
+            fs::remove(entry.path(), removeEc);
     }
 }
 
-// Marks a temporary file as being written for as long as it lives.
+// Marks a temporary file as being written for as long as it lives: in this process by name,
+// for other processes by an flock on the (empty) file, which the kernel drops when a process
+// dies however it dies.
 class TemporaryFile {
 public:
     explicit TemporaryFile(fs::path path) : m_path(std::move(path))
     {
-        std::lock_guard lock(g_mutex);
-        g_inProgress.insert(m_path.string());
+        {
+            std::lock_guard lock(g_mutex);
+            g_inProgress.insert(m_path.string());
+        }
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            release();
+            throw Failure("Cannot write into the backups folder: " + std::string(std::strerror(err)));
+        }
     }
-    ~TemporaryFile()
+    ~TemporaryFile() { release(); }
+    void release()
     {
         removeDatabaseFiles(m_path);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
         std::lock_guard lock(g_mutex);
         g_inProgress.erase(m_path.string());
     }
@@ -156,6 +199,7 @@ public:
 
 private:
     fs::path m_path;
+    int m_fd = -1;
 };
 
 // A plain connection of its own, so the engine's shared connection stays free while a copy runs.
@@ -215,6 +259,107 @@ bool looksLikeDatabase(const fs::path &file)
     return in.read(head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
 }
 
+bool passesIntegrityCheck(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool ok = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto *text = sqlite3_column_text(stmt, 0);
+        ok = text && std::string(reinterpret_cast<const char *>(text)) == "ok";
+    }
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+bool hasTable(sqlite3 *db, const char *name)
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+        found = sqlite3_step(stmt) == SQLITE_ROW;
+    }
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+// The library id a point file holds when it passes the integrity check; opened read-only as an
+// immutable file, so the point itself cannot change.
+std::optional<std::string> verifiedPointLibraryId(const fs::path &file)
+{
+    if (!looksLikeDatabase(file))
+        return std::nullopt;
+    std::string uri = "file:";
+    static const char *hex = "0123456789ABCDEF";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            uri += char(c);
+        else
+            uri += {'%', hex[c >> 4], hex[c & 15]};
+    }
+    uri += "?immutable=1";
+    sqlite3 *db = nullptr;
+    std::optional<std::string> id;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        passesIntegrityCheck(db)) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'library_id'", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            id = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return id;
+}
+
+Index rebuildIndex(const Library &lib)
+{
+    const fs::path file = indexPath(lib);
+    std::string damagedText;
+    try {
+        damagedText = readFile(file);
+    } catch (const std::exception &) {
+    }
+    std::error_code ec;
+    const fs::path aside = backupsDir(lib) / ("index.damaged-" + std::to_string(nowMillis()) + ".json");
+    fs::rename(file, aside, ec);
+    std::fprintf(stderr, "[backup] the list of recovery points was damaged; kept as %s and made again from the points\n",
+                 aside.filename().c_str());
+
+    Index index;
+    // The interval is kept when its entry can still be read.
+    for (const char *interval : {"on_close", "hourly", "daily", "off"})
+        if (damagedText.find(std::string("\"auto_interval\": \"") + interval + "\"") != std::string::npos) {
+            index.interval = interval;
+            break;
+        }
+    for (const auto &entry : fs::directory_iterator(backupsDir(lib), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 39 || name.substr(36) != ".db" || !isPointId(name.substr(0, 36)))
+            continue;
+        if (verifiedPointLibraryId(entry.path()) != lib.id())
+            continue;
+        std::error_code statEc;
+        const auto written = fs::last_write_time(entry.path(), statEc);
+        const int64_t ms = statEc ? nowMillis()
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                        .count();
+        Entry e;
+        e.point.id = name.substr(0, 36);
+        e.point.label = "Recovered Backup";
+        e.point.createdAt = isoFromMillis(ms);
+        // Never pruned as an automatic one could be: nobody knows any more who made it.
+        e.point.fourth = kManualKind;
+        e.point.sizeBytes = int64_t(fs::file_size(entry.path(), statEc));
+        e.createdMillis = ms;
+        index.entries.push_back(std::move(e));
+    }
+    writeIndex(lib, index);
+    return index;
+}
+
 // Opens the staged copy, proves it is a sound database of this library and migrates it.
 std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
 {
@@ -224,8 +369,16 @@ std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(staged, false);
-        auto check = db->prepare("PRAGMA quick_check");
-        if (!check.step() || check.text(0) != "ok")
+        // The full check: a quick one passes damaged indexes, which would then fail the live
+        // library after the restore.
+        if (!passesIntegrityCheck(db->handle()))
+            throw Failure(damaged);
+        // The search index checks its own structures against its content.
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db->handle(), "INSERT INTO asset_search (asset_search) VALUES ('integrity-check')",
+                                    nullptr, nullptr, &error);
+        sqlite3_free(error);
+        if (rc != SQLITE_OK && !(rc == SQLITE_ERROR && !hasTable(db->handle(), "asset_search")))
             throw Failure(damaged);
         auto id = db->prepare("SELECT value FROM meta WHERE key = 'library_id'");
         if (!id.step())
@@ -389,7 +542,7 @@ void restoreRecoveryPoint(Library &lib, const std::string &id, const RestoreStep
     TemporaryFile staged(backupsDir(lib) / (kRestorePrefix + uuidV4() + ".db"));
     lock.lock();
     // The point itself is never opened, so checking and migrating cannot change it.
-    fs::copy_file(source, staged.path(), ec);
+    fs::copy_file(source, staged.path(), fs::copy_options::overwrite_existing, ec);
     lock.unlock();
     if (ec)
         throw Failure("Cannot copy the recovery point: " + ec.message());
@@ -398,6 +551,12 @@ void restoreRecoveryPoint(Library &lib, const std::string &id, const RestoreStep
     // Engine writers wait for the restore instead of running into a busy database.
     std::lock_guard writer(lib.db().writeMutex());
     copyIntoLive(lib, *db, steps);
+}
+
+void cleanUpLeftovers(const Library &lib)
+{
+    std::lock_guard lock(g_mutex);
+    removeLeftovers(lib);
 }
 
 std::vector<std::string> findOrphans(Library &lib)

@@ -1,5 +1,6 @@
 // Recovery points of a library: consistent copies of its database kept in <library>/backups/,
-// listed by a small JSON index that is always replaced atomically.
+// listed by a small JSON index that is always replaced atomically. A damaged index is kept aside
+// and made again from the point files that pass the integrity check.
 //
 // The library stays open throughout. A copy is taken from its own read connection, so writers
 // carry on while it is made; a restore copies a point into the live database in one write
@@ -45,6 +46,10 @@ struct RestoreSteps {
 // aside, checked and brought to the current schema; the live database changes only in the
 // final transaction. The caller reopens the library afterwards.
 void restoreRecoveryPoint(Library &lib, const std::string &id, const RestoreSteps &steps = {});
+
+// Removes the temporary copies (of points being made or restored) that a killed process left
+// in the backups folder; those a live process is writing stay.
+void cleanUpLeftovers(const Library &lib);
 
 // Ids of the assets whose managed file is not on disk.
 std::vector<std::string> findOrphans(Library &lib);

@@ -8,7 +8,7 @@
 #include "import/library_reads.h"
 #include "media/media_probe.h"
 #include "media/previews.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/settings_store.h"
 #include "core/util.h"
 #include "http/window_registry.h"
@@ -206,6 +206,10 @@ ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req
         if (!fs::is_regular_file(file, ec))
             return errorResponse(503, "preview_pending");
     }
+    // Like the file route: a preview (or a folder on its way) that is a link out of the library
+    // is never followed.
+    if (!isInside(lib.folder(), file))
+        return errorResponse(404, "file_missing");
     ApiResponse r;
     r.status = 200;
     r.contentType = "image/jpeg";
@@ -214,13 +218,6 @@ ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req
 }
 
 // ---- POST /api/security/unlock and /lock
-
-struct Attempts {
-    int failures = 0;
-    std::chrono::steady_clock::time_point blockedUntil{};
-};
-std::mutex g_attemptsMutex;
-std::map<std::string, Attempts> g_attempts;
 
 std::optional<json> parseBody(const ApiRequest &req)
 {
@@ -241,33 +238,15 @@ ApiResponse unlockFolder(Library &lib, const ApiRequest &req)
         return jsonResponse(400, json{{"success", false}, {"error", "invalid_request"}});
     const std::string folderId = (*body)["folder_id"].get<std::string>();
     const std::string password = (*body)["password"].get<std::string>();
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(g_attemptsMutex);
-        const Attempts &a = g_attempts[lib.id()];
-        if (now < a.blockedUntil)
-            return jsonResponse(429, json{{"success", false}, {"error", "too_many_attempts"}});
-    }
-    const FolderProtection folder = readFolderProtection(lib, folderId);
-    const bool protectedFolder = folder.exists && folder.securityLevel && *folder.securityLevel != "none";
-    const bool accepted = protectedFolder && !password.empty() && verifyMasterPassword(lib, password);
-    {
-        std::lock_guard lock(g_attemptsMutex);
-        Attempts &a = g_attempts[lib.id()];
-        if (accepted) {
-            a = Attempts{};
-        } else {
-            // Each failure after the fifth doubles the wait, up to five minutes.
-            ++a.failures;
-            if (a.failures >= 5) {
-                const int exponent = std::min(a.failures - 5, 8);
-                a.blockedUntil = now + std::chrono::seconds(std::min(300, 1 << exponent));
-            }
-        }
-    }
-    if (!accepted)
+    // Check the wait, verify and count as one step, so parallel guesses cannot slip through.
+    switch (FolderSessions::instance().tryPassword(lib, folderId, password, true)) {
+    case FolderSessions::Attempt::Blocked:
+        return jsonResponse(429, json{{"success", false}, {"error", "too_many_attempts"}});
+    case FolderSessions::Attempt::Refused:
         return jsonResponse(403, json{{"success", false}, {"error", "not_accepted"}});
-    FolderSessions::instance().unlock(folderId);
+    case FolderSessions::Attempt::Accepted:
+        break;
+    }
     return jsonResponse(200, json{{"success", true}});
 }
 
@@ -329,8 +308,7 @@ ApiResponse route(const ApiRequest &req)
 
 void resetUnlockAttempts()
 {
-    std::lock_guard lock(g_attemptsMutex);
-    g_attempts.clear();
+    FolderSessions::instance().resetAttempts();
 }
 
 ApiResponse handleApiRequest(const ApiRequest &request)

@@ -1,7 +1,8 @@
 #include "import/import_paths.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
+#include "store/asset_store.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,7 +66,7 @@ fs::path resolveImportSource(const std::string &rawPath, const fs::path &library
         throw Failure("The file path is empty");
     if (rawPath.find('\0') != std::string::npos)
         throw Failure("Invalid file path");
-    const fs::path given(rawPath);
+    const fs::path given = pathFromText(rawPath);
     if (!given.is_absolute())
         throw Failure("The file path must be absolute: " + rawPath);
     std::error_code ec;

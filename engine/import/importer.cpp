@@ -3,20 +3,21 @@
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "core/events.h"
+#include "store/folder_store.h"
 #include "import/import_paths.h"
 #include "import/library_reads.h"
 #include "media/media_probe.h"
 #include "import/parallel.h"
 #include "media/previews.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
+#include "store/time_text.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sys/file.h>
 #include <unistd.h>
@@ -51,6 +52,12 @@ struct RunningImport {
 std::mutex g_hooksMutex;
 std::map<int, std::function<void(Library &, const std::string &, const std::optional<std::string> &)>> g_hooks;
 int g_nextHook = 1;
+
+// Item texts are always valid UTF-8, whatever bytes a file name brought in.
+std::string text(const json &j)
+{
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 json item(const char *type, const Library &lib)
 {
@@ -146,7 +153,41 @@ fs::path sourceOf(Library &lib, const Asset &asset)
     return path;
 }
 
+fs::path journalDir(const Library &lib)
+{
+    return lib.cacheDir() / "import-journal";
+}
+
+// The file's own modification time, as the stored time text; absent when it cannot be read.
+std::string fileModifiedAt(const fs::path &file)
+{
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    if (ec)
+        return {};
+    const auto sys = std::chrono::file_clock::to_sys(written);
+    return isoFromMillis(std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count());
+}
+
 } // namespace
+
+InFlightImport::InFlightImport(const Library &lib, const std::string &assetId, const std::string &file)
+{
+    const fs::path dir = journalDir(lib);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    m_record = dir / (uuidV4() + ".json");
+    // Written before the first byte of the copy; the copy itself is flushed later, so at worst
+    // a lost record leaves a stray file, never a removed one.
+    const std::string record = json{{"asset_id", assetId}, {"file", file}}.dump();
+    writeBytesAtomically(m_record, record.data(), record.size(), false);
+}
+
+InFlightImport::~InFlightImport()
+{
+    std::error_code ec;
+    fs::remove(m_record, ec);
+}
 
 LibraryImportLock::LibraryImportLock(const Library &lib, bool exclusive)
 {
@@ -195,7 +236,8 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     ImportedFile file;
     NewAsset &row = file.row;
     row.id = assetId;
-    row.filename = source.filename().string();
+    row.filename = displayName(source.filename().string());
+    row.modifiedAt = fileModifiedAt(source);
     row.fileSize = facts.fileSize;
     row.mimeType = facts.mimeType;
     row.fileHash = fileHash;
@@ -203,15 +245,16 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     row.width = facts.width;
     row.height = facts.height;
     row.duration = facts.duration;
+    const std::string name = assetId + safeExtension(source);
+    file.journal = std::make_shared<InFlightImport>(lib, assetId, mode == ImportMode::managed ? "assets/" + name : "");
     if (mode == ImportMode::managed) {
-        const std::string name = assetId + safeExtension(source);
         const fs::path target = lib.assetsDir() / name;
         copyFileDurably(source, target, cancelled);
         file.written = target;
         row.filePath = "assets/" + name;
         row.isManaged = true;
     } else {
-        row.filePath = source.string();
+        row.filePath = pathToText(source);
         row.isManaged = false;
     }
     if (canPreview(facts.mimeType)) {
@@ -240,23 +283,24 @@ Asset announceImportedAsset(Library &lib, const std::string &assetId, const std:
                             const std::string &sourcePath, const ImportEmitter &emit)
 {
     runHooks(lib, assetId, folderId);
-    auto stored = findAssetById(lib, assetId);
+    // Read back whatever the folder's protection: the caller imported it there.
+    auto stored = findAssetRecord(lib, assetId);
     if (!stored)
         throw Failure("The imported asset could not be read back");
     json imported = item("AssetImported", lib);
     imported["asset_id"] = assetId;
     imported["file_path"] = sourcePath;
-    const std::string text = imported.dump();
-    Events::instance().broadcast(text);
+    const std::string itemText = text(imported);
+    Events::instance().broadcast(itemText);
     if (emit)
-        emit(text);
+        emit(itemText);
     return std::move(*stored);
 }
 
 std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const ImportRequest &request, const ImportEmitter &emit)
 {
     if (!libPtr)
-        throw Failure("Database not initialized");
+        throw Failure("Database not initialized", EngineErrorCode::libraryNotReady);
     Library &lib = *libPtr;
     std::optional<std::string> folderId = request.folderId;
     if (folderId && folderId->empty())
@@ -269,6 +313,17 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         // protected content readable on disk.
         if (folder.encryptsFiles() && request.mode == ImportMode::managed)
             throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
+        // A locked folder takes new assets only with its password.
+        const auto hidden = hiddenFolderIds(lib);
+        if (std::find(hidden.begin(), hidden.end(), *folderId) != hidden.end()) {
+            if (!request.folderPassword || request.folderPassword->empty())
+                throw Failure("The folder is locked: enter its password to import into it");
+            const auto attempt = FolderSessions::instance().tryPassword(lib, *folderId, *request.folderPassword, false);
+            if (attempt == FolderSessions::Attempt::Blocked)
+                throw Failure("Too many wrong passwords; wait a moment and try again");
+            if (attempt != FolderSessions::Attempt::Accepted)
+                throw Failure("The password of the locked folder is not correct");
+        }
     }
 
     RunningImport running;
@@ -278,7 +333,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
     size_t finished = 0;
     auto post = [&](const json &j) {
         if (emit)
-            emit(j.dump());
+            emit(text(j));
     };
     post(progressItem(lib, 0.0, "Importing " + std::to_string(total) + (total == 1 ? " file" : " files"), "importing"));
 
@@ -293,6 +348,33 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             emit(itemText);
         ++finished;
         post(progressItem(lib, double(finished) / double(total), fileLabel(request.paths[i]), "importing"));
+    };
+
+    // Names only the stored copies the caller may see: one in a locked folder stays unnamed,
+    // though the file is still refused.
+    auto reportDuplicate = [&](size_t i, std::vector<std::string> existing, const std::string &hash, const fs::path &source) {
+        const auto hidden = hiddenAssetIds(lib, existing);
+        std::erase_if(existing, [&](const std::string &id) { return hidden.count(id) != 0; });
+        MediaFacts facts;
+        bool haveFacts = false;
+        try {
+            facts = probeMedia(source);
+            haveFacts = true;
+        } catch (const std::exception &) {
+        }
+        json candidates = json::array();
+        for (const auto &id : existing)
+            if (auto a = findAssetById(lib, id))
+                candidates.push_back(duplicateCandidate(*a, hash, haveFacts ? &facts : nullptr, source, folderId));
+        json dup = item("DuplicateDetected", lib);
+        dup["existing_asset_id"] = existing.empty() ? std::string() : existing.front();
+        dup["new_file_path"] = request.paths[i];
+        dup["file_hash"] = hash;
+        dup["duplicate_candidates"] = candidates;
+        dup["requested_folder_ids"] = folderId ? json::array({*folderId}) : json::array();
+        dup["requested_tag_names"] = json::array();
+        outcomes[i].kind = Outcome::Duplicate;
+        finish(i, text(dup));
     };
 
     parallelFor(total, [&](size_t i) {
@@ -310,6 +392,8 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             const std::string hash = sha256File(source);
             assetId = uuidV4();
             if (!request.allowDuplicates) {
+                // A first look saves copying a file that is plainly there already; the insert
+                // below decides for certain.
                 std::vector<std::string> existing;
                 {
                     std::lock_guard guard(hashMutex);
@@ -324,26 +408,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                     }
                 }
                 if (!existing.empty()) {
-                    MediaFacts facts;
-                    bool haveFacts = false;
-                    try {
-                        facts = probeMedia(source);
-                        haveFacts = true;
-                    } catch (const std::exception &) {
-                    }
-                    json candidates = json::array();
-                    for (const auto &id : existing)
-                        if (auto a = findAssetById(lib, id))
-                            candidates.push_back(duplicateCandidate(*a, hash, haveFacts ? &facts : nullptr, source, folderId));
-                    json dup = item("DuplicateDetected", lib);
-                    dup["existing_asset_id"] = existing.front();
-                    dup["new_file_path"] = raw;
-                    dup["file_hash"] = hash;
-                    dup["duplicate_candidates"] = candidates;
-                    dup["requested_folder_ids"] = folderId ? json::array({*folderId}) : json::array();
-                    dup["requested_tag_names"] = json::array();
-                    out.kind = Outcome::Duplicate;
-                    finish(i, dup.dump());
+                    reportDuplicate(i, std::move(existing), hash, source);
                     return;
                 }
             }
@@ -351,9 +416,18 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             written = file.written;
             if (folderId)
                 file.row.folderIds.push_back(*folderId);
+            file.row.refuseDuplicate = !request.allowDuplicates;
             if (cancelled())
                 throw Failure("Import cancelled");
-            insertAsset(lib, file.row);
+            try {
+                insertAsset(lib, file.row);
+            } catch (const DuplicateAsset &d) {
+                // Another import (of this process or another one) stored the same content first.
+                discardImportedFile(lib, file);
+                written.clear();
+                reportDuplicate(i, d.existingIds, hash, source);
+                return;
+            }
             written.clear();
             std::string importedItem;
             out.asset = announceImportedAsset(lib, assetId, folderId, raw, [&](const std::string &text) { importedItem = text; });
@@ -375,11 +449,11 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                 return;
             }
             out.kind = Outcome::Failed;
-            out.error = e.what();
+            out.error = displayName(e.what());
             json failed = item("ImportError", lib);
             failed["file_path"] = raw;
             failed["message"] = fileLabel(raw) + ": " + e.what();
-            finish(i, failed.dump());
+            finish(i, text(failed));
         }
     });
 
@@ -450,11 +524,11 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
                   const ImportEmitter &emit)
 {
     if (!libPtr)
-        throw Failure("Database not initialized");
+        throw Failure("Database not initialized", EngineErrorCode::libraryNotReady);
     Library &lib = *libPtr;
     auto post = [&](const json &j) {
         if (emit)
-            emit(j.dump());
+            emit(text(j));
     };
     auto existing = findAssetById(lib, assetId);
     if (!existing)
@@ -468,7 +542,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     post(progressItem(lib, 0.3, "Relinking " + existing->filename, "importing"));
 
     AssetFileUpdate update;
-    update.filename = source.filename().string();
+    update.filename = displayName(source.filename().string());
     update.fileSize = facts.fileSize;
     update.mimeType = facts.mimeType;
     update.fileHash = hash;
@@ -477,14 +551,17 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     update.width = facts.width;
     update.height = facts.height;
     update.duration = facts.duration;
-    update.modifiedAt = nowIso();
+    if (const std::string modified = fileModifiedAt(source); !modified.empty())
+        update.modifiedAt = modified;
     fs::path written;
     fs::path previous;
+    std::optional<InFlightImport> journal;
     if (existing->isManaged) {
         // A new name per relink: the old file stays valid until the row points elsewhere.
         const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source);
         if (!isSafeAssetId(assetId))
             throw Failure("Invalid asset id");
+        journal.emplace(lib, assetId, "assets/" + name);
         written = lib.assetsDir() / name;
         copyFileDurably(source, written, [&] { return running.cancelled(); });
         update.filePath = "assets/" + name;
@@ -492,7 +569,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
         if (isInside(lib.assetsDir(), old))
             previous = old;
     } else {
-        update.filePath = source.string();
+        update.filePath = pathToText(source);
     }
     try {
         updateAssetFile(lib, assetId, update);
@@ -519,7 +596,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     json imported = item("AssetImported", lib);
     imported["asset_id"] = assetId;
     imported["file_path"] = newPath;
-    Events::instance().broadcast(imported.dump());
+    Events::instance().broadcast(text(imported));
     post(imported);
     post(progressItem(lib, 1.0, "Relinked " + existing->filename, "done"));
     auto result = findAssetById(lib, assetId);
@@ -528,22 +605,47 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
 
 void cleanUpInterruptedImports(Library &lib)
 {
+    // One clean-up at a time in this process; the file lock keeps other processes' imports out.
+    static std::mutex cleaning;
+    std::lock_guard serial(cleaning);
     LibraryImportLock lock(lib, true);
     if (!lock.held())
         return;
     std::error_code ec;
-    if (!fs::is_directory(lib.assetsDir(), ec))
-        return;
-    const std::set<std::string> known = readManagedFilePaths(lib);
-    // Only names import itself makes are considered: "<uuid>[-<8 hex>].<ext>" and temporaries.
-    static const std::regex ours("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(-[0-9a-f]{8})?(\\.[a-z0-9]{1,10})?$");
+    // Temporary copies: only import writes names of this shape, and none is running.
     for (const auto &entry : fs::directory_iterator(lib.assetsDir(), ec)) {
-        if (!entry.is_regular_file(ec))
-            continue;
+        std::error_code typeEc;
         const std::string name = entry.path().filename().string();
         const bool temporary = name.rfind(".import-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
-        if (temporary || (std::regex_match(name, ours) && !known.count("assets/" + name)))
-            fs::remove(entry.path(), ec);
+        if (temporary && entry.is_regular_file(typeEc))
+            fs::remove(entry.path(), typeEc);
+    }
+    // What the journal names and no row claims. Everything else stays, whatever the rows say.
+    std::vector<fs::path> records;
+    for (const auto &entry : fs::directory_iterator(journalDir(lib), ec))
+        records.push_back(entry.path());
+    if (records.empty())
+        return;
+    const std::set<std::string> known = readManagedFilePaths(lib);
+    for (const auto &record : records) {
+        std::error_code fileEc;
+        std::string recorded;
+        try {
+            recorded = readFile(record);
+        } catch (const std::exception &) {
+        }
+        const json j = json::parse(recorded, nullptr, false);
+        if (j.is_object()) {
+            const std::string file = j.value("file", std::string());
+            const std::string assetId = j.value("asset_id", std::string());
+            const fs::path path = lib.folder() / file;
+            if (!file.empty() && !known.count(file) && isInside(lib.assetsDir(), path) &&
+                path.parent_path() == lib.assetsDir())
+                fs::remove(path, fileEc);
+            if (isSafeAssetId(assetId) && !findAssetRecord(lib, assetId))
+                removePreviews(lib.folder(), assetId);
+        }
+        fs::remove(record, fileEc);
     }
 }
 

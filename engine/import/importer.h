@@ -37,9 +37,26 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &lib, const ImportRe
 // between libraries): media facts, the managed copy (a flushed temporary file renamed into
 // place) or the reference, previews and palette. The row comes back ready to insert but for
 // folders and the caller's own metadata; `written` names the managed copy. Throws Failure.
+// Until dropped, records in <library>/cache/import-journal/ that an import is writing the
+// managed file `file` (library-relative; empty for a reference) and the previews of `assetId`.
+// The clean-up when a library opens removes only what such a record names and no row claims,
+// so files merely absent from the rows (after a restore, say) are never touched.
+class InFlightImport {
+public:
+    InFlightImport(const Library &lib, const std::string &assetId, const std::string &file);
+    ~InFlightImport();
+    InFlightImport(const InFlightImport &) = delete;
+    InFlightImport &operator=(const InFlightImport &) = delete;
+
+private:
+    std::filesystem::path m_record;
+};
+
 struct ImportedFile {
     NewAsset row;
     std::filesystem::path written;
+    // Held until the row is committed or the copy discarded.
+    std::shared_ptr<InFlightImport> journal;
 };
 ImportedFile importFileContent(Library &lib, const std::filesystem::path &source, const std::string &fileHash,
                                const std::string &assetId, ImportMode mode, const std::function<bool()> &cancelled = {});
@@ -73,8 +90,9 @@ private:
     bool m_held = false;
 };
 
-// Removes what an interrupted import left behind: temporary files and managed files that no
-// asset row names. Skipped while another process is importing into the library.
+// Removes what an interrupted import of this library left behind: its temporary files, and the
+// managed copies and previews its journal records name that no asset row claims. Skipped while
+// another process is importing into the library.
 void cleanUpInterruptedImports(Library &lib);
 
 // Called for each asset after its row is committed (folder auto-tags hook in here). Returns a

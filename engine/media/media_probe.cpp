@@ -1,7 +1,7 @@
 #include "media/media_probe.h"
 
 #include "media/av_media.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "media/vips_support.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <vips/vips.h>
 
@@ -129,6 +130,17 @@ bool vipsLoadable(const std::string &mime)
 
 } // namespace
 
+void ensureImportVips()
+{
+    ensureVips();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Each name covers the loader's file, buffer and source forms.
+        for (const char *loader : {"VipsForeignLoadPdf", "VipsForeignLoadSvg", "VipsForeignLoadJp2k", "VipsForeignLoadJxl"})
+            vips_operation_block_set(loader, FALSE);
+    });
+}
+
 std::string sniffMimeType(const fs::path &file)
 {
     return sniff(file);
@@ -215,7 +227,7 @@ MediaFacts probeMedia(const fs::path &file)
     if (facts.kind == MediaKind::Image || facts.kind == MediaKind::Document) {
         if (!vipsLoadable(facts.mimeType))
             return facts;
-        ensureVips();
+        ensureImportVips();
         // Header only: the pixels are not decoded here.
         VipsImagePtr image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
         if (!image)

@@ -3,7 +3,7 @@
 #include "media/av_media.h"
 #include "media/media_probe.h"
 #include "media/palette.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
 #include "media/vips_support.h"
 
@@ -65,7 +65,7 @@ VipsImagePtr toDisplayRgb(VipsImagePtr in, const PreviewSource &source)
 
 VipsImagePtr loadAtMost(const PreviewSource &source, int longSide)
 {
-    ensureVips();
+    ensureImportVips();
     VipsImage *out = nullptr;
     if (kindOfMimeType(source.mimeType) == MediaKind::Video) {
         const double at = source.frameTime.value_or(-1.0) >= 0 ? *source.frameTime

@@ -2,9 +2,13 @@
 #include "core/app_state.h"
 #include "backup/auto_backup.h"
 #include "core/events.h"
-#include "abi/modules.h"
+#include "handlers/backup.h"
 #include "backup/recovery_points.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
+#include "store/asset_edit.h"
+#include "store/folder_store.h"
+
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +29,7 @@ void shutdownBackupModule()
     backup::AutoBackup::instance().stop();
 }
 
-void registerBackupModule(Handlers &h)
+void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
 {
     h.listRecoveryPoints = [] { return backup::listRecoveryPoints(*openLibrary()); };
     h.createBackup = [](std::string label, std::optional<std::string> description) {
@@ -38,7 +42,12 @@ void registerBackupModule(Handlers &h)
         // A fresh open, so every module and every later call starts from the restored data.
         AppState::instance().loadLibrary(lib->path());
         const auto reopened = AppState::instance().library();
-        const auto orphans = backup::findOrphans(*reopened);
+        // The restored rows describe the files of their day: each missing flag follows what is
+        // on disk now.
+        refreshMissingFlags(*reopened);
+        auto orphans = backup::findOrphans(*reopened);
+        const auto hidden = hiddenAssetIds(*reopened, orphans);
+        std::erase_if(orphans, [&](const std::string &id) { return hidden.count(id) != 0; });
         // Every window drops what it shows of the library and loads it again.
         const nlohmann::json event = {{"type", "LIBRARY_RESTORED"},
                                       {"library_id", reopened->id()},
@@ -52,8 +61,16 @@ void registerBackupModule(Handlers &h)
         backup::AutoBackup::instance().wake();
     };
 
-    AppState::instance().onLibraryChanged(
-        [](const std::shared_ptr<Library> &lib) { backup::AutoBackup::instance().libraryChanged(lib); });
+    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
+        if (lib) {
+            try {
+                backup::cleanUpLeftovers(*lib);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "[backup] cannot clean the backups folder: %s\n", e.what());
+            }
+        }
+        backup::AutoBackup::instance().libraryChanged(lib);
+    });
 }
 
 } // namespace qe

@@ -1,8 +1,9 @@
 // Listing the importable files below a folder.
 #include "core/app_state.h"
+#include "store/asset_store.h"
 #include "media/media_probe.h"
-#include "abi/modules.h"
-#include "abi/runtime.h"
+#include "handlers/folder_scan.h"
+#include "core/failure.h"
 #include "core/util.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ std::vector<std::string> scanFolderForImportableFiles(const std::string &folderP
     if (folderPath.empty() || !fs::path(folderPath).is_absolute())
         throw Failure("The folder path must be absolute: " + folderPath);
     std::error_code ec;
-    const fs::path root = fs::canonical(folderPath, ec);
+    const fs::path root = fs::canonical(pathFromText(folderPath), ec);
     if (ec || !fs::is_directory(root, ec))
         throw Failure("Folder not found: " + folderPath);
     const auto lib = AppState::instance().libraryOrNull();
@@ -36,13 +37,14 @@ std::vector<std::string> scanFolderForImportableFiles(const std::string &folderP
         if (name.empty() || name.front() == '.' || !entry.is_regular_file(typeEc))
             continue;
         if (isImportableExtension(entry.path()))
-            found.push_back(entry.path().string());
+            // Valid text whatever bytes the name holds, and still the file's name for import.
+            found.push_back(pathToText(entry.path()));
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
-void registerFolderScanModule(Handlers &h)
+void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h)
 {
     h.scanFolderForAssets = [](std::string folderPath) { return scanFolderForImportableFiles(folderPath); };
 }

@@ -2,11 +2,12 @@
 #include "core/app_state.h"
 #include "store/asset_store.h"
 #include "store/folder_store.h"
-#include "abi/modules.h"
+#include "handlers/folders.h"
+#include "core/failure.h"
 
 namespace qe {
 
-void registerFoldersModule(Handlers &h)
+void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h)
 {
     auto lib = [] { return AppState::instance().library(); };
 
@@ -49,9 +50,17 @@ void registerFoldersModule(Handlers &h)
     };
     h.setFolderPassword = [lib](std::string id, std::string level) { setFolderProtection(*lib(), id, level); };
     h.removeFolderPassword = [lib](std::string id) { removeFolderProtection(*lib(), id); };
-    // No error type: these never fail, whatever the id.
-    h.unlockFolderSession = [](std::string id) { FolderSessions::instance().unlock(id); };
+    h.unlockFolderSession = [lib](std::string id) {
+        if (!findFolder(*lib(), id))
+            throw Failure("Folder not found: " + id);
+        FolderSessions::instance().unlock(id);
+    };
+    // Locking never fails, whatever the id: there is nothing left open to leak.
     h.lockFolderSession = [](std::string id) { FolderSessions::instance().lock(id); };
+
+    // An unlock lasts only while its library stays open: closing, switching or reopening
+    // (a restore) locks every folder again.
+    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &) { FolderSessions::instance().clear(); });
 }
 
 } // namespace qe

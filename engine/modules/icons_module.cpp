@@ -1,9 +1,10 @@
 // Custom icon files, kept in <library>/assets/icons.
 #include "core/app_state.h"
+#include "store/asset_store.h"
 #include "import/import_paths.h"
 #include "media/media_probe.h"
-#include "abi/modules.h"
-#include "abi/runtime.h"
+#include "handlers/icons.h"
+#include "core/failure.h"
 #include "core/util.h"
 
 #include <algorithm>
@@ -28,11 +29,11 @@ std::string importCustomIconFile(const std::string &imagePath)
 {
     auto lib = AppState::instance().libraryOrNull();
     if (!lib)
-        throw Failure("FileSystem not initialized: no library is open");
+        throw Failure("FileSystem not initialized: no library is open", EngineErrorCode::libraryNotReady);
     if (imagePath.empty() || !fs::path(imagePath).is_absolute())
         throw Failure("The icon path must be absolute: " + imagePath);
     std::error_code ec;
-    const fs::path source = fs::canonical(imagePath, ec);
+    const fs::path source = fs::canonical(pathFromText(imagePath), ec);
     if (ec || !fs::is_regular_file(source, ec))
         throw Failure("Icon file not found: " + imagePath);
     const std::string ext = safeExtension(source);
@@ -45,7 +46,7 @@ std::string importCustomIconFile(const std::string &imagePath)
         throw Failure("The file is not a readable image: " + source.filename().string());
 
     const fs::path dir = lib->assetsDir() / "icons";
-    const std::string stem = safeFileName(source.stem().string());
+    const std::string stem = safeFileName(displayName(source.stem().string()));
     std::string name = stem + ext;
     for (int n = 2; fs::exists(dir / name, ec); ++n)
         name = stem + "-" + std::to_string(n) + ext;
@@ -53,7 +54,7 @@ std::string importCustomIconFile(const std::string &imagePath)
     return "assets/icons/" + name;
 }
 
-void registerIconsModule(Handlers &h)
+void registerIconsModule(ModuleHandlers<IconsHandlers> &h)
 {
     h.importCustomIcon = [](std::string imagePath) { return importCustomIconFile(imagePath); };
 }

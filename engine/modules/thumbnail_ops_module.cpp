@@ -3,9 +3,9 @@
 #include "store/asset_store.h"
 #include "import/importer.h"
 #include "media/media_probe.h"
-#include "abi/modules.h"
+#include "handlers/thumbnail_ops.h"
 #include "media/previews.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
 
 #include <cmath>
@@ -52,7 +52,7 @@ void removeCustomThumbnailFile(Library &lib, const Asset &asset)
 
 } // namespace
 
-void registerThumbnailOpsModule(Handlers &h)
+void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
 {
     h.regenerateThumbnail = [](std::string assetId) {
         auto lib = openLibrary();
@@ -84,7 +84,7 @@ void registerThumbnailOpsModule(Handlers &h)
         if (imagePath.empty() || !fs::path(imagePath).is_absolute())
             throw Failure("The image path must be absolute: " + imagePath);
         std::error_code ec;
-        const fs::path source = fs::canonical(imagePath, ec);
+        const fs::path source = fs::canonical(pathFromText(imagePath), ec);
         if (ec || !fs::is_regular_file(source, ec))
             throw Failure("Image file not found: " + imagePath);
         const std::string mime = detectMimeType(source);

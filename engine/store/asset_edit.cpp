@@ -1,7 +1,8 @@
 #include "store/asset_edit.h"
 
 #include "store/asset_store.h"
-#include "abi/runtime.h"
+#include "store/folder_store.h"
+#include "core/failure.h"
 #include "store/store_internal.h"
 #include "core/util.h"
 
@@ -72,7 +73,7 @@ void setAssetText(Library &lib, const std::string &id, AssetTextField field, con
         break;
     }
     lib.db().transaction([&] {
-        const int64_t seq = requireAssetSeq(lib, id);
+        const int64_t seq = requireVisibleAssetSeq(lib, id);
         lib.db().prepare(sql).bind(1, value).bind(2, seq).run();
         reindexAssets(lib, {seq});
     });
@@ -83,7 +84,7 @@ void setAssetRating(Library &lib, const std::vector<std::string> &ids, const std
     if (rating && (*rating < 1 || *rating > 5))
         throw Failure("A rating must be between 1 and 5");
     lib.db().transaction([&] {
-        const auto seqs = requireAssetSeqs(lib, ids);
+        const auto seqs = requireVisibleAssetSeqs(lib, ids);
         auto st = lib.db().prepare("UPDATE assets SET rating = ? WHERE seq = ?");
         for (const int64_t seq : seqs) {
             if (rating)
@@ -100,14 +101,14 @@ void setAssetRating(Library &lib, const std::vector<std::string> &ids, const std
 void setAssetFavorite(Library &lib, const std::string &id, bool favorite)
 {
     lib.db().transaction([&] {
-        const int64_t seq = requireAssetSeq(lib, id);
+        const int64_t seq = requireVisibleAssetSeq(lib, id);
         lib.db().prepare("UPDATE assets SET is_favorite = ? WHERE seq = ?").bind(1, favorite).bind(2, seq).run();
     });
 }
 
 AssetSocialMetadata assetSocialMetadata(Library &lib, const std::string &id)
 {
-    const int64_t seq = requireAssetSeq(lib, id);
+    const int64_t seq = requireVisibleAssetSeq(lib, id);
     AssetSocialMetadata out;
     auto q = lib.db().prepare("SELECT is_favorite FROM assets WHERE seq = ?");
     q.bind(1, seq);
@@ -131,7 +132,7 @@ void addAssetReaction(Library &lib, const std::string &id, const std::string &ra
     }
     lib.db().transaction([&] {
         auto &db = lib.db();
-        const int64_t seq = requireAssetSeq(lib, id);
+        const int64_t seq = requireVisibleAssetSeq(lib, id);
         auto q = db.prepare("SELECT count(*), coalesce(max(position), -1), "
                             "coalesce(sum(emoji = ?), 0) FROM asset_reactions WHERE asset_seq = ?");
         q.bind(1, emoji).bind(2, seq);
@@ -160,7 +161,7 @@ void removeAssetReaction(Library &lib, const std::string &id, const std::string 
         return;
     }
     lib.db().transaction([&] {
-        const int64_t seq = requireAssetSeq(lib, id);
+        const int64_t seq = requireVisibleAssetSeq(lib, id);
         lib.db().prepare("DELETE FROM asset_reactions WHERE asset_seq = ? AND emoji = ?").bind(1, seq).bind(2, emoji).run();
         refreshReactionColumn(lib.db(), seq);
         reindexAssets(lib, {seq});
@@ -247,7 +248,7 @@ void moveAssetToManaged(Library &lib, const std::string &id)
 void trashAssets(Library &lib, const std::vector<std::string> &ids)
 {
     lib.db().transaction([&] {
-        const auto seqs = requireAssetSeqs(lib, ids);
+        const auto seqs = requireVisibleAssetSeqs(lib, ids);
         auto st = lib.db().prepare("UPDATE assets SET deleted_at = ? WHERE seq = ? AND deleted_at IS NULL");
         const std::string now = nowIso();
         for (const int64_t seq : seqs) {
@@ -260,7 +261,7 @@ void trashAssets(Library &lib, const std::vector<std::string> &ids)
 void restoreAssets(Library &lib, const std::vector<std::string> &ids)
 {
     lib.db().transaction([&] {
-        const auto seqs = requireAssetSeqs(lib, ids);
+        const auto seqs = requireVisibleAssetSeqs(lib, ids);
         lib.db()
             .prepare("UPDATE assets SET deleted_at = NULL WHERE seq IN (SELECT value FROM json_each(?))")
             .bind(1, jsonIntList(seqs))
@@ -268,19 +269,33 @@ void restoreAssets(Library &lib, const std::vector<std::string> &ids)
     });
 }
 
+namespace {
+// Trashed assets outside locked folders: what the trash shows and what its actions touch.
+std::vector<int64_t> visibleTrashedSeqs(Library &lib)
+{
+    Sql q("SELECT a.seq FROM assets a WHERE a.deleted_at IS NOT NULL");
+    appendVisibility(q, lib);
+    std::vector<int64_t> seqs;
+    auto st = q.prepare(lib.db());
+    while (st.step())
+        seqs.push_back(st.int64(0));
+    return seqs;
+}
+} // namespace
+
 void restoreAllAssets(Library &lib)
 {
-    lib.db().transaction([&] { lib.db().exec("UPDATE assets SET deleted_at = NULL WHERE deleted_at IS NOT NULL"); });
+    lib.db().transaction([&] {
+        lib.db()
+            .prepare("UPDATE assets SET deleted_at = NULL WHERE seq IN (SELECT value FROM json_each(?))")
+            .bind(1, jsonIntList(visibleTrashedSeqs(lib)))
+            .run();
+    });
 }
 
 void wipeTrash(Library &lib)
 {
-    std::vector<int64_t> seqs;
-    auto q = lib.db().prepare("SELECT seq FROM assets WHERE deleted_at IS NOT NULL");
-    while (q.step())
-        seqs.push_back(q.int64(0));
-    q.reset();
-    deleteAssetsForGood(lib, seqs);
+    deleteAssetsForGood(lib, visibleTrashedSeqs(lib));
 }
 
 std::vector<RestoreConflict> restoreConflicts(Library &lib, const std::vector<std::string> &ids)
@@ -291,6 +306,12 @@ std::vector<RestoreConflict> restoreConflicts(Library &lib, const std::vector<st
         if (!trashed || !trashed->deletedAt || trashed->fileHash.empty())
             continue;
         auto active = findAssetsByHash(lib, trashed->fileHash, false);
+        // A conflicting asset of a locked folder is not named.
+        std::vector<std::string> activeIds;
+        for (const auto &a : active)
+            activeIds.push_back(a.id);
+        const auto hidden = hiddenAssetIds(lib, activeIds);
+        std::erase_if(active, [&](const Asset &a) { return hidden.count(a.id) != 0; });
         if (active.empty())
             continue;
         out.push_back(RestoreConflict{std::move(*trashed), std::move(active.front())});
@@ -300,13 +321,13 @@ std::vector<RestoreConflict> restoreConflicts(Library &lib, const std::vector<st
 
 void deleteAssets(Library &lib, const std::vector<std::string> &ids)
 {
-    deleteAssetsForGood(lib, requireAssetSeqs(lib, ids));
+    deleteAssetsForGood(lib, requireVisibleAssetSeqs(lib, ids));
 }
 
 void markAssetOpened(Library &lib, const std::string &id)
 {
     lib.db().transaction([&] {
-        const int64_t seq = requireAssetSeq(lib, id);
+        const int64_t seq = requireVisibleAssetSeq(lib, id);
         lib.db()
             .prepare("INSERT INTO recent_views (asset_seq, opened_at, view_order) "
                      "VALUES (?, ?, (SELECT coalesce(max(view_order), 0) + 1 FROM recent_views)) "
@@ -332,10 +353,14 @@ std::vector<std::string> verifyReferencedFiles(Library &lib)
     }
     std::vector<std::string> missing;
     std::vector<std::pair<int64_t, bool>> changes;
+    std::vector<std::string> all;
+    for (const auto &row : rows)
+        all.push_back(std::get<1>(row));
+    const auto hidden = hiddenAssetIds(lib, all);
     for (const auto &[seq, id, path, wasMissing] : rows) {
         std::error_code ec;
-        const bool gone = !fs::exists(fs::path(path), ec);
-        if (gone)
+        const bool gone = !fs::exists(pathFromText(path), ec);
+        if (gone && !hidden.count(id))
             missing.push_back(id);
         if (gone != wasMissing)
             changes.emplace_back(seq, gone);
@@ -350,6 +375,32 @@ std::vector<std::string> verifyReferencedFiles(Library &lib)
         });
     }
     return missing;
+}
+
+void refreshMissingFlags(Library &lib)
+{
+    std::vector<std::pair<int64_t, bool>> changes;
+    {
+        auto q = lib.db().prepare("SELECT seq, file_path, is_managed, is_missing FROM assets");
+        while (q.step()) {
+            fs::path file = pathFromText(q.text(1));
+            if (q.int64(2) != 0 && file.is_relative())
+                file = lib.folder() / file;
+            std::error_code ec;
+            const bool gone = !fs::exists(file, ec);
+            if (gone != (q.int64(3) != 0))
+                changes.emplace_back(q.int64(0), gone);
+        }
+    }
+    if (changes.empty())
+        return;
+    lib.db().transaction([&] {
+        auto st = lib.db().prepare("UPDATE assets SET is_missing = ? WHERE seq = ?");
+        for (const auto &[seq, gone] : changes) {
+            st.bind(1, gone).bind(2, seq);
+            st.run();
+        }
+    });
 }
 
 } // namespace qe

@@ -40,7 +40,10 @@ void markAssetOpened(Library &lib, const std::string &id);
 void clearRecentlyViewed(Library &lib);
 
 // Checks the files of untrashed referenced assets, records the result and returns the ids of
-// those whose files are gone.
+// those whose files are gone (leaving out assets of locked folders).
 std::vector<std::string> verifyReferencedFiles(Library &lib);
+// Sets every asset's missing flag (managed and referenced, trashed or not) from whether its
+// file is on disk; for data brought back from elsewhere, such as a restored recovery point.
+void refreshMissingFlags(Library &lib);
 
 } // namespace qe

@@ -1,7 +1,7 @@
 #include "store/asset_store.h"
 
 #include "store/folder_store.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
 #include "core/util.h"
@@ -221,6 +221,22 @@ std::vector<int64_t> requireAssetSeqs(Library &lib, const std::vector<std::strin
     return out;
 }
 
+int64_t requireVisibleAssetSeq(Library &lib, const std::string &id)
+{
+    const int64_t seq = requireAssetSeq(lib, id);
+    if (!assetVisible(lib, id))
+        throw Failure("Asset not found: " + id);
+    return seq;
+}
+
+std::vector<int64_t> requireVisibleAssetSeqs(Library &lib, const std::vector<std::string> &ids)
+{
+    auto seqs = requireAssetSeqs(lib, ids);
+    if (const auto hidden = hiddenAssetIds(lib, ids); !hidden.empty())
+        throw Failure("Asset not found: " + *hidden.begin());
+    return seqs;
+}
+
 std::string extensionOf(const std::string &filename)
 {
     const auto slash = filename.find_last_of("/\\");
@@ -375,6 +391,11 @@ std::string insertAsset(Library &lib, const NewAsset &n)
     db.transaction([&] {
         if (findAssetSeq(lib, id))
             throw Failure("An asset with this id already exists: " + id);
+        if (n.refuseDuplicate && !n.fileHash.empty()) {
+            auto existing = findAssetIdsByHash(lib, n.fileHash);
+            if (!existing.empty())
+                throw DuplicateAsset(std::move(existing));
+        }
         auto ins = db.prepare(
             "INSERT INTO assets (id, filename, file_path, file_size, mime_type, file_hash, imported_at, modified_at, "
             "description, rating, thumbnail_path, width, height, duration, is_animated, is_managed, title, notes, "
@@ -409,6 +430,13 @@ std::string insertAsset(Library &lib, const NewAsset &n)
 }
 
 std::optional<Asset> findAssetById(Library &lib, const std::string &id)
+{
+    if (!assetVisible(lib, id))
+        return std::nullopt;
+    return findAssetRecord(lib, id);
+}
+
+std::optional<Asset> findAssetRecord(Library &lib, const std::string &id)
 {
     Sql q;
     q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.id = ";
@@ -540,15 +568,109 @@ void setAssetPalette(Library &lib, const std::string &id, const std::vector<Asse
 void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
 {
     lib.db().transaction([&] {
-        const auto seqs = requireAssetSeqs(lib, assetIds);
+        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         insertMemberships(lib, seqs, folderId);
         reindexAssets(lib, seqs);
     });
 }
 
+namespace {
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when none starts there.
+size_t utf8SequenceAt(const std::string &s, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80)
+        return 1;
+    size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F; // no UTF-16 surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    if (byte(i + 1) < lo || byte(i + 1) > hi)
+        return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    return n;
+}
+
+// Valid UTF-8 copied through; each other byte handed to `replace`.
+template<class Replace> std::string mapInvalidBytes(const std::string &in, Replace replace)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        if (const size_t n = utf8SequenceAt(in, i)) {
+            out.append(in, i, n);
+            i += n;
+        } else {
+            replace(out, static_cast<unsigned char>(in[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string pathToText(const fs::path &path)
+{
+    return mapInvalidBytes(path.native(), [](std::string &out, unsigned char b) {
+        const unsigned cp = 0xF700 + b; // three bytes: EF 9C/9D/9E/9F xx
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    });
+}
+
+fs::path pathFromText(const std::string &text)
+{
+    std::error_code ec;
+    if (text.find("\xEF\x9E") == std::string::npos && text.find("\xEF\x9F") == std::string::npos)
+        return fs::path(text);
+    if (fs::exists(fs::symlink_status(fs::path(text), ec)))
+        return fs::path(text);
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        if (b0 == 0xEF && i + 2 < text.size()) {
+            const unsigned cp = ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                                (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+            if (cp >= 0xF780 && cp <= 0xF7FF) {
+                bytes += char(cp - 0xF700);
+                i += 3;
+                continue;
+            }
+        }
+        bytes += text[i++];
+    }
+    return fs::path(bytes);
+}
+
+std::string displayName(const std::string &bytes)
+{
+    return mapInvalidBytes(bytes, [](std::string &out, unsigned char) { out += "\xEF\xBF\xBD"; });
+}
+
 std::string absoluteAssetPath(const Library &lib, const Asset &asset)
 {
-    const fs::path p(asset.filePath);
+    const fs::path p = pathFromText(asset.filePath);
     if (asset.isManaged && p.is_relative())
         return (lib.folder() / p).lexically_normal().string();
     return p.string();

@@ -8,6 +8,7 @@
 
 #include "engine_types.h"
 #include "store/library.h"
+#include "core/failure.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,14 +42,31 @@ struct NewAsset {
     std::optional<uint8_t> rating;  // 1..5
     std::vector<std::string> folderIds;         // memberships; unknown folder ids fail the insert
     std::vector<AssetPaletteColor> palette;     // "#RRGGBB" colours with their share in percent
+    // Refuse the insert (DuplicateAsset) when an untrashed asset has the same content hash. The
+    // check runs inside the insert's write transaction, so two imports of the same content,
+    // in this process or another, can never both get in.
+    bool refuseDuplicate = false;
+};
+
+// The insert was refused because these assets (newest first) hold the same content.
+struct DuplicateAsset : Failure {
+    explicit DuplicateAsset(std::vector<std::string> ids)
+        : Failure("This file is already in the library"), existingIds(std::move(ids))
+    {
+    }
+    std::vector<std::string> existingIds;
 };
 
 // Inserts the asset with its memberships and palette and indexes it for search.
 // Returns the stored id. Fails when the id is taken or a folder does not exist.
 std::string insertAsset(Library &lib, const NewAsset &asset);
 
-// The full record (tags by group, folders), whether trashed or not; absent for an unknown id.
+// The full record (tags by group, folders), whether trashed or not; absent for an unknown id
+// and for an asset of a locked folder (what the engine's calls answer).
 std::optional<Asset> findAssetById(Library &lib, const std::string &id);
+// The same whatever the folder protection, for the engine's own steps after a visible check
+// (reading back a row it has just written).
+std::optional<Asset> findAssetRecord(Library &lib, const std::string &id);
 // Assets with this content hash, newest first; trashed ones only when asked.
 std::vector<Asset> findAssetsByHash(Library &lib, const std::string &fileHash, bool includeTrashed = false);
 // Ids of the assets with this content hash, newest first (cheap; no records are built).
@@ -89,7 +107,18 @@ void setAssetPalette(Library &lib, const std::string &id, const std::vector<Asse
 // Adds memberships (existing ones are kept); unknown ids fail.
 void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
 
-// The absolute path of an asset's file (managed paths resolved against the library folder).
+// File names on Linux are bytes, not text. A path becomes text for the engine's calls and
+// records with each byte that is not part of valid UTF-8 written as the private-use character
+// U+F700 + byte (U+F780..U+F7FF), so the text is valid UTF-8 and still names the file.
+std::string pathToText(const std::filesystem::path &path);
+// The path a text from pathToText (or any valid path text) names. A text that names an existing
+// file as it stands is taken as it stands, so a real name using those characters still works.
+std::filesystem::path pathFromText(const std::string &text);
+// A name for people: bytes that are not valid UTF-8 become U+FFFD.
+std::string displayName(const std::string &bytes);
+
+// The absolute path of an asset's file (managed paths resolved against the library folder), as
+// the bytes that name it on disk.
 std::string absoluteAssetPath(const Library &lib, const Asset &asset);
 
 } // namespace qe

@@ -2,7 +2,8 @@
 
 #include "store/asset_edit.h"
 #include "store/asset_store.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
+#include "store/settings_store.h"
 #include "store/store_internal.h"
 #include "core/util.h"
 
@@ -33,6 +34,47 @@ void FolderSessions::lock(const std::string &folderId)
     std::lock_guard lock(m_mutex);
     m_unlocked.erase(folderId);
     ++m_generation;
+}
+
+void FolderSessions::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_unlocked.clear();
+    ++m_generation;
+}
+
+FolderSessions::Attempt FolderSessions::tryPassword(Library &lib, const std::string &folderId,
+                                                     const std::string &password, bool unlockFolder)
+{
+    std::lock_guard attempt(m_attemptMutex);
+    const auto now = std::chrono::steady_clock::now();
+    Failures &failures = m_failures[lib.id()];
+    if (now < failures.blockedUntil)
+        return Attempt::Blocked;
+    const auto folder = findFolder(lib, folderId);
+    const auto hidden = hiddenFolderIds(lib);
+    const bool protectedFolder = folder && ((folder->securityLevel && *folder->securityLevel != "none") ||
+                                            std::find(hidden.begin(), hidden.end(), folderId) != hidden.end());
+    const bool accepted = protectedFolder && !password.empty() && verifyMasterPassword(lib, password);
+    if (!accepted) {
+        // Each failure after the fifth doubles the wait, up to five minutes.
+        ++failures.count;
+        if (failures.count >= 5) {
+            const int exponent = std::min(failures.count - 5, 8);
+            failures.blockedUntil = now + std::chrono::seconds(std::min(300, 1 << exponent));
+        }
+        return Attempt::Refused;
+    }
+    failures = Failures{};
+    if (unlockFolder)
+        unlock(folderId);
+    return Attempt::Accepted;
+}
+
+void FolderSessions::resetAttempts()
+{
+    std::lock_guard attempt(m_attemptMutex);
+    m_failures.clear();
 }
 
 bool FolderSessions::isUnlocked(const std::string &folderId) const
@@ -187,6 +229,21 @@ bool assetVisible(Library &lib, const std::string &assetId)
                               "AND fa.folder_id IN (SELECT value FROM json_each(?))");
     q.bind(1, assetId).bind(2, jsonTextList(hidden));
     return !q.step();
+}
+
+std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string> &assetIds)
+{
+    std::set<std::string> out;
+    const auto hidden = hiddenFolderIds(lib);
+    if (hidden.empty() || assetIds.empty())
+        return out;
+    auto q = lib.db().prepare("SELECT DISTINCT a.id FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq "
+                              "WHERE a.id IN (SELECT value FROM json_each(?)) "
+                              "AND fa.folder_id IN (SELECT value FROM json_each(?))");
+    q.bind(1, jsonTextList(assetIds)).bind(2, jsonTextList(hidden));
+    while (q.step())
+        out.insert(q.text(0));
+    return out;
 }
 
 std::optional<Folder> findFolder(Library &lib, const std::string &id)
@@ -405,7 +462,7 @@ void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetI
 {
     lib.db().transaction([&] {
         requireFolder(lib, folderId);
-        const auto seqs = requireAssetSeqs(lib, assetIds);
+        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         auto del = lib.db().prepare("DELETE FROM folder_assets WHERE folder_id = ? AND asset_seq = ?");
         for (const int64_t seq : seqs) {
             del.bind(1, folderId).bind(2, seq);
@@ -507,8 +564,16 @@ uint64_t trashFolderSubtreeAssets(Library &lib, const std::string &folderId)
     std::vector<std::string> ids;
     lib.db().transaction([&] {
         requireFolder(lib, folderId);
+        // Trashing a locked folder's assets would hand them to the trash listing and to
+        // wiping, both outside the folder's protection.
+        const auto hidden = hiddenFolderIds(lib);
+        for (const auto &f : subtreeIds(lib, folderId))
+            if (std::find(hidden.begin(), hidden.end(), f) != hidden.end())
+                throw Failure("Unlock the protected folder before moving its assets to the trash");
         Sql q("SELECT a.id FROM assets a WHERE a.deleted_at IS NULL");
         appendSubtreeMembership(q, lib, folderId);
+        // An asset that also sits in another, locked folder stays where it is.
+        appendVisibility(q, lib);
         auto st = q.prepare(lib.db());
         while (st.step())
             ids.push_back(st.text(0));

@@ -4,6 +4,8 @@
 #include "engine_types.h"
 #include "store/library.h"
 
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,21 +15,40 @@
 namespace qe {
 
 // Folders unlocked in this process. One state for the in-process calls and the loopback API,
-// so both always agree on what is open. It lasts until the folder is locked or the engine stops.
+// so both always agree on what is open. It lasts until the folder is locked or its library is
+// closed (every close, switch or reopen locks everything again).
 class FolderSessions {
 public:
     static FolderSessions &instance();
     void unlock(const std::string &folderId);
     void lock(const std::string &folderId);
+    // Locks every folder.
+    void clear();
     bool isUnlocked(const std::string &folderId) const;
     std::set<std::string> unlocked() const;
     // Raised by every change, so cached results that depend on visibility go stale.
     uint64_t generation() const;
 
+    enum class Attempt { Accepted, Refused, Blocked };
+    // Checks the master password for a protected folder of `lib` (or a folder inside one) and,
+    // when `unlock`, unlocks the folder. The wait after repeated failures is checked, the
+    // password verified and the outcome recorded as one step per library (every protected
+    // folder shares the one password, so each library has one count), so guesses sent in
+    // parallel queue behind each other instead of slipping past the count.
+    Attempt tryPassword(Library &lib, const std::string &folderId, const std::string &password, bool unlock);
+    // Forgets the failures counted so far (tests).
+    void resetAttempts();
+
 private:
+    struct Failures {
+        int count = 0;
+        std::chrono::steady_clock::time_point blockedUntil{};
+    };
     mutable std::mutex m_mutex;
     std::set<std::string> m_unlocked;
     uint64_t m_generation = 0;
+    std::mutex m_attemptMutex; // held across a whole attempt
+    std::map<std::string, Failures> m_failures;
 };
 
 // Protected folders that are not unlocked, with all their subfolders: their assets stay out of
@@ -35,6 +56,8 @@ private:
 std::vector<std::string> hiddenFolderIds(Library &lib);
 // False when the asset sits in a hidden folder.
 bool assetVisible(Library &lib, const std::string &assetId);
+// Ids among `assetIds` of assets that sit in a hidden folder.
+std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string> &assetIds);
 
 std::optional<Folder> findFolder(Library &lib, const std::string &id);
 // Every folder without children, ordered by sort order then name.
@@ -69,6 +92,7 @@ void deleteFolder(Library &lib, const std::string &id);
 void setFolderProtection(Library &lib, const std::string &id, const std::string &securityLevel);
 void removeFolderProtection(Library &lib, const std::string &id);
 
+// Assets of a locked folder count as absent ("Asset not found").
 void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
 // Adds to the target before removing from the source, in one transaction, so an asset is never
 // left in neither folder.
@@ -82,7 +106,8 @@ Map<std::string, std::string> folderLatestAssets(Library &lib);
 FolderAssetCounts recursiveAssetCounts(Library &lib, const std::string &folderId);
 std::vector<Asset> recursiveReferencedAssets(Library &lib, const std::string &folderId);
 std::vector<Asset> assetsInFolder(Library &lib, const std::string &folderId);
-// Moves every untrashed asset of the subtree to the trash; returns how many moved.
+// Moves every untrashed asset of the subtree to the trash; returns how many moved. Refused while
+// the folder or a folder below it is locked.
 uint64_t trashFolderSubtreeAssets(Library &lib, const std::string &folderId);
 
 } // namespace qe

@@ -34,6 +34,10 @@ std::optional<int64_t> findAssetSeq(Library &lib, const std::string &id);
 // Fails with "Asset not found: <id>".
 int64_t requireAssetSeq(Library &lib, const std::string &id);
 std::vector<int64_t> requireAssetSeqs(Library &lib, const std::vector<std::string> &ids);
+// The same for the calls of the engine's surface: an asset of a locked folder is absent there
+// ("Asset not found: <id>"), so nothing of it can be read or changed without the password.
+int64_t requireVisibleAssetSeq(Library &lib, const std::string &id);
+std::vector<int64_t> requireVisibleAssetSeqs(Library &lib, const std::vector<std::string> &ids);
 
 // File-type keyword (image, video, audio, document, source, raw, font, model3d, other) and the
 // lower-case extension without the dot.

@@ -1,6 +1,7 @@
 #include "store/tag_store.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
+#include "store/folder_store.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
 #include "core/util.h"
@@ -75,6 +76,23 @@ std::optional<std::string> nonEmpty(const std::optional<std::string> &v)
     return v;
 }
 
+// Cover pictures that lie in a locked folder are not named while it stays locked.
+template<class Record> void hideLockedCovers(Library &lib, std::vector<Record *> records)
+{
+    std::vector<std::string> covers;
+    for (const Record *r : records)
+        if (r->coverAssetId)
+            covers.push_back(*r->coverAssetId);
+    if (covers.empty())
+        return;
+    const auto hidden = hiddenAssetIds(lib, covers);
+    if (hidden.empty())
+        return;
+    for (Record *r : records)
+        if (r->coverAssetId && hidden.count(*r->coverAssetId))
+            r->coverAssetId.reset();
+}
+
 void reindexTagHolders(Library &lib, const std::string &tagId)
 {
     Sql q("SELECT asset_seq FROM tag_assets WHERE tag_id = ");
@@ -120,7 +138,10 @@ TagGroup requireGroupRecord(Library &lib, const std::string &groupId)
     q.bind(1, groupId);
     if (!q.step())
         throw Failure("Tag group not found: " + groupId);
-    return readGroup(q);
+    TagGroup group = readGroup(q);
+    q.reset();
+    hideLockedCovers<TagGroup>(lib, {&group});
+    return group;
 }
 } // namespace
 
@@ -194,6 +215,10 @@ std::map<std::string, Tag> loadTags(Library &lib, const std::vector<std::string>
             if (auto it = out.find(st.text(0)); it != out.end())
                 it->second.assetCount = int32_t(st.int64(1));
     }
+    std::vector<Tag *> records;
+    for (auto &[id, tag] : out)
+        records.push_back(&tag);
+    hideLockedCovers(lib, records);
     return out;
 }
 
@@ -455,7 +480,7 @@ void assignTag(Library &lib, const std::vector<std::string> &assetIds, const std
 {
     lib.db().transaction([&] {
         requireTag(lib, tagId);
-        const auto seqs = requireAssetSeqs(lib, assetIds);
+        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         auto st = lib.db().prepare("INSERT INTO tag_assets (tag_id, asset_seq, group_key, added_at, live) "
                                    "SELECT ?, seq, ?, ?, deleted_at IS NULL FROM assets WHERE seq = ? "
                                    "ON CONFLICT (tag_id, asset_seq) DO UPDATE SET group_key = excluded.group_key");
@@ -471,7 +496,7 @@ void assignTag(Library &lib, const std::vector<std::string> &assetIds, const std
 void unassignTag(Library &lib, const std::vector<std::string> &assetIds, const std::string &tagId)
 {
     lib.db().transaction([&] {
-        const auto seqs = requireAssetSeqs(lib, assetIds);
+        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         auto st = lib.db().prepare("DELETE FROM tag_assets WHERE tag_id = ? AND asset_seq = ?");
         for (const int64_t seq : seqs) {
             st.bind(1, tagId).bind(2, seq);
@@ -484,7 +509,7 @@ void unassignTag(Library &lib, const std::vector<std::string> &assetIds, const s
 void unassignAllTags(Library &lib, const std::vector<std::string> &assetIds)
 {
     lib.db().transaction([&] {
-        const auto seqs = requireAssetSeqs(lib, assetIds);
+        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         lib.db().prepare("DELETE FROM tag_assets WHERE asset_seq IN (SELECT value FROM json_each(?))").bind(1, jsonIntList(seqs)).run();
         reindexAssets(lib, seqs);
     });
@@ -497,6 +522,11 @@ std::vector<TagGroup> allTagGroups(Library &lib)
     std::vector<TagGroup> out;
     while (q.step())
         out.push_back(readGroup(q));
+    q.reset();
+    std::vector<TagGroup *> records;
+    for (auto &g : out)
+        records.push_back(&g);
+    hideLockedCovers(lib, records);
     return out;
 }
 

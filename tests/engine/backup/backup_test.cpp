@@ -3,6 +3,8 @@
 #include "store/asset_store.h"
 #include "engine_codec.h"
 #include "backup/recovery_points.h"
+#include "import/importer.h"
+#include "media/previews.h"
 #include "abi/runtime.h"
 #include "store/settings_store.h"
 #include "core/util.h"
@@ -27,7 +29,7 @@ using TextList = std::vector<std::string>;
 enum Fn : int32_t {
     kSetupAppDataDir = 254, kCreateLibrary = 41, kRegisterEventStream = 208, kGetSetting = 139, kSetSetting = 250,
     kListPoints = 172, kCreateBackup = 36, kDeleteBackup = 60, kRestoreBackup = 229, kGetInterval = 112,
-    kSetInterval = 242,
+    kSetInterval = 242, kLoadLibrary = 183,
 };
 
 struct CallError : std::runtime_error {
@@ -223,13 +225,151 @@ TEST_F(BackupTest, DeleteRemovesThePointAndItsFile)
     EXPECT_FALSE(fs::exists(backup::backupsDir(lib()) / (a.id + ".db")));
     EXPECT_EQ(callError(kDeleteBackup, a.id), "Recovery point not found: " + a.id);
     EXPECT_EQ(callError(kRestoreBackup, a.id), "Recovery point not found: " + a.id);
+}
 
-    // A damaged list is reported and left alone rather than overwritten.
-    const fs::path index = backup::backupsDir(lib()) / "index.json";
-    std::ofstream(index) << "{ not json";
-    EXPECT_EQ(callError(kListPoints).rfind("The list of recovery points is damaged", 0), 0u);
-    EXPECT_NE(callError(kCreateBackup, std::string("x"), OptText()), "(call succeeded)");
-    EXPECT_EQ(readFile(index), "{ not json");
+TEST_F(BackupTest, DamagedListIsKeptAsideAndMadeAgainFromTheSoundPoints)
+{
+    call<Unit>(kSetInterval, std::string("on_close"));
+    const auto sound = backup(), broken = backup();
+    const fs::path dir = backup::backupsDir(lib());
+    std::ofstream(dir / (broken.id + ".db"), std::ios::binary | std::ios::trunc) << "SQLite format 3" << std::string(4096, 'x');
+    std::ofstream(dir / "index.json", std::ios::trunc) << "{ \"auto_interval\": \"on_close\", not json";
+
+    // Listing and backing up go on; only the point that still verifies is listed again.
+    const auto listed = points();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, sound.id);
+    const auto next = backup();
+    EXPECT_EQ(points().size(), 2u);
+    EXPECT_EQ(call<std::string>(kGetInterval), "on_close");
+    size_t kept = 0;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("index.damaged-", 0) == 0) {
+            ++kept;
+            EXPECT_EQ(readFile(e.path()), "{ \"auto_interval\": \"on_close\", not json");
+        }
+    EXPECT_EQ(kept, 1u);
+    // The listed points restore.
+    EXPECT_EQ(call<TextList>(kRestoreBackup, sound.id), TextList{});
+    EXPECT_EQ(call<TextList>(kRestoreBackup, next.id), TextList{});
+}
+
+// A managed asset whose file has an import-made name directly in assets/.
+std::string importLikeAsset(Library &lib, const std::string &id)
+{
+    const std::string name = id + ".png";
+    std::ofstream(lib.assetsDir() / name) << "bytes of " << id;
+    NewAsset a;
+    a.id = id;
+    a.filename = "picture.png";
+    a.filePath = "assets/" + name;
+    a.mimeType = "image/png";
+    a.fileHash = "hash-" + id;
+    return insertAsset(lib, a);
+}
+
+TEST_F(BackupTest, RestoringAnOlderThenANewerPointKeepsEveryFileAndRow)
+{
+    const std::string early = importLikeAsset(lib(), uuidV4());
+    const auto older = backup();
+    const std::string late = importLikeAsset(lib(), uuidV4());
+    const auto newer = backup();
+    const fs::path lateFile = libraryFolder() / "assets" / (late + ".png");
+
+    EXPECT_EQ(call<TextList>(kRestoreBackup, older.id), TextList{});
+    // The clean-up of interrupted imports runs when a library opens; it must leave the later
+    // asset's file alone, though no row names it now.
+    cleanUpInterruptedImports(lib());
+    EXPECT_EQ(assetCount(), 1);
+    EXPECT_TRUE(fs::exists(lateFile));
+
+    EXPECT_EQ(call<TextList>(kRestoreBackup, newer.id), TextList{});
+    cleanUpInterruptedImports(lib());
+    EXPECT_EQ(assetCount(), 2);
+    EXPECT_TRUE(fs::exists(lateFile));
+    EXPECT_TRUE(fs::exists(libraryFolder() / "assets" / (early + ".png")));
+}
+
+TEST_F(BackupTest, InterruptedImportsLeaveOnlyWhatTheirJournalNames)
+{
+    // An import killed after its copy and previews, before its row: its journal names both.
+    const std::string kept = importLikeAsset(lib(), uuidV4());
+    const std::string lost = uuidV4();
+    std::ofstream(lib().assetsDir() / (lost + ".png")) << "copied, never committed";
+    for (const auto size : kAllPreviewSizes) {
+        fs::create_directories(previewPath(lib().folder(), lost, size).parent_path());
+        std::ofstream(previewPath(lib().folder(), lost, size)) << "jpeg";
+    }
+    // The process dies with the journal record in place: never released.
+    new InFlightImport(lib(), lost, "assets/" + lost + ".png");
+    // A file no journal names, even with an import-made name, is not the clean-up's business.
+    std::ofstream(lib().assetsDir() / (uuidV4() + ".png")) << "someone else's";
+    // A killed restore's staged copy and a killed backup's partial file.
+    const fs::path dir = backup::backupsDir(lib());
+    fs::create_directories(dir);
+    for (const char *name : {".restore-1.db", ".restore-1.db-wal", ".partial-2.db"})
+        std::ofstream(dir / name) << "left over";
+
+    call<Unit>(kLoadLibrary, libraryFolder().string());
+    cleanUpInterruptedImports(lib());
+    EXPECT_FALSE(fs::exists(lib().assetsDir() / (lost + ".png")));
+    for (const auto size : kAllPreviewSizes)
+        EXPECT_FALSE(fs::exists(previewPath(lib().folder(), lost, size)));
+    EXPECT_TRUE(fs::exists(lib().assetsDir() / (kept + ".png")));
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(lib().assetsDir()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 2u); // the kept asset's and the unjournaled one
+    EXPECT_TRUE(fs::is_empty(lib().cacheDir() / "import-journal"));
+    for (const char *name : {".restore-1.db", ".restore-1.db-wal", ".partial-2.db"})
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+TEST_F(BackupTest, APointWithADamagedIndexIsRefusedBeforeAnythingChanges)
+{
+    NewAsset a;
+    a.filename = "one.png";
+    a.filePath = "/nowhere/one.png";
+    a.isManaged = false;
+    a.mimeType = "image/png";
+    a.fileHash = "hash-one-of-a-kind";
+    insertAsset(lib(), a);
+    const auto point = backup();
+    set("after", "the point");
+
+    // Flip one byte of the hash in the hash index's page only: the quick check passes, the
+    // index no longer matches its table.
+    const fs::path file = backup::backupsDir(lib()) / (point.id + ".db");
+    const int64_t page = countIn(file, "SELECT rootpage FROM sqlite_master WHERE name = 'assets_by_hash'");
+    const int64_t pageSize = countIn(file, "PRAGMA page_size");
+    ASSERT_GT(page, 0);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes(size_t(pageSize), '\0');
+        f.seekg((page - 1) * pageSize);
+        f.read(bytes.data(), pageSize);
+        const auto at = bytes.find("hash-one-of-a-kind");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 17] = 'e';
+        f.seekp((page - 1) * pageSize);
+        f.write(bytes.data(), pageSize);
+    }
+    ASSERT_EQ(countIn(file, "PRAGMA quick_check"), 1); // what let it through before
+
+    EXPECT_EQ(callError(kRestoreBackup, point.id).rfind("The recovery point is damaged", 0), 0u);
+    EXPECT_EQ(setting("after"), OptText("the point"));
+    EXPECT_EQ(countIn(libraryFolder() / "quonta_library.db", "PRAGMA integrity_check"), 1);
+}
+
+TEST_F(BackupTest, AfterARestoreEachMissingFlagFollowsItsFile)
+{
+    const std::string present = addManagedAsset("present.png");
+    const std::string gone = addManagedAsset("gone.png");
+    const auto point = backup();
+    fs::remove(libraryFolder() / "assets" / "t" / "gone.png");
+    EXPECT_EQ(call<TextList>(kRestoreBackup, point.id), TextList{gone});
+    EXPECT_FALSE(findAssetById(lib(), present)->isMissing);
+    EXPECT_TRUE(findAssetById(lib(), gone)->isMissing);
 }
 
 TEST_F(BackupTest, RestoreBringsBackTheDataReportsOrphansAndAnnouncesIt)

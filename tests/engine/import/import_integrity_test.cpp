@@ -1,0 +1,207 @@
+// Imports that must not duplicate, misdate, leak or crash: concurrent runs of the same files,
+// locked destination folders, file times, byte file names, documents and vector pictures.
+#include "core/app_state.h"
+#include "store/asset_store.h"
+#include "engine_harness.h"
+#include "media_fixtures.h"
+#include "media_fixtures.h"
+#include "import/importer.h"
+#include "media/previews.h"
+#include "store/folder_store.h"
+#include "store/settings_store.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace fs = std::filesystem;
+using harness::call;
+using harness::result;
+using nlohmann::json;
+using namespace fixtures;
+using OptText = std::optional<std::string>;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+class ImportIntegrityTest : public ::testing::Test {
+protected:
+    harness::TestLibrary lib;
+    TempDir src;
+
+    harness::Reply import(const Texts &paths, const OptText &folder = {}, const OptText &password = {},
+                          qe::ImportMode mode = qe::ImportMode::managed, bool allowDuplicates = true)
+    {
+        return call("importAssets", paths, folder, password, mode, allowDuplicates);
+    }
+    int64_t rows()
+    {
+        auto q = lib.lib->db().prepare("SELECT COUNT(*) FROM assets");
+        q.step();
+        return q.int64(0);
+    }
+    std::string lockedFolder()
+    {
+        qe::setMasterPassword(*lib.lib, "open-sesame");
+        const auto folder = result<qe::Folder>(call("createFolder", std::string("Vault"), OptText(), OptText()));
+        EXPECT_EQ(call("setFolderPassword", folder.id, std::string("ui_only")).action, 0);
+        return folder.id;
+    }
+};
+
+TEST_F(ImportIntegrityTest, ConcurrentImportsOfTheSameFilesStoreEachContentOnce)
+{
+    Texts files;
+    for (int i = 0; i < 12; ++i) {
+        const fs::path p = src / ("img" + std::to_string(i) + ".jpg");
+        writeJpeg(p, 64, 48, {uint8_t(i * 20), 10, 10}, {10, 10, uint8_t(i * 20)});
+        files.push_back(p.string());
+    }
+    // Four runs at once, each with duplicates refused; each file must end up stored once.
+    std::vector<std::thread> runs;
+    std::vector<int> actions(4, -1);
+    for (int r = 0; r < 4; ++r)
+        runs.emplace_back([&, r] {
+            Texts order = files;
+            std::rotate(order.begin(), order.begin() + r * 3, order.end());
+            actions[r] = import(order, {}, {}, qe::ImportMode::managed, false).action;
+        });
+    for (auto &t : runs)
+        t.join();
+    for (int a : actions)
+        EXPECT_EQ(a, 0);
+    EXPECT_EQ(rows(), int64_t(files.size()));
+    auto q = lib.lib->db().prepare("SELECT COUNT(DISTINCT file_hash) FROM assets");
+    q.step();
+    EXPECT_EQ(q.int64(0), int64_t(files.size()));
+    // No copy of a refused duplicate stays behind.
+    size_t copies = 0;
+    for (const auto &e : fs::directory_iterator(fs::path(lib.path) / "assets"))
+        copies += e.is_regular_file();
+    EXPECT_EQ(copies, files.size());
+}
+
+TEST_F(ImportIntegrityTest, ALockedFolderTakesImportsOnlyWithItsPassword)
+{
+    const std::string vault = lockedFolder();
+    const fs::path photo = src / "secret.jpg";
+    writeJpeg(photo, 80, 60, {10, 200, 10}, {200, 10, 10});
+
+    struct Case {
+        const char *what;
+        OptText password;
+        bool accepted;
+    };
+    const Case cases[] = {{"no password", std::nullopt, false}, {"empty password", "", false},
+                          {"wrong password", "guess", false}, {"its password", "open-sesame", true}};
+    for (const auto &c : cases) {
+        const auto reply = import({photo.string()}, vault, c.password);
+        EXPECT_EQ(reply.action, c.accepted ? 0 : 1) << c.what << ": " << reply.errorText();
+    }
+    EXPECT_EQ(rows(), 1);
+    // Imported, but as locked as the folder: a later import of the same content is refused as a
+    // duplicate without naming the hidden asset.
+    const int64_t port = harness::openPort();
+    const auto reply = call("importAssetsStream", std::to_string(port), Texts{photo.string()}, OptText(), OptText(),
+                            qe::ImportMode::managed, false);
+    ASSERT_EQ(reply.action, 0) << reply.errorText();
+    EXPECT_TRUE(result<std::vector<qe::Asset>>(reply).empty());
+    bool sawDuplicate = false;
+    for (const auto &m : harness::messages(port)) {
+        if (m.action != 0)
+            continue;
+        const json j = json::parse(m.text);
+        if (j.value("type", "") != "DuplicateDetected")
+            continue;
+        sawDuplicate = true;
+        EXPECT_EQ(j["existing_asset_id"], "");
+        EXPECT_TRUE(j["duplicate_candidates"].empty());
+    }
+    EXPECT_TRUE(sawDuplicate);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(ImportIntegrityTest, ModifiedAtIsTheFilesOwnTime)
+{
+    const fs::path photo = src / "old.jpg";
+    writeJpeg(photo, 40, 30, {1, 2, 3}, {4, 5, 6});
+    // 2020-01-02T03:04:05Z
+    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1577934245)));
+    fs::last_write_time(photo, when);
+    for (auto mode : {qe::ImportMode::managed, qe::ImportMode::referenced}) {
+        const auto assets = result<std::vector<qe::Asset>>(import({photo.string()}, {}, {}, mode, true));
+        ASSERT_EQ(assets.size(), 1u);
+        EXPECT_EQ(assets[0].modifiedAt, "2020-01-02T03:04:05.000Z");
+        EXPECT_NE(assets[0].importedAt, assets[0].modifiedAt);
+    }
+}
+
+TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsAndListsAsText)
+{
+    // "café.jpg" written in Latin-1: legal on Linux, not UTF-8.
+    const std::string latin1Name = "caf\xe9.jpg";
+    const fs::path photo = src.path() / latin1Name;
+    writeJpeg(photo, 40, 30, {9, 9, 9}, {200, 200, 200});
+
+    const auto scanned = result<Texts>(call("scanFolderForAssets", src.path().string()));
+    ASSERT_EQ(scanned.size(), 1u);
+    EXPECT_EQ(scanned[0], (src.path() / "caf\xef\x9f\xa9.jpg").string()); // the byte, as U+F7E9
+
+    for (auto mode : {qe::ImportMode::managed, qe::ImportMode::referenced}) {
+        const auto reply = import(scanned, {}, {}, mode, true);
+        ASSERT_EQ(reply.action, 0) << reply.errorText();
+        const auto assets = result<std::vector<qe::Asset>>(reply);
+        ASSERT_EQ(assets.size(), 1u);
+        EXPECT_EQ(assets[0].filename, "caf\xef\xbf\xbd.jpg"); // the unreadable byte shown as U+FFFD
+        EXPECT_TRUE(fs::exists(qe::previewPath(lib.path, assets[0].id, qe::PreviewSize::Small)));
+        // The stored path still reaches the file.
+        EXPECT_TRUE(fs::is_regular_file(qe::absoluteAssetPath(*lib.lib, assets[0])));
+    }
+    // Every listing stays decodable text.
+    const auto all = result<std::vector<qe::Asset>>(call("getAllAssets"));
+    EXPECT_EQ(all.size(), 2u);
+    for (const auto &a : all)
+        EXPECT_NO_THROW(json(a.filename + a.filePath).dump()) << a.id;
+
+    // The raw bytes themselves as an argument never bring the engine down.
+    for (const char *function : {"importAssets", "importAssetsStream"}) {
+        harness::Reply r = std::string(function) == "importAssets"
+                               ? import({photo.string()})
+                               : call(function, std::to_string(harness::openPort()), Texts{photo.string()}, OptText(),
+                                      OptText(), qe::ImportMode::managed, true);
+        EXPECT_TRUE(r.action == 0 || r.action == 1) << function;
+    }
+}
+
+TEST_F(ImportIntegrityTest, DocumentsAndVectorPicturesImportWithAPreview)
+{
+    // A one-page PDF and an SVG, the smallest of each.
+    const std::string pdf = "%PDF-1.4\n"
+                            "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                            "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                            "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >> endobj\n"
+                            "4 0 obj << /Length 36 >> stream\n1 0 0 rg 0 0 100 100 re f 0 0 1 rg\nendstream endobj\n"
+                            "trailer << /Root 1 0 R >>\n%%EOF\n";
+    std::ofstream(src / "page.pdf", std::ios::binary) << pdf;
+    std::ofstream(src / "shape.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\">"
+                                        "<rect width=\"60\" height=\"60\" fill=\"#ff0000\"/></svg>";
+    struct Case {
+        const char *file;
+        const char *mime;
+        int width, height;
+    };
+    for (const Case &c : {Case{"page.pdf", "application/pdf", 200, 100}, Case{"shape.svg", "image/svg+xml", 120, 60}}) {
+        const auto reply = import({(src / c.file).string()});
+        ASSERT_EQ(reply.action, 0) << c.file << ": " << reply.errorText();
+        const auto assets = result<std::vector<qe::Asset>>(reply);
+        ASSERT_EQ(assets.size(), 1u) << c.file;
+        EXPECT_EQ(assets[0].mimeType, c.mime);
+        EXPECT_EQ(assets[0].width, c.width) << c.file;
+        EXPECT_EQ(assets[0].height, c.height) << c.file;
+        EXPECT_TRUE(assets[0].thumbnailPath.has_value()) << c.file;
+        EXPECT_TRUE(fs::exists(qe::previewPath(lib.path, assets[0].id, qe::PreviewSize::Large))) << c.file;
+    }
+}
+
+} // namespace
