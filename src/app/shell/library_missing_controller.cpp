@@ -1,5 +1,7 @@
 #include "app/shell/library_missing_controller.h"
 
+#include "app/shell/shell.h"
+#include "core/library/library_controller.h"
 #include "core/providers/settings_repository.h"
 #include "core/services/security_scoped_access.h"
 #include "core/utils/app_exception.h"
@@ -78,8 +80,7 @@ QCoro::Task<void> LibraryMissingController::locate()
         }
         // Whether the folder holds a library is the engine's decision, not ours.
         co_await SecurityScopedAccessService::ensureAccess(*folder);
-        const GlobalSettingsRepository engine;
-        co_await engine.switchLibrary(*folder);
+        co_await Shell::instance()->openLibrary(*folder);
         if (!self)
             co_return;
         // The frame opens the library the engine now has as current.
@@ -112,7 +113,7 @@ QCoro::Task<void> LibraryMissingController::forget()
             co_return;
         }
         co_await SecurityScopedAccessService::ensureAccess(remaining.constFirst());
-        co_await engine.switchLibrary(remaining.constFirst());
+        co_await Shell::instance()->openLibrary(remaining.constFirst());
         if (!self)
             co_return;
         AppRouter::instance()->go(AppRouter::kHome);

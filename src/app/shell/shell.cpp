@@ -2,6 +2,7 @@
 
 #include "app/shell/library_utils.h"
 #include "core/providers/app_scope.h"
+#include "core/utils/app_exception.h"
 
 #include <QJSEngine>
 
@@ -42,6 +43,14 @@ void Shell::setLibraryStart(LibraryStart *start)
 {
     m_libraryStart = start;
     emit changed();
+}
+
+QCoro::Task<void> Shell::openLibrary(QString path)
+{
+    QPointer<LibraryController> controller = m_libraryController;
+    if (!controller)
+        throw AppException(QStringLiteral("No library controller"));
+    co_await controller->switchLibrary(path);
 }
 
 QString Shell::displayName(const QString &libraryPath) const

@@ -43,6 +43,8 @@ public:
     // The process's in-place library switch (also for re-reading every library view).
     LibraryController *libraryController() const { return m_libraryController; }
     void setLibraryController(LibraryController *controller) { m_libraryController = controller; }
+    // Opens or switches the library through that controller, the only way a library is opened.
+    QCoro::Task<void> openLibrary(QString path);
 
     // The display name of a library path.
     Q_INVOKABLE QString displayName(const QString &libraryPath) const;

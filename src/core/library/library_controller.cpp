@@ -11,9 +11,11 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateTime>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QElapsedTimer>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcLibrarySwitch, "quonta.core.library.switch")
 
 namespace {
 const char kOwnedByOtherProcess[] = "LibraryOwnedByQuonta: library is already open in process ";
@@ -35,10 +37,8 @@ LibraryController::LibraryController(AppScope &scope, QObject *parent)
 LibraryController::LibraryController(AppScope &scope, Dependencies deps, QObject *parent)
     : QObject(parent), m_scope(scope), m_deps(std::move(deps))
 {
-    if (!m_deps.load) {
-        const GlobalSettingsRepository &repo = scope.globalSettingsRepositoryProvider();
-        m_deps.load = [&repo](QString path) { return repo.switchLibrary(std::move(path)); };
-    }
+    if (!m_deps.load)
+        m_deps.load = [](QString path) -> QCoro::Task<void> { co_await ::loadLibrary(path); };
     if (!m_deps.currentLibraryId)
         m_deps.currentLibraryId = [] { return ::getCurrentLibraryId(); };
     if (!m_deps.windowService)
@@ -84,23 +84,23 @@ QCoro::Task<void> LibraryController::switchLibrary(QString path)
     m_switching = true;
     setStatus(Status::Loading);
     setPending(path);
-    qInfo().noquote() << "[LibrarySwitch] ⏱ START switchLibrary:" << path;
+    qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] START switchLibrary:" << path;
     QElapsedTimer clock;
     clock.start();
 
     std::exception_ptr failure;
     QString failureText;
     try {
-        qInfo().noquote() << "[LibrarySwitch] engine load starting";
+        qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] engine load starting";
         co_await m_deps.load(path);
         if (!self)
             co_return;
-        qInfo().noquote() << "[LibrarySwitch] engine load done (+" << clock.elapsed() << "ms)";
+        qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] engine load done (+" << clock.elapsed() << "ms)";
         performFullInvalidation(true);
         // The window now shows the new library; lifecycle decisions (restore, hand-off) go by it.
         if (WindowService *service = m_deps.windowService())
             service->assignPrimaryWindowLibrary(m_deps.currentLibraryId());
-        qInfo().noquote() << "[LibrarySwitch] ✅ DONE total:" << clock.elapsed() << "ms";
+        qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] DONE total:" << clock.elapsed() << "ms";
         startSearchIndexRebuild();
     } catch (const std::exception &e) {
         failure = std::current_exception();
@@ -110,7 +110,7 @@ QCoro::Task<void> LibraryController::switchLibrary(QString path)
         co_return;
 
     if (failure && restoredExistingOwner(failureText)) {
-        qInfo().noquote() << "[LibrarySwitch] Existing library window restored";
+        qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] Existing library window restored";
         failure = nullptr;
     }
     setStatus(failure ? Status::Error : Status::Idle, failureText.isEmpty() || !failure ? QString() : failureText);
@@ -148,13 +148,12 @@ void LibraryController::performFullInvalidation(bool timed)
     clock.start();
     const auto step = [&](const char *label) {
         if (timed)
-            qInfo().noquote() << "[LibrarySwitch]" << label << "(+" << clock.elapsed() << "ms)";
+            qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch]" << label << "(+" << clock.elapsed() << "ms)";
     };
     // The scope drops the previous library's path, lists, tags, filters, selection and history,
     // then runs the resets the features registered.
     m_scope.resetForLibrarySwitch();
     step("shared state reset");
-    m_scope.missingAssetsProvider()->invalidate();
     m_scope.activeSmartFolderProvider()->setState(std::nullopt);
     m_scope.smartFolderRefreshTriggerProvider()->trigger();
     step("smart folder providers invalidated");
@@ -177,7 +176,7 @@ void LibraryController::startSearchIndexRebuild()
         try {
             co_await rebuild();
         } catch (const std::exception &e) {
-            qWarning().noquote() << "[LibraryController] Warning: Failed to rebuild search index:" << errorText(e);
+            qCWarning(lcLibrarySwitch).noquote() << "[LibraryController] Warning: Failed to rebuild search index:" << errorText(e);
         }
     }(std::move(rebuild), delay);
 }

@@ -1,4 +1,5 @@
-// The in-place switch of this window's library and the reloads that follow it.
+// The one way to open or switch this window's library: loads run one after another and every
+// one is followed by the reset of the library's state and the reloads.
 #pragma once
 
 #include "core/providers/provider.h"

@@ -7,6 +7,7 @@
 #include "core/providers/provider.h"
 #include "core/providers/settings_providers.h"
 #include "core/providers/settings_repository.h"
+#include "core/library/library_scope.h"
 #include "core/providers/tag_details.h"
 #include "core/providers/tag_sections.h"
 
@@ -25,12 +26,10 @@ class FilterHistory;
 class FolderSelection;
 class FolderUnlockState;
 class GridSelectionNotifier;
-class LayoutMetrics;
 class LocalServerState;
 class SearchQuery;
 class SelectedAsset;
 class SmartFolderRefreshTrigger;
-class TagEditorOperations;
 class TagGroupNotifier;
 class TagOperations;
 class TagViewStateNotifier;
@@ -55,13 +54,13 @@ class AppScope : public QObject {
     Q_PROPERTY(ContextualSelectionNotifier *contextualSelectionProvider READ contextualSelectionProvider CONSTANT)
     Q_PROPERTY(BridgeInitialization *bridgeInitializationProvider READ bridgeInitializationProvider CONSTANT)
     Q_PROPERTY(LocalServerState *localServerStateProvider READ localServerStateProvider CONSTANT)
-    Q_PROPERTY(LayoutMetrics *layoutProvider READ layoutProvider CONSTANT)
-    Q_PROPERTY(FolderUnlockState *folderUnlockStateProvider READ folderUnlockStateProvider CONSTANT)
     Q_PROPERTY(AsyncProviderBase *libraryPathProvider READ libraryPathProviderBase CONSTANT)
-    Q_PROPERTY(AsyncProviderBase *mainFiltersProvider READ mainFiltersProviderBase CONSTANT)
-    Q_PROPERTY(AsyncProviderBase *tagFiltersProvider READ tagFiltersProviderBase CONSTANT)
-    Q_PROPERTY(AsyncProviderBase *foldersWithCountsProvider READ foldersWithCountsProviderBase CONSTANT)
     Q_PROPERTY(AsyncProviderBase *knownLibrariesProvider READ knownLibrariesProviderBase CONSTANT)
+    // The open library's state; a switch replaces it.
+    Q_PROPERTY(FolderUnlockState *folderUnlockStateProvider READ folderUnlockStateProvider NOTIFY librarySwitched)
+    Q_PROPERTY(AsyncProviderBase *mainFiltersProvider READ mainFiltersProviderBase NOTIFY librarySwitched)
+    Q_PROPERTY(AsyncProviderBase *tagFiltersProvider READ tagFiltersProviderBase NOTIFY librarySwitched)
+    Q_PROPERTY(AsyncProviderBase *foldersWithCountsProvider READ foldersWithCountsProviderBase NOTIFY librarySwitched)
 
 public:
     // `preferences` is the app-wide store; the shared one in the user's configuration folder
@@ -75,8 +74,8 @@ public:
     SearchQuery *searchQueryProvider() const { return m_searchQuery; }
     FolderSelection *folderSelectionProvider() const { return m_folderSelection; }
     CenterFiltersNotifier *centerFiltersProvider() const { return m_centerFilters; }
-    AsyncProvider<QList<FilterWithCount>> *mainFiltersProvider() const { return m_mainFilters; }
-    AsyncProvider<QList<FilterWithCount>> *tagFiltersProvider() const { return m_tagFilters; }
+    AsyncProvider<QList<FilterWithCount>> *mainFiltersProvider() const { return m_library->mainFiltersProvider(); }
+    AsyncProvider<QList<FilterWithCount>> *tagFiltersProvider() const { return m_library->tagFiltersProvider(); }
     // The label of a filter in the view's language; nothing for filters without one.
     std::optional<QString> localizedLabel(const AssetFilter &filter, const QLocale &locale);
 
@@ -87,7 +86,6 @@ public:
     AsyncProvider<QString> *libraryPathProvider() const { return m_libraryPath; }
     DerivedProvider<std::optional<QString>> *libraryPathSyncProvider() const { return m_libraryPathSync; }
     LocalServerState *localServerStateProvider() const { return m_localServer; }
-    LayoutMetrics *layoutProvider() const { return m_layout; }
 
     // ---- settings
     const GlobalSettingsRepository &globalSettingsRepositoryProvider() const { return m_globalSettings; }
@@ -97,43 +95,31 @@ public:
     // The window service's hook; close-policy changes are handed to it once it is set.
     void setClosePolicySynchronizer(ClosePolicySynchronizer synchronizer) { m_closePolicySync = std::move(synchronizer); }
 
-    // ---- folders
-    AsyncProvider<QList<FolderWithCount>> *foldersWithCountsProvider() const { return m_foldersWithCounts; }
-    AsyncProvider<QList<Folder>> *foldersProvider() const { return m_folders; }
-    ProviderFamily<QString, AsyncProvider<FolderAssetCounts>> &recursiveFolderAssetCountsProvider() { return *m_recursiveCounts; }
-    FolderUnlockState *folderUnlockStateProvider() const { return m_unlockState; }
-
-    // ---- tags
-    AsyncProvider<QList<Tag>> *allTagsProvider() const { return m_allTags; }
-    AsyncProvider<QList<Tag>> *tagsProvider() const { return m_tags; }
-    TagsNotifier *tagsNotifierProvider() const { return m_tagsNotifier; }
-    AsyncProvider<QList<Tag>> *starredTagsProvider() const { return m_starredTags; }
-    AsyncProvider<QList<Tag>> *uncategorizedTagsProvider() const { return m_uncategorizedTags; }
-    ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagSearchProvider() { return *m_tagSearch; }
-    ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagsInGroupProvider() { return *m_tagsInGroup; }
-    DerivedProvider<QList<Tag>> *mostlyUsedTagsProvider() const { return m_mostlyUsedTags; }
-    TagGroupNotifier *tagGroupProvider() const { return m_tagGroups; }
+    // ---- the open library's data (LibraryScope); a switch replaces all of it
+    LibraryScope *library() const { return m_library; }
+    AsyncProvider<QList<FolderWithCount>> *foldersWithCountsProvider() const { return m_library->foldersWithCountsProvider(); }
+    AsyncProvider<QList<Folder>> *foldersProvider() const { return m_library->foldersProvider(); }
+    FolderUnlockState *folderUnlockStateProvider() const { return m_library->folderUnlockStateProvider(); }
+    AsyncProvider<QList<Tag>> *allTagsProvider() const { return m_library->allTagsProvider(); }
+    AsyncProvider<QList<Tag>> *tagsProvider() const { return m_library->tagsProvider(); }
+    TagsNotifier *tagsNotifierProvider() const { return m_library->tagsNotifierProvider(); }
+    AsyncProvider<QList<Tag>> *starredTagsProvider() const { return m_library->starredTagsProvider(); }
+    AsyncProvider<QList<Tag>> *uncategorizedTagsProvider() const { return m_library->uncategorizedTagsProvider(); }
+    ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagSearchProvider() { return m_library->tagSearchProvider(); }
+    ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagsInGroupProvider() { return m_library->tagsInGroupProvider(); }
+    TagGroupNotifier *tagGroupProvider() const { return m_library->tagGroupProvider(); }
+    AsyncProvider<TagSections> *sectionedTagsProvider() const { return m_library->sectionedTagsProvider(); }
+    RecentTags *recentTagsProvider() { return m_library->recentTagsProvider(); }
+    TagExpansion *tagExpansionProvider() { return m_library->tagExpansionProvider(); }
+    AsyncProvider<QSet<QString>> *missingAssetsProvider() const { return m_library->missingAssetsProvider(); }
+    ProviderFamily<QString, AsyncProvider<std::optional<Asset>>> &assetByIdProvider() { return m_library->assetByIdProvider(); }
     TagOperations &tagOperationsProvider() const { return *m_tagOperations; }
-    TagEditorOperations &tagEditorOperationsProvider() const { return *m_tagEditorOperations; }
-    DerivedProvider<QList<Tag>> *recentTagsListSynchronousProvider();
-    AsyncProvider<TagSections> *sectionedTagsProvider() const { return m_sectionedTags; }
-    // Created on first use; they start reading their stored state then.
-    RecentTags *recentTagsProvider();
-    TagExpansion *tagExpansionProvider();
-    TagClipboard *tagClipboardProvider() const { return m_tagClipboard; }
-    ProviderFamily<QStringList, DerivedProvider<QStringList>> &tagGroupNamesProvider() { return *m_tagGroupNames; }
-    ProviderFamily<QStringList, DerivedProvider<QStringList>> &tagParentNamesProvider() { return *m_tagParentNames; }
-    ProviderFamily<TagCustomPropertiesKey, DerivedProvider<TagCustomProperties>> &tagCustomPropertiesProvider() { return *m_tagCustomProperties; }
-    ProviderFamily<TagKey, AsyncProvider<std::optional<Asset>>> &tagFirstAssetProvider() { return *m_tagFirstAsset; }
-    ProviderFamily<TagKey, AsyncProvider<int>> &tagAssetCountProvider() { return *m_tagAssetCount; }
 
     // ---- state owned by other features, reachable from here
     AssetGridNotifier *assetGridProvider() const { return m_assetGrid; }
     // The grid feature installs its notifier; the scope takes it over.
     void setAssetGrid(AssetGridNotifier *grid);
     GridSelectionNotifier *gridSelectionProvider() const { return m_gridSelection; }
-    AsyncProvider<QSet<QString>> *missingAssetsProvider() const { return m_missingAssets; }
-    ProviderFamily<QString, AsyncProvider<std::optional<Asset>>> &assetByIdProvider() { return *m_assetById; }
     SmartFolderRefreshTrigger *smartFolderRefreshTriggerProvider() const { return m_smartFolderRefresh; }
     ActiveSmartFolder *activeSmartFolderProvider() const { return m_activeSmartFolder; }
     TagViewStateNotifier *tagViewStateProvider() const { return m_tagViewState; }
@@ -148,7 +134,8 @@ public:
     void setCardLabelModeSource(std::function<std::optional<CardLabelMode>()> source) { m_cardLabelMode = std::move(source); }
 
     // ---- the library switch
-    // Resets what belongs to the previous library, then runs every registered reset in order.
+    // Replaces the library scope, returns the window's navigation to its start, then runs every
+    // registered reset in order.
     Q_INVOKABLE void resetForLibrarySwitch();
     // `reset` runs on every switch for as long as `owner` lives.
     void onLibrarySwitch(QObject *owner, std::function<void()> reset);
@@ -156,9 +143,13 @@ public:
     quint64 libraryEpoch() const { return m_libraryEpoch; }
 
 signals:
+    // The library scope was replaced and every reset ran.
     void librarySwitched();
+    // A new library scope is current; the resets have not run yet.
+    void libraryScopeReplaced();
 
 private:
+    void replaceLibraryScope();
     AsyncProviderBase *libraryPathProviderBase() const;
     AsyncProviderBase *mainFiltersProviderBase() const;
     AsyncProviderBase *tagFiltersProviderBase() const;
@@ -190,39 +181,11 @@ private:
     AsyncProvider<QString> *m_libraryPath = nullptr;
     DerivedProvider<std::optional<QString>> *m_libraryPathSync = nullptr;
     LocalServerState *m_localServer = nullptr;
-    LayoutMetrics *m_layout = nullptr;
     AsyncProvider<QStringList> *m_knownLibraries = nullptr;
     DesktopClosePolicyController *m_closePolicy = nullptr;
-    FolderUnlockState *m_unlockState = nullptr;
-    AsyncProvider<QList<FolderWithCount>> *m_foldersWithCounts = nullptr;
-    AsyncProvider<QList<Folder>> *m_folders = nullptr;
-    std::unique_ptr<ProviderFamily<QString, AsyncProvider<FolderAssetCounts>>> m_recursiveCounts;
-    AsyncProvider<QList<FilterWithCount>> *m_mainFilters = nullptr;
-    AsyncProvider<QList<FilterWithCount>> *m_tagFilters = nullptr;
-    AsyncProvider<QList<Tag>> *m_allTags = nullptr;
-    AsyncProvider<QList<Tag>> *m_tags = nullptr;
-    TagsNotifier *m_tagsNotifier = nullptr;
-    AsyncProvider<QList<Tag>> *m_starredTags = nullptr;
-    AsyncProvider<QList<Tag>> *m_uncategorizedTags = nullptr;
-    std::unique_ptr<ProviderFamily<QString, AsyncProvider<QList<Tag>>>> m_tagSearch;
-    std::unique_ptr<ProviderFamily<QString, AsyncProvider<QList<Tag>>>> m_tagsInGroup;
-    DerivedProvider<QList<Tag>> *m_mostlyUsedTags = nullptr;
-    TagGroupNotifier *m_tagGroups = nullptr;
     std::unique_ptr<TagOperations> m_tagOperations;
-    std::unique_ptr<TagEditorOperations> m_tagEditorOperations;
-    DerivedProvider<QList<Tag>> *m_recentTagsList = nullptr;
-    AsyncProvider<TagSections> *m_sectionedTags = nullptr;
-    RecentTags *m_recentTags = nullptr;
-    TagExpansion *m_tagExpansion = nullptr;
-    TagClipboard *m_tagClipboard = nullptr;
-    std::unique_ptr<ProviderFamily<QStringList, DerivedProvider<QStringList>>> m_tagGroupNames;
-    std::unique_ptr<ProviderFamily<QStringList, DerivedProvider<QStringList>>> m_tagParentNames;
-    std::unique_ptr<ProviderFamily<TagCustomPropertiesKey, DerivedProvider<TagCustomProperties>>> m_tagCustomProperties;
-    std::unique_ptr<ProviderFamily<TagKey, AsyncProvider<std::optional<Asset>>>> m_tagFirstAsset;
-    std::unique_ptr<ProviderFamily<TagKey, AsyncProvider<int>>> m_tagAssetCount;
+    LibraryScope *m_library = nullptr;
     AssetGridNotifier *m_assetGrid = nullptr;
-    AsyncProvider<QSet<QString>> *m_missingAssets = nullptr;
-    std::unique_ptr<ProviderFamily<QString, AsyncProvider<std::optional<Asset>>>> m_assetById;
     SmartFolderRefreshTrigger *m_smartFolderRefresh = nullptr;
     VersionCounter *m_thumbnailVersion = nullptr;
     VersionCounter *m_colorVersion = nullptr;

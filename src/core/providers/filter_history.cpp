@@ -47,6 +47,16 @@ void FilterHistory::notifyListeners()
     for (const auto &listener : listeners)
         listener.fn();
     emit changed();
+    const auto announce = [this](auto &shown, auto now, void (FilterHistory::*signal)()) {
+        if (shown == now)
+            return;
+        shown = now;
+        emit(this->*signal)();
+    };
+    announce(m_shownIndex, m_currentIndex, &FilterHistory::currentIndexChanged);
+    announce(m_shownCount, count(), &FilterHistory::countChanged);
+    announce(m_shownBack, canGoBack(), &FilterHistory::canGoBackChanged);
+    announce(m_shownForward, canGoForward(), &FilterHistory::canGoForwardChanged);
 }
 
 void FilterHistory::pushState(const NavigationState &entry, const std::function<void()> &retry, const OnAllowed &onAllowed)

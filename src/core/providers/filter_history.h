@@ -10,10 +10,10 @@
 
 class FilterHistory : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
-    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
 
 public:
     using RetryCallback = std::function<void()>;
@@ -87,7 +87,12 @@ public:
     void removeListener(int id);
 
 signals:
+    // Any change of the entries or the position (what C++ listeners follow).
     void changed();
+    void currentIndexChanged();
+    void countChanged();
+    void canGoBackChanged();
+    void canGoForwardChanged();
 
 private:
     template<class Fn>
@@ -131,6 +136,11 @@ private:
 
     QList<NavigationState> m_entries;
     int m_currentIndex = 0;
+    // What the properties last announced.
+    int m_shownIndex = 0;
+    int m_shownCount = 1;
+    bool m_shownBack = false;
+    bool m_shownForward = false;
     bool m_bypassGuards = false;
     bool m_continuationPending = false;
     int m_nextId = 0;

@@ -23,7 +23,8 @@ public:
     // The password a folder was unlocked with, for engine calls into that folder. Never logged.
     std::optional<QString> passwordFor(const QString &folderId) const;
 
-    // Raised after every successful unlock and lock; never goes down.
+    // Raised after every successful unlock and lock; never goes down while the library is open
+    // (the next library gets an unlock state of its own).
     int folderUnlockGeneration() const { return m_generation.value(); }
     QBindable<int> bindableFolderUnlockGeneration() { return &m_generation; }
 

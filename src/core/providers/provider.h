@@ -20,12 +20,13 @@
 
 class AsyncProviderBase : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
-    Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(QVariant value READ variantValue NOTIFY stateChanged)
-    Q_PROPERTY(int revision READ revision NOTIFY stateChanged BINDABLE bindableRevision)
+    // One signal per property for bindings; C++ watchers follow stateChanged, sent on every publish.
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QVariant value READ variantValue NOTIFY valueChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY valueChanged BINDABLE bindableRevision)
 
 public:
     enum class Status { Loading, Data, Error };
@@ -60,6 +61,12 @@ public:
 
 signals:
     void stateChanged();
+    void statusChanged();
+    void loadingChanged();
+    void hasErrorChanged();
+    void errorMessageChanged();
+    // Every publish: the value, or its absence, was set again.
+    void valueChanged();
 
 protected:
     virtual void startBuild(quint64 generation) = 0;
@@ -73,6 +80,9 @@ private:
     QString m_name;
     quint64 m_generation = 0;
     bool m_started = false;
+    // What the properties last announced.
+    Status m_shownStatus = Status::Loading;
+    QString m_shownError;
     Q_OBJECT_BINDABLE_PROPERTY(AsyncProviderBase, int, m_revision)
 };
 
@@ -230,8 +240,16 @@ enum class FamilyLifetime {
     AutoDispose // an entry goes when its last holder lets go
 };
 
+// What every family answers whatever its key and provider type: its name and its live entries.
+class ProviderFamilyBase {
+public:
+    virtual ~ProviderFamilyBase() = default;
+    virtual const QString &name() const = 0;
+    virtual qsizetype size() = 0;
+};
+
 template<class Key, class P>
-class ProviderFamily {
+class ProviderFamily : public ProviderFamilyBase {
 public:
     using Factory = std::function<P *(const Key &)>;
 
@@ -240,7 +258,7 @@ public:
     {
     }
 
-    const QString &name() const { return m_name; }
+    const QString &name() const override { return m_name; }
 
     // The entry of `key`; the holder keeps an auto-dispose entry alive.
     std::shared_ptr<P> get(const Key &key)
@@ -295,7 +313,7 @@ public:
                 live->invalidate();
     }
 
-    qsizetype size()
+    qsizetype size() override
     {
         purge();
         return m_kept.size() + m_weak.size();

@@ -159,11 +159,6 @@ QCoro::Task<QString> GlobalSettingsRepository::createLibrary(QString parentDirec
     co_return co_await ::createLibrary(name, parentDirectory);
 }
 
-QCoro::Task<void> GlobalSettingsRepository::switchLibrary(QString path) const
-{
-    co_await ::loadLibrary(path);
-}
-
 QCoro::Task<void> GlobalSettingsRepository::removeLibrary(QString path) const
 {
     co_await ::removeLibrary(path);

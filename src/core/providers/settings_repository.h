@@ -40,7 +40,7 @@ inline constexpr auto appInitialized = "app_initialized";
 } // namespace PreferenceKeys
 
 // App-wide preferences and the engine's list of known libraries. Preference and engine errors
-// reach the caller unchanged.
+// reach the caller unchanged. Opening or switching a library is LibraryController's alone.
 class GlobalSettingsRepository {
 public:
     // Uses `store`, or the shared preferences store when none is given.
@@ -56,7 +56,6 @@ public:
 
     QCoro::Task<QStringList> getKnownLibraries() const;
     QCoro::Task<QString> createLibrary(QString parentDirectory, QString name) const;
-    QCoro::Task<void> switchLibrary(QString path) const;
     QCoro::Task<void> removeLibrary(QString path) const;
 
 private:

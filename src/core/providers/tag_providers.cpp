@@ -60,7 +60,8 @@ QCoro::Task<bool> TagGroupNotifier::runEdit(QCoro::Task<void> edit, bool touches
         co_await std::move(edit);
         if (self) {
             co_await loadTagGroups();
-            if (touchesTags)
+            // A library switch may have retired this notifier while it reloaded.
+            if (touchesTags && self)
                 m_scope.sectionedTagsProvider()->invalidate();
         }
         co_return true;

@@ -113,13 +113,13 @@ RecentTags::RecentTags(QObject *parent) : QObject(parent)
 QCoro::Task<void> RecentTags::load()
 {
     QPointer<RecentTags> self(this);
-    qCDebug(lcState).noquote() << "🕒 [RecentTags] Loading stored tags...";
+    qCDebug(lcState).noquote() << "[RecentTags] Loading stored tags...";
     try {
         const auto stored = co_await SettingsRepository().getSetting(QString::fromLatin1(kSettingKey));
         if (!self)
             co_return;
         if (!stored) {
-            qCDebug(lcState).noquote() << "🕒 [RecentTags] No stored tags found.";
+            qCDebug(lcState).noquote() << "[RecentTags] No stored tags found.";
         } else {
             QJsonParseError error{};
             const auto doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
@@ -131,7 +131,7 @@ QCoro::Task<void> RecentTags::load()
                     throw AppException(QStringLiteral("stored recent tags hold a value that is not a text"));
                 ids.append(item.toString());
             }
-            qCDebug(lcState).noquote() << "🕒 [RecentTags] Loaded " + QString::number(ids.size()) + " tags: " + joined(ids);
+            qCDebug(lcState).noquote() << "[RecentTags] Loaded " + QString::number(ids.size()) + " tags: " + joined(ids);
             m_state = ids;
             emit stateChanged();
         }
@@ -146,7 +146,7 @@ QCoro::Task<void> RecentTags::load()
 
 void RecentTags::recordUsage(const QString &tagId)
 {
-    qCDebug(lcState).noquote() << "🕒 [RecentTags] Recording usage for tag: " + tagId;
+    qCDebug(lcState).noquote() << "[RecentTags] Recording usage for tag: " + tagId;
     m_buffer.removeOne(tagId);
     m_buffer.prepend(tagId);
 }
@@ -164,11 +164,11 @@ QCoro::Task<void> RecentTags::commitUsage()
     co_await waitLoaded();
     if (!self)
         co_return;
-    qCDebug(lcState).noquote() << "🕒 [RecentTags] Committing usage buffer: " + joined(m_buffer);
+    qCDebug(lcState).noquote() << "[RecentTags] Committing usage buffer: " + joined(m_buffer);
     if (m_buffer.isEmpty())
         co_return;
     QStringList next = m_state;
-    qCDebug(lcState).noquote() << "🕒 [RecentTags] Current state before commit: " + joined(next);
+    qCDebug(lcState).noquote() << "[RecentTags] Current state before commit: " + joined(next);
     for (auto it = m_buffer.crbegin(); it != m_buffer.crend(); ++it) {
         next.removeOne(*it);
         next.prepend(*it);
@@ -178,7 +178,7 @@ QCoro::Task<void> RecentTags::commitUsage()
         next = next.mid(0, kMaxRecent);
     m_state = next;
     emit stateChanged();
-    qCDebug(lcState).noquote() << "🕒 [RecentTags] New state after commit: " + joined(m_state);
+    qCDebug(lcState).noquote() << "[RecentTags] New state after commit: " + joined(m_state);
     save(m_state);
 }
 

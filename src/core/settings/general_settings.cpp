@@ -143,7 +143,7 @@ QCoro::Task<std::optional<ImportMode>> Settings::getDefaultImportMode()
     try {
         const auto text = co_await cachedRead(key(Keys::defaultImportMode));
         if (!text) {
-            qCWarning(lcSettingsNotifiers).noquote() << "⚠️ SettingsProvider: Default import mode not found in DB";
+            qCWarning(lcSettingsNotifiers).noquote() << "SettingsProvider: Default import mode not found in DB";
             co_return std::nullopt;
         }
         const QString lower = text->toLower();
@@ -153,7 +153,7 @@ QCoro::Task<std::optional<ImportMode>> Settings::getDefaultImportMode()
             co_return ImportMode::referenced;
         co_return std::nullopt;
     } catch (const std::exception &e) {
-        qCWarning(lcSettingsNotifiers).noquote() << "❌ SettingsProvider: Failed to get default import mode: " + messageOf(e);
+        qCWarning(lcSettingsNotifiers).noquote() << "SettingsProvider: Failed to get default import mode: " + messageOf(e);
         co_return std::nullopt;
     }
 }
@@ -256,9 +256,9 @@ QCoro::Task<void> Settings::setDefaultImportMode(ImportMode mode)
     const QString text = mode == ImportMode::managed ? QStringLiteral("managed") : QStringLiteral("referenced");
     try {
         co_await write(key(Keys::defaultImportMode), text);
-        qCInfo(lcSettingsNotifiers).noquote() << "✅ SettingsProvider: Saved default import mode: " + text;
+        qCInfo(lcSettingsNotifiers).noquote() << "SettingsProvider: Saved default import mode: " + text;
     } catch (const std::exception &e) {
-        qCWarning(lcSettingsNotifiers).noquote() << "❌ SettingsProvider: Failed to set default import mode: " + messageOf(e);
+        qCWarning(lcSettingsNotifiers).noquote() << "SettingsProvider: Failed to set default import mode: " + messageOf(e);
         throw;
     }
 }

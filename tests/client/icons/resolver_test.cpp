@@ -86,9 +86,17 @@ class IconResolverTest : public QObject {
         return item;
     }
 
+    // The window's picture once no image under it is still loading.
     QImage grab()
     {
-        QTest::qWait(50);
+        const auto settled = [this] {
+            const auto items = m_window->contentItem()->findChildren<QQuickItem *>();
+            return std::none_of(items.begin(), items.end(), [](QQuickItem *item) {
+                return item->inherits("QQuickImageBase") && item->property("status").toInt() == 2; // Image.Loading
+            });
+        };
+        if (!QTest::qWaitFor(settled, 5000))
+            qWarning("An image was still loading after five seconds");
         return m_window->grabWindow();
     }
 

@@ -1,12 +1,17 @@
 // The in-place library switch and the engine event dispatch against the real engine.
 #include "api/api_server.h"
+#include "api/folders.h"
 #include "api/init.h"
+#include "api/tags/write.h"
+#include "core/library/library_scope.h"
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_lifecycle_authority.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/current_filter_notifier.h"
 #include "core/providers/filter_history.h"
+#include "core/providers/folder_unlock_state.h"
+#include "core/providers/tag_providers.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "bridge/engine_lib.h"
@@ -14,6 +19,7 @@
 #include "support/test_window.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +27,33 @@
 
 using quonta_test::failureOf;
 using Window = quonta_test::TestWindow;
+
+namespace {
+
+const QString kFirstOnly = QStringLiteral("Only in the first library");
+
+template<class T>
+bool mentions(const QList<T> &items, const QString &name)
+{
+    return std::any_of(items.begin(), items.end(), [&](const T &item) { return item.name == name; });
+}
+
+// Every provider of the open library, read and settled: the table is the library scope's own
+// children, so a provider added to the scope is walked without changing this test.
+QList<QPointer<AsyncProviderBase>> settleEveryProvider(AppScope &scope)
+{
+    QList<QPointer<AsyncProviderBase>> providers;
+    for (AsyncProviderBase *p : scope.library()->findChildren<AsyncProviderBase *>()) {
+        p->read();
+        providers.append(p);
+    }
+    const auto settled = [&] {
+        return std::none_of(providers.begin(), providers.end(), [](const auto &p) { return p && p->isLoading(); });
+    };
+    return QTest::qWaitFor(settled, 20000) ? providers : QList<QPointer<AsyncProviderBase>>();
+}
+
+} // namespace
 
 class LibrarySwitchTest : public QObject {
     Q_OBJECT
@@ -53,6 +86,11 @@ private slots:
         m_first = quonta::waitFor(createLibrary(QStringLiteral("First"), m_libraries.path()));
         m_second = quonta::waitFor(createLibrary(QStringLiteral("Second"), m_libraries.path()));
         quonta::waitFor(::loadLibrary(m_first));
+        // Data only the first library has.
+        Tag tag;
+        tag.name = kFirstOnly;
+        quonta::waitFor(createTagWithRelationships({}, {}, tag));
+        quonta::waitFor(createFolder(kFirstOnly, std::nullopt));
     }
 
     void switchInPlaceResetsTheWindowsState()
@@ -86,6 +124,59 @@ private slots:
         QCOMPARE(scope.filterHistoryProvider()->count(), 2);
         QCOMPARE(featureResets, 1);
         QCOMPARE(quonta::waitFor(getCurrentLibrary()), target);
+    }
+
+    // A -> B -> A: after each switch every accessor answers the open library, the previous
+    // library's providers, families and folder passwords are gone, and A's data comes back with A.
+    void nothingOfTheFirstLibrarySurvivesASwitch()
+    {
+        Window w;
+        AppScope scope;
+        LibraryController controller(scope, deps(w));
+        quonta::waitFor(controller.switchLibrary(m_first));
+
+        const auto firstProviders = settleEveryProvider(scope);
+        QVERIFY(!firstProviders.isEmpty());
+        QVERIFY(mentions(quonta::waitFor(scope.tagsProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(scope.tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(scope.foldersProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(scope.allTagsProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(scope.foldersWithCountsProvider()->future()), kFirstOnly));
+        scope.recentTagsProvider();
+        scope.tagExpansionProvider();
+        QPointer<LibraryScope> first = scope.library();
+        QList<QPointer<QObject>> firstObjects;
+        for (QObject *o : first->findChildren<QObject *>())
+            firstObjects.append(o);
+        const QList<ProviderFamilyBase *> firstFamilies = first->families();
+        QVERIFY(std::any_of(firstFamilies.begin(), firstFamilies.end(), [](auto *f) { return f->size() > 0; }));
+
+        quonta::waitFor(controller.switchLibrary(m_second));
+
+        QVERIFY(scope.library() != first);
+        const auto secondProviders = settleEveryProvider(scope);
+        QCOMPARE(secondProviders.size(), firstProviders.size());
+        for (const auto &p : secondProviders) {
+            QVERIFY2(p && !firstObjects.contains(QPointer<QObject>(p.data())), qPrintable(p ? p->name() : QString()));
+            QVERIFY2(!p->hasError(), qPrintable(p->name() + QLatin1String(": ") + p->errorMessage()));
+        }
+        for (ProviderFamilyBase *family : scope.library()->families())
+            QVERIFY2(family->size() == 0, qPrintable(family->name()));
+        QVERIFY(!mentions(quonta::waitFor(scope.tagsProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(scope.tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(scope.foldersProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(scope.allTagsProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(scope.foldersWithCountsProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(scope.tagsNotifierProvider()->future()), kFirstOnly));
+        QVERIFY(scope.folderUnlockStateProvider()->unlockedFolderIds().isEmpty());
+        // The first library's scope is destroyed, not kept aside.
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
+        QVERIFY(std::all_of(firstObjects.begin(), firstObjects.end(), [](const auto &o) { return o.isNull(); }));
+
+        quonta::waitFor(controller.switchLibrary(m_first));
+        QVERIFY(mentions(quonta::waitFor(scope.tagsProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(scope.tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(scope.foldersProvider()->future()), kFirstOnly));
     }
 
     void quickRequestsRunOneAfterAnother()

@@ -37,13 +37,16 @@ class OpenLocationDialogTest : public QObject {
     // Nothing when it does not show within five seconds.
     QQuickItem *waitFor(const char *name)
     {
-        for (int i = 0; i < 100; ++i) {
-            QQuickItem *item = find(name);
-            if (item && item->isVisible())
-                return item;
-            QTest::qWait(50);
-        }
-        return nullptr;
+        QQuickItem *item = nullptr;
+        QTest::qWaitFor([&] { return (item = find(name)) && item->isVisible(); }, 5000);
+        return item && item->isVisible() ? item : nullptr;
+    }
+    // Whether the dialog finished its entrance (a popup is "opened" once it has).
+    bool dialogOpened() const
+    {
+        const auto objects = m_window->findChildren<QObject *>();
+        return std::any_of(objects.begin(), objects.end(),
+                           [](QObject *o) { return o->inherits("QQuickPopup") && o->property("opened").toBool(); });
     }
     void click(QQuickItem *item)
     {
@@ -77,7 +80,7 @@ private slots:
         QQuickItem *button = waitFor("newWindowButton");
         QQuickItem *row = waitFor("rememberRow");
         QVERIFY(button && row);
-        QTest::qWait(300); // the popup's entrance
+        QTRY_VERIFY_WITH_TIMEOUT(dialogOpened(), 5000);
         click(row);
         const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
         if (!dir.isEmpty())
@@ -92,7 +95,7 @@ private slots:
     {
         auto answer = QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
         QVERIFY(waitFor("currentWindowButton"));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogOpened(), 5000);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QVERIFY(!quonta::waitFor(std::move(answer)).isValid());
     }

@@ -1,6 +1,9 @@
 // The library-missing recovery screen: locating and forgetting against the real engine, each
 // case on an app-data folder of its own, and the screen rendered offscreen in both languages.
 #include "api/init.h"
+#include "app/shell/shell.h"
+#include "core/library/library_controller.h"
+#include "core/providers/app_scope.h"
 #include "app/shell/library_missing_controller.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/preferences_store.h"
@@ -72,12 +75,16 @@ QString engineFailure(const QString &path)
 class LibraryMissingTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_prefs;
+    // Libraries open through the process's controller, as in the program.
+    AppScope m_scope;
+    LibraryController m_libraries{m_scope, {.windowService = [] { return static_cast<WindowService *>(nullptr); }}};
 
 private slots:
     void initTestCase()
     {
         PreferencesStore::setDefaultFilePath(m_prefs.filePath(QStringLiteral("preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
+        Shell::instance()->setLibraryController(&m_libraries);
     }
 
     void init()

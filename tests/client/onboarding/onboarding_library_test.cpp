@@ -1,6 +1,8 @@
 // Creating and opening libraries the way onboarding does, against the real engine on a
 // temporary application-data folder; the folder choosers are answered by the test.
 #include "api/init.h"
+#include "app/shell/shell.h"
+#include "core/library/library_controller.h"
 #include "api/settings.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
@@ -53,12 +55,16 @@ class OnboardingLibraryTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_appData;
     QTemporaryDir m_parent;
+    // Libraries open through the process's controller, as in the program.
+    AppScope m_scope;
+    LibraryController m_libraries{m_scope, {.windowService = [] { return static_cast<WindowService *>(nullptr); }}};
 
 private slots:
     void initTestCase()
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
+        Shell::instance()->setLibraryController(&m_libraries);
         quonta::waitFor(setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
         Localization::instance()->apply(QStringLiteral("en"));
     }

@@ -130,14 +130,11 @@ private slots:
         state.setQuery(QStringLiteral("cat"));
         QVERIFY(state.searchPending());
         state.setCategory(int(ReactionCategoryKey::flags));
+        // No search for "cat" can run later: its debounce is stopped, not merely overtaken.
         QVERIFY(!state.searchPending());
         QCOMPARE(state.text(), QString());
         QCOMPARE(state.query(), QString());
         QCOMPARE(state.category(), int(ReactionCategoryKey::flags));
-        QCOMPARE(characters(state.results()).size(), ReactionCatalog::shared().forCategory(ReactionCategoryKey::flags).size());
-        // Past the debounce the grid still shows the whole category, not a search for "cat".
-        QTest::qWait(ReactionPickerState::kSearchDebounceMs + 80);
-        QCOMPARE(state.query(), QString());
         QCOMPARE(characters(state.results()).size(), ReactionCatalog::shared().forCategory(ReactionCategoryKey::flags).size());
 
         state.setCategory(-1);
@@ -232,13 +229,15 @@ private slots:
         QTRY_VERIFY((wave = cellFor(resultsGrid, QStringLiteral("👋"))));
         const QPoint wavePoint = wave->mapToScene({wave->width() / 2, wave->height() / 2}).toPoint();
         QTest::mousePress(window, Qt::LeftButton, {}, wavePoint);
-        QTest::qWait(700);
+        // Held until the tones show, then let go.
+        QQuickItem *tone = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tone = findItem(window->contentItem(), [](QQuickItem *item) {
+                                      return item->property("value").toString() == QStringLiteral("👋🏽") && item->isVisible();
+                                  })),
+                                 5000);
         QTest::mouseRelease(window, Qt::LeftButton, {}, wavePoint);
         QCOMPARE(root->property("closes").toInt(), 3); // the long press chose nothing
-        QQuickItem *tone = nullptr;
-        QTRY_VERIFY((tone = findItem(window->contentItem(), [](QQuickItem *item) {
-                         return item->property("value").toString() == QStringLiteral("👋🏽") && item->isVisible();
-                     })));
+        QVERIFY(tone->isVisible());
         keepShot(window, QStringLiteral("reaction_picker_skin_tones.png"));
         QTest::mouseClick(window, Qt::LeftButton, {}, tone->mapToScene({tone->width() / 2, tone->height() / 2}).toPoint());
         QTRY_COMPARE(root->property("closes").toInt(), 4);

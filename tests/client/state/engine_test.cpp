@@ -23,6 +23,7 @@
 #include "bridge/wait_for.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -445,10 +446,15 @@ private slots:
         QCOMPARE(unlock->folderUnlockGeneration(), generation + 2);
         QVERIFY(unlock->isUnlocked(folder));
 
-        // The switch forgets the previous library's passwords.
+        // The switch forgets the previous library's passwords at once; the next library starts
+        // with an unlock state of its own.
+        QPointer<FolderUnlockState> previous = unlock;
         scope.resetForLibrarySwitch();
+        QVERIFY(!previous || !previous->isUnlocked(folder));
+        unlock = scope.folderUnlockStateProvider();
+        QVERIFY(unlock != previous.data());
         QVERIFY(!unlock->isUnlocked(folder));
-        QCOMPARE(unlock->folderUnlockGeneration(), generation + 2);
+        QVERIFY(unlock->unlockedFolderIds().isEmpty());
 
         // A library switch while the exchange runs fails it.
         const QString other = m_libraries.filePath(QStringLiteral("Switched%1.quonta").arg(m_libraryCount));

@@ -7,6 +7,8 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QHash>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,15 @@ private:
 
 class ProvidersTest : public QObject {
     Q_OBJECT
+    QHash<int, QString> m_recordNames;
+    QStringList *m_heard = nullptr;
+
+public slots:
+    void record()
+    {
+        if (m_heard)
+            m_heard->append(m_recordNames.value(senderSignalIndex()));
+    }
 
 private slots:
     void buildsLazilyAndDropsStaleResults()
@@ -74,6 +85,36 @@ private slots:
         fail = false;
         provider.invalidate();
         QCOMPARE(quonta::waitFor(provider.future()), QStringLiteral("ok"));
+    }
+
+    // Each property a view binds to announces its own changes, and only its own.
+    void propertiesNotifyOneByOne()
+    {
+        bool fail = true;
+        AsyncProvider<QString> provider(QStringLiteral("p"), [&]() -> QCoro::Task<QString> {
+            if (fail)
+                throw AppException(QStringLiteral("no library"));
+            co_return QStringLiteral("ok");
+        });
+        QStringList heard;
+        for (const char *name : {"status", "loading", "hasError", "errorMessage", "value"}) {
+            const QMetaProperty property = provider.metaObject()->property(provider.metaObject()->indexOfProperty(name));
+            QVERIFY2(property.hasNotifySignal() && QByteArray(property.notifySignal().name()) != "stateChanged", name);
+            connect(&provider, property.notifySignal(), this,
+                    metaObject()->method(metaObject()->indexOfSlot("record()")));
+            m_recordNames.insert(property.notifySignalIndex(), QString::fromLatin1(name));
+        }
+        m_heard = &heard;
+        provider.read();                           // loading: nothing changed yet but the value
+        QTRY_VERIFY_WITH_TIMEOUT(provider.hasError(), 5000);
+        QCOMPARE(heard, (QStringList{"value", "status", "loading", "hasError", "errorMessage", "value"}));
+        heard.clear();
+        fail = false;
+        provider.invalidate();                     // error -> loading -> data
+        QTRY_VERIFY_WITH_TIMEOUT(provider.status() == AsyncProviderBase::Status::Data, 5000);
+        QCOMPARE(heard, (QStringList{"status", "loading", "hasError", "errorMessage", "value",
+                                     "status", "loading", "value"}));
+        m_heard = nullptr;
     }
 
     void watchersRebuildAndDerivedValuesPublishChangesOnly()

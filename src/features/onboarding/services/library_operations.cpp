@@ -1,6 +1,7 @@
 #include "services/library_operations.h"
 
 #include "app/shell/library_utils.h"
+#include "app/shell/shell.h"
 #include "core/providers/settings_repository.h"
 #include "core/services/security_scoped_access.h"
 #include "core/utils/app_exception.h"
@@ -36,7 +37,7 @@ QCoro::Task<void> LibraryOperations::loadExistingLibrary(QString path)
 {
     try {
         co_await SecurityScopedAccessService::ensureAccess(path);
-        co_await GlobalSettingsRepository().switchLibrary(path);
+        co_await Shell::instance()->openLibrary(path);
     } catch (const std::exception &e) {
         throw AppException(QStringLiteral("Failed to load library: ") + onboardingErrorText(e));
     }
