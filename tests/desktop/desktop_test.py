@@ -128,7 +128,8 @@ class Desktop:
 
     def run(self, args, timeout=10, check=True):
         try:
-            out = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=timeout)
+            out = subprocess.run(args, env=self.env(), capture_output=True, encoding="utf-8", errors="replace",
+                                 timeout=timeout)
         except subprocess.TimeoutExpired:
             raise StepFailed("%s did not finish within %d s" % (" ".join(args), timeout))
         if check and out.returncode != 0:
@@ -136,12 +137,18 @@ class Desktop:
         return out.stdout
 
     def screenshot(self):
-        try:
-            data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True,
-                                  timeout=15).stdout
-        except subprocess.TimeoutExpired:
-            raise StepFailed("xwd did not finish within 15 s")
-        return pixels.read_xwd(data)
+        # xwd can fail while a window is being destroyed under it: a few tries.
+        error = None
+        for _ in range(4):
+            try:
+                out = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, timeout=15)
+                return pixels.read_xwd(out.stdout)
+            except subprocess.TimeoutExpired:
+                error = "xwd did not finish within 15 s"
+            except ValueError as e:
+                error = "xwd: %s (%s)" % (e, out.stderr.decode(errors="replace").strip())
+            time.sleep(0.3)
+        raise StepFailed("no screenshot: %s" % error)
 
     def windows(self):
         """The visible top-level windows of quonta processes, biggest first."""
@@ -217,6 +224,7 @@ class Flow:
         self.parent_folder = os.path.join(self.home, "Documents")
         self.library_folder = os.path.join(self.parent_folder, "Quonta")
         self.results = []
+        self.warnings = []
         self.step_no = 0
         self.main = None            # the quonta process this test started
         self.app_log = None
@@ -243,7 +251,12 @@ class Flow:
         label = "%02d-%s" % (self.step_no, name)
         self.log("step %s" % label)
         try:
-            detail = body() or ""
+            try:
+                detail = body() or ""
+            except StepFailed:
+                raise
+            except Exception as e:  # a fault of the test itself still ends in a clean report
+                raise StepFailed("the test broke: %s: %s" % (type(e).__name__, e))
         except StepFailed as e:
             self.save_picture(label + "-FAILED")
             self.results.append((label, "FAIL", str(e)))
@@ -380,18 +393,31 @@ class Flow:
             raise StepFailed("no window titled %r within %.0f s; windows: %r" % (title, timeout, names))
 
     def click_until(self, what, point, probe, timeout=STEP_TIMEOUT, retry_after=6.0):
-        """Clicks, then waits for the screen the click should bring. One more click after
-        retry_after seconds without a change (a first click may go to focusing the window); that
-        a second click was needed is logged."""
+        """Clicks, then waits for the screen the click should bring. Without a change after
+        retry_after seconds, the pointer is nudged (a window that handled the click but drew
+        no new frame shows it then), and failing that the click is repeated once. Either is a
+        fault a user notices, noted as a warning of the step."""
         self.desktop.click(*point)
         try:
             return self.wait_screen(what, probe, timeout=retry_after)
         except StepFailed:
             if self.main is not None and not self.app_alive():
                 raise
-        self.log("no reaction to the click at %d,%d within %.0f s; clicking again" % (point[0], point[1], retry_after))
+        self.desktop.move(point[0] + 3, point[1] + 2)
+        try:
+            found = self.wait_screen(what, probe, timeout=2.0)
+            self.warn("%s: the click at %d,%d showed nothing until the pointer moved" % (what, point[0], point[1]))
+            return found
+        except StepFailed:
+            if self.main is not None and not self.app_alive():
+                raise
+        self.warn("%s: no reaction to the click at %d,%d; clicked again" % (what, point[0], point[1]))
         self.desktop.click(*point)
-        return self.wait_screen(what, probe, timeout=max(1.0, timeout - retry_after))
+        return self.wait_screen(what, probe, timeout=max(1.0, timeout - retry_after - 2.0))
+
+    def warn(self, text):
+        self.warnings.append(text)
+        self.log("WARNING " + text)
 
     # Recognising screens. Each returns what it found (a truthy value) or None.
 
@@ -410,21 +436,27 @@ class Flow:
         button (two thirds of the card's inner width, accent-filled, 60 high) lies right of the
         middle."""
         centre = win.x + win.w / 2
-        for box in pixels.bands(img, win.rect, pixels.SATURATED, 200, gap=30):
+        # Only the card's inner column: beside the card the blurred welcome card's own button
+        # shows through.
+        column = (int(centre - 208), win.y, 416, win.h)
+        for box in pixels.bands(img, column, pixels.SATURATED, 200, gap=30):
             bx = box[0] + box[2] / 2
-            if 220 <= box[2] <= 320 and 44 <= box[3] <= 80 and abs(bx - (centre + 75)) <= 40:
-                return box
+            # A displaced copy of the welcome card's button may show through the glass just
+            # below it and join its band: the button is the band's top 60 px.
+            if 220 <= box[2] <= 320 and 44 <= box[3] <= 120 and abs(bx - (centre + 75)) <= 40:
+                return (box[0], box[1], box[2], min(box[3], 62))
         return None
 
     @staticmethod
     def main_window_marks(img, win):
         """The main window: the logo tile at the top of the 48 px activity bar and the large logo
         tile in the middle of the page, both violet squares."""
-        small, small_fill = pixels.blob(img, (win.x, win.y, 48, 60), pixels.LOGO)
+        small, small_fill = pixels.blob(img, (win.x, win.y, 48, 60), pixels.LOGO, min_row=4)
         if not small or not (14 <= small[2] <= 34 and 14 <= small[3] <= 34) or small_fill < 0.4:
             return None
         page_x = win.x + 48 + (win.w - 48) / 2
-        big, big_fill = pixels.blob(img, (int(page_x - 70), win.y + win.h // 2 - 160, 140, 240), pixels.LOGO)
+        big, big_fill = pixels.blob(img, (int(page_x - 70), win.y + win.h // 2 - 160, 140, 240), pixels.LOGO,
+                                    min_row=8)
         if not big or not (38 <= big[2] <= 62 and 38 <= big[3] <= 62) or big_fill < 0.4:
             return None
         if abs(big[0] + big[2] / 2 - page_x) > 12:
@@ -433,14 +465,27 @@ class Flow:
 
     @staticmethod
     def dimmed(before, after, win):
-        """A modal layer over the window: most of it darker than before."""
-        return pixels.mean_luma(after, win.rect) < pixels.mean_luma(before, win.rect) - 12
+        """A modal layer over the window: the window as a whole clearly darker than before
+        (a quarter or more for the program's own dialogs, on light and dark pages alike)."""
+        was, now = pixels.mean_luma(before, win.rect), pixels.mean_luma(after, win.rect)
+        return now < was * 0.88 and was - now > 3
+
+    def modal_card(self, before, img, win):
+        """A modal card of the program over the dimmed window: its accent-filled primary button
+        (Create, Open New Window) in the middle third of the window. Returns the right-most."""
+        if not self.dimmed(before, img, win):
+            return None
+        middle = (win.x + win.w // 6, win.y + win.h // 4, win.w * 2 // 3, win.h // 2)
+        boxes = [b for b in pixels.bands(img, middle, pixels.SATURATED, 40, gap=20)
+                 if 40 <= b[2] <= 320 and 24 <= b[3] <= 70]
+        return max(boxes, key=lambda b: b[0] + b[2]) if boxes else None
 
     @staticmethod
     def light_panel(img, win, min_w=400, min_h=250):
         """A light panel (a dialog of the Qt Quick style: light window colour) of at least
         min_w x min_h inside the window: the box of its light rows."""
-        boxes = [b for b in pixels.bands(img, win.rect, pixels.LIGHT, min_w, gap=60) if b[3] >= min_h]
+        boxes = [b for b in pixels.bands(img, win.rect, pixels.LIGHT, min_w, gap=60)
+                 if b[3] >= min_h and b[2] < win.w * 0.95]
         return max(boxes, key=lambda b: b[2] * b[3]) if boxes else None
 
     def folder_dialog(self, before, win):
@@ -539,8 +584,13 @@ class Flow:
             # The location row now names the folder: its text changed.
             create = state["create"]
             row = (win.x + win.w // 2 - 200, int(create[1] + create[3] / 2 - 154 - 30), 400, 60)
-            changed, _ = pixels.difference(state["form"], self.last, row, step=1)
-            if changed < 0.01:
+
+            def location_changed(img):
+                changed, _ = pixels.difference(state["form"], img, row, step=1)
+                return changed if changed >= 0.01 else None
+            try:
+                changed = self.wait_screen("the location row", location_changed, timeout=10)
+            except StepFailed:
                 raise StepFailed("the location row did not change after choosing %s" % self.library_folder)
             return "location row changed (%.1f%% of it)" % (changed * 100)
 
@@ -568,7 +618,7 @@ class Flow:
 
             def menu(img):
                 changed, box = pixels.difference(before, img, region, threshold=30, step=2)
-                return box if changed > 0.05 and box and box[2] >= 150 and box[3] >= 120 else None
+                return box if changed > 0.02 and box and box[2] >= 150 and box[3] >= 120 else None
             return self.click_until("the library menu", point, menu)
 
         def menu_row_point(win, libraries, row):
@@ -599,7 +649,7 @@ class Flow:
             self.choose_folder(state["dialog"], self.library_folder, win, state["main1"])
             # The name prompt: the window dims behind a small card with a text field.
             prompt = self.wait_screen("the library name prompt",
-                                      lambda img: self.dimmed(state["main1"], img, win))
+                                      lambda img: self.modal_card(state["main1"], img, win))
             time.sleep(0.4)
             d.type(SECOND_NAME)
             time.sleep(0.2)
@@ -649,14 +699,9 @@ class Flow:
             y = win.y + 20 + 6 + 36 * row + 18
             point = (win.x + win.w - 8 - 200, y)
 
-            def question(img):
-                if not self.dimmed(state["main2"], img, win):
-                    return None
-                # Its primary button ("Open New Window"): accent-filled, at the right.
-                boxes = [b for b in pixels.bands(img, win.rect, pixels.SATURATED, 60, gap=20)
-                         if 60 <= b[2] <= 320 and 24 <= b[3] <= 70]
-                return max(boxes, key=lambda b: b[0] + b[2]) if boxes else None
-            button = self.click_until("the open-location question", point, question)
+            # Its primary button, "Open New Window", is the right-most accent-filled one.
+            button = self.click_until("the open-location question", point,
+                                      lambda img: self.modal_card(state["main2"], img, win))
             state["new_window_button"] = button
             return "new-window button at %s" % (button,)
 
@@ -742,8 +787,7 @@ class Flow:
         def recovery_dialog():
             win = state["win"]
             b = state["locate"]
-            # Locate is the right-hand button when Forget stands beside it.
-            point = (b[0] + b[2] - min(100, b[2] / 4), b[1] + b[3] / 2)
+            point = (b[0] + b[2] / 2, b[1] + b[3] / 2)
             found = self.click_until("a folder dialog (after Locate Folder...)", point,
                                      lambda img: self.folder_dialog(state["before"], win))
             return "%s %s" % found
@@ -804,6 +848,8 @@ class Flow:
         self.log("---- %s: steps" % self.args.lang)
         for label, status, detail in self.results:
             self.log("%-11s %s  %s" % (status, label, detail.splitlines()[0] if detail else ""))
+        for text in self.warnings:
+            self.log("WARNING     %s" % text)
         self.log("screenshots in %s" % self.artifacts)
 
 

@@ -196,9 +196,10 @@ def bands(img, rect, cls, min_run, step=2, gap=0):
     return [(l, t, r - l, b - t) for t, b, l, r in found]
 
 
-def blob(img, rect, cls, step=2):
+def blob(img, rect, cls, step=2, min_row=1):
     """Where a colour class lies inside rect: (bounding box (x, y, w, h) or None, share of the
-    box's samples that are of the class)."""
+    box's samples that are of the class). Rows with fewer than min_row samples of the class
+    (specks: anti-aliased text edges) are left out."""
     x, y, w, h = img.clip(rect)
     x0 = y0 = 1 << 30
     x1 = y1 = -1
@@ -206,7 +207,7 @@ def blob(img, rect, cls, step=2):
     for yy in range(y, y + h, step):
         mask = cls.row(img, yy, x, x + w, step)
         first = mask.find(1)
-        if first < 0:
+        if first < 0 or mask.count(1) < min_row:
             continue
         last = mask.rfind(1)
         rows[yy] = mask
