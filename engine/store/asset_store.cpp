@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
+#include "core/utf8.h"
 #include "core/util.h"
 
 #include <nlohmann/json.hpp>
@@ -575,41 +576,6 @@ void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, c
 }
 
 namespace {
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when none starts there.
-size_t utf8SequenceAt(const std::string &s, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80)
-        return 1;
-    size_t n = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F; // no UTF-16 surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else
-        return 0;
-    if (i + n > s.size())
-        return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi)
-        return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return n;
-}
-
 // Valid UTF-8 copied through; each other byte handed to `replace`.
 template<class Replace> std::string mapInvalidBytes(const std::string &in, Replace replace)
 {
@@ -665,7 +631,7 @@ fs::path pathFromText(const std::string &text)
 
 std::string displayName(const std::string &bytes)
 {
-    return mapInvalidBytes(bytes, [](std::string &out, unsigned char) { out += "\xEF\xBF\xBD"; });
+    return toValidUtf8(bytes);
 }
 
 std::string absoluteAssetPath(const Library &lib, const Asset &asset)
