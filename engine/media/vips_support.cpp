@@ -1,6 +1,6 @@
 #include "media/vips_support.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 #include <mutex>
 #include <string>
@@ -17,6 +17,10 @@ void ensureVips()
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_block_untrusted_set(TRUE);
+        // Imports already run one image per worker thread; libvips' own pool per image (one
+        // thread per core again) multiplies the buffers in flight and doubles peak memory on
+        // a mixed import, for no gain in images per second.
+        vips_concurrency_set(1);
     });
 }
 

@@ -8,7 +8,8 @@ typedef struct _VipsImage VipsImage;
 namespace qe {
 
 // Starts libvips once per process, with its operation cache off (the engine never repeats an
-// operation) and the loaders that are not meant for untrusted files blocked.
+// operation), one thread per image operation (the import spreads images over the cores) and
+// the loaders that are not meant for untrusted files blocked.
 void ensureVips();
 
 struct VipsImageDeleter {

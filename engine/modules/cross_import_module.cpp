@@ -7,15 +7,13 @@
 #include "store/folder_store.h"
 #include "import/import_paths.h"
 #include "import/importer.h"
-#include "abi/modules.h"
+#include "handlers/cross_import.h"
 #include "import/parallel.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/schema.h"
 #include "store/store_internal.h"
 #include "store/tag_store.h"
 #include "core/util.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,32 +30,10 @@ namespace {
 
 constexpr const char *kFallbackGroupKey = "General";
 
-// A read-only connection to another library's database. Nothing in it is trusted: every value
-// read is checked before it names a file or reaches the open library.
-class SourceDatabase {
-public:
-    explicit SourceDatabase(const fs::path &file)
-    {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-            const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            throw Failure("Cannot open the source library's database " + file.string() + ": " + why);
-        }
-        sqlite3_busy_timeout(m_db, 5000);
-        // Views and triggers of a crafted file must not run functions with side effects.
-        sqlite3_exec(m_db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
-    }
-    ~SourceDatabase() { sqlite3_close_v2(m_db); }
-    SourceDatabase(const SourceDatabase &) = delete;
-    SourceDatabase &operator=(const SourceDatabase &) = delete;
-
-    Statement prepare(const std::string &sql) { return Statement(m_db, sql.c_str()); }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+// Another library's database, opened read only through the store with its schema's functions
+// not trusted. Nothing in it is trusted: every value read is checked before it names a file or
+// reaches the open library.
+using SourceDatabase = Database;
 
 struct SourceFolder {
     std::string id;
@@ -185,8 +161,9 @@ void readAssets(SourceDatabase &db, SourceLibrary &src)
     std::unordered_map<int64_t, SourceAsset> bySeq;
     std::vector<int64_t> order;
     {
-        auto q = db.prepare(std::string("SELECT ") + detail::kAssetColumns +
-                            " FROM assets a WHERE a.deleted_at IS NULL ORDER BY a.imported_at DESC, a.seq DESC");
+        auto q = db.prepare((std::string("SELECT ") + detail::kAssetColumns +
+                             " FROM assets a WHERE a.deleted_at IS NULL ORDER BY a.imported_at DESC, a.seq DESC")
+                                .c_str());
         while (q.step()) {
             detail::AssetRow row = detail::readAssetRow(q);
             order.push_back(row.seq);
@@ -254,7 +231,7 @@ SourceLibrary readSourceLibrary(const fs::path &dbPath)
     requireLibraryDatabase(dbPath);
     SourceLibrary src;
     src.folder = dbPath.parent_path();
-    SourceDatabase db(dbPath);
+    SourceDatabase db(dbPath, Database::Mode::ReadOnlyUntrusted);
     const std::string notALibrary = "Not a Quonta library: " + src.folder.string();
     int version = 0;
     try {
@@ -553,7 +530,7 @@ CrossImportReport copyFromSource(const std::string &dbPathText, const std::strin
 
 } // namespace
 
-void registerCrossImportModule(Handlers &h)
+void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h)
 {
     h.getSourceAssets = [](std::string sourceDbPath) {
         if (auto lib = AppState::instance().libraryOrNull())

@@ -1,10 +1,12 @@
 #include "store/database.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace qe {
 
@@ -21,8 +23,8 @@ Statement::Statement(sqlite3 *db, const char *sql) : m_db(db)
         fail(db, std::string("Database error preparing statement"));
 }
 
-Statement::Statement(Database *owner, sqlite3 *db, sqlite3_stmt *stmt, std::string sql)
-    : m_db(db), m_stmt(stmt), m_owner(owner), m_sql(std::move(sql))
+Statement::Statement(Connection *owner, sqlite3_stmt *stmt, std::string sql)
+    : m_db(owner->handle()), m_stmt(stmt), m_owner(owner), m_sql(std::move(sql))
 {
 }
 
@@ -80,8 +82,12 @@ bool Statement::step()
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        // A write outside a transaction commits as it finishes.
+        if (m_owner && m_owner->m_commits && !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(m_db))
+            m_owner->m_commits->fetch_add(1, std::memory_order_acq_rel);
         return false;
+    }
     fail(m_db, "Database error");
 }
 
@@ -146,53 +152,58 @@ std::vector<uint8_t> Statement::blob(int col) const
     return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(m_stmt, col)) : std::vector<uint8_t>();
 }
 
-Database::Database(const std::filesystem::path &file, bool create)
+namespace {
+// The read connections this thread holds, by database.
+struct HeldReader {
+    const Database *db;
+    Connection *conn;
+    int depth;
+    std::optional<uint64_t> snapshotCommit;
+};
+thread_local std::vector<HeldReader> t_held;
+
+HeldReader *heldFor(const Database *db)
 {
-    static std::atomic<uint64_t> serials{0};
-    m_serial = ++serials;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw Failure("Cannot open library database " + file.string() + ": " + msg);
-    }
-    sqlite3_busy_timeout(m_db, 5000);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA foreign_keys=ON");
-    exec("PRAGMA synchronous=NORMAL");
-    // A large library's indexes run to hundreds of megabytes; a roomy page cache and memory
-    // mapping keep listings from going back to the disk for every page.
-    exec("PRAGMA cache_size=-65536");
-    exec("PRAGMA mmap_size=268435456");
-    exec("PRAGMA temp_store=MEMORY");
+    for (auto &h : t_held)
+        if (h.db == db)
+            return &h;
+    return nullptr;
 }
 
-Database::~Database()
+sqlite3 *openConnection(const std::filesystem::path &file, int flags)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw Failure("Cannot open library database " + file.string() + ": " + msg);
+    }
+    return db;
+}
+
+void execOn(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw Failure("Database error: " + msg);
+    }
+}
+} // namespace
+
+struct Database::Reader {
+    std::unique_ptr<Connection> conn;
+};
+
+Connection::~Connection()
 {
     for (auto &[sql, stmt] : m_idle)
         sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
 }
 
-Statement Database::prepare(const char *sql)
-{
-    std::string key(sql);
-    {
-        std::lock_guard lock(m_cacheMutex);
-        if (auto it = m_idle.find(key); it != m_idle.end()) {
-            sqlite3_stmt *stmt = it->second;
-            m_idle.erase(it);
-            return Statement(this, m_db, stmt, std::move(key));
-        }
-    }
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-        fail(m_db, std::string("Database error preparing statement"));
-    return Statement(this, m_db, stmt, std::move(key));
-}
-
-void Database::giveBack(std::string sql, sqlite3_stmt *stmt)
+void Connection::giveBack(std::string sql, sqlite3_stmt *stmt)
 {
     // Statements built around many values are one-offs; keep only the reusable ones.
     constexpr size_t kMaxIdle = 256;
@@ -206,14 +217,90 @@ void Database::giveBack(std::string sql, sqlite3_stmt *stmt)
     m_idle.emplace(std::move(sql), stmt);
 }
 
+Database::Database(const std::filesystem::path &file, Mode mode) : m_file(file), m_mode(mode)
+{
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
+    if (mode == Mode::ReadOnlyUntrusted) {
+        m_writer = std::make_unique<Connection>(openConnection(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX));
+        sqlite3_busy_timeout(m_writer->handle(), 5000);
+        // Views and triggers of a crafted file must not run functions with side effects.
+        execOn(m_writer->handle(), "PRAGMA trusted_schema=OFF");
+        execOn(m_writer->handle(), "PRAGMA query_only=ON");
+        return;
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    m_writer = std::make_unique<Connection>(openConnection(file, flags));
+    m_writer->m_commits = &m_commits;
+    sqlite3 *db = m_writer->handle();
+    sqlite3_busy_timeout(db, 5000);
+    execOn(db, "PRAGMA journal_mode=WAL");
+    execOn(db, "PRAGMA foreign_keys=ON");
+    execOn(db, "PRAGMA synchronous=NORMAL");
+    // A large library's indexes run to hundreds of megabytes; a roomy page cache and memory
+    // mapping keep listings from going back to the disk for every page.
+    execOn(db, "PRAGMA cache_size=-65536");
+    execOn(db, "PRAGMA mmap_size=268435456");
+    execOn(db, "PRAGMA temp_store=MEMORY");
+}
+
+Database::~Database()
+{
+    {
+        std::lock_guard lock(m_poolMutex);
+        m_idleReaders.clear();
+        m_busyReaders.clear();
+    }
+    m_writer.reset();
+}
+
+bool Database::inWriteTransaction() const
+{
+    return m_writeOwner.load() == std::this_thread::get_id();
+}
+
+Connection *Database::currentReader() const
+{
+    if (inWriteTransaction())
+        return nullptr;
+    const HeldReader *h = heldFor(this);
+    return h ? h->conn : nullptr;
+}
+
+Statement Database::prepareOn(Connection &conn, const char *sql)
+{
+    std::string key(sql);
+    {
+        std::lock_guard lock(conn.m_cacheMutex);
+        if (auto it = conn.m_idle.find(key); it != conn.m_idle.end()) {
+            sqlite3_stmt *stmt = it->second;
+            conn.m_idle.erase(it);
+            return Statement(&conn, stmt, std::move(key));
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(conn.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail(conn.handle(), std::string("Database error preparing statement"));
+    return Statement(&conn, stmt, std::move(key));
+}
+
+Statement Database::prepare(const char *sql)
+{
+    if (Connection *reader = currentReader()) {
+        Statement st = prepareOn(*reader, sql);
+        if (sqlite3_stmt_readonly(st.m_stmt))
+            return st;
+        // A write inside a read scope goes to the writer; the reader never keeps it.
+        sqlite3_finalize(std::exchange(st.m_stmt, nullptr));
+    }
+    return prepareOn(*m_writer, sql);
+}
+
 void Database::exec(const char *sql)
 {
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "unknown error";
-        sqlite3_free(err);
-        throw Failure("Database error: " + msg);
-    }
+    execOn(m_writer->handle(), sql);
+    if (sqlite3_get_autocommit(m_writer->handle()))
+        noteCommit();
 }
 
 void Database::transaction(const std::function<void()> &fn)
@@ -221,32 +308,159 @@ void Database::transaction(const std::function<void()> &fn)
     std::lock_guard lock(m_writeMutex);
     // Nested calls become savepoints so a helper can open its own transaction safely.
     const bool outer = m_depth == 0;
-    prepare(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").run();
+    if (outer)
+        m_writeOwner.store(std::this_thread::get_id());
+    sqlite3 *db = m_writer->handle();
+    try {
+        prepareOn(*m_writer, outer ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").run();
+    } catch (...) {
+        if (outer)
+            m_writeOwner.store(std::thread::id());
+        throw;
+    }
     ++m_depth;
     try {
         fn();
         --m_depth;
-        prepare(outer ? "COMMIT" : "RELEASE nested").run();
+        prepareOn(*m_writer, outer ? "COMMIT" : "RELEASE nested").run();
     } catch (...) {
-        --m_depth;
         if (outer) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_writeOwner.store(std::thread::id());
         } else {
-            sqlite3_exec(m_db, "ROLLBACK TO nested", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE nested", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "ROLLBACK TO nested", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "RELEASE nested", nullptr, nullptr, nullptr);
         }
         throw;
+    }
+    if (outer) {
+        m_writeOwner.store(std::thread::id());
+        noteCommit();
     }
 }
 
 int64_t Database::lastInsertRowId() const
 {
-    return sqlite3_last_insert_rowid(m_db);
+    return sqlite3_last_insert_rowid(m_writer->handle());
 }
 
 int Database::changes() const
 {
-    return sqlite3_changes(m_db);
+    return sqlite3_changes(m_writer->handle());
+}
+
+void Database::checkpoint()
+{
+    std::lock_guard lock(m_writeMutex);
+    execOn(m_writer->handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+void Database::interruptReads()
+{
+    std::lock_guard lock(m_poolMutex);
+    for (const auto &r : m_busyReaders)
+        sqlite3_interrupt(r->conn->handle());
+}
+
+std::shared_ptr<Database::Reader> Database::acquireReader()
+{
+    if (m_mode == Mode::ReadOnlyUntrusted)
+        return nullptr;
+    std::unique_lock lock(m_poolMutex);
+    // Bounded: when every reader stays busy, the caller reads on the write connection.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (m_idleReaders.empty() && m_openReaders >= kMaxReaders) {
+        if (m_poolFree.wait_until(lock, deadline) == std::cv_status::timeout && m_idleReaders.empty())
+            return nullptr;
+    }
+    std::shared_ptr<Reader> reader;
+    if (!m_idleReaders.empty()) {
+        reader = std::move(m_idleReaders.back());
+        m_idleReaders.pop_back();
+    } else {
+        ++m_openReaders;
+        lock.unlock();
+        try {
+            reader = std::make_shared<Reader>();
+            reader->conn = std::make_unique<Connection>(
+                openConnection(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX));
+            sqlite3 *db = reader->conn->handle();
+            sqlite3_busy_timeout(db, 5000);
+            execOn(db, "PRAGMA query_only=ON");
+            execOn(db, "PRAGMA cache_size=-32768");
+            execOn(db, "PRAGMA mmap_size=268435456");
+            execOn(db, "PRAGMA temp_store=MEMORY");
+        } catch (...) {
+            lock.lock();
+            --m_openReaders;
+            m_poolFree.notify_one();
+            return nullptr;
+        }
+        lock.lock();
+    }
+    m_busyReaders.push_back(reader);
+    return reader;
+}
+
+void Database::releaseReader(std::shared_ptr<Reader> reader)
+{
+    std::lock_guard lock(m_poolMutex);
+    m_busyReaders.erase(std::remove(m_busyReaders.begin(), m_busyReaders.end(), reader), m_busyReaders.end());
+    m_idleReaders.push_back(std::move(reader));
+    m_poolFree.notify_one();
+}
+
+ReadScope::ReadScope(Database &db) : m_db(db)
+{
+    if (db.inWriteTransaction())
+        return;
+    if (HeldReader *h = heldFor(&db)) {
+        ++h->depth;
+        m_nested = true;
+        m_snapshotCommit = h->snapshotCommit;
+        return;
+    }
+    m_reader = db.acquireReader();
+    if (!m_reader)
+        return;
+    sqlite3 *conn = m_reader->conn->handle();
+    const uint64_t before = db.commitCount();
+    try {
+        // One read transaction for the whole scope; the first read fixes its snapshot.
+        execOn(conn, "BEGIN");
+        execOn(conn, "SELECT count(*) FROM sqlite_master");
+    } catch (...) {
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        db.releaseReader(std::move(m_reader));
+        m_reader.reset();
+        return;
+    }
+    if (db.commitCount() == before)
+        m_snapshotCommit = before;
+    t_held.push_back(HeldReader{&db, m_reader->conn.get(), 1, m_snapshotCommit});
+    m_outer = true;
+}
+
+ReadScope::~ReadScope()
+{
+    HeldReader *h = heldFor(&m_db);
+    if (!h)
+        return;
+    if (m_nested) {
+        --h->depth;
+        return;
+    }
+    if (!m_outer)
+        return;
+    t_held.erase(t_held.begin() + (h - t_held.data()));
+    sqlite3_exec(m_reader->conn->handle(), "COMMIT", nullptr, nullptr, nullptr);
+    m_db.releaseReader(std::move(m_reader));
+}
+
+sqlite3 *ReadScope::handle() const
+{
+    const HeldReader *h = heldFor(&m_db);
+    return h ? h->conn->handle() : nullptr;
 }
 
 } // namespace qe

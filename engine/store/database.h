@@ -1,12 +1,21 @@
 // A thin layer over SQLite: prepared statements with bound values only.
+//
+// One library database is one write connection and a small pool of read connections (WAL
+// readers). Writes, and every statement run inside a write transaction, use the write
+// connection. A ReadScope lends the calling thread a read connection for its statements, so a
+// long listing or count never holds up a page, a search, a write or the library's close.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,11 +26,31 @@ namespace qe {
 
 class Database;
 
+// One SQLite connection and the prepared statements it keeps for reuse.
+class Connection {
+public:
+    explicit Connection(sqlite3 *db) : m_db(db) {}
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    friend class Database;
+    friend class Statement;
+    void giveBack(std::string sql, sqlite3_stmt *stmt);
+
+    sqlite3 *m_db;
+    std::atomic<uint64_t> *m_commits = nullptr; // the writer's commit counter
+    std::mutex m_cacheMutex;
+    std::unordered_multimap<std::string, sqlite3_stmt *> m_idle;
+};
+
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql);
     // A statement prepared earlier for `owner`, handed back to it when done.
-    Statement(Database *owner, sqlite3 *db, sqlite3_stmt *stmt, std::string sql);
+    Statement(Connection *owner, sqlite3_stmt *stmt, std::string sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -56,43 +85,104 @@ public:
     std::vector<uint8_t> blob(int col) const;
 
 private:
+    friend class Database;
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
-    Database *m_owner = nullptr;
+    Connection *m_owner = nullptr;
     std::string m_sql;
 };
 
 class Database {
 public:
-    explicit Database(const std::filesystem::path &file, bool create);
+    enum class Mode {
+        ReadWrite,         // the library's own database: WAL, one writer and pooled readers
+        Create,            // as ReadWrite, creating the file
+        ReadOnlyUntrusted, // another library's file: read only, its schema's functions not trusted
+    };
+    Database(const std::filesystem::path &file, Mode mode);
+    Database(const std::filesystem::path &file, bool create) : Database(file, create ? Mode::Create : Mode::ReadWrite) {}
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // Prepared statements are kept and reused by their text: the store runs the same few
-    // statements many times over.
+    // statements many times over. Inside a ReadScope of this thread a statement that only reads
+    // runs on the scope's read connection; everything else runs on the write connection.
     Statement prepare(const char *sql);
     void exec(const char *sql);
     // Runs `fn` in one write transaction; rolls back when it throws.
     void transaction(const std::function<void()> &fn);
     int64_t lastInsertRowId() const;
     int changes() const;
-    sqlite3 *handle() const { return m_db; }
+    // The write connection.
+    sqlite3 *handle() const { return m_writer->handle(); }
     // Distinct for every database opened in this process.
     uint64_t serial() const { return m_serial; }
     // Serialises writers across the engine's worker threads.
     std::recursive_mutex &writeMutex() { return m_writeMutex; }
+    // Counts the commits of the write connection; a reader that sees the same number before
+    // and after starting its snapshot knows which state it reads.
+    uint64_t commitCount() const { return m_commits.load(std::memory_order_acquire); }
+    // True while this thread runs a write transaction.
+    bool inWriteTransaction() const;
+
+    // Writes the whole write-ahead log into the database file (at shutdown, before a copy).
+    void checkpoint();
+    // Stops every statement running on a read connection now (they fail with an error), for a
+    // close that must not wait for a long listing.
+    void interruptReads();
+
+    static constexpr int kMaxReaders = 4;
 
 private:
+    friend class ReadScope;
     friend class Statement;
-    void giveBack(std::string sql, sqlite3_stmt *stmt);
+    struct Reader;
+    Statement prepareOn(Connection &conn, const char *sql);
+    std::shared_ptr<Reader> acquireReader();
+    void releaseReader(std::shared_ptr<Reader> reader);
+    void noteCommit() { m_commits.fetch_add(1, std::memory_order_acq_rel); }
+    Connection *currentReader() const;
 
-    sqlite3 *m_db = nullptr;
+    std::filesystem::path m_file;
+    Mode m_mode;
+    std::unique_ptr<Connection> m_writer;
     uint64_t m_serial = 0;
     std::recursive_mutex m_writeMutex;
     int m_depth = 0;
-    std::mutex m_cacheMutex;
-    std::unordered_multimap<std::string, sqlite3_stmt *> m_idle;
+    std::atomic<std::thread::id> m_writeOwner{};
+    std::atomic<uint64_t> m_commits{0};
+
+    std::mutex m_poolMutex;
+    std::condition_variable m_poolFree;
+    std::vector<std::shared_ptr<Reader>> m_idleReaders;
+    std::vector<std::shared_ptr<Reader>> m_busyReaders;
+    int m_openReaders = 0;
+};
+
+// Lends this thread one of the database's read connections until the scope ends. Every read
+// statement the thread prepares in the meantime sees one committed state of the library.
+// Inside a write transaction of this thread (which must see its own changes), when the
+// database has no readers, or when every reader stays busy for a while, the scope lends
+// nothing and statements run on the write connection as before. Scopes nest.
+class ReadScope {
+public:
+    explicit ReadScope(Database &db);
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+    // The lent connection, or null.
+    sqlite3 *handle() const;
+    // The database's commit count when this scope's snapshot began; nullopt when a commit
+    // raced the start (then results must not be cached under a generation).
+    std::optional<uint64_t> snapshotCommit() const { return m_snapshotCommit; }
+
+private:
+    Database &m_db;
+    std::shared_ptr<Database::Reader> m_reader;
+    bool m_outer = false;
+    bool m_nested = false;
+    std::optional<uint64_t> m_snapshotCommit;
 };
 
 } // namespace qe

@@ -1,6 +1,7 @@
 #include "store/filter_query.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
+#include "store/folder_store.h"
 #include "store/search_index.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
@@ -13,12 +14,24 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+
+#include <sqlite3.h>
 
 namespace qe {
 
 using namespace detail;
 
 namespace {
+template<class T, size_t I = 0> constexpr size_t variantIndex()
+{
+    using V = decltype(AssetFilter::value);
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, V>, T>)
+        return I;
+    else
+        return variantIndex<T, I + 1>();
+}
+
 constexpr int kRecentDays = 7;
 constexpr int kHighRating = 4;
 constexpr int kDefaultColorTolerance = 15;
@@ -30,6 +43,8 @@ constexpr const char *kOrderImported = " ORDER BY a.imported_at DESC, a.seq DESC
 constexpr const char *kOrderDeleted = " ORDER BY a.deleted_at DESC, a.seq DESC";
 constexpr const char *kOrderOpened = " ORDER BY rv.view_order DESC, a.seq DESC";
 constexpr const char *kOrderRandom = " ORDER BY random()";
+// Members of a folder or tag carry their asset's import time, in the same order as the assets.
+constexpr const char *kOrderMember = " ORDER BY m.asset_imported_at DESC, m.asset_seq DESC";
 
 void appendIdList(Sql &q, const std::vector<std::string> &ids)
 {
@@ -41,8 +56,9 @@ void appendIdList(Sql &q, const std::vector<std::string> &ids)
 void appendMembership(Sql &w, const char *table, const char *column, const std::vector<std::string> &any,
                       const std::vector<std::string> &all, const std::vector<std::string> &exclude)
 {
+    // EXISTS per asset keeps the page on the order index: the first rows found are the page.
     if (!any.empty()) {
-        w << " AND a.seq IN (SELECT asset_seq FROM " << table << " WHERE " << column << " IN ";
+        w << " AND EXISTS (SELECT 1 FROM " << table << " m WHERE m.asset_seq = a.seq AND m." << column << " IN ";
         appendIdList(w, any);
         w << ")";
     }
@@ -113,276 +129,238 @@ void appendMimeMatch(Sql &q, const std::string &rawType)
     }
 }
 
-void appendCondition(AssetQuery &plan, Library &lib, const AssetFilter &filter)
+template<class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+template<class... F> Overloaded(F...) -> Overloaded<F...>;
+
+// Members of one folder or one tag, walked through the membership's own order index
+// (folder_assets_latest / tag_assets_latest), so the first page reads one page of rows.
+void joinMembership(AssetQuery &plan, const char *table, const char *column, const std::string &id)
+{
+    plan.from = Sql(" FROM ");
+    plan.from << table << " m CROSS JOIN assets a ON a.seq = m.asset_seq";
+    plan.where << " AND m." << column << " = ";
+    plan.where.bind(id) << " AND m.live = 1";
+    plan.order = kOrderMember;
+    plan.keyExpr = "m.asset_imported_at";
+    plan.seqExpr = "m.asset_seq";
+}
+
+void appendCondition(AssetQuery &plan, const AssetFilter &filter)
 {
     Sql &w = plan.where;
-    const auto &v = filter.value;
     auto kind = [&](const char *k) {
         w << " AND a.kind = ";
         w.bind(k);
     };
-    switch (v.index()) {
-    case 0: // all
-    case 16: // automations: the automations page has no asset list of its own
-        break;
-    case 1: kind("image"); break;
-    case 2: kind("video"); break;
-    case 3: kind("audio"); break;
-    case 4: kind("document"); break;
-    case 5: kind("source"); break;
-    case 6: kind("raw"); break;
-    case 7: kind("font"); break;
-    case 8: kind("model3d"); break;
-    case 9: kind("other"); break;
-    case 10: // uncategorized: in no folder
-        w << " AND NOT EXISTS (SELECT 1 FROM folder_assets m WHERE m.asset_seq = a.seq)";
-        break;
-    case 11: // untagged
-        w << " AND NOT EXISTS (SELECT 1 FROM tag_assets m WHERE m.asset_seq = a.seq)";
-        break;
-    case 12: // recently used: the opened history, last opened first
-        plan.from << " JOIN recent_views rv ON rv.asset_seq = a.seq";
-        plan.order = kOrderOpened;
-        plan.key = AssetQuery::Key::OpenedAt;
-        break;
-    case 13: // random
-        plan.order = kOrderRandom;
-        plan.key = AssetQuery::Key::None;
-        break;
-    case 14: // all tags: assets that carry a tag
-        w << " AND EXISTS (SELECT 1 FROM tag_assets m WHERE m.asset_seq = a.seq)";
-        break;
-    case 15: // trash (handled by the caller)
-        break;
-    case 17: {
-        const auto &f = std::get<AssetFilter_ByFolderId>(v);
-        w << " AND a.seq IN (SELECT asset_seq FROM folder_assets WHERE folder_id = ";
-        w.bind(f.field0) << ")";
-        break;
-    }
-    case 18: {
-        const auto &f = std::get<AssetFilter_ByTagId>(v);
-        w << " AND a.seq IN (SELECT asset_seq FROM tag_assets WHERE tag_id = ";
-        w.bind(f.field0) << ")";
-        break;
-    }
-    case 19:
-        w << " AND a.is_favorite = 1";
-        break;
-    case 20: {
-        const auto &f = std::get<AssetFilter_ByReactions>(v);
-        std::vector<std::string> emoji;
-        bool any = false, none = false;
-        for (const auto &e : f.field0) {
-            const std::string t = trimmed(e);
-            if (t == "any")
-                any = true;
-            else if (t == "none")
-                none = true;
-            else if (!t.empty())
-                emoji.push_back(t);
-        }
-        if (any) {
-            w << " AND EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq)";
-        } else if (none) {
-            w << " AND NOT EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq)";
-        } else if (emoji.empty()) {
-            w << " AND 0";
-        } else {
-            w << " AND a.seq IN (SELECT asset_seq FROM asset_reactions WHERE emoji IN ";
-            appendIdList(w, emoji);
-            w << ")";
-        }
-        break;
-    }
-    case 21:
-        w << " AND EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq)";
-        break;
-    case 22: // recent: imported in the last days, newest first
-        w << " AND a.imported_at >= ";
-        w.bind(isoFromMillis(nowMillis() - int64_t(kRecentDays) * 24 * 3600 * 1000));
-        break;
-    case 23: {
-        const auto &f = std::get<AssetFilter_ByFileType>(v);
-        if (auto k = kindForKeyword(f.field0)) {
-            w << " AND a.kind = ";
-            w.bind(*k);
-        } else {
-            w << " AND 0";
-        }
-        break;
-    }
-    case 24:
-        w << " AND a.rating >= ";
-        w.bind(int64_t(kHighRating));
-        break;
-    case 25: {
-        const auto &f = std::get<AssetFilter_Search>(v);
-        appendSearchCondition(w, f.query, resolveSearchScopes(f.scopes));
-        break;
-    }
-    case 26: {
-        const auto &f = std::get<AssetFilter_ByColors>(v);
-        std::vector<Rgb> colors;
-        for (const auto &c : f.field0)
-            if (auto rgb = parseRgb(c))
-                colors.push_back(*rgb);
-        const int tolerance = f.field2 ? int(std::min<uint32_t>(*f.field2, 100)) : kDefaultColorTolerance;
-        if (colors.empty()) {
-            if (f.field1 != ColorFilterMode::exclude)
-                w << " AND 0";
-            break;
-        }
-        const bool all = f.field1 == ColorFilterMode::all;
-        w << (f.field1 == ColorFilterMode::exclude ? " AND NOT (" : " AND (");
-        for (size_t i = 0; i < colors.size(); ++i) {
-            if (i)
-                w << (all ? " AND " : " OR ");
-            appendColorExists(w, colors[i], tolerance);
-        }
-        w << ")";
-        break;
-    }
-    case 27: {
-        const auto &f = std::get<AssetFilter_ByTags>(v);
-        appendMembership(w, "tag_assets", "tag_id", f.any, f.all, f.exclude);
-        break;
-    }
-    case 28: {
-        const auto &f = std::get<AssetFilter_ByFolders>(v);
-        appendMembership(w, "folder_assets", "folder_id", f.any, f.all, f.exclude);
-        break;
-    }
-    case 29: {
-        const auto &f = std::get<AssetFilter_ByShapes>(v);
-        auto shapes = [](const std::vector<std::string> &in) {
-            std::vector<std::string> out;
-            for (const auto &s : in)
-                out.push_back(lowerAscii(trimmed(s)));
-            return out;
-        };
-        if (!f.any.empty()) {
-            w << " AND " << kShapeExpr << " IN ";
-            appendIdList(w, shapes(f.any));
-        }
-        for (const auto &s : shapes(f.all)) {
-            w << " AND " << kShapeExpr << " = ";
-            w.bind(s);
-        }
-        if (!f.exclude.empty()) {
-            w << " AND coalesce(" << kShapeExpr << ", '') NOT IN ";
-            appendIdList(w, shapes(f.exclude));
-        }
-        break;
-    }
-    case 30: {
-        const auto &f = std::get<AssetFilter_ByDimensions>(v);
-        auto bound = [&](const char *sql, const std::optional<int32_t> &b) {
-            if (b) {
-                w << sql;
-                w.bind(int64_t(*b));
-            }
-        };
-        bound(" AND a.width >= ", f.minWidth);
-        bound(" AND a.width <= ", f.maxWidth);
-        bound(" AND a.height >= ", f.minHeight);
-        bound(" AND a.height <= ", f.maxHeight);
-        break;
-    }
-    case 31: {
-        const auto &f = std::get<AssetFilter_ByDuration>(v);
-        if (f.minSeconds) {
-            w << " AND a.duration >= ";
-            w.bind(*f.minSeconds);
-        }
-        if (f.maxSeconds) {
-            w << " AND a.duration <= ";
-            w.bind(*f.maxSeconds);
-        }
-        break;
-    }
-    case 32: {
-        const auto &f = std::get<AssetFilter_ByFileSize>(v);
-        if (f.minBytes) {
-            w << " AND a.file_size >= ";
-            w.bind(*f.minBytes);
-        }
-        if (f.maxBytes) {
-            w << " AND a.file_size <= ";
-            w.bind(*f.maxBytes);
-        }
-        break;
-    }
-    case 33: {
-        const auto &f = std::get<AssetFilter_ByDateAdded>(v);
-        appendDateRange(w, "a.imported_at", f.start, f.end);
-        break;
-    }
-    case 34: {
-        const auto &f = std::get<AssetFilter_ByDateModified>(v);
-        appendDateRange(w, "a.modified_at", f.start, f.end);
-        break;
-    }
-    case 35: {
-        const auto &f = std::get<AssetFilter_ByDescription>(v);
-        appendTextMatch(w, "a.description", f.query, f.exact);
-        break;
-    }
-    case 36: {
-        const auto &f = std::get<AssetFilter_ByNote>(v);
-        appendTextMatch(w, "a.notes", f.query, f.exact);
-        break;
-    }
-    case 37: {
-        const auto &f = std::get<AssetFilter_ByUrl>(v);
-        appendTextMatch(w, "a.links", f.query, false);
-        if (f.exact && !f.query.empty()) {
-            // An exact link is one of the stored urls.
-            w << " AND EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(a.links) AND json_type(a.links) = 'array' "
-              << "THEN a.links ELSE '[]' END) j WHERE j.type = 'object' AND (json_extract(j.value, '$.url') = ";
-            w.bind(f.query) << " OR json_extract(j.value, '$.download_url') = ";
-            w.bind(f.query) << "))";
-        }
-        break;
-    }
-    case 38: {
-        const auto &f = std::get<AssetFilter_ByRating>(v);
-        if (f.mode == RatingMode::exact) {
-            if (f.rating <= 0) {
-                w << " AND a.rating IS NULL";
-            } else {
-                w << " AND a.rating = ";
-                w.bind(int64_t(f.rating));
-            }
-        } else if (f.rating > 0) {
-            w << " AND a.rating >= ";
-            w.bind(int64_t(f.rating));
-        }
-        break;
-    }
-    case 39: {
-        const auto &f = std::get<AssetFilter_ByMimeTypes>(v);
-        if (!f.any.empty()) {
-            w << " AND (0";
-            for (const auto &t : f.any) {
-                w << " OR ";
-                appendMimeMatch(w, t);
-            }
-            w << ")";
-        }
-        if (!f.exclude.empty()) {
-            w << " AND NOT (0";
-            for (const auto &t : f.exclude) {
-                w << " OR ";
-                appendMimeMatch(w, t);
-            }
-            w << ")";
-        }
-        break;
-    }
-    default:
-        throw Failure("Unknown asset filter");
-    }
+    std::visit(
+        Overloaded{
+            [](const AssetFilter_All &) {},
+            // The automations page has no asset list of its own.
+            [](const AssetFilter_Automations &) {},
+            // Trash is the caller's choice of the base condition and order.
+            [](const AssetFilter_Trash &) {},
+            [&](const AssetFilter_Images &) { kind("image"); },
+            [&](const AssetFilter_Videos &) { kind("video"); },
+            [&](const AssetFilter_Audios &) { kind("audio"); },
+            [&](const AssetFilter_Documents &) { kind("document"); },
+            [&](const AssetFilter_Sources &) { kind("source"); },
+            [&](const AssetFilter_RawPhotos &) { kind("raw"); },
+            [&](const AssetFilter_Fonts &) { kind("font"); },
+            [&](const AssetFilter_Model3d &) { kind("model3d"); },
+            [&](const AssetFilter_Others &) { kind("other"); },
+            // In no folder / with no tag: the per-asset link counts kept by triggers.
+            [&](const AssetFilter_Uncategorized &) { w << " AND a.folder_links = 0"; },
+            [&](const AssetFilter_Untagged &) { w << " AND a.tag_links = 0"; },
+            [&](const AssetFilter_AllTags &) { w << " AND a.tag_links > 0"; },
+            [&](const AssetFilter_RecentlyUsed &) {
+                // The opened history, last opened first.
+                plan.from = Sql(" FROM recent_views rv CROSS JOIN assets a ON a.seq = rv.asset_seq");
+                plan.order = kOrderOpened;
+                plan.key = AssetQuery::Key::OpenedAt;
+                plan.keyExpr = "rv.view_order";
+            },
+            [&](const AssetFilter_Random &) {
+                plan.order = kOrderRandom;
+                plan.key = AssetQuery::Key::None;
+            },
+            [&](const AssetFilter_ByFolderId &f) { joinMembership(plan, "folder_assets", "folder_id", f.field0); },
+            [&](const AssetFilter_ByTagId &f) { joinMembership(plan, "tag_assets", "tag_id", f.field0); },
+            [&](const AssetFilter_Favorites &) { w << " AND a.is_favorite = 1"; },
+            [&](const AssetFilter_ByReactions &f) {
+                std::vector<std::string> emoji;
+                bool any = false, none = false;
+                for (const auto &e : f.field0) {
+                    const std::string t = trimmed(e);
+                    if (t == "any")
+                        any = true;
+                    else if (t == "none")
+                        none = true;
+                    else if (!t.empty())
+                        emoji.push_back(t);
+                }
+                if (any) {
+                    w << " AND EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq)";
+                } else if (none) {
+                    w << " AND NOT EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq)";
+                } else if (emoji.empty()) {
+                    w << " AND 0";
+                } else {
+                    w << " AND EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq AND r.emoji IN ";
+                    appendIdList(w, emoji);
+                    w << ")";
+                }
+            },
+            [&](const AssetFilter_AnyReaction &) {
+                w << " AND EXISTS (SELECT 1 FROM asset_reactions r WHERE r.asset_seq = a.seq)";
+            },
+            [&](const AssetFilter_Recent &) {
+                // Imported in the last days, newest first.
+                w << " AND a.imported_at >= ";
+                w.bind(isoFromMillis(nowMillis() - int64_t(kRecentDays) * 24 * 3600 * 1000));
+            },
+            [&](const AssetFilter_ByFileType &f) {
+                if (auto k = kindForKeyword(f.field0)) {
+                    w << " AND a.kind = ";
+                    w.bind(*k);
+                } else {
+                    w << " AND 0";
+                }
+            },
+            [&](const AssetFilter_HighlyRated &) {
+                w << " AND +a.rating >= ";
+                w.bind(int64_t(kHighRating));
+            },
+            [&](const AssetFilter_Search &f) { appendSearchCondition(w, f.query, resolveSearchScopes(f.scopes)); },
+            [&](const AssetFilter_ByColors &f) {
+                std::vector<Rgb> colors;
+                for (const auto &c : f.field0)
+                    if (auto rgb = parseRgb(c))
+                        colors.push_back(*rgb);
+                const int tolerance = f.field2 ? int(std::min<uint32_t>(*f.field2, 100)) : kDefaultColorTolerance;
+                if (colors.empty()) {
+                    if (f.field1 != ColorFilterMode::exclude)
+                        w << " AND 0";
+                    return;
+                }
+                const bool all = f.field1 == ColorFilterMode::all;
+                w << (f.field1 == ColorFilterMode::exclude ? " AND NOT (" : " AND (");
+                for (size_t i = 0; i < colors.size(); ++i) {
+                    if (i)
+                        w << (all ? " AND " : " OR ");
+                    appendColorExists(w, colors[i], tolerance);
+                }
+                w << ")";
+            },
+            [&](const AssetFilter_ByTags &f) { appendMembership(w, "tag_assets", "tag_id", f.any, f.all, f.exclude); },
+            [&](const AssetFilter_ByFolders &f) {
+                appendMembership(w, "folder_assets", "folder_id", f.any, f.all, f.exclude);
+            },
+            [&](const AssetFilter_ByShapes &f) {
+                auto shapes = [](const std::vector<std::string> &in) {
+                    std::vector<std::string> out;
+                    for (const auto &s : in)
+                        out.push_back(lowerAscii(trimmed(s)));
+                    return out;
+                };
+                if (!f.any.empty()) {
+                    w << " AND " << kShapeExpr << " IN ";
+                    appendIdList(w, shapes(f.any));
+                }
+                for (const auto &s : shapes(f.all)) {
+                    w << " AND " << kShapeExpr << " = ";
+                    w.bind(s);
+                }
+                if (!f.exclude.empty()) {
+                    w << " AND coalesce(" << kShapeExpr << ", '') NOT IN ";
+                    appendIdList(w, shapes(f.exclude));
+                }
+            },
+            [&](const AssetFilter_ByDimensions &f) {
+                auto bound = [&](const char *sql, const std::optional<int32_t> &b) {
+                    if (b) {
+                        w << sql;
+                        w.bind(int64_t(*b));
+                    }
+                };
+                bound(" AND a.width >= ", f.minWidth);
+                bound(" AND a.width <= ", f.maxWidth);
+                bound(" AND a.height >= ", f.minHeight);
+                bound(" AND a.height <= ", f.maxHeight);
+            },
+            [&](const AssetFilter_ByDuration &f) {
+                if (f.minSeconds) {
+                    w << " AND a.duration >= ";
+                    w.bind(*f.minSeconds);
+                }
+                if (f.maxSeconds) {
+                    w << " AND a.duration <= ";
+                    w.bind(*f.maxSeconds);
+                }
+            },
+            [&](const AssetFilter_ByFileSize &f) {
+                if (f.minBytes) {
+                    w << " AND a.file_size >= ";
+                    w.bind(*f.minBytes);
+                }
+                if (f.maxBytes) {
+                    w << " AND a.file_size <= ";
+                    w.bind(*f.maxBytes);
+                }
+            },
+            [&](const AssetFilter_ByDateAdded &f) { appendDateRange(w, "a.imported_at", f.start, f.end); },
+            // The unary plus keeps the page walking the import order (the modified-time index
+            // serves the date counts).
+            [&](const AssetFilter_ByDateModified &f) { appendDateRange(w, "+a.modified_at", f.start, f.end); },
+            [&](const AssetFilter_ByDescription &f) { appendTextMatch(w, "a.description", f.query, f.exact); },
+            [&](const AssetFilter_ByNote &f) { appendTextMatch(w, "a.notes", f.query, f.exact); },
+            [&](const AssetFilter_ByUrl &f) {
+                appendTextMatch(w, "a.links", f.query, false);
+                if (f.exact && !f.query.empty()) {
+                    // An exact link is one of the stored urls.
+                    w << " AND EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(a.links) AND json_type(a.links) = "
+                      << "'array' THEN a.links ELSE '[]' END) j WHERE j.type = 'object' AND "
+                      << "(json_extract(j.value, '$.url') = ";
+                    w.bind(f.query) << " OR json_extract(j.value, '$.download_url') = ";
+                    w.bind(f.query) << "))";
+                }
+            },
+            [&](const AssetFilter_ByRating &f) {
+                // The unary plus keeps the planner on the order index: a page of rated assets
+                // is found walking newest first, never by sorting every rated asset.
+                if (f.mode == RatingMode::exact) {
+                    if (f.rating <= 0) {
+                        w << " AND +a.rating IS NULL";
+                    } else {
+                        w << " AND +a.rating = ";
+                        w.bind(int64_t(f.rating));
+                    }
+                } else if (f.rating > 0) {
+                    w << " AND +a.rating >= ";
+                    w.bind(int64_t(f.rating));
+                }
+            },
+            [&](const AssetFilter_ByMimeTypes &f) {
+                if (!f.any.empty()) {
+                    w << " AND (0";
+                    for (const auto &t : f.any) {
+                        w << " OR ";
+                        appendMimeMatch(w, t);
+                    }
+                    w << ")";
+                }
+                if (!f.exclude.empty()) {
+                    w << " AND NOT (0";
+                    for (const auto &t : f.exclude) {
+                        w << " OR ";
+                        appendMimeMatch(w, t);
+                    }
+                    w << ")";
+                }
+            },
+        },
+        filter.value);
 }
 
 // Remembered keys every kAnchorStride rows of one result, so a deep page starts at a key
@@ -431,22 +409,11 @@ AnchorCache &anchorCache()
     return *cache;
 }
 
-const char *keyColumn(AssetQuery::Key key)
-{
-    switch (key) {
-    case AssetQuery::Key::ImportedAt: return "a.imported_at";
-    case AssetQuery::Key::DeletedAt: return "a.deleted_at";
-    case AssetQuery::Key::OpenedAt: return "rv.view_order";
-    case AssetQuery::Key::None: break;
-    }
-    return nullptr;
-}
-
 std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan)
 {
     auto anchors = std::make_shared<Anchors>();
     Sql q;
-    q << "SELECT " << keyColumn(plan.key) << ", a.seq" << plan.from << plan.where << plan.order;
+    q << "SELECT " << plan.keyExpr << ", " << plan.seqExpr << plan.from << plan.where << plan.order;
     auto st = q.prepare(lib.db());
     int64_t n = 0;
     while (st.step()) {
@@ -462,20 +429,25 @@ std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan
     return anchors;
 }
 
-std::vector<Asset> pageRows(Library &lib, const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor,
-                            int64_t skip, int64_t limit)
+Sql pageSql(const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor, int64_t skip, int64_t limit)
 {
     Sql q;
     q << "SELECT " << kAssetColumns << plan.from << plan.where;
     if (anchor) {
-        q << " AND (" << keyColumn(plan.key) << ", a.seq) <= (";
+        q << " AND (" << plan.keyExpr << ", " << plan.seqExpr << ") <= (";
         q.bindValue(anchor->first) << ", ";
         q.bind(anchor->second) << ")";
     }
     q << plan.order << " LIMIT ";
     q.bind(limit) << " OFFSET ";
     q.bind(skip);
-    return queryAssets(lib, q, RowDetail::Light);
+    return q;
+}
+
+std::vector<Asset> pageRows(Library &lib, const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor,
+                            int64_t skip, int64_t limit)
+{
+    return queryAssets(lib, pageSql(plan, anchor, skip, limit), RowDetail::Light);
 }
 
 int64_t countPlan(Library &lib, const AssetQuery &plan)
@@ -551,37 +523,212 @@ AssetQuery queryForFilter(Library &lib, const AssetFilter &filter)
         plan.where << " WHERE a.deleted_at IS NOT NULL";
         plan.order = kOrderDeleted;
         plan.key = AssetQuery::Key::DeletedAt;
+        plan.keyExpr = "a.deleted_at";
     } else {
         plan.where << " WHERE a.deleted_at IS NULL";
     }
-    appendCondition(plan, lib, filter);
+    appendCondition(plan, filter);
     appendVisibility(plan.where, lib);
     return plan;
+}
+
+namespace {
+
+// The counted classes of asset, by name, as the triggers keep them in asset_counters.
+class Counters {
+public:
+    int64_t operator[](const std::string &name) const
+    {
+        auto it = m_n.find(name);
+        return it == m_n.end() ? 0 : it->second;
+    }
+    void add(const std::string &name, int64_t n) { m_n[name] += n; }
+    void subtract(const Counters &other)
+    {
+        for (const auto &[name, n] : other.m_n)
+            m_n[name] -= n;
+    }
+
+private:
+    std::unordered_map<std::string, int64_t> m_n;
+};
+
+Counters storedCounters(Library &lib)
+{
+    Counters c;
+    auto st = lib.db().prepare("SELECT name, n FROM asset_counters");
+    while (st.step())
+        c.add(st.text(0), st.int64(1));
+    return c;
+}
+
+void appendHiddenMembers(Sql &q, const std::vector<std::string> &hidden)
+{
+    q << "(SELECT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(";
+    q.bind(jsonTextList(hidden)) << ")))";
+}
+
+// The same classes over the assets of hidden folders only: the part of the stored counters a
+// caller may not see. Its cost follows the hidden assets, not the library.
+Counters hiddenCounters(Library &lib, const std::vector<std::string> &hidden)
+{
+    Counters c;
+    if (hidden.empty())
+        return c;
+    Sql q("SELECT a.deleted_at IS NULL, a.kind, a.is_favorite, coalesce(a.rating, 0), a.tag_links = 0, "
+          "a.folder_links = 0, count(*) FROM assets a WHERE a.seq IN ");
+    appendHiddenMembers(q, hidden);
+    q << " GROUP BY 1, 2, 3, 4, 5, 6";
+    auto st = q.prepare(lib.db());
+    while (st.step()) {
+        const int64_t n = st.int64(6);
+        if (st.int64(0) == 0) {
+            c.add("trash", n);
+            continue;
+        }
+        c.add("live", n);
+        c.add("kind:" + st.text(1), n);
+        c.add("rating:" + std::to_string(st.int64(3)), n);
+        if (st.int64(2))
+            c.add("favorite", n);
+        if (st.int64(4))
+            c.add("untagged", n);
+        if (st.int64(5))
+            c.add("uncategorized", n);
+    }
+    return c;
+}
+
+// What the caller may see of the counters.
+Counters visibleCounters(Library &lib, const std::vector<std::string> &hidden)
+{
+    Counters c = storedCounters(lib);
+    c.subtract(hiddenCounters(lib, hidden));
+    return c;
+}
+
+int64_t memberCount(Library &lib, const char *countTable, const char *memberTable, const char *column,
+                    const std::string &id, const std::vector<std::string> &hidden)
+{
+    Sql q("SELECT asset_count FROM ");
+    q << countTable << " WHERE id = ";
+    q.bind(id);
+    auto st = q.prepare(lib.db());
+    int64_t n = st.step() ? st.int64(0) : 0;
+    if (!hidden.empty() && n > 0) {
+        Sql h("SELECT count(*) FROM ");
+        h << memberTable << " m WHERE m." << column << " = ";
+        h.bind(id) << " AND m.live = 1 AND m.asset_seq IN ";
+        appendHiddenMembers(h, hidden);
+        auto hs = h.prepare(lib.db());
+        hs.step();
+        n -= hs.int64(0);
+    }
+    return n;
+}
+
+// A filter's total from the counters, when the counters answer it.
+std::optional<int64_t> counterTotal(Library &lib, const AssetFilter &filter)
+{
+    static const std::vector<std::pair<size_t, const char *>> byClass = {
+        {variantIndex<AssetFilter_All>(), "live"},           {variantIndex<AssetFilter_Trash>(), "trash"},
+        {variantIndex<AssetFilter_Images>(), "kind:image"},   {variantIndex<AssetFilter_Videos>(), "kind:video"},
+        {variantIndex<AssetFilter_Audios>(), "kind:audio"},   {variantIndex<AssetFilter_Documents>(), "kind:document"},
+        {variantIndex<AssetFilter_Sources>(), "kind:source"}, {variantIndex<AssetFilter_RawPhotos>(), "kind:raw"},
+        {variantIndex<AssetFilter_Fonts>(), "kind:font"},     {variantIndex<AssetFilter_Model3d>(), "kind:model3d"},
+        {variantIndex<AssetFilter_Others>(), "kind:other"},   {variantIndex<AssetFilter_Favorites>(), "favorite"},
+        {variantIndex<AssetFilter_Untagged>(), "untagged"},   {variantIndex<AssetFilter_Uncategorized>(), "uncategorized"},
+        {variantIndex<AssetFilter_Random>(), "live"},
+    };
+    const auto &v = filter.value;
+    if (const auto *f = std::get_if<AssetFilter_ByFolderId>(&v)) {
+        const auto hidden = hiddenFolderIds(lib);
+        if (std::find(hidden.begin(), hidden.end(), f->field0) != hidden.end())
+            return 0;
+        return memberCount(lib, "folders", "folder_assets", "folder_id", f->field0, hidden);
+    }
+    if (const auto *f = std::get_if<AssetFilter_ByTagId>(&v))
+        return memberCount(lib, "tags", "tag_assets", "tag_id", f->field0, hiddenFolderIds(lib));
+    const bool allTags = std::holds_alternative<AssetFilter_AllTags>(v);
+    const bool highlyRated = std::holds_alternative<AssetFilter_HighlyRated>(v);
+    const char *name = nullptr;
+    for (const auto &[index, counter] : byClass)
+        if (index == v.index())
+            name = counter;
+    if (!name && !allTags && !highlyRated)
+        return std::nullopt;
+    const Counters c = visibleCounters(lib, hiddenFolderIds(lib));
+    if (allTags)
+        return c["live"] - c["untagged"];
+    if (highlyRated)
+        return c["rating:4"] + c["rating:5"];
+    return c[name];
+}
+
+// A key for the anchor cache naming the state this scope reads: the reader's snapshot (its
+// data version changes with every commit of any connection) and the unlocked folders.
+std::string readGeneration(Library &lib, const ReadScope &scope)
+{
+    sqlite3 *conn = scope.handle();
+    if (!conn)
+        return storeGeneration(lib);
+    auto st = lib.db().prepare("PRAGMA data_version");
+    st.step();
+    return std::to_string(lib.db().serial()) + ":r" + std::to_string(reinterpret_cast<uintptr_t>(conn)) + ":" +
+           std::to_string(st.int64(0)) + ":" + std::to_string(FolderSessions::instance().generation());
+}
+
+// Runs a listing, giving a failed search the engine's own words.
+template<class Fn> auto withSearchErrors(Fn fn) -> decltype(fn())
+{
+    try {
+        return fn();
+    } catch (const std::exception &e) {
+        rethrowSearchFailure(e);
+    }
+}
+
+int64_t planTotal(Library &lib, const AssetFilter &filter, const AssetQuery &plan)
+{
+    if (auto n = counterTotal(lib, filter))
+        return *n;
+    return countPlan(lib, plan);
+}
+
+} // namespace
+
+Sql firstPageQuery(Library &lib, const AssetFilter &filter, int64_t limit)
+{
+    return pageSql(queryForFilter(lib, filter), nullptr, 0, limit);
 }
 
 std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
                                   const std::optional<std::vector<std::string>> &searchColumns)
 {
+    ReadScope read(lib.db());
     AssetQuery plan = queryForFilter(lib, filter);
     if (searchQuery)
         appendSearchCondition(plan.where, *searchQuery, resolveSearchScopes(searchColumns));
     Sql q;
     q << "SELECT " << kAssetColumns << plan.from << plan.where << plan.order;
-    return queryAssets(lib, q, RowDetail::Full);
+    return withSearchErrors([&] { return queryAssets(lib, q, RowDetail::Full); });
 }
 
-AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
+namespace {
+AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
 {
+    ReadScope read(lib.db());
     const AssetQuery plan = queryForFilter(lib, filter);
     AssetGridPage page;
     page.extra1 = offset;
     page.extra2 = limit;
     if (plan.key == AssetQuery::Key::None) {
-        page.totalCount = countPlan(lib, plan);
+        page.totalCount = planTotal(lib, filter, plan);
         page.assets = pageRows(lib, plan, nullptr, offset, limit);
         return page;
     }
-    const std::string generation = storeGeneration(lib);
+    const auto counted = counterTotal(lib, filter);
+    const std::string generation = readGeneration(lib, read);
     std::string cacheKey;
     std::shared_ptr<const Anchors> anchors;
     if (!generation.empty()) {
@@ -591,16 +738,18 @@ AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t of
         anchors = anchorCache().find(cacheKey);
     }
     if (offset < kAnchorStride) {
-        // The first pages need no anchors: skipping fewer rows than one stride is cheap. The
-        // total is remembered until the next change.
-        if (anchors) {
+        // The first pages need no anchors: skipping fewer rows than one stride is cheap. A
+        // total the counters do not give is remembered until the next change.
+        if (counted) {
+            page.totalCount = *counted;
+        } else if (anchors) {
             page.totalCount = anchors->total;
         } else {
             page.totalCount = countPlan(lib, plan);
             if (!cacheKey.empty()) {
-                auto counted = std::make_shared<Anchors>();
-                counted->total = page.totalCount;
-                anchorCache().put(cacheKey, counted);
+                auto total = std::make_shared<Anchors>();
+                total->total = page.totalCount;
+                anchorCache().put(cacheKey, total);
             }
         }
         page.assets = limit ? pageRows(lib, plan, nullptr, offset, limit) : std::vector<Asset>{};
@@ -619,10 +768,17 @@ AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t of
     page.assets = pageRows(lib, plan, k == 0 ? nullptr : &anchors->keys[k], skip, limit);
     return page;
 }
+} // namespace
+
+AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
+{
+    return withSearchErrors([&] { return gridPage(lib, filter, offset, limit); });
+}
 
 int64_t countAssets(Library &lib, const AssetFilter &filter)
 {
-    return countPlan(lib, queryForFilter(lib, filter));
+    ReadScope read(lib.db());
+    return withSearchErrors([&] { return planTotal(lib, filter, queryForFilter(lib, filter)); });
 }
 
 std::vector<Asset> allAssets(Library &lib)
@@ -648,80 +804,109 @@ DateCounts dateFilterCounts(Library &lib, const std::string &field, const std::s
     const auto end = parseIsoMillis(dayEnd);
     if (!start || !end || *end < *start)
         throw Failure("Invalid day bounds: " + dayStart + " .. " + dayEnd);
+    ReadScope read(lib.db());
+    Sql visibility;
+    appendVisibility(visibility, lib);
     const std::string endText = isoFromMillis(*end);
-    Sql q("SELECT ");
-    auto range = [&](int64_t from, const std::string &to, bool last) {
-        q << "coalesce(sum(" << column << " >= ";
-        q.bind(isoFromMillis(from)) << " AND " << column << " <= ";
-        q.bind(to) << "), 0)" << (last ? "" : ", ");
+    // One range count per answer, each answered by the column's index over live assets.
+    auto range = [&](int64_t from, const std::string &to) {
+        Sql q("SELECT count(*) FROM assets a WHERE a.deleted_at IS NULL AND ");
+        q << column << " BETWEEN ";
+        q.bind(isoFromMillis(from)) << " AND ";
+        q.bind(to) << visibility;
+        auto st = q.prepare(lib.db());
+        st.step();
+        return st.int64(0);
     };
-    range(*start, endText, false);
-    range(addLocalDays(*start, -1), isoFromMillis(*start - 1), false);
-    range(addLocalDays(*start, -6), endText, false);
-    range(addLocalDays(*start, -29), endText, false);
-    range(addLocalDays(*start, -89), endText, false);
-    range(addLocalDays(*start, -364), endText, true);
-    q << " FROM assets a WHERE a.deleted_at IS NULL";
-    appendVisibility(q, lib);
-    auto st = q.prepare(lib.db());
-    st.step();
-    return DateCounts{st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.int64(4), st.int64(5)};
+    return DateCounts{range(*start, endText),
+                      range(addLocalDays(*start, -1), isoFromMillis(*start - 1)),
+                      range(addLocalDays(*start, -6), endText),
+                      range(addLocalDays(*start, -29), endText),
+                      range(addLocalDays(*start, -89), endText),
+                      range(addLocalDays(*start, -364), endText)};
 }
 
 std::vector<FilterWithCount> filtersWithCounts(Library &lib)
 {
-    Sql q("SELECT count(*), coalesce(sum(a.kind = 'image'), 0), coalesce(sum(a.kind = 'video'), 0), "
-          "coalesce(sum(a.kind = 'audio'), 0), coalesce(sum(a.kind = 'document'), 0), "
-          "coalesce(sum(a.kind = 'source'), 0), coalesce(sum(a.kind = 'raw'), 0), coalesce(sum(a.kind = 'font'), 0), "
-          "coalesce(sum(a.kind = 'model3d'), 0), coalesce(sum(a.kind = 'other'), 0), "
-          "coalesce(sum(a.is_favorite), 0), coalesce(sum(a.imported_at >= ");
-    q.bind(isoFromMillis(nowMillis() - int64_t(kRecentDays) * 24 * 3600 * 1000)) << "), 0), ";
-    q << "coalesce(sum(a.seq IN (SELECT asset_seq FROM recent_views)), 0), coalesce(sum(a.rating >= ";
-    q.bind(int64_t(kHighRating)) << "), 0), ";
-    q << "coalesce(sum(NOT EXISTS (SELECT 1 FROM tag_assets m WHERE m.asset_seq = a.seq)), 0), "
-      << "coalesce(sum(NOT EXISTS (SELECT 1 FROM folder_assets m WHERE m.asset_seq = a.seq)), 0) "
-      << "FROM assets a WHERE a.deleted_at IS NULL";
-    appendVisibility(q, lib);
-    auto st = q.prepare(lib.db());
-    st.step();
-    std::vector<int64_t> c;
-    for (int i = 0; i < 16; ++i)
-        c.push_back(st.int64(i));
-    const int64_t trash = countAssets(lib, AssetFilter{AssetFilter_Trash{}});
+    ReadScope read(lib.db());
+    const auto hidden = hiddenFolderIds(lib);
+    const Counters c = visibleCounters(lib, hidden);
+    Sql visibility;
+    appendVisibility(visibility, lib);
+    auto countOf = [&](Sql q) {
+        q << visibility;
+        auto st = q.prepare(lib.db());
+        st.step();
+        return st.int64(0);
+    };
+    // Recent imports: a range of the live order index. Recently viewed: the history's rows.
+    Sql recentQuery("SELECT count(*) FROM assets a WHERE a.deleted_at IS NULL AND a.imported_at >= ");
+    recentQuery.bind(isoFromMillis(nowMillis() - int64_t(kRecentDays) * 24 * 3600 * 1000));
+    const int64_t recent = countOf(recentQuery);
+    const int64_t viewed =
+        countOf(Sql("SELECT count(*) FROM recent_views rv CROSS JOIN assets a ON a.seq = rv.asset_seq WHERE a.deleted_at IS NULL"));
     auto entry = [](AssetFilter f, const char *name, int64_t count, const char *icon) {
-        return FilterWithCount{std::move(f), name, int32_t(std::min<int64_t>(count, INT32_MAX)), icon};
+        return FilterWithCount{std::move(f), name, int32_t(std::clamp<int64_t>(count, 0, INT32_MAX)), icon};
     };
     return {
-        entry({AssetFilter_All{}}, "All Assets", c[0], "photo_library"),
-        entry({AssetFilter_Images{}}, "Images", c[1], "image"),
-        entry({AssetFilter_Videos{}}, "Videos", c[2], "movie"),
-        entry({AssetFilter_Audios{}}, "Audios", c[3], "audiotrack"),
-        entry({AssetFilter_Documents{}}, "Documents", c[4], "description"),
-        entry({AssetFilter_Sources{}}, "Sources", c[5], "code"),
-        entry({AssetFilter_RawPhotos{}}, "RAW", c[6], "camera"),
-        entry({AssetFilter_Fonts{}}, "Fonts", c[7], "font_download"),
-        entry({AssetFilter_Model3d{}}, "3D Models", c[8], "view_in_ar"),
-        entry({AssetFilter_Others{}}, "Others", c[9], "category"),
-        entry({AssetFilter_Favorites{}}, "Favorites", c[10], "favorite"),
-        entry({AssetFilter_Recent{}}, "Recent", c[11], "schedule"),
-        entry({AssetFilter_RecentlyUsed{}}, "Recently Viewed", c[12], "history"),
-        entry({AssetFilter_HighlyRated{}}, "Highly Rated", c[13], "star"),
-        entry({AssetFilter_Untagged{}}, "Untagged", c[14], "label_off"),
-        entry({AssetFilter_Uncategorized{}}, "Uncategorized", c[15], "folder_off"),
-        entry({AssetFilter_Random{}}, "Random", c[0], "shuffle"),
-        entry({AssetFilter_Trash{}}, "Trash", trash, "delete"),
+        entry({AssetFilter_All{}}, "All Assets", c["live"], "photo_library"),
+        entry({AssetFilter_Images{}}, "Images", c["kind:image"], "image"),
+        entry({AssetFilter_Videos{}}, "Videos", c["kind:video"], "movie"),
+        entry({AssetFilter_Audios{}}, "Audios", c["kind:audio"], "audiotrack"),
+        entry({AssetFilter_Documents{}}, "Documents", c["kind:document"], "description"),
+        entry({AssetFilter_Sources{}}, "Sources", c["kind:source"], "code"),
+        entry({AssetFilter_RawPhotos{}}, "RAW", c["kind:raw"], "camera"),
+        entry({AssetFilter_Fonts{}}, "Fonts", c["kind:font"], "font_download"),
+        entry({AssetFilter_Model3d{}}, "3D Models", c["kind:model3d"], "view_in_ar"),
+        entry({AssetFilter_Others{}}, "Others", c["kind:other"], "category"),
+        entry({AssetFilter_Favorites{}}, "Favorites", c["favorite"], "favorite"),
+        entry({AssetFilter_Recent{}}, "Recent", recent, "schedule"),
+        entry({AssetFilter_RecentlyUsed{}}, "Recently Viewed", viewed, "history"),
+        entry({AssetFilter_HighlyRated{}}, "Highly Rated", c["rating:4"] + c["rating:5"], "star"),
+        entry({AssetFilter_Untagged{}}, "Untagged", c["untagged"], "label_off"),
+        entry({AssetFilter_Uncategorized{}}, "Uncategorized", c["uncategorized"], "folder_off"),
+        entry({AssetFilter_Random{}}, "Random", c["live"], "shuffle"),
+        entry({AssetFilter_Trash{}}, "Trash", c["trash"], "delete"),
     };
 }
 
 Map<int32_t, int64_t> ratingCounts(Library &lib)
 {
-    Sql q("SELECT coalesce(a.rating, 0) AS r, count(*) FROM assets a WHERE a.deleted_at IS NULL");
-    appendVisibility(q, lib);
-    q << " GROUP BY r ORDER BY r DESC";
+    ReadScope read(lib.db());
+    const Counters c = visibleCounters(lib, hiddenFolderIds(lib));
     Map<int32_t, int64_t> out;
-    auto st = q.prepare(lib.db());
-    while (st.step())
-        out.emplace_back(int32_t(st.int64(0)), st.int64(1));
+    for (int r = 5; r >= 0; --r)
+        if (const int64_t n = c["rating:" + std::to_string(r)]; n > 0)
+            out.emplace_back(int32_t(r), n);
+    return out;
+}
+
+Map<std::string, int64_t> folderMemberCounts(Library &lib)
+{
+    ReadScope read(lib.db());
+    const auto hidden = hiddenFolderIds(lib);
+    const std::unordered_set<std::string> hiddenSet(hidden.begin(), hidden.end());
+    std::unordered_map<std::string, int64_t> inHidden;
+    if (!hidden.empty()) {
+        Sql q("SELECT m.folder_id, count(*) FROM folder_assets m WHERE m.live = 1 AND m.asset_seq IN ");
+        appendHiddenMembers(q, hidden);
+        q << " GROUP BY m.folder_id";
+        auto st = q.prepare(lib.db());
+        while (st.step())
+            inHidden[st.text(0)] = st.int64(1);
+    }
+    Map<std::string, int64_t> out;
+    auto st = lib.db().prepare("SELECT id, asset_count FROM folders WHERE asset_count > 0 ORDER BY id");
+    while (st.step()) {
+        const std::string id = st.text(0);
+        if (hiddenSet.count(id))
+            continue;
+        int64_t n = st.int64(1);
+        if (auto it = inHidden.find(id); it != inHidden.end())
+            n -= it->second;
+        if (n > 0)
+            out.emplace_back(id, n);
+    }
     return out;
 }
 

@@ -19,8 +19,12 @@ struct AssetQuery {
     Sql where;                 // starts with " WHERE "
     const char *order = nullptr;
     Key key = Key::ImportedAt; // the order's leading column, for paging by key
+    const char *keyExpr = "a.imported_at"; // that column, and the tie-breaking asset key
+    const char *seqExpr = "a.seq";
 };
 AssetQuery queryForFilter(Library &lib, const AssetFilter &filter);
+// The statement of a grid page at offset 0 (for query-plan checks).
+Sql firstPageQuery(Library &lib, const AssetFilter &filter, int64_t limit);
 
 std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
                                   const std::optional<std::vector<std::string>> &searchColumns);
@@ -34,5 +38,7 @@ std::vector<Asset> searchLibrary(Library &lib, const std::string &query, const s
 DateCounts dateFilterCounts(Library &lib, const std::string &field, const std::string &dayStart, const std::string &dayEnd);
 std::vector<FilterWithCount> filtersWithCounts(Library &lib);
 Map<int32_t, int64_t> ratingCounts(Library &lib);
+// Live, visible members per folder (folders with none left out), from the trigger-kept counts.
+Map<std::string, int64_t> folderMemberCounts(Library &lib);
 
 } // namespace qe

@@ -1,6 +1,6 @@
 #include "store/schema.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 #include <vector>
 
@@ -211,6 +211,125 @@ CREATE VIRTUAL TABLE asset_search USING fts5 (
 );
 )SQL";
 
+// Counters kept in the same transaction as every write, so the sidebar, the rating and folder
+// counts and a grid page's total never scan the library: per-asset numbers of tag and folder
+// links, per-folder numbers of live members, and one row per counted class of asset. Tag
+// memberships carry their asset's import time like folder memberships, so a tag's page walks
+// its own order index.
+constexpr const char *kCountersTables = R"SQL(
+ALTER TABLE assets ADD COLUMN tag_links INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE assets ADD COLUMN folder_links INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE folders ADD COLUMN asset_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tag_assets ADD COLUMN asset_imported_at TEXT NOT NULL DEFAULT '';
+CREATE INDEX tag_assets_latest ON tag_assets (tag_id, live, asset_imported_at DESC, asset_seq DESC);
+CREATE INDEX assets_live_modified ON assets (modified_at) WHERE deleted_at IS NULL;
+
+CREATE TABLE asset_counters (name TEXT PRIMARY KEY, n INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID;
+INSERT INTO asset_counters (name) VALUES ('live'), ('trash'), ('favorite'), ('untagged'), ('uncategorized'),
+  ('kind:image'), ('kind:video'), ('kind:audio'), ('kind:document'), ('kind:source'), ('kind:raw'), ('kind:font'),
+  ('kind:model3d'), ('kind:other'), ('rating:0'), ('rating:1'), ('rating:2'), ('rating:3'), ('rating:4'), ('rating:5');
+)SQL";
+
+// Sets every counter from the rows: when the counters arrive, and to mend them.
+constexpr const char *kCountersFill = R"SQL(
+UPDATE assets SET
+  tag_links = (SELECT count(*) FROM tag_assets WHERE asset_seq = assets.seq),
+  folder_links = (SELECT count(*) FROM folder_assets WHERE asset_seq = assets.seq);
+UPDATE folders SET asset_count = (SELECT count(*) FROM folder_assets WHERE folder_id = folders.id AND live = 1);
+UPDATE tag_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = tag_assets.asset_seq), '');
+UPDATE folder_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = folder_assets.asset_seq), '');
+UPDATE asset_counters SET n = (SELECT count(*) FROM assets a WHERE CASE asset_counters.name
+  WHEN 'live' THEN a.deleted_at IS NULL
+  WHEN 'trash' THEN a.deleted_at IS NOT NULL
+  WHEN 'favorite' THEN a.deleted_at IS NULL AND a.is_favorite
+  WHEN 'untagged' THEN a.deleted_at IS NULL AND a.tag_links = 0
+  WHEN 'uncategorized' THEN a.deleted_at IS NULL AND a.folder_links = 0
+  ELSE a.deleted_at IS NULL AND (asset_counters.name = 'kind:' || a.kind OR asset_counters.name = 'rating:' || coalesce(a.rating, 0))
+  END);
+)SQL";
+
+constexpr const char *kCountersTriggers = R"SQL(
+CREATE TRIGGER asset_counters_insert AFTER INSERT ON assets
+BEGIN
+  UPDATE asset_counters SET n = n + (CASE name
+    WHEN 'live' THEN NEW.deleted_at IS NULL
+    WHEN 'trash' THEN NEW.deleted_at IS NOT NULL
+    WHEN 'favorite' THEN NEW.deleted_at IS NULL AND NEW.is_favorite
+    WHEN 'untagged' THEN NEW.deleted_at IS NULL AND NEW.tag_links = 0
+    WHEN 'uncategorized' THEN NEW.deleted_at IS NULL AND NEW.folder_links = 0
+    ELSE NEW.deleted_at IS NULL END)
+  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || NEW.kind,
+                 'rating:' || coalesce(NEW.rating, 0));
+END;
+CREATE TRIGGER asset_counters_delete AFTER DELETE ON assets
+BEGIN
+  UPDATE asset_counters SET n = n - (CASE name
+    WHEN 'live' THEN OLD.deleted_at IS NULL
+    WHEN 'trash' THEN OLD.deleted_at IS NOT NULL
+    WHEN 'favorite' THEN OLD.deleted_at IS NULL AND OLD.is_favorite
+    WHEN 'untagged' THEN OLD.deleted_at IS NULL AND OLD.tag_links = 0
+    WHEN 'uncategorized' THEN OLD.deleted_at IS NULL AND OLD.folder_links = 0
+    ELSE OLD.deleted_at IS NULL END)
+  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind,
+                 'rating:' || coalesce(OLD.rating, 0));
+END;
+CREATE TRIGGER asset_counters_update AFTER UPDATE OF deleted_at, kind, is_favorite, rating, tag_links, folder_links ON assets
+BEGIN
+  UPDATE asset_counters SET n = n + (CASE name
+    WHEN 'live' THEN NEW.deleted_at IS NULL
+    WHEN 'trash' THEN NEW.deleted_at IS NOT NULL
+    WHEN 'favorite' THEN NEW.deleted_at IS NULL AND NEW.is_favorite
+    WHEN 'untagged' THEN NEW.deleted_at IS NULL AND NEW.tag_links = 0
+    WHEN 'uncategorized' THEN NEW.deleted_at IS NULL AND NEW.folder_links = 0
+    ELSE NEW.deleted_at IS NULL AND (name = 'kind:' || NEW.kind OR name = 'rating:' || coalesce(NEW.rating, 0)) END)
+    - (CASE name
+    WHEN 'live' THEN OLD.deleted_at IS NULL
+    WHEN 'trash' THEN OLD.deleted_at IS NOT NULL
+    WHEN 'favorite' THEN OLD.deleted_at IS NULL AND OLD.is_favorite
+    WHEN 'untagged' THEN OLD.deleted_at IS NULL AND OLD.tag_links = 0
+    WHEN 'uncategorized' THEN OLD.deleted_at IS NULL AND OLD.folder_links = 0
+    ELSE OLD.deleted_at IS NULL AND (name = 'kind:' || OLD.kind OR name = 'rating:' || coalesce(OLD.rating, 0)) END)
+  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind, 'kind:' || NEW.kind,
+                 'rating:' || coalesce(OLD.rating, 0), 'rating:' || coalesce(NEW.rating, 0));
+END;
+CREATE TRIGGER assets_import_time AFTER UPDATE OF imported_at ON assets
+BEGIN
+  UPDATE tag_assets SET asset_imported_at = NEW.imported_at WHERE asset_seq = NEW.seq;
+  UPDATE folder_assets SET asset_imported_at = NEW.imported_at WHERE asset_seq = NEW.seq;
+END;
+
+CREATE TRIGGER tag_assets_links_added AFTER INSERT ON tag_assets
+BEGIN
+  UPDATE assets SET tag_links = tag_links + 1 WHERE seq = NEW.asset_seq;
+  UPDATE tag_assets SET asset_imported_at = (SELECT imported_at FROM assets WHERE seq = NEW.asset_seq)
+  WHERE tag_id = NEW.tag_id AND asset_seq = NEW.asset_seq;
+END;
+CREATE TRIGGER tag_assets_links_removed AFTER DELETE ON tag_assets
+BEGIN
+  UPDATE assets SET tag_links = tag_links - 1 WHERE seq = OLD.asset_seq;
+END;
+CREATE TRIGGER folder_assets_links_added AFTER INSERT ON folder_assets
+BEGIN
+  UPDATE assets SET folder_links = folder_links + 1 WHERE seq = NEW.asset_seq;
+  UPDATE folders SET asset_count = asset_count + NEW.live WHERE id = NEW.folder_id;
+END;
+CREATE TRIGGER folder_assets_links_removed AFTER DELETE ON folder_assets
+BEGIN
+  UPDATE assets SET folder_links = folder_links - 1 WHERE seq = OLD.asset_seq;
+  UPDATE folders SET asset_count = asset_count - OLD.live WHERE id = OLD.folder_id;
+END;
+CREATE TRIGGER folder_assets_state AFTER UPDATE OF live ON folder_assets
+BEGIN
+  UPDATE folders SET asset_count = asset_count + NEW.live - OLD.live WHERE id = NEW.folder_id;
+END;
+)SQL";
+
+const std::string &countersMigration()
+{
+    static const std::string text = std::string(kCountersTables) + kCountersFill + kCountersTriggers;
+    return text;
+}
+
 // Each entry moves the schema from version i to i + 1. Released libraries rely on the
 // earlier entries, so only append.
 const std::vector<const char *> &migrations()
@@ -220,10 +339,17 @@ const std::vector<const char *> &migrations()
         "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
         // 2: the library store
         kLibraryStoreSchema,
+        // 3: counters kept by triggers, tag memberships in import order
+        countersMigration().c_str(),
     };
     return list;
 }
 } // namespace
+
+void refillCounters(Database &db)
+{
+    db.transaction([&] { db.exec(kCountersFill); });
+}
 
 int currentSchemaVersion()
 {

@@ -1,6 +1,6 @@
 #include "store/search_index.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/store_internal.h"
 
 #include <cctype>
@@ -8,6 +8,20 @@
 namespace qe {
 
 using namespace detail;
+
+void rethrowSearchFailure(const std::exception &e)
+{
+    // SQLite's own words for a query it cannot run ("Expression tree is too large",
+    // "unterminated string", ...) mean nothing to the person searching.
+    static const char *const kSqliteTexts[] = {"fts5", "Expression tree is too large", "unterminated string",
+                                               "malformed MATCH", "parser stack overflow", "too many SQL variables",
+                                               "pattern too complex", "string or blob too big", "too many terms"};
+    const std::string what = e.what();
+    for (const char *text : kSqliteTexts)
+        if (what.find(text) != std::string::npos)
+            throw Failure("The search text could not be used; try fewer or shorter words");
+    throw;
+}
 
 namespace {
 // One row of index text per asset, in column order.
@@ -126,7 +140,13 @@ std::vector<const char *> resolveSearchScopes(const std::optional<std::vector<st
 
 void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns)
 {
+    // Every word costs a pass over the index, and a long text one lookup per three characters:
+    // a pasted page of text would hold the library for seconds.
+    if (utf8Length(query) > kMaxSearchCharacters)
+        throw Failure("The search text is too long (at most " + std::to_string(kMaxSearchCharacters) + " characters)");
     const auto terms = words(query);
+    if (terms.size() > kMaxSearchWords)
+        throw Failure("The search text has too many words (at most " + std::to_string(kMaxSearchWords) + ")");
     if (terms.empty())
         return;
     if (columns.empty()) {
@@ -224,8 +244,21 @@ void rebuildSearchIndex(Library &lib)
     lib.db().exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
 }
 
+bool searchIndexComplete(Library &lib)
+{
+    // On a read connection, outside any write lock: the asset total comes from the counters and
+    // the index's own per-row size table is far smaller than its text.
+    ReadScope read(lib.db());
+    auto q = lib.db().prepare("SELECT (SELECT coalesce(sum(n), 0) FROM asset_counters WHERE name IN ('live', 'trash')), "
+                              "(SELECT count(*) FROM asset_search_docsize)");
+    q.step();
+    return q.int64(0) == q.int64(1);
+}
+
 void ensureSearchIndex(Library &lib)
 {
+    if (searchIndexComplete(lib))
+        return;
     lib.db().transaction([&] {
         auto q = lib.db().prepare("SELECT (SELECT count(*) FROM assets), (SELECT count(*) FROM asset_search)");
         q.step();

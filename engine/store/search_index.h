@@ -17,10 +17,20 @@ const std::vector<const char *> &searchScopeColumns();
 // means none. Unknown ids fail.
 std::vector<const char *> resolveSearchScopes(const std::optional<std::vector<std::string>> &scopes);
 
+// Longer search texts are refused with a clear error before they reach the index.
+constexpr size_t kMaxSearchCharacters = 256;
+constexpr size_t kMaxSearchWords = 16;
+
 // " AND a.seq IN (...)": every word of `query` appears in one of `columns`. A blank query adds
-// nothing; no columns match nothing.
+// nothing; no columns match nothing. Fails on a text over the limits above.
 void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns);
 
+// Inside a catch: turns SQLite's error texts about a search into the engine's own; rethrows
+// anything else unchanged.
+[[noreturn]] void rethrowSearchFailure(const std::exception &e);
+
+// Whether the index has one row per asset; reads without taking the write lock.
+bool searchIndexComplete(Library &lib);
 // Creates the index rows that are missing (after an older engine or an interrupted rebuild).
 void ensureSearchIndex(Library &lib);
 void rebuildSearchIndex(Library &lib);

@@ -1,6 +1,6 @@
 #include "store/smart_folder_store.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/search_index.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
@@ -506,14 +506,15 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
         }
         // Items name tags (ignoring case) or folders (exactly), or give their ids.
         return listCondition(r, valueList(r.value), [tag](Sql &q, const std::string &item) {
+            // EXISTS per asset keeps a smart folder's page on the order index.
             if (tag)
-                q << "a.seq IN (SELECT m.asset_seq FROM tag_assets m JOIN tags n ON n.id = m.tag_id "
-                  << "WHERE n.name = ";
+                q << "EXISTS (SELECT 1 FROM tag_assets m JOIN tags n ON n.id = m.tag_id "
+                  << "WHERE m.asset_seq = a.seq AND (n.name = ";
             else
-                q << "a.seq IN (SELECT m.asset_seq FROM folder_assets m JOIN folders n ON n.id = m.folder_id "
-                  << "WHERE n.name = ";
+                q << "EXISTS (SELECT 1 FROM folder_assets m JOIN folders n ON n.id = m.folder_id "
+                  << "WHERE m.asset_seq = a.seq AND (n.name = ";
             q.bind(item) << (tag ? " COLLATE NOCASE OR n.id = " : " OR n.id = ");
-            q.bind(item) << ")";
+            q.bind(item) << "))";
         });
     }
 
@@ -559,9 +560,10 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
     case FieldType::duration:
         return numberCondition(r, "a.duration", true);
     case FieldType::tagCount:
-        return numberCondition(r, "(SELECT count(*) FROM tag_assets m WHERE m.asset_seq = a.seq)", false);
+        // Link counts the triggers keep on the asset row.
+        return numberCondition(r, "a.tag_links", false);
     case FieldType::folderCount:
-        return numberCondition(r, "(SELECT count(*) FROM folder_assets m WHERE m.asset_seq = a.seq)", false);
+        return numberCondition(r, "a.folder_links", false);
     case FieldType::colorCount:
         return numberCondition(r, "(SELECT count(*) FROM asset_colors m WHERE m.asset_seq = a.seq)", false);
 

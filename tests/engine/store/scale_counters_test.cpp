@@ -1,0 +1,225 @@
+// The counters kept by triggers (sidebar classes, ratings, folder and tag members, per-asset
+// link counts) against a full recount after a long random sequence of the writes that move
+// them: imports, edits, folder and tag changes, trash and restore, deletion, locking.
+#include "store_fixture.h"
+
+#include "store/asset_edit.h"
+#include "store/filter_query.h"
+#include "store/folder_store.h"
+#include "store/schema.h"
+#include "store/tag_store.h"
+
+#include <map>
+#include <random>
+
+namespace qe::test {
+namespace {
+
+class ScaleCountersTest : public StoreTest {
+protected:
+    int64_t scalar(const std::string &sql)
+    {
+        auto st = lib().db().prepare(sql.c_str());
+        st.step();
+        return st.int64(0);
+    }
+
+    // Every stored counter equals the count of the rows it stands for.
+    void expectStoredCountersExact(const std::string &when)
+    {
+        SCOPED_TRACE(when);
+        std::map<std::string, std::string> recount = {
+            {"live", "deleted_at IS NULL"},
+            {"trash", "deleted_at IS NOT NULL"},
+            {"favorite", "deleted_at IS NULL AND is_favorite = 1"},
+            {"untagged", "deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM tag_assets t WHERE t.asset_seq = a.seq)"},
+            {"uncategorized", "deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM folder_assets f WHERE f.asset_seq = a.seq)"},
+        };
+        for (const char *k : {"image", "video", "audio", "document", "source", "raw", "font", "model3d", "other"})
+            recount[std::string("kind:") + k] = std::string("deleted_at IS NULL AND kind = '") + k + "'";
+        for (int r = 0; r <= 5; ++r)
+            recount["rating:" + std::to_string(r)] = "deleted_at IS NULL AND coalesce(rating, 0) = " + std::to_string(r);
+        for (const auto &[name, where] : recount)
+            EXPECT_EQ(scalar("SELECT n FROM asset_counters WHERE name = '" + name + "'"),
+                      scalar("SELECT count(*) FROM assets a WHERE " + where))
+                << name;
+        EXPECT_EQ(scalar("SELECT count(*) FROM assets a WHERE tag_links <> "
+                         "(SELECT count(*) FROM tag_assets t WHERE t.asset_seq = a.seq) OR folder_links <> "
+                         "(SELECT count(*) FROM folder_assets f WHERE f.asset_seq = a.seq)"),
+                  0);
+        EXPECT_EQ(scalar("SELECT count(*) FROM folders f WHERE asset_count <> (SELECT count(*) FROM folder_assets m "
+                         "JOIN assets a ON a.seq = m.asset_seq WHERE m.folder_id = f.id AND a.deleted_at IS NULL)"),
+                  0);
+        EXPECT_EQ(scalar("SELECT count(*) FROM tags t WHERE asset_count <> (SELECT count(*) FROM tag_assets m "
+                         "JOIN assets a ON a.seq = m.asset_seq WHERE m.tag_id = t.id AND a.deleted_at IS NULL)"),
+                  0);
+        EXPECT_EQ(scalar("SELECT count(*) FROM tag_assets m JOIN assets a ON a.seq = m.asset_seq "
+                         "WHERE m.asset_imported_at <> a.imported_at OR m.live <> (a.deleted_at IS NULL)"),
+                  0);
+    }
+
+    // What the calls answer from the counters equals the listing of the same filter, which
+    // reads the rows themselves (and so leaves out what a locked folder hides).
+    void expectAnswersMatchListings(const std::string &when)
+    {
+        SCOPED_TRACE(when);
+        for (const auto &f : filtersWithCounts(lib())) {
+            SCOPED_TRACE(f.name);
+            const auto listed = int64_t(filteredAssets(lib(), f.filter, std::nullopt, std::nullopt).size());
+            EXPECT_EQ(int64_t(f.count), listed);
+            EXPECT_EQ(assetGridPage(lib(), f.filter, 0, 0).totalCount, listed);
+            EXPECT_EQ(countAssets(lib(), f.filter), listed);
+        }
+        std::map<int32_t, int64_t> ratings;
+        for (const auto &a : filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt))
+            ++ratings[a.rating ? int32_t(*a.rating) : 0];
+        const auto counted = ratingCounts(lib());
+        EXPECT_EQ((std::map<int32_t, int64_t>(counted.begin(), counted.end())), ratings);
+        std::map<std::string, int64_t> members;
+        for (const auto &folder : allFoldersFlat(lib())) {
+            if (!assetVisibleFolder(folder.id))
+                continue;
+            const auto n = int64_t(assetsInFolder(lib(), folder.id).size());
+            if (n > 0)
+                members[folder.id] = n;
+            EXPECT_EQ(assetGridPage(lib(), AssetFilter{AssetFilter_ByFolderId{folder.id}}, 0, 0).totalCount, n);
+        }
+        const auto folderCounts = folderMemberCounts(lib());
+        EXPECT_EQ((std::map<std::string, int64_t>(folderCounts.begin(), folderCounts.end())), members);
+        for (const auto &tag : allTags(lib())) {
+            const auto listed = filteredAssets(lib(), AssetFilter{AssetFilter_ByTags{{tag.id}, {}, {}}}, std::nullopt, std::nullopt);
+            EXPECT_EQ(assetGridPage(lib(), AssetFilter{AssetFilter_ByTagId{tag.id}}, 0, 0).totalCount, int64_t(listed.size()));
+        }
+    }
+
+    bool assetVisibleFolder(const std::string &folderId)
+    {
+        const auto hidden = hiddenFolderIds(lib());
+        return std::find(hidden.begin(), hidden.end(), folderId) == hidden.end();
+    }
+};
+
+TEST_F(ScaleCountersTest, RandomWritesKeepEveryCounterEqualToARecount)
+{
+    std::mt19937 rng(20261217);
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    static const std::vector<std::pair<const char *, const char *>> kinds = {
+        {"photo.jpg", "image/jpeg"}, {"clip.mp4", "video/mp4"}, {"song.mp3", "audio/mpeg"},
+        {"paper.pdf", "application/pdf"}, {"main.cpp", "text/x-c"}, {"shot.cr2", "image/x-canon-cr2"},
+        {"face.ttf", "font/ttf"}, {"cube.obj", "model/obj"}, {"blob.bin", "application/octet-stream"}};
+    std::vector<std::string> assets, folders, tags;
+    for (int i = 0; i < 4; ++i)
+        folders.push_back(createFolder(lib(), "F" + std::to_string(i), i == 3 ? std::optional(folders[0]) : std::nullopt).id);
+    for (int i = 0; i < 3; ++i) {
+        Tag t;
+        t.name = "T" + std::to_string(i);
+        tags.push_back(createTag(lib(), t, {}, {}));
+    }
+    auto some = [&](size_t most) {
+        std::vector<std::string> out;
+        const size_t n = 1 + pick(most);
+        for (size_t i = 0; i < n && !assets.empty(); ++i)
+            out.push_back(assets[pick(assets.size())]);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    int imported = 0, refused = 0;
+    for (int step = 0; step < 600; ++step) {
+        const size_t op = assets.size() < 5 ? 0 : pick(16);
+        // A write that touches an asset of a locked folder is refused as if the asset were
+        // absent; the counters must stay exact either way.
+        try {
+        switch (op) {
+        case 0:
+        case 1: {
+            const auto &[name, mime] = kinds[pick(kinds.size())];
+            NewAsset extra;
+            extra.mimeType = mime;
+            if (pick(3) == 0)
+                extra.rating = uint8_t(1 + pick(5));
+            if (pick(4) == 0)
+                extra.folderIds = {folders[pick(folders.size())]};
+            assets.push_back(addAsset(std::to_string(imported) + name, imported, extra));
+            ++imported;
+            break;
+        }
+        case 2: setAssetRating(lib(), some(3), pick(6) == 0 ? std::nullopt : std::optional<uint8_t>(uint8_t(1 + pick(5)))); break;
+        case 3: setAssetFavorite(lib(), assets[pick(assets.size())], pick(2) == 0); break;
+        case 4: assignTag(lib(), some(4), tags[pick(tags.size())], "General"); break;
+        case 5: unassignTag(lib(), some(4), tags[pick(tags.size())]); break;
+        case 6: addAssetsToFolder(lib(), some(4), folders[pick(folders.size())]); break;
+        case 7: removeAssetsFromFolder(lib(), some(4), folders[pick(folders.size())]); break;
+        case 8: moveAssetsBetweenFolders(lib(), some(3), folders[pick(folders.size())], folders[pick(folders.size())]); break;
+        case 9: trashAssets(lib(), some(3)); break;
+        case 10: restoreAssets(lib(), some(3)); break;
+        case 11: {
+            if (pick(4) != 0)
+                break;
+            const auto victims = some(2);
+            deleteAssets(lib(), victims);
+            for (const auto &v : victims)
+                assets.erase(std::remove(assets.begin(), assets.end(), v), assets.end());
+            break;
+        }
+        case 12: setFolderProtection(lib(), folders[pick(folders.size())], "ui_only"); break;
+        case 13: removeFolderProtection(lib(), folders[pick(folders.size())]); break;
+        case 14: {
+            const auto &f = folders[pick(folders.size())];
+            if (pick(2) == 0)
+                FolderSessions::instance().unlock(f);
+            else
+                FolderSessions::instance().lock(f);
+            break;
+        }
+        case 15: markAssetOpened(lib(), assets[pick(assets.size())]); break;
+        }
+        } catch (const std::exception &e) {
+            EXPECT_NE(std::string(e.what()).find("not found"), std::string::npos) << e.what();
+            ++refused;
+        }
+        if (step % 150 == 149) {
+            expectStoredCountersExact("step " + std::to_string(step));
+            expectAnswersMatchListings("step " + std::to_string(step));
+        }
+    }
+    EXPECT_LT(refused, 300) << "most writes must have gone through";
+    // Deleting a tag and a folder drops their memberships through the cascades.
+    deleteTag(lib(), tags.front());
+    deleteFolder(lib(), folders[1]);
+    restoreAllAssets(lib());
+    FolderSessions::instance().clear();
+    expectStoredCountersExact("after deleting a tag and a folder");
+    expectAnswersMatchListings("after deleting a tag and a folder");
+    for (const auto &f : folders)
+        FolderSessions::instance().unlock(f);
+    expectAnswersMatchListings("every folder unlocked");
+    wipeTrash(lib());
+    trashAssets(lib(), ids(filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt)));
+    expectStoredCountersExact("everything in the trash");
+    expectAnswersMatchListings("everything in the trash");
+    FolderSessions::instance().clear();
+}
+
+// A library made before the counters existed gets them filled in by the migration.
+TEST_F(ScaleCountersTest, MigrationFillsCountersForExistingRows)
+{
+    const auto folder = createFolder(lib(), "F", std::nullopt).id;
+    Tag t;
+    t.name = "T";
+    const auto tag = createTag(lib(), t, {}, {});
+    const auto a = addAsset("a.jpg", 1), b = addAsset("b.mp4", 2, NewAsset{.mimeType = "video/mp4"});
+    addAsset("c.jpg", 3);
+    addAssetsToFolder(lib(), {a}, folder);
+    assignTag(lib(), {a, b}, tag, "General");
+    trashAssets(lib(), {b});
+    // Forget what the triggers kept, then run the migration's fill again.
+    lib().db().exec("UPDATE asset_counters SET n = 0; UPDATE assets SET tag_links = 0, folder_links = 0; "
+                    "UPDATE folders SET asset_count = 0; UPDATE tag_assets SET asset_imported_at = ''");
+    refillCounters(lib().db());
+    expectStoredCountersExact("after the fill");
+    expectAnswersMatchListings("after the fill");
+}
+
+} // namespace
+} // namespace qe::test
