@@ -13,7 +13,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+
+extern char **environ;
 
 namespace fs = std::filesystem;
 using harness::call;
@@ -80,6 +84,30 @@ TEST_F(ImportIntegrityTest, ConcurrentImportsOfTheSameFilesStoreEachContentOnce)
     for (const auto &e : fs::directory_iterator(fs::path(lib.path) / "assets"))
         copies += e.is_regular_file();
     EXPECT_EQ(copies, files.size());
+}
+
+TEST_F(ImportIntegrityTest, ImportsFromTwoProcessesStoreEachContentOnce)
+{
+    Texts files;
+    for (int i = 0; i < 16; ++i) {
+        const fs::path p = src / ("pic" + std::to_string(i) + ".jpg");
+        writeJpeg(p, 64, 48, {10, uint8_t(i * 15), 10}, {uint8_t(i * 15), 10, 10});
+        files.push_back(p.string());
+    }
+    // The other process imports the same folder, file by file, duplicates refused.
+    const std::string appData = (lib.dir / "app").string();
+    pid_t child = 0;
+    const char *argv[] = {IMPORT_CRASH_CHILD, appData.c_str(), lib.path.c_str(), src.path().c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&child, IMPORT_CRASH_CHILD, nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+    std::reverse(files.begin(), files.end());
+    for (const auto &f : files)
+        EXPECT_EQ(import({f}, {}, {}, qe::ImportMode::managed, false).action, 0);
+    int status = 0;
+    for (int waited = 0; waited < 600 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WIFEXITED(status)) << "the other process did not finish";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(rows(), int64_t(files.size()));
 }
 
 TEST_F(ImportIntegrityTest, ALockedFolderTakesImportsOnlyWithItsPassword)
