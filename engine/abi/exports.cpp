@@ -44,12 +44,7 @@ QuontaShutdownFn engine_create_shutdown_callback(void)
 void engine_dispatch_primary(int32_t func_id, int64_t reply_port, uint8_t *args, int32_t capacity, int32_t length)
 {
     (void)capacity;
-    auto &rt = Runtime::instance();
-    rt.submit([func_id, reply_port, args, length] {
-        auto reply = Runtime::instance().call(func_id, args, size_t(length < 0 ? 0 : length));
-        std::free(args);
-        Runtime::instance().post(reply_port, reply);
-    });
+    Runtime::instance().callAsync(func_id, reply_port, args, size_t(length < 0 ? 0 : length));
 }
 
 EngineSyncResult engine_dispatch_sync(int32_t func_id, uint8_t *args, int32_t capacity, int32_t length)

@@ -1,6 +1,8 @@
 #include "abi/runtime.h"
 
 #include "abi/modules.h"
+#include "core/log.h"
+#include "core/utf8.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +33,34 @@ bool Runtime::post(int64_t port, const std::vector<uint8_t> &bytes)
     return fn(port, &message);
 }
 
-void Runtime::submit(std::function<void()> job)
+bool Runtime::postFinal(int64_t port, const std::vector<uint8_t> &bytes)
+{
+    constexpr size_t kRemembered = 16384;
+    {
+        std::lock_guard lock(m_finishedMutex);
+        if (!m_finished.insert(port).second) {
+            logLine(LogLevel::Warning, "runtime", "dropped a second final reply to port " + std::to_string(port));
+            return false;
+        }
+        m_finishedOrder.push_back(port);
+        if (m_finishedOrder.size() > kRemembered) {
+            m_finished.erase(m_finishedOrder.front());
+            m_finishedOrder.pop_front();
+        }
+    }
+    return post(port, bytes);
+}
+
+bool Runtime::submit(std::function<void()> job)
 {
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping)
-            return;
+            return false;
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+    return true;
 }
 
 void Runtime::workerLoop()
@@ -54,7 +75,34 @@ void Runtime::workerLoop()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        job();
+        // The job boundary: whatever a job lets out stops here, never at std::terminate.
+        try {
+            job();
+        } catch (const std::exception &e) {
+            logLine(LogLevel::Warning, "runtime", std::string("a background job failed: ") + e.what());
+        } catch (...) {
+            logLine(LogLevel::Warning, "runtime", "a background job failed with an unknown exception");
+        }
+    }
+}
+
+void Runtime::callAsync(int32_t id, int64_t replyPort, uint8_t *args, size_t length)
+{
+    const bool queued = submit([this, id, replyPort, args, length] {
+        std::vector<uint8_t> reply;
+        try {
+            reply = call(id, args, length);
+        } catch (...) {
+            // call() answers every failure itself; this is the last line for what it cannot
+            // (memory running out while it builds the reply).
+            reply = abortReply("The engine could not answer this call");
+        }
+        std::free(args);
+        postFinal(replyPort, reply);
+    });
+    if (!queued) {
+        std::free(args);
+        postFinal(replyPort, abortReply("The engine is shutting down"));
     }
 }
 
@@ -74,20 +122,24 @@ void Runtime::shutdown()
     });
 }
 
-std::vector<uint8_t> errorReply(const std::string &message)
+std::vector<uint8_t> errorReply(const std::string &message, EngineErrorCode code)
 {
+    // The one place error texts are encoded: texts that quote outside input (a path, a name)
+    // may carry bytes the client cannot decode.
     Writer w;
     w.putU8(1);
-    Coder<std::string>::write(w, message);
+    Coder<std::string>::write(w, toValidUtf8(message));
+    w.putI32(int32_t(code)); // EngineErrorCode, after the text
     return w.take();
 }
 
 std::vector<uint8_t> abortReply(const std::string &message)
 {
+    const std::string text = toValidUtf8(message);
     Writer w;
     w.putU8(3);
-    w.putI32(int32_t(message.size()));
-    w.putBytes(message.data(), message.size());
+    w.putI32(int32_t(text.size()));
+    w.putBytes(text.data(), text.size());
     return w.take();
 }
 
@@ -104,11 +156,11 @@ std::vector<uint8_t> Runtime::call(int32_t id, const uint8_t *args, size_t lengt
         } catch (const std::exception &) {
         }
     }
-    auto fail = [&](const std::string &message) {
+    auto fail = [&](const std::string &message, EngineErrorCode code = EngineErrorCode::unspecified) {
         // A stream hears about its failure before it ends, so a failed job never looks finished.
         if (info->kind == CallKind::Stream)
             sink.error(message);
-        return info->error == ErrorKind::None ? abortReply(message) : errorReply(message);
+        return info->error == ErrorKind::None ? abortReply(message) : errorReply(message, code);
     };
     try {
         Reader r(args, length);
@@ -118,13 +170,17 @@ std::vector<uint8_t> Runtime::call(int32_t id, const uint8_t *args, size_t lengt
             sink.end();
         return reply.take();
     } catch (const Failure &e) {
-        return fail(e.what());
+        return fail(e.what(), e.code);
     } catch (const NotImplemented &e) {
         return fail(e.what());
+    } catch (const InvalidText &) {
+        return fail(std::string("Invalid text: ") + info->name + " takes only valid UTF-8 text");
     } catch (const WireError &e) {
         return fail(std::string("Malformed arguments for ") + info->name + ": " + e.what());
     } catch (const std::exception &e) {
         return fail(std::string(info->name) + " failed: " + e.what());
+    } catch (...) {
+        return fail(std::string(info->name) + " failed");
     }
 }
 
@@ -147,12 +203,17 @@ bool StreamSink::add(const std::string &item) const
 
 bool StreamSink::error(const std::string &message) const
 {
-    return m_port != 0 && Runtime::instance().post(m_port, errorReply(message));
+    return m_port != 0 && finish(errorReply(message));
 }
 
 bool StreamSink::end() const
 {
-    return m_port != 0 && Runtime::instance().post(m_port, std::vector<uint8_t>{2});
+    return m_port != 0 && finish(std::vector<uint8_t>{2});
+}
+
+bool StreamSink::finish(const std::vector<uint8_t> &message) const
+{
+    return Runtime::instance().postFinal(m_port, message);
 }
 
 } // namespace qe

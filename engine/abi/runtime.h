@@ -2,6 +2,7 @@
 // run asynchronous calls, and the table of engine functions.
 #pragma once
 
+#include "core/failure.h"
 #include "engine_dispatch.h"
 #include "quonta_bridge.h"
 
@@ -12,13 +13,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_set>
 
 namespace qe {
-
-// A failure the caller sees as the engine's error text.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class Runtime {
 public:
@@ -27,13 +24,23 @@ public:
     void setPost(QuontaPostFn post) { m_post.store(post); }
     bool post(int64_t port, const std::vector<uint8_t> &bytes);
 
+    // Posts a final message (a call's reply, a stream's error or end). One per port, always:
+    // a second final message for a port that already had one is dropped.
+    bool postFinal(int64_t port, const std::vector<uint8_t> &bytes);
+
     Handlers &handlers() { return m_handlers; }
-    // Runs `job` on a worker thread. Workers are bounded by the machine's cores.
-    void submit(std::function<void()> job);
+    // Runs `job` on a worker thread. Workers are bounded by the machine's cores. Returns false
+    // (and drops the job) once the runtime is shutting down. An exception a job lets out is
+    // logged and goes no further, so it never ends the process.
+    bool submit(std::function<void()> job);
     void shutdown();
 
-    // Runs function `id` on already copied arguments and returns the reply bytes.
+    // Runs function `id` on already copied arguments and returns the reply bytes. Never throws:
+    // every failure becomes an error or abort reply.
     std::vector<uint8_t> call(int32_t id, const uint8_t *args, size_t length);
+    // Runs function `id` on a worker and posts its one reply to `replyPort`. Takes ownership of
+    // `args` (malloc'ed by the host through engine_buffer_new).
+    void callAsync(int32_t id, int64_t replyPort, uint8_t *args, size_t length);
 
 private:
     Runtime();
@@ -47,9 +54,14 @@ private:
     std::vector<std::thread> m_workers;
     bool m_stopping = false;
     std::once_flag m_shutdownOnce;
+    // Ports that had their final message, the newest kept (the host never reuses a port).
+    std::mutex m_finishedMutex;
+    std::unordered_set<int64_t> m_finished;
+    std::deque<int64_t> m_finishedOrder;
 };
 
-std::vector<uint8_t> errorReply(const std::string &message);
+// Reply messages; the text is made valid UTF-8 (invalid bytes become U+FFFD) on the way out.
+std::vector<uint8_t> errorReply(const std::string &message, EngineErrorCode code = EngineErrorCode::unspecified);
 std::vector<uint8_t> abortReply(const std::string &message);
 
 } // namespace qe

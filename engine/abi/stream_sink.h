@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qe {
 
@@ -14,12 +15,14 @@ public:
     static StreamSink fromText(const std::string &text);
 
     int64_t port() const { return m_port; }
-    // Each returns false when the client no longer listens.
+    // Each returns false when the client no longer listens. A stream ends once: after its
+    // error or end, further ones are dropped.
     bool add(const std::string &item) const;
     bool error(const std::string &message) const;
     bool end() const;
 
 private:
+    bool finish(const std::vector<uint8_t> &message) const;
     int64_t m_port = 0;
 };
 

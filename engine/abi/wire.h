@@ -3,6 +3,7 @@
 #pragma once
 
 #include "abi/values.h"
+#include "core/utf8.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -12,6 +13,12 @@ namespace qe {
 // A malformed argument buffer.
 struct WireError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// A text argument that is not valid UTF-8. Refused where it is read, so no engine function ever
+// stores or echoes bytes that the client cannot decode.
+struct InvalidText : WireError {
+    InvalidText() : WireError("a text argument is not valid UTF-8") {}
 };
 
 // An engine function that has no implementation in this build.
@@ -129,7 +136,10 @@ template<> struct Coder<std::string> {
     {
         const uint32_t n = readCount(r);
         const auto *p = r.take(n);
-        return std::string(reinterpret_cast<const char *>(p), n);
+        std::string text(reinterpret_cast<const char *>(p), n);
+        if (!isValidUtf8(text))
+            throw InvalidText();
+        return text;
     }
 };
 

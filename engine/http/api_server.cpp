@@ -1,20 +1,35 @@
 #include "http/api_server.h"
 
+#include "core/failure.h"
+#include "core/log.h"
 #include "http/api_routes.h"
-#include "abi/runtime.h"
+#include "http/byte_ranges.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <httplib.h>
+#include <list>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qe {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kPortsToTry = 64;
+constexpr size_t kKeepAliveMaxRequests = 100;
+
+// ---- requests and responses
 
 ApiRequest toApiRequest(const httplib::Request &req, uint16_t port)
 {
@@ -33,18 +48,30 @@ ApiRequest toApiRequest(const httplib::Request &req, uint16_t port)
     return r;
 }
 
-void respond(const ApiResponse &api, httplib::Response &res)
+// What a file response sends: literal texts (multipart headers) and stretches of the file.
+struct Piece {
+    std::string text;
+    ByteRange range;
+};
+
+bool sendFilePiece(std::FILE *file, uint64_t offset, uint64_t length, httplib::DataSink &sink)
 {
-    // A file answered 200 keeps the library's unset status, so it can turn a Range request
-    // into a 206 with the matching Content-Range; set explicitly, a range would go out as 200.
-    if (!(api.file && api.status == 200))
-        res.status = api.status;
-    for (const auto &[name, value] : api.headers)
-        res.set_header(name, value);
-    if (!api.file) {
-        res.set_content(api.body, api.contentType);
-        return;
+    char buffer[64 * 1024];
+    if (::fseeko(file, off_t(offset), SEEK_SET) != 0)
+        return false;
+    while (length > 0) {
+        const size_t n = std::fread(buffer, 1, size_t(std::min<uint64_t>(length, sizeof buffer)), file);
+        if (n == 0)
+            return false;
+        if (!sink.write(buffer, n))
+            return false;
+        length -= n;
     }
+    return true;
+}
+
+void respondWithFile(const ApiResponse &api, const httplib::Request &req, httplib::Response &res)
+{
     auto file = std::make_shared<std::FILE *>(std::fopen(api.file->c_str(), "rb"));
     struct stat st {};
     if (!*file || ::fstat(::fileno(*file), &st) != 0) {
@@ -54,21 +81,69 @@ void respond(const ApiResponse &api, httplib::Response &res)
         res.set_content("{\"error\":\"file_missing\"}", "application/json");
         return;
     }
+    const uint64_t size = uint64_t(st.st_size);
+    res.set_header("Accept-Ranges", "bytes");
+    const RangePlan plan = planRanges(req.get_header_value("Range"), size);
+    if (plan.kind == RangePlan::Kind::Unsatisfiable) {
+        std::fclose(*file);
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        res.set_content("", "text/plain");
+        return;
+    }
+
     // The file is opened once, so what is served is the file as it was when the request came,
     // even when a new version is renamed over it meanwhile.
+    auto pieces = std::make_shared<std::vector<Piece>>();
+    std::string contentType = api.contentType;
+    if (plan.kind == RangePlan::Kind::Full) {
+        res.status = 200;
+        pieces->push_back({{}, {0, size}});
+    } else if (plan.ranges.size() == 1) {
+        res.status = 206;
+        res.set_header("Content-Range", contentRange(plan.ranges[0], size));
+        pieces->push_back({{}, plan.ranges[0]});
+    } else {
+        res.status = 206;
+        const std::string boundary = "quonta-" + std::to_string(size) + "-" + std::to_string(plan.ranges.size()) + "-parts";
+        contentType = "multipart/byteranges; boundary=" + boundary;
+        for (const auto &r : plan.ranges) {
+            pieces->push_back({"--" + boundary + "\r\nContent-Type: " + api.contentType + "\r\nContent-Range: " +
+                                   contentRange(r, size) + "\r\n\r\n",
+                               {}});
+            pieces->push_back({{}, r});
+            pieces->push_back({"\r\n", {}});
+        }
+        pieces->push_back({"--" + boundary + "--\r\n", {}});
+    }
+    uint64_t total = 0;
+    for (const auto &p : *pieces)
+        total += p.text.size() + p.range.length;
+
     res.set_content_provider(
-        size_t(st.st_size), api.contentType,
-        [file](size_t offset, size_t length, httplib::DataSink &sink) {
-            char buffer[64 * 1024];
-            if (std::fseek(*file, long(offset), SEEK_SET) != 0)
-                return false;
-            while (length > 0) {
-                const size_t n = std::fread(buffer, 1, std::min(length, sizeof buffer), *file);
-                if (n == 0)
+        size_t(total), contentType,
+        [file, pieces](size_t offset, size_t length, httplib::DataSink &sink) {
+            // The library asks for what is left from `offset`; walk the pieces from there.
+            uint64_t at = 0;
+            for (const auto &p : *pieces) {
+                const uint64_t pieceLength = p.text.size() + p.range.length;
+                if (offset >= at + pieceLength) {
+                    at += pieceLength;
+                    continue;
+                }
+                const uint64_t skip = offset > at ? offset - at : 0;
+                const uint64_t take = std::min<uint64_t>(pieceLength - skip, length);
+                if (!p.text.empty()) {
+                    if (!sink.write(p.text.data() + skip, size_t(take)))
+                        return false;
+                } else if (!sendFilePiece(*file, p.range.offset + skip, take, sink)) {
                     return false;
-                if (!sink.write(buffer, n))
-                    return false;
-                length -= n;
+                }
+                offset += size_t(take);
+                length -= size_t(take);
+                at += pieceLength;
+                if (length == 0)
+                    break;
             }
             return true;
         },
@@ -79,7 +154,370 @@ void respond(const ApiResponse &api, httplib::Response &res)
         });
 }
 
+void respond(const ApiResponse &api, const httplib::Request &req, httplib::Response &res)
+{
+    for (const auto &[name, value] : api.headers)
+        res.set_header(name, value);
+    if (api.file && api.status == 200) {
+        respondWithFile(api, req, res);
+        return;
+    }
+    res.status = api.status;
+    res.set_content(api.body, api.contentType);
+}
+
+// ---- connections
+
+// The server's own accounting of open connections: caps, and which one gives way.
+class ConnectionTable {
+public:
+    struct Entry {
+        int fd = -1;
+        std::string client;
+        bool waiting = true; // for a request's bytes, so it may give way to a newcomer
+        Clock::time_point since = Clock::now();
+        bool listed = false;
+    };
+
+    ConnectionTable(size_t total, size_t perClient) : m_total(total), m_perClient(perClient) {}
+
+    // Lists `entry`, making room when needed by closing the connection of the same client (at
+    // its cap) or of anyone (at the total cap) that has waited longest for a request. False
+    // when every connection is busy answering.
+    bool admit(Entry &entry)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return false;
+        size_t ofClient = 0;
+        for (const Entry *e : m_entries)
+            ofClient += e->client == entry.client;
+        if (ofClient >= m_perClient && !evictLocked(&entry.client))
+            return false;
+        if (m_entries.size() >= m_total && !evictLocked(nullptr))
+            return false;
+        entry.listed = true;
+        entry.since = Clock::now();
+        m_entries.push_back(&entry);
+        return true;
+    }
+
+    void setWaiting(Entry &entry, bool waiting)
+    {
+        std::lock_guard lock(m_mutex);
+        entry.waiting = waiting;
+        entry.since = Clock::now();
+    }
+
+    void remove(Entry &entry)
+    {
+        std::lock_guard lock(m_mutex);
+        if (entry.listed)
+            m_entries.remove(&entry);
+        entry.listed = false;
+    }
+
+    // Ends every connection (their threads see the end at once) and admits no more.
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        for (Entry *e : m_entries) {
+            ::shutdown(e->fd, SHUT_RDWR);
+            e->listed = false;
+        }
+        m_entries.clear();
+    }
+
+private:
+    bool evictLocked(const std::string *client)
+    {
+        Entry *oldest = nullptr;
+        for (Entry *e : m_entries)
+            if (e->waiting && (!client || e->client == *client) && (!oldest || e->since < oldest->since))
+                oldest = e;
+        if (!oldest)
+            return false;
+        // The owner thread closes the descriptor only after remove(), which takes this lock,
+        // so the descriptor is still this connection's.
+        ::shutdown(oldest->fd, SHUT_RDWR);
+        oldest->listed = false;
+        m_entries.remove(oldest);
+        logLine(LogLevel::Debug, "api_server", "a connection waiting for its request gave way to a new one");
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry *> m_entries;
+    size_t m_total, m_perClient;
+    bool m_stopped = false;
+};
+
+// Waits until `fd` is readable, the deadline passes (false) or the connection is shut down
+// (readable: the read then sees the end).
+bool waitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, int(std::min<long long>(left, 1000)));
+        if (r > 0)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// A connection's socket as the HTTP library reads and writes it: every read of a request is
+// bounded by one deadline for the whole request.
+class DeadlineStream : public httplib::Stream {
+public:
+    DeadlineStream(int fd, std::chrono::milliseconds writeTimeout) : m_fd(fd), m_writeTimeout(writeTimeout) {}
+
+    void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+    bool hasBufferedBytes() const { return m_begin < m_end; }
+
+    bool is_readable() const override { return hasBufferedBytes() || waitFor(m_fd, POLLIN, m_deadline); }
+    bool is_writable() const override { return waitFor(m_fd, POLLOUT, Clock::now() + m_writeTimeout); }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (!hasBufferedBytes()) {
+            if (!waitFor(m_fd, POLLIN, m_deadline))
+                return -1;
+            ssize_t n;
+            do {
+                n = ::recv(m_fd, m_buffer, sizeof m_buffer, 0);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                return n;
+            m_begin = 0;
+            m_end = size_t(n);
+        }
+        const size_t n = std::min(size, m_end - m_begin);
+        std::memcpy(ptr, m_buffer + m_begin, n);
+        m_begin += n;
+        return ssize_t(n);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        ssize_t n;
+        do {
+            n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return m_fd; }
+
+private:
+    template<class Fn> void address(Fn fn, std::string &ip, int &port) const
+    {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        ip.clear();
+        port = -1;
+        if (fn(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0 || addr.ss_family != AF_INET)
+            return;
+        const auto *in = reinterpret_cast<const sockaddr_in *>(&addr);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        ip = text;
+        port = ntohs(in->sin_port);
+    }
+
+    int m_fd;
+    std::chrono::milliseconds m_writeTimeout;
+    Clock::time_point m_deadline = Clock::now();
+    char m_buffer[4096];
+    size_t m_begin = 0, m_end = 0;
+};
+
+// Set while the accept thread hands over a connection the server has no room for.
+thread_local bool t_refuseConnection = false;
+
+// Runs connections on threads started as needed, at most `maxThreads`. At most `maxQueued`
+// connections wait for a thread: past that the oldest waiting one is refused at once, so a burst
+// of connections holds no more descriptors and the newest (a real request, likely) gets in.
+class ConnectionThreads : public httplib::TaskQueue {
+public:
+    ConnectionThreads(size_t maxThreads, size_t maxQueued) : m_maxThreads(maxThreads), m_maxQueued(maxQueued) {}
+    ~ConnectionThreads() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_stopping) {
+            lock.unlock();
+            refuse(fn);
+            return;
+        }
+        if (m_jobs.size() >= m_maxQueued) {
+            std::function<void()> oldest = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_jobs.push_back(std::move(fn));
+            lock.unlock();
+            refuse(oldest);
+            return;
+        }
+        m_jobs.push_back(std::move(fn));
+        if (m_idle < m_jobs.size() && m_threads.size() < m_maxThreads)
+            m_threads.emplace_back([this] { run(); });
+        m_wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping && m_threads.empty())
+                return;
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        // Every connection was shut down first, so each thread finishes its request quickly.
+        for (auto &t : m_threads)
+            if (t.joinable())
+                t.join();
+        m_threads.clear();
+    }
+
+private:
+    // Runs the connection's job on this (the accepting) thread, which only closes it.
+    static void refuse(const std::function<void()> &job)
+    {
+        t_refuseConnection = true;
+        job();
+        t_refuseConnection = false;
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_idle;
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                --m_idle;
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            try {
+                job();
+            } catch (...) {
+                logLine(LogLevel::Warning, "api_server", "a connection ended with an exception");
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    size_t m_maxThreads, m_maxQueued;
+    bool m_stopping = false;
+};
+
+std::string peerAddress(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0 || addr.ss_family != AF_INET)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(&addr)->sin_addr, text, sizeof text);
+    return text;
+}
+
 } // namespace
+
+// The HTTP library's server with the connection handling above in place of its own.
+class LoopbackServer : public httplib::Server {
+public:
+    explicit LoopbackServer(const ApiServer::Limits &limits)
+        : m_limits(limits), m_table(limits.maxConnections, limits.maxConnectionsPerClient)
+    {
+        const size_t threads = limits.maxConnections + 8; // evicted connections finishing
+        new_task_queue = [threads] { return new ConnectionThreads(threads, 32); };
+    }
+
+    // The library's own listen backlog is 5; a burst of clients must not be turned away.
+    void widenBacklog() { ::listen(svr_sock_, m_limits.listenBacklog); }
+
+    // Unlike stop(), works also before the listening thread has started: the accept loop
+    // then never begins.
+    void halt()
+    {
+        const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+        if (sock != INVALID_SOCKET) {
+            ::shutdown(sock, SHUT_RDWR);
+            ::close(sock);
+        }
+        m_table.stop();
+    }
+
+private:
+    static void refuse(socket_t sock)
+    {
+        static const char reply[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(sock, reply, sizeof reply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+    }
+
+    bool process_and_close_socket(socket_t sock) override
+    {
+        if (t_refuseConnection) {
+            refuse(sock);
+            return false;
+        }
+        ConnectionTable::Entry entry;
+        entry.fd = sock;
+        entry.client = peerAddress(sock);
+        if (!m_table.admit(entry)) {
+            refuse(sock);
+            return false;
+        }
+        DeadlineStream stream(sock, m_limits.writeTimeout);
+        bool ok = true;
+        for (size_t served = 0; served < kKeepAliveMaxRequests && svr_sock_ != INVALID_SOCKET; ++served) {
+            m_table.setWaiting(entry, true);
+            // A new connection has the request time for its whole first request; a kept-alive
+            // one the idle time for the first byte of its next.
+            const auto start = Clock::now();
+            if (served > 0 && !stream.hasBufferedBytes() && !waitFor(sock, POLLIN, start + m_limits.keepAliveIdle))
+                break;
+            stream.setDeadline((served > 0 ? Clock::now() : start) + m_limits.requestTimeout);
+            bool closed = false;
+            ok = process_request(stream, served + 1 == kKeepAliveMaxRequests, closed, [this, &entry](httplib::Request &req) {
+                // The head is in: from here the connection is busy, not idle. Ranges are ours
+                // to answer (see respondWithFile), never the library's.
+                req.ranges.clear();
+                m_table.setWaiting(entry, false);
+            });
+            if (!ok || closed)
+                break;
+        }
+        m_table.remove(entry);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    ApiServer::Limits m_limits;
+    ConnectionTable m_table;
+};
 
 ApiServer &ApiServer::instance()
 {
@@ -93,12 +531,18 @@ uint16_t ApiServer::port() const
     return m_port;
 }
 
+void ApiServer::setLimits(const Limits &limits)
+{
+    std::lock_guard lock(m_mutex);
+    m_limits = limits;
+}
+
 uint16_t ApiServer::start(uint16_t preferredPort)
 {
     std::lock_guard lock(m_mutex);
     if (m_server)
         return m_port;
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<LoopbackServer>(m_limits);
     // Plain SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a
     // second window process bind the same port and take half of the first one's requests.
     server->set_socket_options([](socket_t sock) {
@@ -106,14 +550,14 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     server->set_payload_max_length(64 * 1024);
-    server->set_read_timeout(10, 0);
-    server->set_write_timeout(30, 0);
-    server->set_keep_alive_max_count(100);
+    // Only what the library writes into its Keep-Alive header; the connection loop enforces both.
+    server->set_keep_alive_max_count(kKeepAliveMaxRequests);
+    server->set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(m_limits.keepAliveIdle).count()));
 
-    httplib::Server *raw = server.get();
+    LoopbackServer *raw = server.get();
     auto boundPort = std::make_shared<std::atomic<uint16_t>>(0);
     auto handler = [boundPort](const httplib::Request &req, httplib::Response &res) {
-        respond(handleApiRequest(toApiRequest(req, boundPort->load())), res);
+        respond(handleApiRequest(toApiRequest(req, boundPort->load())), req, res);
     };
     // Every method and path goes through one handler, so unknown ones answer like missing ones.
     server->Get(".*", handler);
@@ -139,27 +583,44 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         bound = server->bind_to_any_port("127.0.0.1");
     if (bound <= 0)
         throw Failure("Cannot listen on 127.0.0.1: no free port");
+    server->widenBacklog();
     m_port = uint16_t(bound);
     boundPort->store(m_port);
     m_server = std::move(server);
-    m_thread = std::thread([raw] { raw->listen_after_bind(); });
+    auto finished = std::make_shared<std::promise<void>>();
+    m_finished = finished->get_future().share();
+    m_thread = std::thread([raw, finished] {
+        raw->listen_after_bind();
+        finished->set_value();
+    });
     return m_port;
 }
 
 void ApiServer::stop()
 {
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<LoopbackServer> server;
     std::thread thread;
+    std::shared_future<void> finished;
     {
         std::lock_guard lock(m_mutex);
         server = std::move(m_server);
         thread = std::move(m_thread);
+        finished = m_finished;
         m_port = 0;
     }
     if (server)
-        server->stop();
-    if (thread.joinable())
+        server->halt();
+    if (!thread.joinable())
+        return;
+    if (finished.wait_for(std::chrono::seconds(15)) == std::future_status::ready) {
         thread.join();
+        return;
+    }
+    // A request handler that does not come back must not hang the process's shutdown: leave
+    // the thread and the server it uses behind.
+    logLine(LogLevel::Warning, "api_server", "the server did not stop within 15 s; left running");
+    thread.detach();
+    (void)server.release();
 }
 
 } // namespace qe

@@ -1,31 +1,56 @@
 // The loopback HTTP server: 127.0.0.1 only, the preferred port or the next free one.
+//
+// Slow or idle clients cannot take the server from everyone else: connections are capped in
+// total and per client address; a request (head and body) must arrive within a fixed time from
+// its first byte, which does not restart on every byte; an idle keep-alive connection is closed
+// after a short wait; and a new connection that finds the caps reached takes the place of the
+// connection that has waited longest for a request. Nothing beyond the caps is held open, so
+// the engine's own files never run short of descriptors.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace qe {
+
+class LoopbackServer;
 
 class ApiServer {
 public:
+    struct Limits {
+        size_t maxConnections = 64;
+        size_t maxConnectionsPerClient = 48;
+        // From a request's first byte (or a new connection's start) to its last.
+        std::chrono::milliseconds requestTimeout{5000};
+        // How long a kept-alive connection may wait for its next request.
+        std::chrono::milliseconds keepAliveIdle{2000};
+        // How long one write may wait for the client to take data.
+        std::chrono::milliseconds writeTimeout{10000};
+        int listenBacklog = 256;
+    };
+
     static ApiServer &instance();
     // Starts once per process and returns the bound port; later calls return the same port.
     uint16_t start(uint16_t preferredPort);
+    // Stops listening, closes every connection and waits (bounded) for the server's threads.
     void stop();
     uint16_t port() const;
+
+    // Takes effect at the next start (tests).
+    void setLimits(const Limits &limits);
 
 private:
     ApiServer() = default;
     mutable std::mutex m_mutex;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<LoopbackServer> m_server;
     std::thread m_thread;
+    std::shared_future<void> m_finished;
     uint16_t m_port = 0;
+    Limits m_limits;
 };
 
 } // namespace qe

@@ -1,10 +1,22 @@
 #include "http/desktop_sessions.h"
 
-#include "abi/runtime.h"
+#include "core/app_state.h"
+#include "core/failure.h"
+#include "http/window_registry.h"
 
 #include <sodium.h>
 
 namespace qe {
+
+namespace {
+// A session is only for a library this engine can open: the open one or a known one.
+bool libraryExists(const std::string &libraryId)
+{
+    if (auto lib = AppState::instance().libraryOrNull(); lib && lib->id() == libraryId)
+        return true;
+    return findKnownLibraryPath(libraryId).has_value();
+}
+} // namespace
 
 DesktopSessions &DesktopSessions::instance()
 {
@@ -16,6 +28,8 @@ std::string DesktopSessions::tokenFor(const std::string &libraryId)
 {
     if (libraryId.empty())
         throw Failure("The library id is empty");
+    if (!libraryExists(libraryId))
+        throw Failure("Unknown library: " + libraryId);
     if (sodium_init() < 0)
         throw Failure("The cryptography library could not start");
     std::lock_guard lock(m_mutex);

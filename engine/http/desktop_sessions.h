@@ -11,7 +11,8 @@ namespace qe {
 class DesktopSessions {
 public:
     static DesktopSessions &instance();
-    // The token for `libraryId`, made on first request. Throws Failure for an empty id.
+    // The token for `libraryId`, made on first request. Throws Failure for an empty id and for
+    // an id that is neither the open library's nor a known library's.
     std::string tokenFor(const std::string &libraryId);
     // Constant-time comparison against the token issued for `libraryId`.
     bool check(const std::string &libraryId, const std::string &token) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable done;
     size_t finished = 0;
+    std::exception_ptr error; // the first item's exception, rethrown to the caller
 
     void work()
     {
@@ -26,8 +28,15 @@ struct Shared {
             const size_t i = next.fetch_add(1);
             if (i >= n)
                 return;
-            (*fn)(i);
+            std::exception_ptr failure;
+            try {
+                (*fn)(i);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             std::lock_guard lock(mutex);
+            if (failure && !error)
+                error = failure;
             if (++finished == n)
                 done.notify_all();
         }
@@ -50,6 +59,8 @@ void parallelFor(size_t n, const std::function<void(size_t)> &fn, unsigned maxTh
     shared->work();
     std::unique_lock lock(shared->mutex);
     shared->done.wait(lock, [&] { return shared->finished == n; });
+    if (shared->error)
+        std::rethrow_exception(shared->error);
 }
 
 } // namespace qe

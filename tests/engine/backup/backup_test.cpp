@@ -8,6 +8,7 @@
 #include "abi/runtime.h"
 #include "store/settings_store.h"
 #include "core/util.h"
+#include "engine_harness.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,56 +27,28 @@ namespace fs = std::filesystem;
 using OptText = std::optional<std::string>;
 using TextList = std::vector<std::string>;
 
-enum Fn : int32_t {
-    kSetupAppDataDir = 254, kCreateLibrary = 41, kRegisterEventStream = 208, kGetSetting = 139, kSetSetting = 250,
-    kListPoints = 172, kCreateBackup = 36, kDeleteBackup = 60, kRestoreBackup = 229, kGetInterval = 112,
-    kSetInterval = 242, kLoadLibrary = 183,
-};
+// The functions the tests call, by their names in the interface description.
+const int32_t kSetupAppDataDir = harness::functionId("setupAppDataDir"), kCreateLibrary = harness::functionId("createLibrary"),
+              kGetSetting = harness::functionId("getSetting"), kSetSetting = harness::functionId("setSetting"),
+              kListPoints = harness::functionId("listRecoveryPoints"), kCreateBackup = harness::functionId("createBackup"),
+              kDeleteBackup = harness::functionId("deleteBackup"), kRestoreBackup = harness::functionId("restoreBackup"),
+              kGetInterval = harness::functionId("getBackupAutoInterval"), kSetInterval = harness::functionId("setBackupAutoInterval"),
+              kLoadLibrary = harness::functionId("loadLibrary");
 
-struct CallError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-struct Unit {};
+using harness::CallError;
+using harness::Unit;
 
-// Event texts the engine posts to the test's event stream.
-class EventLog {
-public:
-    static constexpr int64_t kPort = 7007;
-    static void attach()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            Runtime::instance().setPost(&EventLog::post);
-            Writer w;
-            Coder<std::string>::write(w, std::to_string(kPort));
-            Runtime::instance().call(kRegisterEventStream, w.bytes().data(), w.bytes().size());
-        });
-        std::lock_guard lock(s_mutex);
-        s_items.clear();
-    }
+// Event texts the engine broadcast since the last attach().
+struct EventLog {
+    static void attach() { harness::clearEvents(); }
     static std::vector<nlohmann::json> ofType(const std::string &type)
     {
-        std::lock_guard lock(s_mutex);
         std::vector<nlohmann::json> out;
-        for (const auto &text : s_items)
+        for (const auto &text : harness::events())
             if (auto j = nlohmann::json::parse(text, nullptr, false); j.is_object() && j.value("type", "") == type)
                 out.push_back(j);
         return out;
     }
-
-private:
-    static bool post(int64_t port, void *message)
-    {
-        const auto *m = static_cast<const QuontaHostMessage *>(message);
-        if (port != kPort || m->length < 1 || m->bytes[0] != 0)
-            return true;
-        Reader r(m->bytes + 1, size_t(m->length - 1));
-        std::lock_guard lock(s_mutex);
-        s_items.push_back(Coder<std::string>::read(r));
-        return true;
-    }
-    static inline std::mutex s_mutex;
-    static inline std::vector<std::string> s_items;
 };
 
 class BackupTest : public ::testing::Test {
@@ -95,29 +68,8 @@ protected:
         fs::remove_all(m_root, ec);
     }
 
-    template<class R, class... A> R call(int32_t id, const A &...args)
-    {
-        Writer w;
-        (Coder<A>::write(w, args), ...);
-        const auto reply = Runtime::instance().call(id, w.bytes().data(), w.bytes().size());
-        Reader r(reply.data(), reply.size());
-        if (r.getU8() != 0)
-            throw CallError(Coder<std::string>::read(r));
-        if constexpr (std::is_same_v<R, Unit>) {
-            return Unit{};
-        } else {
-            return Coder<R>::read(r);
-        }
-    }
-    template<class... A> std::string callError(int32_t id, const A &...args)
-    {
-        try {
-            call<Unit>(id, args...);
-        } catch (const CallError &e) {
-            return e.what();
-        }
-        return "(call succeeded)";
-    }
+    template<class R, class... A> R call(int32_t id, const A &...args) { return harness::result<R>(harness::call(id, args...)); }
+    template<class... A> std::string callError(int32_t id, const A &...args) { return harness::errorOf(harness::call(id, args...)); }
 
     Library &lib() { return *AppState::instance().library(); }
     fs::path root() const { return m_root; }

@@ -5,6 +5,7 @@
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "engine_harness.h"
+#include "media_fixtures.h"
 #include "store/filter_query.h"
 #include "store/folder_store.h"
 #include "import/importer.h"

@@ -1,15 +1,26 @@
 // Random bytes against what the engine reads from outside: the wire arguments of every engine
-// function (decoded into harmless handlers, so nothing on disk changes), the loopback API's
+// function (decoded into harmless handlers, and run by the real engine), the loopback API's
 // route handling with and without valid credentials, and raw bytes sent to the live server.
+//
+// Input: byte 0 picks what is fuzzed (see LLVMFuzzerTestOneInput). Functions are picked by their
+// index in the generated interface, or, for the seeds kept in fuzz_corpus/, by name
+// ("<name>\0<argument bytes>"), so a seed keeps meaning the same call when ids move.
+#include "fuzz_engine_input.h"
+
+#include "core/app_state.h"
+#include "core/utf8.h"
+#include "engine_harness.h"
 #include "http/api_routes.h"
 #include "http/api_server.h"
-#include "core/app_state.h"
-#include "engine_harness.h"
 #include "import/importer.h"
+#include "media_fixtures.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,16 +35,19 @@ template<class R, class... A> void fill(std::function<R(A...)> &slot)
 }
 
 struct World {
-    qe::Handlers handlers;
-    fixtures::TempDir dir;
+    qe::Handlers harmless;
+    harness::TempDir dir;
     std::string libraryId, token, assetId;
     uint16_t port = 0;
 
     World()
     {
-#define X(name) fill(handlers.name);
+#define X(name) fill(harmless.name);
 #include "fuzz_handler_names.inc"
 #undef X
+        // Relative paths in fuzzed arguments land in the temporary folder.
+        if (::chdir(dir.path().c_str()) != 0)
+            std::abort();
         harness::installPostBox();
         qe::AppState::instance().setAppDataDir(dir / "app");
         qe::AppState::instance().createLibrary(dir.path().string(), "Fuzz.quonta");
@@ -66,18 +80,76 @@ std::vector<std::string> split(const uint8_t *data, size_t size, char sep)
     return parts;
 }
 
-void fuzzArguments(const uint8_t *data, size_t size)
+const qe::FunctionInfo &functionAt(const uint8_t *data)
+{
+    const auto &functions = qe::allFunctions();
+    return functions[(size_t(data[0]) << 8 | data[1]) % functions.size()];
+}
+
+void decodeArguments(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return;
-    const auto &functions = qe::allFunctions();
-    const auto &f = functions[(size_t(data[0]) << 8 | data[1]) % functions.size()];
     qe::Reader reader(data + 2, size - 2);
     qe::Writer reply;
     try {
-        qe::invoke(world().handlers, f.id, reader, reply);
+        qe::invoke(world().harmless, functionAt(data).id, reader, reply);
     } catch (const std::exception &) {
     }
+}
+
+// Functions the real engine runs under the fuzzer, and the ones it does not: those that end the
+// process's runtime, start other programs, or write wherever an argument points (the fuzzer
+// runs with the rights of whoever starts it).
+bool runsUnderFuzzing(const std::string &name)
+{
+    static const std::set<std::string> outside = {
+        "beginProcessRuntimeShutdown", "finishProcessRuntimeShutdown", "openFileInSystem", "setupAppDataDir",
+        "createLibrary", "removeLibrary", "generateEagleQimport", "exportAsQuontaPack", "exportFolderAsQuontaPack",
+        "exportFolderToDisk", "startExportConversion", "retryExportConversionSave", "mergeLibrary",
+    };
+    return outside.count(name) == 0;
+}
+
+// Every call answers exactly one well-formed reply whose text is valid UTF-8.
+void callForReal(const qe::FunctionInfo &f, const uint8_t *args, size_t size)
+{
+    if (!runsUnderFuzzing(f.name))
+        return;
+    world();
+    const auto reply = qe::Runtime::instance().call(f.id, args, size);
+    if (reply.empty() || reply[0] > 3) {
+        std::fprintf(stderr, "%s answered no valid reply\n", f.name);
+        std::abort();
+    }
+    if (reply[0] == 1 || reply[0] == 3) {
+        int32_t len = -1;
+        if (reply.size() >= 5)
+            std::memcpy(&len, reply.data() + 1, 4);
+        if (len < 0 || size_t(len) + 5 > reply.size() ||
+            !qe::isValidUtf8(std::string_view(reinterpret_cast<const char *>(reply.data() + 5), size_t(len)))) {
+            std::fprintf(stderr, "%s answered a malformed error text\n", f.name);
+            std::abort();
+        }
+    }
+    qe::resetUnlockAttempts();
+}
+
+void callByIndex(const uint8_t *data, size_t size)
+{
+    if (size >= 2)
+        callForReal(functionAt(data), data + 2, size - 2);
+}
+
+void callByName(const uint8_t *data, size_t size)
+{
+    const auto *end = static_cast<const uint8_t *>(std::memchr(data, 0, size));
+    if (!end)
+        return;
+    const std::string name(reinterpret_cast<const char *>(data), size_t(end - data));
+    for (const auto &f : qe::allFunctions())
+        if (name == f.name)
+            callForReal(f, end + 1, size - size_t(end + 1 - data));
 }
 
 void fuzzRoutes(const uint8_t *data, size_t size, bool credentials)
@@ -133,18 +205,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     world();
     if (size < 1)
         return 0;
-    switch (data[0] % 4) {
-    case 0:
-        fuzzArguments(data + 1, size - 1);
+    switch (FuzzMode(data[0] % kFuzzModes)) {
+    case FuzzMode::DecodeArguments:
+        decodeArguments(data + 1, size - 1);
         break;
-    case 1:
+    case FuzzMode::Route:
         fuzzRoutes(data + 1, size - 1, false);
         break;
-    case 2:
+    case FuzzMode::RouteWithCredentials:
         fuzzRoutes(data + 1, size - 1, true);
         break;
-    default:
+    case FuzzMode::Socket:
         fuzzSocket(data + 1, size - 1);
+        break;
+    case FuzzMode::CallByIndex:
+        callByIndex(data + 1, size - 1);
+        break;
+    case FuzzMode::CallByName:
+        callByName(data + 1, size - 1);
         break;
     }
     return 0;

@@ -1,20 +1,28 @@
 #include "http/api_routes.h"
 #include "http/api_server.h"
+#include "http/byte_ranges.h"
 #include "core/app_state.h"
 #include "engine_harness.h"
+#include "media_fixtures.h"
 #include "store/folder_store.h"
 #include "store/library.h"
 #include "media/previews.h"
 #include "store/settings_store.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -60,7 +68,41 @@ protected:
         return {{"x-quonta-library-id", id}, {"x-quonta-desktop-session", session}};
     }
     httplib::Headers scoped() const { return scoped(lib.lib->id(), token); }
+
+    // A second known library (the open one stays open); its id.
+    std::string otherKnownLibrary()
+    {
+        result<std::string>(call("createLibrary", lib.dir.path().string(), std::string("Other.quonta")));
+        const std::string id = qe::AppState::instance().library()->id();
+        EXPECT_EQ(call("loadLibrary", lib.path).action, 0);
+        return id;
+    }
 };
+
+// A TCP connection to the loopback server, or -1.
+int connectTo(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+size_t openDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
 
 std::string readAll(const fs::path &p)
 {
@@ -152,7 +194,8 @@ TEST_F(HttpApiTest, EveryRouteChecksHostAndScopedRoutesCheckTheSession)
         httplib::Headers headers;
         int status;
     };
-    const std::string otherToken = result<std::string>(call("desktopLibrarySession", std::string("another-library")));
+    const std::string otherId = otherKnownLibrary();
+    const std::string otherToken = result<std::string>(call("desktopLibrarySession", otherId));
     const Case cases[] = {
         {"headers", "GET", preview, scoped(), 200},
         {"query form", "GET", preview + "&library_id=" + id + "&desktop_session=" + token, {}, 200},
@@ -161,7 +204,7 @@ TEST_F(HttpApiTest, EveryRouteChecksHostAndScopedRoutesCheckTheSession)
         {"no credentials", "GET", preview, {}, 401},
         {"wrong token", "GET", preview, scoped(id, std::string(64, 'a')), 403},
         {"token of another library", "GET", preview, scoped(id, otherToken), 403},
-        {"another library", "GET", preview, scoped("another-library", otherToken), 404},
+        {"another library", "GET", preview, scoped(otherId, otherToken), 404},
         {"rebinding host", "GET", preview, {{"Host", "evil.example:" + std::to_string(port)}, {"x-quonta-library-id", id}, {"x-quonta-desktop-session", token}}, 403},
         {"host with another port", "GET", "/api/libraries/resolve?path=/", {{"Host", "127.0.0.1:1"}}, 403},
         {"localhost host", "GET", "/api/libraries/resolve?path=/", {{"Host", "localhost:" + std::to_string(port)}}, 200},
@@ -227,18 +270,233 @@ TEST_F(HttpApiTest, FileRouteServesTheBytesWithRanges)
     EXPECT_EQ(c.Get("/api/assets/" + photo.id + "/file", scoped())->status, 404);
 }
 
+TEST(ByteRanges, PlansFollowHttpRangeRules)
+{
+    using Kind = qe::RangePlan::Kind;
+    using R = std::vector<qe::ByteRange>;
+    std::string seventeen = "bytes=", twoHundred = "bytes=";
+    for (int i = 0; i < 17; ++i)
+        seventeen += (i ? "," : "") + std::to_string(i * 2) + "-" + std::to_string(i * 2);
+    for (int i = 0; i < 200; ++i)
+        twoHundred += (i ? "," : "") + std::string("0-");
+    struct Case {
+        std::string header;
+        uint64_t size;
+        Kind kind;
+        R ranges;
+    };
+    const Case cases[] = {
+        {"", 100, Kind::Full, {}},
+        {"bytes=0-9", 100, Kind::Partial, {{0, 10}}},
+        {"bytes=90-", 100, Kind::Partial, {{90, 10}}},
+        {"bytes=-10", 100, Kind::Partial, {{90, 10}}},
+        {"bytes=-200", 100, Kind::Partial, {{0, 100}}},
+        {"bytes=95-200", 100, Kind::Partial, {{95, 5}}},
+        {"BYTES=0-1", 100, Kind::Partial, {{0, 2}}},
+        {"bytes= 0-1 , 4-5", 100, Kind::Partial, {{0, 2}, {4, 2}}},
+        // Past the end, an empty suffix, an empty file: nothing to send.
+        {"bytes=100-", 100, Kind::Unsatisfiable, {}},
+        {"bytes=200-300", 100, Kind::Unsatisfiable, {}},
+        {"bytes=-0", 100, Kind::Unsatisfiable, {}},
+        {"bytes=0-", 0, Kind::Unsatisfiable, {}},
+        {"bytes=-5", 0, Kind::Unsatisfiable, {}},
+        {"bytes=18446744073709551616-", 100, Kind::Unsatisfiable, {}},
+        {"bytes=0-1,200-300", 100, Kind::Partial, {{0, 2}}},
+        // Overlapping and touching parts merge; parts come in file order.
+        {"bytes=0-9,5-14", 100, Kind::Partial, {{0, 15}}},
+        {"bytes=0-9,10-19", 100, Kind::Partial, {{0, 20}}},
+        {"bytes=50-,0-9", 100, Kind::Partial, {{0, 10}, {50, 50}}},
+        {"bytes=0-0,-1", 100, Kind::Partial, {{0, 1}, {99, 1}}},
+        {twoHundred, 100, Kind::Partial, {{0, 100}}},
+        // Too many parts, or a header we do not understand: the whole file.
+        {seventeen, 100, Kind::Full, {}},
+        {"bytes=5-2", 100, Kind::Full, {}},
+        {"bytes=abc", 100, Kind::Full, {}},
+        {"items=0-5", 100, Kind::Full, {}},
+        {"bytes=", 100, Kind::Full, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header.substr(0, 60) + " of " + std::to_string(c.size));
+        const auto plan = qe::planRanges(c.header, c.size);
+        EXPECT_EQ(int(plan.kind), int(c.kind));
+        EXPECT_EQ(plan.ranges, c.ranges);
+    }
+    EXPECT_EQ(qe::contentRange({10, 10}, 100), "bytes 10-19/100");
+}
+
+TEST_F(HttpApiTest, FileRouteAnswersUnsatisfiableAndMultipleRanges)
+{
+    auto c = client();
+    const std::string original = readAll(src / "photo.jpg");
+    const std::string size = std::to_string(original.size());
+    const std::string file = "/api/assets/" + photo.id + "/file";
+    auto get = [&](const std::string &range) {
+        httplib::Headers h = scoped();
+        h.emplace("Range", range);
+        auto res = c.Get(file, h);
+        EXPECT_TRUE(res);
+        return res;
+    };
+    for (const std::string range : {"bytes=" + size + "-", "bytes=" + size + "-" + size + "0", std::string("bytes=-0")}) {
+        SCOPED_TRACE(range);
+        auto res = get(range);
+        EXPECT_EQ(res->status, 416);
+        EXPECT_EQ(res->get_header_value("Content-Range"), "bytes */" + size);
+        EXPECT_TRUE(res->body.empty());
+    }
+
+    auto two = get("bytes=20-29,0-9");
+    EXPECT_EQ(two->status, 206);
+    const std::string type = two->get_header_value("Content-Type");
+    ASSERT_EQ(type.rfind("multipart/byteranges; boundary=", 0), 0u) << type;
+    const std::string boundary = type.substr(type.find('=') + 1);
+    const std::string expected = "--" + boundary + "\r\nContent-Type: image/jpeg\r\nContent-Range: bytes 0-9/" + size +
+                                 "\r\n\r\n" + original.substr(0, 10) + "\r\n--" + boundary +
+                                 "\r\nContent-Type: image/jpeg\r\nContent-Range: bytes 20-29/" + size + "\r\n\r\n" +
+                                 original.substr(20, 10) + "\r\n--" + boundary + "--\r\n";
+    EXPECT_EQ(two->body, expected);
+
+    auto tail = get("bytes=-10");
+    EXPECT_EQ(tail->status, 206);
+    EXPECT_EQ(tail->body, original.substr(original.size() - 10));
+    EXPECT_EQ(tail->get_header_value("Content-Range"),
+              "bytes " + std::to_string(original.size() - 10) + "-" + std::to_string(original.size() - 1) + "/" + size);
+
+    // Two hundred whole-file ranges are one range, not two hundred copies.
+    std::string many = "bytes=0-";
+    for (int i = 0; i < 199; ++i)
+        many += ",0-";
+    auto merged = get(many);
+    EXPECT_EQ(merged->status, 206);
+    EXPECT_EQ(merged->body, original);
+}
+
+TEST_F(HttpApiTest, PreviewThatLinksOutOfTheLibraryIsRefused)
+{
+    auto c = client();
+    const fs::path preview = qe::previewPath(lib.path, photo.id, qe::PreviewSize::Small);
+    ASSERT_EQ(c.Get("/api/assets/" + photo.id + "/preview?size=small", scoped())->status, 200);
+    std::ofstream(src / "outside.jpg") << "not the library's";
+    fs::remove(preview);
+    fs::create_symlink(src / "outside.jpg", preview);
+    auto res = c.Get("/api/assets/" + photo.id + "/preview?size=small", scoped());
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->status, 200);
+    EXPECT_EQ(res->body.find("not the library's"), std::string::npos);
+}
+
+TEST_F(HttpApiTest, StopRightAfterStartNeverHangs)
+{
+    qe::ApiServer::instance().stop();
+    // Started and stopped at once, the listening thread has often not begun: stop must still end it.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    std::thread([done] {
+        for (int i = 0; i < 50; ++i) {
+            qe::ApiServer::instance().start(0);
+            qe::ApiServer::instance().stop();
+        }
+        done->set_value();
+    }).detach();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "stop() hung";
+}
+
+TEST_F(HttpApiTest, SlowAndIdleClientsDoNotStarveARequest)
+{
+    // Idle connections and ones that send their request a byte at a time, more than the server
+    // has workers or room for.
+    std::vector<int> idle, slow;
+    for (int i = 0; i < 40; ++i)
+        if (int fd = connectTo(port); fd >= 0)
+            idle.push_back(fd);
+    for (int i = 0; i < 80; ++i)
+        if (int fd = connectTo(port); fd >= 0)
+            slow.push_back(fd);
+    std::atomic<bool> stop{false};
+    std::thread dribble([&] {
+        const std::string request = "GET /api/libraries/resolve?path=/ HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (size_t at = 0; !stop; at = (at + 1) % request.size()) {
+            for (int fd : slow)
+                ::send(fd, &request[at], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+    // Answered within the client's generous bounds: not starved.
+    for (int i = 0; i < 3; ++i) {
+        auto res = client().Get("/api/libraries/resolve?path=/");
+        ASSERT_TRUE(res) << "request " << i << " got no answer";
+        EXPECT_EQ(res->status, 200);
+    }
+    stop = true;
+    dribble.join();
+    for (int fd : idle)
+        ::close(fd);
+    for (int fd : slow)
+        ::close(fd);
+}
+
+TEST_F(HttpApiTest, IdleConnectionsDoNotTakeTheEnginesFileDescriptors)
+{
+    // This process may open only a few hundred more files than it has open now, far fewer than
+    // the connections a local program opens below.
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    const size_t before = openDescriptors();
+    rlimit tight = old;
+    tight.rlim_cur = std::min<rlim_t>(old.rlim_cur, before + 300);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here on: the child of a threaded process.
+        rlimit wide = old;
+        ::setrlimit(RLIMIT_NOFILE, &wide);
+        ::close(ready[0]);
+        for (int i = 0; i < 1000; ++i)
+            connectTo(port);
+        const char one = 1;
+        (void)!::write(ready[1], &one, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+
+    const size_t during = openDescriptors();
+    auto res = client().Get("/api/libraries/resolve?path=/");
+    writeJpeg(src / "late.jpg", 40, 30, {1, 2, 3}, {4, 5, 6});
+    const auto imported = call("importAssets", std::vector<std::string>{(src / "late.jpg").string()}, std::optional<std::string>(),
+                               std::optional<std::string>(), qe::ImportMode::managed, true);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+
+    const qe::ApiServer::Limits limits;
+    EXPECT_LE(during, before + limits.maxConnections + 48) << "the server holds a descriptor per idle connection";
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(imported.action, 0) << imported.errorText();
+}
+
 TEST_F(HttpApiTest, UnlockAndLockShareTheFolderStateAndAreRateLimited)
 {
     qe::setMasterPassword(*lib.lib, "correct horse");
     const qe::Folder folder = qe::createFolder(*lib.lib, "Private", std::nullopt);
-    qe::setFolderProtection(*lib.lib, folder.id, "ui_only");
     writeJpeg(src / "secret.jpg", 64, 64, {1, 1, 1}, {2, 2, 2});
     const auto secret = result<std::vector<qe::Asset>>(
         call("importAssets", std::vector<std::string>{(src / "secret.jpg").string()}, std::optional<std::string>(folder.id),
              std::optional<std::string>(), qe::ImportMode::managed, true))[0];
+    qe::setFolderProtection(*lib.lib, folder.id, "ui_only");
     auto c = client();
     const std::string secretPreview = "/api/assets/" + secret.id + "/preview?size=small";
-    EXPECT_EQ(c.Get(secretPreview, scoped())->status, 403);
+    // While its folder is locked, the asset is absent to the API as to every engine call.
+    EXPECT_EQ(c.Get(secretPreview, scoped())->status, 404);
 
     auto post = [&](const std::string &action, const json &body, const httplib::Headers &headers) {
         auto res = c.Post("/api/security/" + action, headers, body.dump(), "application/json; charset=utf-8");
@@ -262,7 +520,7 @@ TEST_F(HttpApiTest, UnlockAndLockShareTheFolderStateAndAreRateLimited)
     EXPECT_EQ(lockStatus, 200);
     EXPECT_EQ(lockBody, json({{"success", true}}));
     EXPECT_FALSE(qe::FolderSessions::instance().isUnlocked(folder.id));
-    EXPECT_EQ(c.Get(secretPreview, scoped())->status, 403);
+    EXPECT_EQ(c.Get(secretPreview, scoped())->status, 404);
 
     // A folder without protection is not "unlocked" by any password.
     const qe::Folder open = qe::createFolder(*lib.lib, "Open", std::nullopt);
@@ -279,10 +537,17 @@ TEST_F(HttpApiTest, DesktopSessionsAreStablePerLibraryAndUnguessable)
 {
     EXPECT_EQ(result<std::string>(call("desktopLibrarySession", lib.lib->id())), token);
     EXPECT_EQ(result<std::string>(call("desktopLibrarySession", "  " + lib.lib->id() + " ")), token);
-    const auto other = result<std::string>(call("desktopLibrarySession", std::string("x")));
+    const auto other = result<std::string>(call("desktopLibrarySession", otherKnownLibrary()));
     EXPECT_NE(other, token);
     EXPECT_GE(token.size(), 32u);
-    EXPECT_EQ(call("desktopLibrarySession", std::string("  ")).action, 1);
+    // No token for a library that is neither open nor known.
+    for (const std::string id : {"  ", "x", "00000000-0000-4000-8000-000000000000"}) {
+        SCOPED_TRACE(id);
+        const auto reply = call("desktopLibrarySession", id);
+        EXPECT_EQ(reply.action, 1);
+        if (id != "  ")
+            EXPECT_NE(reply.errorText().find("Unknown library"), std::string::npos) << reply.errorText();
+    }
 }
 
 TEST_F(HttpApiTest, ImportEventsReachTheEventStreamWithTheLibraryId)

@@ -2,6 +2,7 @@
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "engine_harness.h"
+#include "media_fixtures.h"
 #include "import/import_paths.h"
 #include "import/importer.h"
 #include "media/previews.h"

@@ -1,5 +1,6 @@
 #include "store/asset_store.h"
 #include "engine_harness.h"
+#include "media_fixtures.h"
 #include "media/previews.h"
 #include "media/vips_support.h"
 

@@ -184,19 +184,6 @@ void writeBrokenJpeg(const fs::path &file)
     out << "this is not the rest of a picture";
 }
 
-TempDir::TempDir()
-{
-    std::random_device rd;
-    m_path = fs::temp_directory_path() / ("quonta-test-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(m_path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-}
-
 Size imageSize(const fs::path &file)
 {
     qe::ensureVips();

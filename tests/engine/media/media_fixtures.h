@@ -2,6 +2,8 @@
 // libraries, a WAV by hand.
 #pragma once
 
+#include "engine_harness.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -25,16 +27,7 @@ void writeWav(const std::filesystem::path &file, double seconds);
 void writeBrokenJpeg(const std::filesystem::path &file);
 
 // A fresh folder under the system temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path &path() const { return m_path; }
-    std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempDir = harness::TempDir;
 
 // JPEG dimensions read back through libvips.
 struct Size {

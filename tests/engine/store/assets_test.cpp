@@ -227,14 +227,14 @@ TEST_F(AssetsTest, WaveformHasOneByteOfPeakPerBar)
                                                             .mimeType = "audio/wav"});
 
     for (int pass = 0; pass < 2; ++pass) { // computed, then read back from the cache
-        const auto bars = call<std::vector<uint8_t>>(200, id);
+        const auto bars = call<std::vector<uint8_t>>(harness::functionId("readAudioWaveform"), id);
         ASSERT_FALSE(bars.empty());
         EXPECT_EQ(bars.front(), 0);
         EXPECT_GE(bars.back(), 250);
         EXPECT_EQ(bars[bars.size() / 4], 0);
     }
-    EXPECT_TRUE(call<std::vector<uint8_t>>(200, addAsset("still.png", 1)).empty());
-    EXPECT_EQ(callError(200, std::string("missing")), "Asset not found: missing");
+    EXPECT_TRUE(call<std::vector<uint8_t>>(harness::functionId("readAudioWaveform"), addAsset("still.png", 1)).empty());
+    EXPECT_EQ(callError(harness::functionId("readAudioWaveform"), std::string("missing")), "Asset not found: missing");
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST_F(SettingsTest, SecurityKeysSurviveResetAndPlainWrites)
 TEST_F(SettingsTest, SettingsBelongToTheirLibrary)
 {
     call<Unit>(kSetSetting, std::string("theme"), std::string("dark"));
-    call<std::string>(41, root().string(), std::string("second"));
+    call<std::string>(harness::functionId("createLibrary"), root().string(), std::string("second"));
     EXPECT_EQ(call<OptText>(kGetSetting, std::string("theme")), std::nullopt);
     call<Unit>(183, libraryFolder().string());
     EXPECT_EQ(call<OptText>(kGetSetting, std::string("theme")), OptText("dark"));

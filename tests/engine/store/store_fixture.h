@@ -3,9 +3,8 @@
 
 #include "core/app_state.h"
 #include "store/asset_store.h"
-#include "engine_codec.h"
-#include "abi/runtime.h"
 #include "core/util.h"
+#include "engine_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -19,55 +18,121 @@ namespace qe::test {
 
 namespace fs = std::filesystem;
 
-// An error reply of an engine function.
-struct CallError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using harness::CallError;
+using harness::Unit;
 
-struct Unit {};
-
-// Event texts posted to the test's event stream port.
+// Event texts the engine broadcast since the last attach().
 class EventLog {
 public:
     static EventLog &instance()
     {
-        static EventLog *log = new EventLog();
-        return *log;
+        static EventLog log;
+        return log;
     }
-    static constexpr int64_t kPort = 4242;
-    void attach()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            Runtime::instance().setPost(&EventLog::post);
-            Writer w;
-            Coder<std::string>::write(w, std::to_string(kPort));
-            Runtime::instance().call(208, w.bytes().data(), w.bytes().size());
-        });
-        std::lock_guard lock(m_mutex);
-        m_items.clear();
-    }
-    std::vector<std::string> items()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_items;
-    }
-
-private:
-    static bool post(int64_t port, void *message)
-    {
-        const auto *m = static_cast<const QuontaHostMessage *>(message);
-        if (port != kPort || m->length < 1 || m->bytes[0] != 0)
-            return true;
-        Reader r(m->bytes + 1, size_t(m->length - 1));
-        auto &log = instance();
-        std::lock_guard lock(log.m_mutex);
-        log.m_items.push_back(Coder<std::string>::read(r));
-        return true;
-    }
-    std::mutex m_mutex;
-    std::vector<std::string> m_items;
+    void attach() { harness::clearEvents(); }
+    std::vector<std::string> items() { return harness::events(); }
 };
+
+// The functions the tests call, by their names in the interface description.
+using Fn = int32_t;
+inline const Fn kGetSetting = harness::functionId("getSetting");
+inline const Fn kSetSetting = harness::functionId("setSetting");
+inline const Fn kDeleteSetting = harness::functionId("deleteSetting");
+inline const Fn kClearAllSettings = harness::functionId("clearAllSettings");
+inline const Fn kSetMasterPassword = harness::functionId("setMasterPassword");
+inline const Fn kChangeMasterPassword = harness::functionId("changeMasterPassword");
+inline const Fn kDisableMasterPassword = harness::functionId("disableMasterPassword");
+inline const Fn kVerifyMasterPassword = harness::functionId("verifyMasterPassword");
+inline const Fn kGetAllAssets = harness::functionId("getAllAssets");
+inline const Fn kGetAssetById = harness::functionId("getAssetById");
+inline const Fn kGetSocial = harness::functionId("getAssetSocialMetadata");
+inline const Fn kSearchLibrary = harness::functionId("searchLibrary");
+inline const Fn kAssetsForTagGroup = harness::functionId("getAssetsForTagGroup");
+inline const Fn kGridPage = harness::functionId("getAssetGridPage");
+inline const Fn kFilteredAssets = harness::functionId("getFilteredAssets");
+inline const Fn kDateCounts = harness::functionId("getDateFilterCounts");
+inline const Fn kFiltersWithCounts = harness::functionId("getFiltersWithCounts");
+inline const Fn kRatingCounts = harness::functionId("getRatingCounts");
+inline const Fn kAddReaction = harness::functionId("addAssetReaction");
+inline const Fn kClearRecent = harness::functionId("clearRecentlyViewed");
+inline const Fn kDeleteAsset = harness::functionId("deleteAsset");
+inline const Fn kEnsureIndex = harness::functionId("ensureSearchIndex");
+inline const Fn kForceRestore = harness::functionId("forceRestoreAsDuplicate");
+inline const Fn kConflicts = harness::functionId("getActiveConflictsForTrashed");
+inline const Fn kMarkOpened = harness::functionId("markAssetOpened");
+inline const Fn kTrash = harness::functionId("moveAssetsToTrash");
+inline const Fn kMoveToManaged = harness::functionId("moveToManaged");
+inline const Fn kDeleteForGood = harness::functionId("permanentlyDeleteAssets");
+inline const Fn kRebuildIndex = harness::functionId("rebuildSearchIndex");
+inline const Fn kRemoveReaction = harness::functionId("removeAssetReaction");
+inline const Fn kRenameFile = harness::functionId("renameAssetFile");
+inline const Fn kRestoreAll = harness::functionId("restoreAllFromTrash");
+inline const Fn kRestore = harness::functionId("restoreAssetsFromTrash");
+inline const Fn kSetFavorite = harness::functionId("setAssetFavorite");
+inline const Fn kSetRatings = harness::functionId("setRatingForAssets");
+inline const Fn kUpdatePrompt = harness::functionId("updateAssetAiPrompt");
+inline const Fn kUpdateDescription = harness::functionId("updateAssetDescription");
+inline const Fn kUpdateLinks = harness::functionId("updateAssetLinks");
+inline const Fn kUpdateNotes = harness::functionId("updateAssetNotes");
+inline const Fn kUpdateRating = harness::functionId("updateAssetRating");
+inline const Fn kUpdateTitle = harness::functionId("updateAssetTitle");
+inline const Fn kWipeTrash = harness::functionId("wipeTrash");
+inline const Fn kGetAllTagGroups = harness::functionId("getAllTagGroups");
+inline const Fn kGetAllTags = harness::functionId("getAllTags");
+inline const Fn kStarredTags = harness::functionId("getStarredTags");
+inline const Fn kTagDetails = harness::functionId("getTagDetails");
+inline const Fn kTagsInGroup = harness::functionId("getTagsInGroup");
+inline const Fn kUncategorizedTags = harness::functionId("getUncategorizedTags");
+inline const Fn kAssetsByTag = harness::functionId("searchAssetsByTag");
+inline const Fn kSearchTags = harness::functionId("searchTags");
+inline const Fn kAddAlias = harness::functionId("addAliasToTag");
+inline const Fn kAddParent = harness::functionId("addParentToTag");
+inline const Fn kTagAsset = harness::functionId("addTagToAssetWithGroup");
+inline const Fn kTagAssets = harness::functionId("addTagToAssets");
+inline const Fn kAddTagToGroup = harness::functionId("addTagToGroup");
+inline const Fn kCreateTagGroup = harness::functionId("createTagGroup");
+inline const Fn kCreateTag = harness::functionId("createTagWithRelationships");
+inline const Fn kDeleteAllTags = harness::functionId("deleteAllTags");
+inline const Fn kDeleteTag = harness::functionId("deleteTag");
+inline const Fn kDeleteTagGroup = harness::functionId("deleteTagGroup");
+inline const Fn kRemoveAlias = harness::functionId("removeAliasFromTag");
+inline const Fn kUntagAll = harness::functionId("removeAllTagsFromAssets");
+inline const Fn kRemoveParent = harness::functionId("removeParentFromTag");
+inline const Fn kUntagAsset = harness::functionId("removeTagFromAsset");
+inline const Fn kUntagAssets = harness::functionId("removeTagFromAssets");
+inline const Fn kRemoveTagFromGroup = harness::functionId("removeTagFromGroup");
+inline const Fn kUpdateTag = harness::functionId("updateTagBasicInfo");
+inline const Fn kUpdateTagData = harness::functionId("updateTagCustomData");
+inline const Fn kUpdateTagGroup = harness::functionId("updateTagGroup");
+inline const Fn kStarTag = harness::functionId("updateTagStarredStatus");
+inline const Fn kCountSmart = harness::functionId("countSmartFolderQueries");
+inline const Fn kCreateSmart = harness::functionId("createSmartFolder");
+inline const Fn kDeleteSmart = harness::functionId("deleteSmartFolder");
+inline const Fn kExecuteChain = harness::functionId("executeSmartFolderQueries");
+inline const Fn kExecuteQuery = harness::functionId("executeSmartFolderQuery");
+inline const Fn kAllSmart = harness::functionId("getAllSmartFolders");
+inline const Fn kUpdateSmart = harness::functionId("updateSmartFolder");
+inline const Fn kAddToFolder = harness::functionId("addAssetToFolder");
+inline const Fn kAddManyToFolder = harness::functionId("addAssetsToFolder");
+inline const Fn kCreateFolder = harness::functionId("createFolder");
+inline const Fn kCreateFolderWithTree = harness::functionId("createFolderWithTree");
+inline const Fn kDeleteFolder = harness::functionId("deleteFolder");
+inline const Fn kAssetsInFolder = harness::functionId("getAssetsInFolder");
+inline const Fn kFolderCounts = harness::functionId("getFolderAssetCounts");
+inline const Fn kFolderLatest = harness::functionId("getFolderLatestThumbnails");
+inline const Fn kFolderTree = harness::functionId("getFolderTree");
+inline const Fn kRecursiveCounts = harness::functionId("getRecursiveAssetCounts");
+inline const Fn kRecursiveReferenced = harness::functionId("getRecursiveReferencedAssets");
+inline const Fn kLockFolder = harness::functionId("lockFolderSession");
+inline const Fn kRemoveFromFolder = harness::functionId("removeAssetFromFolder");
+inline const Fn kRemoveFolderPassword = harness::functionId("removeFolderPassword");
+inline const Fn kSetFolderPassword = harness::functionId("setFolderPassword");
+inline const Fn kTrashFolder = harness::functionId("trashAssetsInFolderRecursive");
+inline const Fn kUnlockFolder = harness::functionId("unlockFolderSession");
+inline const Fn kUpdateFolderMetadata = harness::functionId("updateFolderMetadata");
+inline const Fn kUpdateFolderProperties = harness::functionId("updateFolderProperties");
+inline const Fn kUpdateFolderWithTree = harness::functionId("updateFolderWithTree");
+inline const Fn kVerifyReferenced = harness::functionId("verifyReferencedAssets");
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -75,8 +140,9 @@ protected:
     {
         m_root = fs::temp_directory_path() / ("quonta-store-" + uuidV4());
         fs::create_directories(m_root / "app");
-        call<Unit>(254, (m_root / "app").string());
-        m_library = call<std::string>(41, m_root.string(), std::string("library"));
+        harness::installPostBox();
+        call<Unit>(harness::functionId("setupAppDataDir"), (m_root / "app").string());
+        m_library = call<std::string>(harness::functionId("createLibrary"), m_root.string(), std::string("library"));
     }
     void TearDown() override
     {
@@ -85,37 +151,10 @@ protected:
         fs::remove_all(m_root, ec);
     }
 
-    // Calls engine function `id` with the arguments in wire order.
-    template<class R, class... A> R call(int32_t id, const A &...args)
-    {
-        Writer w;
-        (Coder<A>::write(w, args), ...);
-        const auto reply = Runtime::instance().call(id, w.bytes().data(), w.bytes().size());
-        Reader r(reply.data(), reply.size());
-        const uint8_t code = r.getU8();
-        if (code != 0)
-            throw CallError(Coder<std::string>::read(r));
-        if constexpr (std::is_same_v<R, Unit>) {
-            r.expectEnd();
-            return Unit{};
-        } else {
-            R value = Coder<R>::read(r);
-            r.expectEnd();
-            return value;
-        }
-    }
+    // Calls engine function `id` with the arguments in wire order; CallError on an error reply.
+    template<class R, class... A> R call(int32_t id, const A &...args) { return harness::result<R>(harness::call(id, args...)); }
     // The error text of a call that must fail.
-    template<class... A> std::string callError(int32_t id, const A &...args)
-    {
-        try {
-            call<Unit>(id, args...);
-        } catch (const CallError &e) {
-            return e.what();
-        } catch (const WireError &) {
-            return "(call succeeded)";
-        }
-        return "(call succeeded)";
-    }
+    template<class... A> std::string callError(int32_t id, const A &...args) { return harness::errorOf(harness::call(id, args...)); }
 
     Library &lib() { return *AppState::instance().library(); }
     const fs::path &root() const { return m_root; }
@@ -152,33 +191,6 @@ protected:
 private:
     fs::path m_root;
     std::string m_library;
-};
-
-// Function ids of the calls the tests use.
-enum Fn : int32_t {
-    kGetSetting = 139, kSetSetting = 250, kDeleteSetting = 65, kClearAllSettings = 29, kSetMasterPassword = 247,
-    kChangeMasterPassword = 26, kDisableMasterPassword = 76, kVerifyMasterPassword = 290,
-    kGetAllAssets = 97, kGetAssetById = 102, kGetSocial = 106, kSearchLibrary = 239, kAssetsForTagGroup = 107,
-    kGridPage = 104, kFilteredAssets = 122, kDateCounts = 119, kFiltersWithCounts = 123, kRatingCounts = 134,
-    kAddReaction = 3, kClearRecent = 31, kDeleteAsset = 58, kEnsureIndex = 81, kForceRestore = 94, kConflicts = 96,
-    kMarkOpened = 185, kTrash = 190, kMoveToManaged = 191, kDeleteForGood = 193, kRebuildIndex = 202,
-    kRemoveReaction = 215, kRenameFile = 223, kRestoreAll = 227, kRestore = 228, kSetFavorite = 241,
-    kSetRatings = 249, kUpdatePrompt = 261, kUpdateDescription = 262, kUpdateLinks = 264, kUpdateNotes = 265,
-    kUpdateRating = 266, kUpdateTitle = 268, kWipeTrash = 292,
-    kGetAllTagGroups = 99, kGetAllTags = 100, kStarredTags = 143, kTagDetails = 144, kTagsInGroup = 145,
-    kUncategorizedTags = 151, kAssetsByTag = 238, kSearchTags = 240, kAddAlias = 2, kAddParent = 6,
-    kTagAsset = 7, kTagAssets = 8, kAddTagToGroup = 9, kCreateTagGroup = 47, kCreateTag = 48, kDeleteAllTags = 57,
-    kDeleteTag = 68, kDeleteTagGroup = 69, kRemoveAlias = 211, kUntagAll = 213, kRemoveParent = 219,
-    kUntagAsset = 220, kUntagAssets = 221, kRemoveTagFromGroup = 222, kUpdateTag = 278, kUpdateTagData = 279,
-    kUpdateTagGroup = 280, kStarTag = 281,
-    kCountSmart = 33, kCreateSmart = 44, kDeleteSmart = 66, kExecuteChain = 82, kExecuteQuery = 83,
-    kAllSmart = 98, kUpdateSmart = 276,
-    kAddToFolder = 4, kAddManyToFolder = 5, kCreateFolder = 39, kCreateFolderWithTree = 40, kDeleteFolder = 63,
-    kAssetsInFolder = 108, kFolderCounts = 124, kFolderLatest = 126, kFolderTree = 127, kRecursiveCounts = 135,
-    kRecursiveReferenced = 136, kLockFolder = 184, kRemoveFromFolder = 214, kRemoveFolderPassword = 216,
-    kSetFolderPassword = 245, kTrashFolder = 259, kUnlockFolder = 260, kUpdateFolderMetadata = 271,
-    kUpdateFolderProperties = 272, kUpdateFolderWithTree = 273,
-    kVerifyReferenced = 291,
 };
 
 using OptText = std::optional<std::string>;

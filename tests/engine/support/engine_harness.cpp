@@ -8,6 +8,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <random>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
 
 namespace harness {
 
@@ -16,6 +20,8 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 std::map<int64_t, std::vector<Message>> g_ports;
 int64_t g_nextPort = 1000;
+int64_t g_eventPort = 0;
+size_t g_eventsSeen = 0;
 
 bool post(int64_t port, void *raw)
 {
@@ -37,6 +43,19 @@ bool post(int64_t port, void *raw)
     it->second.push_back(std::move(m));
     g_changed.notify_all();
     return true;
+}
+
+int64_t eventPort()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int64_t port = openPort();
+        call("registerEventStream", std::to_string(port));
+        std::lock_guard lock(g_mutex);
+        g_eventPort = port;
+    });
+    std::lock_guard lock(g_mutex);
+    return g_eventPort;
 }
 } // namespace
 
@@ -71,12 +90,37 @@ bool waitForClose(int64_t port, std::chrono::milliseconds timeout)
     });
 }
 
-int32_t functionId(const std::string &name)
+std::vector<std::string> events()
 {
-    for (const auto &f : qe::allFunctions())
-        if (name == f.name)
-            return f.id;
-    throw std::runtime_error("no engine function " + name);
+    const int64_t port = eventPort();
+    std::lock_guard lock(g_mutex);
+    std::vector<std::string> out;
+    const auto &all = g_ports[port];
+    for (size_t i = g_eventsSeen; i < all.size(); ++i)
+        if (all[i].action == 0)
+            out.push_back(all[i].text);
+    return out;
+}
+
+void clearEvents()
+{
+    const int64_t port = eventPort();
+    std::lock_guard lock(g_mutex);
+    g_eventsSeen = g_ports[port].size();
+}
+
+int32_t functionId(std::string_view name)
+{
+    static const auto byName = [] {
+        std::unordered_map<std::string_view, int32_t> m;
+        for (const auto &f : qe::allFunctions())
+            m.emplace(f.name, f.id);
+        return m;
+    }();
+    auto it = byName.find(name);
+    if (it == byName.end())
+        throw std::runtime_error("no engine function " + std::string(name));
+    return it->second;
 }
 
 std::string Reply::errorText() const
@@ -85,14 +129,28 @@ std::string Reply::errorText() const
         return {};
     int32_t len = 0;
     std::memcpy(&len, bytes.data() + 1, 4);
-    return std::string(reinterpret_cast<const char *>(bytes.data() + 5), size_t(std::max(0, len)));
+    const size_t n = std::min(size_t(std::max(0, len)), bytes.size() - 5);
+    return std::string(reinterpret_cast<const char *>(bytes.data() + 5), n);
+}
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    m_path = fs::temp_directory_path() / ("quonta-test-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
 }
 
 TestLibrary::TestLibrary()
 {
     installPostBox();
     qe::AppState::instance().setAppDataDir(dir / "app");
-    path = result<std::string>(call("createLibrary", (dir.path()).string(), std::string("Test.quonta")));
+    path = result<std::string>(call("createLibrary", dir.path().string(), std::string("Test.quonta")));
     lib = qe::AppState::instance().library();
 }
 
