@@ -654,7 +654,7 @@ class Flow:
             d.type(SECOND_NAME)
             time.sleep(0.2)
             self.save_picture("%02d-library-name-typed" % self.step_no)
-            return "prompt seen (%s)" % prompt
+            return "prompt seen, its confirm button at %s" % (prompt,)
 
         def switched():
             win = state["win"]
@@ -793,16 +793,24 @@ class Flow:
             return "%s %s" % found
 
         def recovery_closed():
+            # Escape cancels the dialog; the recovery screen has no window buttons of its own, so
+            # the window is closed the keyboard way (the window manager's Alt+F4).
             d.key("Escape")
             time.sleep(0.8)
             win = state["win"]
-            d.click(win.x + win.w - 23, win.y + 20)
+            d.run(["xdotool", "windowactivate", "--sync", win.id], timeout=10, check=False)
+            d.key("alt+F4")
+            try:
+                wait_until("the recovery window to close", EXIT_TIMEOUT,
+                           lambda: win.id not in [w.id for w in d.windows()])
+            except StepFailed:
+                raise StepFailed("Escape, then Alt+F4 did not close the recovery window")
             try:
                 wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
             except StepFailed:
-                raise StepFailed("after Escape and the close button, quonta processes %r still run"
-                                 % self.our_processes())
-            return "exited"
+                raise StepFailed("the window closed, yet quonta processes %r still run %.0f s later"
+                                 % (self.our_processes(), EXIT_TIMEOUT))
+            return "window closed, quonta exited"
 
         self.steps((("recovery-screen", recovery_screen), ("recovery-folder-dialog", recovery_dialog),
                     ("recovery-closed", recovery_closed)))
