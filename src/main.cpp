@@ -201,10 +201,10 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     AppInitializationController *root = p.root;
-    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
+    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const QString &text) {
         if (root && (root->gate() == AppInitializationController::Gate::Onboarding
                      || root->gate() == AppInitializationController::Gate::Routed))
-            dispatcher->dispatch(event);
+            dispatcher->dispatch(text);
     });
     events->start();
 

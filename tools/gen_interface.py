@@ -2,12 +2,15 @@
 """Generates both sides of the engine interface from engine/interface/quonta_engine.idl.
 
 Outputs (all under --out):
-  client/engine_types.{h,cpp}      records, unions, enums with Qt types, text forms, equality
+  client/engine_types.{h,cpp}      records and unions with Qt types, text forms, equality
+  client/engine_enums.h            the enumerations (also read by the bridge's error types)
   client/engine_codec.{h,cpp}      WireCoder specialisations for every declared type
   client/engine_generated.{h,cpp}  EngineApi, EngineApiImpl, content hash
   client/engine_samples.h          sample values of every type (used by tests)
   client/api/<module>.{h,cpp}      one top-level wrapper per function, one file per module
   engine/engine_types.h            the same types with standard-library types (namespace qe)
+  engine/engine_enums.h            the enumerations alone (the error code of qe::Failure)
+  engine/handlers/<module>.h       the handler slots of one interface module
   engine/engine_codec.{h,cpp}      qe::Coder specialisations
   engine/engine_dispatch.{h,cpp}   qe::Handlers and the dispatch table
   interface_hash.txt               the content hash (for build logs)
@@ -275,8 +278,12 @@ def param_type(cpp_type):
 # ---------------------------------------------------------------- client (Qt) side
 
 def gen_client_types(idl, q):
-    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
+    # Enumerations have a header of their own, so the error code reaches the bridge's error
+    # types without every record.
+    e = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
          '#pragma once', '#include "bridge/engine_values.h"', '']
+    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
+         '#pragma once', '#include "bridge/engine_values.h"', '#include "engine_enums.h"', '']
     c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
          '#include "engine_types.h"', '']
     # forward declarations so records can refer to each other
@@ -287,11 +294,11 @@ def gen_client_types(idl, q):
     for n in idl.order:
         if n in idl.enums:
             vals = idl.enums[n]
-            h.append('enum class %s : qint32 { %s };' % (n, ', '.join(ident(v) for v in vals)))
-            h.append('QString toString(%s value);' % n)
-            h.append('inline size_t qHash(%s v, size_t seed = 0) { return ::qHash(qint32(v), seed); }' % n)
-            h.append('template<> struct EnumInfo<%s> { static constexpr qint32 count = %d; };' % (n, len(vals)))
-            h.append('')
+            e.append('enum class %s : qint32 { %s };' % (n, ', '.join(ident(v) for v in vals)))
+            e.append('QString toString(%s value);' % n)
+            e.append('inline size_t qHash(%s v, size_t seed = 0) { return ::qHash(qint32(v), seed); }' % n)
+            e.append('template<> struct EnumInfo<%s> { static constexpr qint32 count = %d; };' % (n, len(vals)))
+            e.append('')
             c.append('QString toString(%s value)\n{\n    switch (value) {' % n)
             for v in vals:
                 c.append('    case %s::%s: return QStringLiteral("%s.%s");' % (n, ident(v), n, v))
@@ -422,7 +429,7 @@ def gen_client_types(idl, q):
     for n in idl.order:
         if n in idl.records or n in idl.unions:
             emit(n)
-    return '\n'.join(h) + '\n', '\n'.join(c) + '\n'
+    return '\n'.join(h) + '\n', '\n'.join(c) + '\n', '\n'.join(e) + '\n'
 
 
 def gen_codec(idl, m, side):
@@ -529,7 +536,9 @@ def gen_client_api(idl, q, content_hash):
         captures = ', '.join([ident(a['name']) for a in sorted_params(fn)])
         write_body = ' '.join(writes) if writes else '(void)w;'
         c.append('%s EngineApiImpl::%s(%s)\n{' % (res, method_name(fn), params))
-        c.append('    auto encode = [%s](WireWriter &w) { %s };' % (captures, write_body))
+        # A named std::function, not a lambda-typed local: a coroutine frame holding a lambda has
+        # a member without linkage, which GCC reports for every function in a unity build.
+        c.append('    EngineEncodeFn encode = [%s](WireWriter &w) { %s };' % (captures, write_body))
         if fn['kind'] == 'async':
             c.append('    co_return co_await handler().runAsyncCall<%s>(%d, std::move(encode), %s);'
                      % (rt, fn['id'], ERR_KIND[fn['err']]))
@@ -557,11 +566,14 @@ def gen_client_wrappers(idl, q):
         by_module.setdefault(fn['module'], []).append(fn)
     for module, fns in by_module.items():
         base = module_file(module)
+        # The header names only the records: a caller recompiles when a function of this module
+        # changes, not when any function of the interface does.
         h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
              '// Top-level wrappers of the engine module "%s".' % module, '#pragma once',
-             '#include "engine_generated.h"', '']
+             '#include "engine_types.h"', '#include "bridge/engine_stream.h"', '#include <QCoroTask>',
+             '#include <memory>', '']
         c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-             '#include "%s.h"' % base, '#include "bridge/engine_lib.h"', '']
+             '#include "%s.h"' % base, '#include "engine_generated.h"', '#include "bridge/engine_lib.h"', '']
         for fn in fns:
             if not fn['wrapper']:
                 continue
@@ -621,17 +633,19 @@ def gen_client_samples(idl, q):
 # ---------------------------------------------------------------- engine (std) side
 
 def gen_engine_types(idl, s):
+    e = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
+         '#include <cstdint>', '', 'namespace qe {', '']
+    for n in idl.order:
+        if n in idl.enums:
+            e.append('enum class %s : int32_t { %s };' % (n, ', '.join(ident(v) for v in idl.enums[n])))
+            e.append('inline const char *nameOf(%s v)\n{\n    static const char *const names[] = {%s};\n    return names[int32_t(v)];\n}'
+                     % (n, ', '.join('"%s"' % v for v in idl.enums[n])))
+    e.append('\n} // namespace qe\n')
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "abi/values.h"', '', 'namespace qe {', '']
+         '#include "abi/values.h"', '#include "engine_enums.h"', '', 'namespace qe {', '']
     for n in idl.order:
         if n in idl.records or n in idl.unions:
             h.append('struct %s;' % n)
-    h.append('')
-    for n in idl.order:
-        if n in idl.enums:
-            h.append('enum class %s : int32_t { %s };' % (n, ', '.join(ident(v) for v in idl.enums[n])))
-            h.append('inline const char *nameOf(%s v)\n{\n    static const char *const names[] = {%s};\n    return names[int32_t(v)];\n}'
-                     % (n, ', '.join('"%s"' % v for v in idl.enums[n])))
     h.append('')
     emitted = set()
 
@@ -689,26 +703,79 @@ def gen_engine_types(idl, s):
                             ' && '.join('%s == o.%s' % (ident(f['name']), ident(f['name'])) for f in mem['fields']) or 'true'))
             h.append('inline bool %s::operator==(const %s &o) const { return value == o.value; }' % (n, n))
     h.append('\n} // namespace qe\n')
-    return '\n'.join(h) + '\n'
+    return '\n'.join(h) + '\n', '\n'.join(e) + '\n'
+
+
+def handler_group(module):
+    """The slot group of one interface module: "tags/read" -> TagsReadHandlers in handlers/tags_read.h."""
+    return camel_path(module) + 'Handlers', 'handlers/%s.h' % module.replace('/', '_')
+
+
+def modules_in_order(idl):
+    out = []
+    for fn in idl.functions:
+        if fn['module'] not in out:
+            out.append(fn['module'])
+    return out
+
+
+def slot_decl(fn, s):
+    args = [s.cpp(a['type']) for a in fn['args']]
+    if fn['kind'] in ('stream', 'syncstream'):
+        args = ['StreamSink'] + args
+    return '    std::function<%s(%s)> %s;' % (s.cpp(fn['result']), ', '.join(args), ident(fn['name']))
+
+
+def gen_engine_handler_groups(idl, s):
+    """One header per interface module with that module's slots, so an engine module that fills
+    them recompiles only when one of its own functions changes."""
+    files = {'handlers/module_handlers.h': '\n'.join([
+        '// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once', '',
+        'namespace qe {', '',
+        '// The slot groups one engine module fills: ModuleHandlers<TagsReadHandlers, TagsWriteHandlers>.',
+        '// Its register function sees these groups only; registerInto (engine_dispatch.h) copies them',
+        '// in from the whole table and back out.',
+        'template<class... Groups> struct ModuleHandlers : Groups... {};', '',
+        '} // namespace qe', ''])}
+    for module in modules_in_order(idl):
+        name, path = handler_group(module)
+        h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
+             '#include "engine_types.h"', '#include "abi/stream_sink.h"', '#include "handlers/module_handlers.h"',
+             '#include <functional>', '', 'namespace qe {', '',
+             '// The engine functions of the module "%s"; an empty slot answers "Not implemented".' % module,
+             'struct %s {' % name]
+        for fn in idl.functions:
+            if fn['module'] == module:
+                h.append(slot_decl(fn, s))
+        h += ['};', '', '} // namespace qe', '']
+        files[path] = '\n'.join(h)
+    return files
 
 
 def gen_engine_dispatch(idl, s, content_hash):
+    groups = [handler_group(m) for m in modules_in_order(idl)]
     h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "engine_codec.h"', '#include "abi/stream_sink.h"', '#include <functional>', '', 'namespace qe {', '',
+         '#include "engine_codec.h"', '#include "abi/stream_sink.h"', '#include <functional>']
+    h += ['#include "%s"' % path for _, path in groups]
+    h += ['', 'namespace qe {', '',
          'inline constexpr int32_t kContentHash = %d;' % content_hash, '',
          'enum class ErrorKind { Text, EngineException, None };',
          'enum class CallKind { Async, Sync, Stream, SyncStream };', '',
          'struct FunctionInfo {\n    int32_t id;\n    const char *name;\n    const char *module;\n    CallKind kind;\n    ErrorKind error;\n};',
          'const FunctionInfo *findFunction(int32_t id);', 'const std::vector<FunctionInfo> &allFunctions();', '',
-         '// One slot per engine function; a module fills in the slots it implements.',
-         '// A slot left empty answers an error naming the function.',
-         'struct Handlers {']
-    for fn in idl.functions:
-        args = [s.cpp(a['type']) for a in fn['args']]
-        if fn['kind'] in ('stream', 'syncstream'):
-            args = ['StreamSink'] + args
-        h.append('    std::function<%s(%s)> %s;' % (s.cpp(fn['result']), ', '.join(args), ident(fn['name'])))
-    h.append('};\n')
+         '// One slot per engine function, grouped by interface module; a module fills in the slots it',
+         '// implements. A slot left empty answers an error naming the function.',
+         'struct Handlers : %s {};' % ', '.join(name for name, _ in groups), '',
+         '// Runs a module\'s register function on the groups it names, then stores what it filled in.',
+         'template<class... Groups> void registerInto(Handlers &handlers, void (*reg)(ModuleHandlers<Groups...> &))',
+         '{',
+         '    ModuleHandlers<Groups...> slots{static_cast<Groups &>(handlers)...};',
+         '    reg(slots);',
+         '    ((static_cast<Groups &>(handlers) = static_cast<Groups &>(slots)), ...);',
+         '}',
+         '// A register function that still takes the whole table.',
+         'inline void registerInto(Handlers &handlers, void (*reg)(Handlers &)) { reg(handlers); }']
+    h.append('')
     h.append('// Decodes the arguments of function `id`, runs its handler and writes the success reply.')
     h.append('// Throws what the handler throws; a function without a handler throws NotImplemented.')
     h.append('void invoke(const Handlers &handlers, int32_t id, Reader &args, Writer &reply);\n')
@@ -750,7 +817,8 @@ def gen_engine_dispatch(idl, s, content_hash):
 # ---------------------------------------------------------------- main
 
 def outputs(idl):
-    names = ['client/engine_types.h', 'client/engine_types.cpp', 'client/engine_codec.h', 'client/engine_codec.cpp',
+    names = ['client/engine_enums.h', 'engine/engine_enums.h',
+             'client/engine_types.h', 'client/engine_types.cpp', 'client/engine_codec.h', 'client/engine_codec.cpp',
              'client/engine_generated.h', 'client/engine_generated.cpp', 'client/engine_samples.h',
              'engine/engine_types.h', 'engine/engine_codec.h', 'engine/engine_codec.cpp',
              'engine/engine_dispatch.h', 'engine/engine_dispatch.cpp', 'interface_hash.txt']
@@ -760,6 +828,7 @@ def outputs(idl):
             modules.append(fn['module'])
     for mod in modules:
         names += ['client/%s.h' % module_file(mod), 'client/%s.cpp' % module_file(mod)]
+    names += ['engine/handlers/module_handlers.h'] + ['engine/' + handler_group(mod)[1] for mod in modules]
     return names
 
 
@@ -797,15 +866,17 @@ def main():
     if opts.hash_salt:
         ch = ((ch + opts.hash_salt + (1 << 31)) % (1 << 32)) - (1 << 31)
     files = {}
-    files['client/engine_types.h'], files['client/engine_types.cpp'] = gen_client_types(idl, q)
+    files['client/engine_types.h'], files['client/engine_types.cpp'], files['client/engine_enums.h'] = gen_client_types(idl, q)
     files['client/engine_codec.h'], files['client/engine_codec.cpp'] = gen_codec(idl, q, 'qt')
     files['client/engine_generated.h'], files['client/engine_generated.cpp'] = gen_client_api(idl, q, ch)
     files['client/engine_samples.h'] = gen_client_samples(idl, q)
     for k, v in gen_client_wrappers(idl, q).items():
         files['client/' + k] = v
-    files['engine/engine_types.h'] = gen_engine_types(idl, s)
+    files['engine/engine_types.h'], files['engine/engine_enums.h'] = gen_engine_types(idl, s)
     files['engine/engine_codec.h'], files['engine/engine_codec.cpp'] = gen_codec(idl, s, 'std')
     files['engine/engine_dispatch.h'], files['engine/engine_dispatch.cpp'] = gen_engine_dispatch(idl, s, ch)
+    for k, v in gen_engine_handler_groups(idl, s).items():
+        files['engine/' + k] = v
     files['interface_hash.txt'] = '%d\n' % ch
     for name, text in files.items():
         write_if_changed(os.path.join(opts.out, name), text)

@@ -160,10 +160,10 @@ void AppState::initApp()
     if (path.empty() && !list.known.empty())
         path = list.known.front();
     if (path.empty())
-        throw Failure("NoLibraryConfigured");
+        throw Failure("NoLibraryConfigured", EngineErrorCode::noLibraryConfigured);
     std::error_code ec;
     if (!fs::is_directory(path, ec))
-        throw Failure("LibraryNotFound: " + path);
+        throw Failure("LibraryNotFound: " + path, EngineErrorCode::libraryNotFound);
     setCurrent(Library::open(path));
 }
 
@@ -174,7 +174,7 @@ std::string AppState::createLibrary(const std::string &parentDir, const std::str
         throw Failure("Invalid library name: " + name);
     std::error_code ec;
     if (parentDir.empty() || !fs::is_directory(parentDir, ec))
-        throw Failure("Library path does not exist: " + parentDir);
+        throw Failure("Library path does not exist: " + parentDir, EngineErrorCode::libraryNotFound);
     const std::string path = normalisePath((fs::path(parentDir) / name).string());
     // The library holds the user's files and their metadata: only its owner may enter it.
     // An existing folder is left as the user made it.
@@ -196,7 +196,7 @@ std::string AppState::createLibrary(const std::string &parentDir, const std::str
 void AppState::loadLibrary(const std::string &rawPath)
 {
     if (rawPath.empty())
-        throw Failure("Library path does not exist: ");
+        throw Failure("Library path does not exist: ", EngineErrorCode::libraryNotFound);
     const std::string path = normalisePath(rawPath);
     auto lib = Library::open(path);
     std::lock_guard lock(m_mutex);
@@ -225,7 +225,7 @@ std::shared_ptr<Library> AppState::library() const
 {
     std::lock_guard lock(m_mutex);
     if (!m_current)
-        throw Failure("NoLibraryConfigured");
+        throw Failure("NoLibraryConfigured", EngineErrorCode::noLibraryConfigured);
     return m_current;
 }
 

@@ -1,6 +1,6 @@
 #include "core/util.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 #include <chrono>
 #include <cstdio>

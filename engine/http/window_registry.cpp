@@ -3,7 +3,7 @@
 #include "core/app_state.h"
 #include "core/events.h"
 #include "store/library.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
 
 #include <cerrno>
@@ -415,7 +415,7 @@ bool WindowRegistry::handoffToUi(const std::string &libraryId)
     {
         std::lock_guard lock(m_handoffMutex);
         if (!m_handoffs.insert(libraryId).second)
-            throw Failure("handoff_in_progress: another hand-off of this library is under way");
+            throw Failure("handoff_in_progress: another hand-off of this library is under way", EngineErrorCode::handoffBusy);
     }
     struct Done {
         WindowRegistry *self;

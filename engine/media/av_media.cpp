@@ -1,6 +1,6 @@
 #include "media/av_media.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
 #include "media/content_hash.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,8 +4,9 @@
 #include "http/desktop_sessions.h"
 #include "core/events.h"
 #include "import/importer.h"
-#include "abi/modules.h"
-#include "abi/runtime.h"
+#include "handlers/api_server.h"
+#include "handlers/init.h"
+#include "core/failure.h"
 #include "http/window_registry.h"
 
 #include <atomic>
@@ -92,7 +93,7 @@ void shutdownApiServerModule()
     }
 }
 
-void registerApiServerModule(Handlers &h)
+void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
 {
     h.registerEventStream = [](StreamSink sink) { Events::instance().subscribe(sink); };
 
@@ -131,7 +132,7 @@ void registerApiServerModule(Handlers &h)
             if (auto id = takeRequestedLibraryId(); id && !id->empty()) {
                 const auto path = findKnownLibraryPath(*id);
                 if (!path)
-                    throw Failure("LibraryNotFound: no known library has the id " + *id);
+                    throw Failure("LibraryNotFound: no known library has the id " + *id, EngineErrorCode::libraryNotFound);
                 AppState::instance().loadLibrary(*path);
             } else {
                 base();

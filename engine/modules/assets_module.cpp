@@ -4,14 +4,18 @@
 #include "store/audio_waveform.h"
 #include "store/asset_store.h"
 #include "store/filter_query.h"
-#include "abi/modules.h"
-#include "abi/runtime.h"
+#include "handlers/assets_grid_page.h"
+#include "handlers/assets_read.h"
+#include "handlers/assets_write.h"
+#include "handlers/filters_counts.h"
+#include "handlers/filters_queries.h"
+#include "core/failure.h"
 #include "store/search_index.h"
 #include "store/tag_store.h"
 
 namespace qe {
 
-void registerAssetsModule(Handlers &h)
+void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h)
 {
     auto lib = [] { return AppState::instance().library(); };
 

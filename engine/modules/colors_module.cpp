@@ -3,9 +3,9 @@
 #include "store/asset_store.h"
 #include "import/importer.h"
 #include "media/media_probe.h"
-#include "abi/modules.h"
+#include "handlers/colors.h"
 #include "media/previews.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 namespace qe {
 
@@ -19,7 +19,7 @@ Asset requireAssetForColors(Library &lib, const std::string &assetId)
 }
 } // namespace
 
-void registerColorsModule(Handlers &h)
+void registerColorsModule(ModuleHandlers<ColorsHandlers> &h)
 {
     h.getAssetColors = [](std::string assetId) {
         auto lib = AppState::instance().library();

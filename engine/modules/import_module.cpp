@@ -1,7 +1,7 @@
 // Import, relink and the library path.
 #include "core/app_state.h"
 #include "import/importer.h"
-#include "abi/modules.h"
+#include "handlers/import.h"
 #include "abi/runtime.h"
 
 namespace qe {
@@ -11,12 +11,12 @@ std::shared_ptr<Library> openLibraryForImport()
 {
     auto lib = AppState::instance().libraryOrNull();
     if (!lib)
-        throw Failure("Database not initialized: no library is open");
+        throw Failure("Database not initialized: no library is open", EngineErrorCode::libraryNotReady);
     return lib;
 }
 } // namespace
 
-void registerImportModule(Handlers &h)
+void registerImportModule(ModuleHandlers<ImportHandlers> &h)
 {
     h.importAssetsStream = [](StreamSink sink, std::vector<std::string> paths, std::optional<std::string> folderId,
                               std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
@@ -35,7 +35,7 @@ void registerImportModule(Handlers &h)
     h.getLibraryPath = [] {
         auto lib = AppState::instance().libraryOrNull();
         if (!lib)
-            throw Failure("FileSystem not initialized: no library is open");
+            throw Failure("FileSystem not initialized: no library is open", EngineErrorCode::libraryNotReady);
         return lib->path();
     };
 

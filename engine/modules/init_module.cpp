@@ -1,11 +1,11 @@
 // Engine start-up and library management.
 #include "core/app_state.h"
-#include "abi/modules.h"
-#include "abi/runtime.h"
+#include "handlers/init.h"
+#include "core/failure.h"
 
 namespace qe {
 
-void registerInitModule(Handlers &h)
+void registerInitModule(ModuleHandlers<InitHandlers> &h)
 {
     auto &app = AppState::instance();
     h.setupAppDataDir = [&app](std::string dir) { app.setAppDataDir(dir); };

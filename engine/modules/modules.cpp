@@ -5,41 +5,41 @@
 
 namespace qe {
 
-void registerInitModule(Handlers &h);
-void registerApiServerModule(Handlers &h);
-void registerImportModule(Handlers &h);
-void registerFolderScanModule(Handlers &h);
-void registerIconsModule(Handlers &h);
-void registerThumbnailOpsModule(Handlers &h);
-void registerColorsModule(Handlers &h);
-void registerSettingsModule(Handlers &h);
-void registerAssetsModule(Handlers &h);
-void registerTagsModule(Handlers &h);
-void registerFoldersModule(Handlers &h);
-void registerSmartFoldersModule(Handlers &h);
-void registerVerificationModule(Handlers &h);
-void registerBackupModule(Handlers &h);
-void registerCrossImportModule(Handlers &h);
+void registerInitModule(ModuleHandlers<InitHandlers> &h);
+void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h);
+void registerImportModule(ModuleHandlers<ImportHandlers> &h);
+void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h);
+void registerIconsModule(ModuleHandlers<IconsHandlers> &h);
+void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h);
+void registerColorsModule(ModuleHandlers<ColorsHandlers> &h);
+void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h);
+void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h);
+void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h);
+void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h);
+void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h);
+void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h);
+void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
+void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
 void registerModules(Handlers &h)
 {
-    registerInitModule(h);
-    registerApiServerModule(h);
-    registerImportModule(h);
-    registerFolderScanModule(h);
-    registerIconsModule(h);
-    registerThumbnailOpsModule(h);
-    registerColorsModule(h);
-    registerSettingsModule(h);
-    registerAssetsModule(h);
-    registerTagsModule(h);
-    registerFoldersModule(h);
-    registerSmartFoldersModule(h);
-    registerVerificationModule(h);
-    registerBackupModule(h);
-    registerCrossImportModule(h);
+    registerInto(h, registerInitModule);
+    registerInto(h, registerApiServerModule);
+    registerInto(h, registerImportModule);
+    registerInto(h, registerFolderScanModule);
+    registerInto(h, registerIconsModule);
+    registerInto(h, registerThumbnailOpsModule);
+    registerInto(h, registerColorsModule);
+    registerInto(h, registerSettingsModule);
+    registerInto(h, registerAssetsModule);
+    registerInto(h, registerTagsModule);
+    registerInto(h, registerFoldersModule);
+    registerInto(h, registerSmartFoldersModule);
+    registerInto(h, registerVerificationModule);
+    registerInto(h, registerBackupModule);
+    registerInto(h, registerCrossImportModule);
 }
 
 void shutdownModules()

@@ -1,11 +1,11 @@
 // Per-library settings and the master password.
 #include "core/app_state.h"
-#include "abi/modules.h"
+#include "handlers/settings.h"
 #include "store/settings_store.h"
 
 namespace qe {
 
-void registerSettingsModule(Handlers &h)
+void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
 {
     auto lib = [] { return AppState::instance().library(); };
     h.getSetting = [lib](std::string key) { return getSetting(*lib(), key); };

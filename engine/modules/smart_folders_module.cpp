@@ -1,11 +1,11 @@
 // Smart folders: storage and query evaluation.
 #include "core/app_state.h"
-#include "abi/modules.h"
+#include "handlers/smart_folders.h"
 #include "store/smart_folder_store.h"
 
 namespace qe {
 
-void registerSmartFoldersModule(Handlers &h)
+void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h)
 {
     auto lib = [] { return AppState::instance().library(); };
     h.getAllSmartFolders = [lib] { return allSmartFolders(*lib()); };

@@ -1,11 +1,12 @@
 // Tags, tag groups and tag assignments.
 #include "core/app_state.h"
-#include "abi/modules.h"
+#include "handlers/tags_read.h"
+#include "handlers/tags_write.h"
 #include "store/tag_store.h"
 
 namespace qe {
 
-void registerTagsModule(Handlers &h)
+void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h)
 {
     auto lib = [] { return AppState::instance().library(); };
 

@@ -1,8 +1,9 @@
 // The missing-file check and opening a file in the default application.
 #include "core/app_state.h"
 #include "store/asset_edit.h"
-#include "abi/modules.h"
-#include "abi/runtime.h"
+#include "handlers/helpers.h"
+#include "handlers/verification.h"
+#include "core/failure.h"
 
 #include <filesystem>
 #include <spawn.h>
@@ -36,7 +37,7 @@ void openWithDefaultApplication(const std::string &path)
 }
 } // namespace
 
-void registerVerificationModule(Handlers &h)
+void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h)
 {
     h.verifyReferencedAssets = [] { return verifyReferencedFiles(*AppState::instance().library()); };
     h.openFileInSystem = [](std::string path) { openWithDefaultApplication(path); };

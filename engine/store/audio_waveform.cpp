@@ -1,7 +1,7 @@
 #include "store/audio_waveform.h"
 
 #include "store/asset_store.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "core/util.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
 #include "store/library.h"
 
-#include "abi/runtime.h"
+#include "core/failure.h"
 #include "store/schema.h"
 #include "core/util.h"
 
@@ -26,7 +26,7 @@ std::shared_ptr<Library> Library::open(const fs::path &folder)
 {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        throw Failure("Library path does not exist: " + folder.string());
+        throw Failure("Library path does not exist: " + folder.string(), EngineErrorCode::libraryNotFound);
     if (!fs::is_regular_file(folder / kDatabaseFile, ec))
         throw Failure("Not a Quonta library (no " + std::string(kDatabaseFile) + "): " + folder.string());
     auto db = std::make_unique<Database>(folder / kDatabaseFile, false);

@@ -1,7 +1,7 @@
 #include "store/settings_store.h"
 
 #include "core/events.h"
-#include "abi/runtime.h"
+#include "core/failure.h"
 
 #include <nlohmann/json.hpp>
 #include <sodium.h>

@@ -2,15 +2,30 @@
 
 #include "bridge/engine_lib.h"
 
+namespace {
+// The code that follows the text of an error reply; replies without one are `unspecified`.
+EngineErrorCode readErrorCode(WireReader &r)
+{
+    if (r.remaining() < 4)
+        return EngineErrorCode::unspecified;
+    const qint32 code = r.getI32();
+    return code > 0 && code < EnumInfo<EngineErrorCode>::count ? EngineErrorCode(code) : EngineErrorCode::unspecified;
+}
+} // namespace
+
 void throwReplyFailure(quint8 action, WireReader &r, EngineErrorKind error, QByteArrayView raw)
 {
     switch (action) {
     case 1:
         switch (error) {
-        case EngineErrorKind::Text:
-            throw EngineTextError(WireCoder<QString>::read(r));
-        case EngineErrorKind::EngineException:
-            throw EngineException(WireCoder<QString>::read(r));
+        case EngineErrorKind::Text: {
+            QString text = WireCoder<QString>::read(r);
+            throw EngineTextError(std::move(text), readErrorCode(r));
+        }
+        case EngineErrorKind::EngineException: {
+            QString text = WireCoder<QString>::read(r);
+            throw EngineException(std::move(text), readErrorCode(r));
+        }
         case EngineErrorKind::None: {
             QStringList bytes;
             for (char c : raw)

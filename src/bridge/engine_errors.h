@@ -2,21 +2,36 @@
 // form; callers catch `EngineError` at the boundary of a user action and show `message()`.
 #pragma once
 
+#include "engine_enums.h"
+
 #include <QByteArray>
 #include <QString>
 #include <exception>
 
 class EngineError : public std::exception {
 public:
-    explicit EngineError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit EngineError(QString message, EngineErrorCode code = EngineErrorCode::unspecified)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code)
+    {
+    }
     const QString &message() const { return m_message; }
+    // What the failure is about, for callers that act on its kind; never match the message.
+    EngineErrorCode code() const { return m_code; }
     virtual QString toString() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    EngineErrorCode m_code;
 };
+
+// The code of an engine failure; `unspecified` for anything else.
+inline EngineErrorCode engineErrorCode(const std::exception &e)
+{
+    const auto *engine = dynamic_cast<const EngineError *>(&e);
+    return engine ? engine->code() : EngineErrorCode::unspecified;
+}
 
 // A plain error text from the engine: it is the message itself, unwrapped.
 class EngineTextError : public EngineError {

@@ -1,5 +1,7 @@
 #include "bridge/engine_lib.h"
+#include "engine_generated.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -8,7 +10,16 @@
 
 namespace {
 constexpr const char *kLibraryName = "libbridge.so";
+// Where a development build keeps the engine, relative to the folder of the running executable
+// (never to the working directory, which anyone who starts the program can choose).
 constexpr const char *kDevelopmentDir = "../../backend/engine/bridge/target/release/";
+
+QString developmentEngineDir()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QDir exeDir = exe.isEmpty() ? QDir(QCoreApplication::applicationDirPath()) : QFileInfo(exe).dir();
+    return QDir::cleanPath(exeDir.absoluteFilePath(QString::fromLatin1(kDevelopmentDir)));
+}
 
 uint8_t *unavailableBufferNew(int32_t)
 {
@@ -19,8 +30,7 @@ uint8_t *unavailableBufferNew(int32_t)
 EngineLibraryHandle EngineLibraryHandle::open()
 {
     const QByteArray env = qgetenv("ENGINE_NATIVE_LIB_DIR");
-    const QString base = env.isNull() ? QDir::current().absoluteFilePath(QString::fromLatin1(kDevelopmentDir))
-                                      : QString::fromLocal8Bit(env);
+    const QString base = env.isNull() ? developmentEngineDir() : QString::fromLocal8Bit(env);
     return openFrom(QDir(base).absoluteFilePath(QString::fromLatin1(kLibraryName)));
 }
 

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "bridge/engine_call.h"
-#include "engine_generated.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <memory>
+
+class EngineApiImpl; // engine_generated.h: only the wrappers need the whole call surface
 
 // The opened native library and how it was found (shown in lookup errors).
 struct EngineLibraryHandle {

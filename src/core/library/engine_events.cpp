@@ -11,11 +11,12 @@
 #include "core/utils/app_exception.h"
 #include "bridge/engine_stream.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
+#include <QLoggingCategory>
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcEngineEvents, "quonta.engine.events")
 
 EngineEventStream::EngineEventStream(std::function<WindowService *()> windowService, QObject *parent)
     : QObject(parent), m_windowService(std::move(windowService))
@@ -98,6 +99,34 @@ EngineEventDispatcher::EngineEventDispatcher(Handlers handlers, QObject *parent)
 {
     if (!m_handlers.currentLibraryId)
         m_handlers.currentLibraryId = [] { return ::getCurrentLibraryId(); };
+    m_importSettle.setSingleShot(true);
+    m_importSettle.setInterval(kImportSettleMs);
+    connect(&m_importSettle, &QTimer::timeout, this, &EngineEventDispatcher::flushImportedAssets);
+}
+
+void EngineEventDispatcher::collectImportedAsset(const QString &assetId)
+{
+    // One refresh per burst: each asset restarts the settle timer, within the longest delay.
+    if (!m_burstAge.isValid())
+        m_burstAge.start();
+    if (!assetId.isEmpty())
+        m_importedAssetIds.append(assetId);
+    if (m_burstAge.elapsed() >= kImportMaxDelayMs)
+        flushImportedAssets();
+    else
+        m_importSettle.start();
+}
+
+void EngineEventDispatcher::flushImportedAssets()
+{
+    m_importSettle.stop();
+    if (!m_burstAge.isValid())
+        return;
+    m_burstAge.invalidate();
+    const QStringList ids = std::exchange(m_importedAssetIds, {});
+    if (m_handlers.assetsImported)
+        m_handlers.assetsImported(ids);
+    emit assetsImported(ids);
 }
 
 void EngineEventDispatcher::subscribe(EngineEventStream &stream)
@@ -154,7 +183,6 @@ QStringList textsOf(const QJsonValue &list)
 
 void EngineEventDispatcher::dispatch(const QString &text)
 {
-    qInfo().noquote() << "BRIDGE EVENT RECEIVED:" << text;
     try {
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
@@ -163,31 +191,30 @@ void EngineEventDispatcher::dispatch(const QString &text)
                                                                                   : "not an object");
         const QJsonObject event = doc.object();
         if (isLibraryScopedImportEvent(event) && !importEventTargetsLibrary(event, m_handlers.currentLibraryId())) {
-            qInfo().noquote() << "Ignoring import event for another library:"
-                              << event.value(QLatin1String("library_id")).toVariant().toString();
+            qCDebug(lcEngineEvents) << "Ignoring an import event of another library";
             return;
         }
         const QString type = event.value(QLatin1String("type")).toString();
         if (type == QLatin1String("AssetImported")) {
             const QString assetId = optionalText(event, "asset_id");
-            qInfo().noquote() << "Asset Imported:" << assetId << "-> Refreshing Grid & Tags";
             if (m_handlers.assetImported)
                 m_handlers.assetImported(assetId);
+            collectImportedAsset(assetId);
         } else if (type == QLatin1String("SETTING_CHANGED")) {
             const QString key = optionalText(event, "key");
-            qInfo().noquote() << "Setting Changed:" << key;
+            qCDebug(lcEngineEvents).noquote() << "Setting changed:" << key;
             if (m_handlers.settingChanged)
                 m_handlers.settingChanged(key);
         } else if (type == QLatin1String("SWITCH_LIBRARY")) {
             const QString path = requiredText(event.value(QLatin1String("payload")).toObject(), "path");
-            qInfo().noquote() << "Switching Library to:" << path;
+            qCDebug(lcEngineEvents) << "The engine asks to switch the library";
             if (m_handlers.switchLibrary)
                 m_handlers.switchLibrary(path);
         } else if (type == QLatin1String("LIBRARY_RESTORED")) {
             // Every window of the restored library reloads; other libraries are not concerned.
             if (!importEventTargetsLibrary(event, m_handlers.currentLibraryId()))
                 return;
-            qInfo().noquote() << "Library restored from a recovery point -> reloading library state";
+            qCDebug(lcEngineEvents) << "Library restored from a recovery point: reloading library state";
             if (m_handlers.libraryRestored)
                 m_handlers.libraryRestored();
         } else if (type == QLatin1String("ImportProgress")) {
@@ -206,16 +233,15 @@ void EngineEventDispatcher::dispatch(const QString &text)
                     dup.candidates.append(item.toObject());
             dup.requestedFolderIds = textsOf(event.value(QLatin1String("requested_folder_ids")));
             dup.requestedTagNames = textsOf(event.value(QLatin1String("requested_tag_names")));
-            qInfo().noquote() << "Duplicate Detected from Bridge:" << dup.newFilePath << "(Source:" << dup.source << ")";
             if (dup.source == QLatin1String("BrowserExtension")) {
-                qInfo().noquote() << "Skipping the duplicate dialog: the browser extension resolves it itself";
+                qCDebug(lcEngineEvents) << "Skipping the duplicate dialog: the browser extension resolves it itself";
                 return;
             }
             if (m_handlers.duplicateDetected)
                 m_handlers.duplicateDetected(dup);
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Event parse error:" << errorText(e);
+        qCWarning(lcEngineEvents).noquote() << "Event parse error:" << errorText(e);
     }
 }
 
@@ -225,17 +251,17 @@ EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppSc
     Handlers h;
     QPointer<QObject> alive(lifetime);
     AppScope *s = &scope;
-    h.assetImported = [alive, s](const QString &) {
-        // Each import schedules its own refresh, once the engine has settled the new asset.
-        QTimer::singleShot(500, alive.data(), [s] {
-            if (AssetGridNotifier *grid = s->assetGridProvider())
-                grid->refreshAssets();
-            s->allTagsProvider()->invalidate();
-            s->tagGroupProvider()->invalidate();
-            s->tagsInGroupProvider().invalidateAll();
-            s->uncategorizedTagsProvider()->invalidate();
-            s->mainFiltersProvider()->invalidate();
-        });
+    h.assetsImported = [alive, s](const QStringList &) {
+        // Once per burst, after the engine settled it: the grid and the lists new assets change.
+        if (!alive)
+            return;
+        if (AssetGridNotifier *grid = s->assetGridProvider())
+            grid->refreshAssets();
+        s->allTagsProvider()->invalidate();
+        s->tagGroupProvider()->invalidate();
+        s->tagsInGroupProvider().invalidateAll();
+        s->uncategorizedTagsProvider()->invalidate();
+        s->mainFiltersProvider()->invalidate();
     };
     h.settingChanged = [s](const QString &key) {
         if (key == QLatin1String("recent_tags_list"))

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,7 +63,10 @@ class EngineEventDispatcher : public QObject {
 
 public:
     struct Handlers {
+        // Each imported asset of the open library, as it arrives.
         std::function<void(const QString &assetId)> assetImported;
+        // Once per burst of imports, with the burst's asset ids in arrival order.
+        std::function<void(const QStringList &assetIds)> assetsImported;
         std::function<void(const QString &key)> settingChanged;
         std::function<void(const QString &path)> switchLibrary;
         // The open library's database was replaced from a recovery point.
@@ -71,6 +76,11 @@ public:
         // The id of the library the engine has open.
         std::function<QString()> currentLibraryId;
     };
+
+    // A burst of imports ends once no asset arrived for kImportSettleMs, and never lasts longer
+    // than kImportMaxDelayMs, so a long import still refreshes the views now and then.
+    static constexpr int kImportSettleMs = 500;
+    static constexpr int kImportMaxDelayMs = 2000;
 
     explicit EngineEventDispatcher(Handlers handlers, QObject *parent = nullptr);
 
@@ -89,6 +99,16 @@ public:
     static bool isLibraryScopedImportEvent(const QJsonObject &event);
     static bool importEventTargetsLibrary(const QJsonObject &event, const QString &currentLibraryId);
 
+signals:
+    // The assets of one import burst, once: views that keep a list apply them as a delta.
+    void assetsImported(const QStringList &assetIds);
+
 private:
+    void collectImportedAsset(const QString &assetId);
+    void flushImportedAssets();
+
     Handlers m_handlers;
+    QTimer m_importSettle;
+    QElapsedTimer m_burstAge;
+    QStringList m_importedAssetIds;
 };

@@ -98,8 +98,7 @@ QCoro::Task<DesktopLibraryRestoreOutcome> DesktopLifecycleOrchestrator::runResto
     try {
         noOwner = co_await m_callbacks.handoffLibraryOwner(libraryId);
     } catch (const std::exception &e) {
-        const QString text = errorText(e);
-        if (text.contains(QLatin1String("handoff_busy")) || text.contains(QLatin1String("handoff_in_progress")))
+        if (engineErrorCode(e) == EngineErrorCode::handoffBusy)
             co_return DesktopLibraryRestoreOutcome::busy;
         throw;
     }

@@ -1,11 +1,16 @@
 // Loading the engine, the reply protocol and streams, against scripted stand-in engines.
 #include "bridge/engine_lib.h"
+#include "engine_generated.h"
 #include "bridge/wait_for.h"
 #include "api/init.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFile>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <dlfcn.h>
 
 namespace {
@@ -117,13 +122,30 @@ private slots:
         QVERIFY(lib.isInitialized());
     }
 
-    void withoutVariableUsesTheDevelopmentFolderThenThePlainName()
+    void withoutVariableUsesTheDevelopmentFolderBesideTheExecutableThenThePlainName()
     {
+        // An engine planted where the development folder would be from the working directory
+        // (the stand-in engine, which every init refuses) must never be loaded.
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString planted = work.filePath(QStringLiteral("backend/engine/bridge/target/release"));
+        QVERIFY(QDir().mkpath(planted));
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/libbridge.so"), planted + QStringLiteral("/libbridge.so")));
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("a/b"))));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.filePath(QStringLiteral("a/b"))));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+
         qunsetenv("ENGINE_NATIVE_LIB_DIR");
         EngineLib lib;
         quonta::waitFor(lib.init());
-        QVERIFY(lib.binding().handle().debugText.startsWith(QStringLiteral("by open(libbridge.so)(after trying ")));
-        QVERIFY(lib.binding().handle().debugText.contains(QStringLiteral("backend/engine/bridge/target/release/libbridge.so")));
+        QVERIFY(lib.isInitialized());
+        const QString text = lib.binding().handle().debugText;
+        const QString besideExecutable = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                         + QStringLiteral("/../../backend/engine/bridge/target/release/libbridge.so"));
+        QCOMPARE(text, QStringLiteral("by open(libbridge.so)(after trying ") + besideExecutable
+                           + QStringLiteral(" but it does not exist)"));
+        QVERIFY(!text.contains(work.path()));
     }
 
     void contentHashMismatchFailsBeforeWiring()
@@ -199,6 +221,35 @@ private slots:
         const int freesBefore = fake.syncFrees();
         QCOMPARE(run(true), expected);
         QCOMPARE(fake.syncFrees(), freesBefore + 1); // freed exactly once, even when decoding threw
+    }
+
+    void errorCodesFollowTheText_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("code");
+        const auto code = [](qint32 c) { return QByteArray(reinterpret_cast<const char *>(&c), 4); };
+        QTest::newRow("with its code") << textReply(1, "LibraryNotFound: /x") + code(2) << int(EngineErrorCode::libraryNotFound);
+        QTest::newRow("without a code") << textReply(1, "LibraryNotFound: /x") << int(EngineErrorCode::unspecified);
+        QTest::newRow("a code this client does not know") << textReply(1, "LibraryNotFound: /x") + code(99)
+                                                           << int(EngineErrorCode::unspecified);
+    }
+    void errorCodesFollowTheText()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, code);
+        Fake fake;
+        fake.connect();
+        for (const auto kind : {EngineErrorKind::Text, EngineErrorKind::EngineException}) {
+            fake.setAsyncReply(reply);
+            try {
+                quonta::waitFor(fake.handler.runAsyncCall<QString>(118, [](WireWriter &) {}, kind));
+                QFAIL("the error reply was taken for a value");
+            } catch (const EngineError &e) {
+                QCOMPARE(e.message(), QStringLiteral("LibraryNotFound: /x"));
+                QCOMPARE(int(e.code()), code);
+                QCOMPARE(int(engineErrorCode(e)), code);
+            }
+        }
     }
 
     void argumentsGoOutInWireOrder()

@@ -3,6 +3,7 @@
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/lifecycle/desktop_lifecycle_orchestrator.h"
 #include "core/utils/app_exception.h"
+#include "bridge/engine_errors.h"
 #include "bridge/wait_for.h"
 
 #include <QCoroTimer>
@@ -193,7 +194,7 @@ private slots:
         steps.launchAnswer = launches;
         steps.handoff = [handoff]() -> bool {
             if (handoff == 2)
-                throw AppException(QStringLiteral("handoff_in_progress: another hand-off of this library is under way"));
+                throw EngineTextError(QStringLiteral("another hand-off of this library is under way"), EngineErrorCode::handoffBusy);
             if (handoff == 3)
                 throw AppException(QStringLiteral("database is locked"));
             return handoff == 1;
