@@ -376,6 +376,9 @@ class Flow:
 
     def main_window(self, pid=None, timeout=STEP_TIMEOUT):
         def find():
+            if self.main is not None and not self.app_alive():
+                raise StepFailed("quonta exited (status %s) before showing a window; log tail:\n%s"
+                                 % (self.main.returncode, self.log_tail()))
             wins = [w for w in self.desktop.windows() if pid is None or w.pid == pid]
             return wins[0] if wins else None
         return wait_until("a quonta window", timeout, find)
@@ -832,6 +835,9 @@ class Flow:
             except Missing as e:
                 self.log("SKIP: %s is not installed" % e)
                 return SKIP
+            except StepFailed as e:
+                self.log("FAIL: the desktop could not be set up: %s" % e)
+                return 1
             try:
                 self.run_flow()
             except StepFailed:
