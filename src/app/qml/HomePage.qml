@@ -8,7 +8,8 @@ import Quonta.Widgets
 Item {
     id: page
 
-    readonly property var pathProvider: Shell.scope ? Shell.scope.libraryPathProvider : null
+    // The scope is not a QML type yet (it has no module of its own), so qmllint cannot type it.
+    readonly property var pathProvider: Shell.scope ? Shell.scope.libraryPathProvider : null // qmllint disable type
     readonly property string libraryPath: pathProvider && pathProvider.value !== undefined ? pathProvider.value : ""
 
     QuontaGlassContainer {
@@ -29,8 +30,8 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.libraryPath.length > 0 ? Shell.displayName(page.libraryPath) : ""
                 color: Theme.current.primaryTextColor
-                font.family: "Inter"
-                font.pixelSize: 22
+                font.family: Typography.family
+                font.pixelSize: Typography.headline
                 font.weight: 600
             }
         }

@@ -34,22 +34,17 @@ Item {
             width: Math.min(implicitWidth, selector.maximumLabelWidth)
             text: dropdown.label
             elide: Text.ElideRight
-            font.family: "Inter"
-            font.pointSize: 14
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
             font.weight: Font.DemiBold
             color: Theme.current.primaryTextColor
         }
         Item { width: 4; height: 1 }
-        // The drop-down arrow is no library icon: drawn straight from the icon font.
-        Text {
+        // The drop-down arrow is no library icon: one of the interface's own glyphs.
+        QuontaIcon {
             anchors.verticalCenter: parent.verticalCenter
-            width: 20
-            height: 20
-            text: "\ue5c5"
-            font.family: "Material Icons"
-            font.pixelSize: 20
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+            size: 20
+            iconId: "ui:arrow_drop_down"
             color: Theme.current.secondaryTextColor
         }
     }

@@ -61,7 +61,8 @@ Rectangle {
                     // a sample count the surface does not support only earns a warning.
                     layer.enabled: true
                     layer.smooth: true
-                    layer.textureSize: Qt.size(128 * Screen.devicePixelRatio, 128 * Screen.devicePixelRatio)
+                    // Qt 6.4 types Qt.size() as a QSizeF, which the texture size takes at run time.
+                    layer.textureSize: Qt.size(128 * Screen.devicePixelRatio, 128 * Screen.devicePixelRatio) // qmllint disable type
                     transform: Scale { xScale: 64 / 24; yScale: 64 / 24 }
                     ShapePath {
                         strokeColor: screen.orangeAccent
@@ -97,8 +98,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: screen.texts.text("libraryNotFoundTitle")
                 color: "white"
-                font.family: "Inter"
-                font.pixelSize: 24
+                font.family: Typography.family
+                font.pixelSize: Typography.headlineLarge
                 font.bold: true
             }
             Item { width: 1; height: 16 }
@@ -108,8 +109,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: screen.texts.text("libraryNotFoundLocation")
                 color: screen.grey
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
             }
             Item { width: 1; height: 8 }
             Rectangle {
@@ -134,7 +135,7 @@ Rectangle {
                     text: screen.libraryPath
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.family: controller.pathFontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Typography.body
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     elide: Text.ElideRight
@@ -147,8 +148,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: screen.texts.text("libraryNotFoundHint")
                 color: screen.grey
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
             }
             Item { width: 1; height: 32 }
             Text {
@@ -159,8 +160,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: controller.error
                 color: screen.redAccent
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
             }
             Item { visible: controller.error !== ""; width: 1; height: 16 }
             Item {
@@ -196,8 +197,8 @@ Rectangle {
                         elide: Text.ElideRight
                         text: screen.texts.text("libraryNotFoundForget")
                         color: screen.redAccent
-                        font.family: "Inter"
-                        font.pixelSize: 14
+                        font.family: Typography.family
+                        font.pixelSize: Typography.bodyLarge
                         font.weight: Font.Medium
                     }
                     MouseArea {
@@ -222,8 +223,8 @@ Rectangle {
                         elide: Text.ElideRight
                         text: screen.texts.text("libraryNotFoundLocate")
                         color: "white"
-                        font.family: "Inter"
-                        font.pixelSize: 14
+                        font.family: Typography.family
+                        font.pixelSize: Typography.bodyLarge
                         font.weight: Font.Medium
                     }
                     MouseArea {

@@ -17,7 +17,8 @@ Onboarding {
     Binding {
         target: page.coordinator
         property: "scope"
-        value: Shell.scope
+        // The scope is not a QML type yet (it has no module of its own), so qmllint cannot type it.
+        value: Shell.scope // qmllint disable type
     }
 
     onFinished: {

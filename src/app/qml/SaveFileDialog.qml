@@ -21,7 +21,7 @@ Item {
         parentWindow: root.Window.window
         fileMode: FileDialog.SaveFile
         currentFolder: root.startFolder
-        selectedFile: root.startFolder.toString() === "" ? "" : root.startFolder + "/" + encodeURIComponent(root.fileName)
+        selectedFile: String(root.startFolder) === "" ? "" : root.startFolder + "/" + encodeURIComponent(root.fileName)
         onAccepted: {
             const url = selectedFile.toString()
             root.answered(url.startsWith("file://") ? decodeURIComponent(url.substring(7)) : url)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.Localization
+import Quonta.Theme
 
 // The start-up status while the first-launch question is open ("Loading...") or failed
 // ("Error" with Retry). Its colours are fixed: no library theme is known yet.
@@ -52,30 +53,31 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: root.isError ? root.texts.text("error") : root.texts.text("loading")
             color: "white"
-            font.family: "Inter"
-            font.pixelSize: 16
+            font.family: Typography.family
+            font.pixelSize: Typography.title
             font.weight: 500
         }
         Item { width: 1; height: 18; visible: root.isError }
         Button {
+            id: retryButton
             visible: root.isError
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\u21BB  " + root.texts.text("retry")
-            font.family: "Inter"
-            font.pixelSize: 14
+            font.family: Typography.family
+            font.pixelSize: Typography.bodyLarge
             font.weight: 500
             leftPadding: 24
             rightPadding: 24
             topPadding: 10
             bottomPadding: 10
             contentItem: Text {
-                text: parent.text
-                font: parent.font
+                text: retryButton.text
+                font: retryButton.font
                 color: "black"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { radius: 20; color: parent.hovered ? Qt.lighter("#8CA7FF", 1.08) : "#8CA7FF" }
+            background: Rectangle { radius: 20; color: retryButton.hovered ? Qt.lighter("#8CA7FF", 1.08) : "#8CA7FF" }
             onClicked: root.retry()
         }
     }

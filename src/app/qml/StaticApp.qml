@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
@@ -46,8 +47,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Initializing Quonta..."
                     color: Theme.current.primaryTextColor
-                    font.family: "Inter"
-                    font.pixelSize: 16
+                    font.family: Typography.family
+                    font.pixelSize: Typography.title
                     font.letterSpacing: 1.2
                 }
             }
@@ -86,8 +87,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Initialization Error"
                     color: Theme.current.primaryTextColor
-                    font.family: "Inter"
-                    font.pixelSize: 20
+                    font.family: Typography.family
+                    font.pixelSize: Typography.headlineSmall
                     font.bold: true
                 }
                 Item { width: 1; height: 8 }
@@ -97,14 +98,14 @@ Item {
                     wrapMode: Text.Wrap
                     text: frame.start.startError
                     color: Theme.current.secondaryTextColor
-                    font.family: "Inter"
-                    font.pixelSize: 13
+                    font.family: Typography.family
+                    font.pixelSize: Typography.body
                 }
                 Item { width: 1; height: 24 }
                 Button {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Retry"
-                    font.family: "Inter"
+                    font.family: Typography.family
                     onClicked: frame.start.retry(frame)
                 }
             }

@@ -16,7 +16,13 @@
 
 namespace OnboardingStepNs {
 Q_NAMESPACE
-enum class OnboardingStep { welcome, create, open, migrate, complete };
+QML_NAMED_ELEMENT(OnboardingStep)
+// QML names enumeration values only from a capital letter: the views compare the capitalised
+// aliases, while the texts ("OnboardingStep.welcome", ...) keep the first, lower-case names.
+enum class OnboardingStep {
+    welcome, create, open, migrate, complete,
+    Welcome = welcome, Create = create, Open = open, Migrate = migrate, Complete = complete
+};
 Q_ENUM_NS(OnboardingStep)
 } // namespace OnboardingStepNs
 using OnboardingStepNs::OnboardingStep;
@@ -32,7 +38,7 @@ class OnboardingCoordinator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(OnboardingStepNs::OnboardingStep step READ step NOTIFY stepChanged)
-    // "OnboardingStep.welcome", …; QML compares this, as it cannot name lower-case enum values.
+    // "OnboardingStep.welcome", …, for logs and tests; views compare `step` itself.
     Q_PROPERTY(QString stepName READ stepName NOTIFY stepChanged)
     // The root that keeps the migrate step's hand-over for the steps after it and for itself.
     Q_PROPERTY(AppInitializationController *handOver READ handOver WRITE setHandOver NOTIFY handOverChanged)

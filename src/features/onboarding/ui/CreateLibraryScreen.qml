@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Localization
 import Quonta.Onboarding
+import Quonta.Theme
 
 // The create step: the configuration form, or a spinner while the engine makes the library.
 // The form is made anew after a failure with what the user had typed and chosen.
@@ -31,8 +33,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Localization.current.text("onboardingCreatingLibrary")
             color: screen.scheme.onSurface
-            font.family: "Inter"
-            font.pixelSize: 16
+            font.family: Typography.family
+            font.pixelSize: Typography.title
             font.weight: 600
         }
     }

@@ -1,9 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
+import Quonta.Icons
 
 // The library's name, look and place, drawn in the preset being chosen so the form previews it.
 // Choosing a look changes only this form; the library keeps it once it has been created.
@@ -39,7 +41,7 @@ Item {
     readonly property color primaryText: preset.primaryTextColor
     readonly property color secondaryText: preset.secondaryTextColor
     readonly property color inputIdle: preset.themeExtension.inputIdleColor
-    readonly property var sameVibePresets: Theme.presets.filter(p => p.isDark === step.dark)
+    readonly property var sameVibePresets: [...Theme.presets].filter(p => p.isDark === step.dark)
     readonly property string trimmedName: nameField.text.trim()
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -59,8 +61,8 @@ Item {
     }
 
     component SectionLabel: Text {
-        font.family: "Inter"
-        font.pixelSize: 11
+        font.family: Typography.family
+        font.pixelSize: Typography.caption
         font.weight: 800
         font.letterSpacing: 1.2
         color: step.secondaryText
@@ -110,14 +112,14 @@ Item {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        OnboardingIcon { name: "error_outline"; size: 20; color: step.pScheme.onError }
+                        QuontaIcon { iconId: "ui:error_outline"; size: 20; color: step.pScheme.onError }
                         Text {
                             width: column.width - 28 - 30
                             wrapMode: Text.Wrap
                             text: step.errorText
                             color: step.pScheme.onError
-                            font.family: "Inter"
-                            font.pixelSize: 13
+                            font.family: Typography.family
+                            font.pixelSize: Typography.body
                             font.weight: 500
                         }
                     }
@@ -130,7 +132,7 @@ Item {
                     height: 64
                     radius: 32
                     color: step.alpha(step.accent, 0.13)
-                    OnboardingIcon { anchors.centerIn: parent; name: "auto_awesome"; size: 32; color: step.accent }
+                    QuontaIcon { anchors.centerIn: parent; iconId: "ui:auto_awesome"; size: 32; color: step.accent }
                 }
                 Item { width: 1; height: 24 }
                 Text {
@@ -139,8 +141,8 @@ Item {
                     wrapMode: Text.Wrap
                     text: step.texts.text("onboardingPersonalizeTitle")
                     color: step.primaryText
-                    font.family: "Inter"
-                    font.pixelSize: 24
+                    font.family: Typography.family
+                    font.pixelSize: Typography.headlineLarge
                     font.weight: 800
                     font.letterSpacing: -1.0
                 }
@@ -151,8 +153,8 @@ Item {
                     wrapMode: Text.Wrap
                     text: step.texts.text("onboardingPersonalizeSubtitle")
                     color: step.secondaryText
-                    font.family: "Inter"
-                    font.pixelSize: 14
+                    font.family: Typography.family
+                    font.pixelSize: Typography.bodyLarge
                 }
                 Item { width: 1; height: 28 }
 
@@ -162,10 +164,10 @@ Item {
                     height: 60
                     radius: 16
                     color: step.alpha(step.inputIdle, 0.5)
-                    OnboardingIcon {
+                    QuontaIcon {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "drive_file_rename"
+                        iconId: "ui:drive_file_rename"
                         size: 22
                         color: step.secondaryText
                     }
@@ -174,8 +176,8 @@ Item {
                         y: 10
                         text: step.texts.text("onboardingLibraryName")
                         color: step.secondaryText
-                        font.family: "Inter"
-                        font.pixelSize: 12
+                        font.family: Typography.family
+                        font.pixelSize: Typography.small
                     }
                     TextField {
                         id: nameField
@@ -189,8 +191,8 @@ Item {
                         color: step.primaryText
                         selectionColor: step.alpha(step.accent, 0.4)
                         selectedTextColor: step.primaryText
-                        font.family: "Inter"
-                        font.pixelSize: 16
+                        font.family: Typography.family
+                        font.pixelSize: Typography.title
                         font.weight: 500
                         selectByMouse: true
                     }
@@ -212,10 +214,10 @@ Item {
                         color: step.primaryText
                         opacity: locationTap.pressed ? 0.1 : locationHover.hovered ? 0.05 : 0
                     }
-                    OnboardingIcon {
+                    QuontaIcon {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "location_on"
+                        iconId: "ui:location_on"
                         size: 22
                         color: step.secondaryText
                     }
@@ -227,8 +229,8 @@ Item {
                         Text {
                             text: step.texts.text("onboardingLocation")
                             color: step.secondaryText
-                            font.family: "Inter"
-                            font.pixelSize: 11
+                            font.family: Typography.family
+                            font.pixelSize: Typography.caption
                             font.weight: 500
                         }
                         Text {
@@ -238,16 +240,16 @@ Item {
                             maximumLineCount: 1
                             text: step.parentFolder.length > 0 ? step.parentFolder : step.texts.text("onboardingBrowseFolders")
                             color: step.primaryText
-                            font.family: "Inter"
-                            font.pixelSize: 14
+                            font.family: Typography.family
+                            font.pixelSize: Typography.bodyLarge
                             font.weight: 600
                         }
                     }
-                    OnboardingIcon {
+                    QuontaIcon {
                         anchors.right: parent.right
                         anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "folder_open"
+                        iconId: "ui:folder_open"
                         size: 22
                         color: step.accent
                     }
@@ -277,22 +279,22 @@ Item {
                             Text {
                                 text: step.texts.text("onboardingSelectVibe")
                                 color: step.primaryText
-                                font.family: "Inter"
-                                font.pixelSize: 14
+                                font.family: Typography.family
+                                font.pixelSize: Typography.bodyLarge
                                 font.weight: 700
                             }
                             Text {
                                 text: step.dark ? step.texts.text("onboardingVibeDark") : step.texts.text("onboardingVibeLight")
                                 color: step.secondaryText
-                                font.family: "Inter"
-                                font.pixelSize: 13
+                                font.family: Typography.family
+                                font.pixelSize: Typography.body
                             }
                         }
-                        OnboardingIcon {
+                        QuontaIcon {
                             anchors.right: parent.right
                             anchors.rightMargin: 4
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "expand_more"
+                            iconId: "ui:expand_more"
                             size: 24
                             color: step.secondaryText
                             rotation: vibeTile.expanded ? 180 : 0
@@ -318,6 +320,7 @@ Item {
                                     { label: "onboardingVibeLight", icon: "wb_sunny", dark: false, id: "clean_light" }
                                 ]
                                 Rectangle {
+                                    id: vibeCard
                                     required property var modelData
                                     readonly property bool selected: modelData.dark === step.dark
                                     objectName: "vibe-" + modelData.id
@@ -332,23 +335,23 @@ Item {
                                         id: cardColumn
                                         anchors.centerIn: parent
                                         spacing: 8
-                                        OnboardingIcon {
+                                        QuontaIcon {
                                             anchors.horizontalCenter: parent.horizontalCenter
-                                            name: modelData.icon
+                                            iconId: "ui:" + vibeCard.modelData.icon
                                             size: 28
-                                            color: parent.parent.selected ? "white" : step.secondaryText
+                                            color: vibeCard.selected ? "white" : step.secondaryText
                                         }
                                         Text {
                                             anchors.horizontalCenter: parent.horizontalCenter
-                                            text: step.texts.text(modelData.label)
-                                            color: parent.parent.selected ? "white" : step.secondaryText
-                                            font.family: "Inter"
-                                            font.pixelSize: 14
+                                            text: step.texts.text(vibeCard.modelData.label)
+                                            color: vibeCard.selected ? "white" : step.secondaryText
+                                            font.family: Typography.family
+                                            font.pixelSize: Typography.bodyLarge
                                             font.weight: 700
                                         }
                                     }
                                     HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                    TapHandler { onTapped: step.updateTheme(modelData.id) }
+                                    TapHandler { onTapped: step.updateTheme(vibeCard.modelData.id) }
                                 }
                             }
                         }
@@ -407,10 +410,10 @@ Item {
                                     border.color: swatch.selected ? step.accent
                                         : step.dark ? Qt.rgba(1, 1, 1, 0.15) : Qt.rgba(0, 0, 0, 0.08)
                                 }
-                                OnboardingIcon {
+                                QuontaIcon {
                                     anchors.centerIn: parent
                                     visible: swatch.selected
-                                    name: "check"
+                                    iconId: "ui:check"
                                     size: 22
                                     color: swatch.modelData.isDark ? "white" : Qt.rgba(0, 0, 0, 0xDD / 255)
                                 }
@@ -436,8 +439,8 @@ Item {
                             anchors.centerIn: parent
                             text: step.texts.text("onboardingBack")
                             color: step.secondaryText
-                            font.family: "Inter"
-                            font.pixelSize: 15
+                            font.family: Typography.family
+                            font.pixelSize: Typography.subtitle
                             font.weight: 600
                         }
                         HoverHandler { id: backHover; cursorShape: Qt.PointingHandCursor }
@@ -472,8 +475,8 @@ Item {
                             anchors.centerIn: parent
                             text: step.texts.text("onboardingCreateLibrary")
                             color: "white"
-                            font.family: "Inter"
-                            font.pixelSize: 16
+                            font.family: Typography.family
+                            font.pixelSize: Typography.title
                             font.weight: 700
                         }
                         HoverHandler { id: createHover; cursorShape: createButton.enabledNow ? Qt.PointingHandCursor : Qt.ArrowCursor }

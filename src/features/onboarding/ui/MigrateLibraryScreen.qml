@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Onboarding
+import Quonta.Icons
 
 // The migrate step: a qimport manifest, or an Eagle library converted into one, is left for
 // import after onboarding, and the create step comes next with a suggested name.
@@ -77,9 +78,9 @@ Item {
                             height: 40
                             radius: 20
                             color: backHover.hovered ? screen.alpha(Theme.current.primaryTextColor, 0.1) : "transparent"
-                            OnboardingIcon {
+                            QuontaIcon {
                                 anchors.centerIn: parent
-                                name: "arrow_back"
+                                iconId: "ui:arrow_back"
                                 size: 24
                                 color: Theme.current.primaryTextColor
                             }
@@ -91,8 +92,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: screen.texts.text("onboardingUniversalImport")
                         color: Theme.current.primaryTextColor
-                        font.family: "Inter"
-                        font.pixelSize: 28
+                        font.family: Typography.family
+                        font.pixelSize: Typography.display
                         font.weight: 700
                     }
                 }
@@ -101,7 +102,7 @@ Item {
                 Repeater {
                     model: [
                         { key: "qimport", title: "onboardingQimportSource", icon: "data_object", colour: "#FFB300" },
-                        { key: "eagle", title: "onboardingEagleSource", icon: "image_outlined", colour: "#42A5F5" }
+                        { key: "eagle", title: "onboardingEagleSource", icon: "image", colour: "#42A5F5" }
                     ]
                     Item {
                         id: source
@@ -130,9 +131,9 @@ Item {
                                 height: 52
                                 radius: 12
                                 color: screen.alpha(Qt.color(source.modelData.colour), 0.15)
-                                OnboardingIcon {
+                                QuontaIcon {
                                     anchors.centerIn: parent
-                                    name: source.modelData.icon
+                                    iconId: "ui:" + source.modelData.icon
                                     size: 28
                                     color: source.modelData.colour
                                 }
@@ -146,16 +147,16 @@ Item {
                                 elide: Text.ElideRight
                                 text: screen.texts.text(source.modelData.title)
                                 color: Theme.current.primaryTextColor
-                                font.family: "Inter"
-                                font.pixelSize: 16
+                                font.family: Typography.family
+                                font.pixelSize: Typography.title
                                 font.weight: 700
                             }
-                            OnboardingIcon {
+                            QuontaIcon {
                                 id: chevron
                                 anchors.right: parent.right
                                 anchors.rightMargin: 16
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: "chevron_right"
+                                iconId: "ui:chevron_right"
                                 size: 24
                                 color: Theme.current.secondaryTextColor
                             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Localization
 import Quonta.Routing
@@ -14,13 +15,13 @@ Item {
 
     readonly property alias coordinator: steps
     readonly property var scheme: palette.scheme
-    property Item currentLayer: null
+    property var currentLayer: null // the shown step layer (an item of stepLayer)
     signal finished()
 
     OnboardingCoordinator {
         id: steps
         onFinished: root.finished()
-        onStepChanged: root.showStep(stepName)
+        onStepChanged: root.showStep(steps.step)
     }
     OnboardingPalette {
         id: palette
@@ -37,7 +38,7 @@ Item {
             previous.leave(exitMs)
             currentLayer = null
         }
-        if (step === "OnboardingStep.welcome")
+        if (step === OnboardingStep.Welcome)
             return
         currentLayer = stepLayer.createObject(layers, { step: step })
         currentLayer.enter(enterMs)
@@ -51,7 +52,7 @@ Item {
             objectName: "welcomeScreen"
             anchors.fill: parent
             scheme: root.scheme
-            enabled: steps.stepName === "OnboardingStep.welcome"
+            enabled: steps.step === OnboardingStep.Welcome
             onCreateLibrary: steps.createLibrary()
             onOpenLibrary: steps.openLibrary()
             onMigrate: steps.migrate()
@@ -67,7 +68,7 @@ Item {
         id: stepLayer
         Item {
             id: layer
-            property string step
+            property int step: OnboardingStep.Welcome
             objectName: "stepLayer"
             anchors.fill: parent
             opacity: 0
@@ -125,9 +126,9 @@ Item {
                 anchors.topMargin: 52
                 anchors.rightMargin: 32
                 anchors.bottomMargin: 32
-                sourceComponent: layer.step === "OnboardingStep.create" ? createScreen
-                    : layer.step === "OnboardingStep.open" ? openScreen
-                    : layer.step === "OnboardingStep.migrate" ? migrateScreen
+                sourceComponent: layer.step === OnboardingStep.Create ? createScreen
+                    : layer.step === OnboardingStep.Open ? openScreen
+                    : layer.step === OnboardingStep.Migrate ? migrateScreen
                     : completionScreen
             }
         }

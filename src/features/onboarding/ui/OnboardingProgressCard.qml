@@ -1,5 +1,6 @@
 import QtQuick
 import Quonta.Widgets
+import Quonta.Theme
 
 // A small frosted card with a spinner over one line: the completion card and the open step's
 // loading card.
@@ -37,8 +38,8 @@ GlassModalContainer {
             wrapMode: Text.Wrap
             text: card.text
             color: card.scheme.onSurface
-            font.family: "Inter"
-            font.pixelSize: 16
+            font.family: Typography.family
+            font.pixelSize: Typography.title
             font.weight: 700
         }
     }

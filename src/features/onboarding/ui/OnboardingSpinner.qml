@@ -7,7 +7,7 @@ Canvas {
     property real size: 30
     property real strokeWidth: 3
     property color color: "white"
-    property real phase: 0 // 0..1 over one turn
+    property real phase // 0..1 over one turn, driven by the animation below
 
     width: size
     height: size

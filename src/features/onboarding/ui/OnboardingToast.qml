@@ -1,4 +1,5 @@
 import QtQuick
+import Quonta.Theme
 
 // A plain message along the bottom of the window for a few seconds.
 Rectangle {
@@ -30,8 +31,8 @@ Rectangle {
         width: Math.min(implicitWidth, toast.parent ? toast.parent.width - 96 : implicitWidth)
         wrapMode: Text.Wrap
         color: toast.scheme.isDark ? "#313033" : "#F4EFF4"
-        font.family: "Inter"
-        font.pixelSize: 14
+        font.family: Typography.family
+        font.pixelSize: Typography.bodyLarge
     }
     Timer {
         id: hideTimer

@@ -3,6 +3,8 @@ import QtQuick.Window
 import Quonta.Localization
 import Quonta.Widgets
 import Quonta.Onboarding
+import Quonta.Icons
+import Quonta.Theme
 
 // The open step: the folder chooser opens as soon as the step is on screen. The step shows a
 // panel only when something went wrong, and a small card while the engine opens the library.
@@ -73,11 +75,11 @@ Item {
                 color: Qt.rgba(0xF4 / 255, 0x43 / 255, 0x36 / 255, 0.05)
                 border.width: 1
                 border.color: Qt.rgba(0xF4 / 255, 0x43 / 255, 0x36 / 255, 0.1)
-                OnboardingIcon {
+                QuontaIcon {
                     id: errorIcon
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "error_outline"
+                    iconId: "ui:error_outline"
                     size: 20
                     color: "#E53935"
                 }
@@ -92,8 +94,8 @@ Item {
                     wrapMode: Text.Wrap
                     text: controller.errorText
                     color: "#D32F2F"
-                    font.family: "Inter"
-                    font.pixelSize: 13
+                    font.family: Typography.family
+                    font.pixelSize: Typography.body
                     font.weight: 500
                 }
             }
@@ -104,7 +106,7 @@ Item {
                 height: 64
                 radius: 32
                 color: screen.alpha(screen.scheme.primaryContainer, 0.55)
-                OnboardingIcon { anchors.centerIn: parent; name: "folder_open"; size: 32; color: screen.scheme.primary }
+                QuontaIcon { anchors.centerIn: parent; iconId: "ui:folder_open"; size: 32; color: screen.scheme.primary }
             }
             Item { width: 1; height: 24 }
             Text {
@@ -113,8 +115,8 @@ Item {
                 wrapMode: Text.Wrap
                 text: screen.texts.text("onboardingOpenTitle")
                 color: screen.scheme.onSurface
-                font.family: "Inter"
-                font.pixelSize: 24
+                font.family: Typography.family
+                font.pixelSize: Typography.headlineLarge
                 font.weight: 800
                 font.letterSpacing: -1.0
             }
@@ -125,8 +127,8 @@ Item {
                 wrapMode: Text.Wrap
                 text: screen.texts.text("onboardingOpenSubtitle")
                 color: screen.scheme.onSurfaceVariant
-                font.family: "Inter"
-                font.pixelSize: 14
+                font.family: Typography.family
+                font.pixelSize: Typography.bodyLarge
             }
             Item { width: 1; height: 48 }
             Row {
@@ -142,8 +144,8 @@ Item {
                         anchors.centerIn: parent
                         text: screen.texts.text("onboardingCancel")
                         color: screen.scheme.onSurfaceVariant
-                        font.family: "Inter"
-                        font.pixelSize: 15
+                        font.family: Typography.family
+                        font.pixelSize: Typography.subtitle
                         font.weight: 600
                     }
                     HoverHandler { id: cancelHover; cursorShape: Qt.PointingHandCursor }
@@ -174,8 +176,8 @@ Item {
                         anchors.centerIn: parent
                         text: screen.texts.text("onboardingBrowseFolders")
                         color: screen.scheme.onPrimary
-                        font.family: "Inter"
-                        font.pixelSize: 16
+                        font.family: Typography.family
+                        font.pixelSize: Typography.title
                         font.weight: 700
                     }
                     HoverHandler { id: browseHover; cursorShape: Qt.PointingHandCursor }

@@ -1,5 +1,7 @@
 import QtQuick
 import Quonta.Widgets
+import Quonta.Icons
+import Quonta.Theme
 
 // A full-width button of the greeting card: 58 high, an icon and a label of size 16.
 Item {
@@ -65,9 +67,9 @@ Item {
     Row {
         anchors.centerIn: parent
         spacing: 10
-        OnboardingIcon {
+        QuontaIcon {
             anchors.verticalCenter: parent.verticalCenter
-            name: button.icon
+            iconId: "ui:" + button.icon
             size: 20
             color: button.foreground
         }
@@ -75,8 +77,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
             color: button.foreground
-            font.family: "Inter"
-            font.pixelSize: 16
+            font.family: Typography.family
+            font.pixelSize: Typography.title
             font.weight: 600
         }
     }

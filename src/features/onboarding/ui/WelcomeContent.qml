@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Localization
 import Quonta.Theme
@@ -71,8 +72,8 @@ GlassModalContainer {
                 wrapMode: Text.Wrap
                 text: card.texts.text("welcomeTitle")
                 color: card.scheme.onSurface
-                font.family: "Inter"
-                font.pixelSize: 36
+                font.family: Typography.family
+                font.pixelSize: Typography.displayLarge
                 font.weight: 700
                 font.letterSpacing: -0.7
                 lineHeight: 1.06
@@ -86,8 +87,8 @@ GlassModalContainer {
                 wrapMode: Text.Wrap
                 text: card.texts.text("onboardingWelcomeSubtitle")
                 color: card.scheme.onSurfaceVariant
-                font.family: "Inter"
-                font.pixelSize: 16
+                font.family: Typography.family
+                font.pixelSize: Typography.title
                 font.weight: 500
                 font.letterSpacing: 0.1
                 lineHeight: 1.4
