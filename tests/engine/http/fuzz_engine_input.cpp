@@ -111,6 +111,8 @@ bool runsUnderFuzzing(const std::string &name)
     return outside.count(name) == 0;
 }
 
+size_t g_calls = 0, g_decoded = 0;
+
 // Every call answers exactly one well-formed reply whose text is valid UTF-8.
 void callForReal(const qe::FunctionInfo &f, const uint8_t *args, size_t size)
 {
@@ -118,10 +120,13 @@ void callForReal(const qe::FunctionInfo &f, const uint8_t *args, size_t size)
         return;
     world();
     const auto reply = qe::Runtime::instance().call(f.id, args, size);
+    ++g_calls;
     if (reply.empty() || reply[0] > 3) {
         std::fprintf(stderr, "%s answered no valid reply\n", f.name);
         std::abort();
     }
+    if (reply[0] == 0)
+        ++g_decoded;
     if (reply[0] == 1 || reply[0] == 3) {
         int32_t len = -1;
         if (reply.size() >= 5)
@@ -199,6 +204,11 @@ void fuzzSocket(const uint8_t *data, size_t size)
 }
 
 } // namespace
+
+FuzzCounts fuzzCounts()
+{
+    return {g_calls, g_decoded};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -14,4 +14,10 @@ enum class FuzzMode : uint8_t {
 };
 inline constexpr uint8_t kFuzzModes = 6;
 
+// Calls the real engine ran, and how many of them succeeded.
+struct FuzzCounts {
+    size_t calls = 0, succeeded = 0;
+};
+FuzzCounts fuzzCounts();
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);

@@ -27,22 +27,31 @@ void putI32(Bytes &b, int32_t v)
     b.insert(b.end(), p, p + 4);
 }
 
+const std::string &someText(std::mt19937 &rng);
+
+// Only texts: the shape of most functions' arguments.
+Bytes texts(std::mt19937 &rng, int count)
+{
+    Bytes b;
+    for (int i = 0; i < count; ++i) {
+        const std::string &t = someText(rng);
+        putI32(b, int32_t(t.size()));
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    return b;
+}
+
 // Arguments shaped like the wire format often enough to get past decoding: texts (valid, empty,
 // long, not UTF-8), counts, flags and enumeration indexes, and now and then plain noise.
 Bytes arguments(std::mt19937 &rng)
 {
-    static const std::vector<std::string> texts = {
-        "", "a", "x.jpg", "00000000-0000-4000-8000-000000000000", "managed", "{}", "[1,2]", "{\"a\":",
-        "caf\xC3\xA9", "\xFF\xFE", "caf\xE9", "\xC3", "\xED\xA0\x80", std::string(300, 'q'), "../../etc/passwd",
-        "1000", "-1", "null", std::string("a\0b", 3),
-    };
     Bytes b;
     const int fields = int(rng() % 8);
     for (int i = 0; i < fields; ++i) {
         switch (rng() % 6) {
         case 0:
         case 1: {
-            const std::string &t = texts[rng() % texts.size()];
+            const std::string &t = someText(rng);
             putI32(b, int32_t(t.size()));
             b.insert(b.end(), t.begin(), t.end());
             break;
@@ -50,11 +59,8 @@ Bytes arguments(std::mt19937 &rng)
         case 2: { // a list of texts
             const int32_t n = int32_t(rng() % 3);
             putI32(b, n);
-            for (int32_t k = 0; k < n; ++k) {
-                const std::string &t = texts[rng() % texts.size()];
-                putI32(b, int32_t(t.size()));
-                b.insert(b.end(), t.begin(), t.end());
-            }
+            const Bytes items = texts(rng, n);
+            b.insert(b.end(), items.begin(), items.end());
             break;
         }
         case 3: // an optional's or a flag's byte
@@ -69,6 +75,16 @@ Bytes arguments(std::mt19937 &rng)
         }
     }
     return b;
+}
+
+const std::string &someText(std::mt19937 &rng)
+{
+    static const std::vector<std::string> texts = {
+        "", "a", "x.jpg", "00000000-0000-4000-8000-000000000000", "managed", "{}", "[1,2]", "{\"a\":",
+        "caf\xC3\xA9", "\xFF\xFE", "caf\xE9", "\xC3", "\xED\xA0\x80", std::string(300, 'q'), "../../etc/passwd",
+        "1000", "-1", "null", std::string("a\0b", 3),
+    };
+    return texts[rng() % texts.size()];
 }
 
 void run(const Bytes &input)
@@ -105,7 +121,7 @@ int main(int argc, char **argv)
     size_t generated = 0;
     for (size_t index = 0; index < functions.size(); ++index) {
         for (int k = 0; k < perFunction; ++k) {
-            const Bytes args = arguments(rng);
+            const Bytes args = k % 2 ? arguments(rng) : texts(rng, k / 2 % 4);
             for (FuzzMode mode : {FuzzMode::DecodeArguments, FuzzMode::CallByIndex}) {
                 Bytes input{uint8_t(mode), uint8_t(index >> 8), uint8_t(index & 0xFF)};
                 input.insert(input.end(), args.begin(), args.end());
@@ -120,6 +136,8 @@ int main(int argc, char **argv)
         run(noise);
         ++generated;
     }
-    std::printf("%zu seeds and %zu generated inputs over %zu functions: no crash\n", seeds, generated, functions.size());
+    const FuzzCounts counts = fuzzCounts();
+    std::printf("%zu seeds and %zu generated inputs over %zu functions: no crash; %zu real calls, %zu succeeded\n", seeds,
+                generated, functions.size(), counts.calls, counts.succeeded);
     return 0;
 }

@@ -44,7 +44,8 @@ protected:
     void SetUp() override
     {
         qe::resetUnlockAttempts();
-        port = result<uint16_t>(call("startApiServer", uint16_t(41596), std::string("1.0.1"), std::string("linux")));
+        // Any free port: test processes of other checkouts may run at the same time.
+        port = result<uint16_t>(call("startApiServer", uint16_t(0), std::string("1.0.1"), std::string("linux")));
         token = result<std::string>(call("desktopLibrarySession", lib.lib->id()));
         writeJpeg(src / "photo.jpg", 500, 250, {10, 160, 10}, {10, 10, 160});
         writeWav(src / "sound.wav", 0.5);

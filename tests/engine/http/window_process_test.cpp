@@ -176,7 +176,8 @@ TEST_F(WindowProcessTest, AChildStartedForALibraryIdOpensThatLibrary)
 
 TEST_F(WindowProcessTest, ShutdownStopsTheServerReleasesTheLibraryAndRunsOnce)
 {
-    const uint16_t port = result<uint16_t>(call("startApiServer", uint16_t(41596), std::string("1.0.1"), std::string("linux")));
+    // Any free port: a preferred one could be taken by another test process once this one stops.
+    const uint16_t port = result<uint16_t>(call("startApiServer", uint16_t(0), std::string("1.0.1"), std::string("linux")));
     EXPECT_FALSE(handoff(lib.lib->id()));
     EXPECT_EQ(result<bool>(call("beginProcessRuntimeShutdown")), true);
     EXPECT_EQ(result<bool>(call("beginProcessRuntimeShutdown")), true);
