@@ -2,10 +2,12 @@
 //
 //   bench_import [count] [work folder]
 //
-// Makes `count` (200) JPEG photos of 4000x3000 pixels, imports them into a new library (managed
-// copies, content hashes, facts, three preview sizes, palettes), then runs vipsthumbnail over
-// the same files once per preview size. Each phase runs in its own process so its peak memory
-// can be read on its own. Prints images per second for both and their ratio.
+// Makes `count` (200) pictures of 4000x3000 pixels, a mixed set (JPEG photos, every fourth a PNG
+// with alpha, every eighth a GIF), imports them into a new library (managed copies, content
+// hashes, facts, three preview sizes, palettes), then runs vipsthumbnail over the same files
+// once per preview size with the import's parallelism (one vipsthumbnail process per worker
+// thread, each over its share of the files). Each phase runs in its own process so its peak
+// memory can be read on its own. Prints images per second for both and their ratio.
 #include "core/app_state.h"
 #include "import/importer.h"
 #include "media/previews.h"
@@ -56,8 +58,21 @@ void generate(const fs::path &dir, int count)
                     }
                 VipsImage *image =
                     vips_image_new_from_memory(px.data(), px.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
-                const fs::path file = dir / ("photo_" + std::to_string(1000 + i) + ".jpg");
-                vips_jpegsave(image, file.c_str(), "Q", 90, nullptr);
+                const std::string stem = "photo_" + std::to_string(1000 + i);
+                bool saved = false;
+                if (i % 8 == 7) {
+                    saved = vips_gifsave(image, (dir / (stem + ".gif")).c_str(), nullptr) == 0;
+                } else if (i % 4 == 3) {
+                    VipsImage *alpha = nullptr;
+                    if (vips_bandjoin_const1(image, &alpha, 200.0, nullptr) == 0) {
+                        saved = vips_pngsave(alpha, (dir / (stem + ".png")).c_str(), "compression", 1, nullptr) == 0;
+                        g_object_unref(alpha);
+                    }
+                }
+                if (!saved) {
+                    vips_error_clear();
+                    vips_jpegsave(image, (dir / (stem + ".jpg")).c_str(), "Q", 90, nullptr);
+                }
                 g_object_unref(image);
             }
         });
@@ -69,7 +84,7 @@ std::vector<std::string> listPhotos(const fs::path &dir)
 {
     std::vector<std::string> files;
     for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".jpg")
+        if (e.path().extension() == ".jpg" || e.path().extension() == ".png" || e.path().extension() == ".gif")
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -93,26 +108,37 @@ int importPhase(const fs::path &photos, const fs::path &work)
 int vipsPhase(const fs::path &photos, const fs::path &work)
 {
     const auto files = listPhotos(photos);
+    // The same parallelism as the import: one process per worker thread, each over its share.
+    const size_t workers = std::max(1u, std::thread::hardware_concurrency());
     const auto start = std::chrono::steady_clock::now();
     for (qe::PreviewSize size : qe::kAllPreviewSizes) {
         const fs::path out = work / "vipsthumbnail" / qe::previewSizeName(size);
         fs::create_directories(out);
         const std::string side = std::to_string(qe::previewLongSide(size));
-        std::vector<std::string> args = {"vipsthumbnail", "--size", side + "x" + side, "--output",
-                                         (out / "%s.jpg[Q=82,strip]").string()};
-        args.insert(args.end(), files.begin(), files.end());
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execvp("vipsthumbnail", argv.data());
-            _exit(127);
+        std::vector<pid_t> children;
+        for (size_t w = 0; w < workers && w < files.size(); ++w) {
+            std::vector<std::string> args = {"vipsthumbnail", "--size", side + "x" + side, "--output",
+                                             (out / "%s.jpg[Q=82,strip]").string()};
+            for (size_t i = w; i < files.size(); i += workers)
+                args.push_back(files[i]);
+            std::vector<char *> argv;
+            for (auto &a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                execvp("vipsthumbnail", argv.data());
+                _exit(127);
+            }
+            children.push_back(pid);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        bool failed = false;
+        for (const pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        if (failed) {
             std::fprintf(stderr, "vipsthumbnail failed (is libvips-tools installed?)\n");
             return 1;
         }

@@ -1,6 +1,9 @@
-// Builds a library of 100,000 synthetic assets with tags and folders, then times the grid page
-// (first page and a deep page), a filtered query with a search text and the folder counts
-// through the engine's call surface, each next to a bare SQLite query for the same rows.
+// Builds a library of synthetic assets (100,000 by default) with tags and folders, then times
+// through the engine's call surface: grid pages at three depths (warm and right after a write),
+// a page while the sidebar counts run, the sidebar, folder, rating and date counts, and first
+// pages of filters and of a search. Each page stands next to the best hand-written query for
+// the same rows, timed the same way: a keyset query from the page's first key plus the
+// page's tag names (the engine's own per-page work), nothing added to one side only.
 //
 //   bench_library_store [asset count]
 #include "core/app_state.h"
@@ -18,7 +21,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <random>
+#include <thread>
 
 using namespace qe;
 namespace fs = std::filesystem;
@@ -56,30 +61,6 @@ template<class... A> std::vector<uint8_t> callEngine(int32_t id, const A &...arg
         std::exit(1);
     }
     return reply;
-}
-
-int64_t bareRows(Library &lib, const char *sql, const std::vector<std::string> &texts = {}, int64_t a = -1, int64_t b = -1)
-{
-    auto st = lib.db().prepare(sql);
-    int i = 1;
-    for (const auto &t : texts)
-        st.bind(i++, t);
-    if (a >= 0)
-        st.bind(i++, a);
-    if (b >= 0)
-        st.bind(i++, b);
-    int64_t n = 0;
-    while (st.step()) {
-        for (int c = 0; c < 27; ++c)
-            (void)st.text(c);
-        ++n;
-    }
-    return n;
-}
-
-void report(const char *what, double ours, double bare)
-{
-    std::printf("%-48s engine %8.2f ms   bare %8.2f ms   ratio %5.2f\n", what, ours, bare, ours / bare);
 }
 
 void note(const char *what, double ms)
@@ -147,6 +128,68 @@ void buildLibrary(Library &lib, int count)
 
 } // namespace
 
+namespace {
+
+// The bare yardstick for a grid page: the keyset query for the same rows, started from the
+// key of the page's first row (known beforehand, as a remembered anchor is), plus the same
+// tag-name query the engine runs for the page.
+struct Yardstick {
+    std::string sql;           // rows; binds: texts then the key
+    std::vector<std::string> texts;
+    std::string key;
+    int64_t seq = 0;
+};
+
+int64_t bareTagNames(Library &lib, const std::vector<int64_t> &seqs)
+{
+    auto q = lib.db().prepare("SELECT ta.asset_seq, t.name FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id "
+                              "WHERE ta.asset_seq IN (SELECT value FROM json_each(?)) "
+                              "ORDER BY ta.asset_seq, ta.added_at, t.name COLLATE NOCASE, t.id");
+    q.bind(1, jsonIntList(seqs));
+    int64_t n = 0;
+    while (q.step())
+        n += int64_t(q.text(1).size());
+    return n;
+}
+
+int64_t barePage(Library &lib, const Yardstick &y)
+{
+    auto st = lib.db().prepare(y.sql.c_str());
+    int i = 1;
+    for (const auto &t : y.texts)
+        st.bind(i++, t);
+    st.bind(i++, y.key).bind(i++, y.seq);
+    std::vector<int64_t> seqs;
+    seqs.reserve(300);
+    while (st.step()) {
+        for (int c = 0; c < 27; ++c)
+            (void)st.text(c);
+        seqs.push_back(st.int64(0));
+    }
+    bareTagNames(lib, seqs);
+    return int64_t(seqs.size());
+}
+
+// The key (import time, seq) of row `offset` of a keyed listing.
+std::pair<std::string, int64_t> keyAt(Library &lib, const std::string &keySql, const std::vector<std::string> &texts, int64_t offset)
+{
+    auto st = lib.db().prepare(keySql.c_str());
+    int i = 1;
+    for (const auto &t : texts)
+        st.bind(i++, t);
+    st.bind(i, offset);
+    if (!st.step())
+        return {"9999", INT64_MAX};
+    return {st.text(0), st.int64(1)};
+}
+
+void row(const std::string &what, double ours, double bare)
+{
+    std::printf("%-52s engine %8.2f ms   bare %8.2f ms   ratio %6.2f\n", what.c_str(), ours, bare, ours / bare);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
@@ -157,71 +200,145 @@ int main(int argc, char **argv)
     fs::create_directories(root / "app");
     auto &app = AppState::instance();
     app.setAppDataDir(root / "app");
-    if (reuse)
+    if (reuse) {
+        const auto openStart = Clock::now();
         app.loadLibrary(reuse);
-    else
+        note("open the library", millis(Clock::now() - openStart));
+    } else {
         app.createLibrary(root.string(), "library");
+        buildLibrary(*app.library(), count);
+    }
     auto lib = app.library();
-    if (!reuse)
-        buildLibrary(*lib, count);
-    const int total = int(countAssets(*lib, AssetFilter{AssetFilter_All{}}));
-
-    const int runs = 21;
-    const AssetFilter all{AssetFilter_All{}};
     Library &l = *lib;
-
-    report("grid page, offset 0, 300 rows",
-           median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); }), median(runs, [&] {
-               bareRows(l, (std::string(kBareColumns) + "WHERE deleted_at IS NULL ORDER BY imported_at DESC, seq DESC "
-                                                      "LIMIT ? OFFSET ?").c_str(),
-                        {}, 300, 0);
-               bareRows(l, "SELECT count(*) FROM assets WHERE deleted_at IS NULL");
-           }));
-    const std::string pageSql = std::string(kBareColumns) + "WHERE deleted_at IS NULL ORDER BY imported_at DESC, seq DESC LIMIT ? OFFSET ?";
-    note("bare rows alone, without the count", median(runs, [&] { bareRows(l, pageSql.c_str(), {}, 300, 0); }));
     {
-        // Any write (here: opening an asset) makes the next page count again.
-        const auto someId = findAssetIdsByHash(l, "h0");
+        const auto start = Clock::now();
+        callEngine(81);
+        note("ensureSearchIndex (check only)", millis(Clock::now() - start));
+    }
+    const int total = int(countAssets(l, AssetFilter{AssetFilter_All{}}));
+    std::printf("%d assets\n\n", total);
+    const int runs = 11;
+    const auto someId = findAssetIdsByHash(l, "h0");
+    auto write = [&] {
         if (!someId.empty())
             callEngine(185, someId.front());
-        const auto firstStart = Clock::now();
-        callEngine(104, all, uint32_t(0), uint32_t(300));
-        note("first page right after a change", millis(Clock::now() - firstStart));
+    };
+    // Median of the first call after a write, each run preceded by its own write.
+    auto afterWrite = [&](const std::function<void()> &fn) {
+        std::vector<double> t;
+        for (int i = 0; i < runs; ++i) {
+            write();
+            const auto start = Clock::now();
+            fn();
+            t.push_back(millis(Clock::now() - start));
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+
+    const std::string liveKeys = "SELECT imported_at, seq FROM assets WHERE deleted_at IS NULL "
+                                 "ORDER BY imported_at DESC, seq DESC LIMIT 1 OFFSET ?";
+    const std::string livePage = std::string(kBareColumns) + "WHERE deleted_at IS NULL AND (imported_at, seq) <= (?, ?) "
+                                                             "ORDER BY imported_at DESC, seq DESC LIMIT 300";
+    const AssetFilter all{AssetFilter_All{}};
+    for (const auto &[label, fraction] : std::vector<std::pair<const char *, double>>{{"0", 0.0}, {"50 %", 0.5}, {"99 %", 0.99}}) {
+        const uint32_t offset = uint32_t(double(total) * fraction);
+        const auto [key, seq] = keyAt(l, liveKeys, {}, offset);
+        const Yardstick y{livePage, {}, key, seq};
+        const double bare = median(runs, [&] { barePage(l, y); });
+        row(std::string("grid page, offset ") + label + ", warm", median(runs, [&] { callEngine(104, all, offset, uint32_t(300)); }), bare);
+        row(std::string("grid page, offset ") + label + ", right after a write",
+            afterWrite([&] { callEngine(104, all, offset, uint32_t(300)); }), bare);
     }
-    const uint32_t deep = uint32_t(total - total / 10);
-    const auto coldStart = Clock::now();
-    callEngine(104, all, deep, uint32_t(300));
-    const double cold = millis(Clock::now() - coldStart);
-    report("grid page, deep offset, 300 rows",
-           median(runs, [&] { callEngine(104, all, deep, uint32_t(300)); }), median(runs, [&] {
-               bareRows(l, (std::string(kBareColumns) + "WHERE deleted_at IS NULL ORDER BY imported_at DESC, seq DESC "
-                                                      "LIMIT ? OFFSET ?").c_str(),
-                        {}, 300, deep);
-               bareRows(l, "SELECT count(*) FROM assets WHERE deleted_at IS NULL");
-           }));
-    note("bare rows alone, without the count", median(runs, [&] { bareRows(l, pageSql.c_str(), {}, 300, deep); }));
-    std::printf("  (deep offset %u; the first deep page after a change took %.2f ms)\n", deep, cold);
+    {
+        // A page while the sidebar counts run on another thread, against the page alone.
+        const double alone = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
+        std::atomic<bool> stop{false};
+        std::thread counts([&] {
+            while (!stop)
+                callEngine(123);
+        });
+        const double during = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
+        stop = true;
+        counts.join();
+        row("grid page while getFiltersWithCounts runs (bare: alone)", during, alone);
+    }
+    std::printf("\n");
+    note("getFiltersWithCounts", median(runs, [&] { callEngine(123); }));
+    note("getFiltersWithCounts right after a write", afterWrite([&] { callEngine(123); }));
+    note("getFolderAssetCounts", median(runs, [&] { callEngine(124); }));
+    note("getRatingCounts", median(runs, [&] { callEngine(134); }));
+    const std::string today = isoFromMillis(nowMillis()).substr(0, 10);
+    note("getDateFilterCounts (DateAdded)", median(runs, [&] {
+             callEngine(119, std::string("DateAdded"), today + "T00:00:00.000Z", today + "T23:59:59.999Z");
+         }));
+    std::printf("\n");
 
-    const std::optional<std::string> query("harbor night");
-    const std::optional<std::vector<std::string>> columns;
-    int64_t hits = 0;
-    report("filtered query, search \"harbor night\"",
-           median(runs, [&] { callEngine(122, all, query, columns); }), median(runs, [&] {
-               hits = bareRows(l, (std::string(kBareColumns) +
-                                   "WHERE deleted_at IS NULL AND (title LIKE ? OR filename LIKE ? OR notes LIKE ?) "
-                                   "AND (title LIKE ? OR filename LIKE ? OR notes LIKE ?) "
-                                   "ORDER BY imported_at DESC, seq DESC").c_str(),
-                               {"%harbor%", "%harbor%", "%harbor%", "%night%", "%night%", "%night%"});
-           }));
-    std::printf("  (%lld matching assets)\n", static_cast<long long>(hits));
-
-    report("folder asset counts",
-           median(runs, [&] { callEngine(124); }), median(runs, [&] {
-               auto st = l.db().prepare("SELECT fa.folder_id, count(*) FROM folder_assets fa JOIN assets a ON a.seq = "
-                                        "fa.asset_seq WHERE a.deleted_at IS NULL GROUP BY fa.folder_id");
-               while (st.step()) {
-               }
-           }));
+    // First pages of filters against the best hand-written indexed query for the same rows.
+    const auto folders = allFoldersFlat(l);
+    const auto tags = allTags(l);
+    struct FilterCase {
+        std::string label;
+        AssetFilter filter;
+        std::string keys, page;
+        std::vector<std::string> texts;
+    };
+    std::vector<FilterCase> filters;
+    const std::string memberCols = "a.seq, a.id, a.filename, a.file_path, a.file_size, a.mime_type, a.file_hash, "
+                                   "a.imported_at, a.modified_at, a.description, a.reaction, a.rating, a.thumbnail_path, "
+                                   "a.width, a.height, a.duration, a.is_animated, a.is_managed, a.is_missing, a.title, "
+                                   "a.notes, a.ai_prompt, a.negative_prompt, a.links, a.thumbnail_timestamp, "
+                                   "a.custom_thumbnail_path, a.deleted_at ";
+    // A folder's or a tag's members in their membership table's own import order.
+    auto memberCase = [&](const std::string &label, AssetFilter filter, const std::string &table,
+                          const std::string &column, const std::string &id) {
+        filters.push_back({label, std::move(filter),
+                           "SELECT asset_imported_at, asset_seq FROM " + table + " WHERE " + column +
+                               " = ? AND live = 1 ORDER BY asset_imported_at DESC, asset_seq DESC LIMIT 1 OFFSET ?",
+                           "SELECT " + memberCols + "FROM " + table + " m CROSS JOIN assets a ON a.seq = m.asset_seq "
+                               "WHERE m." + column + " = ? AND m.live = 1 AND (m.asset_imported_at, m.asset_seq) <= (?, ?) "
+                               "ORDER BY m.asset_imported_at DESC, m.asset_seq DESC LIMIT 300",
+                           {id}});
+    };
+    if (folders.size() > 3)
+        memberCase("first page, folder filter", AssetFilter{AssetFilter_ByFolderId{folders[3].id}}, "folder_assets",
+                   "folder_id", folders[3].id);
+    if (tags.size() > 5)
+        memberCase("first page, tag filter", AssetFilter{AssetFilter_ByTagId{tags[5].id}}, "tag_assets", "tag_id",
+                   tags[5].id);
+    filters.push_back({"first page, videos", AssetFilter{AssetFilter_Videos{}},
+                       "SELECT imported_at, seq FROM assets WHERE deleted_at IS NULL AND kind = ? "
+                       "ORDER BY imported_at DESC, seq DESC LIMIT 1 OFFSET ?",
+                       std::string(kBareColumns) + "WHERE deleted_at IS NULL AND kind = ? AND (imported_at, seq) <= (?, ?) "
+                                                   "ORDER BY imported_at DESC, seq DESC LIMIT 300",
+                       {"video"}});
+    filters.push_back({"first page, rating >= 4", AssetFilter{AssetFilter_ByRating{4, RatingMode::min}},
+                       "SELECT imported_at, seq FROM assets WHERE deleted_at IS NULL AND +rating >= 4 "
+                       "ORDER BY imported_at DESC, seq DESC LIMIT 1 OFFSET ?",
+                       std::string(kBareColumns) + "WHERE deleted_at IS NULL AND +rating >= 4 AND (imported_at, seq) <= (?, ?) "
+                                                   "ORDER BY imported_at DESC, seq DESC LIMIT 300",
+                       {}});
+    filters.push_back({"first page, search \"harbor night\"", AssetFilter{AssetFilter_Search{"harbor night", {}}},
+                       "SELECT imported_at, seq FROM assets WHERE deleted_at IS NULL AND seq IN (SELECT rowid FROM "
+                       "asset_search WHERE asset_search MATCH ?) ORDER BY imported_at DESC, seq DESC LIMIT 1 OFFSET ?",
+                       std::string(kBareColumns) + "WHERE deleted_at IS NULL AND seq IN (SELECT rowid FROM asset_search "
+                                                   "WHERE asset_search MATCH ?) AND (imported_at, seq) <= (?, ?) "
+                                                   "ORDER BY imported_at DESC, seq DESC LIMIT 300",
+                       {"\"harbor\" AND \"night\""}});
+    for (const auto &f : filters) {
+        const auto [key, seq] = keyAt(l, f.keys, f.texts, 0);
+        const Yardstick y{f.page, f.texts, key, seq};
+        row(f.label + ", warm", median(runs, [&] { callEngine(104, f.filter, uint32_t(0), uint32_t(300)); }),
+            median(runs, [&] { barePage(l, y); }));
+        row(f.label + ", after a write", afterWrite([&] { callEngine(104, f.filter, uint32_t(0), uint32_t(300)); }),
+            median(runs, [&] { barePage(l, y); }));
+    }
+    {
+        const std::optional<std::string> query("harbor night");
+        const std::optional<std::vector<std::string>> columns;
+        note("getFilteredAssets, search \"harbor night\" (whole result, full records)",
+             median(5, [&] { callEngine(122, all, query, columns); }));
+    }
 
     app.closeLibrary();
     lib.reset();

@@ -2,6 +2,7 @@
 
 #include "store/asset_edit.h"
 #include "store/asset_store.h"
+#include "store/filter_query.h"
 #include "core/failure.h"
 #include "store/settings_store.h"
 #include "store/store_internal.h"
@@ -484,20 +485,7 @@ void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &asse
 
 Map<std::string, int64_t> folderAssetCounts(Library &lib)
 {
-    Sql q("SELECT fa.folder_id, count(*) FROM folder_assets fa WHERE fa.live = 1");
-    Sql visibility;
-    appendVisibility(visibility, lib);
-    if (!visibility.empty())
-        q << " AND fa.asset_seq IN (SELECT a.seq FROM assets a WHERE 1" << visibility << ")";
-    q << " GROUP BY fa.folder_id ORDER BY fa.folder_id";
-    const auto hidden = hiddenFolderIds(lib);
-    const std::unordered_set<std::string> hiddenSet(hidden.begin(), hidden.end());
-    Map<std::string, int64_t> out;
-    auto st = q.prepare(lib.db());
-    while (st.step())
-        if (!hiddenSet.count(st.text(0)))
-            out.emplace_back(st.text(0), st.int64(1));
-    return out;
+    return folderMemberCounts(lib);
 }
 
 Map<std::string, std::string> folderLatestAssets(Library &lib)
