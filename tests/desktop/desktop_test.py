@@ -48,6 +48,8 @@ SCREEN = (1440, 900)
 STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
 EXIT_TIMEOUT = 10.0         # "within a few seconds", with room for a loaded machine
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
+BUDGET = 240.0              # the whole run, well inside CTest's timeout, so cleanup always runs
+_deadline = [float("inf")]
 
 
 class StepFailed(Exception):
@@ -209,6 +211,8 @@ def wait_until(what, timeout, probe, interval=0.25):
             return value
         if time.monotonic() >= deadline:
             raise StepFailed("%s: not seen within %.0f s" % (what, timeout))
+        if time.monotonic() >= _deadline[0]:
+            raise StepFailed("%s: the test's time budget (%.0f s) is spent" % (what, BUDGET))
         time.sleep(interval)
 
 
@@ -820,6 +824,7 @@ class Flow:
 
     def run(self):
         self.t0 = time.monotonic()
+        _deadline[0] = self.t0 + BUDGET
         os.makedirs(self.artifacts, exist_ok=True)
         for old in os.listdir(self.artifacts):
             if old.endswith((".png", ".log")):
