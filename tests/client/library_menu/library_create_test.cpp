@@ -30,9 +30,13 @@ private slots:
     void initTestCase()
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
-        m_first = quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_libraries.path()));
+        try {
+            quonta::waitFor(EngineLib::instance().init());
+            quonta::waitFor(setupAppDataDir(m_appData.path()));
+            m_first = quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_libraries.path()));
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(QStringLiteral("engine set-up: ") + QString::fromUtf8(e.what())));
+        }
     }
 
     void cleanup()

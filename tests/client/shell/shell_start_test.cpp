@@ -243,7 +243,6 @@ private slots:
     void aManifestNothingCanImportIsReported()
     {
         for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-            Localization::instance()->apply(language);
             AppScope scope(freshPreferences());
             FirstLaunch firstLaunch(freshPreferences(), [] { return knownLibraries({}); });
             AppRouter router([] { return flags({}); });
@@ -259,6 +258,8 @@ private slots:
             AppInitializationController root(deps);
             root.start();
             QTRY_COMPARE(root.gate(), AppInitializationController::Gate::Onboarding);
+            // The user's language (the start applied the system's).
+            Localization::instance()->apply(language);
             root.setPendingManifestPath(QStringLiteral("/tmp/migrated_2.qimport"));
             QStringList toasts;
             auto c = connect(QuontaSnackBar::instance(), &QuontaSnackBar::shown, this, [&](const QString &m) { toasts.append(m); });
