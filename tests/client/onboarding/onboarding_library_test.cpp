@@ -145,8 +145,9 @@ private slots:
         QCOMPARE(quonta::waitFor(getCurrentLibrary()), QDir(parent.path()).filePath(QStringLiteral("Holiday.quonta")));
     }
 
-    // A failed create brings the form back with the engine's reason and the folder kept; a
-    // cancelled folder chooser changes nothing.
+    // A failed create brings the form back with the reason in the user's words (never the
+    // engine's text), the folder, the typed name and the chosen theme kept; a cancelled
+    // folder chooser changes nothing.
     void createStepFailureAndCancel()
     {
         QTemporaryDir parent;
@@ -163,8 +164,9 @@ private slots:
 
         answerDialogs(QStringLiteral("FolderPickerDialog"), parent.path());
         quonta::waitFor(controller.create(QStringLiteral("Busy"), QStringLiteral("quonta_dark")));
-        QVERIFY2(controller.errorText().startsWith(QStringLiteral("Exception: Failed to create library: The folder ")),
-                 qPrintable(controller.errorText()));
+        QCOMPARE(controller.errorText(), QStringLiteral("A library or other files are already there. Choose another name or folder."));
+        QCOMPARE(controller.typedName(), QStringLiteral("Busy"));
+        QCOMPARE(controller.chosenThemeId(), QStringLiteral("quonta_dark"));
         QVERIFY(!controller.creating());
         QCOMPARE(controller.parentFolder(), parent.path());
         QCOMPARE(coordinator.step(), OnboardingStep::create);
@@ -180,7 +182,7 @@ private slots:
             << "Pictures" << "Please select a folder ending in .quonta" << OnboardingStep::open;
         QTest::newRow("upper-case extension") << "Old.QUONTA" << "Please select a folder ending in .quonta" << OnboardingStep::open;
         QTest::newRow("named like a library, but empty")
-            << "Empty.quonta" << "Exception: Failed to load library: Not a Quonta library (no quonta_library.db): <root>/Empty.quonta"
+            << "Empty.quonta" << "That folder is not a Quonta library."
             << OnboardingStep::open;
         QTest::newRow("a library") << "Good.quonta" << "" << OnboardingStep::complete;
         QTest::newRow("its database file") << "Good.quonta/quonta_library.db" << "" << OnboardingStep::complete;
@@ -243,8 +245,8 @@ private slots:
             quonta::waitFor(controller.importEagleLibrary());
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed.constFirst().constFirst().toString(),
-                     language == QLatin1String("en") ? QStringLiteral("Error: This version cannot do that yet (generateEagleQimport)")
-                                                      : QStringLiteral("Erreur: Cette version ne sait pas encore le faire (generateEagleQimport)"));
+                     language == QLatin1String("en") ? QStringLiteral("This version of Quonta cannot do that yet.")
+                                                      : QStringLiteral("Cette version de Quonta ne sait pas encore le faire."));
             QCOMPARE(controller.step(), MigrateStep::selectApp);
         }
         Localization::instance()->apply(QStringLiteral("en"));
