@@ -62,7 +62,9 @@ FolderSessions::Attempt FolderSessions::tryPassword(Library &lib, const std::str
         ++failures.count;
         if (failures.count >= 5) {
             const int exponent = std::min(failures.count - 5, 8);
-            failures.blockedUntil = now + std::chrono::seconds(std::min(300, 1 << exponent));
+            // The wait runs from the refusal, not from the start of the (slow) verification,
+            // so a loaded machine cannot eat it up before the caller even hears "refused".
+            failures.blockedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(std::min(300, 1 << exponent));
         }
         return Attempt::Refused;
     }

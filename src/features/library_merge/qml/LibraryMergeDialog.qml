@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// The components below are handed to Loaders, which Qt 6.4 refuses to instantiate when they are
+// bound to this file's scope, so they read the outer ids through the context on purpose.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,3 +1,6 @@
+// The components below are handed to Loaders, which Qt 6.4 refuses to instantiate when they are
+// bound to this file's scope, so they read the outer ids through the context on purpose.
+// qmllint disable unqualified
 import QtQuick
 import Quonta.Localization
 import Quonta.Routing
