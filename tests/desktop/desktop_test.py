@@ -531,6 +531,11 @@ class Flow:
             self.desktop.type(parent)
             self.desktop.key("Return")
             time.sleep(0.8)
+            # Qt's own dialog shows the parent with `target` as its only row but enables its
+            # accept button only once a row is picked: click the row, as a user does.
+            x, y, w, h = where
+            self.desktop.click(x + 150, y + 128)
+            time.sleep(0.5)
             self.click_dialog_accept(where)
         self.wait_screen("the folder dialog to close",
                          lambda img: not self.light_panel(img, win) and not
