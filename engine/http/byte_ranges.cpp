@@ -40,35 +40,35 @@ std::optional<uint64_t> number(std::string_view s)
     return v;
 }
 
-struct Spec {
+struct Bounds {
     std::optional<uint64_t> first; // absent: a suffix range
     std::optional<uint64_t> last;  // absent: open-ended, or the suffix length is in `suffix`
     uint64_t suffix = 0;
 };
 
-std::optional<Spec> parseSpec(std::string_view s)
+std::optional<Bounds> parseSpec(std::string_view s)
 {
     const auto dash = s.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    Spec spec;
+    Bounds bounds;
     const std::string_view a = s.substr(0, dash), b = s.substr(dash + 1);
     if (a.empty()) {
         const auto n = number(b);
         if (!n)
             return std::nullopt;
-        spec.suffix = *n;
-        return spec;
+        bounds.suffix = *n;
+        return bounds;
     }
-    spec.first = number(a);
-    if (!spec.first)
+    bounds.first = number(a);
+    if (!bounds.first)
         return std::nullopt;
     if (!b.empty()) {
-        spec.last = number(b);
-        if (!spec.last || *spec.last < *spec.first)
+        bounds.last = number(b);
+        if (!bounds.last || *bounds.last < *bounds.first)
             return std::nullopt;
     }
-    return spec;
+    return bounds;
 }
 
 } // namespace
@@ -92,18 +92,18 @@ RangePlan planRanges(std::string_view header, uint64_t size)
         const std::string_view element = trim(rest.substr(0, comma));
         // Empty list elements are allowed and mean nothing.
         if (!element.empty()) {
-            const auto spec = parseSpec(element);
-            if (!spec)
+            const auto bounds = parseSpec(element);
+            if (!bounds)
                 return plan; // not a range set we understand: the whole file
             any = true;
-            if (!spec->first) {
-                if (spec->suffix > 0 && size > 0) {
-                    const uint64_t n = std::min(spec->suffix, size);
+            if (!bounds->first) {
+                if (bounds->suffix > 0 && size > 0) {
+                    const uint64_t n = std::min(bounds->suffix, size);
                     wanted.push_back({size - n, n});
                 }
-            } else if (*spec->first < size) {
-                const uint64_t last = spec->last ? std::min(*spec->last, size - 1) : size - 1;
-                wanted.push_back({*spec->first, last - *spec->first + 1});
+            } else if (*bounds->first < size) {
+                const uint64_t last = bounds->last ? std::min(*bounds->last, size - 1) : size - 1;
+                wanted.push_back({*bounds->first, last - *bounds->first + 1});
             }
         }
         if (comma == std::string_view::npos)
