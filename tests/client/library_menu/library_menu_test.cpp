@@ -5,6 +5,8 @@
 #include "theme/theme_fonts.h"
 #include "widgets/context_menu_manager.h"
 
+#include "support/settled.h"
+
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,16 +28,7 @@ const QString kCurrent = QStringLiteral("/home/ada/Libraries/Photos.quonta");
 const QString kElsewhere = QStringLiteral("/home/ada/Libraries/Client Work.quonta");
 const QString kClosed = QStringLiteral("/home/ada/Libraries/Archive 2019.quonta");
 
-struct Pick {
-    bool done = false;
-    std::optional<QString> id;
-};
-
-QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> menu, std::shared_ptr<Pick> pick)
-{
-    pick->id = co_await std::move(menu);
-    pick->done = true;
-}
+using Pick = quonta_test::Settled<std::optional<QString>>;
 
 QPoint centreOf(QQuickItem *item)
 {
@@ -59,7 +52,7 @@ class LibraryMenuTest : public QObject {
             {kClosed, QStringLiteral("Archive 2019")},
         };
         const QSet<QString> openPaths = {kElsewhere};
-        collect(ContextMenuManager::showLibraryMenu(QPointF(60, 40), withCurrent ? std::optional(kCurrent) : std::nullopt,
+        quonta_test::settle(ContextMenuManager::showLibraryMenu(QPointF(60, 40), withCurrent ? std::optional(kCurrent) : std::nullopt,
                                                     libraries, openPaths),
                 pick);
         return pick;
@@ -191,7 +184,7 @@ private slots:
         QVERIFY(!pick->done);
         click(row("switch:" + kClosed));
         QTRY_VERIFY(pick->done);
-        QCOMPARE(pick->id, std::optional<QString>("switch:" + kClosed));
+        QCOMPARE(pick->value, std::optional<QString>("switch:" + kClosed));
         QTRY_VERIFY(!row(QStringLiteral("create_new")));
     }
 
@@ -227,7 +220,7 @@ private slots:
             click(row(target));
         }
         QTRY_VERIFY(pick->done);
-        QCOMPARE(pick->id, answer.isEmpty() ? std::nullopt : std::optional(answer));
+        QCOMPARE(pick->value, answer.isEmpty() ? std::nullopt : std::optional(answer));
         QTRY_VERIFY(!row(QStringLiteral("create_new")));
     }
 
@@ -247,7 +240,7 @@ private slots:
         shoot(QStringLiteral("library-menu-fr"));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(pick->done);
-        QCOMPARE(pick->id, std::nullopt);
+        QCOMPARE(pick->value, std::nullopt);
         Localization::instance()->apply(QStringLiteral("en"));
     }
 
@@ -266,7 +259,7 @@ private slots:
         QFETCH(QPointF, position);
         QFETCH(bool, onTheRight);
         auto pick = std::make_shared<Pick>();
-        collect(ContextMenuManager::showLibraryMenu(position, std::optional(kCurrent), {{kCurrent, QStringLiteral("Photos")}}, {}), pick);
+        quonta_test::settle(ContextMenuManager::showLibraryMenu(position, std::optional(kCurrent), {{kCurrent, QStringLiteral("Photos")}}, {}), pick);
         QTRY_VERIFY(row(QStringLiteral("create_from_app")));
         QQuickItem *parentRow = row(QStringLiteral("create_from_app"));
         QTest::mouseMove(m_window.get(), centreOf(parentRow));

@@ -9,6 +9,8 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/window_drag_area.h"
 
+#include "support/settled.h"
+
 #include <QDir>
 #include <QFontMetrics>
 #include <QQmlComponent>
@@ -28,16 +30,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 
 namespace {
 
-struct Answer {
-    bool done = false;
-    std::optional<QString> path;
-};
-
-QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Answer> answer)
-{
-    answer->path = co_await std::move(task);
-    answer->done = true;
-}
+using Answer = quonta_test::Settled<std::optional<QString>>;
 
 QString localPath(const QVariant &url) { return url.toUrl().toLocalFile(); }
 
@@ -95,7 +88,7 @@ private slots:
         QTemporaryDir picked;
         for (int round = 0; round < 2; ++round) {
             auto answer = std::make_shared<Answer>();
-            collect(FolderPicker::pick(QStringLiteral("Select Parent Folder")), answer);
+            quonta_test::settle(FolderPicker::pick(QStringLiteral("Select Parent Folder")), answer);
             QObject *dialog = nullptr;
             QTRY_VERIFY((dialog = chooser(QStringLiteral("folderPickerChooser"))) != nullptr);
             QTRY_VERIFY2(dialog->property("visible").toBool(), "the folder chooser never appeared");
@@ -107,11 +100,11 @@ private slots:
                 dialog->setProperty("selectedFolder", QUrl::fromLocalFile(picked.path()));
                 QMetaObject::invokeMethod(dialog, "accept");
                 QTRY_VERIFY(answer->done);
-                QCOMPARE(answer->path, std::optional<QString>(picked.path()));
+                QCOMPARE(answer->value, std::optional<QString>(picked.path()));
             } else {
                 QMetaObject::invokeMethod(dialog, "reject");
                 QTRY_VERIFY(answer->done);
-                QCOMPARE(answer->path, std::nullopt);
+                QCOMPARE(answer->value, std::nullopt);
             }
             QTRY_VERIFY(!chooser(QStringLiteral("folderPickerChooser")));
         }
