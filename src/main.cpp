@@ -11,7 +11,7 @@
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 #include "core/settings/settings_scope.h"
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"

@@ -1,6 +1,6 @@
 #include "theme/theme_notifier.h"
 
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 #include "theme/theme_repository.h"
 
 #include <QJsonDocument>

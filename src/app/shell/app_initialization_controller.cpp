@@ -5,7 +5,7 @@
 #include "app/shell/library_utils.h"
 #include "app/shell/shell_hooks.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"

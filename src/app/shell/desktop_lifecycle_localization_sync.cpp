@@ -1,7 +1,7 @@
 #include "app/shell/desktop_lifecycle_localization_sync.h"
 
 #include "app/shell/shell.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
 #include "localization/localization.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/first_launch.h"
 
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 
 #include <QLoggingCategory>
 

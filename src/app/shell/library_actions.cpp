@@ -8,7 +8,7 @@
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"

@@ -5,7 +5,7 @@
 
 #include "app/shell/library_open_state.h"
 #include "core/lifecycle/desktop_lifecycle_model.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 
 #include <QCoroTask>
 #include <QObject>

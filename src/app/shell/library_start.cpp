@@ -4,7 +4,7 @@
 #include "api/assets/write.h"
 #include "api/init.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "routing/app_router.h"

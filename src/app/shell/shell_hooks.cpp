@@ -1,6 +1,6 @@
 #include "app/shell/shell_hooks.h"
 
-#include "core/providers/filter_history.h"
+#include "core/navigation/filter_history.h"
 #include "core/providers/app_scope.h"
 #include "app/shell/shell.h"
 

@@ -3,8 +3,8 @@
 #include "api/assets/write.h"
 #include "api/init.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/grid_state.h"
-#include "core/providers/smart_folder_state.h"
+#include "core/grid/grid_state.h"
+#include "core/smart_folders/smart_folder_state.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 

@@ -5,8 +5,8 @@
 #include "api/folders.h"
 #include "api/tags/read.h"
 #include "api/verification.h"
-#include "core/providers/folder_unlock_state.h"
-#include "core/providers/tag_providers.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/tags/tag_providers.h"
 #include "core/utils/asset_filter_ext.h"
 
 #include <QLoggingCategory>

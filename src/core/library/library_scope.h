@@ -3,9 +3,9 @@
 // survive a switch by being left off a list. AppScope's accessors reach the current one.
 #pragma once
 
-#include "core/models/folder_with_count.h"
+#include "core/folders/folder_with_count.h"
 #include "core/providers/provider.h"
-#include "core/providers/tag_sections.h"
+#include "core/tags/tag_sections.h"
 
 #include <QObject>
 #include <QSet>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/lifecycle/desktop_lifecycle_model.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 
 #include <QObject>
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "core/models/card_label_mode.h"
-#include "core/models/folder_with_count.h"
+#include "core/folders/folder_with_count.h"
 #include "core/providers/provider.h"
-#include "core/providers/settings_providers.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_providers.h"
+#include "core/app_settings/settings_repository.h"
 #include "core/library/library_scope.h"
-#include "core/providers/tag_details.h"
-#include "core/providers/tag_sections.h"
+#include "core/tags/tag_details.h"
+#include "core/tags/tag_sections.h"
 
 #include <QLocale>
 #include <QObject>
@@ -36,12 +36,12 @@ class TagViewStateNotifier;
 class TagsNotifier;
 class VersionCounter;
 
-Q_MOC_INCLUDE("core/providers/filter_history.h")
-Q_MOC_INCLUDE("core/providers/current_filter_notifier.h")
-Q_MOC_INCLUDE("core/providers/center_filters_notifier.h")
-Q_MOC_INCLUDE("core/providers/selection_providers.h")
-Q_MOC_INCLUDE("core/providers/runtime_context.h")
-Q_MOC_INCLUDE("core/providers/folder_unlock_state.h")
+Q_MOC_INCLUDE("core/navigation/filter_history.h")
+Q_MOC_INCLUDE("core/navigation/current_filter_notifier.h")
+Q_MOC_INCLUDE("core/navigation/center_filters_notifier.h")
+Q_MOC_INCLUDE("core/selection/selection_providers.h")
+Q_MOC_INCLUDE("core/runtime/runtime_context.h")
+Q_MOC_INCLUDE("core/folders/folder_unlock_state.h")
 
 class AppScope : public QObject {
     Q_OBJECT

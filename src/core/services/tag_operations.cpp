@@ -3,9 +3,9 @@
 #include "api/assets/read.h"
 #include "api/tags/write.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/grid_state.h"
-#include "core/providers/selection_providers.h"
-#include "core/providers/tag_providers.h"
+#include "core/grid/grid_state.h"
+#include "core/selection/selection_providers.h"
+#include "core/tags/tag_providers.h"
 #include "core/services/asset_actions.h"
 
 #include <QCoroTimer>

@@ -4,8 +4,8 @@
 #include "api/init.h"
 #include "api/settings.h"
 #include "core/lifecycle/desktop_library_handoff.h"
-#include "core/providers/settings_providers.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_providers.h"
+#include "core/app_settings/settings_repository.h"
 #include "core/utils/app_exception.h"
 #include "bridge/engine_lib.h"
 

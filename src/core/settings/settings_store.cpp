@@ -1,6 +1,6 @@
 #include "core/settings/settings_store.h"
 
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 
 #include <QLocale>
 #include <cmath>

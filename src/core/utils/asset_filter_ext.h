@@ -1,7 +1,7 @@
 // What a filter says about folders, and its label in the sidebar and the breadcrumb.
 #pragma once
 
-#include "core/models/folder_with_count.h"
+#include "core/folders/folder_with_count.h"
 #include "engine_types.h"
 
 #include <optional>

@@ -10,7 +10,7 @@
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "core/settings/general_settings.h"
 #include "core/settings/settings_scope.h"
 #include "bridge/engine_lib.h"

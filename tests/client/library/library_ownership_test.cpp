@@ -6,7 +6,7 @@
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "support/test_window.h"

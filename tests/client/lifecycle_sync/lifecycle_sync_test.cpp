@@ -1,6 +1,6 @@
 // When the lifecycle sync asks the native side to re-localise and to re-send the library list.
 #include "app/shell/desktop_lifecycle_localization_sync.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "localization/localization.h"
 
 #include <QCoroTimer>

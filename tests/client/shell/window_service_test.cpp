@@ -1,7 +1,7 @@
 // The window service on a real (offscreen) window: set-up, geometry kept per library and
 // brought back onto a display, the close decision and the runner's shutdown calls.
 #include "core/services/window_service.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 #include "bridge/wait_for.h"
 
 #include <QTemporaryDir>

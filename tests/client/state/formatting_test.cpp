@@ -1,8 +1,8 @@
 // Pure conversions: stored colours, custom property values, tag initials, custom properties of
 // a tag, and the app-wide preferences.
-#include "core/providers/settings_repository.h"
-#include "core/providers/tag_details.h"
-#include "core/providers/tag_sections.h"
+#include "core/app_settings/settings_repository.h"
+#include "core/tags/tag_details.h"
+#include "core/tags/tag_sections.h"
 #include "core/utils/color_resolver.h"
 #include "bridge/wait_for.h"
 #include "quonta_core/property_formatter.h"

@@ -1,13 +1,13 @@
 // Navigation history, the current filter, center chips and filter labels: synchronous state,
 // no engine needed.
 #include "core/models/center_filter.h"
-#include "core/models/folder_with_count.h"
+#include "core/folders/folder_with_count.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/center_filters_notifier.h"
-#include "core/providers/current_filter_notifier.h"
-#include "core/providers/filter_history.h"
-#include "core/providers/grid_state.h"
-#include "core/providers/tag_view_state.h"
+#include "core/navigation/center_filters_notifier.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/filter_history.h"
+#include "core/grid/grid_state.h"
+#include "core/navigation/tag_view_state.h"
 #include "core/utils/asset_filter_ext.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The provider pattern itself: lazy builds, invalidation, stale results, families, derived
 // values, and the close-policy controller built on it.
 #include "core/providers/provider.h"
-#include "core/providers/settings_providers.h"
+#include "core/app_settings/settings_providers.h"
 #include "core/services/desktop_lifecycle_authority.h"
 #include "bridge/wait_for.h"
 

@@ -2,8 +2,8 @@
 // library and keeps its choices in that library's settings.
 #include "api/init.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
-#include "core/providers/settings_repository.h"
+#include "core/runtime/runtime_context.h"
+#include "core/app_settings/settings_repository.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "theme/theme.h"

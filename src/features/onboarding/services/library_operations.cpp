@@ -2,7 +2,7 @@
 
 #include "app/shell/library_utils.h"
 #include "app/shell/shell.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 #include "core/services/security_scoped_access.h"
 #include "core/utils/app_exception.h"
 #include "theme/theme_notifier.h"

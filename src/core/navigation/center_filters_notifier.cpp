@@ -1,4 +1,4 @@
-#include "core/providers/center_filters_notifier.h"
+#include "core/navigation/center_filters_notifier.h"
 
 bool CenterFiltersNotifier::isSingleInstanceKind(const QString &type)
 {

@@ -1,4 +1,4 @@
-#include "core/providers/tag_sections.h"
+#include "core/tags/tag_sections.h"
 
 #include "api/tags/read.h"
 #include "core/utils/app_exception.h"

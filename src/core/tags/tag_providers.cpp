@@ -1,4 +1,4 @@
-#include "core/providers/tag_providers.h"
+#include "core/tags/tag_providers.h"
 
 #include "api/tags/read.h"
 #include "api/tags/write.h"

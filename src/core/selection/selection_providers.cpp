@@ -1,4 +1,4 @@
-#include "core/providers/selection_providers.h"
+#include "core/selection/selection_providers.h"
 
 #include "api/assets/write.h"
 #include "core/providers/app_scope.h"

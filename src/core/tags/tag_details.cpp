@@ -1,4 +1,4 @@
-#include "core/providers/tag_details.h"
+#include "core/tags/tag_details.h"
 
 #include "quonta_core/property_formatter.h"
 

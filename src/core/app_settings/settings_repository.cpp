@@ -1,4 +1,4 @@
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 
 #include "api/init.h"
 #include "api/settings.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 
 #include <QObject>
 

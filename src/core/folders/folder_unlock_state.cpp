@@ -1,9 +1,9 @@
-#include "core/providers/folder_unlock_state.h"
+#include "core/folders/folder_unlock_state.h"
 
 #include "api/folders.h"
 #include "api/init.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 #include "core/utils/app_exception.h"
 
 #include <QCoroNetworkReply>

@@ -1,4 +1,4 @@
-#include "core/providers/filter_history.h"
+#include "core/navigation/filter_history.h"
 
 #include <QScopeGuard>
 

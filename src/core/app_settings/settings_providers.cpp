@@ -1,4 +1,4 @@
-#include "core/providers/settings_providers.h"
+#include "core/app_settings/settings_providers.h"
 
 #include "core/services/desktop_lifecycle_authority.h"
 

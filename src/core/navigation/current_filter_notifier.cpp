@@ -1,10 +1,10 @@
-#include "core/providers/current_filter_notifier.h"
+#include "core/navigation/current_filter_notifier.h"
 
 #include "core/providers/app_scope.h"
-#include "core/providers/filter_history.h"
-#include "core/providers/grid_state.h"
-#include "core/providers/smart_folder_state.h"
-#include "core/providers/tag_view_state.h"
+#include "core/navigation/filter_history.h"
+#include "core/grid/grid_state.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/navigation/tag_view_state.h"
 #include "core/utils/asset_filter_ext.h"
 
 // ---- FolderSelection

@@ -1,8 +1,8 @@
-#include "core/providers/grid_state.h"
+#include "core/grid/grid_state.h"
 
 #include "api/assets/read.h"
 #include "core/providers/app_scope.h"
-#include "core/providers/selection_providers.h"
+#include "core/selection/selection_providers.h"
 
 #include <QPointer>
 

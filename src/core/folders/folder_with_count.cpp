@@ -1,4 +1,4 @@
-#include "core/models/folder_with_count.h"
+#include "core/folders/folder_with_count.h"
 
 FolderWithCount FolderWithCount::from(const Folder &folder, const QHash<QString, qint64> &counts,
                                       const QHash<QString, QString> &thumbnails)

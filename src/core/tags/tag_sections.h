@@ -2,7 +2,7 @@
 // and the tags copied for pasting.
 #pragma once
 
-#include "core/providers/settings_repository.h"
+#include "core/app_settings/settings_repository.h"
 #include "engine_types.h"
 
 #include <QCoroTask>

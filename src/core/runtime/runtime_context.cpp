@@ -1,4 +1,4 @@
-#include "core/providers/runtime_context.h"
+#include "core/runtime/runtime_context.h"
 
 void LocalServerState::setPort(int port)
 {
