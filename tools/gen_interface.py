@@ -559,6 +559,39 @@ def module_file(module):
     return 'api/%s' % module
 
 
+def args_struct(fn):
+    return upper_first(fn['name']) + 'Args'
+
+
+def emit_api_wrapper(fn, q, h, c):
+    """One wrapper in namespace api. With more than one argument it takes an argument struct whose
+    fields keep the sorted order, so a call reads `api::f({.a = x, .b = y})` and two neighbouring
+    arguments of one type cannot be swapped unnoticed. The struct is taken by value: GCC 12 destroys
+    a braced temporary twice under `co_await` when a coroutine takes it by reference."""
+    ps = sorted_params(fn)
+    res = client_result(fn, q)
+    name = ident(fn['name'])
+    if len(ps) > 1:
+        st = args_struct(fn)
+        h.append('struct %s {' % st)
+        for a in ps:
+            h.append('    %s %s%s;' % (q.cpp(a['type']), ident(a['name']), q.default_init(a['type'])))
+        h.append('};')
+        params = '%s args' % st
+        args = ', '.join('std::move(args.%s)' % ident(a['name']) for a in ps)
+    else:
+        params = ', '.join('%s %s' % (q.cpp(a['type']), ident(a['name'])) for a in ps)
+        args = ', '.join('std::move(%s)' % ident(a['name']) for a in ps)
+    h.append('%s %s(%s);\n' % (res, name, params))
+    c.append('%s %s(%s)\n{' % (res, name, params))
+    if fn['kind'] == 'async':
+        c.append('    auto &engine = EngineLib::instance().api();')
+        c.append('    co_return co_await engine.%s(%s);' % (method_name(fn), args))
+    else:
+        c.append('    return EngineLib::instance().api().%s(%s);' % (method_name(fn), args))
+    c.append('}\n')
+
+
 def gen_client_wrappers(idl, q):
     files = {}
     by_module = {}
@@ -574,6 +607,13 @@ def gen_client_wrappers(idl, q):
              '#include <memory>', '']
         c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
              '#include "%s.h"' % base, '#include "engine_generated.h"', '#include "bridge/engine_lib.h"', '']
+        h.append('namespace api {\n')
+        c.append('namespace api {\n')
+        for fn in fns:
+            if fn['wrapper']:
+                emit_api_wrapper(fn, q, h, c)
+        h.append('} // namespace api\n')
+        c.append('} // namespace api\n')
         for fn in fns:
             if not fn['wrapper']:
                 continue
