@@ -34,7 +34,7 @@ T *providedToQml(const QJSEngine *engine)
 {
     if (!engine)
         return nullptr;
-    return qobject_cast<T *>(engine->property(detail::qmlFacadeKey<T>().constData()).value<QObject *>());
+    return qobject_cast<T *>(engine->property(detail::qmlFacadeKey<T>().constData()).template value<QObject *>());
 }
 
 // For a singleton's `static T *create(QQmlEngine *, QJSEngine *engine)`. A missing object is a
