@@ -201,6 +201,14 @@ bool StreamSink::add(const std::string &item) const
     return m_port != 0 && Runtime::instance().post(m_port, w.bytes());
 }
 
+bool StreamSink::addValue(const std::vector<uint8_t> &encoded) const
+{
+    Writer w;
+    w.putU8(0);
+    w.putBytes(encoded.data(), encoded.size());
+    return m_port != 0 && Runtime::instance().post(m_port, w.bytes());
+}
+
 bool StreamSink::error(const std::string &message) const
 {
     return m_port != 0 && finish(errorReply(message));

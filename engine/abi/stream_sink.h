@@ -18,6 +18,8 @@ public:
     // Each returns false when the client no longer listens. A stream ends once: after its
     // error or end, further ones are dropped.
     bool add(const std::string &item) const;
+    // An item that is an encoded value rather than a text (the event feed's EngineEvent).
+    bool addValue(const std::vector<uint8_t> &encoded) const;
     bool error(const std::string &message) const;
     bool end() const;
 

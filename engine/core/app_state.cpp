@@ -112,7 +112,7 @@ public:
                 continue;
             if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
                 ::close(m_fd);
-                throw Failure("KnownLibrariesBusy");
+                throw Failure("KnownLibrariesBusy", EngineErrorCode::knownLibrariesBusy);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -171,10 +171,10 @@ std::string AppState::createLibrary(const std::string &parentDir, const std::str
 {
     // The name becomes one folder inside the parent, nothing else.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
-        throw Failure("Invalid library name: " + name);
+        throw Failure("Invalid library name: " + name, EngineErrorCode::invalidLibraryName);
     std::error_code ec;
     if (parentDir.empty() || !fs::is_directory(parentDir, ec))
-        throw Failure("Library path does not exist: " + parentDir, EngineErrorCode::libraryNotFound);
+        throw Failure("Library path does not exist: " + parentDir, EngineErrorCode::libraryFolderMissing);
     const std::string path = normalisePath((fs::path(parentDir) / name).string());
     // The library holds the user's files and their metadata: only its owner may enter it.
     // An existing folder is left as the user made it.
@@ -196,7 +196,7 @@ std::string AppState::createLibrary(const std::string &parentDir, const std::str
 void AppState::loadLibrary(const std::string &rawPath)
 {
     if (rawPath.empty())
-        throw Failure("Library path does not exist: ", EngineErrorCode::libraryNotFound);
+        throw Failure("Library path does not exist: ", EngineErrorCode::libraryFolderMissing);
     const std::string path = normalisePath(rawPath);
     auto lib = Library::open(path);
     std::lock_guard lock(m_mutex);

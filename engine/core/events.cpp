@@ -1,5 +1,7 @@
 #include "core/events.h"
 
+#include "engine_codec.h"
+
 namespace qe {
 
 Events &Events::instance()
@@ -14,12 +16,16 @@ void Events::subscribe(StreamSink sink)
     m_sinks.push_back(sink);
 }
 
-void Events::broadcast(const std::string &json)
+void Events::broadcast(const EngineEvent &event)
 {
+    // Encoded once, whatever the number of listeners.
+    Writer w;
+    Coder<EngineEvent>::write(w, event);
+    const std::vector<uint8_t> encoded = w.take();
     std::lock_guard lock(m_mutex);
     std::vector<StreamSink> alive;
     for (const auto &s : m_sinks)
-        if (s.add(json))
+        if (s.addValue(encoded))
             alive.push_back(s);
     m_sinks.swap(alive);
 }

@@ -1,20 +1,22 @@
-// The engine's event feed: JSON texts broadcast to every registered event stream.
+// The engine's event feed: typed events (EngineEvent in the interface description), each posted
+// to every registered event stream as one encoded item.
 #pragma once
 
 #include "abi/stream_sink.h"
 
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace qe {
+
+struct EngineEvent;
 
 class Events {
 public:
     static Events &instance();
     void subscribe(StreamSink sink);
-    // Posts `json` to every subscriber; subscribers that stopped listening are dropped.
-    void broadcast(const std::string &json);
+    // Posts `event` to every subscriber; subscribers that stopped listening are dropped.
+    void broadcast(const EngineEvent &event);
     void closeAll();
 
 private:

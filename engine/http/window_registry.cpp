@@ -5,6 +5,7 @@
 #include "store/library.h"
 #include "core/failure.h"
 #include "core/util.h"
+#include "engine_types.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,9 +58,17 @@ bool isHex(const std::string &s)
     return true;
 }
 
-std::string lifecycleEvent(const std::string &type, const std::string &libraryId)
+// The event feed's form of a window lifecycle message (processes send each other JSON lines
+// {"type", "library_id"}).
+EngineEvent lifecycleEvent(const std::string &type, const std::string &libraryId)
 {
-    return json{{"type", type}, {"payload", {{"library_id", libraryId}}}}.dump();
+    if (type == "RESTORE_WINDOW")
+        return {EngineEvent_RESTORE_WINDOW{libraryId}};
+    if (type == "HANDOFF_LIBRARY_WINDOW")
+        return {EngineEvent_HANDOFF_LIBRARY_WINDOW{libraryId}};
+    if (type == "LIBRARY_ACTIVATED")
+        return {EngineEvent_LIBRARY_ACTIVATED{libraryId}};
+    throw Failure("Not a window lifecycle event: " + type);
 }
 
 // A private folder: ours, a real directory, and closed to everyone else.

@@ -3,6 +3,7 @@
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "core/events.h"
+#include "core/utf8.h"
 #include "store/folder_store.h"
 #include "import/import_paths.h"
 #include "import/library_reads.h"
@@ -290,10 +291,9 @@ Asset announceImportedAsset(Library &lib, const std::string &assetId, const std:
     json imported = item("AssetImported", lib);
     imported["asset_id"] = assetId;
     imported["file_path"] = sourcePath;
-    const std::string itemText = text(imported);
-    Events::instance().broadcast(itemText);
+    Events::instance().broadcast(EngineEvent{EngineEvent_AssetImported{lib.id(), assetId, toValidUtf8(sourcePath)}});
     if (emit)
-        emit(itemText);
+        emit(text(imported));
     return std::move(*stored);
 }
 
@@ -596,7 +596,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     json imported = item("AssetImported", lib);
     imported["asset_id"] = assetId;
     imported["file_path"] = newPath;
-    Events::instance().broadcast(text(imported));
+    Events::instance().broadcast(EngineEvent{EngineEvent_AssetImported{lib.id(), assetId, toValidUtf8(newPath)}});
     post(imported);
     post(progressItem(lib, 1.0, "Relinked " + existing->filename, "done"));
     auto result = findAssetById(lib, assetId);

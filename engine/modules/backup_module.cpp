@@ -10,8 +10,6 @@
 
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 namespace qe {
 
 namespace {
@@ -49,10 +47,7 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
         const auto hidden = hiddenAssetIds(*reopened, orphans);
         std::erase_if(orphans, [&](const std::string &id) { return hidden.count(id) != 0; });
         // Every window drops what it shows of the library and loads it again.
-        const nlohmann::json event = {{"type", "LIBRARY_RESTORED"},
-                                      {"library_id", reopened->id()},
-                                      {"payload", {{"library_id", reopened->id()}}}};
-        Events::instance().broadcast(event.dump());
+        Events::instance().broadcast(EngineEvent{EngineEvent_LIBRARY_RESTORED{reopened->id()}});
         return orphans;
     };
     h.getBackupAutoInterval = [] { return backup::autoInterval(*openLibrary()); };

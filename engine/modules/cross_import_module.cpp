@@ -83,7 +83,7 @@ void requireLibraryDatabase(const fs::path &dbPath)
 {
     std::error_code ec;
     if (dbPath.empty() || !fs::is_regular_file(dbPath, ec))
-        throw Failure("Not a Quonta library (no " + std::string(Library::kDatabaseFile) + "): " + dbPath.parent_path().string());
+        throw Failure("Not a Quonta library (no " + std::string(Library::kDatabaseFile) + "): " + dbPath.parent_path().string(), EngineErrorCode::notALibrary);
 }
 
 void readFolders(SourceDatabase &db, SourceLibrary &src)

@@ -176,7 +176,7 @@ sqlite3 *openConnection(const std::filesystem::path &file, int flags)
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        throw Failure("Cannot open library database " + file.string() + ": " + msg);
+        throw Failure("Cannot open library database " + file.string() + ": " + msg, EngineErrorCode::libraryDamaged);
     }
     return db;
 }

@@ -26,9 +26,9 @@ std::shared_ptr<Library> Library::open(const fs::path &folder)
 {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        throw Failure("Library path does not exist: " + folder.string(), EngineErrorCode::libraryNotFound);
+        throw Failure("Library path does not exist: " + folder.string(), EngineErrorCode::libraryFolderMissing);
     if (!fs::is_regular_file(folder / kDatabaseFile, ec))
-        throw Failure("Not a Quonta library (no " + std::string(kDatabaseFile) + "): " + folder.string());
+        throw Failure("Not a Quonta library (no " + std::string(kDatabaseFile) + "): " + folder.string(), EngineErrorCode::notALibrary);
     auto db = std::make_unique<Database>(folder / kDatabaseFile, false);
     return std::shared_ptr<Library>(new Library(fs::absolute(folder).lexically_normal(), std::move(db)));
 }
@@ -37,9 +37,9 @@ std::shared_ptr<Library> Library::create(const fs::path &folder)
 {
     std::error_code ec;
     if (fs::exists(folder / kDatabaseFile, ec))
-        throw Failure("A library already exists at " + folder.string());
+        throw Failure("A library already exists at " + folder.string(), EngineErrorCode::libraryExists);
     if (fs::exists(folder, ec) && !fs::is_empty(folder, ec))
-        throw Failure("The folder " + folder.string() + " already exists and is not empty");
+        throw Failure("The folder " + folder.string() + " already exists and is not empty", EngineErrorCode::libraryExists);
     fs::create_directories(folder, ec);
     if (ec)
         throw Failure("Cannot create the library folder " + folder.string() + ": " + ec.message());

@@ -2,8 +2,8 @@
 
 #include "core/events.h"
 #include "core/failure.h"
+#include "engine_types.h"
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
 
 #include <vector>
@@ -18,13 +18,8 @@ bool isSecurityKey(const std::string &key)
 
 void announce(Library &lib, const std::vector<std::string> &keys)
 {
-    for (const auto &key : keys) {
-        nlohmann::json event = {{"type", "SETTING_CHANGED"},
-                                {"key", key},
-                                {"library_id", lib.id()},
-                                {"payload", {{"key", key}, {"library_id", lib.id()}}}};
-        Events::instance().broadcast(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    }
+    for (const auto &key : keys)
+        Events::instance().broadcast(EngineEvent{EngineEvent_SETTING_CHANGED{lib.id(), key}});
 }
 
 void refuseSecurityKey(const std::string &key)

@@ -19,6 +19,12 @@ void EngineStream::listen(ItemFn onItem, ErrorFn onError, DoneFn onDone)
     drain();
 }
 
+void EngineStream::listenValues(ValueFn onValue, ErrorFn onError, DoneFn onDone)
+{
+    m_onValue = std::move(onValue);
+    listen({}, std::move(onError), std::move(onDone));
+}
+
 void EngineStream::pause()
 {
     m_paused = true;
@@ -42,6 +48,11 @@ void EngineStream::cancel()
 void EngineStream::addItem(const QString &item)
 {
     push(item);
+}
+
+void EngineStream::addValue(const QByteArray &encoded)
+{
+    push(encoded);
 }
 
 void EngineStream::addError(std::exception_ptr error)
@@ -75,6 +86,9 @@ void EngineStream::drain()
             if (m_onItem)
                 m_onItem(*text);
             emit item(*text);
+        } else if (auto *value = std::get_if<QByteArray>(&e)) {
+            if (m_onValue)
+                m_onValue(*value);
         } else if (auto *err = std::get_if<std::exception_ptr>(&e)) {
             QString message;
             try {
@@ -126,7 +140,11 @@ qint64 EngineStreamSink::serialize()
         if (!stream || stream->isCancelled())
             return;
         try {
-            stream->addItem(decodeReply<QString>(bytes, EngineErrorKind::EngineException));
+            // A value item is the success byte and the encoded value; the reader is the listener's.
+            if (stream->takesValues() && !bytes.isEmpty() && bytes.front() == 0)
+                stream->addValue(bytes.mid(1));
+            else
+                stream->addItem(decodeReply<QString>(bytes, EngineErrorKind::EngineException));
         } catch (const EngineEndOfStream &) {
             stream->end();
         } catch (...) {

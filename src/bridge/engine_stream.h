@@ -18,12 +18,19 @@ public:
     using ItemFn = std::function<void(const QString &)>;
     using ErrorFn = std::function<void(const EngineError &)>;
     using DoneFn = std::function<void()>;
+    // An item that is an encoded value rather than a text (the event feed's EngineEvent), for
+    // the caller's WireCoder.
+    using ValueFn = std::function<void(const QByteArray &encoded)>;
 
     explicit EngineStream(qint64 port);
     ~EngineStream() override;
 
     // Starts delivery: buffered items first, then live ones. Signals fire as well.
     void listen(ItemFn onItem = {}, ErrorFn onError = {}, DoneFn onDone = {});
+    // The same for a stream whose items are encoded values; call it before control returns to
+    // the event loop, so that no item is read as a text.
+    void listenValues(ValueFn onValue, ErrorFn onError = {}, DoneFn onDone = {});
+    bool takesValues() const { return bool(m_onValue); }
     void pause();
     void resume();
     // Stops listening and closes the port; later posts from the engine are lost.
@@ -35,6 +42,7 @@ public:
 
     // Fed by the bridge.
     void addItem(const QString &item);
+    void addValue(const QByteArray &encoded);
     void addError(std::exception_ptr error);
     void end();
 
@@ -45,7 +53,7 @@ signals:
 
 private:
     struct Done {};
-    using Event = std::variant<QString, std::exception_ptr, Done>;
+    using Event = std::variant<QString, QByteArray, std::exception_ptr, Done>;
     void push(Event e);
     void drain();
     void closePort();
@@ -53,6 +61,7 @@ private:
     qint64 m_port;
     QList<Event> m_pending;
     ItemFn m_onItem;
+    ValueFn m_onValue;
     ErrorFn m_onError;
     DoneFn m_onDone;
     bool m_listening = false;

@@ -11,7 +11,6 @@
 #include "engine_harness.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -38,17 +37,9 @@ const int32_t kSetupAppDataDir = harness::functionId("setupAppDataDir"), kCreate
 using harness::CallError;
 using harness::Unit;
 
-// Event texts the engine broadcast since the last attach().
+// Events the engine broadcast since the last attach().
 struct EventLog {
     static void attach() { harness::clearEvents(); }
-    static std::vector<nlohmann::json> ofType(const std::string &type)
-    {
-        std::vector<nlohmann::json> out;
-        for (const auto &text : harness::events())
-            if (auto j = nlohmann::json::parse(text, nullptr, false); j.is_object() && j.value("type", "") == type)
-                out.push_back(j);
-        return out;
-    }
 };
 
 class BackupTest : public ::testing::Test {
@@ -344,10 +335,9 @@ TEST_F(BackupTest, RestoreBringsBackTheDataReportsOrphansAndAnnouncesIt)
     EXPECT_TRUE(findAssetById(lib(), kept));
     EXPECT_EQ(points(), std::vector<RecoveryPoint>{point}); // the points outlive the restore
 
-    const auto events = EventLog::ofType("LIBRARY_RESTORED");
+    const auto events = harness::eventsOf<qe::EngineEvent_LIBRARY_RESTORED>();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["library_id"], lib().id());
-    EXPECT_EQ(events[0]["payload"]["library_id"], lib().id());
+    EXPECT_EQ(events[0].library_id, lib().id());
 
     // Nothing missing: no orphans.
     std::ofstream(libraryFolder() / "assets" / "t" / "lost.png") << "back";

@@ -559,19 +559,12 @@ TEST_F(HttpApiTest, ImportEventsReachTheEventStreamWithTheLibraryId)
     const auto added = result<std::vector<qe::Asset>>(
         call("importAssets", std::vector<std::string>{(src / "new.jpg").string()}, std::optional<std::string>(),
              std::optional<std::string>(), qe::ImportMode::managed, true));
-    bool seen = false;
-    for (const auto &m : harness::messages(events)) {
-        const json j = json::parse(m.text);
-        if (j["type"] == "AssetImported") {
-            EXPECT_EQ(j["library_id"], lib.lib->id());
-            EXPECT_EQ(j["asset_id"], added[0].id);
-            seen = true;
-        }
-        // Progress of the stream's own import stays on that stream.
-        EXPECT_NE(j["type"], "ImportProgress");
-        EXPECT_NE(j["type"], "DuplicateDetected");
-    }
-    EXPECT_TRUE(seen);
+    const auto all = harness::eventsOn(events);
+    const std::vector<qe::EngineEvent_AssetImported> expected{{lib.lib->id(), added[0].id, (src / "new.jpg").string()}};
+    EXPECT_EQ(harness::eventsOf<qe::EngineEvent_AssetImported>(all), expected);
+    // Progress of an import stays on that import's own stream.
+    EXPECT_TRUE(harness::eventsOf<qe::EngineEvent_ImportProgress>(all).empty());
+    EXPECT_TRUE(harness::eventsOf<qe::EngineEvent_DuplicateDetected>(all).empty());
 }
 
 } // namespace

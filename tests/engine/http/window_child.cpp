@@ -1,10 +1,38 @@
 // Opens the library given on the command line as a window process would, then prints every
-// engine event it receives, one per line, until it is killed or its input closes.
+// engine event it receives, one per line, until it is killed or its input closes. Window events
+// print as {"type": ..., "payload": {...}}, other events by their type alone.
 #include "engine_harness.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+template<class... F> struct Overloaded : F... { using F::operator()...; };
+template<class... F> Overloaded(F...) -> Overloaded<F...>;
+
+std::string describe(const qe::EngineEvent &event)
+{
+    using nlohmann::json;
+    const auto forLibrary = [](const char *type, const std::string &id) {
+        return json{{"type", type}, {"payload", {{"library_id", id}}}};
+    };
+    return std::visit(Overloaded{
+                          [&](const qe::EngineEvent_RESTORE_WINDOW &e) { return forLibrary("RESTORE_WINDOW", e.library_id); },
+                          [&](const qe::EngineEvent_HANDOFF_LIBRARY_WINDOW &e) {
+                              return forLibrary("HANDOFF_LIBRARY_WINDOW", e.library_id);
+                          },
+                          [&](const qe::EngineEvent_LIBRARY_ACTIVATED &e) { return forLibrary("LIBRARY_ACTIVATED", e.library_id); },
+                          [](const qe::EngineEvent_GLOBAL_QUIT &e) {
+                              return json{{"type", "GLOBAL_QUIT"}, {"payload", {{"reason", e.reason}}}};
+                          },
+                          [](const auto &) { return json{{"type", "library event"}}; },
+                      },
+                      event.value)
+        .dump();
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,9 +51,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     size_t printed = 0;
     for (;;) {
-        const auto all = harness::messages(events);
+        const auto all = harness::eventsOn(events);
         for (; printed < all.size(); ++printed)
-            std::printf("%s\n", all[printed].text.c_str());
+            std::printf("%s\n", describe(all[printed]).c_str());
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

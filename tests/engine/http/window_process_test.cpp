@@ -96,14 +96,7 @@ protected:
         events = harness::openPort();
         ASSERT_EQ(call("registerEventStream", std::to_string(events)).action, 0);
     }
-    std::vector<json> eventsOfType(const std::string &type)
-    {
-        std::vector<json> out;
-        for (const auto &m : harness::messages(events))
-            if (m.action == 0 && json::parse(m.text)["type"] == type)
-                out.push_back(json::parse(m.text));
-        return out;
-    }
+    template<class Member> std::vector<Member> eventsOfType() { return harness::eventsOf<Member>(harness::eventsOn(events)); }
     bool handoff(const std::string &id) { return result<bool>(call("handoffLibraryOwnerToUi", id)); }
 };
 
@@ -123,16 +116,16 @@ TEST_F(WindowProcessTest, HandoffFollowsTheOwnerThroughLifeAndDeath)
         // This process takes B over: the child is told to close its window for it.
         ASSERT_EQ(call("loadLibrary", otherPath.string()).action, 0);
         EXPECT_TRUE(child.waitForLine("\"HANDOFF_LIBRARY_WINDOW\""));
-        const auto activated = eventsOfType("LIBRARY_ACTIVATED");
+        const auto activated = eventsOfType<qe::EngineEvent_LIBRARY_ACTIVATED>();
         ASSERT_FALSE(activated.empty());
-        EXPECT_EQ(activated.back()["payload"]["library_id"], otherId);
+        EXPECT_EQ(activated.back().library_id, otherId);
         // A, released by the switch, is free again.
         EXPECT_TRUE(handoff(lib.lib->id()));
         // B is ours now: asking again restores our own window.
         EXPECT_FALSE(handoff(otherId));
-        const auto restore = eventsOfType("RESTORE_WINDOW");
+        const auto restore = eventsOfType<qe::EngineEvent_RESTORE_WINDOW>();
         ASSERT_FALSE(restore.empty());
-        EXPECT_EQ(restore.back(), json({{"type", "RESTORE_WINDOW"}, {"payload", {{"library_id", otherId}}}}));
+        EXPECT_EQ(restore.back(), qe::EngineEvent_RESTORE_WINDOW{otherId});
     }
     {
         ASSERT_EQ(call("loadLibrary", lib.path).action, 0);

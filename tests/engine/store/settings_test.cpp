@@ -1,6 +1,5 @@
 #include "store_fixture.h"
 
-#include <nlohmann/json.hpp>
 
 namespace qe::test {
 namespace {
@@ -29,11 +28,11 @@ TEST_F(SettingsTest, EveryChangeAnnouncesItsKey)
     call<Unit>(kSetSetting, std::string("a"), std::string("1"));
     call<Unit>(kClearAllSettings);
     std::vector<std::string> keys;
-    for (const auto &text : EventLog::instance().items()) {
-        const auto event = nlohmann::json::parse(text);
-        ASSERT_EQ(event["type"], "SETTING_CHANGED");
-        EXPECT_EQ(event["payload"]["key"], event["key"]);
-        keys.push_back(event["key"]);
+    for (const auto &event : EventLog::instance().items()) {
+        const auto *changed = std::get_if<qe::EngineEvent_SETTING_CHANGED>(&event.value);
+        ASSERT_NE(changed, nullptr);
+        EXPECT_EQ(changed->library_id, AppState::instance().library()->id());
+        keys.push_back(changed->key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"recent_tags_list", "recent_tags_list", "a", "a"}));
 }

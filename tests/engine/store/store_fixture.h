@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using harness::CallError;
 using harness::Unit;
 
-// Event texts the engine broadcast since the last attach().
+// Events the engine broadcast since the last attach().
 class EventLog {
 public:
     static EventLog &instance()
@@ -30,7 +30,7 @@ public:
         return log;
     }
     void attach() { harness::clearEvents(); }
-    std::vector<std::string> items() { return harness::events(); }
+    std::vector<qe::EngineEvent> items() { return harness::events(); }
 };
 
 // The functions the tests call, by their names in the interface description.

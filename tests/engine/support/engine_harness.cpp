@@ -29,6 +29,7 @@ bool post(int64_t port, void *raw)
     Message m;
     if (message->length > 0) {
         m.action = message->bytes[0];
+        m.value.assign(message->bytes + 1, message->bytes + message->length);
         if ((m.action == 0 || m.action == 1 || m.action == 3) && message->length >= 5) {
             int32_t len = 0;
             std::memcpy(&len, message->bytes + 1, 4);
@@ -90,15 +91,34 @@ bool waitForClose(int64_t port, std::chrono::milliseconds timeout)
     });
 }
 
-std::vector<std::string> events()
+namespace {
+qe::EngineEvent decodeEvent(const Message &m)
+{
+    qe::Reader reader(m.value.data(), m.value.size());
+    qe::EngineEvent event = qe::Coder<qe::EngineEvent>::read(reader);
+    reader.expectEnd();
+    return event;
+}
+} // namespace
+
+std::vector<qe::EngineEvent> events()
 {
     const int64_t port = eventPort();
     std::lock_guard lock(g_mutex);
-    std::vector<std::string> out;
+    std::vector<qe::EngineEvent> out;
     const auto &all = g_ports[port];
     for (size_t i = g_eventsSeen; i < all.size(); ++i)
         if (all[i].action == 0)
-            out.push_back(all[i].text);
+            out.push_back(decodeEvent(all[i]));
+    return out;
+}
+
+std::vector<qe::EngineEvent> eventsOn(int64_t port)
+{
+    std::vector<qe::EngineEvent> out;
+    for (const auto &m : messages(port))
+        if (m.action == 0)
+            out.push_back(decodeEvent(m));
     return out;
 }
 

@@ -23,7 +23,8 @@ namespace harness {
 
 struct Message {
     int action = -1; // 0 item, 1 error, 2 end, 3 abort
-    std::string text;
+    std::string text; // a text item's text, or an error's
+    std::vector<uint8_t> value; // everything after the action byte (an encoded value item)
 };
 
 // Installs the collecting post function (once per process; every test shares it).
@@ -33,9 +34,21 @@ std::vector<Message> messages(int64_t port);
 // Waits until the port got an end (2), an error (1) or an abort (3), or `timeout` passes.
 bool waitForClose(int64_t port, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// The event feed as this process hears it: item texts since the last clearEvents().
-std::vector<std::string> events();
+// The event feed as this process hears it: the events since the last clearEvents(), decoded
+// as the client decodes them (an item that does not decode fails the call).
+std::vector<qe::EngineEvent> events();
 void clearEvents();
+// The events on `port` (a feed registered by the test itself).
+std::vector<qe::EngineEvent> eventsOn(int64_t port);
+// The events of one member since the last clearEvents(): eventsOf<qe::EngineEvent_AssetImported>().
+template<class Member> std::vector<Member> eventsOf(const std::vector<qe::EngineEvent> &all = events())
+{
+    std::vector<Member> out;
+    for (const auto &e : all)
+        if (const auto *m = std::get_if<Member>(&e.value))
+            out.push_back(*m);
+    return out;
+}
 
 // ---- calls
 
