@@ -566,8 +566,10 @@ def args_struct(fn):
 def emit_api_wrapper(fn, q, h, c):
     """One wrapper in namespace api. With more than one argument it takes an argument struct whose
     fields keep the sorted order, so a call reads `api::f({.a = x, .b = y})` and two neighbouring
-    arguments of one type cannot be swapped unnoticed. The struct is taken by value: GCC 12 destroys
-    a braced temporary twice under `co_await` when a coroutine takes it by reference."""
+    arguments of one type cannot be swapped unnoticed. Inside a coroutine, build the call in a
+    statement of its own and await it after (`auto call = api::f({...}); co_await call;`): GCC 12
+    miscompiles a braced struct with members to destroy that is built inside an awaited expression
+    (tools/check_awaited_structs.py guards that)."""
     ps = sorted_params(fn)
     res = client_result(fn, q)
     name = ident(fn['name'])
