@@ -8,6 +8,7 @@
 #include "engine_types.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
@@ -18,7 +19,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -28,6 +31,7 @@ namespace qe {
 namespace {
 
 constexpr const char *kLifecycleTypes[] = {"RESTORE_WINDOW", "HANDOFF_LIBRARY_WINDOW", "LIBRARY_ACTIVATED"};
+constexpr const char *kGlobalQuit = "GLOBAL_QUIT";
 
 bool isLifecycleType(const std::string &type)
 {
@@ -69,6 +73,11 @@ EngineEvent lifecycleEvent(const std::string &type, const std::string &libraryId
     if (type == "LIBRARY_ACTIVATED")
         return {EngineEvent_LIBRARY_ACTIVATED{libraryId}};
     throw Failure("Not a window lifecycle event: " + type);
+}
+
+EngineEvent globalQuitEvent(const std::string &reason)
+{
+    return {EngineEvent_GLOBAL_QUIT{reason}};
 }
 
 // A private folder: ours, a real directory, and closed to everyone else.
@@ -122,6 +131,26 @@ bool peerIsSameUser(int fd)
     struct ucred cred {};
     socklen_t len = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+// Writes one message line to the window process listening at `socketPath`, if it is ours.
+bool sendLine(const fs::path &socketPath, const std::string &line)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.string().size() >= sizeof addr.sun_path)
+        return false;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    timeval tv{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    bool sent = false;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && peerIsSameUser(fd))
+        sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+    ::close(fd);
+    return sent;
 }
 
 } // namespace
@@ -179,6 +208,10 @@ void WindowRegistry::ensureStarted()
         throw Failure("Cannot listen for window messages: " + err);
     }
     ::chmod(m_socketPath.c_str(), 0600);
+    // The process file names the socket, so a quit can reach processes that own no library.
+    const std::string socketText = m_socketPath.string();
+    if (::ftruncate(m_aliveFd, 0) != 0 || ::pwrite(m_aliveFd, socketText.data(), socketText.size(), 0) != ssize_t(socketText.size()))
+        std::fprintf(stderr, "[windows] cannot record this process's message socket\n");
     const int fd = m_listenFd;
     m_listener = std::thread([this, fd] { listenLoop(fd); });
     m_started = true;
@@ -222,6 +255,12 @@ void WindowRegistry::listenLoop(int fd)
         try {
             const json j = json::parse(message.substr(0, message.find('\n')));
             const std::string type = j.at("type").get<std::string>();
+            if (type == kGlobalQuit) {
+                const std::string reason = j.at("reason").get<std::string>();
+                if (isQuitReason(reason))
+                    Events::instance().broadcast(globalQuitEvent(reason));
+                continue;
+            }
             const std::string libraryId = j.at("library_id").get<std::string>();
             if (isLifecycleType(type) && !libraryId.empty() && libraryId.size() <= 256)
                 Events::instance().broadcast(lifecycleEvent(type, libraryId));
@@ -397,24 +436,61 @@ bool WindowRegistry::sendTo(const LibraryOwner &owner, const std::string &type, 
         Events::instance().broadcast(lifecycleEvent(type, libraryId));
         return true;
     }
-    const fs::path socketPath = owner.socketPath;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.string().size() >= sizeof addr.sun_path)
+    return sendLine(owner.socketPath, json{{"type", type}, {"library_id", libraryId}}.dump() + "\n");
+}
+
+void WindowRegistry::listen()
+{
+    std::lock_guard lock(m_mutex);
+    ensureStarted();
+}
+
+bool WindowRegistry::isQuitReason(const std::string &reason)
+{
+    if (reason.empty() || reason.size() > 64)
         return false;
-    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    timeval tv{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    bool sent = false;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && peerIsSameUser(fd)) {
-        const std::string line = json{{"type", type}, {"library_id", libraryId}}.dump() + "\n";
-        sent = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+    for (char c : reason)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+int WindowRegistry::broadcastGlobalQuit(const std::string &reason)
+{
+    if (!isQuitReason(reason))
+        throw Failure("Invalid argument(s) (reason): must be a plain word");
+    std::vector<fs::path> sockets;
+    {
+        std::lock_guard lock(m_mutex);
+        ensureStarted();
+        std::error_code ec;
+        for (const auto &entry : fs::directory_iterator(m_dir, ec)) {
+            const std::string name = entry.path().filename().string();
+            constexpr std::string_view prefix = "process-", suffix = ".lock";
+            if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0
+                || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string nonce = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (nonce == m_nonce || !processAlive(nonce))
+                continue;
+            // Only the socket that process made for itself.
+            std::string socketPath;
+            try {
+                socketPath = readFile(entry.path());
+            } catch (const std::exception &) {
+                continue;
+            }
+            const fs::path path(socketPath);
+            if (path.is_absolute() && path.filename() == "w-" + nonce + ".sock")
+                sockets.push_back(path);
+        }
     }
-    ::close(fd);
-    return sent;
+    const std::string line = json{{"type", kGlobalQuit}, {"reason", reason}}.dump() + "\n";
+    int told = 0;
+    for (const auto &path : sockets)
+        if (sendLine(path, line))
+            ++told;
+    return told;
 }
 
 bool WindowRegistry::handoffToUi(const std::string &libraryId)

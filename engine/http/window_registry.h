@@ -1,6 +1,7 @@
 // Which window process owns which library, shared by every engine process of the user
 // through files in the application data folder, and the messages those processes send each
-// other (over Unix sockets that only the same user can reach).
+// other (over Unix sockets that only the same user can reach): the one channel between window
+// processes, for library hand-offs and for a quit of every window alike.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,12 @@ public:
     void claim(const Library &lib);
     // Gives up every library this process owns.
     void releaseAll();
+    // Starts hearing the other window processes' messages. Every window process listens, with a
+    // library or without one (a window still in its first-launch steps must hear a quit too).
+    void listen();
+    // Tells every other live window process of this data folder to quit ("GLOBAL_QUIT" with
+    // `reason`); answers how many were told.
+    int broadcastGlobalQuit(const std::string &reason);
     // Stops listening for messages and releases everything (process end).
     void shutdown();
 
@@ -49,6 +56,9 @@ public:
 
     // Sends one lifecycle event to the process that owns `libraryId`; false when none listens.
     bool sendTo(const LibraryOwner &owner, const std::string &type, const std::string &libraryId);
+
+    // Whether `reason` may travel in a "GLOBAL_QUIT" message: a short plain word.
+    static bool isQuitReason(const std::string &reason);
 
     std::filesystem::path directory() const;
 

@@ -95,7 +95,15 @@ void shutdownApiServerModule()
 
 void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
 {
-    h.registerEventStream = [](StreamSink sink) { Events::instance().subscribe(sink); };
+    h.registerEventStream = [](StreamSink sink) {
+        Events::instance().subscribe(sink);
+        // A process that hears the engine's events is a window process: it hears the others too.
+        try {
+            WindowRegistry::instance().listen();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "[api_server] cannot hear other windows: %s\n", e.what());
+        }
+    };
 
     h.startApiServer = [](uint16_t preferredPort, std::string clientVersion, std::string platform) {
         (void)clientVersion;
@@ -118,6 +126,7 @@ void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
             throw Failure("Invalid argument(s) (libraryId): must not be empty");
         return WindowRegistry::instance().handoffToUi(id);
     };
+    h.broadcastGlobalQuit = [](std::string reason) { return uint32_t(WindowRegistry::instance().broadcastGlobalQuit(reason)); };
     h.beginProcessRuntimeShutdown = [] {
         g_shuttingDown = true;
         cancelRunningImports();

@@ -1,10 +1,11 @@
-// Opens the library given on the command line as a window process would, then prints every
+// Opens the library given on the command line ("-": none) as a window process would, then prints every
 // engine event it receives, one per line, until it is killed or its input closes. Window events
 // print as {"type": ..., "payload": {...}}, other events by their type alone.
 #include "engine_harness.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -42,10 +43,13 @@ int main(int argc, char **argv)
     harness::call("setupAppDataDir", std::string(argv[1]));
     const int64_t events = harness::openPort();
     harness::call("registerEventStream", std::to_string(events));
-    const auto reply = harness::call("loadLibrary", std::string(argv[2]));
-    if (reply.action != 0) {
-        std::printf("ERROR %s\n", reply.errorText().c_str());
-        return 1;
+    // "-": a window with no library yet, as in its first-launch steps.
+    if (std::string(argv[2]) != "-") {
+        const auto reply = harness::call("loadLibrary", std::string(argv[2]));
+        if (reply.action != 0) {
+            std::printf("ERROR %s\n", reply.errorText().c_str());
+            return 1;
+        }
     }
     std::printf("READY\n");
     std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using harness::call;
@@ -135,6 +136,28 @@ TEST_F(WindowProcessTest, HandoffFollowsTheOwnerThroughLifeAndDeath)
         child.kill();
         EXPECT_TRUE(handoff(otherId));
     }
+}
+
+// A quit reaches every other window process of the data folder, with or without a library,
+// and never comes back to the process that sent it.
+TEST_F(WindowProcessTest, AQuitReachesEveryOtherWindowProcess)
+{
+    const std::string appData = (lib.dir / "app").string();
+    ChildWindow owner(appData, otherPath.string());
+    ChildWindow firstLaunch(appData, "-");
+    EXPECT_EQ(result<uint32_t>(call("broadcastGlobalQuit", std::string("explicitQuit"))), 2u);
+    const std::string heard = json({{"type", "GLOBAL_QUIT"}, {"payload", {{"reason", "explicitQuit"}}}}).dump();
+    EXPECT_TRUE(owner.waitForLine(heard));
+    EXPECT_TRUE(firstLaunch.waitForLine(heard));
+    EXPECT_TRUE(eventsOfType<qe::EngineEvent_GLOBAL_QUIT>().empty());
+
+    // Only a plain word travels as the reason.
+    for (const std::string &reason : std::vector<std::string>{"", "a b", "x\n{\"type\":\"RESTORE_WINDOW\"}", std::string(65, 'a')})
+        EXPECT_NE(call("broadcastGlobalQuit", reason).action, 0) << reason;
+    // A process that has ended is not counted.
+    firstLaunch.kill();
+    EXPECT_EQ(result<uint32_t>(call("broadcastGlobalQuit", std::string("osSessionEnd"))), 1u);
+    EXPECT_TRUE(owner.waitForLine("\"osSessionEnd\""));
 }
 
 TEST_F(WindowProcessTest, ResolveReportsLibrariesHeldByOtherWindows)
