@@ -103,25 +103,31 @@ void buildLibrary(Library &lib, int count)
     });
     std::printf("  assets inserted in %.1f s\n", millis(Clock::now() - buildStart) / 1000.0);
     auto phase = Clock::now();
+    // Each phase is one write transaction (the store's own calls nest as savepoints): one
+    // commit instead of one per call keeps a million-asset build within minutes.
     std::vector<Folder> folders;
-    for (int f = 0; f < 50; ++f)
-        folders.push_back(createFolder(lib, "Folder " + std::to_string(f), f < 10 ? std::nullopt : std::optional(folders[size_t(f % 10)].id)));
-    std::vector<std::vector<std::string>> inFolder(folders.size());
-    for (size_t i = 0; i < ids.size(); ++i)
-        inFolder[i % folders.size()].push_back(ids[i]);
-    for (size_t f = 0; f < folders.size(); ++f)
-        addAssetsToFolder(lib, inFolder[f], folders[f].id);
+    lib.db().transaction([&] {
+        for (int f = 0; f < 50; ++f)
+            folders.push_back(createFolder(lib, "Folder " + std::to_string(f), f < 10 ? std::nullopt : std::optional(folders[size_t(f % 10)].id)));
+        std::vector<std::vector<std::string>> inFolder(folders.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            inFolder[i % folders.size()].push_back(ids[i]);
+        for (size_t f = 0; f < folders.size(); ++f)
+            addAssetsToFolder(lib, inFolder[f], folders[f].id);
+    });
     std::printf("  folder memberships in %.1f s\n", millis(Clock::now() - phase) / 1000.0);
     phase = Clock::now();
-    for (int t = 0; t < 200; ++t) {
-        Tag tag;
-        tag.name = "tag-" + std::to_string(t);
-        const std::string tagId = createTag(lib, tag, {}, {});
-        std::vector<std::string> holders;
-        for (size_t i = size_t(t); i < ids.size(); i += 67)
-            holders.push_back(ids[i]);
-        assignTag(lib, holders, tagId, "General");
-    }
+    lib.db().transaction([&] {
+        for (int t = 0; t < 200; ++t) {
+            Tag tag;
+            tag.name = "tag-" + std::to_string(t);
+            const std::string tagId = createTag(lib, tag, {}, {});
+            std::vector<std::string> holders;
+            for (size_t i = size_t(t); i < ids.size(); i += 67)
+                holders.push_back(ids[i]);
+            assignTag(lib, holders, tagId, "General");
+        }
+    });
     std::printf("  tag assignments in %.1f s\n", millis(Clock::now() - phase) / 1000.0);
     std::printf("Built in %.1f s\n\n", millis(Clock::now() - buildStart) / 1000.0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/util.h"
+#include "store/library.h"
 
 #include <cerrno>
 #include <chrono>
@@ -145,6 +146,10 @@ void AppState::remember(const std::string &path) const
 
 void AppState::setCurrent(std::shared_ptr<Library> lib)
 {
+    // Listings still running on the library being closed stop now (they answer an error)
+    // instead of holding its close up.
+    if (m_current && m_current != lib)
+        m_current->db().interruptReads();
     m_current = std::move(lib);
     for (const auto &fn : m_listeners)
         fn(m_current);

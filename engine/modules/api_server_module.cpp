@@ -71,8 +71,7 @@ void finishRuntimeShutdown()
     WindowRegistry::instance().releaseAll();
     if (auto lib = AppState::instance().libraryOrNull()) {
         try {
-            std::lock_guard writer(lib->db().writeMutex());
-            lib->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            lib->db().checkpoint();
         } catch (const std::exception &e) {
             // Closing the database below checkpoints what a busy reader held back here.
             std::fprintf(stderr, "[api_server] checkpoint at shutdown: %s\n", e.what());

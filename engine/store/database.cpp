@@ -2,11 +2,16 @@
 
 #include "core/failure.h"
 
+// The system library is built with the pre-update hook; its declarations need this.
+#ifndef SQLITE_ENABLE_PREUPDATE_HOOK
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#endif
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 namespace qe {
 
@@ -242,6 +247,52 @@ Database::Database(const std::filesystem::path &file, Mode mode) : m_file(file),
     execOn(db, "PRAGMA cache_size=-65536");
     execOn(db, "PRAGMA mmap_size=268435456");
     execOn(db, "PRAGMA temp_store=MEMORY");
+    // Every row a write changes names its table here (triggers' rows and whole-table deletes
+    // included), so results kept for a listing survive commits that never touched its tables.
+    sqlite3_preupdate_hook(db, &Database::noteWrite, this);
+}
+
+void Database::noteWrite(void *self, sqlite3 *, int, const char *schema, const char *table, long long, long long)
+{
+    auto *db = static_cast<Database *>(self);
+    if (!table)
+        return;
+    // Temporary tables belong to the connection, not to the library's state.
+    if (schema && std::strcmp(schema, "main") != 0)
+        return;
+    for (const auto &t : db->m_written)
+        if (t == table)
+            return;
+    db->m_written.emplace_back(table);
+}
+
+uint32_t Database::writerDataVersion() const
+{
+    unsigned int version = 0;
+    sqlite3_file_control(m_writer->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+std::optional<std::vector<std::string>> Database::tablesWrittenBetween(uint32_t from, uint32_t to) const
+{
+    std::vector<std::string> tables;
+    if (from == to)
+        return tables;
+    std::lock_guard lock(m_logMutex);
+    uint32_t at = from;
+    // The commits form one chain of states; follow it from `from` until it reaches `to`.
+    for (size_t i = 0; i < m_log.size(); ++i) {
+        const auto &c = m_log[i];
+        if (c.before != at)
+            continue;
+        for (const auto &t : c.tables)
+            if (std::find(tables.begin(), tables.end(), t) == tables.end())
+                tables.push_back(t);
+        at = c.after;
+        if (at == to)
+            return tables;
+    }
+    return std::nullopt;
 }
 
 Database::~Database()
@@ -290,6 +341,9 @@ Statement Database::prepare(const char *sql)
         Statement st = prepareOn(*reader, sql);
         if (sqlite3_stmt_readonly(st.m_stmt))
             return st;
+        // A short read holds the write connection in a read transaction of its own.
+        if (reader == m_writer.get())
+            throw Failure("Database error: a write inside a read");
         // A write inside a read scope goes to the writer; the reader never keeps it.
         sqlite3_finalize(std::exchange(st.m_stmt, nullptr));
     }
@@ -318,6 +372,12 @@ void Database::transaction(const std::function<void()> &fn)
             m_writeOwner.store(std::thread::id());
         throw;
     }
+    // The write lock is held from here: no other connection commits until ours does.
+    uint32_t before = 0;
+    if (outer) {
+        before = writerDataVersion();
+        m_written.clear();
+    }
     ++m_depth;
     try {
         fn();
@@ -334,6 +394,15 @@ void Database::transaction(const std::function<void()> &fn)
         throw;
     }
     if (outer) {
+        CommitRecord record{before, writerDataVersion(), std::move(m_written)};
+        m_written.clear();
+        {
+            constexpr size_t kLogLength = 512;
+            std::lock_guard log(m_logMutex);
+            if (m_log.size() >= kLogLength)
+                m_log.erase(m_log.begin(), m_log.begin() + kLogLength / 2);
+            m_log.push_back(std::move(record));
+        }
         m_writeOwner.store(std::thread::id());
         noteCommit();
     }
@@ -410,7 +479,7 @@ void Database::releaseReader(std::shared_ptr<Reader> reader)
     m_poolFree.notify_one();
 }
 
-ReadScope::ReadScope(Database &db) : m_db(db)
+ReadScope::ReadScope(Database &db, Length length) : m_db(db)
 {
     if (db.inWriteTransaction())
         return;
@@ -419,6 +488,25 @@ ReadScope::ReadScope(Database &db) : m_db(db)
         m_nested = true;
         m_snapshotCommit = h->snapshotCommit;
         return;
+    }
+    if (length == Length::Short && db.m_mode != Database::Mode::ReadOnlyUntrusted && db.m_writeMutex.try_lock()) {
+        // try_lock succeeds again for a thread that already holds the lock; such a thread is
+        // inside a write (handled above) or a checkpoint, and reads elsewhere.
+        if (db.m_depth == 0) {
+            sqlite3 *conn = db.m_writer->handle();
+            try {
+                execOn(conn, "BEGIN");
+                execOn(conn, "SELECT count(*) FROM sqlite_master");
+                m_snapshotCommit = db.commitCount();
+                t_held.push_back(HeldReader{&db, db.m_writer.get(), 1, m_snapshotCommit});
+                m_outer = true;
+                m_writerHeld = true;
+                return;
+            } catch (...) {
+                sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+        db.m_writeMutex.unlock();
     }
     m_reader = db.acquireReader();
     if (!m_reader)
@@ -453,8 +541,19 @@ ReadScope::~ReadScope()
     if (!m_outer)
         return;
     t_held.erase(t_held.begin() + (h - t_held.data()));
+    if (m_writerHeld) {
+        sqlite3_exec(m_db.m_writer->handle(), "COMMIT", nullptr, nullptr, nullptr);
+        m_db.m_writeMutex.unlock();
+        return;
+    }
     sqlite3_exec(m_reader->conn->handle(), "COMMIT", nullptr, nullptr, nullptr);
     m_db.releaseReader(std::move(m_reader));
+}
+
+bool ReadScope::onWriter() const
+{
+    const HeldReader *h = heldFor(&m_db);
+    return h && h->conn == m_db.m_writer.get();
 }
 
 sqlite3 *ReadScope::handle() const

@@ -134,6 +134,15 @@ public:
 
     static constexpr int kMaxReaders = 4;
 
+    // The state of the library file as the write connection last saw it: changes with every
+    // commit of this database and of any other connection or process.
+    uint32_t writerDataVersion() const;
+    // The tables written by this database's own commits that lead from state `from` to state
+    // `to` (both writerDataVersion values), or nullopt when that path is not known (another
+    // process wrote, or it lies too far back), so results kept for `from` may be kept for `to`
+    // when none of their tables changed.
+    std::optional<std::vector<std::string>> tablesWrittenBetween(uint32_t from, uint32_t to) const;
+
 private:
     friend class ReadScope;
     friend class Statement;
@@ -153,6 +162,17 @@ private:
     std::atomic<std::thread::id> m_writeOwner{};
     std::atomic<uint64_t> m_commits{0};
 
+    // Tables written in the open write transaction (from the pre-update hook), and the last
+    // commits with their states before and after.
+    struct CommitRecord {
+        uint32_t before = 0, after = 0;
+        std::vector<std::string> tables;
+    };
+    static void noteWrite(void *db, sqlite3 *, int, const char *schema, const char *table, long long, long long);
+    std::vector<std::string> m_written;
+    mutable std::mutex m_logMutex;
+    std::vector<CommitRecord> m_log;
+
     std::mutex m_poolMutex;
     std::condition_variable m_poolFree;
     std::vector<std::shared_ptr<Reader>> m_idleReaders;
@@ -167,7 +187,15 @@ private:
 // nothing and statements run on the write connection as before. Scopes nest.
 class ReadScope {
 public:
-    explicit ReadScope(Database &db);
+    enum class Length {
+        Long,  // a listing or count of any size: always a pooled reader
+        Short, // a page or a counter read: on the write connection when it is idle
+    };
+    // A short read borrows the idle write connection (whose page cache survives its own
+    // commits, where a reader's is dropped after every commit of another connection) and holds
+    // writers off only for its own few milliseconds; when a write is under way it takes a
+    // pooled reader like a long one.
+    explicit ReadScope(Database &db, Length length = Length::Long);
     ~ReadScope();
     ReadScope(const ReadScope &) = delete;
     ReadScope &operator=(const ReadScope &) = delete;
@@ -176,12 +204,15 @@ public:
     // The database's commit count when this scope's snapshot began; nullopt when a commit
     // raced the start (then results must not be cached under a generation).
     std::optional<uint64_t> snapshotCommit() const { return m_snapshotCommit; }
+    // True when this scope (or the scope it nests in) reads on the write connection.
+    bool onWriter() const;
 
 private:
     Database &m_db;
     std::shared_ptr<Database::Reader> m_reader;
     bool m_outer = false;
     bool m_nested = false;
+    bool m_writerHeld = false;
     std::optional<uint64_t> m_snapshotCommit;
 };
 

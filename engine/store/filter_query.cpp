@@ -371,25 +371,50 @@ struct Anchors {
     std::vector<std::pair<SqlValue, int64_t>> keys;
 };
 
+// The state a cached result belongs to. Reads on the write connection name it by the
+// writer's data version, which the database's commit log can relate to later states; reads on a
+// pooled reader by that connection and its own data version (valid for that connection only).
+struct ReadState {
+    std::string scope;  // "w" or the reader connection
+    uint32_t version = 0;
+    bool known = false; // false: the state cannot be named (do not cache)
+};
+
 class AnchorCache {
 public:
-    std::shared_ptr<const Anchors> find(const std::string &key)
+    // The entry for `key` if it was made in `state`, or in an earlier state of the write
+    // connection from which the library's own commits touched none of `tables`; such an
+    // entry is carried over to `state`.
+    std::shared_ptr<const Anchors> find(Database &db, const std::string &key, const ReadState &state,
+                                        const std::string &planText)
     {
         std::lock_guard lock(m_mutex);
         auto it = m_index.find(key);
         if (it == m_index.end())
             return nullptr;
+        Entry &e = it->second->second;
+        if (e.version != state.version) {
+            if (state.scope != "w")
+                return nullptr;
+            const auto written = db.tablesWrittenBetween(e.version, state.version);
+            if (!written)
+                return nullptr;
+            for (const auto &t : *written)
+                if (listingReads(planText, t))
+                    return nullptr;
+            e.version = state.version;
+        }
         m_order.splice(m_order.begin(), m_order, it->second);
-        return it->second->second;
+        return e.anchors;
     }
-    void put(const std::string &key, std::shared_ptr<const Anchors> value)
+    void put(const std::string &key, const ReadState &state, std::shared_ptr<const Anchors> value)
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_index.find(key); it != m_index.end()) {
             m_order.erase(it->second);
             m_index.erase(it);
         }
-        m_order.emplace_front(key, std::move(value));
+        m_order.emplace_front(key, Entry{state.version, std::move(value)});
         m_index[key] = m_order.begin();
         while (m_order.size() > kAnchorCacheEntries) {
             m_index.erase(m_order.back().first);
@@ -397,9 +422,23 @@ public:
         }
     }
 
+    // Whether a listing's statement reads `table` (full-text shadow tables count as their
+    // table). Conservative: any mention counts.
+    static bool listingReads(const std::string &planText, const std::string &table)
+    {
+        if (planText.find(table) != std::string::npos)
+            return true;
+        static const std::string search = "asset_search";
+        return table.compare(0, search.size(), search) == 0 && planText.find(search) != std::string::npos;
+    }
+
 private:
+    struct Entry {
+        uint32_t version = 0;
+        std::shared_ptr<const Anchors> anchors;
+    };
     std::mutex m_mutex;
-    std::list<std::pair<std::string, std::shared_ptr<const Anchors>>> m_order;
+    std::list<std::pair<std::string, Entry>> m_order;
     std::unordered_map<std::string, decltype(m_order)::iterator> m_index;
 };
 
@@ -665,17 +704,34 @@ std::optional<int64_t> counterTotal(Library &lib, const AssetFilter &filter)
     return c[name];
 }
 
-// A key for the anchor cache naming the state this scope reads: the reader's snapshot (its
-// data version changes with every commit of any connection) and the unlocked folders.
-std::string readGeneration(Library &lib, const ReadScope &scope)
+// The state this scope reads, for the anchor cache: on the write connection its data version
+// (which changes with every commit of any connection, its own included); on a pooled reader
+// that connection's data version (which changes with every commit of any other connection).
+ReadState readState(Library &lib, const ReadScope &scope)
 {
+    ReadState state;
+    if (scope.onWriter()) {
+        state.scope = "w";
+        state.version = lib.db().writerDataVersion();
+        state.known = true;
+        return state;
+    }
     sqlite3 *conn = scope.handle();
-    if (!conn)
-        return storeGeneration(lib);
+    if (!conn) {
+        // On the writer outside any scope: cacheable only between transactions.
+        const std::string generation = storeGeneration(lib);
+        if (generation.empty())
+            return state;
+        state.scope = "g" + generation;
+        state.known = true;
+        return state;
+    }
     auto st = lib.db().prepare("PRAGMA data_version");
     st.step();
-    return std::to_string(lib.db().serial()) + ":r" + std::to_string(reinterpret_cast<uintptr_t>(conn)) + ":" +
-           std::to_string(st.int64(0)) + ":" + std::to_string(FolderSessions::instance().generation());
+    state.scope = "r" + std::to_string(reinterpret_cast<uintptr_t>(conn));
+    state.version = uint32_t(st.int64(0));
+    state.known = true;
+    return state;
 }
 
 // Runs a listing, giving a failed search the engine's own words.
@@ -717,7 +773,7 @@ std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const
 namespace {
 AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
 {
-    ReadScope read(lib.db());
+    ReadScope read(lib.db(), ReadScope::Length::Short);
     const AssetQuery plan = queryForFilter(lib, filter);
     AssetGridPage page;
     page.extra1 = offset;
@@ -728,18 +784,19 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
         return page;
     }
     const auto counted = counterTotal(lib, filter);
-    const std::string generation = readGeneration(lib, read);
+    const ReadState state = readState(lib, read);
+    Sql keyed;
+    keyed << plan.from << plan.where << plan.order;
     std::string cacheKey;
     std::shared_ptr<const Anchors> anchors;
-    if (!generation.empty()) {
-        Sql keyed;
-        keyed << plan.from << plan.where << plan.order;
-        cacheKey = lib.path() + '\x1e' + generation + '\x1e' + keyed.cacheKey();
-        anchors = anchorCache().find(cacheKey);
+    if (state.known) {
+        cacheKey = lib.path() + '\x1e' + std::to_string(lib.db().serial()) + ':' + state.scope + ':' +
+                   std::to_string(FolderSessions::instance().generation()) + '\x1e' + keyed.cacheKey();
+        anchors = anchorCache().find(lib.db(), cacheKey, state, keyed.text());
     }
     if (offset < kAnchorStride) {
         // The first pages need no anchors: skipping fewer rows than one stride is cheap. A
-        // total the counters do not give is remembered until the next change.
+        // total the counters do not give is remembered until a write touches its tables.
         if (counted) {
             page.totalCount = *counted;
         } else if (anchors) {
@@ -749,7 +806,7 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
             if (!cacheKey.empty()) {
                 auto total = std::make_shared<Anchors>();
                 total->total = page.totalCount;
-                anchorCache().put(cacheKey, total);
+                anchorCache().put(cacheKey, state, total);
             }
         }
         page.assets = limit ? pageRows(lib, plan, nullptr, offset, limit) : std::vector<Asset>{};
@@ -758,7 +815,7 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
     if (!anchors || !anchors->keyed) {
         anchors = buildAnchors(lib, plan);
         if (!cacheKey.empty())
-            anchorCache().put(cacheKey, anchors);
+            anchorCache().put(cacheKey, state, anchors);
     }
     page.totalCount = anchors->total;
     if (limit == 0 || offset >= anchors->total)
@@ -872,7 +929,7 @@ std::vector<FilterWithCount> filtersWithCounts(Library &lib)
 
 Map<int32_t, int64_t> ratingCounts(Library &lib)
 {
-    ReadScope read(lib.db());
+    ReadScope read(lib.db(), ReadScope::Length::Short);
     const Counters c = visibleCounters(lib, hiddenFolderIds(lib));
     Map<int32_t, int64_t> out;
     for (int r = 5; r >= 0; --r)
@@ -883,7 +940,7 @@ Map<int32_t, int64_t> ratingCounts(Library &lib)
 
 Map<std::string, int64_t> folderMemberCounts(Library &lib)
 {
-    ReadScope read(lib.db());
+    ReadScope read(lib.db(), ReadScope::Length::Short);
     const auto hidden = hiddenFolderIds(lib);
     const std::unordered_set<std::string> hiddenSet(hidden.begin(), hidden.end());
     std::unordered_map<std::string, int64_t> inHidden;

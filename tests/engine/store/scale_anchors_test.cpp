@@ -1,0 +1,116 @@
+// Deep grid pages and totals kept across writes: after every kind of write a page equals the
+// same rows cut from a fresh listing, whether the kept anchors were carried over (the write did
+// not touch the listing's tables) or rebuilt.
+#include "store_fixture.h"
+
+#include "store/filter_query.h"
+
+#include <thread>
+
+namespace qe::test {
+namespace {
+
+class ScaleAnchorsTest : public StoreTest {
+protected:
+    // The page the engine answers against the same rows cut from a listing made without any
+    // kept state.
+    void expectPagesMatchFreshListing(const AssetFilter &filter, const std::string &after)
+    {
+        SCOPED_TRACE(after);
+        const auto fresh = ids(filteredAssets(lib(), filter, std::nullopt, std::nullopt));
+        for (uint32_t offset : {0u, 300u, 700u, 1100u, 1290u}) {
+            const auto page = call<AssetGridPage>(kGridPage, filter, offset, uint32_t(100));
+            EXPECT_EQ(page.totalCount, int64_t(fresh.size())) << "offset " << offset;
+            std::vector<std::string> expected;
+            for (size_t i = offset; i < fresh.size() && i < size_t(offset) + 100; ++i)
+                expected.push_back(fresh[i]);
+            EXPECT_EQ(ids(page.assets), expected) << "offset " << offset;
+        }
+    }
+};
+
+TEST_F(ScaleAnchorsTest, DeepPagesAfterEachKindOfWriteEqualAFreshListing)
+{
+    std::vector<std::string> assets;
+    lib().db().transaction([&] {
+        for (int i = 0; i < 1300; ++i)
+            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i));
+    });
+    const auto folder = call<Folder>(kCreateFolder, std::string("F"), OptText(), OptText());
+    const std::vector<AssetFilter> filters = {
+        AssetFilter{AssetFilter_All{}},
+        AssetFilter{AssetFilter_ByRating{2, RatingMode::min}}, // no counter: its total is kept too
+        AssetFilter{AssetFilter_RecentlyUsed{}},
+        AssetFilter{AssetFilter_Uncategorized{}},
+    };
+    auto checkAll = [&](const std::string &after) {
+        for (const auto &f : filters)
+            expectPagesMatchFreshListing(f, after);
+    };
+    checkAll("first reads");
+    checkAll("warm reads");
+    // Writes that leave some listings' tables alone and change others.
+    for (int i = 0; i < 600; i += 97)
+        call<Unit>(kMarkOpened, assets[size_t(i)]);
+    checkAll("assets opened");
+    call<Unit>(kUpdateRating, assets[5], std::optional<uint8_t>(3));
+    call<Unit>(kUpdateRating, assets[900], std::optional<uint8_t>(5));
+    checkAll("ratings set");
+    call<Unit>(kMarkOpened, assets[1200]);
+    checkAll("opened again");
+    call<Unit>(kTrash, std::vector<std::string>{assets[10], assets[800]});
+    checkAll("trashed");
+    call<Unit>(kAddToFolder, assets[20], folder.id);
+    checkAll("added to a folder");
+    call<Unit>(kClearRecent);
+    checkAll("history cleared");
+    // A write from another thread between two reads.
+    std::thread([&] { addAsset("late.png", 5000); }).join();
+    checkAll("imported from another thread");
+}
+
+TEST_F(ScaleAnchorsTest, CommitLogRelatesStatesThroughTheTablesWritten)
+{
+    addAsset("a.png", 1);
+    auto &db = lib().db();
+    const uint32_t start = db.writerDataVersion();
+    call<Unit>(kMarkOpened, ids(filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt)).front());
+    const uint32_t opened = db.writerDataVersion();
+    ASSERT_NE(start, opened);
+    addAsset("b.png", 2);
+    const uint32_t added = db.writerDataVersion();
+    const auto firstStep = db.tablesWrittenBetween(start, opened);
+    ASSERT_TRUE(firstStep.has_value());
+    EXPECT_EQ(*firstStep, std::vector<std::string>{"recent_views"});
+    const auto both = db.tablesWrittenBetween(start, added);
+    ASSERT_TRUE(both.has_value());
+    EXPECT_NE(std::find(both->begin(), both->end(), "assets"), both->end());
+    EXPECT_TRUE(db.tablesWrittenBetween(added, added)->empty());
+    // A state the log never led to is unknown, and so is going backwards.
+    EXPECT_FALSE(db.tablesWrittenBetween(added, start).has_value());
+}
+
+TEST_F(ScaleAnchorsTest, ShortReadTakesTheWriterOnlyWhenNoWriteIsUnderWay)
+{
+    addAsset("a.png", 1);
+    {
+        ReadScope read(lib().db(), ReadScope::Length::Short);
+        EXPECT_TRUE(read.onWriter());
+        EXPECT_EQ(countAssets(lib(), AssetFilter{AssetFilter_All{}}), 1);
+        // A write inside a read is refused instead of joining the read's transaction.
+        EXPECT_THROW(lib().db().prepare("DELETE FROM recent_views"), std::exception);
+    }
+    lib().db().transaction([&] {
+        addAsset("b.png", 2);
+        std::thread([&] {
+            ReadScope read(lib().db(), ReadScope::Length::Short);
+            EXPECT_FALSE(read.onWriter());
+            // The other thread reads the committed state, not the open write.
+            EXPECT_EQ(countAssets(lib(), AssetFilter{AssetFilter_All{}}), 1);
+        }).join();
+    });
+    EXPECT_EQ(call<AssetGridPage>(kGridPage, AssetFilter{AssetFilter_All{}}, uint32_t(0), uint32_t(10)).totalCount, 2);
+}
+
+} // namespace
+} // namespace qe::test
