@@ -2,6 +2,8 @@
 
 #include "core/failure.h"
 
+#include <nlohmann/json.hpp>
+
 #include <vector>
 
 namespace qe {
@@ -330,6 +332,49 @@ const std::string &countersMigration()
     return text;
 }
 
+// Smart-folder rules once stored their conjunction, field and operator as numbers, the
+// positions of these names at that time. The lists are frozen: they say what those numbers meant.
+constexpr const char *kLegacyRuleConjunctions = R"(["and","or"])";
+constexpr const char *kLegacyRuleFields =
+    R"(["rating","isFavorite","reaction","mediaType","tag","filename","extension_","folder","color",)"
+    R"("dateImported","dateModified","width","height","fileSize","shape","duration","description","title",)"
+    R"("notes","tagCount","folderCount","colorCount","searchText"])";
+constexpr const char *kLegacyRuleOperators =
+    R"(["eq","neq","gt","lt","gte","lte","contains","notContains","startsWith","endsWith","listAny","listAll",)"
+    R"("listNone","isEmpty","isNotEmpty"])";
+
+const char *legacyRuleList(const std::string &key)
+{
+    if (key == "conjunction")
+        return kLegacyRuleConjunctions;
+    if (key == "field")
+        return kLegacyRuleFields;
+    if (key == "operator")
+        return kLegacyRuleOperators;
+    return nullptr;
+}
+
+// Rewrites each stored rule's numbers as names (a missing key means the first name, as it was
+// read); numbers outside the lists stay as they are, for the reader to refuse.
+const std::string &ruleNamesMigration()
+{
+    static const std::string text = [] {
+        std::string set;
+        for (const char *key : {"conjunction", "field", "operator"}) {
+            const std::string list = std::string("json('") + legacyRuleList(key) + "')";
+            const std::string path = std::string("'$.") + key + "'";
+            set += ", " + path + ", CASE WHEN json_type(r.value, " + path + ") IS NULL THEN json_extract(" + list +
+                   ", '$[0]') WHEN json_type(r.value, " + path + ") = 'integer' AND json_extract(r.value, " + path +
+                   ") BETWEEN 0 AND json_array_length(" + list + ") - 1 THEN json_extract(" + list +
+                   ", '$[' || json_extract(r.value, " + path + ") || ']') ELSE json_extract(r.value, " + path + ") END";
+        }
+        return "UPDATE smart_folders SET rules = (SELECT json_group_array(json_set(r.value" + set +
+               ")) FROM json_each(smart_folders.rules) AS r) "
+               "WHERE json_valid(rules) AND json_type(rules) = 'array';";
+    }();
+    return text;
+}
+
 // Each entry moves the schema from version i to i + 1. Released libraries rely on the
 // earlier entries, so only append.
 const std::vector<const char *> &migrations()
@@ -341,10 +386,23 @@ const std::vector<const char *> &migrations()
         kLibraryStoreSchema,
         // 3: counters kept by triggers, tag memberships in import order
         countersMigration().c_str(),
+        // 4: smart-folder rules name their conjunction, field and operator
+        ruleNamesMigration().c_str(),
     };
     return list;
 }
 } // namespace
+
+std::optional<std::string> legacyRuleName(const std::string &key, int64_t number)
+{
+    const char *list = legacyRuleList(key);
+    if (!list)
+        return std::nullopt;
+    const auto names = nlohmann::json::parse(list);
+    if (number < 0 || uint64_t(number) >= names.size())
+        return std::nullopt;
+    return names[size_t(number)].get<std::string>();
+}
 
 void refillCounters(Database &db)
 {

@@ -1,6 +1,7 @@
 #include "store/smart_folder_store.h"
 
 #include "core/failure.h"
+#include "store/schema.h"
 #include "store/search_index.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
@@ -20,11 +21,44 @@ namespace {
 
 // ---- storage
 
+// Rules are stored by name, so reordering the interface's enumerations keeps their meaning.
+// Rows from before that hold numbers, read by what the numbers meant then.
+constexpr Conjunction kLastConjunction = Conjunction::or_;
+constexpr FieldType kLastField = FieldType::searchText;
+constexpr Operator kLastOperator = Operator::isNotEmpty;
+
+template<class E> bool inRange(E v, E last)
+{
+    return int32_t(v) >= 0 && int32_t(v) <= int32_t(last);
+}
+
+template<class E> E ruleEnum(const json &rule, const char *key, E last)
+{
+    const auto it = rule.find(key);
+    if (it == rule.end() || it->is_null())
+        return E(0);
+    std::string name;
+    if (it->is_number_integer()) {
+        const auto legacy = legacyRuleName(key, it->get<int64_t>());
+        if (!legacy)
+            throw Failure(std::string("A smart folder rule holds an unknown ") + key + " number: " + it->dump());
+        name = *legacy;
+    } else if (it->is_string()) {
+        name = it->get<std::string>();
+    } else {
+        throw Failure(std::string("A smart folder rule holds an unreadable ") + key + ": " + it->dump());
+    }
+    for (int32_t i = 0; i <= int32_t(last); ++i)
+        if (name == nameOf(E(i)))
+            return E(i);
+    throw Failure(std::string("A smart folder rule names an unknown ") + key + ": " + name);
+}
+
 std::string rulesToJson(const SmartFolderQuery &query)
 {
     json rules = json::array();
     for (const auto &r : query.rules)
-        rules.push_back({{"conjunction", int(r.conjunction)}, {"field", int(r.field)}, {"operator", int(r.operator_)}, {"value", r.value}});
+        rules.push_back({{"conjunction", nameOf(r.conjunction)}, {"field", nameOf(r.field)}, {"operator", nameOf(r.operator_)}, {"value", r.value}});
     return rules.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -35,11 +69,14 @@ SmartFolderQuery rulesFromJson(const std::string &text)
     if (!rules.is_array())
         return query;
     for (const auto &r : rules) {
+        if (!r.is_object())
+            throw Failure("A smart folder rule is not an object: " + r.dump());
         SmartFolderRule rule;
-        rule.conjunction = Conjunction(r.value("conjunction", 0));
-        rule.field = FieldType(r.value("field", 0));
-        rule.operator_ = Operator(r.value("operator", 0));
-        rule.value = r.value("value", std::string());
+        rule.conjunction = ruleEnum(r, "conjunction", kLastConjunction);
+        rule.field = ruleEnum(r, "field", kLastField);
+        rule.operator_ = ruleEnum(r, "operator", kLastOperator);
+        const auto value = r.find("value");
+        rule.value = value != r.end() && value->is_string() ? value->get<std::string>() : std::string();
         query.rules.push_back(std::move(rule));
     }
     return query;
@@ -48,8 +85,7 @@ SmartFolderQuery rulesFromJson(const std::string &text)
 void checkRules(const SmartFolderQuery &query)
 {
     for (const auto &r : query.rules)
-        if (int(r.conjunction) < 0 || int(r.conjunction) > 1 || int(r.field) < 0 || int(r.field) > 22 ||
-            int(r.operator_) < 0 || int(r.operator_) > 14)
+        if (!inRange(r.conjunction, kLastConjunction) || !inRange(r.field, kLastField) || !inRange(r.operator_, kLastOperator))
             throw Failure("A smart folder rule is out of range");
 }
 

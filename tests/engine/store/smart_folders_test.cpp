@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include <sqlite3.h>
+
 namespace qe::test {
 namespace {
 
@@ -170,6 +172,74 @@ TEST_F(SmartFoldersTest, ConjunctionsApplyLeftToRightAndChainsNarrow)
     EXPECT_EQ(call<int64_t>(kCountSmart, chain), 1);
     const auto rows = call<std::vector<Asset>>(kExecuteChain, chain);
     EXPECT_FALSE(rows[0].tagNames); // full rows
+}
+
+// Libraries from before rules were stored by name hold numbers; opening one rewrites them as
+// names and every folder answers as before. A name or number the engine does not know is refused.
+TEST_F(SmartFoldersTest, NumberedRulesMigrateToNames)
+{
+    const std::string a = addAsset("a.png", 0), b = addAsset("b.png", 1), c = addAsset("c.png", 2);
+    call<Unit>(kUpdateRating, a, std::optional<uint8_t>(5));
+    call<Unit>(kSetFavorite, b, true);
+    call<Unit>(kUpdateTitle, c, OptText("x"));
+    using F = FieldType;
+    using O = Operator;
+    const std::vector<SmartFolder> folders = {
+        {"sf-1", "Good", SmartFolderQuery{{rule(F::rating, O::gte, "4"), rule(F::isFavorite, O::eq, "true", Conjunction::or_)}}, {}, {}, {}, 1},
+        {"sf-2", "Titled", SmartFolderQuery{{rule(F::title, O::isNotEmpty, ""), rule(F::searchText, O::contains, "")}}, {}, {}, {}, 2},
+    };
+    // Their rules as the earlier engine wrote them (the first one also without a conjunction).
+    const std::vector<std::pair<std::string, std::string>> numbered = {
+        {"sf-1", R"([{"field":0,"operator":4,"value":"4"},{"conjunction":1,"field":1,"operator":0,"value":"true"}])"},
+        {"sf-2", R"([{"conjunction":0,"field":17,"operator":14,"value":""},{"conjunction":0,"field":22,"operator":6,"value":""}])"},
+    };
+    std::vector<TextList> before;
+    for (const auto &f : folders) {
+        call<Unit>(kCreateSmart, f);
+        before.push_back(run(f.query.rules));
+    }
+    EXPECT_EQ(before[0], (TextList{b, a}));
+    EXPECT_EQ(before[1], TextList{c});
+
+    const fs::path file = libraryFolder() / "quonta_library.db";
+    AppState::instance().closeLibrary();
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+        std::string sql = "PRAGMA user_version = 3;";
+        for (const auto &[id, rules] : numbered)
+            sql += "UPDATE smart_folders SET rules = '" + rules + "' WHERE id = '" + id + "';";
+        EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+
+    const auto all = call<std::vector<SmartFolder>>(kAllSmart);
+    ASSERT_EQ(all.size(), folders.size());
+    for (size_t i = 0; i < folders.size(); ++i) {
+        EXPECT_EQ(all[i].query.rules, folders[i].query.rules) << folders[i].id;
+        EXPECT_EQ(ids(call<std::vector<Asset>>(kExecuteQuery, all[i].query)), before[i]) << folders[i].id;
+        auto row = lib().db().prepare("SELECT rules FROM smart_folders WHERE id = ?");
+        row.bind(1, folders[i].id);
+        ASSERT_TRUE(row.step());
+        EXPECT_EQ(row.text(0).find(":0"), std::string::npos) << row.text(0);
+    }
+    auto row = lib().db().prepare("SELECT rules FROM smart_folders WHERE id = 'sf-1'");
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.text(0), R"([{"field":"rating","operator":"gte","value":"4","conjunction":"and"},)"
+                           R"({"conjunction":"or","field":"isFavorite","operator":"eq","value":"true"}])");
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {R"([{"conjunction":"and","field":"bogus","operator":"eq","value":""}])", "A smart folder rule names an unknown field: bogus"},
+        {R"([{"conjunction":"and","field":"rating","operator":99,"value":""}])", "A smart folder rule holds an unknown operator number: 99"},
+        {R"([{"conjunction":"xor","field":"rating","operator":"eq","value":""}])", "A smart folder rule names an unknown conjunction: xor"},
+    };
+    for (const auto &[rules, error] : refused) {
+        auto put = lib().db().prepare("UPDATE smart_folders SET rules = ? WHERE id = 'sf-2'");
+        put.bind(1, rules);
+        put.run();
+        EXPECT_EQ(callError(kAllSmart), error) << rules;
+    }
 }
 
 } // namespace
