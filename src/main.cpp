@@ -201,10 +201,10 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     AppInitializationController *root = p.root;
-    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const QString &text) {
+    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
         if (root && (root->gate() == AppInitializationController::Gate::Onboarding
                      || root->gate() == AppInitializationController::Gate::Routed))
-            dispatcher->dispatch(text);
+            dispatcher->dispatch(event);
     });
     events->start();
 

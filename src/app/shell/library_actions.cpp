@@ -191,7 +191,7 @@ QCoro::Task<void> LibraryActions::switchLibrary(QPointer<QObject> asking, QStrin
         }
     } catch (const std::exception &e) {
         if (view.mounted())
-            reportSwitchFailure(view, path, errorText(e));
+            reportSwitchFailure(view, path, e);
     }
 }
 
@@ -219,9 +219,10 @@ QCoro::Task<void> LibraryActions::openInNewWindow(QString path, QString libraryI
     }
 }
 
-void LibraryActions::reportSwitchFailure(const View &, const QString &path, const QString &error)
+void LibraryActions::reportSwitchFailure(const View &, const QString &path, const std::exception &error)
 {
-    if (error.contains(QLatin1String("LibraryNotFound")) || error.contains(QLatin1String("Library path does not exist"))) {
+    const EngineErrorCode code = failureCode(error);
+    if (code == EngineErrorCode::libraryNotFound || code == EngineErrorCode::libraryFolderMissing) {
         AppRouter::instance()->go(AppRouter::kLibraryMissing, path);
         return;
     }
@@ -293,7 +294,7 @@ QCoro::Task<void> LibraryActions::createNewLibrary(QPointer<QObject> asking)
             co_await m_deps.controller->switchLibrary(created);
         } catch (const std::exception &e) {
             if (view.mounted())
-                reportSwitchFailure(view, created, errorText(e));
+                reportSwitchFailure(view, created, e);
         }
         co_return;
     }

@@ -98,7 +98,7 @@ private:
     QCoro::Task<std::optional<LibraryOpenDecision>> askLibraryOpenBehavior(const AppLocalizations &texts);
     QCoro::Task<void> runEagleImportFlow(View view, bool createNewLibrary);
     QCoro::Task<void> openInNewWindow(QString path, QString libraryId);
-    void reportSwitchFailure(const View &view, const QString &path, const QString &error);
+    void reportSwitchFailure(const View &view, const QString &path, const std::exception &error);
     std::optional<QString> currentLibraryPath() const;
     void toast(const QString &message) const;
 

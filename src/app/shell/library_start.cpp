@@ -14,10 +14,12 @@
 
 Q_LOGGING_CATEGORY(lcStart, "quonta.shell.start")
 
-StartFailure classifyStartError(const QString &text)
+StartFailure classifyStartError(EngineErrorCode code, const QString &text)
 {
-    static const QString marker = QStringLiteral("LibraryNotFound: ");
-    if (text.contains(QLatin1String("LibraryNotFound")) || text.contains(QLatin1String("Library path does not exist"))) {
+    switch (code) {
+    case EngineErrorCode::libraryNotFound: {
+        // The engine names the library's folder after its marker: "LibraryNotFound: <path>".
+        static const QString marker = QStringLiteral("LibraryNotFound: ");
         QString path = AppRouter::kUnknownPath;
         const qsizetype at = text.indexOf(marker);
         if (at >= 0) {
@@ -29,9 +31,13 @@ StartFailure classifyStartError(const QString &text)
         }
         return {StartFailure::Kind::libraryMissing, path, QString()};
     }
-    if (text.contains(QLatin1String("NoLibraryConfigured")))
+    case EngineErrorCode::libraryFolderMissing:
+        return {StartFailure::Kind::libraryMissing, AppRouter::kUnknownPath, QString()};
+    case EngineErrorCode::noLibraryConfigured:
         return {StartFailure::Kind::noLibraryConfigured, QString(), QString()};
-    return {StartFailure::Kind::error, QString(), QStringLiteral("Initialization failed: ") + text};
+    default:
+        return {StartFailure::Kind::error, QString(), QStringLiteral("Initialization failed: ") + text};
+    }
 }
 
 LibraryStart::LibraryStart(Dependencies dependencies, QObject *parent)
@@ -80,6 +86,7 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
     m_running = true;
     AppScope *scope = m_deps.scope;
     std::optional<QString> failure;
+    EngineErrorCode failedWith = EngineErrorCode::unspecified;
     try {
         qCDebug(lcStart) << "Starting the engine's library";
         co_await m_deps.engine.initApp();
@@ -126,11 +133,12 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         co_return;
     } catch (const std::exception &e) {
         failure = errorTextForm(e);
+        failedWith = failureCode(e);
     }
     if (!self)
         co_return;
     m_running = false;
-    const StartFailure classified = classifyStartError(*failure);
+    const StartFailure classified = classifyStartError(failedWith, *failure);
     AppRouter *router = m_deps.router;
     switch (classified.kind) {
     case StartFailure::Kind::libraryMissing:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/shell/frame_scheduler.h"
+#include "engine_enums.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,7 @@ class AppRouter;
 class AppScope;
 class WindowService;
 
-// What a failed start leads to, by the engine's error text.
+// What a failed start leads to, by the engine's error code.
 struct StartFailure {
     enum class Kind { libraryMissing, noLibraryConfigured, error };
     Kind kind = Kind::error;
@@ -24,7 +25,8 @@ struct StartFailure {
     QString message;     // error: what the error page shows
     friend bool operator==(const StartFailure &, const StartFailure &) = default;
 };
-StartFailure classifyStartError(const QString &errorText);
+// `errorText` is what the error page shows for any other failure.
+StartFailure classifyStartError(EngineErrorCode code, const QString &errorText);
 
 class LibraryStart : public QObject {
     Q_OBJECT

@@ -11,14 +11,8 @@ Q_LOGGING_CATEGORY(lcUserErrors, "quonta.errors")
 
 QString userErrorKey(const QString &raw)
 {
-    // Most specific first: "Library path does not exist" also holds "not exist".
-    static const std::array<std::pair<const char *, const char *>, 22> table{{
-        {"Invalid library name", "invalidName"},
-        {"KnownLibrariesBusy", "listBusy"},
+    static const std::array<std::pair<const char *, const char *>, 16> table{{
         {"Not implemented in this engine", "notAvailable"},
-        {"LibraryNotFound", "libraryNotFound"},
-        {"Not a Quonta library", "notALibrary"},
-        {"Library path does not exist", "folderMissing"},
         {"No such file or directory", "folderMissing"},
         {"already exists", "alreadyExists"},
         {"is not empty", "alreadyExists"},
@@ -31,7 +25,6 @@ QString userErrorKey(const QString &raw)
         {"LibraryWindowLaunchFailed", "windowLaunch"},
         {"LibraryWindowReadinessTimeout", "windowTimeout"},
         {"LibraryIdentityNotAvailable", "identity"},
-        {"Cannot open library database", "damaged"},
         {"file is not a database", "damaged"},
         {"database disk image is malformed", "damaged"},
         {"Database error", "damaged"},
@@ -42,6 +35,28 @@ QString userErrorKey(const QString &raw)
     return QStringLiteral("other");
 }
 
+QString userErrorKey(const std::exception &error)
+{
+    switch (failureCode(error)) {
+    case EngineErrorCode::invalidLibraryName:
+        return QStringLiteral("invalidName");
+    case EngineErrorCode::knownLibrariesBusy:
+        return QStringLiteral("listBusy");
+    case EngineErrorCode::libraryNotFound:
+        return QStringLiteral("libraryNotFound");
+    case EngineErrorCode::notALibrary:
+        return QStringLiteral("notALibrary");
+    case EngineErrorCode::libraryFolderMissing:
+        return QStringLiteral("folderMissing");
+    case EngineErrorCode::libraryExists:
+        return QStringLiteral("alreadyExists");
+    case EngineErrorCode::libraryDamaged:
+        return QStringLiteral("damaged");
+    default:
+        return userErrorKey(errorText(error));
+    }
+}
+
 QString userErrorMessage(const QString &raw, const char *context)
 {
     qCWarning(lcUserErrors).noquote() << context << ':' << raw;
@@ -50,5 +65,6 @@ QString userErrorMessage(const QString &raw, const char *context)
 
 QString userErrorMessage(const std::exception &error, const char *context)
 {
-    return userErrorMessage(errorText(error), context);
+    qCWarning(lcUserErrors).noquote() << context << ':' << errorText(error);
+    return Localization::instance()->current().select(QStringLiteral("userError"), userErrorKey(error));
 }

@@ -10,9 +10,9 @@
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "bridge/engine_stream.h"
+#include "bridge/wire_codec.h"
+#include "engine_codec.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <stdexcept>
 
@@ -35,70 +35,69 @@ void EngineEventStream::start()
 {
     if (m_stream)
         return;
-    m_stream = ::registerEventStream();
+    m_stream = api::registerEventStream();
     QPointer<EngineEventStream> self(this);
-    m_stream->listen([self](const QString &text) {
+    m_stream->listenValues([self](const QByteArray &encoded) {
         if (self)
-            self->deliver(text);
+            self->deliverEncoded(encoded);
     });
 }
 
-void EngineEventStream::deliver(const QString &text)
+void EngineEventStream::deliverEncoded(const QByteArray &encoded)
 {
-    m_queue.append(text);
+    try {
+        WireReader reader(encoded);
+        EngineEvent event = WireCoder<EngineEvent>::read(reader);
+        if (reader.remaining() != 0)
+            throw std::runtime_error("bytes after the event");
+        deliver(event);
+    } catch (const std::exception &e) {
+        qCWarning(lcEngineEvents).noquote() << "Dropping an engine event that does not decode:" << errorText(e);
+    }
+}
+
+void EngineEventStream::deliver(const EngineEvent &event)
+{
+    m_queue.append(event);
     if (!m_draining)
         drain();
 }
 
 QCoro::Task<void> EngineEventStream::drain()
 {
-    // One text's routing finishes before the next text is handed on.
+    // One event's routing finishes before the next event is handed on.
     QPointer<EngineEventStream> self(this);
     m_draining = true;
     while (!m_queue.isEmpty()) {
-        const QString text = m_queue.takeFirst();
-        co_await routeLifecycleEvent(m_windowService(), text);
+        const EngineEvent event = m_queue.takeFirst();
+        co_await routeLifecycleEvent(m_windowService(), event);
         if (!self)
             co_return;
-        emit eventReceived(text);
+        emit eventReceived(event);
         if (!self)
             co_return;
     }
     m_draining = false;
 }
 
-QCoro::Task<void> EngineEventStream::routeLifecycleEvent(WindowService *service, QString text)
+QCoro::Task<void> EngineEventStream::routeLifecycleEvent(WindowService *service, EngineEvent event)
 {
     if (!service)
         co_return;
-    try {
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-        if (!doc.isObject())
-            co_return;
-        const QJsonObject event = doc.object();
-        const QJsonValue payload = event.value(QLatin1String("payload"));
-        if (!payload.isObject())
-            co_return;
-        const QJsonValue idValue = payload.toObject().value(QLatin1String("library_id"));
-        if (!idValue.isString() || idValue.toString().trimmed().isEmpty())
-            co_return;
-        const QString libraryId = idValue.toString();
-        const QString type = event.value(QLatin1String("type")).toString();
-        if (type == QLatin1String("RESTORE_WINDOW"))
-            co_await service->restoreOwnedLibraryWindow(libraryId);
-        else if (type == QLatin1String("HANDOFF_LIBRARY_WINDOW"))
-            co_await service->closeForLibraryHandoff(libraryId);
-        else if (type == QLatin1String("LIBRARY_ACTIVATED"))
-            service->assignPrimaryWindowLibrary(libraryId);
-    } catch (...) {
-    }
+    // A window message names a library; one without is dropped.
+    if (const auto *restore = event.as<EngineEvent_RESTORE_WINDOW>(); restore && !restore->library_id.trimmed().isEmpty())
+        co_await service->restoreOwnedLibraryWindow(restore->library_id);
+    else if (const auto *handoff = event.as<EngineEvent_HANDOFF_LIBRARY_WINDOW>(); handoff && !handoff->library_id.trimmed().isEmpty())
+        co_await service->closeForLibraryHandoff(handoff->library_id);
+    else if (const auto *activated = event.as<EngineEvent_LIBRARY_ACTIVATED>(); activated && !activated->library_id.trimmed().isEmpty())
+        service->assignPrimaryWindowLibrary(activated->library_id);
 }
 
 EngineEventDispatcher::EngineEventDispatcher(Handlers handlers, QObject *parent)
     : QObject(parent), m_handlers(std::move(handlers))
 {
     if (!m_handlers.currentLibraryId)
-        m_handlers.currentLibraryId = [] { return ::getCurrentLibraryId(); };
+        m_handlers.currentLibraryId = [] { return api::getCurrentLibraryId(); };
     m_importSettle.setSingleShot(true);
     m_importSettle.setInterval(kImportSettleMs);
     connect(&m_importSettle, &QTimer::timeout, this, &EngineEventDispatcher::flushImportedAssets);
@@ -134,115 +133,82 @@ void EngineEventDispatcher::subscribe(EngineEventStream &stream)
     connect(&stream, &EngineEventStream::eventReceived, this, &EngineEventDispatcher::dispatch);
 }
 
-bool EngineEventDispatcher::isLibraryScopedImportEvent(const QJsonObject &event)
+bool EngineEventDispatcher::targetsLibrary(const QString &eventLibraryId, const QString &currentLibraryId)
 {
-    const QString type = event.value(QLatin1String("type")).toString();
-    return type == QLatin1String("AssetImported") || type == QLatin1String("ImportProgress")
-        || type == QLatin1String("DuplicateDetected");
-}
-
-bool EngineEventDispatcher::importEventTargetsLibrary(const QJsonObject &event, const QString &currentLibraryId)
-{
-    const QJsonValue id = event.value(QLatin1String("library_id"));
-    if (!id.isString())
-        return false;
-    const QString target = id.toString().trimmed().toLower();
+    const QString target = eventLibraryId.trimmed().toLower();
     const QString current = currentLibraryId.trimmed().toLower();
     return !target.isEmpty() && !current.isEmpty() && target == current;
 }
 
-namespace {
-
-QString requiredText(const QJsonObject &event, const char *key)
+bool EngineEventDispatcher::ofOpenLibrary(const QString &libraryId) const
 {
-    const QJsonValue v = event.value(QLatin1String(key));
-    if (!v.isString())
-        throw std::runtime_error(std::string("missing text member \"") + key + '"');
-    return v.toString();
+    if (targetsLibrary(libraryId, m_handlers.currentLibraryId()))
+        return true;
+    qCDebug(lcEngineEvents) << "Ignoring an event of another library";
+    return false;
 }
 
-QString optionalText(const QJsonObject &event, const char *key)
-{
-    const QJsonValue v = event.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isString())
-        throw std::runtime_error(std::string("member \"") + key + "\" is not a text");
-    return v.toString();
-}
-
-QStringList textsOf(const QJsonValue &list)
-{
-    QStringList out;
-    for (const QJsonValue &item : list.toArray())
-        out.append(item.isString() ? item.toString() : item.toVariant().toString());
-    return out;
-}
-
-} // namespace
-
-void EngineEventDispatcher::dispatch(const QString &text)
+void EngineEventDispatcher::dispatch(const EngineEvent &event)
 {
     try {
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-        if (!doc.isObject())
-            throw std::runtime_error(parseError.error != QJsonParseError::NoError ? parseError.errorString().toStdString()
-                                                                                  : "not an object");
-        const QJsonObject event = doc.object();
-        if (isLibraryScopedImportEvent(event) && !importEventTargetsLibrary(event, m_handlers.currentLibraryId())) {
-            qCDebug(lcEngineEvents) << "Ignoring an import event of another library";
-            return;
-        }
-        const QString type = event.value(QLatin1String("type")).toString();
-        if (type == QLatin1String("AssetImported")) {
-            const QString assetId = optionalText(event, "asset_id");
-            if (m_handlers.assetImported)
-                m_handlers.assetImported(assetId);
-            collectImportedAsset(assetId);
-        } else if (type == QLatin1String("SETTING_CHANGED")) {
-            const QString key = optionalText(event, "key");
-            qCDebug(lcEngineEvents).noquote() << "Setting changed:" << key;
-            if (m_handlers.settingChanged)
-                m_handlers.settingChanged(key);
-        } else if (type == QLatin1String("SWITCH_LIBRARY")) {
-            const QString path = requiredText(event.value(QLatin1String("payload")).toObject(), "path");
-            qCDebug(lcEngineEvents) << "The engine asks to switch the library";
-            if (m_handlers.switchLibrary)
-                m_handlers.switchLibrary(path);
-        } else if (type == QLatin1String("LIBRARY_RESTORED")) {
-            // Every window of the restored library reloads; other libraries are not concerned.
-            if (!importEventTargetsLibrary(event, m_handlers.currentLibraryId()))
+        handle(event);
+    } catch (const std::exception &e) {
+        qCWarning(lcEngineEvents).noquote() << "An engine event handler failed:" << errorText(e);
+    }
+}
+
+void EngineEventDispatcher::handle(const EngineEvent &event)
+{
+    // Import events and restores are about one library: those of another one are dropped.
+    event.visit(
+        [&](const EngineEvent_AssetImported &e) {
+            if (!ofOpenLibrary(e.library_id))
                 return;
-            qCDebug(lcEngineEvents) << "Library restored from a recovery point: reloading library state";
-            if (m_handlers.libraryRestored)
-                m_handlers.libraryRestored();
-        } else if (type == QLatin1String("ImportProgress")) {
-            const QJsonValue state = event.value(QLatin1String("state"));
-            if (state.isString() && m_handlers.importProgress)
-                m_handlers.importProgress(state.toString(), optionalText(event, "message"),
-                                          event.value(QLatin1String("progress")).toDouble(0));
-        } else if (type == QLatin1String("DuplicateDetected")) {
-            DuplicateEvent dup;
-            dup.source = optionalText(event, "source");
-            dup.existingAssetId = requiredText(event, "existing_asset_id");
-            dup.newFilePath = requiredText(event, "new_file_path");
-            dup.fileHash = requiredText(event, "file_hash");
-            for (const QJsonValue &item : event.value(QLatin1String("duplicate_candidates")).toArray())
-                if (item.isObject())
-                    dup.candidates.append(item.toObject());
-            dup.requestedFolderIds = textsOf(event.value(QLatin1String("requested_folder_ids")));
-            dup.requestedTagNames = textsOf(event.value(QLatin1String("requested_tag_names")));
-            if (dup.source == QLatin1String("BrowserExtension")) {
+            if (m_handlers.assetImported)
+                m_handlers.assetImported(e.asset_id);
+            collectImportedAsset(e.asset_id);
+        },
+        [&](const EngineEvent_ImportProgress &e) {
+            if (!ofOpenLibrary(e.library_id) || e.state.isEmpty())
+                return;
+            if (m_handlers.importProgress)
+                m_handlers.importProgress(e.state, e.message, e.progress);
+        },
+        [&](const EngineEvent_DuplicateDetected &e) {
+            if (!ofOpenLibrary(e.library_id) || e.new_file_path.isEmpty())
+                return;
+            if (e.source == QLatin1String("BrowserExtension")) {
                 qCDebug(lcEngineEvents) << "Skipping the duplicate dialog: the browser extension resolves it itself";
                 return;
             }
             if (m_handlers.duplicateDetected)
-                m_handlers.duplicateDetected(dup);
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcEngineEvents).noquote() << "Event parse error:" << errorText(e);
-    }
+                m_handlers.duplicateDetected(DuplicateEvent{e.source, e.existing_asset_id, e.new_file_path, e.file_hash,
+                                                            e.duplicate_candidates, e.requested_folder_ids,
+                                                            e.requested_tag_names});
+        },
+        [&](const EngineEvent_SETTING_CHANGED &e) {
+            qCDebug(lcEngineEvents).noquote() << "Setting changed:" << e.key;
+            if (m_handlers.settingChanged)
+                m_handlers.settingChanged(e.key);
+        },
+        [&](const EngineEvent_LIBRARY_RESTORED &e) {
+            // Every window of the restored library reloads; other libraries are not concerned.
+            if (!ofOpenLibrary(e.library_id))
+                return;
+            qCDebug(lcEngineEvents) << "Library restored from a recovery point: reloading library state";
+            if (m_handlers.libraryRestored)
+                m_handlers.libraryRestored();
+        },
+        [&](const EngineEvent_SWITCH_LIBRARY &e) {
+            if (e.path.isEmpty())
+                return;
+            qCDebug(lcEngineEvents) << "The engine asks to switch the library";
+            if (m_handlers.switchLibrary)
+                m_handlers.switchLibrary(e.path);
+        },
+        // Window messages went to the window roles on the way in.
+        [](const EngineEvent_RESTORE_WINDOW &) {}, [](const EngineEvent_HANDOFF_LIBRARY_WINDOW &) {},
+        [](const EngineEvent_LIBRARY_ACTIVATED &) {}, [](const EngineEvent_GLOBAL_QUIT &) {});
 }
 
 EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppScope &scope, LibraryController &controller,

@@ -2,9 +2,12 @@
 // process, library events to the features that must refresh.
 #pragma once
 
+#include "engine_types.h"
+
+#include <QByteArray>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,8 +21,9 @@ class EngineStream;
 class LibraryController;
 class WindowService;
 
-// One shared subscription to the engine's events. Each text first passes the lifecycle routing,
-// in arrival order, and is then re-emitted unchanged to every subscriber.
+// One shared subscription to the engine's events (EngineEvent, decoded with the generated codec).
+// Each event first passes the window routing, in arrival order, and is then re-emitted unchanged
+// to every subscriber.
 class EngineEventStream : public QObject {
     Q_OBJECT
 
@@ -30,20 +34,23 @@ public:
 
     // Registers with the engine on the first call; later calls do nothing.
     void start();
-    // Feeds a text as if the engine had posted it.
-    void deliver(const QString &text);
+    // Feeds an event as if the engine had posted it.
+    void deliver(const EngineEvent &event);
+    // Feeds one item as the engine encodes it; one that does not decode is logged and dropped.
+    void deliverEncoded(const QByteArray &encoded);
 
-    static QCoro::Task<void> routeLifecycleEvent(WindowService *service, QString text);
+    // Hands a window message (restore, hand-off, activation) to the window service.
+    static QCoro::Task<void> routeLifecycleEvent(WindowService *service, EngineEvent event);
 
 signals:
-    void eventReceived(const QString &text);
+    void eventReceived(const EngineEvent &event);
 
 private:
     QCoro::Task<void> drain();
 
     std::function<WindowService *()> m_windowService;
     std::shared_ptr<EngineStream> m_stream;
-    QStringList m_queue;
+    QList<EngineEvent> m_queue;
     bool m_draining = false;
 };
 
@@ -52,7 +59,7 @@ struct DuplicateEvent {
     QString existingAssetId;
     QString newFilePath;
     QString fileHash;
-    QList<QJsonObject> candidates;
+    QList<DuplicateCandidate> candidates;
     QStringList requestedFolderIds;
     QStringList requestedTagNames;
 };
@@ -89,21 +96,23 @@ public:
     static Handlers applicationHandlers(AppScope &scope, LibraryController &controller, QObject *lifetime);
 
     void subscribe(EngineEventStream &stream);
-    void dispatch(const QString &text);
+    void dispatch(const EngineEvent &event);
 
     void setImportProgressHandler(decltype(Handlers::importProgress) handler) { m_handlers.importProgress = std::move(handler); }
     void setDuplicateHandler(decltype(Handlers::duplicateDetected) handler) { m_handlers.duplicateDetected = std::move(handler); }
     // The application routes the engine's switch requests through the user's switching path.
     void setSwitchLibraryHandler(decltype(Handlers::switchLibrary) handler) { m_handlers.switchLibrary = std::move(handler); }
 
-    static bool isLibraryScopedImportEvent(const QJsonObject &event);
-    static bool importEventTargetsLibrary(const QJsonObject &event, const QString &currentLibraryId);
+    // Whether an event's library id names the open library (trimmed, in any case).
+    static bool targetsLibrary(const QString &eventLibraryId, const QString &currentLibraryId);
 
 signals:
     // The assets of one import burst, once: views that keep a list apply them as a delta.
     void assetsImported(const QStringList &assetIds);
 
 private:
+    void handle(const EngineEvent &event);
+    bool ofOpenLibrary(const QString &libraryId) const;
     void collectImportedAsset(const QString &assetId);
     void flushImportedAssets();
 

@@ -9,14 +9,28 @@
 
 class AppException : public std::exception {
 public:
-    explicit AppException(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    // `code`: the engine's code of the failure this one wraps, if any.
+    explicit AppException(QString message, EngineErrorCode code = EngineErrorCode::unspecified)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code)
+    {
+    }
     const QString &message() const { return m_message; }
+    EngineErrorCode code() const { return m_code; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    EngineErrorCode m_code;
 };
+
+// The engine's code of a failure, also through an AppException that wraps one.
+inline EngineErrorCode failureCode(const std::exception &error)
+{
+    if (auto *app = dynamic_cast<const AppException *>(&error))
+        return app->code();
+    return engineErrorCode(error);
+}
 
 // The text a user action shows for an error caught at its boundary.
 inline QString errorText(const std::exception &error)

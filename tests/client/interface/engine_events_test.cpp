@@ -2,17 +2,13 @@
 // every asset id of the burst, and only the open library's imports count.
 #include "core/library/engine_events.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-QString imported(const QString &assetId, const QString &libraryId)
+EngineEvent imported(const QString &assetId, const QString &libraryId)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "AssetImported"}, {"asset_id", assetId},
-                                                       {"file_path", "/p/" + assetId}, {"library_id", libraryId}})
-                                 .toJson(QJsonDocument::Compact));
+    return EngineEvent::AssetImported(libraryId, assetId, "/p/" + assetId);
 }
 } // namespace
 

@@ -371,10 +371,7 @@ private slots:
         EngineEventDispatcher dispatcher({});
         LibraryActions *actions = h.actions.get();
         dispatcher.setSwitchLibraryHandler([actions](const QString &path) { actions->switchLibrary(nullptr, path); });
-        const auto event = [](const QString &path) {
-            return QString::fromUtf8(QJsonDocument(QJsonObject{{"type", "SWITCH_LIBRARY"}, {"payload", QJsonObject{{"path", path}}}}).toJson());
-        };
-        dispatcher.dispatch(event(m_second));
+        dispatcher.dispatch(EngineEvent::SWITCH_LIBRARY(m_second));
         QTRY_COMPARE(h.current(), m_second);
         QCOMPARE(h.steps, QStringList{"handoff"});
     }

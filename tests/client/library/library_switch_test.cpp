@@ -2,6 +2,7 @@
 #include "api/api_server.h"
 #include "api/folders.h"
 #include "api/init.h"
+#include "api/settings.h"
 #include "api/tags/write.h"
 #include "core/library/library_scope.h"
 #include "core/library/engine_events.h"
@@ -205,41 +206,40 @@ private slots:
 
     void dispatchTable_data()
     {
-        QTest::addColumn<QString>("event");
+        QTest::addColumn<EngineEvent>("event");
         QTest::addColumn<QString>("handled");
-        // %ID% is the open library's id, %OTHER% another one.
-        QTest::newRow("imported") << R"({"type":"AssetImported","asset_id":"a1","library_id":"%ID%"})" << "imported a1";
+        // The open library's id comes from the engine; "other-library" is another one.
+        const QString id = api::getCurrentLibraryId();
+        const QString other = QStringLiteral("other-library");
+        const QList<DuplicateCandidate> candidates{{QStringLiteral("c"), 100, {QStringLiteral("exact_sha256")}}};
+        QTest::newRow("imported") << EngineEvent::AssetImported(id, "a1", "/a1.png") << "imported a1";
         QTest::newRow("imported, id in other case and blanks")
-            << R"({"type":"AssetImported","asset_id":"a1","library_id":"  %UPPER% "})" << "imported a1";
-        QTest::newRow("imported, other library") << R"({"type":"AssetImported","asset_id":"a1","library_id":"%OTHER%"})" << "";
-        QTest::newRow("imported, no library") << R"({"type":"AssetImported","asset_id":"a1"})" << "";
-        QTest::newRow("progress") << R"({"type":"ImportProgress","state":"running","message":"m","progress":0.5,"library_id":"%ID%"})"
-                                  << "progress running m 0.5";
-        QTest::newRow("progress without state") << R"({"type":"ImportProgress","library_id":"%ID%"})" << "";
-        QTest::newRow("progress, other library") << R"({"type":"ImportProgress","state":"running","library_id":"%OTHER%"})" << "";
+            << EngineEvent::AssetImported("  " + id.toUpper() + " ", "a1", "/a1.png") << "imported a1";
+        QTest::newRow("imported, other library") << EngineEvent::AssetImported(other, "a1", "/a1.png") << "";
+        QTest::newRow("imported, no library") << EngineEvent::AssetImported("", "a1", "/a1.png") << "";
+        QTest::newRow("progress") << EngineEvent::ImportProgress(id, "running", 0.5, "m") << "progress running m 0.5";
+        QTest::newRow("progress without state") << EngineEvent::ImportProgress(id, "", 0, "") << "";
+        QTest::newRow("progress, other library") << EngineEvent::ImportProgress(other, "running", 0.5, "m") << "";
         QTest::newRow("duplicate")
-            << R"({"type":"DuplicateDetected","source":"Desktop","existing_asset_id":"e","new_file_path":"/n.png","file_hash":"h",)"
-               R"("duplicate_candidates":[{"asset_id":"c"},3],"requested_folder_ids":["f1"],"requested_tag_names":["t"],"library_id":"%ID%"})"
+            << EngineEvent::DuplicateDetected(id, "Desktop", "e", "/n.png", "h", candidates, {"f1"}, {"t"})
             << "duplicate e /n.png h 1 f1 t";
         QTest::newRow("duplicate from the browser extension")
-            << R"({"type":"DuplicateDetected","source":"BrowserExtension","existing_asset_id":"e","new_file_path":"/n","file_hash":"h","library_id":"%ID%"})"
-            << "";
-        QTest::newRow("duplicate, required member missing")
-            << R"({"type":"DuplicateDetected","existing_asset_id":"e","file_hash":"h","library_id":"%ID%"})" << "";
-        QTest::newRow("duplicate, other library")
-            << R"({"type":"DuplicateDetected","existing_asset_id":"e","new_file_path":"/n","file_hash":"h","library_id":"%OTHER%"})" << "";
-        QTest::newRow("setting") << R"({"type":"SETTING_CHANGED","key":"recent_tags_list"})" << "setting recent_tags_list";
-        QTest::newRow("switch") << R"({"type":"SWITCH_LIBRARY","payload":{"path":"/lib.quonta"}})" << "switch /lib.quonta";
-        QTest::newRow("switch without path") << R"({"type":"SWITCH_LIBRARY","payload":{}})" << "";
-        QTest::newRow("restored") << R"({"type":"LIBRARY_RESTORED","library_id":"%ID%","payload":{"library_id":"%ID%"}})" << "restored";
-        QTest::newRow("restored, other library") << R"({"type":"LIBRARY_RESTORED","library_id":"%OTHER%"})" << "";
-        QTest::newRow("other type") << R"({"type":"ui_signal","library_id":"%ID%"})" << "";
-        QTest::newRow("not json") << "not json" << "";
+            << EngineEvent::DuplicateDetected(id, "BrowserExtension", "e", "/n", "h", {}, {}, {}) << "";
+        QTest::newRow("duplicate without a file") << EngineEvent::DuplicateDetected(id, "", "e", "", "h", {}, {}, {}) << "";
+        QTest::newRow("duplicate, other library") << EngineEvent::DuplicateDetected(other, "", "e", "/n", "h", {}, {}, {}) << "";
+        QTest::newRow("setting") << EngineEvent::SETTING_CHANGED(id, "recent_tags_list") << "setting recent_tags_list";
+        QTest::newRow("switch") << EngineEvent::SWITCH_LIBRARY("/lib.quonta") << "switch /lib.quonta";
+        QTest::newRow("switch without path") << EngineEvent::SWITCH_LIBRARY("") << "";
+        QTest::newRow("restored") << EngineEvent::LIBRARY_RESTORED(id) << "restored";
+        QTest::newRow("restored, other library") << EngineEvent::LIBRARY_RESTORED(other) << "";
+        // Window messages are the window roles' alone.
+        QTest::newRow("window message") << EngineEvent::LIBRARY_ACTIVATED(id) << "";
+        QTest::newRow("quit") << EngineEvent::GLOBAL_QUIT("explicitQuit") << "";
     }
 
     void dispatchTable()
     {
-        QFETCH(QString, event);
+        QFETCH(EngineEvent, event);
         QFETCH(QString, handled);
         QStringList calls;
         EngineEventDispatcher::Handlers h;
@@ -261,7 +261,7 @@ private slots:
         QVERIFY(!id.isEmpty());
         EngineEventStream stream([] { return nullptr; });
         dispatcher.subscribe(stream);
-        stream.deliver(QString(event).replace("%ID%", id).replace("%UPPER%", id.toUpper()).replace("%OTHER%", "other-library"));
+        stream.deliver(event);
         QCOMPARE(calls.join('|'), handled);
     }
 
@@ -270,17 +270,38 @@ private slots:
         Window w;
         WindowService *service = w.service.get();
         EngineEventStream stream([service] { return service; });
-        QStringList seen;
-        connect(&stream, &EngineEventStream::eventReceived, this, [&](const QString &text) {
-            seen << text;
+        QList<EngineEvent> seen;
+        connect(&stream, &EngineEventStream::eventReceived, this, [&](const EngineEvent &event) {
+            seen << event;
             QCOMPARE(w.library(), std::optional<QString>(QStringLiteral("lib-7")));
         });
-        stream.deliver(R"({"type":"LIBRARY_ACTIVATED","payload":{"library_id":"lib-7"}})");
+        stream.deliver(EngineEvent::LIBRARY_ACTIVATED("lib-7"));
         QTRY_COMPARE(seen.size(), 1);
-        // A blank id changes nothing, and the text is still handed on.
-        stream.deliver(R"({"type":"LIBRARY_ACTIVATED","payload":{"library_id":"  "}})");
+        // A blank id changes nothing, and the event is still handed on.
+        stream.deliver(EngineEvent::LIBRARY_ACTIVATED("  "));
         QTRY_COMPARE(seen.size(), 2);
         QCOMPARE(w.library(), std::optional<QString>(QStringLiteral("lib-7")));
+        QCOMPARE(seen.last(), EngineEvent::LIBRARY_ACTIVATED("  "));
+    }
+
+    void theEnginesEventsArriveTyped()
+    {
+        // The real feed: a setting the engine stores comes back as its typed event, with the
+        // open library's id.
+        EngineEventStream stream([] { return nullptr; });
+        QList<EngineEvent> seen;
+        connect(&stream, &EngineEventStream::eventReceived, this, [&](const EngineEvent &event) { seen << event; });
+        stream.start();
+        quonta::waitFor(api::setSetting({.key = QStringLiteral("event_feed_probe"), .value = QStringLiteral("1")}));
+        const EngineEvent expected = EngineEvent::SETTING_CHANGED(api::getCurrentLibraryId(), QStringLiteral("event_feed_probe"));
+        QTRY_VERIFY(seen.contains(expected));
+        // An item that is no event (a text, a cut-off event, an unknown member) is dropped.
+        const qsizetype before = seen.size();
+        QByteArray truncated = QByteArray::fromRawData("\x03\0\0\0\x05\0\0\0", 8);
+        QByteArray unknownMember("\x7f\0\0\0", 4);
+        for (const QByteArray &bad : {QByteArray("{\"type\":\"SETTING_CHANGED\"}"), truncated, unknownMember, QByteArray()})
+            stream.deliverEncoded(bad);
+        QCOMPARE(seen.size(), before);
     }
 
     void engineSwitchRequestTakesTheControllersPath()
@@ -295,8 +316,7 @@ private slots:
         const QString target = quonta::waitFor(getCurrentLibrary()) == m_first ? m_second : m_first;
         scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
 
-        const QJsonObject event{{"type", "SWITCH_LIBRARY"}, {"payload", QJsonObject{{"path", target}}}};
-        stream.deliver(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+        stream.deliver(EngineEvent::SWITCH_LIBRARY(target));
         QTRY_COMPARE(loads.size(), 2);
         QTRY_VERIFY(!controller.hasPendingSwitch());
         QCOMPARE(quonta::waitFor(getCurrentLibrary()), target);

@@ -84,43 +84,54 @@ private slots:
 
     void startErrorsAreClassified_data()
     {
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("missing with path") << "LibraryNotFound:  /home/me/Photos.quonta  " << int(StartFailure::Kind::libraryMissing)
-                                           << "/home/me/Photos.quonta";
-        QTest::newRow("marker twice") << "LibraryNotFound: /a.quonta LibraryNotFound: /b.quonta" << int(StartFailure::Kind::libraryMissing)
-                                      << "/a.quonta";
-        QTest::newRow("path does not exist") << "Library path does not exist: /gone" << int(StartFailure::Kind::libraryMissing)
-                                             << "Unknown Path";
-        QTest::newRow("no library") << "EngineException(NoLibraryConfigured)" << int(StartFailure::Kind::noLibraryConfigured) << "";
-        QTest::newRow("other") << "database disk image is malformed" << int(StartFailure::Kind::error)
+        const int notFound = int(EngineErrorCode::libraryNotFound), none = int(EngineErrorCode::unspecified);
+        QTest::newRow("missing with path") << notFound << "LibraryNotFound:  /home/me/Photos.quonta  "
+                                           << int(StartFailure::Kind::libraryMissing) << "/home/me/Photos.quonta";
+        QTest::newRow("marker twice") << notFound << "LibraryNotFound: /a.quonta LibraryNotFound: /b.quonta"
+                                      << int(StartFailure::Kind::libraryMissing) << "/a.quonta";
+        QTest::newRow("missing, no path") << notFound << "gone" << int(StartFailure::Kind::libraryMissing) << "Unknown Path";
+        QTest::newRow("folder does not exist") << int(EngineErrorCode::libraryFolderMissing) << "Library path does not exist: /gone"
+                                               << int(StartFailure::Kind::libraryMissing) << "Unknown Path";
+        QTest::newRow("no library") << int(EngineErrorCode::noLibraryConfigured) << "EngineException(NoLibraryConfigured)"
+                                    << int(StartFailure::Kind::noLibraryConfigured) << "";
+        QTest::newRow("other") << none << "database disk image is malformed" << int(StartFailure::Kind::error)
                                << "Initialization failed: database disk image is malformed";
-        QTest::newRow("case matters") << "librarynotfound: /x" << int(StartFailure::Kind::error) << "Initialization failed: librarynotfound: /x";
+        // The code decides, never the text.
+        QTest::newRow("engine words without a code") << none << "LibraryNotFound: /x" << int(StartFailure::Kind::error)
+                                                     << "Initialization failed: LibraryNotFound: /x";
+        QTest::newRow("another code") << int(EngineErrorCode::libraryNotReady) << "NoLibraryConfigured" << int(StartFailure::Kind::error)
+                                      << "Initialization failed: NoLibraryConfigured";
     }
 
     void startErrorsAreClassified()
     {
+        QFETCH(int, code);
         QFETCH(QString, error);
         QFETCH(int, kind);
         QFETCH(QString, detail);
-        const StartFailure f = classifyStartError(error);
+        const StartFailure f = classifyStartError(EngineErrorCode(code), error);
         QCOMPARE(int(f.kind), kind);
         QCOMPARE(f.kind == StartFailure::Kind::error ? f.message : f.libraryPath, detail);
     }
 
     void failedStartLeadsWhereItsErrorSays_data()
     {
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("errorPage");
-        QTest::newRow("missing") << "LibraryNotFound: /x/Trips.quonta" << "/library-missing" << false;
-        QTest::newRow("none configured") << "NoLibraryConfigured" << "/welcome" << false;
-        QTest::newRow("other") << "disk I/O error" << "/" << true;
+        QTest::newRow("missing") << int(EngineErrorCode::libraryNotFound) << "LibraryNotFound: /x/Trips.quonta" << "/library-missing" << false;
+        QTest::newRow("none configured") << int(EngineErrorCode::noLibraryConfigured) << "NoLibraryConfigured" << "/welcome" << false;
+        QTest::newRow("other") << int(EngineErrorCode::unspecified) << "disk I/O error" << "/" << true;
     }
 
     void failedStartLeadsWhereItsErrorSays()
     {
+        QFETCH(int, code);
         QFETCH(QString, error);
         QFETCH(QString, location);
         QFETCH(bool, errorPage);
@@ -131,9 +142,9 @@ private slots:
         deps.scope = &scope;
         deps.router = &router;
         deps.afterNextFrame = nextTurn();
-        deps.engine.initApp = [&attempts, error]() -> QCoro::Task<void> {
+        deps.engine.initApp = [&attempts, error, code]() -> QCoro::Task<void> {
             ++attempts;
-            throw AppException(error);
+            throw EngineTextError(error, EngineErrorCode(code));
             co_return;
         };
         LibraryStart start(deps);

@@ -1,7 +1,8 @@
-// What a failure says to the user: every engine and flow failure text a user can meet maps to a
-// sentence of its own in English and French, and none of the raw text (paths, codes, English
-// engine words) reaches the message.
+// What a failure says to the user: every engine and flow failure a user can meet maps to a
+// sentence of its own in English and French, by the engine's code where it has one, and none of
+// the raw text (paths, codes, English engine words) reaches the message.
 #include "app/shell/user_errors.h"
+#include "core/utils/app_exception.h"
 #include "localization/localization.h"
 
 #include <QTest>
@@ -14,36 +15,51 @@ private slots:
 
     void rawTextsBecomeMessages_data()
     {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("wrapped"); // as the onboarding flow rethrows it, with its code
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("key");
-        QTest::newRow("invalid name") << "Exception: Failed to create library: Invalid library name: a/b.quonta" << "invalidName";
-        QTest::newRow("parent gone") << "Library path does not exist: /nonexistent/quonta-parent" << "folderMissing";
-        QTest::newRow("not empty") << "The folder /home/ada/Busy.quonta already exists and is not empty" << "alreadyExists";
-        QTest::newRow("library there") << "A library already exists at /home/ada/Photos.quonta" << "alreadyExists";
-        QTest::newRow("no permission") << "Cannot create the library folder /root/x.quonta: Permission denied" << "permission";
-        QTest::newRow("not a library") << "Failed to load library: Not a Quonta library (no quonta_library.db): /tmp/Empty.quonta" << "notALibrary";
-        QTest::newRow("gone library") << "LibraryNotFound: /home/ada/Old.quonta" << "libraryNotFound";
-        QTest::newRow("identity") << "Bad state: LibraryIdentityNotAvailable" << "identity";
-        QTest::newRow("hand-off refused") << "Bad state: LibraryOwnerHandoffFailed" << "heldElsewhere";
-        QTest::newRow("hand-off busy") << "Bad state: owner_handoff_busy" << "heldElsewhere";
-        QTest::newRow("launch refused") << "Bad state: LibraryWindowLaunchFailed" << "windowLaunch";
-        QTest::newRow("never ready") << "Bad state: LibraryWindowReadinessTimeout" << "windowTimeout";
-        QTest::newRow("not in this engine") << "Not implemented in this engine: exportAsQuontaPack" << "notAvailable";
-        QTest::newRow("list locked") << "KnownLibrariesBusy" << "listBusy";
-        QTest::newRow("disk full") << "Cannot write /x/libraries.json: No space left on device" << "diskFull";
-        QTest::newRow("damaged") << "Cannot open library database /x/quonta_library.db: file is not a database" << "damaged";
-        QTest::newRow("anything else") << "std::bad_alloc" << "other";
+        const auto row = [](const char *name, EngineErrorCode code, bool wrapped, const char *raw, const char *key) {
+            QTest::newRow(name) << int(code) << wrapped << QString::fromUtf8(raw) << QString::fromUtf8(key);
+        };
+        using C = EngineErrorCode;
+        row("invalid name", C::invalidLibraryName, true, "Exception: Failed to create library: Invalid library name: a/b.quonta", "invalidName");
+        row("parent gone", C::libraryFolderMissing, false, "Library path does not exist: /nonexistent/quonta-parent", "folderMissing");
+        row("not empty", C::libraryExists, false, "The folder /home/ada/Busy.quonta already exists and is not empty", "alreadyExists");
+        row("library there", C::libraryExists, false, "A library already exists at /home/ada/Photos.quonta", "alreadyExists");
+        row("no permission", C::unspecified, false, "Cannot create the library folder /root/x.quonta: Permission denied", "permission");
+        row("not a library", C::notALibrary, true, "Failed to load library: Not a Quonta library (no quonta_library.db): /tmp/Empty.quonta",
+            "notALibrary");
+        row("gone library", C::libraryNotFound, false, "LibraryNotFound: /home/ada/Old.quonta", "libraryNotFound");
+        row("identity", C::unspecified, false, "Bad state: LibraryIdentityNotAvailable", "identity");
+        row("hand-off refused", C::unspecified, false, "Bad state: LibraryOwnerHandoffFailed", "heldElsewhere");
+        row("hand-off busy", C::unspecified, false, "Bad state: owner_handoff_busy", "heldElsewhere");
+        row("launch refused", C::unspecified, false, "Bad state: LibraryWindowLaunchFailed", "windowLaunch");
+        row("never ready", C::unspecified, false, "Bad state: LibraryWindowReadinessTimeout", "windowTimeout");
+        row("not in this engine", C::unspecified, false, "Not implemented in this engine: exportAsQuontaPack", "notAvailable");
+        row("list locked", C::knownLibrariesBusy, false, "KnownLibrariesBusy", "listBusy");
+        row("disk full", C::unspecified, false, "Cannot write /x/libraries.json: No space left on device", "diskFull");
+        row("damaged", C::libraryDamaged, false, "Cannot open library database /x/quonta_library.db: out of memory", "damaged");
+        row("damaged, found by the database", C::unspecified, false, "Database error preparing statement: file is not a database", "damaged");
+        // The engine's code decides, never its words.
+        row("engine words without their code", C::unspecified, false, "LibraryNotFound: /x/Old.quonta", "other");
+        row("anything else", C::unspecified, false, "std::bad_alloc", "other");
     }
 
     void rawTextsBecomeMessages()
     {
+        QFETCH(int, code);
+        QFETCH(bool, wrapped);
         QFETCH(QString, raw);
         QFETCH(QString, key);
-        QCOMPARE(userErrorKey(raw), key);
+        const EngineTextError engineError(raw, EngineErrorCode(code));
+        const AppException wrappedError(raw, EngineErrorCode(code));
+        const std::exception &error = wrapped ? static_cast<const std::exception &>(wrappedError) : engineError;
+        QCOMPARE(userErrorKey(error), key);
         QStringList seen;
         for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
             Localization::instance()->apply(language);
-            const QString message = userErrorMessage(raw, "test");
+            const QString message = userErrorMessage(error, "test");
             QVERIFY(!message.isEmpty());
             QVERIFY2(!message.contains(QLatin1String("/x/")) && !message.contains(QLatin1String("Bad state"))
                          && !message.contains(QLatin1String("Exception")) && !message.contains(QLatin1String("engine")),

@@ -29,7 +29,7 @@ QCoro::Task<QString> LibraryOperations::createNewLibrary(QString themeId, QStrin
         co_await SettingsRepository().setSetting(QString::fromLatin1(ThemeSettingKeys::currentThemeId), themeId);
         co_return path;
     } catch (const std::exception &e) {
-        throw AppException(QStringLiteral("Failed to create library: ") + onboardingErrorText(e));
+        throw AppException(QStringLiteral("Failed to create library: ") + onboardingErrorText(e), failureCode(e));
     }
 }
 
@@ -39,6 +39,6 @@ QCoro::Task<void> LibraryOperations::loadExistingLibrary(QString path)
         co_await SecurityScopedAccessService::ensureAccess(path);
         co_await Shell::instance()->openLibrary(path);
     } catch (const std::exception &e) {
-        throw AppException(QStringLiteral("Failed to load library: ") + onboardingErrorText(e));
+        throw AppException(QStringLiteral("Failed to load library: ") + onboardingErrorText(e), failureCode(e));
     }
 }
