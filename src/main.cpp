@@ -17,11 +17,15 @@
 #include "core/services/window_service.h"
 #include "bridge/engine_lib.h"
 #include "features/icons/icon_resolver.h"
-#include "features/library_merge/library_merge_controller.h"
+#include "features/onboarding/ui/onboarding_palette.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
-#include "theme/theme.h"
 #include "theme/theme_fonts.h"
+#include "widgets/qml_dialog.h"
+#include "theme/theme_notifier.h"
+#include "theme/theme_scope.h"
+#include "widgets/quonta_snack_bar.h"
+#include "widgets/window_ui.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -40,6 +44,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
 #include "quonta_feature_plugins.h"
+#include "core/app_settings/app_settings_scope.h"
 
 Q_LOGGING_CATEGORY(lcEntry, "quonta.entry")
 
@@ -56,6 +61,11 @@ struct Process {
     DesktopNativeRunner *runner = nullptr;
     WindowService *windowService = nullptr;
     AppScope *scope = nullptr;
+    AppRouter *router = nullptr;
+    // The window's look, language and toasts, and its custom icons' library: what its QML
+    // singletons face.
+    WindowUi *ui = nullptr;
+    IconResolver *icons = nullptr;
     FirstLaunch *firstLaunch = nullptr;
     AppInitializationController *root = nullptr;
     LibraryStart *libraryStart = nullptr;
@@ -71,6 +81,7 @@ void writeScreenshotWhenSettled(Process &p, const QString &path)
     QQuickWindow *window = p.window;
     AppInitializationController *root = p.root;
     LibraryStart *start = p.libraryStart;
+    AppRouter *router = p.router;
     auto taken = std::make_shared<bool>(false);
     QTimer::singleShot(90000, window, [] {
         qCCritical(lcEntry) << "Screenshot: the window never settled";
@@ -82,7 +93,7 @@ void writeScreenshotWhenSettled(Process &p, const QString &path)
             using Gate = AppInitializationController::Gate;
             const Gate gate = root->gate();
             const bool routedSettled = gate == Gate::Routed
-                                       && (!AppRouter::instance()->inShell() || start->startCompleted() || start->hasError());
+                                       && (!router->inShell() || start->startCompleted() || start->hasError());
             const bool settled = window->isVisible() && (gate == Gate::Onboarding || gate == Gate::Failed || routedSettled);
             if (!settled || *taken)
                 return;
@@ -93,7 +104,7 @@ void writeScreenshotWhenSettled(Process &p, const QString &path)
                 const bool saved = !image.isNull() && image.save(path);
                 qCInfo(lcEntry).noquote() << QStringLiteral("Screenshot %1: gate=%2 location=%3 library=%4 size=%5x%6 title=%7")
                                                  .arg(saved ? QStringLiteral("written") : QStringLiteral("failed"), gateName(root->gate()),
-                                                      AppRouter::instance()->location(),
+                                                      router->location(),
                                                       start->startCompleted() ? QStringLiteral("started")
                                                                               : (start->hasError() ? QStringLiteral("failed")
                                                                                                    : QStringLiteral("not-started")))
@@ -117,7 +128,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         co_return;
     }
     try {
-        co_await setupAppDataDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        co_await api::setupAppDataDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     } catch (const std::exception &e) {
         qCWarning(lcEntry).noquote() << "Failed to setup app data directory override:" << errorTextForm(e);
     }
@@ -125,7 +136,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // which also adds it to the known list where the start-up looks its id up.
     if (const auto libraryPath = DesktopChildProcessLauncher::libraryPathFromArguments(arguments)) {
         try {
-            co_await ::loadLibrary(*libraryPath);
+            co_await api::loadLibrary(*libraryPath);
         } catch (const std::exception &e) {
             qCWarning(lcEntry).noquote() << "The library handed to this window could not be opened:" << errorTextForm(e);
         }
@@ -135,12 +146,21 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
     // The program's QML modules are compiled in; their folders lie at the resource root.
     p.qml.addImportPath(QStringLiteral("qrc:/"));
-    // QML makes a Theme of its own (its type can be default-constructed); it follows the same
-    // notifier as the process's, so both show the open library's theme.
-    if (const int themeType = qmlTypeId("Quonta.Theme", 1, 0, "Theme"); themeType >= 0) {
-        if (auto *qmlTheme = p.qml.singletonInstance<Theme *>(themeType); qmlTheme && qmlTheme != Theme::instance())
-            qmlTheme->setNotifier(Theme::instance()->notifier());
-    }
+    // The objects behind the QML singletons, handed to the engine before anything loads.
+    AppRouter *router = AppRouter::instance();
+    p.router = router;
+    auto *dialogs = new DialogHost({.overlay = [router] { return router->rootOverlay(); }}, QCoreApplication::instance());
+    Shell *shell = Shell::instance();
+    shell->setRouter(router);
+    shell->setDialogs(dialogs);
+    quonta::provideToQml(p.qml, router);
+    quonta::provideToQml(p.qml, shell);
+    p.ui = new WindowUi({.overlay = [router] { return router->rootOverlay(); }, .followDesktop = true},
+                        QCoreApplication::instance());
+    p.ui->provideTo(p.qml);
+    p.icons = new IconResolver(QCoreApplication::instance());
+    quonta::provideToQml(p.qml, p.icons);
+    quonta::provideToQml(p.qml, new PlatformAppearance(p.ui->desktopSettings(), QCoreApplication::instance()));
     // The window, made hidden; the views are mounted into it below.
     p.qml.load(QUrl(QStringLiteral("qrc:/Quonta/App/Main.qml")));
     p.window = p.qml.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(p.qml.rootObjects().constFirst());
@@ -149,10 +169,8 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         QCoreApplication::exit(1);
         co_return;
     }
-    p.runner = new DesktopNativeRunner(QCoreApplication::instance());
-    p.runner->start();
+    p.runner = new DesktopNativeRunner({}, QCoreApplication::instance());
     p.windowService = new WindowService({.channel = p.runner}, QCoreApplication::instance());
-    WindowService::setInstance(p.windowService);
     p.windowService->setWindow(p.window);
     try {
         co_await p.windowService->initialize(false, startHidden);
@@ -167,16 +185,21 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
     WindowService *windowService = p.windowService;
     p.scope = new AppScope(nullptr, QCoreApplication::instance());
-    p.scope->setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) { return windowService->synchronizeClosePolicy(policy); });
-    AppRouter *router = AppRouter::instance();
+    AppSettingsScope::of(*p.scope).setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) -> QCoro::Task<void> {
+        windowService->closePolicy().synchronize(policy);
+        co_return;
+    });
+    // The theme follows the open library; a settings reset reads it again.
+    ThemeNotifier *themeNotifier = installThemeProvider(*p.scope, *p.ui->theme());
+    SettingsScope::of(*p.scope).setThemeInvalidator([themeNotifier] { themeNotifier->rebuild(); });
     p.scope->onLibrarySwitch(router, [router] { router->desktopReleaseFeatureVisibilityProvider()->invalidate(); });
     p.firstLaunch = new FirstLaunch(PreferencesStore::shared(), [] { return GlobalSettingsRepository().getKnownLibraries(); },
                                     QCoreApplication::instance());
     p.root = new AppInitializationController(
-        {.scope = p.scope, .firstLaunch = p.firstLaunch, .windowService = windowService, .router = router, .packPath = packPath},
+        {.scope = p.scope, .firstLaunch = p.firstLaunch, .windowService = windowService, .router = router,
+         .localization = p.ui->localization(), .snackBar = p.ui->snackBar(), .packPath = packPath},
         QCoreApplication::instance());
     p.libraryStart = new LibraryStart({.scope = p.scope, .windowService = windowService, .router = router}, QCoreApplication::instance());
-    Shell *shell = Shell::instance();
     shell->setScope(p.scope);
     shell->setRoot(p.root);
     shell->setLibraryStart(p.libraryStart);
@@ -184,20 +207,23 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
     // Lifecycle events reach the window service from the start; library events are acted on
     // only once the first-launch gate has an answer.
-    auto *libraryController = new LibraryController(*p.scope, QCoreApplication::instance());
-    auto *events = new EngineEventStream({}, QCoreApplication::instance());
+    const auto windowRoles = [windowService] { return windowService; };
+    auto *libraryController = new LibraryController(*p.scope, {.windowService = windowRoles}, QCoreApplication::instance());
+    auto *events = new EngineEventStream(windowRoles, QCoreApplication::instance());
     auto *dispatcher = new EngineEventDispatcher(
         EngineEventDispatcher::applicationHandlers(*p.scope, *libraryController, p.root), QCoreApplication::instance());
     // Custom icons are drawn from the open library's folder.
-    SettingsScope::of(*p.scope).setIconLibraryFolderHandler([](const QString &folder) { IconResolver::setLibraryRoot(folder); });
-    auto *libraryActions = new LibraryActions({.scope = p.scope, .controller = libraryController}, QCoreApplication::instance());
-    LibraryActions::setInstance(libraryActions);
+    SettingsScope::of(*p.scope).setIconLibraryFolderHandler([icons = p.icons](const QString &folder) { icons->setLibraryRoot(folder); });
+    auto *libraryActions = new LibraryActions({.scope = p.scope,
+                                               .controller = libraryController,
+                                               .dialogs = dialogs,
+                                               .router = router,
+                                               .localization = p.ui->localization(),
+                                               .snackBar = p.ui->snackBar(),
+                                               .windows = windowService},
+                                              QCoreApplication::instance());
     shell->setLibraryController(libraryController);
-    // A finished merge re-reads every library view.
-    LibraryMergeController::setLibraryRefresher([c = QPointer(libraryController)]() -> QCoro::Task<void> {
-        if (c)
-            co_await c->refreshLibraryState();
-    });
+    shell->setLibraryActions(libraryActions);
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     AppInitializationController *root = p.root;
@@ -215,7 +241,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // Mount the views, then present the window after their first frame.
     p.root->start();
     p.window->setProperty("mounted", true);
-    afterNextFrame(p.window, windowService, [windowService] { windowService->presentAfterFirstFrame(); });
+    afterNextFrame(p.window, windowService, [windowService] { windowService->presenter().presentAfterFirstFrame(); });
 }
 
 } // namespace

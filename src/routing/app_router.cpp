@@ -11,9 +11,9 @@ QCoro::Task<DesktopReleaseFeatureVisibility> readDesktopReleaseFeatureVisibility
 {
     const auto on = [](const std::optional<QString> &v) { return v == QStringLiteral("true"); };
     DesktopReleaseFeatureVisibility flags;
-    flags.betaFeaturesEnabled = on(co_await ::getSetting(QString::fromLatin1(ReleaseFeatureKeys::betaFeatures)));
-    flags.automationsEnabled = on(co_await ::getSetting(QString::fromLatin1(ReleaseFeatureKeys::automations)));
-    flags.developerModeEnabled = on(co_await ::getSetting(QString::fromLatin1(ReleaseFeatureKeys::developerMode)));
+    flags.betaFeaturesEnabled = on(co_await api::getSetting(QString::fromLatin1(ReleaseFeatureKeys::betaFeatures)));
+    flags.automationsEnabled = on(co_await api::getSetting(QString::fromLatin1(ReleaseFeatureKeys::automations)));
+    flags.developerModeEnabled = on(co_await api::getSetting(QString::fromLatin1(ReleaseFeatureKeys::developerMode)));
     co_return flags;
 }
 
@@ -52,13 +52,6 @@ AppRouter *AppRouter::instance()
     if (!shared)
         shared = new AppRouter(readDesktopReleaseFeatureVisibility);
     return shared;
-}
-
-AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
-{
-    AppRouter *router = instance();
-    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
-    return router;
 }
 
 QString AppRouter::libraryMissingPath() const

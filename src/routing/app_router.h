@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "core/utils/qml_facade.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -71,13 +72,13 @@ public:
 
     using VisibilityReader = std::function<QCoro::Task<DesktopReleaseFeatureVisibility>()>;
 
-    // No default arguments: QML then takes the process's instance from create() instead of
-    // making its own.
+    // No constructor without arguments: QML then takes the window's router from create()
+    // instead of making its own.
     explicit AppRouter(VisibilityReader visibility, QObject *parent = nullptr);
 
-    // Made on first use and kept for the life of the process.
+    static AppRouter *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<AppRouter>(engine); }
+    // The router of the dialogs and toasts that are not handed their window's yet.
     static AppRouter *instance();
-    static AppRouter *create(QQmlEngine *, QJSEngine *);
 
     static const QList<AppRoute> &routes();
     static const AppRoute *routeFor(const QString &path);

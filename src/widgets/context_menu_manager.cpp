@@ -18,7 +18,7 @@ QVariantList ContextMenuManager::libraryMenuRows(const std::optional<QString> &c
     return rows;
 }
 
-QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(QPointF position, std::optional<QString> currentPath,
+QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(DialogHost &dialogs, QPointF position, std::optional<QString> currentPath,
                                                                        QList<LibraryMenuEntry> libraries, QSet<QString> openPaths)
 {
     // Built outside the co_await: GCC 12 mishandles temporaries in a coroutine's arguments.
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(QPointF 
     properties.insert(QStringLiteral("currentPath"), currentPath.value_or(QString()));
     properties.insert(QStringLiteral("libraries"), libraryMenuRows(currentPath, libraries, openPaths));
     properties.insert(QStringLiteral("offerExport"), kOffersLibraryPackExport);
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("LibraryMenu"), properties);
+    const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("LibraryMenu"), properties);
     const QString id = answer.toString();
     if (!answer.isValid() || id.isEmpty())
         co_return std::nullopt;

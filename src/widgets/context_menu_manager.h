@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <optional>
 
+class DialogHost;
+
 // One known library as the menu names it; the caller knows how libraries are named.
 struct LibraryMenuEntry {
     QString path;
@@ -24,8 +26,8 @@ public:
     // Ids: "switch:<path>" and "forget:<path>" per library, "create_new", "create_eagle",
     // "open_existing" and "export_library_pack". A library open here or in another window
     // (`currentPath`, `openPaths`) is marked and cannot be picked or forgotten; export needs a
-    // current library. `position` is in the window's coordinates.
-    static QCoro::Task<std::optional<QString>> showLibraryMenu(QPointF position, std::optional<QString> currentPath,
+    // current library. `position` is in the window's coordinates; `dialogs` the window's.
+    static QCoro::Task<std::optional<QString>> showLibraryMenu(DialogHost &dialogs, QPointF position, std::optional<QString> currentPath,
                                                                QList<LibraryMenuEntry> libraries, QSet<QString> openPaths);
 
     // The rows the library menu is given: one map {path, name, open} per library.

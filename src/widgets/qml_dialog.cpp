@@ -47,15 +47,65 @@ private:
 } // namespace quonta_detail
 using quonta_detail::DialogWaiter;
 
+namespace {
+QCoro::Task<QVariant> showIn(QQuickItem *overlay, QString module, QString typeName, QVariantMap properties);
+}
+
+DialogHost::DialogHost(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies)) {}
+
+QQuickItem *DialogHost::overlay() const
+{
+    return m_deps.overlay ? m_deps.overlay() : nullptr;
+}
+
+QCoro::Task<QVariant> DialogHost::show(QString module, QString typeName, QVariantMap properties)
+{
+    if (m_deps.responder) {
+        if (std::optional<QVariant> answer = m_deps.responder(typeName, properties))
+            co_return *answer;
+    }
+    co_return co_await showIn(overlay(), std::move(module), std::move(typeName), std::move(properties));
+}
+
+QCoro::Task<std::optional<QString>> DialogHost::choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder)
+{
+    properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(DialogFolders::startFolder()));
+    const QVariant answer = co_await show(std::move(module), std::move(typeName), properties);
+    const QString path = answer.toString();
+    if (!answer.isValid() || path.isEmpty())
+        co_return std::nullopt;
+    DialogFolders::remember(path, chooseFolder);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> DialogHost::pickFolder(QString title)
+{
+    // Built outside the co_await: GCC 12 cannot copy a string literal inside a coroutine's
+    // braced argument.
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    co_return co_await choosePath(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties, true);
+}
+
 void QmlDialog::setResponder(Responder r) { responder() = std::move(r); }
+
+DialogHost &QmlDialog::processDialogs()
+{
+    static DialogHost *host = new DialogHost({.overlay = [] { return AppRouter::instance()->rootOverlay(); },
+                                              .responder = [](const QString &type, const QVariantMap &properties) {
+                                                  return responder() ? responder()(type, properties) : std::nullopt;
+                                              }});
+    return *host;
+}
 
 QCoro::Task<QVariant> QmlDialog::show(QString module, QString typeName, QVariantMap properties)
 {
-    if (responder()) {
-        if (std::optional<QVariant> answer = responder()(typeName, properties))
-            co_return *answer;
-    }
-    QQuickItem *overlay = AppRouter::instance()->rootOverlay();
+    return processDialogs().show(std::move(module), std::move(typeName), std::move(properties));
+}
+
+namespace {
+QCoro::Task<QVariant> showIn(QQuickItem *overlay, QString module, QString typeName, QVariantMap properties)
+{
     QQmlEngine *engine = overlay ? qmlEngine(overlay) : nullptr;
     if (!overlay || !engine)
         co_return QVariant();
@@ -92,6 +142,7 @@ QCoro::Task<QVariant> QmlDialog::show(QString module, QString typeName, QVariant
         dialog->deleteLater();
     co_return result;
 }
+} // namespace
 
 namespace {
 const QString kLastFolderKey = QStringLiteral("dialogs.lastFolder");
@@ -124,22 +175,12 @@ void DialogFolders::remember(const QString &chosenPath, bool isFolder)
 
 QCoro::Task<std::optional<QString>> choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder)
 {
-    properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(DialogFolders::startFolder()));
-    const QVariant answer = co_await QmlDialog::show(std::move(module), std::move(typeName), properties);
-    const QString path = answer.toString();
-    if (!answer.isValid() || path.isEmpty())
-        co_return std::nullopt;
-    DialogFolders::remember(path, chooseFolder);
-    co_return path;
+    return QmlDialog::processDialogs().choosePath(std::move(module), std::move(typeName), std::move(properties), chooseFolder);
 }
 
 QCoro::Task<std::optional<QString>> FolderPicker::pick(QString title)
 {
-    // Built outside the co_await: GCC 12 cannot copy a string literal inside a coroutine's
-    // braced argument.
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), title);
-    co_return co_await choosePath(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties, true);
+    return QmlDialog::processDialogs().pickFolder(std::move(title));
 }
 
 #include "qml_dialog.moc"

@@ -4,11 +4,49 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+
+class QQuickItem;
+
+// The dialogs of one window: made in the layer its views hand over (the router's root overlay)
+// and answered there. The window's composition root makes one; flows reach it through their
+// `Dependencies`, views through the window's shell.
+class DialogHost : public QObject {
+    Q_OBJECT
+public:
+    // Answers a dialog without showing it (tests): a value answers with it; std::nullopt lets
+    // the dialog be shown as usual.
+    using Responder = std::function<std::optional<QVariant>(const QString &typeName, const QVariantMap &properties)>;
+
+    struct Dependencies {
+        // The layer dialogs are made in; null while no view of the window can show one.
+        std::function<QQuickItem *()> overlay;
+        Responder responder;
+    };
+
+    explicit DialogHost(Dependencies dependencies, QObject *parent = nullptr);
+
+    // `module` and `typeName` name the QML type ("Quonta.Widgets", "GlassConfirmationDialog").
+    // Completes with the answer; an invalid QVariant when dismissed, or at once when there is
+    // no overlay.
+    QCoro::Task<QVariant> show(QString module, QString typeName, QVariantMap properties = {});
+    // A file or folder dialog (a QML type with `property url startFolder` that answers a local
+    // path): shown starting in DialogFolders::startFolder(), the choice remembered. Nothing
+    // when cancelled.
+    QCoro::Task<std::optional<QString>> choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder);
+    // The desktop folder chooser, modal to the window. Nothing when cancelled.
+    QCoro::Task<std::optional<QString>> pickFolder(QString title);
+
+    QQuickItem *overlay() const;
+
+private:
+    Dependencies m_deps;
+};
 
 class QmlDialog {
 public:
@@ -21,6 +59,9 @@ public:
     // it; std::nullopt lets the dialog be shown as usual.
     using Responder = std::function<std::optional<QVariant>(const QString &typeName, const QVariantMap &properties)>;
     static void setResponder(Responder responder);
+    // The dialogs of the process router's overlay, answered by that responder: for the flows
+    // that are not handed their window's DialogHost yet.
+    static DialogHost &processDialogs();
 };
 
 // Where file and folder dialogs start: the folder last chosen in one (kept in the app-wide

@@ -3,15 +3,14 @@
 #include "api/settings.h"
 #include "app/shell/first_launch.h"
 #include "app/shell/library_utils.h"
-#include "app/shell/shell_hooks.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
-#include "theme/theme.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QLoggingCategory>
 
@@ -26,11 +25,9 @@ AppInitializationController::AppInitializationController(Dependencies dependenci
     , m_deps(std::move(dependencies))
 {
     if (!m_deps.afterNextFrame)
-        m_deps.afterNextFrame = primaryWindowFrameScheduler();
+        m_deps.afterNextFrame = primaryWindowFrameScheduler(m_deps.windowService ? m_deps.windowService->window() : nullptr);
     if (!m_deps.readSetting)
-        m_deps.readSetting = [](QString key) { return ::getSetting(std::move(key)); };
-    if (!m_deps.localization)
-        m_deps.localization = Localization::instance();
+        m_deps.readSetting = [](QString key) { return api::getSetting(std::move(key)); };
 }
 
 QString AppInitializationController::windowTitleFor(const QString &libraryPath)
@@ -46,12 +43,13 @@ void AppInitializationController::start()
     connect(firstLaunch, &AsyncProviderBase::stateChanged, this, &AppInitializationController::recompute);
 
     // The language: the system's until a library is open, then the library's own choice.
-    m_deps.localization->apply(std::nullopt);
+    if (m_deps.localization)
+        m_deps.localization->apply(std::nullopt);
     if (m_deps.scope) {
-        connect(m_deps.scope->bridgeInitializationProvider(), &BridgeInitialization::stateChanged, this,
+        connect(RuntimeScope::of(*m_deps.scope).bridgeInitializationProvider(), &BridgeInitialization::stateChanged, this,
                 &AppInitializationController::refreshLocale);
         connect(m_deps.scope, &AppScope::librarySwitched, this, &AppInitializationController::refreshLocale);
-        connect(m_deps.scope->libraryPathProvider(), &AsyncProviderBase::stateChanged, this,
+        connect(RuntimeScope::of(*m_deps.scope).libraryPathProvider(), &AsyncProviderBase::stateChanged, this,
                 &AppInitializationController::libraryPathChanged);
         libraryPathChanged();
     }
@@ -74,11 +72,11 @@ void AppInitializationController::recompute()
                 m_commandLinePackScheduled = true;
                 AppRouter *router = m_deps.router;
                 const QString packPath = m_deps.packPath;
-                m_deps.afterNextFrame(this, [router, packPath] {
+                m_deps.afterNextFrame(this, [router, packPath, import = m_deps.importQuontaPackFromPath] {
                     QQuickItem *overlay = router ? router->rootOverlay() : nullptr;
                     if (!overlay)
                         return;
-                    if (auto import = ShellHooks::instance().importQuontaPackFromPath)
+                    if (import)
                         import(overlay, packPath);
                     else
                         qCWarning(lcRoot) << "No pack import is available for" << packPath;
@@ -101,7 +99,7 @@ void AppInitializationController::reportStandaloneStartupReady()
     QPointer<WindowService> windowService = m_deps.windowService;
     m_deps.afterNextFrame(this, [windowService] {
         if (windowService)
-            windowService->markPrimaryWindowReady();
+            windowService->presenter().markPrimaryWindowReady();
     });
 }
 
@@ -147,17 +145,19 @@ QCoro::Task<void> AppInitializationController::completeOnboarding()
 
     if (manifest) {
         AppRouter *router = m_deps.router;
-        m_deps.afterNextFrame(this, [router, path = *manifest] {
+        m_deps.afterNextFrame(this, [router, path = *manifest, review = m_deps.openManifestReview,
+                                     snackBar = QPointer(m_deps.snackBar), localization = QPointer(m_deps.localization)] {
             QQuickItem *overlay = router ? router->rootOverlay() : nullptr;
             if (!overlay)
                 return;
-            if (auto review = ShellHooks::instance().openManifestReview) {
+            if (review) {
                 review(overlay, path);
             } else {
                 // The library was made, but nothing will be imported into it: the user is told,
                 // not only the log.
                 qCWarning(lcRoot) << "No manifest review is available for" << path;
-                QuontaSnackBar::show(Localization::instance()->current().migrateNothingImported(), Theme::instance()->current());
+                if (snackBar && localization)
+                    snackBar->showMessage(localization->current().migrateNothingImported());
             }
         });
     }
@@ -170,25 +170,22 @@ QCoro::QmlTask AppInitializationController::finishOnboarding()
 
 void AppInitializationController::libraryPathChanged()
 {
-    AsyncProvider<QString> *provider = m_deps.scope->libraryPathProvider();
+    AsyncProvider<QString> *provider = RuntimeScope::of(*m_deps.scope).libraryPathProvider();
     const AsyncValue<QString> &path = provider->state();
     if (!path.hasValue())
         return;
     if (m_deps.windowService) {
         try {
-            m_deps.windowService->setTitle(windowTitleFor(path.value()));
+            m_deps.windowService->presenter().setTitle(windowTitleFor(path.value()));
         } catch (const std::exception &e) {
             qCWarning(lcRoot).noquote() << "Could not update window title:" << errorText(e);
         }
     }
-    // Each library keeps its own theme.
-    if (!path.value().isEmpty())
-        Theme::instance()->notifier()->setLibraryPath(path.value());
 }
 
 void AppInitializationController::refreshLocale()
 {
-    if (m_deps.scope && !m_deps.scope->bridgeInitializationProvider()->state())
+    if (m_deps.scope && !RuntimeScope::of(*m_deps.scope).bridgeInitializationProvider()->state())
         return;
     readLocale();
 }
@@ -205,5 +202,6 @@ QCoro::Task<void> AppInitializationController::readLocale()
     }
     if (!self || generation != m_localeGeneration)
         co_return;
-    m_deps.localization->apply(setting);
+    if (m_deps.localization)
+        m_deps.localization->apply(setting);
 }

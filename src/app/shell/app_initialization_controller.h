@@ -17,6 +17,8 @@ class AppRouter;
 class AppScope;
 class FirstLaunch;
 class Localization;
+class QuontaSnackBar;
+class QQuickItem;
 class WindowService;
 
 class AppInitializationController : public QObject {
@@ -39,11 +41,18 @@ public:
         FirstLaunch *firstLaunch = nullptr;
         WindowService *windowService = nullptr;
         AppRouter *router = nullptr;
+        // The window's language (set from the library's setting) and toasts; none: untouched, none shown.
         Localization *localization = nullptr;
+        QuontaSnackBar *snackBar = nullptr;
         FrameScheduler afterNextFrame; // the primary window's when empty
         // Reads one setting of the open library; the engine's when empty.
         std::function<QCoro::Task<std::optional<QString>>(QString)> readSetting;
         QString packPath;
+        // Features outside the shell: the pack import (of `packPath`) and the review of an
+        // import manifest left by onboarding, each shown in the router's root overlay. Without
+        // one the request is logged, and a manifest nothing can import is reported to the user.
+        std::function<void(QQuickItem *overlay, const QString &packPath)> importQuontaPackFromPath;
+        std::function<void(QQuickItem *overlay, const QString &manifestPath)> openManifestReview;
     };
 
     explicit AppInitializationController(Dependencies dependencies, QObject *parent = nullptr);

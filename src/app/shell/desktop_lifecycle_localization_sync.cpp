@@ -2,8 +2,11 @@
 
 #include "app/shell/shell.h"
 #include "core/runtime/runtime_context.h"
-#include "core/services/window_service.h"
 #include "localization/localization.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/runtime/runtime_scope.h"
+
+#include <QQmlEngine>
 
 DesktopLifecycleLocalizationSync::DesktopLifecycleLocalizationSync(QQuickItem *parent)
     : DesktopLifecycleLocalizationSync(Dependencies{}, parent)
@@ -37,24 +40,20 @@ void DesktopLifecycleLocalizationSync::start()
         return;
     m_started = true;
 
-    if (AppScope *scope = Shell::instance()->scope()) {
+    Shell *shell = Shell::of(this);
+    if (AppScope *scope = shell ? shell->scope() : nullptr) {
         if (!m_deps.knownLibraries)
-            m_deps.knownLibraries = scope->knownLibrariesProvider();
+            m_deps.knownLibraries = AppSettingsScope::of(*scope).knownLibrariesProvider();
         if (!m_deps.serverState)
-            m_deps.serverState = scope->localServerStateProvider();
+            m_deps.serverState = RuntimeScope::of(*scope).localServerStateProvider();
     }
     if (!m_deps.localization)
-        m_deps.localization = Localization::instance();
+        m_deps.localization = quonta::providedToQml<Localization>(qmlEngine(this));
+    // This platform has no tray: nothing to keep in step unless a test listens.
     if (!m_deps.synchronizeTrayLocalization)
-        m_deps.synchronizeTrayLocalization = [] {
-            if (WindowService *service = WindowService::instance())
-                service->synchronizeTrayLocalization();
-        };
+        m_deps.synchronizeTrayLocalization = [] {};
     if (!m_deps.synchronizeTrayLibraries)
-        m_deps.synchronizeTrayLibraries = [](const QStringList &libraries) {
-            if (WindowService *service = WindowService::instance())
-                service->synchronizeTrayLibraries(libraries);
-        };
+        m_deps.synchronizeTrayLibraries = [](const QStringList &) {};
     if (!m_deps.afterNextFrame)
         m_deps.afterNextFrame = [this](QObject *guard, std::function<void()> work) { afterNextFrame(window(), guard, std::move(work)); };
 

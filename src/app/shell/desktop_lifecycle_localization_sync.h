@@ -22,7 +22,8 @@ class DesktopLifecycleLocalizationSync : public QQuickItem {
     QML_ELEMENT
 
 public:
-    // Everything left empty takes the process's own when the item starts.
+    // Everything left empty takes its window's own (through the window's shell) when the item
+    // starts.
     struct Dependencies {
         AsyncProvider<QStringList> *knownLibraries = nullptr;
         LocalServerState *serverState = nullptr;

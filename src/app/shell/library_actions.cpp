@@ -16,28 +16,20 @@
 #include "theme/theme.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QQmlEngine>
 #include <stdexcept>
 
 namespace {
-LibraryActions *&current()
-{
-    static LibraryActions *actions = nullptr;
-    return actions;
-}
-
-
 // A failure of the switch's own checks: "Bad state: <code>".
 StateError badState(const QString &code)
 {
     return StateError(QStringLiteral("Bad state: ") + code);
 }
-
-const AppLocalizations &texts() { return Localization::instance()->current(); }
 } // namespace
 
 // The asking view, and whether it was there at all: a flow started without one (an engine
@@ -64,15 +56,14 @@ LibraryActions::LibraryActions(Dependencies dependencies, QObject *parent) : QOb
     if (!m_deps.openState) {
         AppScope *scope = m_deps.scope;
         LibraryOpenStateProvider::BaseUrl baseUrl = [scope]() -> std::optional<QString> {
-            return scope && scope->localServerStateProvider() ? scope->localServerStateProvider()->state() : std::nullopt;
+            return scope && RuntimeScope::of(*scope).localServerStateProvider() ? RuntimeScope::of(*scope).localServerStateProvider()->state() : std::nullopt;
         };
-        LibraryOpenStateProvider::Resolver resolver = [](QString base, QString path) {
-            return resolveLibraryOpenState(std::move(base), std::move(path), [](QString id) -> QCoro::Task<bool> {
+        LibraryOpenStateProvider::Resolver resolver = [windows = QPointer<WindowService>(m_deps.windows)](QString base, QString path) {
+            return resolveLibraryOpenState(std::move(base), std::move(path), [windows](QString id) -> QCoro::Task<bool> {
                 // Spelled out: GCC 12 does not short-circuit a co_await inside && or ?:.
-                WindowService *service = WindowService::instance();
-                if (!service)
+                if (!windows)
                     co_return false;
-                co_return co_await service->hasOpenLibraryWindow(id);
+                co_return co_await windows->ownership().hasOpenLibraryWindow(id);
             });
         };
         m_openStates = std::make_unique<LibraryOpenStateProvider>(baseUrl, resolver);
@@ -81,23 +72,21 @@ LibraryActions::LibraryActions(Dependencies dependencies, QObject *parent) : QOb
         m_openStates = std::make_unique<LibraryOpenStateProvider>(nullptr, [this](QString, QString path) { return m_deps.openState(path); });
     }
     if (!m_deps.restoreLibraryWindow)
-        m_deps.restoreLibraryWindow = [](QString id) -> QCoro::Task<DesktopLibraryRestoreOutcome> {
-            WindowService *service = WindowService::instance();
-            if (!service)
+        m_deps.restoreLibraryWindow = [windows = QPointer<WindowService>(m_deps.windows)](QString id) -> QCoro::Task<DesktopLibraryRestoreOutcome> {
+            if (!windows)
                 co_return DesktopLibraryRestoreOutcome::unavailable;
-            co_return co_await service->restoreLibraryWindow(id);
+            co_return co_await windows->ownership().restoreLibraryWindow(id);
         };
     if (!m_deps.openNewWindow)
-        m_deps.openNewWindow = [](QString id) -> QCoro::Task<bool> {
-            WindowService *service = WindowService::instance();
-            if (!service)
+        m_deps.openNewWindow = [windows = QPointer<WindowService>(m_deps.windows)](QString id) -> QCoro::Task<bool> {
+            if (!windows)
                 co_return false;
-            co_return co_await service->openNewWindow(id);
+            co_return co_await windows->activation().openNewWindow(id);
         };
     if (!m_deps.waitForLibraryWindow)
         m_deps.waitForLibraryWindow = [](QString id) { return DesktopLifecycleCoordinatorClient::waitForLibraryOwner(std::move(id)); };
     if (!m_deps.handoffLibraryOwner)
-        m_deps.handoffLibraryOwner = [](QString id) { return ::handoffLibraryOwnerToUi(std::move(id)); };
+        m_deps.handoffLibraryOwner = [](QString id) { return api::handoffLibraryOwnerToUi(std::move(id)); };
     if (!m_deps.eagleSetup)
         // The conversion's analysis lives with the import of other applications' libraries;
         // until it exists the entry says so instead of failing later.
@@ -105,30 +94,24 @@ LibraryActions::LibraryActions(Dependencies dependencies, QObject *parent) : QOb
             toast(texts().libraryImporterUnavailable());
             co_return std::nullopt;
         };
+    if (!m_deps.dialogs)
+        // No window to show them in: every dialog is dismissed.
+        m_deps.dialogs = new DialogHost({}, this);
     if (!m_deps.qimportReview)
         m_deps.qimportReview = [](QimportReview) -> QCoro::Task<std::optional<QimportDialogResult>> { co_return std::nullopt; };
 }
 
-LibraryActions::~LibraryActions()
-{
-    if (current() == this)
-        current() = nullptr;
-}
-
-LibraryActions *LibraryActions::instance() { return current(); }
-void LibraryActions::setInstance(LibraryActions *actions) { current() = actions; }
-
-LibraryActions *LibraryActions::create(QQmlEngine *, QJSEngine *)
-{
-    LibraryActions *actions = instance();
-    if (actions)
-        QQmlEngine::setObjectOwnership(actions, QQmlEngine::CppOwnership);
-    return actions;
-}
+LibraryActions::~LibraryActions() = default;
 
 void LibraryActions::toast(const QString &message) const
 {
-    QuontaSnackBar::show(message, Theme::instance()->current());
+    if (m_deps.snackBar)
+        m_deps.snackBar->showMessage(message);
+}
+
+const AppLocalizations &LibraryActions::texts() const
+{
+    return m_deps.localization ? m_deps.localization->current() : Localization::textsFor(nullptr);
 }
 
 std::optional<QString> LibraryActions::currentLibraryPath() const
@@ -164,14 +147,14 @@ QCoro::Task<void> LibraryActions::switchLibrary(QPointer<QObject> asking, QStrin
 
         LibraryOpenBehavior behavior = LibraryOpenBehavior::currentWindow;
         if (promptForWindow)
-            behavior = co_await m_deps.scope->globalSettingsRepositoryProvider().getLibraryOpenBehavior();
+            behavior = co_await AppSettingsScope::of(*m_deps.scope).globalSettingsRepositoryProvider().getLibraryOpenBehavior();
         if (behavior == LibraryOpenBehavior::ask) {
             if (view.mounted()) {
                 const std::optional<LibraryOpenDecision> decision = co_await askLibraryOpenBehavior(t);
                 if (!decision)
                     co_return;
                 if (decision->remember)
-                    co_await m_deps.scope->globalSettingsRepositoryProvider().setLibraryOpenBehavior(decision->behavior);
+                    co_await AppSettingsScope::of(*m_deps.scope).globalSettingsRepositoryProvider().setLibraryOpenBehavior(decision->behavior);
                 behavior = decision->behavior;
             } else {
                 behavior = LibraryOpenBehavior::currentWindow;
@@ -223,7 +206,8 @@ void LibraryActions::reportSwitchFailure(const View &, const QString &path, cons
 {
     const EngineErrorCode code = failureCode(error);
     if (code == EngineErrorCode::libraryNotFound || code == EngineErrorCode::libraryFolderMissing) {
-        AppRouter::instance()->go(AppRouter::kLibraryMissing, path);
+        if (m_deps.router)
+            m_deps.router->go(AppRouter::kLibraryMissing, path);
         return;
     }
     const AppLocalizations &t = texts();
@@ -241,13 +225,13 @@ void LibraryActions::reportSwitchFailure(const View &, const QString &path, cons
             }
         }(controller, path);
     };
-    QuontaSnackBar::show(t.libraryOpenFailed() + u'\n' + userErrorMessage(error, "Opening a library failed"), Theme::instance()->current(),
-                         std::move(options));
+    if (m_deps.snackBar)
+        m_deps.snackBar->showMessage(t.libraryOpenFailed() + u'\n' + userErrorMessage(t, error, "Opening a library failed"), std::move(options));
 }
 
 QCoro::Task<std::optional<LibraryOpenDecision>> LibraryActions::askLibraryOpenBehavior(const AppLocalizations &)
 {
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
+    const QVariant answer = co_await m_deps.dialogs->show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
     const QVariantMap map = answer.toMap();
     const QString choice = map.value(QStringLiteral("behavior")).toString();
     if (choice != QLatin1String("currentWindow") && choice != QLatin1String("newWindow"))
@@ -262,7 +246,7 @@ QCoro::Task<void> LibraryActions::createNewLibrary(QPointer<QObject> asking)
     const AppLocalizations &t = texts();
     if (!view.mounted())
         co_return;
-    const std::optional<QString> parent = co_await FolderPicker::pick(t.librarySelectParentFolder());
+    const std::optional<QString> parent = co_await m_deps.dialogs->pickFolder(t.librarySelectParentFolder());
     if (!parent)
         co_return;
     QVariantMap properties;
@@ -272,18 +256,18 @@ QCoro::Task<void> LibraryActions::createNewLibrary(QPointer<QObject> asking)
     properties.insert(QStringLiteral("cancelLabel"), t.libraryOpenCancel());
     // A failed create asks again with the typed name kept and the reason under it.
     while (true) {
-        const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), properties);
+        const QVariant answer = co_await m_deps.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), properties);
         const QString typed = answer.toString();
         if (!answer.isValid() || typed.isEmpty() || !view.mounted())
             co_return;
         QString created;
         try {
-            created = co_await m_deps.scope->globalSettingsRepositoryProvider().createLibrary(*parent, LibraryUtils::withLibraryExtension(typed));
+            created = co_await AppSettingsScope::of(*m_deps.scope).globalSettingsRepositoryProvider().createLibrary(*parent, LibraryUtils::withLibraryExtension(typed));
         } catch (const std::exception &e) {
             if (!view.mounted())
                 co_return;
             properties.insert(QStringLiteral("initialValue"), typed);
-            properties.insert(QStringLiteral("errorText"), userErrorMessage(e, "Creating a library failed"));
+            properties.insert(QStringLiteral("errorText"), userErrorMessage(t, e, "Creating a library failed"));
             continue;
         }
         if (!view.mounted())
@@ -305,7 +289,7 @@ QCoro::Task<void> LibraryActions::openOtherLibrary(QPointer<QObject> asking)
     const View view(asking);
     if (!view.mounted())
         co_return;
-    const std::optional<QString> path = co_await QuontaLibraryPickerService::pickExistingLibraryPath(texts().librarySelectFolderTitle());
+    const std::optional<QString> path = co_await QuontaLibraryPickerService::pickExistingLibraryPath(*m_deps.dialogs, texts().librarySelectFolderTitle());
     if (path && view.mounted())
         co_await switchLibrary(asking, *path);
 }
@@ -347,7 +331,7 @@ QCoro::Task<void> LibraryActions::runEagleImportFlow(View view, bool createNewLi
             QPointer<LibraryController> controller = m_deps.controller;
             const EagleImportPlan p = *plan;
             review.beforeImport = [scope, controller, p]() -> QCoro::Task<void> {
-                co_await scope->globalSettingsRepositoryProvider().createLibrary(p.parentDirectory.value_or(QString()),
+                co_await AppSettingsScope::of(*scope).globalSettingsRepositoryProvider().createLibrary(p.parentDirectory.value_or(QString()),
                                                                                  LibraryUtils::withLibraryExtension(p.libraryName.value_or(QString())));
                 if (controller)
                     co_await controller->refreshLibraryState();
@@ -379,7 +363,7 @@ QCoro::Task<void> LibraryActions::forgetLibrary(QPointer<QObject> asking, QStrin
     properties.insert(QStringLiteral("confirmLabel"), t.libraryForgetConfirm());
     properties.insert(QStringLiteral("cancelLabel"), t.libraryOpenCancel());
     properties.insert(QStringLiteral("isDestructive"), true);
-    const QVariant answer = co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+    const QVariant answer = co_await m_deps.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
     if (answer.typeId() != QMetaType::Bool || !answer.toBool())
         co_return;
     try {

@@ -15,11 +15,14 @@
 #include <memory>
 #include <optional>
 
+class AppRouter;
 class AppScope;
 class AppLocalizations;
+class DialogHost;
 class LibraryController;
-class QJSEngine;
-class QQmlEngine;
+class WindowService;
+class Localization;
+class QuontaSnackBar;
 
 // The answer of the open-location question.
 struct LibraryOpenDecision {
@@ -48,16 +51,22 @@ struct QimportReview {
 
 class LibraryActions : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     struct Dependencies {
         AppScope *scope = nullptr;
         LibraryController *controller = nullptr;
+        // The window's dialogs and router (the recovery page for a library that is gone).
+        DialogHost *dialogs = nullptr;
+        AppRouter *router = nullptr;
+        // The window's language and toasts; without them, English and nothing shown.
+        Localization *localization = nullptr;
+        QuontaSnackBar *snackBar = nullptr;
         // Which library a path is; empty: asked of this process's loopback API.
         std::function<QCoro::Task<LibraryOpenState>(QString)> openState;
-        // Empty: this process's window service.
+        // The window roles of this process; none: no window (nothing restored or opened).
+        WindowService *windows = nullptr;
+        // Empty: through `windows`.
         std::function<QCoro::Task<DesktopLibraryRestoreOutcome>(QString)> restoreLibraryWindow;
         std::function<QCoro::Task<bool>(QString)> openNewWindow;
         std::function<QCoro::Task<bool>(QString)> waitForLibraryWindow;
@@ -69,10 +78,6 @@ public:
 
     explicit LibraryActions(Dependencies dependencies, QObject *parent = nullptr);
     ~LibraryActions() override;
-
-    static LibraryActions *instance();
-    static void setInstance(LibraryActions *actions);
-    static LibraryActions *create(QQmlEngine *, QJSEngine *);
 
     // `view` is the item that asked; once it is gone nothing more is shown (no view at all,
     // e.g. an engine request, counts as shown). promptForWindow false opens here without asking.
@@ -101,6 +106,7 @@ private:
     void reportSwitchFailure(const View &view, const QString &path, const std::exception &error);
     std::optional<QString> currentLibraryPath() const;
     void toast(const QString &message) const;
+    const AppLocalizations &texts() const;
 
     Dependencies m_deps;
     std::unique_ptr<LibraryOpenStateProvider> m_openStates;

@@ -15,40 +15,46 @@
 #include "widgets/context_menu_manager.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/app_settings/app_settings_scope.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlEngine>
 
 namespace {
-LibraryDropdown::ShowMenu &showMenuHook()
+QCoro::Task<std::optional<QString>> showContextMenu(QPointer<DialogHost> dialogs, LibraryDropdown::Menu menu)
 {
-    static LibraryDropdown::ShowMenu hook;
-    return hook;
-}
-
-QCoro::Task<std::optional<QString>> showContextMenu(LibraryDropdown::Menu menu)
-{
+    if (!dialogs)
+        co_return std::nullopt;
     QList<LibraryMenuEntry> entries;
     for (const QString &path : menu.knownPaths)
         entries.append({path, LibraryUtils::beautifyName(path)});
-    co_return co_await ContextMenuManager::showLibraryMenu(menu.position, menu.currentPath, entries, menu.openPaths);
+    co_return co_await ContextMenuManager::showLibraryMenu(*dialogs, menu.position, menu.currentPath, entries, menu.openPaths);
 }
 
 // The whole library as a pack: where to save it, then the engine writes it.
-QCoro::Task<void> exportLibraryPack()
+QCoro::Task<void> exportLibraryPack(QPointer<DialogHost> dialogs, QPointer<Localization> localization, QPointer<QuontaSnackBar> snackBar)
 {
-    const AppLocalizations &t = Localization::instance()->current();
+    if (!dialogs)
+        co_return;
+    // A copy: the language may change while the dialog is open.
+    const std::shared_ptr<const AppLocalizations> texts =
+        localization ? localization->shared() : std::shared_ptr<const AppLocalizations>(&Localization::textsFor(nullptr), [](auto *) {});
+    const AppLocalizations &t = *texts;
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), t.libraryExportPackTitle());
     properties.insert(QStringLiteral("fileName"), QStringLiteral("library.quontapack"));
-    const std::optional<QString> target = co_await choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
+    const std::optional<QString> target = co_await dialogs->choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
     if (!target)
         co_return;
     try {
-        co_await exportAsQuontaPack({}, *target);
-        QuontaSnackBar::show(t.libraryExportPackDone(), Theme::instance()->current());
+        auto exportPack = api::exportAsQuontaPack({.assetIds = {}, .outputPath = *target});
+        co_await exportPack;
+        if (snackBar)
+            snackBar->showMessage(t.libraryExportPackDone());
     } catch (const std::exception &e) {
-        QuontaSnackBar::show(t.libraryExportPackFailed() + userErrorMessage(e, "Pack export failed"), Theme::instance()->current());
+        if (snackBar)
+            snackBar->showMessage(t.libraryExportPackFailed() + userErrorMessage(t, e, "Pack export failed"));
     }
 }
 } // namespace
@@ -75,18 +81,33 @@ LibraryMenuSelection parseLibraryMenuSelection(const QString &id, const std::opt
     return {Kind::switchTo, id};
 }
 
-void LibraryDropdown::setShowMenu(ShowMenu show) { showMenuHook() = std::move(show); }
+LibraryDropdown::LibraryDropdown(QObject *parent) : QObject(parent) {}
 
-LibraryDropdown::LibraryDropdown(QObject *parent) : QObject(parent)
+LibraryDropdown::LibraryDropdown(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies))
 {
+    bind();
+}
+
+void LibraryDropdown::classBegin()
+{
+    if (m_bound)
+        return;
+    if (Shell *shell = Shell::of(this))
+        m_deps = {.scope = shell->scope(),
+                  .controller = shell->libraryController(),
+                  .actions = shell->libraryActions(),
+                  .dialogs = shell->dialogs(),
+                  .localization = quonta::providedToQml<Localization>(qmlEngine(this)),
+                  .snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(this)),
+                  .showMenu = {}};
     bind();
 }
 
 void LibraryDropdown::bind()
 {
-    Shell *shell = Shell::instance();
-    m_scope = shell ? shell->scope() : nullptr;
-    m_controller = shell ? shell->libraryController() : nullptr;
+    m_bound = true;
+    m_scope = m_deps.scope;
+    m_controller = m_deps.controller;
     if (m_controller) {
         AsyncProviderBase *current = m_controller->currentLibraryProvider();
         connect(current, &AsyncProviderBase::stateChanged, this, [this] {
@@ -138,7 +159,7 @@ QCoro::Task<void> LibraryDropdown::open(QPointer<QObject> view, QPointF position
     if (!m_scope)
         co_return;
     QPointer<LibraryDropdown> self(this);
-    AsyncProvider<QStringList> *known = m_scope->knownLibrariesProvider();
+    AsyncProvider<QStringList> *known = AppSettingsScope::of(*m_scope).knownLibrariesProvider();
     known->invalidate();
     QStringList paths;
     try {
@@ -153,7 +174,7 @@ QCoro::Task<void> LibraryDropdown::open(QPointer<QObject> view, QPointF position
         if (const QString *path = m_controller->currentLibraryProvider()->peek().valueOrNull())
             current = *path;
 
-    LibraryActions *actions = LibraryActions::instance();
+    LibraryActions *actions = m_deps.actions;
     std::vector<QCoro::Task<LibraryOpenState>> lookups;
     if (actions)
         for (const QString &path : paths)
@@ -172,24 +193,24 @@ QCoro::Task<void> LibraryDropdown::open(QPointer<QObject> view, QPointF position
 
     const Menu menu{position, current, paths, openPaths};
     std::optional<QString> picked;
-    if (showMenuHook())
-        picked = co_await showMenuHook()(menu);
+    if (m_deps.showMenu)
+        picked = co_await m_deps.showMenu(menu);
     else
-        picked = co_await showContextMenu(menu);
+        picked = co_await showContextMenu(m_deps.dialogs, menu);
     if (picked && self && view)
         handleSelection(*picked, view);
 }
 
 void LibraryDropdown::handleSelection(const QString &id, QObject *view)
 {
-    LibraryActions *actions = LibraryActions::instance();
+    LibraryActions *actions = m_deps.actions;
     if (!actions)
         return;
     std::optional<QString> current = m_lastPath;
     using Kind = LibraryMenuSelection::Kind;
     const LibraryMenuSelection selection = parseLibraryMenuSelection(id, current);
     switch (selection.kind) {
-    case Kind::exportPack: exportLibraryPack(); break;
+    case Kind::exportPack: exportLibraryPack(m_deps.dialogs, m_deps.localization, m_deps.snackBar); break;
     case Kind::switchTo: actions->switchLibrary(view, selection.argument); break;
     case Kind::forget: actions->forgetLibrary(view, selection.argument); break;
     case Kind::nothing: break;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -14,8 +15,11 @@
 #include <optional>
 
 class AppScope;
+class DialogHost;
 class LibraryActions;
 class LibraryController;
+class Localization;
+class QuontaSnackBar;
 class Settings;
 
 // What a picked menu id asks for, first match wins.
@@ -27,8 +31,9 @@ struct LibraryMenuSelection {
 };
 LibraryMenuSelection parseLibraryMenuSelection(const QString &id, const std::optional<QString> &currentPath);
 
-class LibraryDropdown : public QObject {
+class LibraryDropdown : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString iconId READ iconId NOTIFY changed)
@@ -42,10 +47,23 @@ public:
         QStringList knownPaths;
         QSet<QString> openPaths;
     };
-    // Shows the menu and answers the picked id. Tests replace it; empty: the context menus.
+    // Shows the menu and answers the picked id.
     using ShowMenu = std::function<QCoro::Task<std::optional<QString>>(Menu)>;
 
+    struct Dependencies {
+        AppScope *scope = nullptr;
+        LibraryController *controller = nullptr;
+        LibraryActions *actions = nullptr;
+        DialogHost *dialogs = nullptr;
+        // The window's language and toasts (the pack export's); without them, English and no toast.
+        Localization *localization = nullptr;
+        QuontaSnackBar *snackBar = nullptr;
+        ShowMenu showMenu; // empty: the library menu through `dialogs`
+    };
+
+    // Made by QML: takes its window's shell's objects once QML begins making it.
     explicit LibraryDropdown(QObject *parent = nullptr);
+    LibraryDropdown(Dependencies dependencies, QObject *parent = nullptr);
 
     QString label() const;
     QString iconId() const;
@@ -58,13 +76,16 @@ public:
     // Routes a picked id to its flow, started and not awaited.
     void handleSelection(const QString &id, QObject *view);
 
-    static void setShowMenu(ShowMenu show);
+    void classBegin() override;
+    void componentComplete() override {}
 
 signals:
     void changed();
 
 private:
     void bind();
+    Dependencies m_deps;
+    bool m_bound = false;
     QPointer<AppScope> m_scope;
     QPointer<LibraryController> m_controller;
     QPointer<Settings> m_settings;

@@ -10,11 +10,31 @@
 #include "widgets/qml_dialog.h"
 
 #include <QFontDatabase>
+#include <QQmlEngine>
 #include <QPointer>
 
 LibraryMissingController::LibraryMissingController(QObject *parent)
     : QObject(parent)
 {
+}
+
+LibraryMissingController::LibraryMissingController(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_libraries(dependencies.libraries)
+    , m_router(dependencies.router)
+    , m_dialogs(dependencies.dialogs)
+    , m_localization(dependencies.localization)
+{
+}
+
+void LibraryMissingController::classBegin()
+{
+    if (Shell *shell = Shell::of(this)) {
+        m_libraries = shell->libraryController();
+        m_router = shell->router();
+        m_dialogs = shell->dialogs();
+    }
+    m_localization = quonta::providedToQml<Localization>(qmlEngine(this));
 }
 
 void LibraryMissingController::setLibraryPath(const QString &path)
@@ -65,13 +85,19 @@ QCoro::Task<void> LibraryMissingController::locate()
     if (m_isProcessing)
         co_return;
     QPointer<LibraryMissingController> self(this);
+    // Taken now: the screen may go while a step is awaited.
+    const QPointer<LibraryController> libraries = m_libraries;
+    const QPointer<AppRouter> router = m_router;
+    const QPointer<DialogHost> dialogs = m_dialogs;
     setState(true, QString());
-    const AppLocalizations &texts = Localization::instance()->current();
+    const AppLocalizations &texts = m_localization ? m_localization->current() : Localization::textsFor(nullptr);
     const QString failedPrefix = texts.libraryNotFoundLoadFailed();
     const QString title = texts.libraryNotFoundLocateTitle();
     std::optional<QString> failure;
     try {
-        const std::optional<QString> folder = co_await FolderPicker::pick(title);
+        if (!dialogs || !libraries)
+            throw AppException(QStringLiteral("The recovery screen has no window"));
+        const std::optional<QString> folder = co_await dialogs->pickFolder(title);
         if (!self)
             co_return;
         if (!folder) {
@@ -80,11 +106,12 @@ QCoro::Task<void> LibraryMissingController::locate()
         }
         // Whether the folder holds a library is the engine's decision, not ours.
         co_await SecurityScopedAccessService::ensureAccess(*folder);
-        co_await Shell::instance()->openLibrary(*folder);
+        co_await libraries->switchLibrary(*folder);
         if (!self)
             co_return;
         // The frame opens the library the engine now has as current.
-        AppRouter::instance()->go(AppRouter::kHome);
+        if (router)
+            router->go(AppRouter::kHome);
         co_return;
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -98,8 +125,11 @@ QCoro::Task<void> LibraryMissingController::forget()
     if (m_isProcessing || !canForget())
         co_return;
     QPointer<LibraryMissingController> self(this);
+    // Taken now: the screen may go while a step is awaited.
+    const QPointer<LibraryController> libraries = m_libraries;
+    const QPointer<AppRouter> router = m_router;
     setState(true, QString());
-    const QString failedPrefix = Localization::instance()->current().libraryNotFoundForgetFailed();
+    const QString failedPrefix = (m_localization ? m_localization->current() : Localization::textsFor(nullptr)).libraryNotFoundForgetFailed();
     const QString path = m_libraryPath;
     std::optional<QString> failure;
     try {
@@ -109,14 +139,18 @@ QCoro::Task<void> LibraryMissingController::forget()
         if (!self)
             co_return;
         if (remaining.isEmpty()) {
-            AppRouter::instance()->go(AppRouter::kWelcome);
+            if (router)
+                router->go(AppRouter::kWelcome);
             co_return;
         }
+        if (!libraries)
+            throw AppException(QStringLiteral("The recovery screen has no window"));
         co_await SecurityScopedAccessService::ensureAccess(remaining.constFirst());
-        co_await Shell::instance()->openLibrary(remaining.constFirst());
+        co_await libraries->switchLibrary(remaining.constFirst());
         if (!self)
             co_return;
-        AppRouter::instance()->go(AppRouter::kHome);
+        if (router)
+            router->go(AppRouter::kHome);
         co_return;
     } catch (const std::exception &e) {
         failure = errorText(e);

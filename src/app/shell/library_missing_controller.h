@@ -5,11 +5,19 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class LibraryMissingController : public QObject {
+class AppRouter;
+class DialogHost;
+class Localization;
+class LibraryController;
+
+class LibraryMissingController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged)
     Q_PROPERTY(bool canForget READ canForget NOTIFY libraryPathChanged)
@@ -18,7 +26,21 @@ class LibraryMissingController : public QObject {
     Q_PROPERTY(QString pathFontFamily READ pathFontFamily CONSTANT)
 
 public:
+    struct Dependencies {
+        // Opens the located or remaining library (the only way a library is opened).
+        LibraryController *libraries = nullptr;
+        AppRouter *router = nullptr;
+        DialogHost *dialogs = nullptr;
+        // The window's language; without it, English.
+        Localization *localization = nullptr;
+    };
+
+    // Made by QML: takes its window's shell's objects once QML begins making it.
     explicit LibraryMissingController(QObject *parent = nullptr);
+    LibraryMissingController(Dependencies dependencies, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     const QString &libraryPath() const { return m_libraryPath; }
     void setLibraryPath(const QString &path);
@@ -44,6 +66,10 @@ signals:
 private:
     void setState(bool processing, const QString &error);
 
+    QPointer<LibraryController> m_libraries;
+    QPointer<AppRouter> m_router;
+    QPointer<DialogHost> m_dialogs;
+    QPointer<Localization> m_localization;
     QString m_libraryPath;
     bool m_isProcessing = false;
     QString m_error;

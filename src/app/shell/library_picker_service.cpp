@@ -4,6 +4,7 @@
 #include "widgets/qml_dialog.h"
 
 #include <QFileInfo>
+#include <QQuickItem>
 
 QString QuontaLibraryPickerService::libraryFolderOf(const QString &chosen)
 {
@@ -14,8 +15,13 @@ QString QuontaLibraryPickerService::libraryFolderOf(const QString &chosen)
 
 QCoro::Task<std::optional<QString>> QuontaLibraryPickerService::pickExistingLibraryPath(std::optional<QString> dialogTitle)
 {
-    const QString title = dialogTitle.value_or(Localization::instance()->current().libraryPickExistingTitle());
-    const std::optional<QString> chosen = co_await FolderPicker::pick(title);
+    return pickExistingLibraryPath(QmlDialog::processDialogs(), std::move(dialogTitle));
+}
+
+QCoro::Task<std::optional<QString>> QuontaLibraryPickerService::pickExistingLibraryPath(DialogHost &dialogs, std::optional<QString> dialogTitle)
+{
+    const QString title = dialogTitle.value_or(Localization::textsFor(dialogs.overlay()).libraryPickExistingTitle());
+    const std::optional<QString> chosen = co_await dialogs.pickFolder(title);
     if (!chosen)
         co_return std::nullopt;
     co_return libraryFolderOf(*chosen);

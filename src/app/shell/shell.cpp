@@ -5,10 +5,11 @@
 #include "core/utils/app_exception.h"
 
 #include <QJSEngine>
+#include <QQmlEngine>
 
 Shell::Shell(QObject *parent)
     : QObject(parent)
-    , m_actions(new ShellActions(this))
+    , m_actions(new ShellActions(this, this))
 {
 }
 
@@ -20,11 +21,9 @@ Shell *Shell::instance()
     return shared;
 }
 
-Shell *Shell::create(QQmlEngine *, QJSEngine *)
+Shell *Shell::of(const QObject *object)
 {
-    Shell *shell = instance();
-    QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
-    return shell;
+    return object ? quonta::providedToQml<Shell>(qmlEngine(object)) : nullptr;
 }
 
 void Shell::setScope(AppScope *scope)

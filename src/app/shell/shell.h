@@ -1,12 +1,18 @@
-// What the views of the shell reach: the process's scope, the root, the library start and the
-// shortcut actions. Start-up (or a test) fills it before the first view loads.
+// The objects of one window that its shell views reach: the window's scope, the root, the
+// library start, the library switch and flows, the router, the dialogs and the shortcut actions.
+// The window's composition root (start-up, or a test) makes one and hands it to the window's QML
+// engine before the first view loads; the QML singleton is a facade over it.
 #pragma once
 
 #include "app/shell/app_initialization_controller.h"
+#include "app/shell/library_actions.h"
 #include "app/shell/library_start.h"
 #include "app/shell/shell_hooks.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
+#include "core/utils/qml_facade.h"
+#include "routing/app_router.h"
+#include "widgets/qml_dialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,12 +31,16 @@ class Shell : public QObject {
     Q_PROPERTY(ShellActions *actions READ actions CONSTANT)
 
 public:
-    // No default arguments: QML then takes the process's instance from create() instead of
+    // No default arguments: QML then takes the window's instance from create() instead of
     // making its own.
     explicit Shell(QObject *parent);
 
+    static Shell *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<Shell>(engine); }
+    // The shell handed to the QML engine that made `object`; null when QML did not make it or
+    // its engine was given none.
+    static Shell *of(const QObject *object);
+    // The shell of onboarding's library operations until they are handed theirs.
     static Shell *instance();
-    static Shell *create(QQmlEngine *, QJSEngine *);
 
     AppScope *scope() const { return m_scope; }
     AppInitializationController *root() const { return m_root; }
@@ -45,6 +55,14 @@ public:
     void setLibraryController(LibraryController *controller) { m_libraryController = controller; }
     // Opens or switches the library through that controller, the only way a library is opened.
     QCoro::Task<void> openLibrary(QString path);
+    // The user's library flows of this window.
+    LibraryActions *libraryActions() const { return m_libraryActions; }
+    void setLibraryActions(LibraryActions *actions) { m_libraryActions = actions; }
+    // The window's router and dialogs.
+    AppRouter *router() const { return m_router; }
+    void setRouter(AppRouter *router) { m_router = router; }
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
 
     // The display name of a library path.
     Q_INVOKABLE QString displayName(const QString &libraryPath) const;
@@ -58,4 +76,7 @@ private:
     QPointer<LibraryStart> m_libraryStart;
     ShellActions *m_actions;
     QPointer<LibraryController> m_libraryController;
+    QPointer<LibraryActions> m_libraryActions;
+    QPointer<AppRouter> m_router;
+    QPointer<DialogHost> m_dialogs;
 };

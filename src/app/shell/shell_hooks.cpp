@@ -3,16 +3,11 @@
 #include "core/navigation/filter_history.h"
 #include "core/providers/app_scope.h"
 #include "app/shell/shell.h"
+#include "core/navigation/navigation_scope.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcShortcuts, "quonta.shell.shortcuts")
-
-ShellHooks &ShellHooks::instance()
-{
-    static ShellHooks hooks;
-    return hooks;
-}
 
 void ShellActions::globalSearch()
 {
@@ -39,10 +34,10 @@ void ShellActions::newItem()
 
 void ShellActions::goBack()
 {
-    AppScope *scope = Shell::instance()->scope();
+    AppScope *scope = m_shell ? m_shell->scope() : nullptr;
     if (!scope)
         return;
-    FilterHistory *history = scope->filterHistoryProvider();
+    FilterHistory *history = NavigationScope::of(*scope).filterHistoryProvider();
     if (!history->canGoBack())
         return;
     qCInfo(lcShortcuts) << "ACTION: GoBackAction - Navigating back";

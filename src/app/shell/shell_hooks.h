@@ -1,23 +1,11 @@
-// What the shell hands to features that are not part of it: the pack import, the review of an
-// import manifest and the global shortcut actions. Features install their handlers at start-up;
-// without one, the shell logs that nothing could take the request.
+// The global shortcut actions the shell hands to features that are not part of it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 
-class QQuickItem;
-
-struct ShellHooks {
-    // Imports a ".quontapack" file; `overlay` is the router's root overlay.
-    std::function<void(QQuickItem *overlay, const QString &packPath)> importQuontaPackFromPath;
-    // Opens the review of a qimport manifest left by onboarding.
-    std::function<void(QQuickItem *overlay, const QString &manifestPath)> openManifestReview;
-
-    static ShellHooks &instance();
-};
+class Shell;
 
 // The global shortcuts' actions. The frame triggers them; features that own the targets (the
 // search field, the command palette, the settings window, the folder tree) follow the signals.
@@ -29,7 +17,8 @@ public:
     enum class SettingsTarget { CommandPalette, Settings };
     Q_ENUM(SettingsTarget)
 
-    using QObject::QObject;
+    // `shell`: whose scope's navigation history goBack() walks.
+    ShellActions(Shell *shell, QObject *parent) : QObject(parent), m_shell(shell) {}
 
     Q_INVOKABLE void globalSearch();
     Q_INVOKABLE void openSettings(ShellActions::SettingsTarget target);
@@ -42,4 +31,7 @@ signals:
     void commandPaletteRequested();
     void settingsRequested(const QString &category);
     void newItemRequested();
+
+private:
+    Shell *m_shell;
 };

@@ -16,18 +16,6 @@
 Q_LOGGING_CATEGORY(lcHandoff, "quonta.lifecycle.handoff")
 
 namespace {
-DesktopLifecycleCoordinatorClient::Handoff &handoffHook()
-{
-    static DesktopLifecycleCoordinatorClient::Handoff hook;
-    return hook;
-}
-
-DesktopChildProcessLauncher::Starter &starterHook()
-{
-    static DesktopChildProcessLauncher::Starter hook;
-    return hook;
-}
-
 bool startDetached(const QString &program, const QStringList &arguments, const QMap<QString, QString> &environment)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,12 +35,7 @@ const QString kSwitchPrefix = QStringLiteral("UI_ENGINE_SWITCH_");
 
 // ---- coordinator client
 
-void DesktopLifecycleCoordinatorClient::setHandoff(Handoff handoff)
-{
-    handoffHook() = std::move(handoff);
-}
-
-QCoro::Task<DesktopCoordinatorRestoreOutcome> DesktopLifecycleCoordinatorClient::restoreLibrary(QString libraryId)
+QCoro::Task<DesktopCoordinatorRestoreOutcome> DesktopLifecycleCoordinatorClient::restoreLibrary(QString libraryId, Handoff handoff)
 {
     const auto id = DesktopLifecycleContract::normalizeLibraryId(libraryId);
     if (!id)
@@ -60,10 +43,10 @@ QCoro::Task<DesktopCoordinatorRestoreOutcome> DesktopLifecycleCoordinatorClient:
     try {
         // Spelled out: GCC 12 does not evaluate a co_await inside ?: as a conditional.
         bool noOwner = false;
-        if (handoffHook())
-            noOwner = co_await handoffHook()(*id);
+        if (handoff)
+            noOwner = co_await handoff(*id);
         else
-            noOwner = co_await ::handoffLibraryOwnerToUi(*id);
+            noOwner = co_await api::handoffLibraryOwnerToUi(*id);
         co_return noOwner ? DesktopCoordinatorRestoreOutcome::launchRequired : DesktopCoordinatorRestoreOutcome::restored;
     } catch (const std::exception &e) {
         qCDebug(lcHandoff) << "Library hand-off failed:" << e.what();
@@ -72,11 +55,11 @@ QCoro::Task<DesktopCoordinatorRestoreOutcome> DesktopLifecycleCoordinatorClient:
 }
 
 QCoro::Task<bool> DesktopLifecycleCoordinatorClient::waitForLibraryOwner(QString libraryId, std::chrono::milliseconds interval,
-                                                                         std::chrono::milliseconds timeout)
+                                                                         std::chrono::milliseconds timeout, Handoff handoff)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        if (co_await restoreLibrary(libraryId) == DesktopCoordinatorRestoreOutcome::restored)
+        if (co_await restoreLibrary(libraryId, handoff) == DesktopCoordinatorRestoreOutcome::restored)
             co_return true;
         co_await QCoro::sleepFor(interval);
         if (std::chrono::steady_clock::now() >= deadline)
@@ -85,11 +68,6 @@ QCoro::Task<bool> DesktopLifecycleCoordinatorClient::waitForLibraryOwner(QString
 }
 
 // ---- child processes
-
-void DesktopChildProcessLauncher::setStarter(Starter starter)
-{
-    starterHook() = std::move(starter);
-}
 
 QStringList DesktopChildProcessLauncher::childArguments(const std::optional<QString> &libraryId, const std::optional<QString> &libraryPath)
 {
@@ -177,7 +155,7 @@ QMap<QString, QString> DesktopChildProcessLauncher::sanitizedChildEnvironment(co
     return out;
 }
 
-bool DesktopChildProcessLauncher::launch(const QStringList &arguments)
+bool DesktopChildProcessLauncher::launch(const QStringList &arguments, const Starter &start)
 {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     QMap<QString, QString> environment;
@@ -185,22 +163,22 @@ bool DesktopChildProcessLauncher::launch(const QStringList &arguments)
     for (const QString &key : system.keys())
         environment.insert(key, system.value(key));
     const auto sanitized = sanitizedChildEnvironment(environment);
-    const bool started = starterHook() ? starterHook()(program, arguments, sanitized) : startDetached(program, arguments, sanitized);
+    const bool started = start ? start(program, arguments, sanitized) : startDetached(program, arguments, sanitized);
     if (!started)
         qCWarning(lcHandoff) << "Could not start a new window process:" << program;
     return started;
 }
 
-QCoro::Task<bool> DesktopChildProcessLauncher::launchLibrary(QString libraryId)
+QCoro::Task<bool> DesktopChildProcessLauncher::launchLibrary(QString libraryId, Starter start)
 {
     const auto id = DesktopLifecycleContract::normalizeLibraryId(libraryId);
     if (!id)
         co_return false;
     const QString path = pathHints().take(*id);
-    co_return launch(childArguments(id, path.isEmpty() ? std::nullopt : std::optional<QString>(path)));
+    co_return launch(childArguments(id, path.isEmpty() ? std::nullopt : std::optional<QString>(path)), start);
 }
 
-QCoro::Task<bool> DesktopChildProcessLauncher::launchStartupWindow()
+QCoro::Task<bool> DesktopChildProcessLauncher::launchStartupWindow(Starter start)
 {
-    co_return launch(childArguments(std::nullopt));
+    co_return launch(childArguments(std::nullopt), start);
 }

@@ -19,15 +19,13 @@ public:
     using Handoff = std::function<QCoro::Task<bool>(QString libraryId)>;
 
     // `restored`: the owning process was told to come forward; `launchRequired`: no window
-    // owns the library; `unavailable`: no valid id, or the engine failed.
-    static QCoro::Task<DesktopCoordinatorRestoreOutcome> restoreLibrary(QString libraryId);
+    // owns the library; `unavailable`: no valid id, or the engine failed. `handoff` empty: the
+    // engine's.
+    static QCoro::Task<DesktopCoordinatorRestoreOutcome> restoreLibrary(QString libraryId, Handoff handoff = {});
     // Polls until a window owns the library: true then, false once `timeout` has passed.
     static QCoro::Task<bool> waitForLibraryOwner(QString libraryId,
                                                  std::chrono::milliseconds interval = std::chrono::milliseconds(150),
-                                                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
-
-    // The engine's hand-off unless replaced (tests).
-    static void setHandoff(Handoff handoff);
+                                                 std::chrono::milliseconds timeout = std::chrono::seconds(30), Handoff handoff = {});
 };
 
 class DesktopChildProcessLauncher {
@@ -41,8 +39,9 @@ public:
     using Starter = std::function<bool(const QString &program, const QStringList &arguments,
                                        const QMap<QString, QString> &environment)>;
 
-    static QCoro::Task<bool> launchLibrary(QString libraryId);
-    static QCoro::Task<bool> launchStartupWindow();
+    // `start` empty: the detached start of this executable.
+    static QCoro::Task<bool> launchLibrary(QString libraryId, Starter start = {});
+    static QCoro::Task<bool> launchStartupWindow(Starter start = {});
 
     // The command line of a child window: the new-window switch and, for a library, its id
     // and (when known) its folder, each as lower-case hexadecimal UTF-8 bytes.
@@ -59,9 +58,6 @@ public:
     // inherit (start paused, a fixed service port).
     static QMap<QString, QString> sanitizedChildEnvironment(const QMap<QString, QString> &environment);
 
-    // The detached start unless replaced (tests).
-    static void setStarter(Starter starter);
-
 private:
-    static bool launch(const QStringList &arguments);
+    static bool launch(const QStringList &arguments, const Starter &start);
 };

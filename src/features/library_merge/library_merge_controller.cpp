@@ -1,26 +1,24 @@
 #include "library_merge_controller.h"
 
 #include "api/cross_import.h"
+#include "app/shell/library_picker_service.h"
 #include "app/shell/library_utils.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
+#include "widgets/qml_dialog.h"
 
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQuickItem>
 
 Q_LOGGING_CATEGORY(lcLibraryMerge, "quonta.library.merge")
 
 namespace {
-LibraryMergeController::LibraryRefresh &processRefresher()
+// The window's language, reached through the window its dialogs show in; English without one.
+const AppLocalizations &textsOf(const DialogHost *dialogs)
 {
-    static LibraryMergeController::LibraryRefresh refresh;
-    return refresh;
-}
-
-const AppLocalizations &texts()
-{
-    return Localization::instance()->current();
+    return Localization::textsFor(dialogs ? dialogs->overlay() : nullptr);
 }
 } // namespace
 
@@ -97,16 +95,20 @@ void LibraryMergeAssetModel::setSelected(const QSet<QString> &selected)
 
 // ---- the controller
 
-LibraryMergeController::LibraryMergeController(QObject *parent) : LibraryMergeController(LibraryRefresh(), parent) {}
-
-LibraryMergeController::LibraryMergeController(LibraryRefresh refresh, QObject *parent)
-    : QObject(parent), m_assets(new LibraryMergeAssetModel(this)), m_refresh(std::move(refresh))
+LibraryMergeController::LibraryMergeController(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_assets(new LibraryMergeAssetModel(this)), m_deps(std::move(dependencies))
 {
 }
 
-void LibraryMergeController::setLibraryRefresher(LibraryRefresh refresh)
+void LibraryMergeController::pickSource(const QString &title)
 {
-    processRefresher() = std::move(refresh);
+    [](QPointer<LibraryMergeController> self, QPointer<DialogHost> dialogs, QString title) -> QCoro::Task<void> {
+        if (!dialogs)
+            co_return;
+        const std::optional<QString> path = co_await QuontaLibraryPickerService::pickExistingLibraryPath(*dialogs, title);
+        if (path && self)
+            self->selectSourceLibrary(*path);
+    }(this, m_deps.dialogs, title);
 }
 
 QString LibraryMergeController::sourceDisplayName() const
@@ -164,7 +166,7 @@ QCoro::Task<void> LibraryMergeController::loadSourceAssets()
     QList<Asset> assets;
     std::optional<QString> failure;
     try {
-        assets = co_await getSourceAssets(databasePath);
+        assets = co_await api::getSourceAssets(databasePath);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -175,7 +177,7 @@ QCoro::Task<void> LibraryMergeController::loadSourceAssets()
     next.isQueryingAssets = false;
     if (failure) {
         qCWarning(lcLibraryMerge).noquote() << "Listing the source library failed:" << *failure;
-        next.errorMessage = texts().libraryMergeLoadFailed() + *failure;
+        next.errorMessage = textsOf(m_deps.dialogs).libraryMergeLoadFailed() + *failure;
     } else {
         next.selectedAssetIds.clear();
         for (const Asset &asset : assets)
@@ -220,7 +222,7 @@ QCoro::Task<void> LibraryMergeController::executeImportSelected()
 {
     if (m_state.sourceLibraryPath && m_state.selectedAssetIds.isEmpty()) {
         LibraryMergeState next = m_state;
-        next.errorMessage = texts().libraryMergeNothingSelected();
+        next.errorMessage = textsOf(m_deps.dialogs).libraryMergeNothingSelected();
         setState(std::move(next));
         co_return;
     }
@@ -236,7 +238,7 @@ QCoro::Task<void> LibraryMergeController::copyFromSource(bool wholeLibrary)
     const QString assetsPath = LibraryMerge::assetsPath(folder);
     const QList<QString> ids = m_state.selectedAssetIds;
     // Taken now: the library is refreshed even when the dialog has closed in the meantime.
-    const LibraryRefresh refresh = m_refresh ? m_refresh : processRefresher();
+    const LibraryRefresh refresh = m_deps.refresh;
     const quint64 generation = m_generation;
 
     LibraryMergeState running = m_state;
@@ -249,10 +251,9 @@ QCoro::Task<void> LibraryMergeController::copyFromSource(bool wholeLibrary)
     std::optional<CrossImportReport> report;
     std::optional<QString> failure;
     try {
-        if (wholeLibrary)
-            report = co_await mergeLibrary(assetsPath, databasePath);
-        else
-            report = co_await crossLibraryImport(ids, assetsPath, databasePath);
+        auto run = wholeLibrary ? api::mergeLibrary({.sourceAssetsDir = assetsPath, .sourceDbPath = databasePath})
+                                : api::crossLibraryImport({.assetIds = ids, .sourceAssetsDir = assetsPath, .sourceDbPath = databasePath});
+        report = co_await run;
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

@@ -12,6 +12,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class DialogHost;
+
 // The source's assets as the asset list shows them, with whether each is chosen.
 class LibraryMergeAssetModel : public QAbstractListModel {
     Q_OBJECT
@@ -56,12 +58,14 @@ public:
     // Brings every library view in line after the engine copied into the open library.
     using LibraryRefresh = std::function<QCoro::Task<void>()>;
 
-    // Refreshes through the process's hook (setLibraryRefresher).
-    explicit LibraryMergeController(QObject *parent = nullptr);
-    LibraryMergeController(LibraryRefresh refresh, QObject *parent = nullptr);
+    struct Dependencies {
+        // Empty: nothing reloads, the views catch up on the engine's events.
+        LibraryRefresh refresh;
+        // The window's dialogs, for the source's folder chooser; none: nothing is chosen.
+        DialogHost *dialogs = nullptr;
+    };
 
-    // Start-up installs the refresh of the window's library controller here.
-    static void setLibraryRefresher(LibraryRefresh refresh);
+    explicit LibraryMergeController(Dependencies dependencies, QObject *parent = nullptr);
 
     const LibraryMergeState &state() const { return m_state; }
 
@@ -69,6 +73,8 @@ public:
     // Sets the source, clears the list, the selection, the report and the error, and starts
     // listing the source's assets without waiting.
     Q_INVOKABLE void selectSourceLibrary(const QString &libraryFolder);
+    // Picks an existing library folder in a chooser titled `title` and makes it the source.
+    Q_INVOKABLE void pickSource(const QString &title);
     QCoro::Task<void> loadSourceAssets();
     Q_INVOKABLE void toggleAssetSelection(const QString &assetId);
     Q_INVOKABLE void selectAllAssets();
@@ -106,7 +112,7 @@ private:
     LibraryMergeState m_state;
     QSet<QString> m_selected; // m_state.selectedAssetIds, for lookups
     LibraryMergeAssetModel *m_assets;
-    LibraryRefresh m_refresh;
+    Dependencies m_deps;
     // Raised by every new source and every reset: listings of an earlier one are dropped.
     quint64 m_generation = 0;
 };

@@ -5,7 +5,6 @@
 #include "app/shell/library_actions.h"
 #include "app/shell/library_dropdown.h"
 #include "app/shell/library_picker_service.h"
-#include "app/shell/shell.h"
 #include "app/shell/user_errors.h"
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
@@ -15,6 +14,7 @@
 #include "core/settings/settings_scope.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "localization/localization.h"
 #include "routing/app_router.h"
 #include "support/test_window.h"
 #include "widgets/qml_dialog.h"
@@ -79,6 +79,15 @@ class LibraryActionsTest : public QObject {
     QTemporaryDir m_libraries;
     QString m_first, m_second, m_third;
     quint16 m_port = 0;
+    // Dialogs answered by type name (see answer()); the window's router the flows navigate.
+    DialogHost::Responder m_respond;
+    DialogHost m_dialogs{{.overlay = {}, .responder = [this](const QString &type, const QVariantMap &properties) {
+                              return m_respond ? m_respond(type, properties) : std::nullopt;
+                          }}};
+    AppRouter m_router{[]() -> QCoro::Task<DesktopReleaseFeatureVisibility> { co_return DesktopReleaseFeatureVisibility{}; }};
+    // The window's toasts (no overlay: reported, not drawn); the flows speak English without a
+    // window language.
+    QuontaSnackBar m_toasts{{}};
 
     // Everything one window needs for the flows, with the window-process steps recorded.
     struct Harness {
@@ -90,13 +99,16 @@ class LibraryActionsTest : public QObject {
         bool launchOk = true, readyOk = true, handoffOk = true;
         std::unique_ptr<LibraryActions> actions;
 
-        explicit Harness(quint16 port, std::function<QCoro::Task<LibraryOpenState>(QString)> openState = {})
+        Harness(LibraryActionsTest &test, quint16 port, std::function<QCoro::Task<LibraryOpenState>(QString)> openState = {})
             : controller(scope, deps(window))
         {
-            scope.localServerStateProvider()->setPort(port);
+            RuntimeScope::of(scope).localServerStateProvider()->setPort(port);
             LibraryActions::Dependencies d;
             d.scope = &scope;
             d.controller = &controller;
+            d.dialogs = &test.m_dialogs;
+            d.router = &test.m_router;
+            d.snackBar = &test.m_toasts;
             d.openState = std::move(openState);
             d.restoreLibraryWindow = [this](QString id) -> QCoro::Task<DesktopLibraryRestoreOutcome> {
                 steps.append(QStringLiteral("restore ") + id);
@@ -114,7 +126,7 @@ class LibraryActionsTest : public QObject {
                 steps.append(QStringLiteral("handoff"));
                 if (!handoffOk)
                     co_return false;
-                co_return co_await ::handoffLibraryOwnerToUi(id);
+                co_return co_await api::handoffLibraryOwnerToUi(id);
             };
             actions = std::make_unique<LibraryActions>(d);
         }
@@ -128,16 +140,16 @@ class LibraryActionsTest : public QObject {
             return d;
         }
 
-        QString current() { return quonta::waitFor(getCurrentLibrary()); }
+        QString current() { return quonta::waitFor(api::getCurrentLibrary()); }
         void switchTo(const QString &path, bool prompt = true) { quonta::waitFor(actions->switchLibrary(nullptr, path, prompt)); }
-        void setBehavior(LibraryOpenBehavior b) { quonta::waitFor(scope.globalSettingsRepositoryProvider().setLibraryOpenBehavior(b)); }
+        void setBehavior(LibraryOpenBehavior b) { quonta::waitFor(AppSettingsScope::of(scope).globalSettingsRepositoryProvider().setLibraryOpenBehavior(b)); }
     };
 
     // Every toast shown while `fn` runs.
     QStringList toastsOf(const std::function<void()> &fn)
     {
         QStringList shown;
-        auto c = connect(QuontaSnackBar::instance(), &QuontaSnackBar::shown, this, [&](const QString &m) { shown.append(m); });
+        auto c = connect(&m_toasts, &QuontaSnackBar::shown, this, [&](const QString &m) { shown.append(m); });
         fn();
         disconnect(c);
         return shown;
@@ -146,11 +158,11 @@ class LibraryActionsTest : public QObject {
     // Dialogs answered by type name; a type not in the map is answered as dismissed.
     void answer(QHash<QString, QVariant> answers, QStringList *asked = nullptr)
     {
-        QmlDialog::setResponder([answers, asked](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+        m_respond = [answers, asked](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
             if (asked)
                 asked->append(type);
             return answers.value(type);
-        });
+        };
     }
 
 private slots:
@@ -158,15 +170,15 @@ private slots:
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
-        m_first = quonta::waitFor(createLibrary(QStringLiteral("First"), m_libraries.path()));
-        m_second = quonta::waitFor(createLibrary(QStringLiteral("Second"), m_libraries.path()));
-        m_third = quonta::waitFor(createLibrary(QStringLiteral("Third"), m_libraries.path()));
-        quonta::waitFor(::loadLibrary(m_first));
-        m_port = quonta::waitFor(startApiServer());
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        m_first = quonta::waitFor(api::createLibrary({.name = QStringLiteral("First"), .parentDir = m_libraries.path()}));
+        m_second = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Second"), .parentDir = m_libraries.path()}));
+        m_third = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Third"), .parentDir = m_libraries.path()}));
+        quonta::waitFor(api::loadLibrary(m_first));
+        m_port = quonta::waitFor(api::startApiServer());
     }
 
-    void cleanup() { QmlDialog::setResponder({}); }
+    void cleanup() { m_respond = {}; }
 
     void resolveReadsTheLoopbackAnswer_data()
     {
@@ -236,8 +248,8 @@ private slots:
 
     void switchFollowsTheOpenBehaviour()
     {
-        Harness h(m_port);
-        quonta::waitFor(::loadLibrary(m_first));
+        Harness h(*this, m_port);
+        quonta::waitFor(api::loadLibrary(m_first));
         quonta::waitFor(h.controller.currentLibraryProvider()->future());
 
         // The open library, spelled differently: nothing happens.
@@ -250,7 +262,7 @@ private slots:
         h.switchTo(m_second);
         QCOMPARE(h.steps, QStringList{"handoff"});
         QCOMPARE(h.current(), m_second);
-        QCOMPARE(h.window.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+        QCOMPARE(h.window.library(), DesktopLifecycleContract::normalizeLibraryId(api::getCurrentLibraryId()));
 
         // Asking: cancelled changes nothing, a remembered choice is stored and not asked again.
         h.setBehavior(LibraryOpenBehavior::ask);
@@ -264,7 +276,7 @@ private slots:
 
         answer({{"LibraryOpenLocationDialog", QVariantMap{{"behavior", "newWindow"}, {"remember", true}}}}, &asked);
         h.switchTo(m_third);
-        QVERIFY(quonta::waitFor(h.scope.globalSettingsRepositoryProvider().getLibraryOpenBehavior()) == LibraryOpenBehavior::newWindow);
+        QVERIFY(quonta::waitFor(AppSettingsScope::of(h.scope).globalSettingsRepositoryProvider().getLibraryOpenBehavior()) == LibraryOpenBehavior::newWindow);
         QCOMPARE(h.steps.size(), 1);
         QVERIFY(h.steps.first().startsWith("restore "));
         h.switchTo(m_third);
@@ -299,8 +311,8 @@ private slots:
         QFETCH(bool, readyOk);
         QFETCH(QString, steps);
         QFETCH(QString, error);
-        Harness h(m_port);
-        quonta::waitFor(::loadLibrary(m_first));
+        Harness h(*this, m_port);
+        quonta::waitFor(api::loadLibrary(m_first));
         h.restoreOutcome = DesktopLibraryRestoreOutcome(outcome);
         h.launchOk = launchOk;
         h.readyOk = readyOk;
@@ -316,26 +328,26 @@ private slots:
         } else {
             QCOMPARE(toasts.size(), 1);
             // The reason in the user's words, never the flow's code.
-            QCOMPARE(toasts.first(), "Could not open library. It may have been moved or deleted.\n" + userErrorMessage(error));
+            QCOMPARE(toasts.first(), "Could not open library. It may have been moved or deleted.\n" + userErrorMessage(Localization::textsFor(nullptr), error));
             QVERIFY(!toasts.first().contains(error));
         }
     }
 
     void failuresAreReported()
     {
-        quonta::waitFor(::loadLibrary(m_first));
+        quonta::waitFor(api::loadLibrary(m_first));
         {
             // No loopback server: the status cannot be known.
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost);
             const quint16 closed = probe.serverPort();
             probe.close();
-            Harness h(closed);
+            Harness h(*this, closed);
             QCOMPARE(toastsOf([&] { h.switchTo(m_second); }), QStringList{"Library status is temporarily unavailable. Please try again."});
         }
         {
             // The engine refuses the hand-over.
-            Harness h(m_port);
+            Harness h(*this, m_port);
             h.setBehavior(LibraryOpenBehavior::currentWindow);
             h.handoffOk = false;
             const QStringList toasts = toastsOf([&] { h.switchTo(m_second); });
@@ -344,29 +356,29 @@ private slots:
         }
         {
             // A folder that is no library has no identity; the toast offers to forget the path.
-            Harness h(m_port);
+            Harness h(*this, m_port);
             const QString stray = m_libraries.filePath(QStringLiteral("Stray.quonta"));
             QDir().mkpath(stray);
             const QStringList toasts = toastsOf([&] { h.switchTo(stray); });
             QCOMPARE(toasts.value(0).section(u'\n', 1), QStringLiteral("The library could not be identified. Please try again."));
-            QVERIFY(QuontaSnackBar::instance()->lastAction());
+            QVERIFY(m_toasts.lastAction());
         }
         {
             // A locked library loads here; a missing folder leads to the recovery page.
             const QString gone = m_libraries.filePath(QStringLiteral("Gone.quonta"));
-            Harness h(m_port, [](QString) -> QCoro::Task<LibraryOpenState> { co_return LibraryOpenState::locked(); });
+            Harness h(*this, m_port, [](QString) -> QCoro::Task<LibraryOpenState> { co_return LibraryOpenState::locked(); });
             h.setBehavior(LibraryOpenBehavior::currentWindow);
             QVERIFY(toastsOf([&] { h.switchTo(gone); }).isEmpty());
-            QCOMPARE(AppRouter::instance()->location(), AppRouter::kLibraryMissing);
-            QCOMPARE(AppRouter::instance()->extra().toString(), gone);
+            QCOMPARE(m_router.location(), AppRouter::kLibraryMissing);
+            QCOMPARE(m_router.extra().toString(), gone);
             QCOMPARE(h.current(), m_first);
         }
     }
 
     void engineRequestsTakeTheUsersPath()
     {
-        quonta::waitFor(::loadLibrary(m_first));
-        Harness h(m_port);
+        quonta::waitFor(api::loadLibrary(m_first));
+        Harness h(*this, m_port);
         h.setBehavior(LibraryOpenBehavior::currentWindow);
         EngineEventDispatcher dispatcher({});
         LibraryActions *actions = h.actions.get();
@@ -378,8 +390,8 @@ private slots:
 
     void createAppendsTheEndingOnce()
     {
-        quonta::waitFor(::loadLibrary(m_first));
-        Harness h(m_port);
+        quonta::waitFor(api::loadLibrary(m_first));
+        Harness h(*this, m_port);
         QObject view;
         QStringList asked;
         answer({{"FolderPickerDialog", m_libraries.path()}, {"GlassInputDialog", "Trips.quonta"}}, &asked);
@@ -394,41 +406,41 @@ private slots:
         QCOMPARE(h.current(), QDir(m_libraries.path()).filePath(QStringLiteral("Walks.quonta")));
 
         // Cancelled name: nothing is made.
-        const int before = quonta::waitFor(getKnownLibraries()).size();
+        const int before = quonta::waitFor(api::getKnownLibraries()).size();
         answer({{"FolderPickerDialog", m_libraries.path()}});
         quonta::waitFor(h.actions->createNewLibrary(&view));
-        QCOMPARE(quonta::waitFor(getKnownLibraries()).size(), before);
+        QCOMPARE(quonta::waitFor(api::getKnownLibraries()).size(), before);
     }
 
     void forgetOnlyClosedLibraries()
     {
-        quonta::waitFor(::loadLibrary(m_first));
-        Harness h(m_port);
+        quonta::waitFor(api::loadLibrary(m_first));
+        Harness h(*this, m_port);
         quonta::waitFor(h.controller.currentLibraryProvider()->future());
         QObject view;
         answer({{"GlassConfirmationDialog", true}});
         QCOMPARE(toastsOf([&] { quonta::waitFor(h.actions->forgetLibrary(&view, m_first)); }),
                  QStringList{"Close this library's window before forgetting it."});
-        QVERIFY(quonta::waitFor(getKnownLibraries()).contains(m_first));
+        QVERIFY(quonta::waitFor(api::getKnownLibraries()).contains(m_first));
 
         answer({{"GlassConfirmationDialog", false}});
         quonta::waitFor(h.actions->forgetLibrary(&view, m_third));
-        QVERIFY(quonta::waitFor(getKnownLibraries()).contains(m_third));
+        QVERIFY(quonta::waitFor(api::getKnownLibraries()).contains(m_third));
 
         answer({{"GlassConfirmationDialog", true}});
         quonta::waitFor(h.actions->forgetLibrary(&view, m_third));
-        QVERIFY(!quonta::waitFor(getKnownLibraries()).contains(m_third));
+        QVERIFY(!quonta::waitFor(api::getKnownLibraries()).contains(m_third));
         QVERIFY(QFileInfo::exists(m_third + "/quonta_library.db"));
     }
 
     void pickerTakesTheFolderOfADatabaseFile()
     {
         answer({{"FolderPickerDialog", m_second + "/quonta_library.db"}});
-        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath()), std::optional<QString>(m_second));
+        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath(m_dialogs)), std::optional<QString>(m_second));
         answer({{"FolderPickerDialog", "/somewhere/else"}});
-        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath()), std::optional<QString>("/somewhere/else"));
+        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath(m_dialogs)), std::optional<QString>("/somewhere/else"));
         answer({});
-        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath()), std::nullopt);
+        QCOMPARE(quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath(m_dialogs)), std::nullopt);
     }
 
     void menuSelectionsRoute_data()
@@ -458,23 +470,22 @@ private slots:
 
     void dropdownMarksOpenLibrariesAndShowsTheIcon()
     {
-        quonta::waitFor(::loadLibrary(m_first));
-        Harness h(m_port, [this](QString path) -> QCoro::Task<LibraryOpenState> {
+        quonta::waitFor(api::loadLibrary(m_first));
+        Harness h(*this, m_port, [this](QString path) -> QCoro::Task<LibraryOpenState> {
             co_return LibraryOpenState{QStringLiteral("id"), path == m_second, LibraryOpenStateStatus::resolved};
         });
-        Shell::instance()->setScope(&h.scope);
-        Shell::instance()->setLibraryController(&h.controller);
-        LibraryActions::setInstance(h.actions.get());
-
-        LibraryDropdown dropdown;
+        std::optional<LibraryDropdown::Menu> shown;
+        LibraryDropdown dropdown({.scope = &h.scope,
+                                  .controller = &h.controller,
+                                  .actions = h.actions.get(),
+                                  .dialogs = &m_dialogs,
+                                  .showMenu = [&](LibraryDropdown::Menu menu) -> QCoro::Task<std::optional<QString>> {
+                                      shown = menu;
+                                      co_return std::nullopt;
+                                  }});
         QTRY_COMPARE(dropdown.label(), QStringLiteral("First"));
         QCOMPARE(dropdown.iconId(), QString());
 
-        std::optional<LibraryDropdown::Menu> shown;
-        LibraryDropdown::setShowMenu([&](LibraryDropdown::Menu menu) -> QCoro::Task<std::optional<QString>> {
-            shown = menu;
-            co_return std::nullopt;
-        });
         QObject view;
         quonta::waitFor(dropdown.open(&view, QPointF(10, 20)));
         QVERIFY(shown.has_value());
@@ -489,11 +500,6 @@ private slots:
         QVERIFY(dropdown.hasIconColor());
         QCOMPARE(dropdown.iconColor().rgba(), QRgb(0x80FF0000));
         quonta::waitFor(settings->setLibraryIcon(std::nullopt, std::nullopt));
-
-        LibraryDropdown::setShowMenu({});
-        LibraryActions::setInstance(nullptr);
-        Shell::instance()->setLibraryController(nullptr);
-        Shell::instance()->setScope(nullptr);
     }
 
     void appImportReturnsToSetUpOnEdit()
@@ -506,6 +512,7 @@ private slots:
         LibraryActions::Dependencies d;
         d.scope = &scope;
         d.controller = &controller;
+        d.snackBar = &m_toasts;
         d.openState = [](QString) -> QCoro::Task<LibraryOpenState> { co_return LibraryOpenState::unavailable(); };
         d.eagleSetup = [&](bool, std::optional<EagleImportPlan> last) -> QCoro::Task<std::optional<EagleImportPlan>> {
             setUps.append(last ? std::optional<QString>(last->eagleLibraryPath) : std::nullopt);
@@ -531,3 +538,5 @@ private slots:
 
 QTEST_MAIN(LibraryActionsTest)
 #include "library_actions_test.moc"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/runtime/runtime_scope.h"

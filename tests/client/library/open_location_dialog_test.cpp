@@ -1,10 +1,11 @@
 // The open-location question rendered offscreen: its answer carries the choice and the
 // "Don't show again" box; Escape answers nothing.
 #include "bridge/wait_for.h"
-#include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/window_ui.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,8 +21,12 @@ Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
 
 class OpenLocationDialogTest : public QObject {
     Q_OBJECT
+    // The window's language, theme and the rest behind the QML singletons, made before the engine.
+    WindowUi m_ui{WindowUi::Dependencies{}};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_overlay;
+    DialogHost m_dialogs{{.overlay = [this] { return m_overlay.data(); }}};
 
     // Popups live in the window's overlay, an item child (not a QObject child) of the content.
     static QQuickItem *findIn(QQuickItem *item, const QString &name)
@@ -59,6 +64,7 @@ private slots:
     {
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
         QQmlComponent host(&m_engine);
         host.setData(R"(
             import QtQuick
@@ -70,13 +76,13 @@ private slots:
         QVERIFY2(m_window, qPrintable(host.errorString()));
         // The window's one item is the overlay (no quoted text in the QML above: moc misreads
         // quotes inside raw strings).
-        AppRouter::instance()->setRootOverlay(m_window->contentItem()->childItems().value(0));
+        m_overlay = m_window->contentItem()->childItems().value(0);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     void aChoiceCarriesTheRememberBox()
     {
-        auto answer = QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
+        auto answer = m_dialogs.show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
         QQuickItem *button = waitFor("newWindowButton");
         QQuickItem *row = waitFor("rememberRow");
         QVERIFY(button && row);
@@ -93,7 +99,7 @@ private slots:
 
     void escapeAnswersNothing()
     {
-        auto answer = QmlDialog::show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
+        auto answer = m_dialogs.show(QStringLiteral("Quonta.Shell"), QStringLiteral("LibraryOpenLocationDialog"));
         QVERIFY(waitFor("currentWindowButton"));
         QTRY_VERIFY_WITH_TIMEOUT(dialogOpened(), 5000);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);

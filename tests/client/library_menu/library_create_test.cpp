@@ -32,17 +32,11 @@ private slots:
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         try {
             quonta::waitFor(EngineLib::instance().init());
-            quonta::waitFor(setupAppDataDir(m_appData.path()));
-            m_first = quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_libraries.path()));
+            quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+            m_first = quonta::waitFor(api::createLibrary({.name = QStringLiteral("First.quonta"), .parentDir = m_libraries.path()}));
         } catch (const std::exception &e) {
             QFAIL(qPrintable(QStringLiteral("engine set-up: ") + QString::fromUtf8(e.what())));
         }
-    }
-
-    void cleanup()
-    {
-        QmlDialog::setResponder({});
-        Localization::instance()->apply(QStringLiteral("en"));
     }
 
     void createdLibraryOpensHere_data()
@@ -57,8 +51,11 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, reason);
-        Localization::instance()->apply(language);
-        quonta::waitFor(::loadLibrary(m_first));
+        // The window's language and toasts.
+        Localization localization(nullptr);
+        localization.apply(language);
+        QuontaSnackBar toastBar({});
+        quonta::waitFor(api::loadLibrary(m_first));
 
         TestWindow window;
         AppScope scope;
@@ -72,6 +69,8 @@ private slots:
         LibraryActions::Dependencies deps;
         deps.scope = &scope;
         deps.controller = &controller;
+        deps.localization = &localization;
+        deps.snackBar = &toastBar;
         QStringList resolved;
         // What the loopback API answers: the engine's current library is open in a window.
         deps.openState = [&resolved](QString path) -> QCoro::Task<LibraryOpenState> {
@@ -83,12 +82,10 @@ private slots:
             restored.append(id);
             co_return DesktopLibraryRestoreOutcome::activated;
         };
-        LibraryActions actions(deps);
-
         // The first name is refused; the dialog comes back with it and the reason.
         const QString name = QStringLiteral("Trips ") + language;
         QList<QVariantMap> inputs;
-        QmlDialog::setResponder([&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+        DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
             if (type == QLatin1String("FolderPickerDialog"))
                 return QVariant(m_libraries.path());
             if (type == QLatin1String("GlassInputDialog")) {
@@ -96,9 +93,11 @@ private slots:
                 return QVariant(inputs.size() == 1 ? QStringLiteral("a/b") : name);
             }
             return QVariant();
-        });
+        }});
+        deps.dialogs = &dialogs;
+        LibraryActions actions(deps);
         QStringList toasts;
-        auto c = connect(QuontaSnackBar::instance(), &QuontaSnackBar::shown, this, [&](const QString &m) { toasts.append(m); });
+        auto c = connect(&toastBar, &QuontaSnackBar::shown, this, [&](const QString &m) { toasts.append(m); });
         QObject view;
         quonta::waitFor(actions.createNewLibrary(&view));
         disconnect(c);
@@ -113,7 +112,7 @@ private slots:
         // its id, and no other window was asked to come forward.
         const QString created = QDir(m_libraries.path()).filePath(name + QStringLiteral(".quonta"));
         QCOMPARE(quonta::waitFor(controller.currentLibraryProvider()->future()), created);
-        QCOMPARE(window.library(), std::optional<QString>(getCurrentLibraryId()));
+        QCOMPARE(window.library(), std::optional<QString>(api::getCurrentLibraryId()));
         QVERIFY(restored.isEmpty());
         QVERIFY(resolved.isEmpty());
     }

@@ -1,13 +1,15 @@
 // The library menu opened through the context menu manager in a real offscreen window: which
 // rows can be picked and the ids they answer.
 #include "localization/localization.h"
-#include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/context_menu_manager.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/window_ui.h"
 
 #include "support/settled.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,8 +41,12 @@ QPoint centreOf(QQuickItem *item)
 
 class LibraryMenuTest : public QObject {
     Q_OBJECT
+    // The window's language, theme and the rest behind the QML singletons, made before the engine.
+    WindowUi m_ui{WindowUi::Dependencies{}};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_overlay;
+    DialogHost m_dialogs{{.overlay = [this] { return m_overlay.data(); }}};
 
     // Opens the menu with the three libraries; `withCurrent` false: no current library known.
     std::shared_ptr<Pick> open(bool withCurrent)
@@ -52,7 +58,7 @@ class LibraryMenuTest : public QObject {
             {kClosed, QStringLiteral("Archive 2019")},
         };
         const QSet<QString> openPaths = {kElsewhere};
-        quonta_test::settle(ContextMenuManager::showLibraryMenu(QPointF(60, 40), withCurrent ? std::optional(kCurrent) : std::nullopt,
+        quonta_test::settle(ContextMenuManager::showLibraryMenu(m_dialogs, QPointF(60, 40), withCurrent ? std::optional(kCurrent) : std::nullopt,
                                                     libraries, openPaths),
                 pick);
         return pick;
@@ -111,6 +117,7 @@ private slots:
     {
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
         QQmlComponent host(&m_engine);
         host.setData(R"(
             import QtQuick
@@ -124,18 +131,18 @@ private slots:
         m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
         QVERIFY2(m_window, qPrintable(host.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        AppRouter::instance()->setRootOverlay(m_window->findChild<QQuickItem *>(QStringLiteral("overlay")));
+        m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
     }
 
     void cleanupTestCase()
     {
-        AppRouter::instance()->setRootOverlay(nullptr);
-        Localization::instance()->apply(QStringLiteral("en"));
+        m_overlay = nullptr;
+        m_ui.localization()->apply(QStringLiteral("en"));
     }
 
     void rowsAndTheirIds()
     {
-        Localization::instance()->apply(QStringLiteral("en"));
+        m_ui.localization()->apply(QStringLiteral("en"));
         auto pick = open(true);
         QTRY_VERIFY(row(QStringLiteral("create_new")));
 
@@ -228,7 +235,7 @@ private slots:
     // dialog and then fail with the engine's English text).
     void packExportIsNotOffered()
     {
-        Localization::instance()->apply(QStringLiteral("fr"));
+        m_ui.localization()->apply(QStringLiteral("fr"));
         auto pick = open(false);
         QTRY_VERIFY(row(QStringLiteral("create_new")));
         QVERIFY(!row(QStringLiteral("export_library_pack")));
@@ -241,7 +248,7 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(pick->done);
         QCOMPARE(pick->value, std::nullopt);
-        Localization::instance()->apply(QStringLiteral("en"));
+        m_ui.localization()->apply(QStringLiteral("en"));
     }
 
     // The submenu lies beside its row, never over it: on the right where the window has room,
@@ -259,7 +266,7 @@ private slots:
         QFETCH(QPointF, position);
         QFETCH(bool, onTheRight);
         auto pick = std::make_shared<Pick>();
-        quonta_test::settle(ContextMenuManager::showLibraryMenu(position, std::optional(kCurrent), {{kCurrent, QStringLiteral("Photos")}}, {}), pick);
+        quonta_test::settle(ContextMenuManager::showLibraryMenu(m_dialogs, position, std::optional(kCurrent), {{kCurrent, QStringLiteral("Photos")}}, {}), pick);
         QTRY_VERIFY(row(QStringLiteral("create_from_app")));
         QQuickItem *parentRow = row(QStringLiteral("create_from_app"));
         QTest::mouseMove(m_window.get(), centreOf(parentRow));

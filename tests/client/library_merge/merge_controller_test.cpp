@@ -13,7 +13,8 @@ namespace {
 
 const AppLocalizations &texts()
 {
-    return Localization::instance()->current();
+    // Made outside any window: the controller speaks English.
+    return Localization::textsFor(nullptr);
 }
 
 // Waits for the listing that selectSourceLibrary started.
@@ -52,13 +53,12 @@ private slots:
     void init()
     {
         m_refreshes = 0;
-        QmlDialog::setResponder({});
     }
 
     void choosingASourceListsAndSelectsEveryAsset()
     {
         m_libs.openNewDestination();
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         c.selectSourceLibrary(m_libs.source);
         QVERIFY(c.state().isQueryingAssets);
         QVERIFY(listed(c));
@@ -92,7 +92,7 @@ private slots:
     void mergeGivesTheReportAndRefreshesTheLibrary()
     {
         m_libs.openNewDestination(true);
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         c.selectSourceLibrary(m_libs.source);
         QVERIFY(listed(c));
 
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(report.errors.size(), 1); // the locked folder, left behind
         QVERIFY2(report.errors[0].contains(QStringLiteral("Private")), qPrintable(report.errors[0]));
         QCOMPARE(m_refreshes, 1);
-        QCOMPARE(namesOf(quonta::waitFor(getAllAssets())), (QStringList{"photo-0.jpg", "photo-1.jpg", "photo-2.jpg"}));
+        QCOMPARE(namesOf(quonta::waitFor(api::getAllAssets())), (QStringList{"photo-0.jpg", "photo-1.jpg", "photo-2.jpg"}));
 
         c.reset();
         QCOMPARE(c.state(), LibraryMergeState());
@@ -116,7 +116,7 @@ private slots:
     void importSelectedCopiesOnlyTheChosenAssets()
     {
         m_libs.openNewDestination();
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         c.selectSourceLibrary(m_libs.source);
         QVERIFY(listed(c));
         const Asset chosen = c.state().sourceAssets.at(1);
@@ -128,13 +128,13 @@ private slots:
         QVERIFY(c.state().report);
         QCOMPARE(*c.state().report, (CrossImportReport{1, 0, {}}));
         QCOMPARE(m_refreshes, 1);
-        QCOMPARE(namesOf(quonta::waitFor(getAllAssets())), QStringList{chosen.filename});
+        QCOMPARE(namesOf(quonta::waitFor(api::getAllAssets())), QStringList{chosen.filename});
     }
 
     void aFailedListingIsAnErrorNotAnEmptyList()
     {
         m_libs.openNewDestination();
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         c.selectSourceLibrary(m_libs.notALibrary);
         QVERIFY(listed(c));
 
@@ -149,7 +149,7 @@ private slots:
     void aFailedMergeKeepsItsErrorAndRefreshesNothing()
     {
         m_libs.openNewDestination();
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         c.selectSourceLibrary(m_libs.notALibrary);
         QVERIFY(listed(c));
 
@@ -166,7 +166,7 @@ private slots:
     void nothingRunsWithoutASourceOrASelection()
     {
         m_libs.openNewDestination();
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         quonta::waitFor(c.executeMerge());
         quonta::waitFor(c.executeImportSelected());
         quonta::waitFor(c.loadSourceAssets());
@@ -180,13 +180,13 @@ private slots:
         QVERIFY(!c.state().report);
         QVERIFY(!c.state().isLoading);
         QCOMPARE(m_refreshes, 0);
-        QVERIFY(quonta::waitFor(getAllAssets()).isEmpty());
+        QVERIFY(quonta::waitFor(api::getAllAssets()).isEmpty());
     }
 
     void aListingOvertakenByAResetIsDropped()
     {
         m_libs.openNewDestination();
-        LibraryMergeController c(refresh());
+        LibraryMergeController c({.refresh = refresh()});
         c.selectSourceLibrary(m_libs.source);
         QCoro::Task<void> listing = c.loadSourceAssets();
         c.reset();
@@ -231,14 +231,14 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, expected);
         QString askedTitle;
-        QmlDialog::setResponder([&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+        DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
             if (type != QStringLiteral("FolderPickerDialog"))
                 return std::nullopt;
             askedTitle = properties.value(QStringLiteral("title")).toString();
             return answer;
-        });
+        }});
         const std::optional<QString> picked = quonta::waitFor(QuontaLibraryPickerService::pickExistingLibraryPath(
-            title.isEmpty() ? std::nullopt : std::optional<QString>(title)));
+            dialogs, title.isEmpty() ? std::nullopt : std::optional<QString>(title)));
         QCOMPARE(picked.value_or(QString()), expected);
         QCOMPARE(picked.has_value(), !expected.isEmpty());
         QCOMPARE(askedTitle, title.isEmpty() ? texts().libraryPickExistingTitle() : title);

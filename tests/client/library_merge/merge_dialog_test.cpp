@@ -5,9 +5,9 @@
 #include "library_merge_controller.h"
 #include "library_merge_dialog.h"
 #include "localization/localization.h"
-#include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/window_ui.h"
 
 #include <QDirIterator>
 #include <QPointer>
@@ -25,33 +25,36 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryMergePlugin)
 
-namespace {
-
-const AppLocalizations &texts()
-{
-    return Localization::instance()->current();
-}
-
-} // namespace
-
 class MergeDialogTest : public QObject {
     Q_OBJECT
     MergeLibraries m_libs;
+    // The window's language, theme and the rest behind the QML singletons, made before the engine.
+    WindowUi m_ui{WindowUi::Dependencies{}};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_overlay = nullptr;
+    // The case's answers to the dialogs the merge dialog opens over itself; empty: shown.
+    DialogHost::Responder m_respond;
+    DialogHost m_dialogs{{.overlay = [this] { return m_overlay; },
+                          .responder = [this](const QString &type, const QVariantMap &properties) {
+                              return m_respond ? m_respond(type, properties) : std::nullopt;
+                          }}};
     QPointer<QObject> m_dialog;
     LibraryMergeController *m_controller = nullptr;
     bool m_closed = false;
+
+    const AppLocalizations &texts() const { return m_ui.localization()->current(); }
 
     void open()
     {
         m_closed = false;
         m_controller = nullptr;
-        [](bool *closed) -> QCoro::Task<void> {
-            co_await LibraryMergeDialog::show();
+        [](bool *closed, DialogHost *dialogs) -> QCoro::Task<void> {
+            LibraryMergeController::Dependencies deps;
+            deps.dialogs = dialogs;
+            co_await LibraryMergeDialog::show(std::move(deps));
             *closed = true;
-        }(&m_closed);
+        }(&m_closed, &m_dialogs);
         QTRY_VERIFY(m_overlay->findChild<QObject *>(QStringLiteral("libraryMergeDialog")));
         m_dialog = m_overlay->findChild<QObject *>(QStringLiteral("libraryMergeDialog"));
         m_controller = m_dialog->property("controller").value<LibraryMergeController *>();
@@ -122,6 +125,7 @@ private slots:
         m_libs.setUp();
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
         QQmlComponent host(&m_engine);
         host.setData(R"(
             import QtQuick
@@ -135,13 +139,12 @@ private slots:
         QVERIFY2(m_window, qPrintable(host.errorString()));
         m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
         QVERIFY(m_overlay);
-        AppRouter::instance()->setRootOverlay(m_overlay);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     void cleanup()
     {
-        QmlDialog::setResponder({});
+        m_respond = {};
         if (m_dialog && !m_closed)
             QMetaObject::invokeMethod(m_dialog, "close");
         QTRY_VERIFY(m_closed);
@@ -152,11 +155,11 @@ private slots:
         m_libs.openNewDestination();
         // The folder chooser answers with the library's database file, as a user might pick it.
         const QString chosen = QDir(m_libs.source).filePath(QStringLiteral("quonta_library.db"));
-        QmlDialog::setResponder([chosen](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+        m_respond = [chosen](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
             if (type == QStringLiteral("FolderPickerDialog"))
                 return QVariant(chosen);
             return std::nullopt;
-        });
+        };
         open();
         QVERIFY(m_controller);
         QCOMPARE(m_dialog->property("width").toReal(), 450.0);

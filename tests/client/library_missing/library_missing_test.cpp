@@ -13,6 +13,7 @@
 #include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/window_ui.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -36,34 +37,36 @@ struct Engine {
     QTemporaryDir appData;
     QTemporaryDir libraries;
 
-    Engine() { quonta::waitFor(setupAppDataDir(appData.path())); }
+    Engine() { quonta::waitFor(api::setupAppDataDir(appData.path())); }
 
-    QString create(const QString &name) { return quonta::waitFor(createLibrary(name, libraries.path())); }
+    QString create(const QString &name) { return quonta::waitFor(api::createLibrary({.name = name, .parentDir = libraries.path()})); }
     // The user moved the folder away behind the engine's back.
     static void lose(const QString &path) { QVERIFY(QDir(path).removeRecursively()); }
-    static QStringList known() { return quonta::waitFor(getKnownLibraries()); }
+    static QStringList known() { return quonta::waitFor(api::getKnownLibraries()); }
 };
 
-// Answers the folder chooser and remembers the title it was opened with.
+// Answers the folder chooser through `slot` (the window's dialog answers) while it lives, and
+// remembers the title it was opened with.
 struct FolderAnswer {
     QString title;
+    DialogHost::Responder &slot;
 
-    explicit FolderAnswer(const QVariant &answer)
+    FolderAnswer(DialogHost::Responder &slot, const QVariant &answer) : slot(slot)
     {
-        QmlDialog::setResponder([this, answer](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+        slot = [this, answer](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
             if (type != QLatin1String("FolderPickerDialog"))
                 return std::nullopt;
             title = properties.value(QStringLiteral("title")).toString();
             return answer;
-        });
+        };
     }
-    ~FolderAnswer() { QmlDialog::setResponder({}); }
+    ~FolderAnswer() { slot = {}; }
 };
 
 QString engineFailure(const QString &path)
 {
     try {
-        quonta::waitFor(loadLibrary(path));
+        quonta::waitFor(api::loadLibrary(path));
     } catch (const std::exception &e) {
         return errorText(e);
     }
@@ -75,22 +78,35 @@ QString engineFailure(const QString &path)
 class LibraryMissingTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_prefs;
-    // Libraries open through the process's controller, as in the program.
+    // Libraries open through the window's controller, as in the program.
     AppScope m_scope;
     LibraryController m_libraries{m_scope, {.windowService = [] { return static_cast<WindowService *>(nullptr); }}};
+    AppRouter m_router{[]() -> QCoro::Task<DesktopReleaseFeatureVisibility> { co_return DesktopReleaseFeatureVisibility{}; }};
+    DialogHost::Responder m_respond;
+    DialogHost m_dialogs{{.overlay = {}, .responder = [this](const QString &type, const QVariantMap &properties) {
+                              return m_respond ? m_respond(type, properties) : std::nullopt;
+                          }}};
+    // What the screen made by QML reaches.
+    Shell m_shell{nullptr};
+    // The window's language, theme and the rest behind the QML singletons.
+    WindowUi m_ui{WindowUi::Dependencies{}};
+
+    LibraryMissingController::Dependencies deps() { return {.libraries = &m_libraries, .router = &m_router, .dialogs = &m_dialogs, .localization = m_ui.localization()}; }
 
 private slots:
     void initTestCase()
     {
         PreferencesStore::setDefaultFilePath(m_prefs.filePath(QStringLiteral("preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        Shell::instance()->setLibraryController(&m_libraries);
+        m_shell.setLibraryController(&m_libraries);
+        m_shell.setRouter(&m_router);
+        m_shell.setDialogs(&m_dialogs);
     }
 
     void init()
     {
-        Localization::instance()->apply(QStringLiteral("en"));
-        AppRouter::instance()->go(AppRouter::kLibraryMissing, QStringLiteral("/somewhere/Gone.quonta"));
+        m_ui.localization()->apply(QStringLiteral("en"));
+        m_router.go(AppRouter::kLibraryMissing, QStringLiteral("/somewhere/Gone.quonta"));
     }
 
     void locate_data()
@@ -112,7 +128,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, errorPrefix);
         QFETCH(QString, location);
-        Localization::instance()->apply(language);
+        m_ui.localization()->apply(language);
         Engine engine;
         // The user moved the library folder: the engine still knows it by its old path.
         const QString missing = engine.create(QStringLiteral("Photos"));
@@ -120,14 +136,14 @@ private slots:
         QVERIFY(QDir().rename(missing, library));
         QTemporaryDir plainFolder;
         const QString chosen = answer == QLatin1String("library") ? library : plainFolder.path();
-        FolderAnswer picker(answer == QLatin1String("cancel") ? QVariant() : QVariant(chosen));
+        FolderAnswer picker(m_respond, answer == QLatin1String("cancel") ? QVariant() : QVariant(chosen));
 
-        LibraryMissingController controller;
+        LibraryMissingController controller(deps());
         controller.setLibraryPath(missing);
         quonta::waitFor(controller.locate());
 
-        QCOMPARE(picker.title, Localization::instance()->current().libraryNotFoundLocateTitle());
-        QCOMPARE(AppRouter::instance()->location(), location);
+        QCOMPARE(picker.title, m_ui.localization()->current().libraryNotFoundLocateTitle());
+        QCOMPARE(m_router.location(), location);
         if (errorPrefix.isEmpty()) {
             QCOMPARE(controller.error(), QString());
         } else {
@@ -138,7 +154,7 @@ private slots:
         if (answer == QLatin1String("library")) {
             // Stays busy until the navigation disposes of the screen.
             QVERIFY(controller.isProcessing());
-            QCOMPARE(quonta::waitFor(getCurrentLibrary()), library);
+            QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), library);
             QVERIFY(Engine::known().contains(library));
         } else {
             QVERIFY(!controller.isProcessing());
@@ -169,13 +185,13 @@ private slots:
         Engine::lose(missing);
         QCOMPARE(Engine::known(), QStringList{missing} + remaining);
 
-        LibraryMissingController controller;
+        LibraryMissingController controller(deps());
         controller.setLibraryPath(unknownPath ? AppRouter::kUnknownPath : missing);
         QCOMPARE(controller.canForget(), !unknownPath);
         quonta::waitFor(controller.forget());
 
         QCOMPARE(controller.error(), QString());
-        QCOMPARE(AppRouter::instance()->location(), location);
+        QCOMPARE(m_router.location(), location);
         if (unknownPath) {
             // Nothing was asked of the engine: the missing library is still known.
             QVERIFY(!controller.isProcessing());
@@ -184,7 +200,7 @@ private slots:
         }
         QCOMPARE(Engine::known(), remaining);
         if (!remaining.isEmpty())
-            QCOMPARE(quonta::waitFor(getCurrentLibrary()), remaining.constFirst());
+            QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), remaining.constFirst());
     }
 
     void forgetFailureKeepsTheUserOnTheScreen()
@@ -195,15 +211,15 @@ private slots:
         const QString alsoGone = engine.create(QStringLiteral("AlsoGone"));
         Engine::lose(missing);
         Engine::lose(alsoGone);
-        Localization::instance()->apply(QStringLiteral("fr"));
+        m_ui.localization()->apply(QStringLiteral("fr"));
 
-        LibraryMissingController controller;
+        LibraryMissingController controller(deps());
         controller.setLibraryPath(missing);
         quonta::waitFor(controller.forget());
 
         QVERIFY(!controller.isProcessing());
         QCOMPARE(controller.error(), QStringLiteral("Échec de l'oubli de la bibliothèque : ") + engineFailure(alsoGone));
-        QCOMPARE(AppRouter::instance()->location(), AppRouter::kLibraryMissing);
+        QCOMPARE(m_router.location(), AppRouter::kLibraryMissing);
     }
 
     void theScreen_data()
@@ -229,10 +245,12 @@ private slots:
         QFETCH(bool, forgetOffered);
         QFETCH(bool, locateRefused);
         QFETCH(QString, shot);
-        Localization::instance()->apply(language);
+        m_ui.localization()->apply(language);
         registerThemeFonts();
         QQmlEngine qml;
         qml.addImportPath(QStringLiteral("qrc:/"));
+        quonta::provideToQml(qml, &m_shell);
+        m_ui.provideTo(qml);
         QQmlComponent component(&qml);
         component.setData(R"(
             import QtQuick
@@ -262,7 +280,7 @@ private slots:
         if (locateRefused) {
             // The button reaches the controller, and the failure comes back with the buttons.
             QTemporaryDir plainFolder;
-            FolderAnswer picker{QVariant(plainFolder.path())};
+            FolderAnswer picker(m_respond, QVariant(plainFolder.path()));
             QTest::mouseClick(window.get(), Qt::LeftButton, {}, locate->mapToScene(QPointF(locate->width() / 2, 10)).toPoint());
             auto *error = window->findChild<QQuickItem *>(QStringLiteral("libraryMissingError"));
             QVERIFY(error);
@@ -279,7 +297,6 @@ private slots:
         QVERIFY(window->grabWindow().save(QStringLiteral("/tmp/shots/%1.png").arg(shot)));
     }
 
-    void cleanupTestCase() { Localization::instance()->apply(QStringLiteral("en")); }
 };
 
 QTEST_MAIN(LibraryMissingTest)

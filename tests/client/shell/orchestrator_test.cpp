@@ -210,31 +210,30 @@ private slots:
     void coordinatorWaitsForTheNewOwner()
     {
         int calls = 0;
-        DesktopLifecycleCoordinatorClient::setHandoff([&calls](QString id) -> QCoro::Task<bool> {
+        const auto flaky = [&calls](QString id) -> QCoro::Task<bool> {
             if (id != QLatin1String("lib"))
                 throw AppException(QStringLiteral("wrong id"));
             ++calls;
             if (calls == 2)
                 throw AppException(QStringLiteral("database is locked")); // waited through
             co_return calls < 4;
-        });
-        QVERIFY(quonta::waitFor(DesktopLifecycleCoordinatorClient::waitForLibraryOwner(QStringLiteral(" lib "), 1ms, 10s)));
+        };
+        QVERIFY(quonta::waitFor(DesktopLifecycleCoordinatorClient::waitForLibraryOwner(QStringLiteral(" lib "), 1ms, 10s, flaky)));
         QCOMPARE(calls, 4);
 
         calls = 0;
-        DesktopLifecycleCoordinatorClient::setHandoff([&calls](QString) -> QCoro::Task<bool> {
+        const auto neverOwned = [&calls](QString) -> QCoro::Task<bool> {
             ++calls;
             co_return true;
-        });
-        QVERIFY(!quonta::waitFor(DesktopLifecycleCoordinatorClient::waitForLibraryOwner(QStringLiteral("lib"), 1ms, 20ms)));
+        };
+        QVERIFY(!quonta::waitFor(DesktopLifecycleCoordinatorClient::waitForLibraryOwner(QStringLiteral("lib"), 1ms, 20ms, neverOwned)));
         QVERIFY(calls >= 1);
 
         // A blank id asks nobody.
         calls = 0;
-        QVERIFY(quonta::waitFor(DesktopLifecycleCoordinatorClient::restoreLibrary(QStringLiteral("   ")))
+        QVERIFY(quonta::waitFor(DesktopLifecycleCoordinatorClient::restoreLibrary(QStringLiteral("   "), neverOwned))
                 == DesktopCoordinatorRestoreOutcome::unavailable);
         QCOMPARE(calls, 0);
-        DesktopLifecycleCoordinatorClient::setHandoff({});
     }
 
     void childWindowsAreStartedWithTheirLibrary()
@@ -242,15 +241,15 @@ private slots:
         QList<QStringList> started;
         QMap<QString, QString> environment;
         bool absoluteProgram = true;
-        DesktopChildProcessLauncher::setStarter([&](const QString &program, const QStringList &arguments, const QMap<QString, QString> &env) {
+        const auto starter = [&](const QString &program, const QStringList &arguments, const QMap<QString, QString> &env) {
             absoluteProgram = absoluteProgram && QFileInfo(program).isAbsolute();
             started.append(arguments);
             environment = env;
             return true;
-        });
-        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral(" é1 "))));
-        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchStartupWindow()));
-        QVERIFY(!quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("  "))));
+        };
+        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral(" é1 "), starter)));
+        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchStartupWindow(starter)));
+        QVERIFY(!quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("  "), starter)));
         QCOMPARE(started.size(), 2);
         QVERIFY(absoluteProgram);
         QCOMPARE(started[0], (QStringList{QStringLiteral("--quonta-new-window"), QStringLiteral("--quonta-library-id-hex=c3a931")}));
@@ -259,9 +258,8 @@ private slots:
         QCOMPARE(DesktopChildProcessLauncher::libraryIdFromArguments(started[0]), QStringLiteral("é1"));
         QCOMPARE(DesktopChildProcessLauncher::libraryIdFromArguments({QStringLiteral("--quonta-library-id-hex=zz")}), std::nullopt);
 
-        DesktopChildProcessLauncher::setStarter([](const QString &, const QStringList &, const QMap<QString, QString> &) { return false; });
-        QVERIFY(!quonta::waitFor(DesktopChildProcessLauncher::launchStartupWindow()));
-        DesktopChildProcessLauncher::setStarter({});
+        const auto refused = [](const QString &, const QStringList &, const QMap<QString, QString> &) { return false; };
+        QVERIFY(!quonta::waitFor(DesktopChildProcessLauncher::launchStartupWindow(refused)));
     }
 
     // "Open Existing..." then "Open New Window" for a folder the known list does not hold:
@@ -269,15 +267,14 @@ private slots:
     void aPickedLibraryIsHandedToItsWindowByFolder()
     {
         QList<QStringList> started;
-        DesktopChildProcessLauncher::setStarter([&](const QString &, const QStringList &arguments, const QMap<QString, QString> &) {
+        const auto starter = [&](const QString &, const QStringList &arguments, const QMap<QString, QString> &) {
             started.append(arguments);
             return true;
-        });
+        };
         const QString folder = QStringLiteral("/home/ada/Bibliothèques/Été.quonta");
         DesktopChildProcessLauncher::setLibraryPathHint(QStringLiteral(" lib-1 "), folder);
-        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("lib-1"))));
-        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("lib-1"))));
-        DesktopChildProcessLauncher::setStarter({});
+        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("lib-1"), starter)));
+        QVERIFY(quonta::waitFor(DesktopChildProcessLauncher::launchLibrary(QStringLiteral("lib-1"), starter)));
         QCOMPARE(started.size(), 2);
         QCOMPARE(DesktopChildProcessLauncher::libraryIdFromArguments(started[0]), QStringLiteral("lib-1"));
         QCOMPARE(DesktopChildProcessLauncher::libraryPathFromArguments(started[0]), folder);

@@ -191,8 +191,8 @@ private slots:
         start.frameCreated(&frame);
         start.frameCreated(&frame); // made again while starting
         QTRY_VERIFY(start.startCompleted());
-        QVERIFY(scope.bridgeInitializationProvider()->state());
-        QTRY_COMPARE(scope.localServerStateProvider()->baseUrlText(), QStringLiteral("http://127.0.0.1:41777"));
+        QVERIFY(RuntimeScope::of(scope).bridgeInitializationProvider()->state());
+        QTRY_COMPARE(RuntimeScope::of(scope).localServerStateProvider()->baseUrlText(), QStringLiteral("http://127.0.0.1:41777"));
         QObject laterFrame;
         start.frameCreated(&laterFrame); // navigation between workspaces
         QTest::qWait(0);
@@ -211,15 +211,16 @@ private slots:
         router.setRootOverlay(&overlay);
         QStringList reviewed;
         QStringList packs;
-        ShellHooks::instance().openManifestReview = [&](QQuickItem *, const QString &path) { reviewed.append(path); };
-        ShellHooks::instance().importQuontaPackFromPath = [&](QQuickItem *, const QString &path) { packs.append(path); };
 
         AppInitializationController::Dependencies deps;
+        deps.openManifestReview = [&](QQuickItem *, const QString &path) { reviewed.append(path); };
+        deps.importQuontaPackFromPath = [&](QQuickItem *, const QString &path) { packs.append(path); };
         deps.scope = &scope;
         deps.firstLaunch = &firstLaunch;
         deps.router = &router;
         deps.afterNextFrame = nextTurn();
-        deps.localization = Localization::instance();
+        Localization localization(nullptr);
+        deps.localization = &localization;
         deps.packPath = QStringLiteral("/tmp/photos.quontapack");
         AppInitializationController root(deps);
         root.start();
@@ -246,7 +247,6 @@ private slots:
         QTest::qWait(10);
         QCOMPARE(reviewed.size(), 1);
         QCOMPARE(packs.size(), 1);
-        ShellHooks::instance() = ShellHooks();
     }
 
     // A migration whose manifest nothing can import (no review step yet) says so, in the
@@ -259,28 +259,30 @@ private slots:
             AppRouter router([] { return flags({}); });
             QQuickItem overlay;
             router.setRootOverlay(&overlay);
-            ShellHooks::instance() = ShellHooks();
             AppInitializationController::Dependencies deps;
             deps.scope = &scope;
             deps.firstLaunch = &firstLaunch;
             deps.router = &router;
             deps.afterNextFrame = nextTurn();
-            deps.localization = Localization::instance();
+            // The window's language and toasts.
+            Localization localization(nullptr);
+            QuontaSnackBar snackBar({.overlay = [&overlay] { return &overlay; }});
+            deps.localization = &localization;
+            deps.snackBar = &snackBar;
             AppInitializationController root(deps);
             root.start();
             QTRY_COMPARE(root.gate(), AppInitializationController::Gate::Onboarding);
             // The user's language (the start applied the system's).
-            Localization::instance()->apply(language);
+            localization.apply(language);
             root.setPendingManifestPath(QStringLiteral("/tmp/migrated_2.qimport"));
             QStringList toasts;
-            auto c = connect(QuontaSnackBar::instance(), &QuontaSnackBar::shown, this, [&](const QString &m) { toasts.append(m); });
+            auto c = connect(&snackBar, &QuontaSnackBar::shown, this, [&](const QString &m) { toasts.append(m); });
             quonta::waitFor(root.completeOnboarding());
             QTRY_COMPARE(toasts.size(), 1);
             disconnect(c);
-            QCOMPARE(toasts.first(), Localization::instance()->current().migrateNothingImported());
+            QCOMPARE(toasts.first(), localization.current().migrateNothingImported());
             QCOMPARE(toasts.first().startsWith(QStringLiteral("La bibliothèque")), language == QLatin1String("fr"));
         }
-        Localization::instance()->apply(QStringLiteral("en"));
     }
 
     void theLanguageFollowsTheLibrarySetting()
@@ -297,7 +299,8 @@ private slots:
         deps.readSetting = [&stored](QString key) -> QCoro::Task<std::optional<QString>> {
             co_return key == QLatin1String("app.locale") ? stored : std::nullopt;
         };
-        Localization *localization = Localization::instance();
+        Localization windowLanguage(nullptr);
+        Localization *localization = &windowLanguage;
         deps.localization = localization;
         AppInitializationController root(deps);
         root.start();
@@ -305,7 +308,7 @@ private slots:
         const QString system = chooseLocaleName(std::nullopt, QLocale::system());
         QCOMPARE(localization->localeName(), system);
 
-        scope.bridgeInitializationProvider()->markInitialized();
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
         QTRY_COMPARE(localization->localeName(), QStringLiteral("fr"));
         stored = QStringLiteral("en");
         root.refreshLocale();
@@ -369,3 +372,4 @@ private slots:
 
 QTEST_MAIN(ShellStartTest)
 #include "shell_start_test.moc"
+#include "core/runtime/runtime_scope.h"

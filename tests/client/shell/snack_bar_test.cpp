@@ -4,6 +4,7 @@
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/window_ui.h"
 #include "bridge/wait_for.h"
 
 #include <QQmlComponent>
@@ -37,15 +38,19 @@ QString textsOf(QQuickItem *item)
 
 class SnackBarTest : public QObject {
     Q_OBJECT
+    bool m_showInOverlay = true;
+    QQuickItem *m_overlay = nullptr;
+    // The window's toast and theme, made before the engine; the overlay is this window's.
+    WindowUi m_ui{{.overlay = [this] { return m_showInOverlay ? m_overlay : nullptr; }}};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
-    QQuickItem *m_overlay = nullptr;
 
 private slots:
     void initTestCase()
     {
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
         QQmlComponent host(&m_engine);
         host.setData(R"(
             import QtQuick
@@ -67,12 +72,12 @@ private slots:
 
     void popupDialogsOpenFromCpp()
     {
-        AppRouter::instance()->setRootOverlay(m_overlay);
+        DialogHost dialogs({.overlay = [this] { return m_overlay; }});
         QVariantMap properties;
         properties.insert(QStringLiteral("title"), QStringLiteral("Forget Library"));
         properties.insert(QStringLiteral("message"), QStringLiteral("Sure?"));
         properties.insert(QStringLiteral("confirmLabel"), QStringLiteral("Forget"));
-        auto answer = QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+        auto answer = dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
         QObject *dialog = nullptr;
         QTRY_VERIFY((dialog = [&]() -> QObject * {
             for (QObject *child : m_overlay->children())
@@ -88,21 +93,21 @@ private slots:
 
     void withoutAnOverlayNothingIsShown()
     {
-        AppRouter::instance()->setRootOverlay(nullptr);
-        QuontaSnackBar::show(QStringLiteral("Export complete"), Theme::instance()->current());
-        QVERIFY(!QuontaSnackBar::instance()->showing());
-        QuontaSnackBar::hide(); // nothing showing: nothing happens
+        m_showInOverlay = false;
+        m_ui.snackBar()->showMessage(QStringLiteral("Export complete"));
+        QVERIFY(!m_ui.snackBar()->showing());
+        m_ui.snackBar()->hide(); // nothing showing: nothing happens
     }
 
     void aNewToastReplacesTheOldOne()
     {
-        AppRouter::instance()->setRootOverlay(m_overlay);
-        QuontaSnackBar::show(QStringLiteral("First"), Theme::instance()->current());
-        QPointer<QQuickItem> first = QuontaSnackBar::instance()->card();
+        m_showInOverlay = true;
+        m_ui.snackBar()->showMessage(QStringLiteral("First"));
+        QPointer<QQuickItem> first = m_ui.snackBar()->card();
         QVERIFY(first);
-        QuontaSnackBar::show(QStringLiteral("Second, a longer message that has to wrap inside the card because it is long"),
-                             Theme::instance()->current(), {.actionLabel = QStringLiteral("Remove"), .onAction = [] {}});
-        QQuickItem *second = QuontaSnackBar::instance()->card();
+        m_ui.snackBar()->showMessage(QStringLiteral("Second, a longer message that has to wrap inside the card because it is long"),
+                                     {.actionLabel = QStringLiteral("Remove"), .onAction = [] {}});
+        QQuickItem *second = m_ui.snackBar()->card();
         QVERIFY(second && second != first);
         QVERIFY(!first || !first->isVisible());
         QCOMPARE(textsOf(second), QStringLiteral("Remove|Second, a longer message that has to wrap inside the card because it is long"));
@@ -118,8 +123,8 @@ private slots:
                 frame = item;
         QVERIFY(frame);
         QVERIFY(frame->width() <= 360);
-        QuontaSnackBar::hide();
-        QVERIFY(!QuontaSnackBar::instance()->showing());
+        m_ui.snackBar()->hide();
+        QVERIFY(!m_ui.snackBar()->showing());
     }
 
     void theButton_data()
@@ -142,7 +147,7 @@ private slots:
         QFETCH(QString, actionLabel);
         QFETCH(QString, buttonText);
         QFETCH(QString, runs);
-        AppRouter::instance()->setRootOverlay(m_overlay);
+        m_showInOverlay = true;
         QStringList ran;
         bool goneBeforeCallback = false;
         SnackBarOptions options;
@@ -150,22 +155,22 @@ private slots:
             options.actionLabel = actionLabel;
         if (withAction)
             options.onAction = [&] {
-                goneBeforeCallback = !QuontaSnackBar::instance()->showing();
+                goneBeforeCallback = !m_ui.snackBar()->showing();
                 ran.append(QStringLiteral("action"));
             };
         if (withUndo)
             options.onUndo = [&] {
-                goneBeforeCallback = !QuontaSnackBar::instance()->showing();
+                goneBeforeCallback = !m_ui.snackBar()->showing();
                 ran.append(QStringLiteral("undo"));
             };
-        QuontaSnackBar::show(QStringLiteral("Moved 3 assets to folder"), Theme::instance()->current(), options);
-        QQuickItem *card = QuontaSnackBar::instance()->card();
+        m_ui.snackBar()->showMessage(QStringLiteral("Moved 3 assets to folder"), options);
+        QQuickItem *card = m_ui.snackBar()->card();
         QVERIFY(card);
         const QString message = QStringLiteral("Moved 3 assets to folder");
         const QString expected = buttonText.isEmpty() ? message : message + QLatin1Char('|') + buttonText;
         QCOMPARE(textsOf(card), expected);
-        QuontaSnackBar::instance()->triggerAction();
-        QVERIFY(!QuontaSnackBar::instance()->showing());
+        m_ui.snackBar()->triggerAction();
+        QVERIFY(!m_ui.snackBar()->showing());
         QCOMPARE(ran.join(','), runs);
         if (!runs.isEmpty())
             QVERIFY(goneBeforeCallback);
@@ -173,10 +178,10 @@ private slots:
 
     void itLeavesAfterItsDuration()
     {
-        AppRouter::instance()->setRootOverlay(m_overlay);
-        QuontaSnackBar::show(QStringLiteral("Saved"), Theme::instance()->current(), {.duration = std::chrono::milliseconds(50)});
-        QVERIFY(QuontaSnackBar::instance()->showing());
-        QTRY_VERIFY(!QuontaSnackBar::instance()->showing());
+        m_showInOverlay = true;
+        m_ui.snackBar()->showMessage(QStringLiteral("Saved"), {.duration = std::chrono::milliseconds(50)});
+        QVERIFY(m_ui.snackBar()->showing());
+        QTRY_VERIFY(!m_ui.snackBar()->showing());
     }
 };
 

@@ -13,7 +13,7 @@ Flickable {
     readonly property var texts: Localization.current
 
     function pickSource() {
-        MergeSourcePicker.pickInto(root.controller, root.texts.text("libraryMergeSelectSource"))
+        root.controller.pickSource(root.texts.text("libraryMergeSelectSource"))
     }
 
     clip: true
