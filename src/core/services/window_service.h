@@ -1,45 +1,44 @@
-// The one object in a process that drives its window and speaks with the process's native
-// runner over the lifecycle channel: sets the window up hidden, keeps its geometry in the open
-// library's settings, shows it after start-up, decides what closing it does, carries out a
-// global quit and answers activation requests. The lifecycle authority decides; the
-// orchestrator sequences shutdown and library restore.
+// The window roles of one window process, made together by the composition root (start-up, or
+// a test) and wired to each other: geometry, presentation, the close policy, shutdown and quit,
+// activation and new windows, and library ownership. It answers the runner's typed requests and
+// the other window processes' messages (heard through the engine) by handing each to its role.
+// Callers take the role they need; nothing here is reached through a static.
 #pragma once
 
 #include "core/lifecycle/desktop_lifecycle_authority.h"
-#include "core/lifecycle/desktop_lifecycle_orchestrator.h"
 #include "core/services/desktop_lifecycle_channel.h"
-#include "core/services/window_placement.h"
+#include "core/services/window_activation.h"
+#include "core/services/window_close_policy.h"
+#include "core/services/window_geometry.h"
+#include "core/services/window_ownership.h"
+#include "core/services/window_presenter.h"
+#include "core/services/window_shutdown.h"
 #include "core/utils/preferences_store.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QRect>
-#include <QRgb>
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QTimer;
-
-// The per-library settings the window geometry lives in.
-class WindowSettingsStore {
-public:
-    virtual ~WindowSettingsStore() = default;
-    virtual QCoro::Task<std::optional<QString>> getSetting(QString key) = 0;
-    virtual QCoro::Task<void> setSetting(QString key, QString value) = 0;
+// A message from another window process (or the engine about this one); the engine's event
+// stream reads its window events into these.
+struct WindowProcessMessage {
+    enum class Kind {
+        restoreWindow,        // bring the window of `libraryId` forward
+        handoffLibraryWindow, // another window took `libraryId` over
+        libraryActivated,     // this window now shows `libraryId`
+        globalQuit,           // another window quit everything, for `reason`
+    };
+    Kind kind = Kind::restoreWindow;
+    QString libraryId;
+    DesktopShutdownReason reason = DesktopShutdownReason::explicitQuit;
 };
 
-// The settings of the library the engine has open.
-std::shared_ptr<WindowSettingsStore> librarySettingsWindowStore();
-
-// Whether another process runs this same executable (Linux: its /proc entry points at our
-// executable). File-system failures answer false.
-bool hasOtherLinuxApplicationProcess();
-
-class WindowService : public QObject {
+class WindowService : public QObject, public DesktopLifecycleRequests {
     Q_OBJECT
-    Q_PROPERTY(bool startHidden READ startHidden NOTIFY presentationChanged)
 
 public:
     // Everything left empty takes the process's real one.
@@ -52,7 +51,10 @@ public:
         std::function<QList<QRect>()> availableScreens;
         std::function<void()> beginRuntimeShutdown;
         std::function<QCoro::Task<void>()> finishRuntimeShutdown;
+        // The engine's owner hand-off in a library restore.
         std::function<QCoro::Task<bool>(QString)> handoffLibraryOwner;
+        // Starts a window process (new windows, library windows).
+        DesktopChildProcessLauncher::Starter startProcess;
         // Ends the process when the runner could not: closes the window and quits.
         std::function<void()> destroyWindowFallback;
         // Whether a tray can bring a hidden process back. Empty: none (this platform has no
@@ -62,15 +64,8 @@ public:
         std::function<bool()> hasLibrary;
     };
 
-    static constexpr int kSaveDebounceMs = 500;
-    static constexpr QRgb kBackgroundColor = 0xFF111318;
-
     explicit WindowService(Dependencies dependencies, QObject *parent = nullptr);
     ~WindowService() override;
-
-    // The service of this process, once start-up made it.
-    static WindowService *instance();
-    static void setInstance(WindowService *service);
 
     // The primary window; set before the first `initialize`.
     void setWindow(QWindow *window);
@@ -79,85 +74,37 @@ public:
     // Sets the window up once, hidden; with `restoreGeometry` re-applies the stored geometry
     // of the open library. Set-up failures reach the caller.
     QCoro::Task<void> initialize(bool restoreGeometry, bool startHidden = false);
-    // Reports readiness to the runner, then shows the window unless the process started hidden.
-    QCoro::Task<void> presentAfterFirstFrame();
-    // Start-up has finished: shows the window, or records it as not visible when hidden.
-    QCoro::Task<void> markPrimaryWindowReady();
-    // Which library this window shows; an id that normalises to none clears it.
-    void assignPrimaryWindowLibrary(const std::optional<QString> &libraryId);
-    QCoro::Task<void> closeForLibraryHandoff(QString libraryId);
-    QCoro::Task<bool> restoreOwnedLibraryWindow(QString libraryId);
-    QCoro::Task<DesktopLibraryRestoreOutcome> restoreLibraryWindow(QString libraryId);
-    QCoro::Task<bool> waitForLibraryWindow(QString libraryId);
-    QCoro::Task<bool> openNewWindow(std::optional<QString> libraryId);
-    QCoro::Task<bool> requestActivation(DesktopActivationRequest request);
-    QCoro::Task<bool> hasOpenLibraryWindow(QString libraryId);
-    void notifyKnownLibrariesChanged();
-    QCoro::Task<void> synchronizeClosePolicy(DesktopClosePolicy policy);
-    // There is no tray on this platform; the hook is here for the language sync.
-    void synchronizeTrayLocalization() {}
-    // Likewise for the tray's list of known libraries.
-    void synchronizeTrayLibraries(const QStringList &libraries) { Q_UNUSED(libraries); }
-    QCoro::Task<void> requestGlobalQuit();
-
-    // The window title, through the window manager.
-    void setTitle(const QString &title);
-
-    bool startHidden() const { return m_startHidden; }
     bool isInitialized() const { return m_initialized; }
-    bool nativeLifecycleReady() const { return m_nativeLifecycleReady; }
-    bool isClosing() const { return m_isClosing; }
+
+    // Hands a message of another window process to its role.
+    QCoro::Task<void> receive(WindowProcessMessage message);
+
     DesktopLifecycleAuthority &authority() const { return *m_authority; }
-    // The geometry the last `initialize` applied.
-    const StoredWindowGeometry &appliedGeometry() const { return m_applied; }
-    // Writes the pending geometry save now (what the debounce timer does when it fires).
-    QCoro::Task<void> flushPendingSave();
-    bool hasPendingSave() const;
+    WindowGeometry &geometry() { return m_geometry; }
+    WindowPresenter &presenter() { return m_presenter; }
+    WindowShutdown &shutdown() { return m_shutdown; }
+    WindowClosePolicy &closePolicy() { return m_closePolicy; }
+    WindowActivation &activation() { return m_activation; }
+    LibraryWindowOwnership &ownership() { return m_ownership; }
 
-signals:
-    void presentationChanged();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // DesktopLifecycleRequests: the runner's requests.
+    QCoro::Task<void> prepareShutdown(qint64 generation, DesktopShutdownReason reason) override;
+    QCoro::Task<void> commitShutdown(qint64 generation, DesktopShutdownReason reason) override;
+    QCoro::Task<void> quitEverywhere() override;
+    QCoro::Task<void> quitFromAnotherWindow(DesktopShutdownReason reason) override;
+    QCoro::Task<void> endSession() override;
+    QCoro::Task<void> activate(std::optional<QString> libraryId) override;
+    void knownLibrariesChanged() override;
 
 private:
-    DesktopLifecycleOrchestrator &orchestrator();
-    QCoro::Task<QVariant> handleNativeCall(QString method, QVariant arguments);
-    QCoro::Task<bool> invokeLifecycleBool(QString method, QVariantMap payload);
-    QCoro::Task<StoredWindowGeometry> readStoredGeometry();
-    void applyWindowOptions(const StoredWindowGeometry &geometry, bool firstSetup);
-    QList<QRect> screens() const;
-
-    QCoro::Task<void> reportNativeLifecycleReady();
-    void showAndFocusPrimaryWindow();
-    void scheduleSave();
-    QCoro::Task<void> saveState();
-
-    void onWindowClose();
-    void onWindowFocus();
-    QCoro::Task<void> handleClose();
-    QCoro::Task<bool> hasOtherViableApplicationWindow();
-    QCoro::Task<void> prepareWindowClose();
-    QCoro::Task<void> destroyLocalWindow(DesktopLifecycleOrchestrator::Step beforeCleanup = {});
-    QCoro::Task<void> finishLocalWindowTeardown();
-    QCoro::Task<void> destroyWindow();
-    // A teardown that failed still ends the process: a quit must not leave it running unseen.
-    QCoro::Task<void> runTeardown(QCoro::Task<void> teardown);
-    QCoro::Task<void> handleUnixSessionShutdown();
-    QCoro::Task<void> handleRemoteGlobalQuit(DesktopShutdownReason reason);
-    QCoro::Task<bool> broadcastNativeGlobalQuit(DesktopShutdownReason reason);
-
     Dependencies m_deps;
     DesktopLifecycleAuthority *m_authority;
-    std::unique_ptr<DesktopLifecycleOrchestrator> m_orchestrator;
     QPointer<QWindow> m_window;
-    QTimer *m_saveTimer = nullptr;
-    StoredWindowGeometry m_applied;
-    bool m_isClosing = false;
-    bool m_restoreMaximizedOnShow = false;
+    WindowGeometry m_geometry;
+    WindowPresenter m_presenter;
+    WindowShutdown m_shutdown;
+    WindowClosePolicy m_closePolicy;
+    WindowActivation m_activation;
+    LibraryWindowOwnership m_ownership;
     bool m_initialized = false;
-    bool m_startHidden = false;
-    bool m_nativeLifecycleReady = false;
-    bool m_preventClose = false;
-    bool m_destroyed = false;
 };

@@ -1,5 +1,6 @@
-// The window service on a real (offscreen) window: set-up, geometry kept per library and
-// brought back onto a display, the close decision and the runner's shutdown calls.
+// The window roles on a real (offscreen) window: set-up, geometry kept per library and brought
+// back onto a display, the close decision, the runner's shutdown requests and the messages of
+// other window processes.
 #include "core/services/window_service.h"
 #include "core/app_settings/settings_repository.h"
 #include "bridge/wait_for.h"
@@ -15,12 +16,22 @@ public:
     QStringList calls;
     bool answersReady = true;
 
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant) override
+    QCoro::Task<void> reportReady() override
     {
-        calls.append(method);
-        if (method == QLatin1String("lifecycleHandlerReady") && !answersReady)
+        calls.append(QStringLiteral("reportReady"));
+        if (!answersReady)
             throw LifecycleChannelError("no runner");
-        co_return QVariant(true);
+        co_return;
+    }
+    QCoro::Task<bool> broadcastGlobalQuit(DesktopShutdownReason) override
+    {
+        calls.append(QStringLiteral("broadcastGlobalQuit"));
+        co_return true;
+    }
+    QCoro::Task<void> completeProcessTermination() override
+    {
+        calls.append(QStringLiteral("completeProcessTermination"));
+        co_return;
     }
     int count(const QString &method) const { return int(calls.count(method)); }
 };
@@ -88,9 +99,9 @@ struct Fixture {
     void startUp(bool startHidden = false)
     {
         quonta::waitFor(service->initialize(false, startHidden));
-        quonta::waitFor(service->presentAfterFirstFrame());
+        quonta::waitFor(service->presenter().presentAfterFirstFrame());
         quonta::waitFor(service->initialize(true));
-        quonta::waitFor(service->markPrimaryWindowReady());
+        quonta::waitFor(service->presenter().markPrimaryWindowReady());
     }
 };
 
@@ -111,7 +122,7 @@ private slots:
         QCOMPARE(f.window.position(), QPoint(260, 90));
         const auto registered = f.authority.primaryWindow();
         QVERIFY(registered && !registered->visible && registered->activationOrder == 0);
-        QVERIFY(f.runner.hasMethodCallHandler());
+        QCOMPARE(f.runner.requests(), static_cast<DesktopLifecycleRequests *>(f.service.get()));
     }
 
     void restoresStoredGeometryOntoTheDisplay_data()
@@ -145,9 +156,9 @@ private slots:
         quonta::waitFor(f.service->initialize(false));
         quonta::waitFor(f.service->initialize(true));
         QCOMPARE(QRect(f.window.position(), f.window.size()), expected);
-        QCOMPARE(f.service->appliedGeometry().maximized, maximized);
+        QCOMPARE(f.service->geometry().applied().maximized, maximized);
         QVERIFY(!f.window.isVisible());
-        quonta::waitFor(f.service->markPrimaryWindowReady());
+        quonta::waitFor(f.service->presenter().markPrimaryWindowReady());
         QVERIFY(f.window.isVisible());
         QCOMPARE(bool(f.window.windowStates() & Qt::WindowMaximized), maximized);
     }
@@ -199,8 +210,8 @@ private slots:
         f.startUp();
         f.settings->values.clear();
         f.window.setPosition(30, 40);
-        QTRY_VERIFY(f.service->hasPendingSave());
-        quonta::waitFor(f.service->flushPendingSave());
+        QTRY_VERIFY(f.service->geometry().hasPendingSave());
+        quonta::waitFor(f.service->geometry().flushPendingSave());
         QVERIFY(f.settings->values.isEmpty());
         f.library = true;
         f.window.setPosition(50, 60);
@@ -248,12 +259,12 @@ private slots:
             QVERIFY(!f.authority.primaryWindow().has_value());
         } else {
             QTRY_VERIFY(!f.window.isVisible());
-            QVERIFY(!f.service->isClosing());
+            QVERIFY(!f.service->shutdown().isClosing());
             QVERIFY(f.authority.state() == DesktopProcessLifecycleState::background);
             QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 0);
             QCOMPARE(f.finish, 0);
             // Activation brings it back.
-            QVERIFY(quonta::waitFor(f.service->requestActivation({std::nullopt, false})));
+            QVERIFY(quonta::waitFor(f.service->activation().requestActivation({std::nullopt, false})));
             QVERIFY(f.window.isVisible());
         }
         if (ends && !otherProcess && runnerReady)
@@ -265,26 +276,25 @@ private slots:
     {
         Fixture f;
         f.startUp();
-        for (const QVariant &generation : {QVariant(), QVariant(0), QVariant(-1), QVariant(QStringLiteral("4"))}) {
-            QVariantMap args;
-            if (generation.isValid())
-                args.insert(QStringLiteral("generation"), generation);
-            quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownCommitRequested"), args));
+        DesktopLifecycleRequests *requests = f.runner.requests();
+        QVERIFY(requests);
+        for (const qint64 generation : {qint64(0), qint64(-1)}) {
+            quonta::waitFor(requests->prepareShutdown(generation, DesktopShutdownReason::osSessionEnd));
+            quonta::waitFor(requests->commitShutdown(generation, DesktopShutdownReason::osSessionEnd));
         }
         QCOMPARE(f.begin, 0);
         QVERIFY(f.authority.state() == DesktopProcessLifecycleState::foreground);
 
-        const QVariantMap commit{{QStringLiteral("generation"), 4}, {QStringLiteral("reason"), QStringLiteral("osSessionEnd")}};
-        quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownPrepareRequested"), commit));
-        quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownCommitRequested"), commit));
-        quonta::waitFor(f.runner.callHandler(QStringLiteral("shutdownCommitRequested"), commit));
+        quonta::waitFor(requests->prepareShutdown(4, DesktopShutdownReason::osSessionEnd));
+        quonta::waitFor(requests->commitShutdown(4, DesktopShutdownReason::osSessionEnd));
+        quonta::waitFor(requests->commitShutdown(4, DesktopShutdownReason::osSessionEnd));
         QCOMPARE(f.begin, 1);
         QCOMPARE(f.finish, 1);
         QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
         QVERIFY(!f.window.isVisible());
         QVERIFY(f.authority.shutdownReason() == DesktopShutdownReason::osSessionEnd);
         // A quit after the commit does not tear down a second time.
-        quonta::waitFor(f.service->requestGlobalQuit());
+        quonta::waitFor(f.service->shutdown().requestGlobalQuit());
         QCOMPARE(f.finish, 1);
         QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
     }
@@ -293,14 +303,13 @@ private slots:
     {
         Fixture f;
         f.startUp();
-        quonta::waitFor(f.service->requestGlobalQuit());
+        quonta::waitFor(f.service->shutdown().requestGlobalQuit());
         QCOMPARE(f.runner.count(QStringLiteral("broadcastGlobalQuit")), 1);
         QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
         // A quit another window broadcast is not sent on again.
         Fixture g;
         g.startUp();
-        quonta::waitFor(g.runner.callHandler(QStringLiteral("remoteGlobalQuitRequested"),
-                                             QVariantMap{{QStringLiteral("reason"), QStringLiteral("lunchBreak")}}));
+        quonta::waitFor(g.service->receive({.kind = WindowProcessMessage::Kind::globalQuit}));
         QCOMPARE(g.runner.count(QStringLiteral("broadcastGlobalQuit")), 0);
         QCOMPARE(g.runner.count(QStringLiteral("completeProcessTermination")), 1);
         QVERIFY(g.authority.shutdownReason() == DesktopShutdownReason::explicitQuit);
@@ -312,28 +321,54 @@ private slots:
         f.startUp(true);
         QVERIFY(!f.window.isVisible());
         QVERIFY(!f.authority.primaryWindow()->visible);
-        QCOMPARE(f.runner.count(QStringLiteral("lifecycleHandlerReady")), 1);
-        quonta::waitFor(f.runner.callHandler(QStringLiteral("activationRequested"), QVariantMap()));
+        QCOMPARE(f.runner.count(QStringLiteral("reportReady")), 1);
+        quonta::waitFor(f.runner.requests()->activate(std::nullopt));
         QVERIFY(f.window.isVisible());
-        QVERIFY(!f.service->startHidden());
+        QVERIFY(!f.service->presenter().startHidden());
     }
 
     void libraryWindowOperations()
     {
         Fixture f;
         f.startUp();
-        f.service->assignPrimaryWindowLibrary(QStringLiteral("  lib-1 "));
-        QVERIFY(quonta::waitFor(f.service->hasOpenLibraryWindow(QStringLiteral("lib-1"))));
-        QVERIFY(!quonta::waitFor(f.service->hasOpenLibraryWindow(QStringLiteral("lib-2"))));
-        QVERIFY(!quonta::waitFor(f.service->restoreOwnedLibraryWindow(QStringLiteral("lib-2"))));
-        QVERIFY(quonta::waitFor(f.service->restoreLibraryWindow(QStringLiteral("   "))) == DesktopLibraryRestoreOutcome::unavailable);
+        f.service->ownership().assignPrimaryWindowLibrary(QStringLiteral("  lib-1 "));
+        QVERIFY(quonta::waitFor(f.service->ownership().hasOpenLibraryWindow(QStringLiteral("lib-1"))));
+        QVERIFY(!quonta::waitFor(f.service->ownership().hasOpenLibraryWindow(QStringLiteral("lib-2"))));
+        QVERIFY(!quonta::waitFor(f.service->ownership().restoreOwnedLibraryWindow(QStringLiteral("lib-2"))));
+        QVERIFY(quonta::waitFor(f.service->ownership().restoreLibraryWindow(QStringLiteral("   "))) == DesktopLibraryRestoreOutcome::unavailable);
         // Another window takes the library over: this one closes for it, once.
-        quonta::waitFor(f.service->closeForLibraryHandoff(QStringLiteral("lib-2")));
+        quonta::waitFor(f.service->ownership().closeForLibraryHandoff(QStringLiteral("lib-2")));
         QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 0);
-        quonta::waitFor(f.service->closeForLibraryHandoff(QStringLiteral("lib-1")));
-        quonta::waitFor(f.service->closeForLibraryHandoff(QStringLiteral("lib-1")));
+        quonta::waitFor(f.service->ownership().closeForLibraryHandoff(QStringLiteral("lib-1")));
+        quonta::waitFor(f.service->ownership().closeForLibraryHandoff(QStringLiteral("lib-1")));
         QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
-        f.service->assignPrimaryWindowLibrary(QString(128, QLatin1Char('x')));
+        f.service->ownership().assignPrimaryWindowLibrary(QString(128, QLatin1Char('x')));
+    }
+
+    // The messages reach their roles: a hand-off of another library leaves the window alone,
+    // its own library's restore brings it forward, a quit from another window ends this one
+    // without sending the quit on.
+    void windowMessagesReachTheirRoles()
+    {
+        Fixture f;
+        f.startUp();
+        using Kind = WindowProcessMessage::Kind;
+        const auto message = [](Kind kind, const char *libraryId) {
+            return WindowProcessMessage{.kind = kind, .libraryId = QString::fromLatin1(libraryId)};
+        };
+        quonta::waitFor(f.service->receive(message(Kind::libraryActivated, "lib-1")));
+        QCOMPARE(f.authority.primaryWindow()->canonicalLibraryId, std::optional<QString>(QStringLiteral("lib-1")));
+        f.window.hide();
+        quonta::waitFor(f.service->receive(message(Kind::restoreWindow, "lib-2")));
+        QVERIFY(!f.window.isVisible());
+        quonta::waitFor(f.service->receive(message(Kind::restoreWindow, "lib-1")));
+        QVERIFY(f.window.isVisible());
+        quonta::waitFor(f.service->receive(message(Kind::handoffLibraryWindow, "lib-2")));
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 0);
+        quonta::waitFor(f.service->receive({.kind = Kind::globalQuit, .reason = DesktopShutdownReason::osSessionEnd}));
+        QCOMPARE(f.runner.count(QStringLiteral("completeProcessTermination")), 1);
+        QCOMPARE(f.runner.count(QStringLiteral("broadcastGlobalQuit")), 0);
+        QVERIFY(f.authority.shutdownReason() == DesktopShutdownReason::osSessionEnd);
     }
 };
 

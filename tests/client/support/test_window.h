@@ -1,4 +1,4 @@
-// A window service on an offscreen window, set up the way start-up does, for tests that need
+// The window roles on an offscreen window, set up the way start-up does, for tests that need
 // this process's window registry.
 #pragma once
 
@@ -16,7 +16,9 @@ namespace quonta_test {
 
 class SilentRunner : public DesktopLifecycleChannel {
 public:
-    QCoro::Task<QVariant> invokeMethod(QString, QVariant) override { co_return QVariant(true); }
+    QCoro::Task<void> reportReady() override { co_return; }
+    QCoro::Task<bool> broadcastGlobalQuit(DesktopShutdownReason) override { co_return true; }
+    QCoro::Task<void> completeProcessTermination() override { co_return; }
 };
 
 struct TestWindow {
