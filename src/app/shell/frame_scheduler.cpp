@@ -1,7 +1,5 @@
 #include "app/shell/frame_scheduler.h"
 
-#include "core/services/window_service.h"
-
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
@@ -29,12 +27,9 @@ void afterNextFrame(QQuickWindow *window, QObject *guard, std::function<void()> 
     window->update();
 }
 
-FrameScheduler primaryWindowFrameScheduler()
+FrameScheduler primaryWindowFrameScheduler(QWindow *primaryWindow)
 {
-    return [](QObject *guard, std::function<void()> work) {
-        QQuickWindow *window = nullptr;
-        if (WindowService *service = WindowService::instance())
-            window = qobject_cast<QQuickWindow *>(service->window());
-        afterNextFrame(window, guard, std::move(work));
+    return [window = QPointer<QWindow>(primaryWindow)](QObject *guard, std::function<void()> work) {
+        afterNextFrame(qobject_cast<QQuickWindow *>(window.data()), guard, std::move(work));
     };
 }

@@ -6,10 +6,11 @@
 #include <functional>
 
 class QQuickWindow;
+class QWindow;
 
 // Runs `work` after the next frame of `window`, unless `guard` is gone by then.
 void afterNextFrame(QQuickWindow *window, QObject *guard, std::function<void()> work);
 
-// The same for the primary window of the window service.
+// The same for the process's primary window (none: the work runs once the event loop is free).
 using FrameScheduler = std::function<void(QObject *guard, std::function<void()> work)>;
-FrameScheduler primaryWindowFrameScheduler();
+FrameScheduler primaryWindowFrameScheduler(QWindow *primaryWindow);
