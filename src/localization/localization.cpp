@@ -1,7 +1,7 @@
 #include "localization/localization.h"
 
 #include <QJSEngine>
-#include <QPointer>
+#include <QQmlEngine>
 
 namespace {
 MessageArgs toArgs(const QVariantMap &map)
@@ -45,19 +45,10 @@ Localization::Localization(QObject *parent)
     apply(std::nullopt);
 }
 
-Localization *Localization::instance()
+const AppLocalizations &Localization::textsFor(const QObject *object)
 {
-    static QPointer<Localization> shared;
-    if (!shared)
-        shared = new Localization(nullptr);
-    return shared;
-}
-
-Localization *Localization::create(QQmlEngine *, QJSEngine *)
-{
-    Localization *localization = instance();
-    QJSEngine::setObjectOwnership(localization, QJSEngine::CppOwnership);
-    return localization;
+    const Localization *localization = object ? quonta::providedToQml<Localization>(qmlEngine(object)) : nullptr;
+    return localization ? localization->current() : fallback();
 }
 
 void Localization::apply(const std::optional<QString> &setting, const QLocale &system)

@@ -1,7 +1,10 @@
 // The language of the window and its texts, as C++ and QML read them. Views bind to
-// `Localization.current`, so a change of language re-evaluates every text at once.
+// `Localization.current`, so a change of language re-evaluates every text at once. The window's
+// composition root makes one, hands it to QML with quonta::provideToQml and to C++ code through
+// its dependencies.
 #pragma once
 
+#include "core/utils/qml_facade.h"
 #include "localization/app_localizations.h"
 
 #include <QObject>
@@ -41,12 +44,15 @@ class Localization : public QObject {
     Q_PROPERTY(QString localeName READ localeName NOTIFY changed)
     Q_PROPERTY(LocalizedTexts current READ texts NOTIFY changed)
 public:
-    // No default arguments: QML then takes the process's instance from create() instead of
-    // making its own.
+    // No default arguments: QML then takes the window's object from create() instead of making
+    // its own. Starts in the system's language.
     explicit Localization(QObject *parent);
 
-    static Localization *instance();
-    static Localization *create(QQmlEngine *, QJSEngine *);
+    static Localization *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<Localization>(engine); }
+
+    // The texts of the Localization `object` was handed through its QML engine (see
+    // quonta::provideToQml); English for an object made outside any window.
+    static const AppLocalizations &textsFor(const QObject *object);
 
     const AppLocalizations &current() const { return *m_current; }
     std::shared_ptr<const AppLocalizations> shared() const { return m_current; }

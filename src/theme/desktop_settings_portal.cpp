@@ -28,18 +28,13 @@ QVariant unwrap(QVariant value)
 }
 } // namespace
 
-DesktopSettingsPortal::DesktopSettingsPortal()
+DesktopSettingsPortal::DesktopSettingsPortal(QObject *parent)
+    : QObject(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     m_connected = bus.isConnected()
                   && bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-}
-
-DesktopSettingsPortal *DesktopSettingsPortal::instance()
-{
-    static DesktopSettingsPortal *shared = new DesktopSettingsPortal;
-    return shared;
 }
 
 void DesktopSettingsPortal::watch(const QString &group, const QString &key)

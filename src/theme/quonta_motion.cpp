@@ -21,16 +21,6 @@ MotionPreferences::MotionPreferences(QObject *parent)
 {
 }
 
-MotionPreferences *MotionPreferences::instance()
-{
-    static MotionPreferences *shared = [] {
-        auto *p = new MotionPreferences;
-        p->watchDesktop();
-        return p;
-    }();
-    return shared;
-}
-
 void MotionPreferences::setAnimationsDisabled(bool disabled)
 {
     if (m_disabled == disabled)
@@ -39,12 +29,11 @@ void MotionPreferences::setAnimationsDisabled(bool disabled)
     emit animationsDisabledChanged();
 }
 
-void MotionPreferences::watchDesktop()
+void MotionPreferences::watchDesktop(DesktopSettingsPortal &portal)
 {
-    DesktopSettingsPortal *portal = DesktopSettingsPortal::instance();
-    connect(portal, &DesktopSettingsPortal::settingChanged, this, &MotionPreferences::apply);
-    portal->watch(kGnomeGroup, kGnomeKey);
-    portal->watch(kKdeGroup, kKdeKey);
+    connect(&portal, &DesktopSettingsPortal::settingChanged, this, &MotionPreferences::apply);
+    portal.watch(kGnomeGroup, kGnomeKey);
+    portal.watch(kKdeGroup, kKdeKey);
 }
 
 void MotionPreferences::apply(const QString &group, const QString &key, const QVariant &value)
@@ -58,11 +47,12 @@ void MotionPreferences::apply(const QString &group, const QString &key, const QV
     qCDebug(lcMotion) << "desktop animations" << (m_disabled ? "off" : "on");
 }
 
-QuontaMotion::QuontaMotion(QObject *parent)
+QuontaMotion::QuontaMotion(MotionPreferences *preferences, QObject *parent)
     : QObject(parent)
+    , m_preferences(preferences)
 {
-    connect(MotionPreferences::instance(), &MotionPreferences::animationsDisabledChanged, this,
-            &QuontaMotion::animationsDisabledChanged);
+    if (preferences)
+        connect(preferences, &MotionPreferences::animationsDisabledChanged, this, &QuontaMotion::animationsDisabledChanged);
 }
 
 std::chrono::milliseconds QuontaMotion::durationOf(const MotionPreferences *preferences,
@@ -81,12 +71,12 @@ std::chrono::milliseconds QuontaMotion::exit(std::chrono::microseconds duration)
 
 bool QuontaMotion::animationsDisabled() const
 {
-    return MotionPreferences::instance()->animationsDisabled();
+    return m_preferences && m_preferences->animationsDisabled();
 }
 
 int QuontaMotion::durationOf(int milliseconds) const
 {
-    return int(durationOf(MotionPreferences::instance(), std::chrono::milliseconds(milliseconds)).count());
+    return int(durationOf(m_preferences.data(), std::chrono::milliseconds(milliseconds)).count());
 }
 
 int QuontaMotion::exit(int milliseconds) const

@@ -6,7 +6,7 @@
 #include <QJSEngine>
 #include <QVariantAnimation>
 
-Theme::Theme(QObject *parent)
+Theme::Theme(ThemeNotifier *notifier, QObject *parent)
     : QObject(parent)
     , m_current(ThemeNotifier::defaultTheme())
     , m_tokens(m_current.themeExtension())
@@ -25,31 +25,10 @@ Theme::Theme(QObject *parent)
         m_ambient = m_current.ambientLightingTheme();
         emit tokensChanged();
     });
+    setNotifier(notifier);
 }
 
 Theme::~Theme() = default;
-
-Theme *Theme::instance()
-{
-    static QPointer<Theme> shared;
-    if (!shared)
-        shared = new Theme;
-    return shared;
-}
-
-Theme *Theme::create(QQmlEngine *, QJSEngine *)
-{
-    Theme *theme = instance();
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    return theme;
-}
-
-ThemeNotifier *Theme::notifier()
-{
-    if (!m_notifier)
-        setNotifier(new ThemeNotifier(librarySettingsThemeStore(), this));
-    return m_notifier;
-}
 
 void Theme::setNotifier(ThemeNotifier *notifier)
 {
@@ -75,7 +54,8 @@ QVariantList Theme::presets() const
 
 void Theme::setTheme(const QString &id)
 {
-    notifier()->setTheme(id); // stores in the background; failures are logged there
+    if (m_notifier)
+        m_notifier->setTheme(id); // stores in the background; failures are logged there
 }
 
 void Theme::follow(const AppThemeData &theme)

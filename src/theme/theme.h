@@ -3,6 +3,7 @@
 // over 200 ms; the ambient glows switch at the midpoint.
 #pragma once
 
+#include "core/utils/qml_facade.h"
 #include "theme/app_theme_data.h"
 
 #include <QObject>
@@ -31,15 +32,15 @@ class Theme : public QObject {
 public:
     static constexpr int kAnimationMs = 200;
 
+    // One per window, made by its composition root and handed to QML with quonta::provideToQml.
+    // `notifier` is the state shown (start-up hands in the scope's, see installThemeProvider);
+    // without one the default theme stands.
+    explicit Theme(ThemeNotifier *notifier, QObject *parent = nullptr);
     ~Theme() override;
 
-    // One per process: QML gets this same object.
-    static Theme *instance();
-    static Theme *create(QQmlEngine *, QJSEngine *);
+    static Theme *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<Theme>(engine); }
 
-    // The notifier whose state is shown; the process scope hands in its own. Without one, a
-    // notifier over the open library's settings is made on first use.
-    ThemeNotifier *notifier();
+    ThemeNotifier *notifier() const { return m_notifier; }
     void setNotifier(ThemeNotifier *notifier);
 
     const AppThemeData &current() const { return m_current; }
@@ -57,8 +58,6 @@ signals:
     void notifierChanged();
 
 private:
-    // Not default-constructible from outside, so QML asks create() rather than making its own.
-    explicit Theme(QObject *parent = nullptr);
     void follow(const AppThemeData &theme);
     void step(double t);
 

@@ -4,7 +4,7 @@
 #include "theme/theme.h"
 #include "theme/theme_notifier.h"
 
-ThemeNotifier *installThemeProvider(AppScope &scope)
+ThemeNotifier *installThemeProvider(AppScope &scope, Theme &theme)
 {
     auto *notifier = new ThemeNotifier(librarySettingsThemeStore(), &scope);
     AsyncProvider<QString> *path = scope.libraryPathProvider();
@@ -18,6 +18,6 @@ ThemeNotifier *installThemeProvider(AppScope &scope)
     };
     QObject::connect(path, &AsyncProviderBase::stateChanged, notifier, follow);
     follow();
-    Theme::instance()->setNotifier(notifier);
+    theme.setNotifier(notifier);
     return notifier;
 }

@@ -4,16 +4,18 @@
 
 #include <QJSEngine>
 
-GlassLighting::GlassLighting(QObject *parent)
+GlassLighting::GlassLighting(Theme *theme, QObject *parent)
     : QObject(parent)
+    , m_theme(theme)
 {
-    connect(Theme::instance(), &Theme::tokensChanged, this, &GlassLighting::follow);
+    connect(theme, &Theme::tokensChanged, this, &GlassLighting::follow);
     follow();
 }
 
-GlassLighting *GlassLighting::create(QQmlEngine *, QJSEngine *)
+GlassLighting *GlassLighting::create(QQmlEngine *, QJSEngine *engine)
 {
-    return new GlassLighting(nullptr);
+    // Owned by the engine, which goes before the theme its window provided.
+    return new GlassLighting(quonta::qmlFacade<Theme>(engine), nullptr);
 }
 
 double GlassLighting::strengthOf(const AmbientLighting &lighting)
@@ -43,7 +45,7 @@ double GlassLighting::softnessOf(const AmbientLighting &lighting)
 
 void GlassLighting::follow()
 {
-    const AmbientLightingTheme &ambient = Theme::instance()->ambient();
+    const AmbientLightingTheme &ambient = m_theme->ambient();
     m_lighting = ambient.ambientLighting();
     m_primaryGlow = ambient.primaryGlow();
     m_secondaryGlow = ambient.secondaryGlow();

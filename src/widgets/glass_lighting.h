@@ -1,5 +1,6 @@
 // How strongly the glass glows under the theme's ambient lighting: one source for every glass
-// surface, following the theme as it changes.
+// surface of a QML engine, following that window's theme as it changes. Each engine makes its
+// own over the Theme its window provided; it holds nothing but what it derives from the theme.
 #pragma once
 
 #include "theme/ambient_lighting.h"
@@ -10,6 +11,7 @@
 
 class QJSEngine;
 class QQmlEngine;
+class Theme;
 
 class GlassLighting : public QObject {
     Q_OBJECT
@@ -24,7 +26,7 @@ class GlassLighting : public QObject {
     Q_PROPERTY(QColor secondaryGlow READ secondaryGlow NOTIFY changed)
 
 public:
-    explicit GlassLighting(QObject *parent);
+    GlassLighting(Theme *theme, QObject *parent);
     static GlassLighting *create(QQmlEngine *, QJSEngine *);
 
     static double strengthOf(const AmbientLighting &lighting);
@@ -43,6 +45,8 @@ signals:
 
 private:
     void follow();
+
+    Theme *m_theme;
 
     AmbientLighting m_lighting;
     QColor m_primaryGlow;

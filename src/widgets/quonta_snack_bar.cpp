@@ -1,7 +1,7 @@
 #include "widgets/quonta_snack_bar.h"
 
-#include "routing/app_router.h"
 #include "theme/theme.h"
+#include "theme/theme_notifier.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -12,40 +12,36 @@
 
 Q_LOGGING_CATEGORY(lcSnackBar, "quonta.widgets.snackbar")
 
-QuontaSnackBar::QuontaSnackBar(QObject *parent)
+QuontaSnackBar::QuontaSnackBar(Dependencies dependencies, QObject *parent)
     : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_theme(m_deps.theme)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [] { hide(); });
+    connect(m_timer, &QTimer::timeout, this, [this] { hide(); });
 }
 
-QuontaSnackBar *QuontaSnackBar::instance()
+AppThemeData QuontaSnackBar::currentTheme() const
 {
-    static QPointer<QuontaSnackBar> shared;
-    if (!shared)
-        shared = new QuontaSnackBar;
-    return shared;
+    return m_theme ? m_theme->current() : ThemeNotifier::defaultTheme();
 }
 
-QuontaSnackBar *QuontaSnackBar::create(QQmlEngine *, QJSEngine *)
+void QuontaSnackBar::showMessage(const QString &message, SnackBarOptions options)
 {
-    QuontaSnackBar *bar = instance();
-    QJSEngine::setObjectOwnership(bar, QJSEngine::CppOwnership);
-    return bar;
+    showMessage(message, currentTheme(), std::move(options));
 }
 
-void QuontaSnackBar::show(const QString &message, const AppThemeData &theme, SnackBarOptions options)
+void QuontaSnackBar::showMessage(const QString &message, const AppThemeData &theme, SnackBarOptions options)
 {
-    QuontaSnackBar *bar = instance();
-    bar->m_lastAction = options.onAction ? options.onAction : options.onUndo;
-    emit bar->shown(message);
-    bar->showCard(message, theme, std::move(options));
+    m_lastAction = options.onAction ? options.onAction : options.onUndo;
+    emit shown(message);
+    showCard(message, theme, std::move(options));
 }
 
 void QuontaSnackBar::hide()
 {
-    instance()->removeCard();
+    removeCard();
 }
 
 void QuontaSnackBar::removeCard()
@@ -65,7 +61,7 @@ void QuontaSnackBar::removeCard()
 void QuontaSnackBar::showCard(const QString &message, const AppThemeData &theme, SnackBarOptions options)
 {
     removeCard();
-    QQuickItem *overlay = AppRouter::instance()->rootOverlay();
+    QQuickItem *overlay = m_deps.overlay ? m_deps.overlay() : nullptr;
     QQmlEngine *engine = overlay ? qmlEngine(overlay) : nullptr;
     if (!overlay || !engine)
         return;
@@ -105,7 +101,7 @@ void QuontaSnackBar::triggerAction()
 void QuontaSnackBar::show(const QString &message, const QJSValue &options)
 {
     SnackBarOptions o;
-    AppThemeData theme = Theme::instance()->current();
+    AppThemeData theme = currentTheme();
     if (options.isObject()) {
         if (options.hasProperty(QStringLiteral("actionLabel")) && !options.property(QStringLiteral("actionLabel")).isUndefined())
             o.actionLabel = options.property(QStringLiteral("actionLabel")).toString();
@@ -124,5 +120,5 @@ void QuontaSnackBar::show(const QString &message, const QJSValue &options)
         if (given.canConvert<AppThemeData>() && given.metaType() == QMetaType::fromType<AppThemeData>())
             theme = given.value<AppThemeData>();
     }
-    showCard(message, theme, std::move(o));
+    showMessage(message, theme, std::move(o));
 }

@@ -1,8 +1,10 @@
-// The one toast of a window process: a short message card near the bottom of the window, with
-// at most one action button. Showing a toast removes the one showing. It lives in the router's
-// root overlay, so it outlives the dialog or panel that showed it.
+// The one toast of a window: a short message card near the bottom of the window, with at most
+// one action button. Showing a toast removes the one showing. It lives in the router's root
+// overlay, so it outlives the dialog or panel that showed it. The window's composition root makes
+// it, hands it to QML with quonta::provideToQml and to C++ code through its dependencies.
 #pragma once
 
+#include "core/utils/qml_facade.h"
 #include "theme/app_theme_data.h"
 
 #include <QJSValue>
@@ -17,6 +19,7 @@
 class QJSEngine;
 class QQmlEngine;
 class QTimer;
+class Theme;
 
 struct SnackBarOptions {
     std::optional<QString> actionLabel;
@@ -33,12 +36,21 @@ class QuontaSnackBar : public QObject {
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
 
 public:
-    static QuontaSnackBar *instance();
-    static QuontaSnackBar *create(QQmlEngine *, QJSEngine *);
+    struct Dependencies {
+        // Whose colours a toast takes; none: the default theme's.
+        Theme *theme = nullptr;
+        // The window's root overlay, where the card goes; none (or null): nothing is shown.
+        std::function<QQuickItem *()> overlay;
+    };
 
-    // Never fails towards the caller; without a root overlay nothing is shown.
-    static void show(const QString &message, const AppThemeData &theme, SnackBarOptions options = {});
-    static void hide();
+    explicit QuontaSnackBar(Dependencies dependencies, QObject *parent = nullptr);
+    static QuontaSnackBar *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<QuontaSnackBar>(engine); }
+
+    // Never fails towards the caller; without a root overlay nothing is shown. The first form
+    // takes the window's current theme.
+    void showMessage(const QString &message, SnackBarOptions options = {});
+    void showMessage(const QString &message, const AppThemeData &theme, SnackBarOptions options);
+    void hide();
 
     // From QML: `options` may hold actionLabel, duration (ms), onAction, onUndo, undoLabel
     // and theme.
@@ -59,10 +71,12 @@ signals:
     void shown(const QString &message);
 
 private:
-    explicit QuontaSnackBar(QObject *parent = nullptr);
+    AppThemeData currentTheme() const;
     void showCard(const QString &message, const AppThemeData &theme, SnackBarOptions options);
     void removeCard();
 
+    Dependencies m_deps;
+    QPointer<Theme> m_theme;
     QPointer<QQuickItem> m_card;
     QTimer *m_timer;
     std::function<void()> m_action;

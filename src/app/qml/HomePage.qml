@@ -24,7 +24,7 @@ Item {
                 size: 68
                 padding: 9
                 radius: 19
-                background: "#1A1D24"
+                background: Colors.darkTile
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -12,12 +12,12 @@ Rectangle {
 
     property string libraryPath
     readonly property var texts: Localization.current
-    readonly property color orangeAccent: "#FFAB40"
-    readonly property color redAccent: "#FF5252"
-    readonly property color blueAccent: "#448AFF"
-    readonly property color grey: "#9E9E9E"
+    readonly property color orangeAccent: Colors.recoveryOrange
+    readonly property color redAccent: Colors.recoveryRed
+    readonly property color blueAccent: Colors.recoveryBlue
+    readonly property color grey: Colors.recoveryGrey
 
-    color: "#1E1E1E"
+    color: Colors.recoveryBackground
 
     LibraryMissingController {
         id: controller
@@ -32,7 +32,7 @@ Rectangle {
         height: column.implicitHeight + 64
 
         BoxShadow {
-            color: Qt.rgba(0, 0, 0, 0.3)
+            color: Colors.shade(0.3)
             blur: 20
             offsetY: 10
             radius: 16
@@ -40,7 +40,7 @@ Rectangle {
         Rectangle {
             anchors.fill: parent
             radius: 16
-            color: "#2D2D2D"
+            color: Colors.recoveryCard
         }
 
         Column {
@@ -74,7 +74,7 @@ Rectangle {
                     }
                     // The slash cuts the outline: a gap in the card's colour, then the line.
                     ShapePath {
-                        strokeColor: "#2D2D2D"
+                        strokeColor: Colors.recoveryCard
                         strokeWidth: 4.5
                         fillColor: "transparent"
                         capStyle: ShapePath.FlatCap
@@ -97,7 +97,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: screen.texts.text("libraryNotFoundTitle")
-                color: "white"
+                color: Colors.white
                 font.family: Typography.family
                 font.pixelSize: Typography.headlineLarge
                 font.bold: true
@@ -118,9 +118,9 @@ Rectangle {
                 width: Math.min(parent.width, Math.ceil(pathMeasure.advanceWidth) + 25)
                 height: pathText.implicitHeight + 24
                 radius: 8
-                color: Qt.rgba(0, 0, 0, 0.26)
+                color: Colors.shade(0.26)
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: Colors.light(0.12)
                 TextMetrics {
                     id: pathMeasure
                     font: pathText.font
@@ -133,7 +133,7 @@ Rectangle {
                     y: 12
                     width: parent.width - 24
                     text: screen.libraryPath
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Colors.light(0.7)
                     font.family: controller.pathFontFamily
                     font.pixelSize: Typography.body
                     maximumLineCount: 2
@@ -188,7 +188,7 @@ Rectangle {
                     width: buttons.buttonWidth
                     height: forgetLabel.implicitHeight + 32
                     radius: 8
-                    color: forgetArea.containsMouse ? Qt.rgba(1, 0.32, 0.32, 0.08) : "transparent"
+                    color: forgetArea.containsMouse ? Colors.withAlpha(Colors.recoveryRed, 0.08) : "transparent"
                     Text {
                         id: forgetLabel
                         anchors.centerIn: parent
@@ -222,7 +222,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
                         text: screen.texts.text("libraryNotFoundLocate")
-                        color: "white"
+                        color: Colors.white
                         font.family: Typography.family
                         font.pixelSize: Typography.bodyLarge
                         font.weight: Font.Medium

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Quonta.Widgets
+import Quonta.Theme
 
 // The window of this process, made hidden; the window service sets it up and shows it. The
 // views are mounted into it once start-up has set the window up. The window is frameless: the
@@ -14,7 +15,7 @@ Window {
     readonly property int edge: 5
 
     visible: false
-    color: "#111318"
+    color: Colors.startupBackground
     title: "Quonta"
 
     WindowDragArea {

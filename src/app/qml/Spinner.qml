@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Shapes
+import Quonta.Theme
 
 // An indeterminate circular progress indicator.
 Item {
     id: root
 
-    property color color: "#8CA7FF"
+    property color color: Colors.startupAccent
     property real strokeWidth: 4
     property bool running: visible
 

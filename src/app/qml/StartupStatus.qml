@@ -12,10 +12,10 @@ Rectangle {
     property bool isError: false
     signal retry()
 
-    readonly property color errorColor: "#CF6679"
+    readonly property color errorColor: Colors.startupError
     readonly property var texts: Localization.current
 
-    color: "#111318"
+    color: Colors.startupBackground
 
     Column {
         anchors.centerIn: parent
@@ -28,7 +28,7 @@ Rectangle {
             width: 28
             height: 28
             strokeWidth: 2.5
-            color: "#8CA7FF"
+            color: Colors.startupAccent
         }
         Item {
             visible: root.isError
@@ -52,7 +52,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.isError ? root.texts.text("error") : root.texts.text("loading")
-            color: "white"
+            color: Colors.white
             font.family: Typography.family
             font.pixelSize: Typography.title
             font.weight: 500
@@ -73,11 +73,11 @@ Rectangle {
             contentItem: Text {
                 text: retryButton.text
                 font: retryButton.font
-                color: "black"
+                color: Colors.black
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Rectangle { radius: 20; color: retryButton.hovered ? Qt.lighter("#8CA7FF", 1.08) : "#8CA7FF" }
+            background: Rectangle { radius: 20; color: retryButton.hovered ? Qt.lighter(Colors.startupAccent, 1.08) : Colors.startupAccent }
             onClicked: root.retry()
         }
     }

@@ -75,13 +75,13 @@ Item {
                     Shape {
                         anchors.fill: parent
                         ShapePath {
-                            fillColor: "#F44336"
+                            fillColor: Colors.danger
                             strokeWidth: -1
                             PathAngleArc { centerX: 32; centerY: 32; radiusX: 27; radiusY: 27; startAngle: 0; sweepAngle: 360 }
                         }
                     }
-                    Rectangle { x: 29; y: 15; width: 6; height: 22; radius: 3; color: "white" }
-                    Rectangle { x: 29; y: 42; width: 6; height: 6; radius: 3; color: "white" }
+                    Rectangle { x: 29; y: 15; width: 6; height: 22; radius: 3; color: Colors.white }
+                    Rectangle { x: 29; y: 42; width: 6; height: 6; radius: 3; color: Colors.white }
                 }
                 Item { width: 1; height: 16 }
                 Text {

@@ -57,14 +57,14 @@ QString userErrorKey(const std::exception &error)
     }
 }
 
-QString userErrorMessage(const QString &raw, const char *context)
+QString userErrorMessage(const AppLocalizations &texts, const QString &raw, const char *context)
 {
     qCWarning(lcUserErrors).noquote() << context << ':' << raw;
-    return Localization::instance()->current().select(QStringLiteral("userError"), userErrorKey(raw));
+    return texts.select(QStringLiteral("userError"), userErrorKey(raw));
 }
 
-QString userErrorMessage(const std::exception &error, const char *context)
+QString userErrorMessage(const AppLocalizations &texts, const std::exception &error, const char *context)
 {
     qCWarning(lcUserErrors).noquote() << context << ':' << errorText(error);
-    return Localization::instance()->current().select(QStringLiteral("userError"), userErrorKey(error));
+    return texts.select(QStringLiteral("userError"), userErrorKey(error));
 }

@@ -4,24 +4,6 @@
 #include "core/utils/app_exception.h"
 #include "bridge/engine_lib.h"
 
-namespace {
-
-QHash<QString, QString> &sessionTokens()
-{
-    static QHash<QString, QString> tokens;
-    return tokens;
-}
-
-} // namespace
-
-std::optional<QString> rememberedDesktopSession(const QString &libraryId)
-{
-    auto it = sessionTokens().constFind(libraryId.trimmed());
-    if (it == sessionTokens().constEnd())
-        return std::nullopt;
-    return *it;
-}
-
 QCoro::Task<LibraryHeaders> desktopLibraryHeaders(QString libraryId)
 {
     const QString id = libraryId.trimmed();
@@ -30,8 +12,7 @@ QCoro::Task<LibraryHeaders> desktopLibraryHeaders(QString libraryId)
     LibraryHeaders headers{{"x-quonta-library-id", id.toUtf8()}};
     if (!EngineLib::instance().isInitialized())
         co_return headers;
-    const QString token = co_await ::desktopLibrarySession(id);
-    sessionTokens().insert(id, token);
+    const QString token = co_await api::desktopLibrarySession(id);
     headers.insert("x-quonta-desktop-session", token.toUtf8());
     co_return headers;
 }

@@ -12,10 +12,9 @@
 using LibraryHeaders = QHash<QByteArray, QByteArray>;
 using LibraryHeadersSource = std::function<QCoro::Task<LibraryHeaders>(QString libraryId)>;
 
-// The library id header, plus the desktop session once the engine is initialised. The latest
-// token per library is remembered for the process.
+// The library id header, plus the desktop session once the engine is initialised. The session is
+// asked of the engine for each request, so nothing here outlives the window that asked.
 QCoro::Task<LibraryHeaders> desktopLibraryHeaders(QString libraryId);
-std::optional<QString> rememberedDesktopSession(const QString &libraryId);
 
 // A request to a loopback URL for `libraryId`, with redirects off and the library headers set.
 // Refuses an empty id and any URL that is not plain http on 127.0.0.1 (ArgumentError).

@@ -5,16 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QJSEngine>
-#include <QPointer>
 
 namespace {
-
-std::optional<QString> &storedRoot()
-{
-    static std::optional<QString> root;
-    return root;
-}
 
 // Glyphs of the interface itself (arrows, checks, marks in dialogs and onboarding), drawn by
 // QuontaIcon like any icon id as "ui:<Material icon name>". They are not in the registry, so the
@@ -53,33 +45,13 @@ IconResolver::IconResolver(QObject *parent)
 {
 }
 
-IconResolver *IconResolver::instance()
-{
-    static QPointer<IconResolver> shared;
-    if (!shared)
-        shared = new IconResolver;
-    return shared;
-}
-
-IconResolver *IconResolver::create(QQmlEngine *, QJSEngine *)
-{
-    IconResolver *resolver = instance();
-    QJSEngine::setObjectOwnership(resolver, QJSEngine::CppOwnership);
-    return resolver;
-}
-
-std::optional<QString> IconResolver::libraryRoot()
-{
-    return storedRoot();
-}
-
 void IconResolver::setLibraryRoot(const std::optional<QString> &path)
 {
     const std::optional<QString> next = path ? present(*path) : std::nullopt;
-    if (storedRoot() == next)
+    if (m_libraryRoot == next)
         return;
-    storedRoot() = next;
-    emit instance()->libraryRootChanged();
+    m_libraryRoot = next;
+    emit libraryRootChanged();
 }
 
 QString IconResolver::iconFolder(const QString &libraryRoot)
@@ -134,12 +106,11 @@ std::optional<QString> IconResolver::customIconFile(const QString &libraryRoot, 
     return real;
 }
 
-IconDrawing IconResolver::buildIcon(const std::optional<QString> &iconId, const std::optional<QColor> &color,
-                                    const std::optional<QString> &customPath)
+IconDrawing IconResolver::buildIcon(const std::optional<QString> &root, const std::optional<QString> &iconId,
+                                    const std::optional<QColor> &color, const std::optional<QString> &customPath)
 {
     const CustomIconRef ref = decodeCustomId(iconId, customPath);
     if (ref.path && !ref.path->isEmpty()) {
-        const std::optional<QString> root = libraryRoot();
         if (!root)
             return IconDrawing{};
         if (const std::optional<QString> file = customIconFile(*root, *ref.path)) {

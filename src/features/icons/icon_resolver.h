@@ -1,8 +1,10 @@
 // Turns any icon id into what to draw: a glyph of the registry, or a custom icon file the user
-// imported into the open library's icon folder. Process-wide and static; only the UI thread
-// draws icons. QuontaIcon (QML) draws what buildIcon decides.
+// imported into the open library's icon folder. One resolver per window knows that window's
+// library; the composition root makes it, keeps its library root current and hands it to QML
+// with quonta::provideToQml. QuontaIcon (QML) draws what buildIcon decides.
 #pragma once
 
+#include "core/utils/qml_facade.h"
 #include "features/icons/icon_registry.h"
 
 #include <QColor>
@@ -46,13 +48,14 @@ class IconResolver : public QObject {
     Q_PROPERTY(QString libraryRoot READ libraryRootText WRITE setLibraryRootText NOTIFY libraryRootChanged)
 
 public:
-    static IconResolver *instance();
-    static IconResolver *create(QQmlEngine *, QJSEngine *);
+    // No default argument: QML takes the window's resolver from create().
+    explicit IconResolver(QObject *parent);
+    static IconResolver *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<IconResolver>(engine); }
 
-    static std::optional<QString> libraryRoot();
-    // Called whenever the app learns the open library's folder. No value (or an empty text)
+    const std::optional<QString> &libraryRoot() const { return m_libraryRoot; }
+    // Called whenever the window learns its open library's folder. No value (or an empty text)
     // means no library is known: custom icons then draw nothing.
-    static void setLibraryRoot(const std::optional<QString> &path);
+    void setLibraryRoot(const std::optional<QString> &path);
 
     // The folder below the library root that custom icon files must stay inside.
     static QString iconFolder(const QString &libraryRoot);
@@ -76,19 +79,26 @@ public:
     // to the same folder: custom icon files are only ever imported there.
     static std::optional<QString> customIconFile(const QString &libraryRoot, const QString &relativePath);
 
-    static IconDrawing buildIcon(const std::optional<QString> &iconId, const std::optional<QColor> &color,
-                                 const std::optional<QString> &customPath = std::nullopt);
+    // Custom files are looked up under `libraryRoot`; without one they draw nothing.
+    static IconDrawing buildIcon(const std::optional<QString> &libraryRoot, const std::optional<QString> &iconId,
+                                 const std::optional<QColor> &color, const std::optional<QString> &customPath = std::nullopt);
+    // The same under this resolver's library root.
+    IconDrawing buildIcon(const std::optional<QString> &iconId, const std::optional<QColor> &color,
+                          const std::optional<QString> &customPath = std::nullopt) const
+    {
+        return buildIcon(m_libraryRoot, iconId, color, customPath);
+    }
 
     // For QuontaIcon: kind ("nothing", "glyph", "fontAwesome", "file"), text, family, styleName,
     // file, svg, animated, tinted. `color` undefined or null means no colour.
     Q_INVOKABLE QVariantMap plan(const QString &iconId, const QString &customPath, const QVariant &color) const;
 
-    QString libraryRootText() const { return libraryRoot().value_or(QString()); }
+    QString libraryRootText() const { return m_libraryRoot.value_or(QString()); }
     void setLibraryRootText(const QString &path) { setLibraryRoot(path); }
 
 signals:
     void libraryRootChanged();
 
 private:
-    explicit IconResolver(QObject *parent = nullptr);
+    std::optional<QString> m_libraryRoot;
 };

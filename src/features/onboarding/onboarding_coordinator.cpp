@@ -2,9 +2,11 @@
 
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/shell.h"
+#include "localization/localization.h"
 #include "services/migration_manifests.h"
 
 #include <QMetaEnum>
+#include <QQmlEngine>
 #include <QTimer>
 
 QString toString(OnboardingStep step)
@@ -71,10 +73,29 @@ bool OnboardingCoordinator::send(OnboardingEvent event)
 void OnboardingCoordinator::finish()
 {
     // A converted manifest that is no longer pending has nothing left to be imported into.
-    MigrationManifests::instance().keepOnly(pendingManifestPath());
+    manifests().keepOnly(pendingManifestPath());
     if (m_onComplete)
         m_onComplete();
     emit finished();
+}
+
+MigrationManifests &OnboardingCoordinator::manifests()
+{
+    if (m_scope)
+        return MigrationManifests::of(*m_scope);
+    if (!m_ownManifests)
+        m_ownManifests = new MigrationManifests(this);
+    return *m_ownManifests;
+}
+
+Localization *OnboardingCoordinator::localization() const
+{
+    return m_localization ? m_localization.data() : quonta::providedToQml<Localization>(qmlEngine(this));
+}
+
+void OnboardingCoordinator::setLocalization(Localization *localization)
+{
+    m_localization = localization;
 }
 
 AppInitializationController *OnboardingCoordinator::handOver() const

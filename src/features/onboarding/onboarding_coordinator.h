@@ -34,6 +34,9 @@ QString toString(OnboardingStep step);
 // library that was created or opened, and a manifest that the migrate step left for import.
 enum class OnboardingEvent { createLibrary, openLibrary, migrate, back, libraryReady, manifestReady };
 
+class Localization;
+class MigrationManifests;
+
 class OnboardingCoordinator : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -75,6 +78,11 @@ public:
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
     LibrarySelection *librarySelection() const { return m_librarySelection; }
+    // Where converted manifests wait: the scope's set, or this onboarding's own without a scope.
+    MigrationManifests &manifests();
+    // The window's language: the one set, else the one handed to this object's QML engine.
+    Localization *localization() const;
+    void setLocalization(Localization *localization);
 
     // The hand-over of the migrate step; kept by the root, or here when there is none.
     QString suggestedLibraryName() const;
@@ -95,6 +103,8 @@ private:
     QPointer<AppInitializationController> m_handOver;
     QPointer<AppScope> m_scope;
     LibrarySelection *m_librarySelection;
+    MigrationManifests *m_ownManifests = nullptr;
+    QPointer<Localization> m_localization;
     std::function<void()> m_onComplete;
     bool m_finishing = false;
     QString m_localSuggestedName;

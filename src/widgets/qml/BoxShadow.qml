@@ -1,4 +1,5 @@
 import QtQuick
+import Quonta.Theme
 
 // A soft box shadow behind a rounded box of the parent's size: grown by `spread`, moved by the
 // offset and blurred over `blur` (as a CSS box-shadow's blur radius). The blur is a real one,
@@ -7,7 +8,7 @@ import QtQuick
 Item {
     id: root
 
-    property color color: Qt.rgba(0, 0, 0, 0.3)
+    property color color: Colors.shade(0.3)
     property real blur: 0
     property real spread: 0
     property real offsetX: 0

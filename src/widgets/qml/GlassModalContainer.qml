@@ -49,7 +49,7 @@ Item {
     function transparent(c) { return Qt.rgba(c.r, c.g, c.b, 0) }
 
     BoxShadow {
-        color: Qt.rgba(0, 0, 0, 0.3)
+        color: Colors.shade(0.3)
         blur: 20
         offsetY: 10
         radius: root.borderRadius

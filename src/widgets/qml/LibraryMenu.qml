@@ -52,7 +52,7 @@ Item {
     component MenuSurface: Item {
         readonly property var scheme: Theme.colorScheme
         BoxShadow {
-            color: Qt.rgba(0, 0, 0, 0.3)
+            color: Colors.shade(0.3)
             blur: 16
             offsetY: 6
             radius: 8
@@ -102,7 +102,7 @@ Item {
             layer.enabled: true
             layer.samples: 4
             ShapePath {
-                strokeColor: "#4CAF50"
+                strokeColor: Colors.success
                 strokeWidth: 2
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap

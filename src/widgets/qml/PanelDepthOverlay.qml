@@ -21,8 +21,8 @@ Item {
         gradient: LinearGradient {
             x1: 0; y1: 0
             x2: root.width / 2; y2: root.height / 2
-            GradientStop { position: 0; color: Qt.rgba(1, 1, 1, root.sheen) }
-            GradientStop { position: 0.72; color: Qt.rgba(1, 1, 1, 0) }
+            GradientStop { position: 0; color: Colors.light(root.sheen) }
+            GradientStop { position: 0.72; color: Colors.light(0) }
         }
     }
     GradientFill {
@@ -30,12 +30,12 @@ Item {
         gradient: LinearGradient {
             x1: root.width; y1: root.height
             x2: root.width / 2; y2: root.height / 2
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, root.shade) }
-            GradientStop { position: 0.68; color: Qt.rgba(0, 0, 0, 0) }
+            GradientStop { position: 0; color: Colors.shade(root.shade) }
+            GradientStop { position: 0.68; color: Colors.shade(0) }
         }
     }
-    Rectangle { x: 0; y: 0; width: parent.width; height: root.edge; color: Qt.rgba(1, 1, 1, root.lightEdge) }
-    Rectangle { x: 0; y: 0; width: root.edge; height: parent.height; color: Qt.rgba(1, 1, 1, 0.78 * root.lightEdge) }
-    Rectangle { x: parent.width - root.edge; y: 0; width: root.edge; height: parent.height; color: Qt.rgba(0, 0, 0, root.darkEdge) }
-    Rectangle { x: 0; y: parent.height - root.edge; width: parent.width; height: root.edge; color: Qt.rgba(0, 0, 0, root.darkEdge) }
+    Rectangle { x: 0; y: 0; width: parent.width; height: root.edge; color: Colors.light(root.lightEdge) }
+    Rectangle { x: 0; y: 0; width: root.edge; height: parent.height; color: Colors.light(0.78 * root.lightEdge) }
+    Rectangle { x: parent.width - root.edge; y: 0; width: root.edge; height: parent.height; color: Colors.shade(root.darkEdge) }
+    Rectangle { x: 0; y: parent.height - root.edge; width: parent.width; height: root.edge; color: Colors.shade(root.darkEdge) }
 }

@@ -21,7 +21,7 @@ Item {
 
     readonly property bool flat: GlassLighting.flat
     readonly property bool dark: Theme.colorScheme.isDark
-    readonly property color surfaceColor: flat ? (dark ? "#202020" : "#F5F5F5")
+    readonly property color surfaceColor: flat ? (dark ? Colors.flatGlassDark : Colors.flatGlassLight)
                                               : [Theme.tokens.glassSurface, Theme.tokens.canvasSurface,
                                                  Theme.tokens.detailsSurface][surface]
     readonly property real blurSigma: flat ? 0 : Theme.tokens.blurSigma

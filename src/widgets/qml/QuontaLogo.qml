@@ -20,7 +20,7 @@ Item {
 
     BoxShadow {
         color: root.dark ? Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.18)
-                         : Qt.rgba(0, 0, 0, 0.1)
+                         : Colors.shade(0.1)
         blur: root.dark ? 6 : 4
         spread: root.dark ? -1 : 0
         offsetY: root.dark ? 1 : 2
@@ -29,7 +29,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: root.radius
-        color: root.background !== undefined ? root.background : (root.dark ? "transparent" : "#1A1D24")
+        color: root.background !== undefined ? root.background : (root.dark ? "transparent" : Colors.darkTile)
         antialiasing: true
     }
     Image {

@@ -34,7 +34,7 @@ Item {
         transform: Translate { id: slide; y: frame.height }
 
         // Two shadows: a dark drop and an accent glow.
-        BoxShadow { color: Qt.rgba(0, 0, 0, 0.4); blur: 24; spread: -2; offsetY: 10; radius: 16 }
+        BoxShadow { color: Colors.shade(0.4); blur: 24; spread: -2; offsetY: 10; radius: 16 }
         BoxShadow {
             color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.2)
             blur: 12; spread: -4; offsetY: 4; radius: 16
@@ -49,7 +49,7 @@ Item {
             blurSigma: 20
             showAmbientGlow: true
             borderColor: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.6)
-            surfaceColor: root.theme.isDark ? Qt.rgba(0x15 / 255, 0x15 / 255, 0x15 / 255, 0.98) : Qt.rgba(1, 1, 1, 0.98)
+            surfaceColor: root.theme.isDark ? Colors.withAlpha(Colors.toastDark, 0.98) : Colors.light(0.98)
 
             Row {
                 id: row

@@ -71,7 +71,7 @@ Item {
             enabled: false // never takes the pointer
             width: Math.min(maxWidth, line.implicitWidth + 20 + (glyph.visible ? glyph.implicitWidth + 6 : 0))
             height: Math.max(line.height, glyph.implicitHeight) + 12
-            BoxShadow { color: Qt.rgba(0, 0, 0, 0.25); blur: 12; offsetY: 4; radius: 6 }
+            BoxShadow { color: Colors.shade(0.25); blur: 12; offsetY: 4; radius: 6 }
             Rectangle {
                 anchors.fill: parent
                 radius: 6
@@ -157,7 +157,7 @@ Item {
             }
         }
         background: Item {
-            BoxShadow { color: Qt.rgba(0, 0, 0, 0.25); blur: 12; offsetY: 4; radius: 6 }
+            BoxShadow { color: Colors.shade(0.25); blur: 12; offsetY: 4; radius: 6 }
             Rectangle {
                 anchors.fill: parent
                 radius: 6

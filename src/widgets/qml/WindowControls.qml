@@ -25,12 +25,12 @@ Row {
         property var action: null
         default property alias glyph: glyphHolder.data
         readonly property bool hovered: hover.hovered
-        readonly property color iconColor: isClose && hovered ? "white"
+        readonly property color iconColor: isClose && hovered ? Colors.white
             : Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, hovered ? 1.0 : 0.86)
         width: 46
         height: 40
         color: !hovered ? Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.035)
-            : isClose ? "#E81123" : Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.12)
+            : isClose ? Colors.windowClose : Qt.rgba(root.onSurface.r, root.onSurface.g, root.onSurface.b, 0.12)
         Item {
             id: glyphHolder
             width: 16

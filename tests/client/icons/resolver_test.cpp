@@ -1,6 +1,7 @@
 // The resolver: custom id decoding, the icon-folder containment of custom files, what an id
 // draws, and QuontaIcon's pixels for the tinted and full-colour cases.
 #include "features/icons/icon_resolver.h"
+#include "theme/quonta_motion.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,10 @@ class IconResolverTest : public QObject {
     QTemporaryDir m_dir;       // library root and, beside it, a folder outside the library
     QString m_root;
     QString m_outside;
+    // What this test's window hands its QML engine, as start-up does; made before the engine so
+    // they outlive its items.
+    IconResolver m_resolver{nullptr};
+    QuontaMotion m_motion{nullptr};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 
@@ -123,6 +128,8 @@ private slots:
         QVERIFY(QFile::link(icons() + QStringLiteral("/gone.png"), icons() + QStringLiteral("/dangling.png")));
 
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        quonta::provideToQml(m_engine, &m_resolver);
+        quonta::provideToQml(m_engine, &m_motion);
         QQmlComponent host(&m_engine);
         host.setData("import QtQuick\nWindow { width: 64; height: 64; color: 'white'; visible: true }",
                      QUrl(QStringLiteral("qrc:/test/Host.qml")));
@@ -131,7 +138,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    void init() { IconResolver::setLibraryRoot(m_root); }
+    void init() { m_resolver.setLibraryRoot(m_root); }
 
     void cleanup()
     {
@@ -238,7 +245,7 @@ private slots:
         QFETCH(bool, animated);
         QFETCH(bool, tinted);
         const QColor red(Qt::red);
-        const IconDrawing drawing = IconResolver::buildIcon(textOf(iconId), red, textOf(customPath));
+        const IconDrawing drawing = m_resolver.buildIcon(textOf(iconId), red, textOf(customPath));
         if (drawn.isEmpty()) {
             QCOMPARE(kindName(drawing.kind), QStringLiteral("glyph"));
             QCOMPARE(drawing.glyph, IconResolver::folderOutlined());
@@ -256,31 +263,31 @@ private slots:
     {
         // An absolute path is judged like any other: by where it really leads.
         const QColor red(Qt::red);
-        const IconDrawing out = IconResolver::buildIcon(QStringLiteral("custom:m:") + m_outside + "/elsewhere.png", red);
+        const IconDrawing out = m_resolver.buildIcon(QStringLiteral("custom:m:") + m_outside + "/elsewhere.png", red);
         QCOMPARE(out.glyph, IconResolver::folderOutlined());
-        const IconDrawing etc = IconResolver::buildIcon(QStringLiteral("custom:c:/etc/passwd"), red);
+        const IconDrawing etc = m_resolver.buildIcon(QStringLiteral("custom:c:/etc/passwd"), red);
         QCOMPARE(kindName(etc.kind), QStringLiteral("glyph"));
         QCOMPARE(etc.glyph, IconResolver::folderOutlined());
-        const IconDrawing in = IconResolver::buildIcon(QStringLiteral("custom:m:") + icons() + "/mask.png", red);
+        const IconDrawing in = m_resolver.buildIcon(QStringLiteral("custom:m:") + icons() + "/mask.png", red);
         QCOMPARE(kindName(in.kind), QStringLiteral("file"));
     }
 
     void withoutLibrary()
     {
-        IconResolver::setLibraryRoot(std::nullopt);
+        m_resolver.setLibraryRoot(std::nullopt);
         const QColor red(Qt::red);
         for (const QString &id : {QStringLiteral("custom:m:assets/icons/mask.png"), QStringLiteral("custom:c:assets/icons/missing.svg"),
                                   QStringLiteral("custom::assets/icons/mask.png")})
-            QCOMPARE(kindName(IconResolver::buildIcon(id, red).kind), QStringLiteral("nothing"));
-        QCOMPARE(kindName(IconResolver::buildIcon(std::nullopt, red, QStringLiteral("assets/icons/mask.png")).kind),
+            QCOMPARE(kindName(m_resolver.buildIcon(id, red).kind), QStringLiteral("nothing"));
+        QCOMPARE(kindName(m_resolver.buildIcon(std::nullopt, red, QStringLiteral("assets/icons/mask.png")).kind),
                  QStringLiteral("nothing"));
         // Built-in ids and a custom id without its second colon do not need the library.
-        QCOMPARE(kindName(IconResolver::buildIcon(QStringLiteral("material:star"), red).kind), QStringLiteral("glyph"));
-        QCOMPARE(kindName(IconResolver::buildIcon(QStringLiteral("fa:heart"), red).kind), QStringLiteral("fontAwesome"));
-        QCOMPARE(IconResolver::buildIcon(QStringLiteral("custom:m"), red).glyph, IconResolver::folderOutlined());
+        QCOMPARE(kindName(m_resolver.buildIcon(QStringLiteral("material:star"), red).kind), QStringLiteral("glyph"));
+        QCOMPARE(kindName(m_resolver.buildIcon(QStringLiteral("fa:heart"), red).kind), QStringLiteral("fontAwesome"));
+        QCOMPARE(m_resolver.buildIcon(QStringLiteral("custom:m"), red).glyph, IconResolver::folderOutlined());
         // An empty text is no library either.
-        IconResolver::setLibraryRoot(QString());
-        QCOMPARE(IconResolver::libraryRoot(), std::nullopt);
+        m_resolver.setLibraryRoot(QString());
+        QCOMPARE(m_resolver.libraryRoot(), std::nullopt);
     }
 
     void builtIns_data()
@@ -305,7 +312,7 @@ private slots:
         QFETCH(QString, iconId);
         QFETCH(QString, kind);
         QFETCH(uint, codePoint);
-        const IconDrawing drawing = IconResolver::buildIcon(textOf(iconId), std::nullopt);
+        const IconDrawing drawing = m_resolver.buildIcon(textOf(iconId), std::nullopt);
         QCOMPARE(kindName(drawing.kind), kind);
         QCOMPARE(drawing.glyph.codePoint, codePoint == 0 ? IconResolver::folderOutlined().codePoint : codePoint);
         QCOMPARE(drawing.glyph, codePoint == 0 ? IconResolver::folderOutlined() : IconResolver::resolve(textOf(iconId)));
@@ -314,13 +321,15 @@ private slots:
 
     void libraryRootProperty()
     {
-        IconResolver *resolver = IconResolver::instance();
-        QSignalSpy changed(resolver, &IconResolver::libraryRootChanged);
-        IconResolver::setLibraryRoot(m_root); // already set by init()
+        QSignalSpy changed(&m_resolver, &IconResolver::libraryRootChanged);
+        m_resolver.setLibraryRoot(m_root); // already set by init()
         QCOMPARE(changed.count(), 0);
-        QVERIFY(resolver->setProperty("libraryRoot", m_outside));
+        QVERIFY(m_resolver.setProperty("libraryRoot", m_outside));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(IconResolver::libraryRoot(), std::optional<QString>(m_outside));
+        QCOMPARE(m_resolver.libraryRoot(), std::optional<QString>(m_outside));
+        // Another window's resolver knows its own library only.
+        IconResolver other(nullptr);
+        QCOMPARE(other.libraryRoot(), std::nullopt);
     }
 
     // The item's pixels: a red mask over a half-blue PNG gives a red left half and nothing on
@@ -364,7 +373,7 @@ private slots:
         QQuickItem *custom = placeIcon("iconId: 'custom:m:assets/icons/mask.png'; color: 'red'");
         QVERIFY(custom);
         QCOMPARE(custom->property("kind").toString(), QStringLiteral("file"));
-        IconResolver::setLibraryRoot(std::nullopt);
+        m_resolver.setLibraryRoot(std::nullopt);
         QCOMPARE(custom->property("kind").toString(), QStringLiteral("nothing"));
         const QImage image = grab();
         QVERIFY(near(image.pixelColor(8, 16), Qt::white));

@@ -65,8 +65,7 @@ private slots:
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         Shell::instance()->setLibraryController(&m_libraries);
-        quonta::waitFor(setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
-        Localization::instance()->apply(QStringLiteral("en"));
+        quonta::waitFor(api::setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
     }
 
     void cleanup() { QmlDialog::setResponder({}); }
@@ -91,9 +90,9 @@ private slots:
         const QString path = quonta::waitFor(LibraryOperations::createNewLibrary(themeId, typed, m_parent.path()));
         QCOMPARE(QFileInfo(path).fileName(), folder);
         QVERIFY(QFileInfo(path + QStringLiteral("/quonta_library.db")).isFile());
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), path);
-        QVERIFY(quonta::waitFor(getKnownLibraries()).contains(path));
-        QCOMPARE(quonta::waitFor(getSetting(QStringLiteral("current_theme_id"))), std::optional<QString>(themeId));
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), path);
+        QVERIFY(quonta::waitFor(api::getKnownLibraries()).contains(path));
+        QCOMPARE(quonta::waitFor(api::getSetting(QStringLiteral("current_theme_id"))), std::optional<QString>(themeId));
     }
 
     void createFailures_data()
@@ -113,12 +112,12 @@ private slots:
         QFETCH(QString, parent);
         QFETCH(QString, error);
         const QString where = parent == QLatin1String("<parent>") ? m_parent.path() : parent;
-        const QString before = quonta::waitFor(getCurrentLibrary());
+        const QString before = quonta::waitFor(api::getCurrentLibrary());
         QCOMPARE(failureOf([](QString n, QString p) -> QCoro::Task<void> {
                      co_await LibraryOperations::createNewLibrary(QStringLiteral("quonta_dark"), n, p);
                  }(name, where)),
                  error);
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), before);
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), before);
     }
 
     // The create step asks for a parent first, then reports the library to the coordinator.
@@ -142,7 +141,7 @@ private slots:
         QCOMPARE(coordinator.step(), OnboardingStep::complete);
         QCOMPARE(selections.count(), 1);
         QVERIFY(controller.creating());
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), QDir(parent.path()).filePath(QStringLiteral("Holiday.quonta")));
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), QDir(parent.path()).filePath(QStringLiteral("Holiday.quonta")));
     }
 
     // A failed create brings the form back with the reason in the user's words (never the
@@ -197,8 +196,8 @@ private slots:
         QDir(root.path()).mkpath(QStringLiteral("Pictures"));
         QDir(root.path()).mkpath(QStringLiteral("Old.QUONTA"));
         QDir(root.path()).mkpath(QStringLiteral("Empty.quonta"));
-        const QString good = quonta::waitFor(createLibrary(QStringLiteral("Good.quonta"), root.path()));
-        quonta::waitFor(::loadLibrary(quonta::waitFor(getKnownLibraries()).constFirst()));
+        const QString good = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Good.quonta"), .parentDir = root.path()}));
+        quonta::waitFor(api::loadLibrary(quonta::waitFor(api::getKnownLibraries()).constFirst()));
 
         answerDialogs(QStringLiteral("FolderPickerDialog"), chosen.isEmpty() ? QVariant() : QVariant(QDir(root.path()).filePath(chosen)));
         OnboardingCoordinator coordinator;
@@ -212,14 +211,18 @@ private slots:
         QCOMPARE(controller.errorText(), QString(error).replace(QStringLiteral("<root>"), root.path()));
         QCOMPARE(coordinator.step(), step);
         if (step == OnboardingStep::complete)
-            QCOMPARE(quonta::waitFor(getCurrentLibrary()), good);
+            QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), good);
     }
 
     // The manifest chooser hands the file on; the Eagle conversion this engine lacks is a clear
     // message in the user's language, leaves the hand-over alone and no manifest folder behind.
     void migrateStep()
     {
+        // The window's language, as onboarding reaches it through its coordinator.
+        Localization localization(nullptr);
+        localization.apply(QStringLiteral("en"));
         OnboardingCoordinator coordinator;
+        coordinator.setLocalization(&localization);
         coordinator.migrate();
         {
             MigrateLibraryController controller;
@@ -237,7 +240,7 @@ private slots:
         QTemporaryDir eagle;
         const QStringList foldersBefore = migrationFolders();
         for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-            Localization::instance()->apply(language);
+            localization.apply(language);
             MigrateLibraryController controller;
             controller.setCoordinator(&coordinator);
             QSignalSpy failed(&controller, &MigrateLibraryController::failed);
@@ -249,7 +252,6 @@ private slots:
                                                       : QStringLiteral("Cette version de Quonta ne sait pas encore le faire."));
             QCOMPARE(controller.step(), MigrateStep::selectApp);
         }
-        Localization::instance()->apply(QStringLiteral("en"));
         QCOMPARE(coordinator.step(), OnboardingStep::migrate);
         QCOMPARE(coordinator.suggestedLibraryName(), QStringLiteral("archive"));
         QCOMPARE(migrationFolders(), foldersBefore);

@@ -9,9 +9,13 @@
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
 #include "onboarding_coordinator.h"
+#include "routing/app_router.h"
 #include "theme/theme_fonts.h"
+#include "features/icons/icon_resolver.h"
+#include "ui/onboarding_palette.h"
 #include "ui/step_controllers.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/window_ui.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -51,6 +55,12 @@ QPoint centreOf(QQuickItem *item)
 class OnboardingSmokeTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_appData;
+    // What start-up hands a window's QML engine, made before the engine.
+    WindowUi m_ui{WindowUi::Dependencies{}};
+    IconResolver m_icons{nullptr};
+    PlatformAppearance m_appearance{nullptr};
+    // The window's router, whose root overlay onboarding's dialogs use.
+    AppRouter m_router{[]() -> QCoro::Task<DesktopReleaseFeatureVisibility> { co_return DesktopReleaseFeatureVisibility{}; }};
     QQmlEngine m_engine;
 
     struct Screen {
@@ -104,7 +114,7 @@ class OnboardingSmokeTest : public QObject {
             return;
         QTest::qWait(1500); // entrances and cross-fades settle first
         QDir().mkpath(folder);
-        s.window->grabWindow().save(QStringLiteral("%1/onboarding-%2-%3.png").arg(folder, name, Localization::instance()->localeName()));
+        s.window->grabWindow().save(QStringLiteral("%1/onboarding-%2-%3.png").arg(folder, name, m_ui.localization()->localeName()));
     }
 
 private slots:
@@ -112,9 +122,13 @@ private slots:
     {
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
+        quonta::provideToQml(m_engine, &m_icons);
+        quonta::provideToQml(m_engine, &m_appearance);
+        quonta::provideToQml(m_engine, &m_router);
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
+        quonta::waitFor(api::setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
     }
 
     void cleanup() { QmlDialog::setResponder({}); }
@@ -131,7 +145,7 @@ private slots:
     void createALibraryEndToEnd()
     {
         QFETCH(QString, language);
-        Localization::instance()->apply(language);
+        m_ui.localization()->apply(language);
         QTemporaryDir parent;
         QmlDialog::setResponder([&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
             if (type == QLatin1String("FolderPickerDialog"))
@@ -155,7 +169,7 @@ private slots:
 
         QQuickItem *nameField = nullptr;
         QTRY_VERIFY((nameField = find(s, "libraryNameField")) != nullptr);
-        QCOMPARE(nameField->property("text").toString(), Localization::instance()->current().onboardingDefaultLibraryName());
+        QCOMPARE(nameField->property("text").toString(), m_ui.localization()->current().onboardingDefaultLibraryName());
         shoot(s, QStringLiteral("2-create"));
         nameField->setProperty("text", QStringLiteral("Field Notes"));
         click(s, find(s, "vibeHeader"));
@@ -175,8 +189,8 @@ private slots:
         shoot(s, QStringLiteral("6-complete"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         const QString library = QDir(parent.path()).filePath(QStringLiteral("Field Notes.quonta"));
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), library);
-        QCOMPARE(quonta::waitFor(getSetting(QStringLiteral("current_theme_id"))), std::optional<QString>(QStringLiteral("frost_blue")));
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), library);
+        QCOMPARE(quonta::waitFor(api::getSetting(QStringLiteral("current_theme_id"))), std::optional<QString>(QStringLiteral("frost_blue")));
     }
 
     // The open step's panel for a folder that is not a library, and the migrate step with the
@@ -189,7 +203,7 @@ private slots:
     void openAndMigrateShowTheirErrors()
     {
         QFETCH(QString, language);
-        Localization::instance()->apply(language);
+        m_ui.localization()->apply(language);
         QTemporaryDir plain;
         QmlDialog::setResponder([&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
             if (type == QLatin1String("FolderPickerDialog"))
@@ -203,7 +217,7 @@ private slots:
         s.coordinator->openLibrary();
         QQuickItem *errorText = nullptr;
         QTRY_VERIFY((errorText = find(s, "openErrorText")) != nullptr);
-        QCOMPARE(errorText->property("text").toString(), Localization::instance()->current().onboardingNotALibraryFolder());
+        QCOMPARE(errorText->property("text").toString(), m_ui.localization()->current().onboardingNotALibraryFolder());
         QVERIFY(find(s, "openLibraryPanel"));
         shoot(s, QStringLiteral("4-open-error"));
         click(s, find(s, "cancelButton"));

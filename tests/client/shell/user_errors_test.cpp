@@ -11,7 +11,6 @@ class UserErrorsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Localization::instance()->apply(QStringLiteral("en")); }
 
     void rawTextsBecomeMessages_data()
     {
@@ -58,8 +57,9 @@ private slots:
         QCOMPARE(userErrorKey(error), key);
         QStringList seen;
         for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-            Localization::instance()->apply(language);
-            const QString message = userErrorMessage(error, "test");
+            Localization localization(nullptr);
+            localization.apply(language);
+            const QString message = userErrorMessage(localization.current(), error, "test");
             QVERIFY(!message.isEmpty());
             QVERIFY2(!message.contains(QLatin1String("/x/")) && !message.contains(QLatin1String("Bad state"))
                          && !message.contains(QLatin1String("Exception")) && !message.contains(QLatin1String("engine")),

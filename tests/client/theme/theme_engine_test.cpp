@@ -24,8 +24,8 @@ private slots:
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
-        quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_libraries.path()));
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("First.quonta"), .parentDir = m_libraries.path()}));
     }
 
     void followsTheOpenLibrary()
@@ -35,8 +35,9 @@ private slots:
         quonta::waitFor(settings.setSetting(QStringLiteral("theme_accent_color"), QStringLiteral("4294901760")));
 
         AppScope scope;
-        ThemeNotifier *notifier = installThemeProvider(scope);
-        Theme *theme = Theme::instance();
+        Theme windowTheme(nullptr);
+        Theme *theme = &windowTheme;
+        ThemeNotifier *notifier = installThemeProvider(scope, windowTheme);
         QCOMPARE(theme->notifier(), notifier);
         QSignalSpy loaded(notifier, &ThemeNotifier::loadFinished);
 
@@ -59,10 +60,10 @@ private slots:
         QTRY_COMPARE(quonta::waitFor(settings.getSetting(QStringLiteral("theme_accent_color"))), std::nullopt);
 
         // Another library has its own look: the default until it stores one.
-        quonta::waitFor(createLibrary(QStringLiteral("Second.quonta"), m_libraries.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Second.quonta"), .parentDir = m_libraries.path()}));
         scope.resetForLibrarySwitch();
         QTRY_COMPARE(loaded.count(), 2);
-        QCOMPARE(notifier->libraryPath(), quonta::waitFor(getCurrentLibrary()));
+        QCOMPARE(notifier->libraryPath(), quonta::waitFor(api::getCurrentLibrary()));
         QCOMPARE(theme->current(), ThemeNotifier::defaultTheme());
     }
 };

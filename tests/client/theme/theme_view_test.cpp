@@ -100,8 +100,9 @@ private slots:
         auto store = std::make_shared<FakeThemeSettings>();
         store->values.insert(QStringLiteral("current_theme_id"), QStringLiteral("deep_blue"));
         ThemeNotifier notifier(store);
-        Theme *theme = Theme::instance();
-        theme->setNotifier(&notifier);
+        // The window's theme, as start-up makes it and hands it to QML.
+        Theme windowTheme(&notifier);
+        Theme *theme = &windowTheme;
         QSignalSpy loaded(&notifier, &ThemeNotifier::loadFinished);
         notifier.setLibraryPath(QStringLiteral("/libraries/a.quonta"));
         QTRY_COMPARE(loaded.count(), 1);
@@ -109,6 +110,7 @@ private slots:
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
+        quonta::provideToQml(engine, theme);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick

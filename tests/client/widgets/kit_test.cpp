@@ -1,6 +1,7 @@
 // Hoverable, buttons, tooltip, the two dialogs and the window controls in a real offscreen window.
 #include "theme/theme.h"
 #include "theme/theme_fonts.h"
+#include "widgets/window_ui.h"
 
 #include <QDir>
 #include <QPointer>
@@ -47,6 +48,8 @@ QPoint centreOf(QQuickItem *item)
 
 class KitTest : public QObject {
     Q_OBJECT
+    // The window's theme and the rest behind the QML singletons, made before the engine.
+    WindowUi m_ui{WindowUi::Dependencies{}};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_stage = nullptr;
@@ -104,6 +107,7 @@ private slots:
     {
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
         QQmlComponent host(&m_engine);
         host.setData(piece("host"), QUrl(QStringLiteral("qrc:/test/Host.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
@@ -192,7 +196,7 @@ private slots:
         QFETCH(int, border);
         QQuickItem *button = place(QByteArray(piece("button")).replace("VARIANT", variant.toUtf8()));
         QVERIFY(button);
-        const QVariant scheme = QVariant::fromValue(Theme::instance()->colorScheme());
+        const QVariant scheme = QVariant::fromValue(m_ui.theme()->colorScheme());
         auto schemeColor = [&](const QString &name) {
             const QMetaObject &meta = ThemeColorScheme::staticMetaObject;
             const QMetaProperty p = meta.property(meta.indexOfProperty(name.toUtf8()));
@@ -281,7 +285,7 @@ private slots:
         QVERIFY(confirm && cancel);
         // Destructive unless told otherwise, and "Cancel" whatever the language.
         auto *face = confirm->findChild<QQuickItem *>(QStringLiteral("buttonFace"));
-        QVERIFY(sameColor(colorOf(face), Theme::instance()->colorScheme().error));
+        QVERIFY(sameColor(colorOf(face), m_ui.theme()->colorScheme().error));
         QCOMPARE(cancel->property("label").toString(), QStringLiteral("Cancel"));
         if (how == QLatin1String("confirm")) {
             QTest::mouseMove(m_window.get(), centreOf(confirm));
@@ -315,7 +319,7 @@ private slots:
         QMetaObject::invokeMethod(dialog, "open");
         auto *confirm = dialog->findChild<QQuickItem *>(QStringLiteral("confirmButton"));
         auto *face = confirm->findChild<QQuickItem *>(QStringLiteral("buttonFace"));
-        QVERIFY(sameColor(colorOf(face), Theme::instance()->colorScheme().primary));
+        QVERIFY(sameColor(colorOf(face), m_ui.theme()->colorScheme().primary));
         QMetaObject::invokeMethod(dialog, "close");
     }
 
@@ -403,7 +407,7 @@ private slots:
         QCOMPARE(colorOf(close, "iconColor"), QColor(Qt::white));
         shoot(QStringLiteral("window-controls-close-hovered"));
         QTest::mouseMove(m_window.get(), centreOf(maximise));
-        const QColor onSurface = Theme::instance()->colorScheme().onSurface;
+        const QColor onSurface = m_ui.theme()->colorScheme().onSurface;
         QTRY_VERIFY(sameColor(colorOf(maximise), withAlpha(onSurface, 0.12)));
         QVERIFY(sameColor(colorOf(close), withAlpha(onSurface, 0.035)));
 

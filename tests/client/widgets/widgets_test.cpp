@@ -8,6 +8,7 @@
 #include "widgets/backdrop_region.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_drag_area.h"
+#include "widgets/window_ui.h"
 
 #include "support/settled.h"
 
@@ -39,6 +40,8 @@ QString localPath(const QVariant &url) { return url.toUrl().toLocalFile(); }
 class WidgetsTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_config;
+    // The window's theme and the rest behind the QML singletons, made before the engine.
+    WindowUi m_ui{WindowUi::Dependencies{}};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_overlay = nullptr;
@@ -64,6 +67,7 @@ private slots:
         PreferencesStore::setDefaultFilePath(m_config.filePath(QStringLiteral("preferences.json")));
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
         QQmlComponent host(&m_engine);
         host.setData(R"(
             import QtQuick

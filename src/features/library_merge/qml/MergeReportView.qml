@@ -26,7 +26,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             codePoint: 0xe86c
             size: 52
-            color: "#4CAF50"
+            color: Colors.success
         }
         Text {
             objectName: "reportTitle"

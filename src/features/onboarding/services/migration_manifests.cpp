@@ -1,5 +1,6 @@
 #include "services/migration_manifests.h"
 
+#include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 
 #include <QDateTime>
@@ -18,14 +19,19 @@ bool inside(const QTemporaryDir &folder, const QString &path)
 
 } // namespace
 
-MigrationManifests &MigrationManifests::instance()
+MigrationManifests &MigrationManifests::of(AppScope &scope)
 {
-    // Destroyed at exit, which removes whatever is still kept.
-    static MigrationManifests shared;
-    return shared;
+    if (auto *existing = scope.findChild<MigrationManifests *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    // Destroyed with the scope, which removes whatever is still kept.
+    return *new MigrationManifests(&scope);
 }
 
-MigrationManifests::MigrationManifests() = default;
+MigrationManifests::MigrationManifests(QObject *parent)
+    : QObject(parent)
+{
+}
+
 MigrationManifests::~MigrationManifests() = default;
 
 QString MigrationManifests::create()

@@ -1,21 +1,26 @@
 // Manifests converted from another application's library wait here until they are imported.
 // Each lies alone in a folder only this user can open, made fresh for it under the temporary
 // directory, so no other account can read the library's paths or swap the file, and each folder
-// goes away when its manifest is no longer wanted, or when the process ends.
+// goes away when its manifest is no longer wanted, or with the window's scope that keeps them (a
+// pending manifest outlives onboarding until the review after it has read it).
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class AppScope;
 class QTemporaryDir;
 
-class MigrationManifests {
+class MigrationManifests : public QObject {
+    Q_OBJECT
 public:
-    static MigrationManifests &instance();
+    // The window's set: a child of its scope, made on first use.
+    static MigrationManifests &of(AppScope &scope);
 
-    MigrationManifests();
-    ~MigrationManifests();
+    explicit MigrationManifests(QObject *parent = nullptr);
+    ~MigrationManifests() override;
 
     // A path for a new manifest ("eagle_import_<ms since the epoch>.qimport") in a new private
     // folder. Throws AppException when no folder can be made.

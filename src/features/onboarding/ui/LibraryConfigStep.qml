@@ -89,7 +89,7 @@ Item {
             blurSigma: 12
             showAmbientGlow: true
             surfaceColor: step.alpha(step.pScheme.surface, GraphicsInfo.api === GraphicsInfo.Software ? 0.97 : 0.86)
-            borderColor: step.alpha(step.dark ? Qt.rgba(1, 1, 1, 1) : Qt.rgba(0, 0, 0, 1), step.dark ? 0.12 : 0.1)
+            borderColor: step.alpha(step.dark ? Colors.light(1) : Colors.shade(1), step.dark ? 0.12 : 0.1)
             glowColor: step.alpha(step.accent, 0.24)
             blurSource: step.backdrop
 
@@ -329,7 +329,7 @@ Item {
                                     radius: 20
                                     color: selected ? step.accent : step.alpha(step.inputIdle, 0.5)
                                     border.width: 2
-                                    border.color: selected ? Qt.rgba(1, 1, 1, 0x3D / 255) : "transparent"
+                                    border.color: selected ? Colors.light(0x3D / 255) : "transparent"
                                     Behavior on color { ColorAnimation { duration: QuontaMotion.durationOf(200) } }
                                     Column {
                                         id: cardColumn
@@ -339,12 +339,12 @@ Item {
                                             anchors.horizontalCenter: parent.horizontalCenter
                                             iconId: "ui:" + vibeCard.modelData.icon
                                             size: 28
-                                            color: vibeCard.selected ? "white" : step.secondaryText
+                                            color: vibeCard.selected ? Colors.white : step.secondaryText
                                         }
                                         Text {
                                             anchors.horizontalCenter: parent.horizontalCenter
                                             text: step.texts.text(vibeCard.modelData.label)
-                                            color: vibeCard.selected ? "white" : step.secondaryText
+                                            color: vibeCard.selected ? Colors.white : step.secondaryText
                                             font.family: Typography.family
                                             font.pixelSize: Typography.bodyLarge
                                             font.weight: 700
@@ -381,7 +381,7 @@ Item {
                                 height: 44
                                 CircleShadow {
                                     diameter: 44
-                                    color: Qt.rgba(0, 0, 0, 0.05)
+                                    color: Colors.shade(0.05)
                                     offsetY: 2
                                     blur: 4
                                 }
@@ -408,14 +408,14 @@ Item {
                                     antialiasing: true
                                     border.width: swatch.selected ? 3 : 1.5
                                     border.color: swatch.selected ? step.accent
-                                        : step.dark ? Qt.rgba(1, 1, 1, 0.15) : Qt.rgba(0, 0, 0, 0.08)
+                                        : step.dark ? Colors.light(0.15) : Colors.shade(0.08)
                                 }
                                 QuontaIcon {
                                     anchors.centerIn: parent
                                     visible: swatch.selected
                                     iconId: "ui:check"
                                     size: 22
-                                    color: swatch.modelData.isDark ? "white" : Qt.rgba(0, 0, 0, 0xDD / 255)
+                                    color: swatch.modelData.isDark ? Colors.white : Colors.shade(0xDD / 255)
                                 }
                                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                                 TapHandler { onTapped: step.updateTheme(swatch.modelData.id) }
@@ -467,14 +467,14 @@ Item {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 16
-                                color: "white"
+                                color: Colors.white
                                 opacity: createButton.enabledNow && createHover.hovered ? 0.1 : 0
                             }
                         }
                         Text {
                             anchors.centerIn: parent
                             text: step.texts.text("onboardingCreateLibrary")
-                            color: "white"
+                            color: Colors.white
                             font.family: Typography.family
                             font.pixelSize: Typography.title
                             font.weight: 700

@@ -1,5 +1,6 @@
 import QtQuick
 import Quonta.Widgets
+import Quonta.Theme
 
 // One sample picture of the living vault: it rises from below into place, spreads sideways and
 // turns as its progress goes from 0 to 1.
@@ -50,7 +51,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 24
-        color: card.dark ? "#1A1D24" : "#F2F2F2"
+        color: card.dark ? Colors.darkTile : Colors.lightTile
         antialiasing: true
     }
     // The picture, scaled to cover the card and cut to its rounded corners. Painted once per
@@ -87,7 +88,7 @@ Item {
         color: "transparent"
         antialiasing: true
         border.width: card.focal ? 1.2 : 0.8
-        border.color: card.dark ? Qt.rgba(1, 1, 1, card.focal ? 0.22 : 0.13)
-                                : Qt.rgba(1, 1, 1, card.focal ? 0.92 : 0.72)
+        border.color: card.dark ? Colors.light(card.focal ? 0.22 : 0.13)
+                                : Colors.light(card.focal ? 0.92 : 0.72)
     }
 }

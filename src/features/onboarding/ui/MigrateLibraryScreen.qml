@@ -101,8 +101,8 @@ Item {
 
                 Repeater {
                     model: [
-                        { key: "qimport", title: "onboardingQimportSource", icon: "data_object", colour: "#FFB300" },
-                        { key: "eagle", title: "onboardingEagleSource", icon: "image", colour: "#42A5F5" }
+                        { key: "qimport", title: "onboardingQimportSource", icon: "data_object", colour: Colors.importManifest },
+                        { key: "eagle", title: "onboardingEagleSource", icon: "image", colour: Colors.importOtherApp }
                     ]
                     Item {
                         id: source

@@ -1,4 +1,5 @@
 import QtQuick
+import Quonta.Theme
 
 // An indeterminate circular progress indicator: an arc that grows, shrinks and turns.
 Canvas {
@@ -6,7 +7,7 @@ Canvas {
 
     property real size: 30
     property real strokeWidth: 3
-    property color color: "white"
+    property color color: Colors.white
     property real phase // 0..1 over one turn, driven by the animation below
 
     width: size

@@ -20,7 +20,7 @@ Rectangle {
     width: Math.min(parent.width - 48, label.implicitWidth + 48)
     height: label.implicitHeight + 28
     radius: 8
-    color: scheme.isDark ? "#E6E1E5" : "#313033"
+    color: scheme.isDark ? Colors.inverseSurfaceDark : Colors.inverseSurfaceLight
     opacity: 0
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -30,7 +30,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, toast.parent ? toast.parent.width - 96 : implicitWidth)
         wrapMode: Text.Wrap
-        color: toast.scheme.isDark ? "#313033" : "#F4EFF4"
+        color: toast.scheme.isDark ? Colors.inverseOnSurfaceDark : Colors.inverseOnSurfaceLight
         font.family: Typography.family
         font.pixelSize: Typography.bodyLarge
     }

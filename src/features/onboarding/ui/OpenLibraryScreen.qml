@@ -72,16 +72,16 @@ Item {
                 width: parent.width
                 height: visible ? Math.max(48, errorText.implicitHeight + 28) : 0
                 radius: 16
-                color: Qt.rgba(0xF4 / 255, 0x43 / 255, 0x36 / 255, 0.05)
+                color: Colors.withAlpha(Colors.danger, 0.05)
                 border.width: 1
-                border.color: Qt.rgba(0xF4 / 255, 0x43 / 255, 0x36 / 255, 0.1)
+                border.color: Colors.withAlpha(Colors.danger, 0.1)
                 QuontaIcon {
                     id: errorIcon
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
                     iconId: "ui:error_outline"
                     size: 20
-                    color: "#E53935"
+                    color: Colors.dangerStrong
                 }
                 Text {
                     id: errorText
@@ -93,7 +93,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
                     text: controller.errorText
-                    color: "#D32F2F"
+                    color: Colors.dangerText
                     font.family: Typography.family
                     font.pixelSize: Typography.body
                     font.weight: 500

@@ -62,7 +62,7 @@ GlassModalContainer {
 
         Reveal {
             start: 0.08; end: 0.42
-            QuontaLogo { size: 68; padding: 9; radius: 19; background: "#1A1D24" }
+            QuontaLogo { size: 68; padding: 9; radius: 19; background: Colors.darkTile }
         }
         Item { width: 1; height: 22 }
         Reveal {

@@ -171,27 +171,13 @@ const QString kColorSchemeKey = QStringLiteral("color-scheme");
 
 } // namespace
 
-PlatformAppearance::PlatformAppearance(QObject *parent)
+PlatformAppearance::PlatformAppearance(DesktopSettingsPortal *portal, QObject *parent)
     : QObject(parent)
 {
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
     m_dark = window.lightnessF() < 0.5;
-    watchDesktop();
-}
-
-PlatformAppearance *PlatformAppearance::instance()
-{
-    static QPointer<PlatformAppearance> shared;
-    if (!shared)
-        shared = new PlatformAppearance(nullptr);
-    return shared;
-}
-
-PlatformAppearance *PlatformAppearance::create(QQmlEngine *, QJSEngine *)
-{
-    PlatformAppearance *appearance = instance();
-    QJSEngine::setObjectOwnership(appearance, QJSEngine::CppOwnership);
-    return appearance;
+    if (portal)
+        watchDesktop(*portal);
 }
 
 void PlatformAppearance::setDark(bool dark)
@@ -202,14 +188,13 @@ void PlatformAppearance::setDark(bool dark)
     emit darkChanged();
 }
 
-void PlatformAppearance::watchDesktop()
+void PlatformAppearance::watchDesktop(DesktopSettingsPortal &portal)
 {
-    DesktopSettingsPortal *portal = DesktopSettingsPortal::instance();
-    connect(portal, &DesktopSettingsPortal::settingChanged, this, [this](const QString &group, const QString &key, const QVariant &value) {
+    connect(&portal, &DesktopSettingsPortal::settingChanged, this, [this](const QString &group, const QString &key, const QVariant &value) {
         if (group == kAppearanceGroup && key == kColorSchemeKey)
             apply(value);
     });
-    portal->watch(kAppearanceGroup, kColorSchemeKey);
+    portal.watch(kAppearanceGroup, kColorSchemeKey);
 }
 
 void PlatformAppearance::apply(const QVariant &value)

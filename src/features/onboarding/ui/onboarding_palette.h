@@ -3,10 +3,13 @@
 // first screens look at home whatever theme the library later picks.
 #pragma once
 
+#include "core/utils/qml_facade.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class DesktopSettingsPortal;
 class QJSEngine;
 class QQmlEngine;
 
@@ -67,17 +70,17 @@ private:
 };
 
 // Whether the desktop prefers dark windows: the settings portal's "color-scheme" (GNOME, KDE,
-// …), followed live; without one, the brightness of the platform's window colour.
+// …), followed live; without one, the brightness of the platform's window colour. The window's
+// composition root makes it and hands it to QML with quonta::provideToQml.
 class PlatformAppearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
 public:
-    // No default argument: QML takes the process's instance from create().
-    explicit PlatformAppearance(QObject *parent);
-    static PlatformAppearance *instance();
-    static PlatformAppearance *create(QQmlEngine *, QJSEngine *);
+    // Follows `portal` when there is one; otherwise only the platform's window colour counts.
+    explicit PlatformAppearance(DesktopSettingsPortal *portal, QObject *parent = nullptr);
+    static PlatformAppearance *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<PlatformAppearance>(engine); }
 
     bool dark() const { return m_dark; }
     void setDark(bool dark);
@@ -86,7 +89,7 @@ signals:
     void darkChanged();
 
 private:
-    void watchDesktop();
+    void watchDesktop(DesktopSettingsPortal &portal);
     void apply(const QVariant &value);
 
     bool m_dark = false;

@@ -17,15 +17,6 @@
 
 Q_LOGGING_CATEGORY(lcOnboarding, "quonta.onboarding")
 
-namespace {
-
-const AppLocalizations &texts()
-{
-    return Localization::instance()->current();
-}
-
-} // namespace
-
 // ---- shared
 
 void OnboardingStepController::setCoordinator(OnboardingCoordinator *coordinator)
@@ -34,6 +25,12 @@ void OnboardingStepController::setCoordinator(OnboardingCoordinator *coordinator
         return;
     m_coordinator = coordinator;
     emit coordinatorChanged();
+}
+
+const AppLocalizations &OnboardingStepController::texts() const
+{
+    const Localization *localization = m_coordinator ? m_coordinator->localization() : nullptr;
+    return localization ? localization->current() : Localization::textsFor(this);
 }
 
 void OnboardingStepController::setError(const QString &text)
@@ -88,7 +85,7 @@ QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
         if (!self)
             co_return;
         m_creating = false;
-        setError(userErrorMessage(e, "Creating a library failed"));
+        setError(userErrorMessage(texts(), e, "Creating a library failed"));
     }
 }
 
@@ -104,10 +101,10 @@ QCoro::Task<void> OpenLibraryController::pickFolder()
     QPointer<OpenLibraryController> self(this);
     std::optional<QString> chosen;
     try {
-        chosen = co_await QuontaLibraryPickerService::pickExistingLibraryPath();
+        chosen = co_await QuontaLibraryPickerService::pickExistingLibraryPath(texts().libraryPickExistingTitle());
     } catch (const std::exception &e) {
         if (self)
-            setError(userErrorMessage(e, "The folder chooser failed"));
+            setError(userErrorMessage(texts(), e, "The folder chooser failed"));
         co_return;
     }
     if (!self)
@@ -145,7 +142,7 @@ QCoro::Task<void> OpenLibraryController::loadLibrary(QString path)
         if (!self)
             co_return;
         m_loading = false;
-        setError(userErrorMessage(e, "Opening a library failed"));
+        setError(userErrorMessage(texts(), e, "Opening a library failed"));
     }
 }
 
@@ -177,7 +174,7 @@ void MigrateLibraryController::setStep(MigrateStep step)
 void MigrateLibraryController::fail(const std::exception &error)
 {
     // In the user's language, conversions this engine does not have yet included.
-    const QString text = userErrorMessage(error, "Migration failed");
+    const QString text = userErrorMessage(texts(), error, "Migration failed");
     setStep(MigrateStep::selectApp);
     emit failed(text);
 }
@@ -195,7 +192,7 @@ QCoro::Task<void> MigrateLibraryController::importManifest()
     if (!m_coordinator)
         co_return;
     // Neither read nor checked here: the review after onboarding does that.
-    MigrationManifests::instance().release(m_coordinator->pendingManifestPath());
+    m_coordinator->manifests().release(m_coordinator->pendingManifestPath());
     m_coordinator->setSuggestedLibraryName(suggestedNameForManifest(manifest));
     m_coordinator->setPendingManifestPath(manifest);
     m_coordinator->continueToCreate();
@@ -208,24 +205,31 @@ QCoro::Task<void> MigrateLibraryController::importEagleLibrary()
     if (!self || !folder)
         co_return;
     setStep(MigrateStep::loading);
+    if (!m_coordinator)
+        co_return;
+    // Held across the conversion: the set outlives this step when the coordinator goes.
+    QPointer<MigrationManifests> manifests(&m_coordinator->manifests());
     QString manifest;
     try {
-        manifest = MigrationManifests::instance().create();
-        co_await ::generateEagleQimport(*folder, manifest);
+        manifest = manifests->create();
+        auto convert = api::generateEagleQimport({.eagleLibraryPath = *folder, .outputManifestPath = manifest});
+        co_await convert;
     } catch (const std::exception &e) {
-        MigrationManifests::instance().release(manifest);
+        if (manifests)
+            manifests->release(manifest);
         if (self)
             fail(e);
         co_return;
     }
-    if (!self || !m_coordinator) {
-        MigrationManifests::instance().release(manifest);
+    if (!self || !m_coordinator || !manifests) {
+        if (manifests)
+            manifests->release(manifest);
         co_return;
     }
     // A manifest converted earlier in this onboarding is replaced by this one.
     const QString previous = m_coordinator->pendingManifestPath();
     if (previous != manifest)
-        MigrationManifests::instance().release(previous);
+        manifests->release(previous);
     m_coordinator->setSuggestedLibraryName(suggestedNameForEagleFolder(*folder));
     m_coordinator->setPendingManifestPath(manifest);
     m_coordinator->continueToCreate();

@@ -11,6 +11,8 @@
 
 #include "onboarding_coordinator.h"
 
+class AppLocalizations;
+
 class OnboardingStepController : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -28,6 +30,8 @@ signals:
 
 protected:
     void setError(const QString &text);
+    // The window's language: the coordinator's.
+    const AppLocalizations &texts() const;
 
     QPointer<OnboardingCoordinator> m_coordinator;
     QString m_error;
