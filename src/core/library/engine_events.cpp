@@ -11,6 +11,7 @@
 #include "core/utils/app_exception.h"
 #include "bridge/engine_stream.h"
 #include "bridge/wire_codec.h"
+#include "core/lifecycle/desktop_lifecycle_model.h"
 #include "engine_codec.h"
 
 #include <QLoggingCategory>
@@ -22,7 +23,7 @@ EngineEventStream::EngineEventStream(std::function<WindowService *()> windowServ
     : QObject(parent), m_windowService(std::move(windowService))
 {
     if (!m_windowService)
-        m_windowService = [] { return WindowService::instance(); };
+        m_windowService = [] { return static_cast<WindowService *>(nullptr); };
 }
 
 EngineEventStream::~EngineEventStream()
@@ -80,17 +81,45 @@ QCoro::Task<void> EngineEventStream::drain()
     m_draining = false;
 }
 
+namespace {
+
+// The message a window event carries for this process's window roles; none for library events
+// and for a window event without a library.
+std::optional<WindowProcessMessage> windowMessageOf(const EngineEvent &event)
+{
+    using Kind = WindowProcessMessage::Kind;
+    auto forLibrary = [](Kind kind, const QString &libraryId) -> std::optional<WindowProcessMessage> {
+        if (libraryId.trimmed().isEmpty())
+            return std::nullopt;
+        WindowProcessMessage message;
+        message.kind = kind;
+        message.libraryId = libraryId;
+        return message;
+    };
+    return event.visit(
+        [&](const EngineEvent_RESTORE_WINDOW &e) { return forLibrary(Kind::restoreWindow, e.library_id); },
+        [&](const EngineEvent_HANDOFF_LIBRARY_WINDOW &e) { return forLibrary(Kind::handoffLibraryWindow, e.library_id); },
+        [&](const EngineEvent_LIBRARY_ACTIVATED &e) { return forLibrary(Kind::libraryActivated, e.library_id); },
+        [](const EngineEvent_GLOBAL_QUIT &e) -> std::optional<WindowProcessMessage> {
+            WindowProcessMessage message;
+            message.kind = Kind::globalQuit;
+            // A reason this version does not know still quits, as an explicit quit.
+            message.reason = DesktopLifecycleContract::readShutdownReason(
+                                 QVariantMap{{DesktopLifecycleContract::kReasonKey, e.reason}})
+                                 .value_or(DesktopShutdownReason::explicitQuit);
+            return message;
+        },
+        [](const auto &) -> std::optional<WindowProcessMessage> { return std::nullopt; });
+}
+
+} // namespace
+
 QCoro::Task<void> EngineEventStream::routeLifecycleEvent(WindowService *service, EngineEvent event)
 {
     if (!service)
         co_return;
-    // A window message names a library; one without is dropped.
-    if (const auto *restore = event.as<EngineEvent_RESTORE_WINDOW>(); restore && !restore->library_id.trimmed().isEmpty())
-        co_await service->restoreOwnedLibraryWindow(restore->library_id);
-    else if (const auto *handoff = event.as<EngineEvent_HANDOFF_LIBRARY_WINDOW>(); handoff && !handoff->library_id.trimmed().isEmpty())
-        co_await service->closeForLibraryHandoff(handoff->library_id);
-    else if (const auto *activated = event.as<EngineEvent_LIBRARY_ACTIVATED>(); activated && !activated->library_id.trimmed().isEmpty())
-        service->assignPrimaryWindowLibrary(activated->library_id);
+    if (const auto message = windowMessageOf(event))
+        co_await service->receive(*message);
 }
 
 EngineEventDispatcher::EngineEventDispatcher(Handlers handlers, QObject *parent)

@@ -28,7 +28,8 @@ class EngineEventStream : public QObject {
     Q_OBJECT
 
 public:
-    // `windowService` gives the service of this process (nothing: lifecycle events are dropped).
+    // `windowService` gives the window roles of this process (empty or nothing: window messages
+    // are dropped).
     explicit EngineEventStream(std::function<WindowService *()> windowService = {}, QObject *parent = nullptr);
     ~EngineEventStream() override;
 
