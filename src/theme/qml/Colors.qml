@@ -1,5 +1,5 @@
 pragma Singleton
-import QtQml
+import QtQuick
 
 // Colours that stay the same whatever theme a library picks: the window before any theme is
 // known, the logo tile, marks that carry a meaning of their own (danger, success, the kinds of
