@@ -40,7 +40,7 @@ public:
     // Feeds one item as the engine encodes it; one that does not decode is logged and dropped.
     void deliverEncoded(const QByteArray &encoded);
 
-    // Hands a window message (restore, hand-off, activation) to the window service.
+    // Hands a window message (restore, hand-off, activation, quit) to the window roles.
     static QCoro::Task<void> routeLifecycleEvent(WindowService *service, EngineEvent event);
 
 signals:
