@@ -2,6 +2,7 @@
 // draws, and QuontaIcon's pixels for the tinted and full-colour cases.
 #include "features/icons/icon_resolver.h"
 #include "theme/quonta_motion.h"
+#include "theme/theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ class IconResolverTest : public QObject {
     // they outlive its items.
     IconResolver m_resolver{nullptr};
     QuontaMotion m_motion{nullptr};
+    Theme m_theme{nullptr};
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 
@@ -130,6 +132,7 @@ private slots:
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         quonta::provideToQml(m_engine, &m_resolver);
         quonta::provideToQml(m_engine, &m_motion);
+        quonta::provideToQml(m_engine, &m_theme);
         QQmlComponent host(&m_engine);
         host.setData("import QtQuick\nWindow { width: 64; height: 64; color: 'white'; visible: true }",
                      QUrl(QStringLiteral("qrc:/test/Host.qml")));
