@@ -48,13 +48,13 @@ LibraryStart::LibraryStart(Dependencies dependencies, QObject *parent)
         m_deps.afterNextFrame = primaryWindowFrameScheduler();
     auto &engine = m_deps.engine;
     if (!engine.initApp)
-        engine.initApp = [] { return ::initApp(); };
+        engine.initApp = [] { return api::initApp(); };
     if (!engine.currentLibraryId)
-        engine.currentLibraryId = [] { return ::getCurrentLibraryId(); };
+        engine.currentLibraryId = [] { return api::getCurrentLibraryId(); };
     if (!engine.ensureSearchIndex)
-        engine.ensureSearchIndex = [] { return ::ensureSearchIndex(); };
+        engine.ensureSearchIndex = [] { return api::ensureSearchIndex(); };
     if (!engine.startApiServer)
-        engine.startApiServer = [] { return ::startApiServer(); };
+        engine.startApiServer = [] { return api::startApiServer(); };
 }
 
 void LibraryStart::frameCreated(QObject *frame)
@@ -119,7 +119,7 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         if (!self)
             co_return;
 
-        startApiServer();
+        api::startApiServer();
         m_startCompleted = true;
         m_running = false;
         emit changed();

@@ -72,7 +72,7 @@ DesktopClosePolicy desktopClosePolicyFromStorage(const std::optional<QString> &t
 QCoro::Task<std::optional<QString>> SettingsRepository::getSetting(QString key) const
 {
     try {
-        co_return co_await ::getSetting(key);
+        co_return co_await api::getSetting(key);
     } catch (const std::exception &e) {
         throw AppException(failed("get setting", e));
     }
@@ -81,7 +81,8 @@ QCoro::Task<std::optional<QString>> SettingsRepository::getSetting(QString key) 
 QCoro::Task<void> SettingsRepository::setSetting(QString key, QString value) const
 {
     try {
-        co_await ::setSetting(key, value);
+        auto call = api::setSetting({.key = key, .value = value});
+        co_await call;
     } catch (const std::exception &e) {
         throw AppException(failed("set setting", e));
     }
@@ -90,7 +91,7 @@ QCoro::Task<void> SettingsRepository::setSetting(QString key, QString value) con
 QCoro::Task<void> SettingsRepository::deleteSetting(QString key) const
 {
     try {
-        co_await ::deleteSetting(key);
+        co_await api::deleteSetting(key);
     } catch (const std::exception &e) {
         throw AppException(failed("delete setting", e));
     }
@@ -99,7 +100,7 @@ QCoro::Task<void> SettingsRepository::deleteSetting(QString key) const
 QCoro::Task<void> SettingsRepository::clearAllSettings() const
 {
     try {
-        co_await ::clearAllSettings();
+        co_await api::clearAllSettings();
     } catch (const std::exception &e) {
         throw AppException(failed("clear all settings", e));
     }
@@ -151,15 +152,16 @@ QCoro::Task<void> GlobalSettingsRepository::setDesktopClosePolicy(DesktopClosePo
 
 QCoro::Task<QStringList> GlobalSettingsRepository::getKnownLibraries() const
 {
-    co_return co_await ::getKnownLibraries();
+    co_return co_await api::getKnownLibraries();
 }
 
 QCoro::Task<QString> GlobalSettingsRepository::createLibrary(QString parentDirectory, QString name) const
 {
-    co_return co_await ::createLibrary(name, parentDirectory);
+    auto call = api::createLibrary({.name = name, .parentDir = parentDirectory});
+    co_return co_await call;
 }
 
 QCoro::Task<void> GlobalSettingsRepository::removeLibrary(QString path) const
 {
-    co_await ::removeLibrary(path);
+    co_await api::removeLibrary(path);
 }

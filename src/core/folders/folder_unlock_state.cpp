@@ -63,7 +63,7 @@ QCoro::Task<void> FolderUnlockState::unlock(QString folderId, QString password)
     QPointer<FolderUnlockState> self(this);
     const quint64 epoch = m_scope.libraryEpoch();
     co_await securityExchange(QStringLiteral("unlock"), folderId, password);
-    co_await ::unlockFolderSession(folderId);
+    co_await api::unlockFolderSession(folderId);
     if (!self)
         co_return;
     // A switch while the engine call ran must not carry this password into the next library.
@@ -80,7 +80,7 @@ QCoro::Task<void> FolderUnlockState::lock(QString folderId)
 {
     QPointer<FolderUnlockState> self(this);
     co_await securityExchange(QStringLiteral("lock"), folderId, std::nullopt);
-    co_await ::lockFolderSession(folderId);
+    co_await api::lockFolderSession(folderId);
     if (!self)
         co_return;
     m_generation = m_generation.value() + 1;
@@ -92,7 +92,7 @@ QCoro::Task<void> FolderUnlockState::lock(QString folderId)
 
 QCoro::Task<void> FolderUnlockState::securityExchange(QString action, QString folderId, std::optional<QString> password)
 {
-    const QString boundLibrary = ::getCurrentLibraryId();
+    const QString boundLibrary = api::getCurrentLibraryId();
     const std::optional<QString> base = m_scope.localServerStateProvider()->state();
     if (!base)
         throw StateError(kUnavailable);
@@ -102,7 +102,7 @@ QCoro::Task<void> FolderUnlockState::securityExchange(QString action, QString fo
     auto client = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request =
         co_await openLibraryScopedRequest(QUrl(*base + QStringLiteral("/api/security/") + action), boundLibrary, headers);
-    if (::getCurrentLibraryId() != boundLibrary)
+    if (api::getCurrentLibraryId() != boundLibrary)
         throw StateError(kLibraryChanged);
 
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
@@ -135,6 +135,6 @@ QCoro::Task<void> FolderUnlockState::securityExchange(QString action, QString fo
     const QJsonValue success = decoded->toObject().value(QStringLiteral("success"));
     if (!decoded->isObject() || !success.isBool() || !success.toBool())
         throw StateError(kNotAccepted);
-    if (::getCurrentLibraryId() != boundLibrary)
+    if (api::getCurrentLibraryId() != boundLibrary)
         throw StateError(kLibraryChanged);
 }

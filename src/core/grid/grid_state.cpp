@@ -126,7 +126,7 @@ QCoro::Task<void> AssetGridNotifier::refreshAndResyncSelected(QString assetId)
     m_scope.tagFiltersProvider()->invalidate();
     co_await reload();
     // The stored record, whatever the reload kept: the selection must show what the engine has.
-    const std::optional<Asset> fresh = co_await ::getAssetById(assetId);
+    const std::optional<Asset> fresh = co_await api::getAssetById(assetId);
     if (!self || !fresh)
         co_return;
     updateAsset(assetId, [&](const Asset &) { return *fresh; });

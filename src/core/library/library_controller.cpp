@@ -38,15 +38,15 @@ LibraryController::LibraryController(AppScope &scope, Dependencies deps, QObject
     : QObject(parent), m_scope(scope), m_deps(std::move(deps))
 {
     if (!m_deps.load)
-        m_deps.load = [](QString path) -> QCoro::Task<void> { co_await ::loadLibrary(path); };
+        m_deps.load = [](QString path) -> QCoro::Task<void> { co_await api::loadLibrary(path); };
     if (!m_deps.currentLibraryId)
-        m_deps.currentLibraryId = [] { return ::getCurrentLibraryId(); };
+        m_deps.currentLibraryId = [] { return api::getCurrentLibraryId(); };
     if (!m_deps.windowService)
         m_deps.windowService = [] { return WindowService::instance(); };
     if (!m_deps.rebuildSearchIndex)
-        m_deps.rebuildSearchIndex = [] { return ::rebuildSearchIndex(); };
+        m_deps.rebuildSearchIndex = [] { return api::rebuildSearchIndex(); };
     m_currentLibrary = new AsyncProvider<QString>(
-        QStringLiteral("currentLibraryProvider"), []() { return ::getCurrentLibrary(); }, this);
+        QStringLiteral("currentLibraryProvider"), []() { return api::getCurrentLibrary(); }, this);
 }
 
 bool LibraryController::restoredExistingOwner(const QString &error)

@@ -30,7 +30,7 @@ namespace {
 QCoro::Task<void> markOpened(QString assetId)
 {
     try {
-        co_await ::markAssetOpened(assetId);
+        co_await api::markAssetOpened(assetId);
     } catch (const std::exception &e) {
         qCDebug(lcState) << "markAssetOpened failed:" << e.what();
     }

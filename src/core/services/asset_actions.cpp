@@ -82,7 +82,7 @@ bool AssetActions::isAssetEncrypted(const Asset &asset)
 QCoro::Task<void> AssetActions::refreshAsset(AppScope &scope, QString assetId, bool invalidateCache)
 {
     try {
-        const std::optional<Asset> fetched = co_await ::getAssetById(assetId);
+        const std::optional<Asset> fetched = co_await api::getAssetById(assetId);
         if (!fetched)
             co_return;
         scope.assetByIdProvider().invalidate(assetId);
@@ -103,35 +103,40 @@ QCoro::Task<void> AssetActions::refreshAsset(AppScope &scope, QString assetId, b
 
 QCoro::Task<void> AssetActions::updateTitle(AppScope &scope, QString assetId, QString title)
 {
-    co_await ::updateAssetTitle(assetId, textOrNothing(title));
+    auto call = api::updateAssetTitle({.assetId = assetId, .title = textOrNothing(title)});
+    co_await call;
     co_await refreshAsset(scope, assetId);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::updateDescription(AppScope &scope, QString assetId, QString description)
 {
-    co_await ::updateAssetDescription(assetId, description);
+    auto call = api::updateAssetDescription({.assetId = assetId, .description = description});
+    co_await call;
     co_await refreshAsset(scope, assetId);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::updateNotes(AppScope &scope, QString assetId, QString notes)
 {
-    co_await ::updateAssetNotes(assetId, textOrNothing(notes));
+    auto call = api::updateAssetNotes({.assetId = assetId, .notes = textOrNothing(notes)});
+    co_await call;
     co_await refreshAsset(scope, assetId);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::updateLinks(AppScope &scope, QString assetId, QString links)
 {
-    co_await ::updateAssetLinks(assetId, textOrNothing(links));
+    auto call = api::updateAssetLinks({.assetId = assetId, .links = textOrNothing(links)});
+    co_await call;
     co_await refreshAsset(scope, assetId);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &scope, QString assetId, QString prompt)
 {
-    co_await ::updateAssetAiPrompt(textOrNothing(prompt), assetId);
+    auto call = api::updateAssetAiPrompt({.aiPrompt = textOrNothing(prompt), .assetId = assetId});
+    co_await call;
     co_await refreshAsset(scope, assetId);
     triggerSmartFolderRefresh(scope);
 }
@@ -143,7 +148,8 @@ QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId,
         co_await updateTitle(scope, assetId, newName);
         co_return;
     }
-    co_await ::renameAssetFile(assetId, newName);
+    auto call = api::renameAssetFile({.assetId = assetId, .newName = newName});
+    co_await call;
     co_await scope.assetGridProvider()->refreshAndResyncSelected(assetId);
     triggerSmartFolderRefresh(scope);
 }
@@ -155,7 +161,8 @@ QCoro::Task<void> AssetActions::updateRating(AppScope &scope, QString assetId, s
     std::exception_ptr failure;
     try {
         scope.assetGridProvider()->updateAssetRating(assetId, rating);
-        co_await ::updateAssetRating(assetId, rating);
+        auto call = api::updateAssetRating({.assetId = assetId, .rating = rating});
+        co_await call;
         co_await refreshAsset(scope, assetId);
         triggerSmartFolderRefresh(scope);
     } catch (...) {
@@ -169,7 +176,8 @@ QCoro::Task<void> AssetActions::updateRating(AppScope &scope, QString assetId, s
 
 QCoro::Task<void> AssetActions::updateRatingForAssets(AppScope &scope, QStringList assetIds, std::optional<quint8> rating)
 {
-    co_await ::setRatingForAssets(assetIds, rating);
+    auto call = api::setRatingForAssets({.assetIds = assetIds, .rating = rating});
+    co_await call;
     scope.assetGridProvider()->refreshAssets();
     triggerSmartFolderRefresh(scope);
 }
@@ -246,8 +254,11 @@ QCoro::Task<void> AssetActions::addTagsToAssets(AppScope &scope, QStringList ass
         selectedNotifier->selectAsset(selected->withGroupedTags(groupedTags));
         grid->updateAssetTags(assetId, groupedTags);
     }
-    for (const Tag &tag : tags)
-        co_await ::addTagToAssets(assetIds, tag.groupIds.isEmpty() ? kDefaultGroup : tag.groupIds.first(), tag.id);
+    for (const Tag &tag : tags) {
+        auto call = api::addTagToAssets(
+            {.assetIds = assetIds, .group = tag.groupIds.isEmpty() ? kDefaultGroup : tag.groupIds.first(), .tagId = tag.id});
+        co_await call;
+    }
     scope.assetGridProvider()->refreshAssets();
     triggerSmartFolderRefresh(scope);
 }
@@ -283,7 +294,8 @@ QCoro::Task<void> AssetActions::addAssetsToFolder(AppScope &scope, QStringList a
 {
     if (assetIds.isEmpty())
         co_return;
-    co_await ::addAssetsToFolder(assetIds, folderId);
+    auto call = api::addAssetsToFolder({.assetIds = assetIds, .folderId = folderId});
+    co_await call;
     const auto folder = findFolderInTree(currentFolderTree(scope), folderId);
     qCDebug(lcState) << "Added" << assetIds.size() << "assets to folder" << folderId;
     scope.foldersWithCountsProvider()->invalidate();
@@ -296,7 +308,8 @@ QCoro::Task<void> AssetActions::addAssetsToFolder(AppScope &scope, QStringList a
 
 QCoro::Task<void> AssetActions::removeAssetFromFolder(AppScope &scope, QString assetId, QString folderId)
 {
-    co_await ::removeAssetFromFolder(assetId, folderId);
+    auto call = api::removeAssetFromFolder({.assetId = assetId, .folderId = folderId});
+    co_await call;
     qCDebug(lcState) << "Removed asset" << assetId << "from folder" << folderId;
     scope.foldersWithCountsProvider()->invalidate();
     co_await refreshAsset(scope, assetId);
@@ -308,8 +321,10 @@ QCoro::Task<void> AssetActions::removeAssetsFromFolder(AppScope &scope, QStringL
 {
     if (assetIds.isEmpty())
         co_return;
-    for (const QString &id : assetIds)
-        co_await ::removeAssetFromFolder(id, folderId);
+    for (const QString &id : assetIds) {
+        auto call = api::removeAssetFromFolder({.assetId = id, .folderId = folderId});
+        co_await call;
+    }
     scope.foldersWithCountsProvider()->invalidate();
     for (const QString &id : assetIds)
         co_await refreshAsset(scope, id);
@@ -336,8 +351,10 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
             }
         }
         for (const QString &id : assetIds) {
-            co_await ::addAssetToFolder(id, targetFolderId);
-            co_await ::removeAssetFromFolder(id, sourceFolderId);
+            auto add = api::addAssetToFolder({.assetId = id, .folderId = targetFolderId});
+            co_await add;
+            auto remove = api::removeAssetFromFolder({.assetId = id, .folderId = sourceFolderId});
+            co_await remove;
         }
         scope.assetGridProvider()->refreshAssets();
         scope.foldersWithCountsProvider()->invalidate();
@@ -359,15 +376,20 @@ QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QSt
     std::exception_ptr failure;
     try {
         for (const QString &id : assetIds) {
-            const std::optional<Asset> asset = co_await ::getAssetById(id);
+            const std::optional<Asset> asset = co_await api::getAssetById(id);
             if (!asset)
                 continue;
             // Joining the target first keeps the asset in some folder whatever fails next.
-            if (std::none_of(asset->folders.begin(), asset->folders.end(), [&](const Folder &f) { return f.id == folderId; }))
-                co_await ::addAssetToFolder(id, folderId);
-            for (const Folder &folder : asset->folders)
-                if (folder.id != folderId)
-                    co_await ::removeAssetFromFolder(id, folder.id);
+            if (std::none_of(asset->folders.begin(), asset->folders.end(), [&](const Folder &f) { return f.id == folderId; })) {
+                auto add = api::addAssetToFolder({.assetId = id, .folderId = folderId});
+                co_await add;
+            }
+            for (const Folder &folder : asset->folders) {
+                if (folder.id != folderId) {
+                    auto remove = api::removeAssetFromFolder({.assetId = id, .folderId = folder.id});
+                    co_await remove;
+                }
+            }
         }
         scope.foldersWithCountsProvider()->invalidate();
         for (const QString &id : assetIds)

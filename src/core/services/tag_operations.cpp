@@ -20,14 +20,16 @@ QCoro::Task<void> TagOperations::refreshRelated(QString assetId)
 
 QCoro::Task<void> TagOperations::addTagToAsset(QString assetId, QString tagId, QString group)
 {
-    co_await ::addTagToAssetWithGroup(assetId, group, tagId);
+    auto call = api::addTagToAssetWithGroup({.assetId = assetId, .group = group, .tagId = tagId});
+    co_await call;
     co_await refreshRelated(assetId);
     m_scope.recentTagsProvider()->recordUsage(tagId);
 }
 
 QCoro::Task<void> TagOperations::addTagToAssets(QStringList assetIds, QString tagId)
 {
-    co_await ::addTagToAssets(assetIds, kBulkGroup, tagId);
+    auto call = api::addTagToAssets({.assetIds = assetIds, .group = kBulkGroup, .tagId = tagId});
+    co_await call;
     for (const QString &id : assetIds)
         co_await refreshRelated(id);
     m_scope.recentTagsProvider()->recordUsage(tagId);
@@ -35,20 +37,22 @@ QCoro::Task<void> TagOperations::addTagToAssets(QStringList assetIds, QString ta
 
 QCoro::Task<void> TagOperations::removeTagFromAsset(QString assetId, QString tagId)
 {
-    co_await ::removeTagFromAsset(assetId, tagId);
+    auto call = api::removeTagFromAsset({.assetId = assetId, .tagId = tagId});
+    co_await call;
     co_await refreshRelated(assetId);
 }
 
 QCoro::Task<void> TagOperations::removeTagFromAssets(QStringList assetIds, QString tagId)
 {
-    co_await ::removeTagFromAssets(assetIds, tagId);
+    auto call = api::removeTagFromAssets({.assetIds = assetIds, .tagId = tagId});
+    co_await call;
     for (const QString &id : assetIds)
         co_await refreshRelated(id);
 }
 
 QCoro::Task<void> TagOperations::removeAllTagsFromAssets(QStringList assetIds)
 {
-    co_await ::removeAllTagsFromAssets(assetIds);
+    co_await api::removeAllTagsFromAssets(assetIds);
     m_scope.tagSearchProvider().invalidateAll();
     m_scope.allTagsProvider()->invalidate();
     for (const QString &id : assetIds)
@@ -58,7 +62,8 @@ QCoro::Task<void> TagOperations::removeAllTagsFromAssets(QStringList assetIds)
 
 QCoro::Task<void> TagOperations::toggleTagStarred(QString tagId, bool isStarred)
 {
-    co_await ::updateTagStarredStatus(isStarred, tagId);
+    auto call = api::updateTagStarredStatus({.isStarred = isStarred, .tagId = tagId});
+    co_await call;
     m_scope.tagSearchProvider().invalidateAll();
     m_scope.allTagsProvider()->invalidate();
     m_scope.starredTagsProvider()->invalidate();
@@ -79,7 +84,7 @@ QCoro::Task<void> TagOperations::toggleTagStarred(QString tagId, bool isStarred)
     if (!carries)
         co_return;
     try {
-        const auto fresh = co_await ::getAssetById(selected->id);
+        const auto fresh = co_await api::getAssetById(selected->id);
         if (!fresh)
             co_return;
         m_scope.selectedAssetProvider()->selectAsset(*fresh);
@@ -91,7 +96,7 @@ QCoro::Task<void> TagOperations::toggleTagStarred(QString tagId, bool isStarred)
 
 QCoro::Task<void> TagOperations::deleteTag(QString tagId)
 {
-    co_await ::deleteTag(tagId);
+    co_await api::deleteTag(tagId);
     m_scope.tagSearchProvider().invalidateAll();
     m_scope.allTagsProvider()->invalidate();
     m_scope.starredTagsProvider()->invalidate();
@@ -120,31 +125,42 @@ QCoro::Task<void> TagEditorOperations::invalidateTagProviders()
 
 QCoro::Task<void> TagEditorOperations::updateBasicInfo(QString tagId, TagBasicInfo info)
 {
-    co_await ::updateTagBasicInfo(info.newColor, info.newCoverAssetId, info.newDescription, info.newName, tagId);
-    if (info.customData)
-        co_await ::updateTagCustomData(*info.customData, tagId);
+    auto basicInfo = api::updateTagBasicInfo({.newColor = info.newColor,
+                                              .newCoverAssetId = info.newCoverAssetId,
+                                              .newDescription = info.newDescription,
+                                              .newName = info.newName,
+                                              .tagId = tagId});
+    co_await basicInfo;
+    if (info.customData) {
+        auto customData = api::updateTagCustomData({.customData = *info.customData, .tagId = tagId});
+        co_await customData;
+    }
     co_await invalidateTagProviders();
 }
 
 QCoro::Task<void> TagEditorOperations::addAliasOnly(QString tagId, QString alias)
 {
-    co_await ::addAliasToTag(alias, tagId);
+    auto call = api::addAliasToTag({.alias = alias, .tagId = tagId});
+    co_await call;
 }
 
 QCoro::Task<void> TagEditorOperations::removeAliasFromTag(QString tagId, QString alias)
 {
-    co_await ::removeAliasFromTag(alias, tagId);
+    auto call = api::removeAliasFromTag({.alias = alias, .tagId = tagId});
+    co_await call;
     co_await invalidateTagProviders();
 }
 
 QCoro::Task<void> TagEditorOperations::addParentOnly(QString tagId, QString parentId)
 {
-    co_await ::addParentToTag(tagId, parentId);
+    auto call = api::addParentToTag({.childId = tagId, .parentId = parentId});
+    co_await call;
 }
 
 QCoro::Task<void> TagEditorOperations::removeParentOnly(QString tagId, QString parentId)
 {
-    co_await ::removeParentFromTag(tagId, parentId);
+    auto call = api::removeParentFromTag({.childId = tagId, .parentId = parentId});
+    co_await call;
 }
 
 QCoro::Task<void> TagEditorOperations::refreshTags()

@@ -4,12 +4,12 @@
 #include "core/utils/app_exception.h"
 
 BackupAutoInterval::BackupAutoInterval(QObject *parent)
-    : AsyncProvider<QString>(QStringLiteral("backupAutoIntervalProvider"), []() { return ::getBackupAutoInterval(); }, parent)
+    : AsyncProvider<QString>(QStringLiteral("backupAutoIntervalProvider"), []() { return api::getBackupAutoInterval(); }, parent)
 {
 }
 
 RecoveryPoints::RecoveryPoints(QObject *parent)
-    : AsyncProvider<QList<RecoveryPoint>>(QStringLiteral("recoveryPointsProvider"), []() { return ::listRecoveryPoints(); },
+    : AsyncProvider<QList<RecoveryPoint>>(QStringLiteral("recoveryPointsProvider"), []() { return api::listRecoveryPoints(); },
                                           parent)
 {
 }
@@ -49,17 +49,17 @@ QCoro::Task<void> BackupController::run(Call call, bool refreshInterval)
 
 QCoro::Task<void> BackupController::setAutoInterval(QString interval)
 {
-    return run([interval]() { return ::setBackupAutoInterval(interval); }, true);
+    return run([interval]() { return api::setBackupAutoInterval(interval); }, true);
 }
 
 QCoro::Task<void> BackupController::createBackup()
 {
-    return run([]() -> QCoro::Task<void> { co_await ::createBackup(); }, false);
+    return run([]() -> QCoro::Task<void> { co_await api::createBackup(); }, false);
 }
 
 QCoro::Task<void> BackupController::deleteBackup(QString recoveryPointId)
 {
-    return run([recoveryPointId]() { return ::deleteBackup(recoveryPointId); }, false);
+    return run([recoveryPointId]() { return api::deleteBackup(recoveryPointId); }, false);
 }
 
 QCoro::Task<QList<QString>> BackupController::restoreBackup(QString recoveryPointId)
@@ -68,7 +68,7 @@ QCoro::Task<QList<QString>> BackupController::restoreBackup(QString recoveryPoin
     setState(AsyncValue<BackupCommandsIdle>::loading());
     QList<QString> orphans;
     try {
-        orphans = co_await ::restoreBackup(recoveryPointId);
+        orphans = co_await api::restoreBackup(recoveryPointId);
     } catch (const std::exception &e) {
         if (self)
             self->setState(AsyncValue<BackupCommandsIdle>::error(errorText(e), std::current_exception()));

@@ -9,8 +9,8 @@ constexpr auto kUseKey = "library.security.use_master_password";
 QCoro::Task<LibrarySecurityState> readSecurity()
 {
     // Only whether the hash exists matters; its value is never used here.
-    const auto hash = co_await ::getSetting(QLatin1String(kHashKey));
-    const auto use = co_await ::getSetting(QLatin1String(kUseKey));
+    const auto hash = co_await api::getSetting(QLatin1String(kHashKey));
+    const auto use = co_await api::getSetting(QLatin1String(kUseKey));
     co_return LibrarySecurityState{hash.has_value(), use == QStringLiteral("true")};
 }
 } // namespace
@@ -23,7 +23,7 @@ LibrarySecurity::LibrarySecurity(QObject *parent)
 QCoro::Task<void> LibrarySecurity::setMasterPassword(QString password)
 {
     QPointer<LibrarySecurity> self(this);
-    co_await ::setMasterPassword(password);
+    co_await api::setMasterPassword(password);
     if (self)
         self->invalidate();
 }
@@ -31,7 +31,8 @@ QCoro::Task<void> LibrarySecurity::setMasterPassword(QString password)
 QCoro::Task<void> LibrarySecurity::changeMasterPassword(QString currentPassword, QString newPassword)
 {
     QPointer<LibrarySecurity> self(this);
-    co_await ::changeMasterPassword(currentPassword, newPassword);
+    auto call = api::changeMasterPassword({.currentPassword = currentPassword, .newPassword = newPassword});
+    co_await call;
     if (self)
         self->invalidate();
 }
@@ -39,14 +40,14 @@ QCoro::Task<void> LibrarySecurity::changeMasterPassword(QString currentPassword,
 QCoro::Task<void> LibrarySecurity::disableMasterPassword(QString currentPassword)
 {
     QPointer<LibrarySecurity> self(this);
-    co_await ::disableMasterPassword(currentPassword);
+    co_await api::disableMasterPassword(currentPassword);
     if (self)
         self->invalidate();
 }
 
 QCoro::Task<bool> LibrarySecurity::verifyPassword(QString password)
 {
-    return ::verifyMasterPassword(std::move(password));
+    return api::verifyMasterPassword(std::move(password));
 }
 
 void MasterPasswordSession::setState(std::optional<QString> password)

@@ -15,7 +15,7 @@ QCoro::Task<void> discardResult(QCoro::Task<T> task)
 
 TagGroupNotifier::TagGroupNotifier(AppScope &scope, QObject *parent)
     : AsyncProvider<QList<TagGroup>>(
-          QStringLiteral("tagGroupProvider"), []() -> QCoro::Task<QList<TagGroup>> { co_return co_await ::getAllTagGroups(); },
+          QStringLiteral("tagGroupProvider"), []() -> QCoro::Task<QList<TagGroup>> { co_return co_await api::getAllTagGroups(); },
           parent)
     , m_scope(scope)
 {
@@ -42,7 +42,8 @@ QCoro::Task<std::optional<TagGroup>> TagGroupNotifier::createGroup(QString name,
 {
     QPointer<TagGroupNotifier> self(this);
     try {
-        const TagGroup created = co_await ::createTagGroup(color, coverAssetId, name);
+        auto call = api::createTagGroup({.color = color, .coverAssetId = coverAssetId, .name = name});
+        const TagGroup created = co_await call;
         if (self)
             co_await loadTagGroups();
         co_return created;
@@ -74,25 +75,25 @@ QCoro::Task<bool> TagGroupNotifier::runEdit(QCoro::Task<void> edit, bool touches
 
 QCoro::Task<bool> TagGroupNotifier::updateGroup(QString groupId, TagGroupEdit e)
 {
-    return runEdit(discardResult(::updateTagGroup(e.alwaysShowInDetails, e.color, e.coverAssetId, e.customFieldsSchema, e.displayOrder, groupId,
-                                    e.icon, e.mandatoryDescription, e.mandatoryImage, e.mandatoryLinks, e.name, e.showInDetails,
-                                    e.showInLibrary, e.webKey)),
+    return runEdit(discardResult(api::updateTagGroup({.alwaysShowInDetails = e.alwaysShowInDetails, .color = e.color, .coverAssetId = e.coverAssetId, .customFieldsSchema = e.customFieldsSchema, .displayOrder = e.displayOrder, .groupId = groupId,
+                                    .icon = e.icon, .mandatoryDescription = e.mandatoryDescription, .mandatoryImage = e.mandatoryImage, .mandatoryLinks = e.mandatoryLinks, .name = e.name, .showInDetails = e.showInDetails,
+                                    .showInLibrary = e.showInLibrary, .webKey = e.webKey})),
                    false);
 }
 
 QCoro::Task<bool> TagGroupNotifier::deleteGroup(QString groupId)
 {
-    return runEdit(::deleteTagGroup(groupId), false);
+    return runEdit(api::deleteTagGroup(groupId), false);
 }
 
 QCoro::Task<bool> TagGroupNotifier::addTagToGroup(QString tagId, QString groupId)
 {
-    return runEdit(::addTagToGroup(groupId, tagId), true);
+    return runEdit(api::addTagToGroup({.groupId = groupId, .tagId = tagId}), true);
 }
 
 QCoro::Task<bool> TagGroupNotifier::removeTagFromGroup(QString tagId, QString groupId)
 {
-    return runEdit(::removeTagFromGroup(groupId, tagId), true);
+    return runEdit(api::removeTagFromGroup({.groupId = groupId, .tagId = tagId}), true);
 }
 
 // ---- TagsNotifier

@@ -91,15 +91,15 @@ TagSections assembleTagSections(const QList<Tag> &starred, const QList<std::pair
 
 QCoro::Task<TagSections> buildTagSections()
 {
-    const QList<Tag> starred = co_await ::getStarredTags();
+    const QList<Tag> starred = co_await api::getStarredTags();
     QList<std::pair<QString, QList<Tag>>> groups;
-    const QList<TagGroup> allGroups = co_await ::getAllTagGroups();
+    const QList<TagGroup> allGroups = co_await api::getAllTagGroups();
     for (const TagGroup &group : allGroups) {
-        QList<Tag> tags = co_await ::getTagsInGroup(group.id);
+        QList<Tag> tags = co_await api::getTagsInGroup(group.id);
         groups.append({group.name, std::move(tags)});
     }
-    const QList<Tag> uncategorized = co_await ::getUncategorizedTags();
-    const QList<Tag> all = co_await ::getAllTags();
+    const QList<Tag> uncategorized = co_await api::getUncategorizedTags();
+    const QList<Tag> all = co_await api::getAllTags();
     co_return assembleTagSections(starred, groups, uncategorized, all);
 }
 

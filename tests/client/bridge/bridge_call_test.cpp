@@ -173,8 +173,8 @@ private slots:
     void wrappersRefuseBeforeInit()
     {
         QVERIFY(!EngineLib::instance().isInitialized());
-        QVERIFY(failureOf([] { getCurrentLibraryId(); }).contains(QStringLiteral("not been initialised")));
-        QVERIFY(failureOf([] { quonta::waitFor(initApp()); }).contains(QStringLiteral("not been initialised")));
+        QVERIFY(failureOf([] { api::getCurrentLibraryId(); }).contains(QStringLiteral("not been initialised")));
+        QVERIFY(failureOf([] { quonta::waitFor(api::initApp()); }).contains(QStringLiteral("not been initialised")));
     }
 
     void replyActionCodes_data()

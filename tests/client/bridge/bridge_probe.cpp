@@ -12,15 +12,15 @@ namespace {
 QCoro::Task<int> probe(QString appData)
 {
     co_await EngineLib::instance().init();
-    co_await setupAppDataDir(appData);
+    co_await api::setupAppDataDir(appData);
     try {
-        co_await initApp();
-        std::printf("current=%s\n", qPrintable(co_await getCurrentLibrary()));
-        std::printf("id=%s\n", qPrintable(getCurrentLibraryId()));
+        co_await api::initApp();
+        std::printf("current=%s\n", qPrintable(co_await api::getCurrentLibrary()));
+        std::printf("id=%s\n", qPrintable(api::getCurrentLibraryId()));
     } catch (const EngineError &e) {
         std::printf("error=%s\n", qPrintable(e.toString()));
     }
-    const QStringList known = co_await getKnownLibraries();
+    const QStringList known = co_await api::getKnownLibraries();
     std::printf("known=%s\n", qPrintable(known.join(QLatin1Char('|'))));
     co_return 0;
 }

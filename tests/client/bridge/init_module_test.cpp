@@ -45,36 +45,36 @@ private slots:
     void initTestCase()
     {
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
     }
 
     void libraryLifecycle()
     {
-        QCOMPARE(errorOf([] { quonta::waitFor(initApp()); }), QStringLiteral("NoLibraryConfigured"));
-        QVERIFY(quonta::waitFor(getKnownLibraries()).isEmpty());
+        QCOMPARE(errorOf([] { quonta::waitFor(api::initApp()); }), QStringLiteral("NoLibraryConfigured"));
+        QVERIFY(quonta::waitFor(api::getKnownLibraries()).isEmpty());
 
-        const QString first = quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_parent.path()));
+        const QString first = quonta::waitFor(api::createLibrary({.name = QStringLiteral("First.quonta"), .parentDir = m_parent.path()}));
         QCOMPARE(first, m_parent.filePath(QStringLiteral("First.quonta")));
         QVERIFY(QFileInfo(first + QStringLiteral("/quonta_library.db")).isFile());
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), first);
-        const QString firstId = getCurrentLibraryId();
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), first);
+        const QString firstId = api::getCurrentLibraryId();
         QCOMPARE(firstId.size(), 36);
 
-        const QString second = quonta::waitFor(createLibrary(QStringLiteral("Second.quonta"), m_parent.path()));
-        QCOMPARE(quonta::waitFor(getKnownLibraries()), (QStringList{first, second}));
-        QVERIFY(getCurrentLibraryId() != firstId);
+        const QString second = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Second.quonta"), .parentDir = m_parent.path()}));
+        QCOMPARE(quonta::waitFor(api::getKnownLibraries()), (QStringList{first, second}));
+        QVERIFY(api::getCurrentLibraryId() != firstId);
 
-        quonta::waitFor(loadLibrary(first));
-        QCOMPARE(getCurrentLibraryId(), firstId);
+        quonta::waitFor(api::loadLibrary(first));
+        QCOMPARE(api::getCurrentLibraryId(), firstId);
 
-        quonta::waitFor(removeLibrary(second));
-        QCOMPARE(quonta::waitFor(getKnownLibraries()), QStringList{first});
+        quonta::waitFor(api::removeLibrary(second));
+        QCOMPARE(quonta::waitFor(api::getKnownLibraries()), QStringList{first});
 
-        QVERIFY(errorOf([&] { quonta::waitFor(loadLibrary(m_parent.filePath(QStringLiteral("Gone.quonta")))); })
+        QVERIFY(errorOf([&] { quonta::waitFor(api::loadLibrary(m_parent.filePath(QStringLiteral("Gone.quonta")))); })
                     .startsWith(QStringLiteral("Library path does not exist")));
-        QVERIFY(errorOf([&] { quonta::waitFor(createLibrary(QStringLiteral("../escape"), m_parent.path())); })
+        QVERIFY(errorOf([&] { quonta::waitFor(api::createLibrary({.name = QStringLiteral("../escape"), .parentDir = m_parent.path()})); })
                     .startsWith(QStringLiteral("Invalid library name")));
-        QVERIFY(errorOf([&] { quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_parent.path())); })
+        QVERIFY(errorOf([&] { quonta::waitFor(api::createLibrary({.name = QStringLiteral("First.quonta"), .parentDir = m_parent.path()})); })
                     .contains(QStringLiteral("already exists")));
 
         // A new process opens the last library with the same identity.

@@ -19,11 +19,11 @@ int main(int argc, char **argv)
         return 2;
     PreferencesStore::setDefaultFilePath(args.at(3));
     quonta::waitFor(EngineLib::instance().init());
-    quonta::waitFor(setupAppDataDir(args.at(1)));
-    quonta::waitFor(loadLibrary(args.at(2)));
+    quonta::waitFor(api::setupAppDataDir(args.at(1)));
+    quonta::waitFor(api::loadLibrary(args.at(2)));
 
     quonta_test::TestWindow w;
-    w.service->assignPrimaryWindowLibrary(getCurrentLibraryId());
+    w.service->assignPrimaryWindowLibrary(api::getCurrentLibraryId());
     WindowService *service = w.service.get();
     EngineEventStream events([service] { return service; });
     QObject::connect(&w.window, &QWindow::visibleChanged, &app, [&](bool visible) {
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     });
     events.start();
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(3); });
-    std::printf("READY %s\n", qPrintable(getCurrentLibraryId()));
+    std::printf("READY %s\n", qPrintable(api::getCurrentLibraryId()));
     std::fflush(stdout);
     return app.exec();
 }

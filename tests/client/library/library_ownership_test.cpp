@@ -25,9 +25,9 @@ private slots:
         const QString prefs = appData.filePath(QStringLiteral("config/preferences.json"));
         PreferencesStore::setDefaultFilePath(prefs);
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(appData.path()));
-        const QString mine = quonta::waitFor(createLibrary(QStringLiteral("Mine"), libraries.path()));
-        const QString theirs = quonta::waitFor(createLibrary(QStringLiteral("Theirs"), libraries.path()));
+        quonta::waitFor(api::setupAppDataDir(appData.path()));
+        const QString mine = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Mine"), .parentDir = libraries.path()}));
+        const QString theirs = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Theirs"), .parentDir = libraries.path()}));
 
         QProcess owner;
         owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -39,12 +39,12 @@ private slots:
         QVERIFY2(ready.startsWith(QLatin1String("READY ")), qPrintable(ready));
         const QString theirId = ready.mid(6);
 
-        quonta::waitFor(::loadLibrary(mine));
-        const quint16 port = quonta::waitFor(startApiServer());
+        quonta::waitFor(api::loadLibrary(mine));
+        const quint16 port = quonta::waitFor(api::startApiServer());
         // This process's window, with the real engine's hand-off behind its restore.
-        quonta_test::TestWindow window([](QString id) { return ::handoffLibraryOwnerToUi(id); });
+        quonta_test::TestWindow window([](QString id) { return api::handoffLibraryOwnerToUi(id); });
         WindowService::setInstance(window.service.get());
-        window.service->assignPrimaryWindowLibrary(getCurrentLibraryId());
+        window.service->assignPrimaryWindowLibrary(api::getCurrentLibraryId());
         AppScope scope;
         scope.localServerStateProvider()->setPort(port);
         LibraryController::Dependencies controllerDeps;
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(owner.readLine()).trimmed(), QStringLiteral("FORWARD"));
         owner.kill();
         owner.waitForFinished();
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), mine);
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), mine);
         WindowService::setInstance(nullptr);
     }
 };

@@ -72,7 +72,7 @@ class LibrarySwitchTest : public QObject {
         if (loads)
             d.load = [loads](QString path) -> QCoro::Task<void> {
                 loads->append(QStringLiteral("start ") + QFileInfo(path).fileName());
-                co_await ::loadLibrary(path);
+                co_await api::loadLibrary(path);
                 loads->append(QStringLiteral("end ") + QFileInfo(path).fileName());
             };
         return d;
@@ -83,15 +83,15 @@ private slots:
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
-        m_first = quonta::waitFor(createLibrary(QStringLiteral("First"), m_libraries.path()));
-        m_second = quonta::waitFor(createLibrary(QStringLiteral("Second"), m_libraries.path()));
-        quonta::waitFor(::loadLibrary(m_first));
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        m_first = quonta::waitFor(api::createLibrary({.name = QStringLiteral("First"), .parentDir = m_libraries.path()}));
+        m_second = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Second"), .parentDir = m_libraries.path()}));
+        quonta::waitFor(api::loadLibrary(m_first));
         // Data only the first library has.
         Tag tag;
         tag.name = kFirstOnly;
-        quonta::waitFor(createTagWithRelationships({}, {}, tag));
-        quonta::waitFor(createFolder(kFirstOnly, std::nullopt));
+        quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = tag}));
+        quonta::waitFor(api::createFolder({.name = kFirstOnly, .parentId = std::nullopt}));
     }
 
     void switchInPlaceResetsTheWindowsState()
@@ -103,7 +103,7 @@ private slots:
         scope.filterHistoryProvider()->pushFilter(AssetFilter::trash());
         int featureResets = 0;
         scope.onLibrarySwitch(this, [&] { ++featureResets; });
-        const QString target = m_second == quonta::waitFor(getCurrentLibrary()) ? m_first : m_second;
+        const QString target = m_second == quonta::waitFor(api::getCurrentLibrary()) ? m_first : m_second;
 
         quonta::waitFor(controller.switchLibrary(target));
 
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(featureResets, 1);
         QCOMPARE(controller.status(), LibraryController::Status::Idle);
         QVERIFY(!controller.hasPendingSwitch());
-        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(api::getCurrentLibraryId()));
         QVERIFY(w.library().has_value());
 
         // A failed load keeps the open library and its state, and reports the engine's error.
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(!controller.hasPendingSwitch());
         QCOMPARE(scope.filterHistoryProvider()->count(), 2);
         QCOMPARE(featureResets, 1);
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), target);
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), target);
     }
 
     // A -> B -> A: after each switch every accessor answers the open library, the previous
@@ -198,8 +198,8 @@ private slots:
         const QString a = QFileInfo(m_first).fileName(), b = QFileInfo(m_second).fileName();
         QCOMPARE(loads, (QStringList{"start " + a, "end " + a, "start " + b, "end " + b}));
         QCOMPARE(resets, 2);
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), m_second);
-        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), m_second);
+        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(api::getCurrentLibraryId()));
         QCOMPARE(controller.status(), LibraryController::Status::Idle);
         QVERIFY(!controller.hasPendingSwitch());
     }
@@ -257,7 +257,7 @@ private slots:
                          .arg(d.requestedFolderIds.join(','), d.requestedTagNames.join(','));
         };
         EngineEventDispatcher dispatcher(h); // the open library's id comes from the engine
-        const QString id = ::getCurrentLibraryId();
+        const QString id = api::getCurrentLibraryId();
         QVERIFY(!id.isEmpty());
         EngineEventStream stream([] { return nullptr; });
         dispatcher.subscribe(stream);
@@ -313,15 +313,15 @@ private slots:
         EngineEventDispatcher dispatcher(EngineEventDispatcher::applicationHandlers(scope, controller, this));
         EngineEventStream stream([] { return nullptr; });
         dispatcher.subscribe(stream);
-        const QString target = quonta::waitFor(getCurrentLibrary()) == m_first ? m_second : m_first;
+        const QString target = quonta::waitFor(api::getCurrentLibrary()) == m_first ? m_second : m_first;
         scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
 
         stream.deliver(EngineEvent::SWITCH_LIBRARY(target));
         QTRY_COMPARE(loads.size(), 2);
         QTRY_VERIFY(!controller.hasPendingSwitch());
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), target);
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), target);
         QCOMPARE(scope.filterHistoryProvider()->count(), 1);
-        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(::getCurrentLibraryId()));
+        QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(api::getCurrentLibraryId()));
     }
 };
 

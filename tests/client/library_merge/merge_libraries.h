@@ -27,8 +27,8 @@ struct MergeLibraries {
     {
         PreferencesStore::setDefaultFilePath(appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(appData.path()));
-        source = quonta::waitFor(createLibrary(QStringLiteral("Source"), libraries.path()));
+        quonta::waitFor(api::setupAppDataDir(appData.path()));
+        source = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Source"), .parentDir = libraries.path()}));
         for (int i = 0; i < 4; ++i) {
             QImage image(64, 48, QImage::Format_RGB32);
             image.fill(QColor::fromHsv(i * 80, 200, 220));
@@ -36,14 +36,14 @@ struct MergeLibraries {
             image.save(path);
             photos.append(path);
         }
-        const QList<Asset> imported = quonta::waitFor(importAssets(photos));
+        const QList<Asset> imported = quonta::waitFor(api::importAssets(photos));
         QString lockedId;
         for (const Asset &a : imported)
             if (a.filename == QStringLiteral("photo-3.jpg"))
                 lockedId = a.id;
-        const Folder locked = quonta::waitFor(createFolder(QStringLiteral("Private"), std::nullopt));
-        quonta::waitFor(addAssetsToFolder({lockedId}, locked.id));
-        quonta::waitFor(setFolderPassword(locked.id, QStringLiteral("ui_only")));
+        const Folder locked = quonta::waitFor(api::createFolder({.name = QStringLiteral("Private"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {lockedId}, .folderId = locked.id}));
+        quonta::waitFor(api::setFolderPassword({.folderId = locked.id, .securityLevel = QStringLiteral("ui_only")}));
         notALibrary = QDir(libraries.path()).filePath(QStringLiteral("Plain"));
         QDir().mkpath(notALibrary);
     }
@@ -53,9 +53,9 @@ struct MergeLibraries {
     QString openNewDestination(bool withFirstPhoto = false)
     {
         const QString path =
-            quonta::waitFor(createLibrary(QStringLiteral("Destination%1").arg(++destinations), libraries.path()));
+            quonta::waitFor(api::createLibrary({.name = QStringLiteral("Destination%1").arg(++destinations), .parentDir = libraries.path()}));
         if (withFirstPhoto)
-            quonta::waitFor(importAssets({photos.first()}));
+            quonta::waitFor(api::importAssets({photos.first()}));
         return path;
     }
 };

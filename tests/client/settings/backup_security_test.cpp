@@ -24,7 +24,7 @@ class BackupSecurityTest : public QObject {
     void newLibrary()
     {
         ++m_libraryCount;
-        quonta::waitFor(createLibrary(QStringLiteral("B%1.quonta").arg(m_libraryCount), m_libraries.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("B%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
     }
 
 private slots:
@@ -32,7 +32,7 @@ private slots:
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
     }
 
     void init()
@@ -105,7 +105,7 @@ private slots:
         quonta::waitFor(security->setMasterPassword(QStringLiteral("correct horse")));
         auto state = quonta::waitFor(security->future());
         QVERIFY(state.hasMasterPassword);
-        QCOMPARE(state.useMasterPassword, quonta::waitFor(getSetting(useKey)) == QStringLiteral("true"));
+        QCOMPARE(state.useMasterPassword, quonta::waitFor(api::getSetting(useKey)) == QStringLiteral("true"));
 
         const int revision = security->revision();
         QVERIFY(!quonta::waitFor(security->verifyPassword(QStringLiteral("wrong"))));
@@ -117,8 +117,8 @@ private slots:
         quonta::waitFor(security->changeMasterPassword(QStringLiteral("correct horse"), QStringLiteral("battery")));
         quonta::waitFor(security->disableMasterPassword(QStringLiteral("battery")));
         state = quonta::waitFor(security->future());
-        QCOMPARE(state.hasMasterPassword, quonta::waitFor(getSetting(hashKey)).has_value());
-        QCOMPARE(state.useMasterPassword, quonta::waitFor(getSetting(useKey)) == QStringLiteral("true"));
+        QCOMPARE(state.hasMasterPassword, quonta::waitFor(api::getSetting(hashKey)).has_value());
+        QCOMPARE(state.useMasterPassword, quonta::waitFor(api::getSetting(useKey)) == QStringLiteral("true"));
 
         // The remembered password is held in memory for one library only.
         auto session = settings().masterPasswordSessionProvider();

@@ -20,12 +20,12 @@ namespace {
 
 void put(const QString &key, const QString &text)
 {
-    quonta::waitFor(setSetting(key, text));
+    quonta::waitFor(api::setSetting({.key = key, .value = text}));
 }
 
 std::optional<QString> stored(const QString &key)
 {
-    return quonta::waitFor(getSetting(key));
+    return quonta::waitFor(api::getSetting(key));
 }
 
 
@@ -43,7 +43,7 @@ class SettingsNotifiersTest : public QObject {
     void newLibrary()
     {
         ++m_libraryCount;
-        quonta::waitFor(createLibrary(QStringLiteral("S%1.quonta").arg(m_libraryCount), m_libraries.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("S%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
     }
 
     // Publishes go into the store's log, between the writes around them.
@@ -57,7 +57,7 @@ private slots:
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
     }
 
     void init()
@@ -257,7 +257,7 @@ private slots:
             if (row.text)
                 put(key, *row.text);
             else
-                quonta::waitFor(deleteSetting(key));
+                quonta::waitFor(api::deleteSetting(key));
             s->invalidate();
             QCOMPARE(row.read(), row.expected);
         }
@@ -268,7 +268,7 @@ private slots:
         s->invalidate();
         QCOMPARE(quonta::waitFor(s->getDuplicateConfidenceThreshold()), 10);
         // An absent key is asked for every time.
-        quonta::waitFor(deleteSetting(QStringLiteral("library.icon")));
+        quonta::waitFor(api::deleteSetting(QStringLiteral("library.icon")));
         QCOMPARE(quonta::waitFor(s->getLibraryIcon()), std::nullopt);
         put(QStringLiteral("library.icon"), QStringLiteral("star"));
         QCOMPARE(quonta::waitFor(s->getLibraryIcon()), std::optional<QString>(QStringLiteral("star")));
@@ -567,7 +567,7 @@ private slots:
         gallery->save(dense);
         quonta::waitFor(gallery->idle());
         quonta::waitFor(mode->setMode(ThumbnailRenderingMode::performance));
-        const QString firstLibrary = quonta::waitFor(getCurrentLibrary());
+        const QString firstLibrary = quonta::waitFor(api::getCurrentLibrary());
 
         newLibrary();
         m_scope->resetForLibrarySwitch();
@@ -582,7 +582,7 @@ private slots:
         gallery->save(sparse);
         quonta::waitFor(gallery->idle());
         QCOMPARE(Gallery3DSettings::fromStorage(stored(galleryKey)).density, 0.5);
-        quonta::waitFor(loadLibrary(firstLibrary));
+        quonta::waitFor(api::loadLibrary(firstLibrary));
         QCOMPARE(Gallery3DSettings::fromStorage(stored(galleryKey)).density, 5.0);
     }
 };

@@ -97,8 +97,8 @@ private slots:
         QTemporaryDir libraries;
         // The library, made through the engine in the program's own data folder.
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(home.appData()));
-        const QString library = quonta::waitFor(createLibrary(QStringLiteral("Holiday Photos.quonta"), libraries.path()));
+        quonta::waitFor(api::setupAppDataDir(home.appData()));
+        const QString library = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Holiday Photos.quonta"), .parentDir = libraries.path()}));
         QVERIFY(QFileInfo(library).isDir());
         PreferencesStore(home.preferences()).setBool(QStringLiteral("app_initialized"), true);
 
@@ -115,11 +115,11 @@ private slots:
     {
         Home home;
         QTemporaryDir libraries;
-        quonta::waitFor(setupAppDataDir(home.appData()));
-        quonta::waitFor(createLibrary(QStringLiteral("Alpha.quonta"), libraries.path()));
-        const QString alphaId = getCurrentLibraryId();
+        quonta::waitFor(api::setupAppDataDir(home.appData()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Alpha.quonta"), .parentDir = libraries.path()}));
+        const QString alphaId = api::getCurrentLibraryId();
         // Made last, so a plain start would open this one.
-        quonta::waitFor(createLibrary(QStringLiteral("Beta.quonta"), libraries.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Beta.quonta"), .parentDir = libraries.path()}));
         PreferencesStore(home.preferences()).setBool(QStringLiteral("app_initialized"), true);
 
         const Run run = runProgram(home, QStringLiteral("child-window.png"),

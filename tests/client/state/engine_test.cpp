@@ -42,7 +42,7 @@ QString messageOf(const std::function<void()> &fn)
 
 Asset stored(const QString &id)
 {
-    return *quonta::waitFor(getAssetById(id));
+    return *quonta::waitFor(api::getAssetById(id));
 }
 
 QStringList folderIds(const Asset &asset)
@@ -66,7 +66,7 @@ QString newTag(const QString &name, const QStringList &groupIds = {})
 {
     Tag tag;
     tag.name = name;
-    return quonta::waitFor(createTagWithRelationships(groupIds, {}, tag));
+    return quonta::waitFor(api::createTagWithRelationships({.groupIds = groupIds, .parentIds = {}, .tag = tag}));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ class EngineStateTest : public QObject {
             paths.append(path);
         }
         QStringList ids;
-        for (const Asset &a : quonta::waitFor(importAssets(paths)))
+        for (const Asset &a : quonta::waitFor(api::importAssets(paths)))
             ids.append(a.id);
         return ids;
     }
@@ -101,15 +101,15 @@ private slots:
     {
         PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(setupAppDataDir(m_appData.path()));
-        quonta::waitFor(createLibrary(QStringLiteral("First.quonta"), m_libraries.path()));
-        m_port = quonta::waitFor(startApiServer());
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("First.quonta"), .parentDir = m_libraries.path()}));
+        m_port = quonta::waitFor(api::startApiServer());
     }
 
     void init()
     {
         ++m_libraryCount;
-        quonta::waitFor(createLibrary(QStringLiteral("L%1.quonta").arg(m_libraryCount), m_libraries.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("L%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
         m_scope = std::make_unique<AppScope>();
     }
 
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(scope.libraryPathSyncProvider()->state(), std::optional<QString>(QString()));
         scope.bridgeInitializationProvider()->markInitialized();
         QVERIFY(scope.libraryPathSyncProvider()->state() == std::nullopt); // reading again
-        QCOMPARE(quonta::waitFor(scope.libraryPathProvider()->future()), quonta::waitFor(getCurrentLibrary()));
+        QCOMPARE(quonta::waitFor(scope.libraryPathProvider()->future()), quonta::waitFor(api::getCurrentLibrary()));
 
         QCOMPARE(scope.localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")), std::nullopt);
         scope.localServerStateProvider()->setPort(41596);
@@ -154,7 +154,7 @@ private slots:
                  std::optional<QString>(QStringLiteral("http://127.0.0.1:41596/api/assets/a1/file")));
 
         const int before = quonta::waitFor(scope.knownLibrariesProvider()->future()).size();
-        quonta::waitFor(createLibrary(QStringLiteral("Extra%1.quonta").arg(m_libraryCount), m_libraries.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Extra%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
         QCOMPARE(quonta::waitFor(scope.knownLibrariesProvider()->future()).size(), before);
         scope.knownLibrariesRefreshSignalProvider()->notify();
         QCOMPARE(quonta::waitFor(scope.knownLibrariesProvider()->future()).size(), before + 1);
@@ -166,7 +166,7 @@ private slots:
         auto &scope = *m_scope;
         const QStringList ids = importImages(1);
         const QString id = ids.first();
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 1);
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
         scope.selectedAssetProvider()->selectAsset(stored(id));
 
         struct Edit {
@@ -200,7 +200,7 @@ private slots:
     {
         auto &scope = *m_scope;
         const QString id = importImages(1).first();
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 1);
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
         scope.selectedAssetProvider()->selectAsset(stored(id));
 
         auto task = AssetActions::updateRating(scope, id, quint8(4));
@@ -240,9 +240,9 @@ private slots:
         auto &scope = *m_scope;
         const QStringList ids = importImages(2);
         const QString a = ids[0], b = ids[1];
-        const QString f1 = quonta::waitFor(createFolder(QStringLiteral("One"), std::nullopt)).id;
-        const QString f2 = quonta::waitFor(createFolder(QStringLiteral("Two"), std::nullopt)).id;
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 2);
+        const QString f1 = quonta::waitFor(api::createFolder({.name = QStringLiteral("One"), .parentId = std::nullopt})).id;
+        const QString f2 = quonta::waitFor(api::createFolder({.name = QStringLiteral("Two"), .parentId = std::nullopt})).id;
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 2);
         scope.selectedAssetProvider()->selectAsset(stored(a));
 
         const int reloads = scope.assetGridProvider()->reloadCount();
@@ -301,10 +301,10 @@ private slots:
     {
         auto &scope = *m_scope;
         const QString a = importImages(1).first();
-        const QString group = quonta::waitFor(createTagGroup(std::nullopt, std::nullopt, QStringLiteral("People"))).id;
+        const QString group = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("People")})).id;
         const QString grouped = newTag(QStringLiteral("Alice"), {group});
         const QString loose = newTag(QStringLiteral("sky"));
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(getAllAssets()), 1);
+        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
         scope.selectedAssetProvider()->selectAsset(stored(a));
         quonta::waitFor(scope.allTagsProvider()->future());
 
@@ -314,8 +314,8 @@ private slots:
         QCOMPARE(scope.recentTagsProvider()->usageBuffer(), QStringList{grouped});
 
         // Pasted tags show at once: a tag without groups files under "default", none twice.
-        Tag looseTag = *quonta::waitFor(getTagDetails(loose));
-        Tag groupedTag = *quonta::waitFor(getTagDetails(grouped));
+        Tag looseTag = *quonta::waitFor(api::getTagDetails(loose));
+        Tag groupedTag = *quonta::waitFor(api::getTagDetails(grouped));
         auto paste = AssetActions::addTagsToAssets(scope, {a}, {looseTag, groupedTag});
         QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), QStringLiteral("default")), QStringList{loose});
         QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), group), QStringList{grouped});
@@ -347,10 +347,10 @@ private slots:
     void sectionedTags()
     {
         auto &scope = *m_scope;
-        const QString people = quonta::waitFor(createTagGroup(std::nullopt, std::nullopt, QStringLiteral("People"))).id;
-        const QString groupA = quonta::waitFor(createTagGroup(std::nullopt, std::nullopt, QStringLiteral("A"))).id;
+        const QString people = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("People")})).id;
+        const QString groupA = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("A")})).id;
         const QString starred = newTag(QStringLiteral("Bob"), {people});
-        quonta::waitFor(updateTagStarredStatus(true, starred));
+        quonta::waitFor(api::updateTagStarredStatus({.isStarred = true, .tagId = starred}));
         newTag(QStringLiteral("avocado"), {groupA});
         newTag(QStringLiteral("apple"));
         newTag(QStringLiteral("Apricot"));
@@ -377,7 +377,7 @@ private slots:
     void recentTagsAndExpansion()
     {
         auto &scope = *m_scope;
-        quonta::waitFor(setSetting(QStringLiteral("recent_tags_list"), QStringLiteral("[\"old1\",\"old2\"]")));
+        quonta::waitFor(api::setSetting({.key = QStringLiteral("recent_tags_list"), .value = QStringLiteral("[\"old1\",\"old2\"]")}));
         auto *recent = scope.recentTagsProvider();
         QTRY_VERIFY(recent->isLoaded());
         QCOMPARE(recent->state(), (QStringList{QStringLiteral("old1"), QStringLiteral("old2")}));
@@ -392,16 +392,16 @@ private slots:
         quonta::waitFor(recent->commitUsage());
         QCOMPARE(recent->state().size(), 20);
         QCOMPARE(recent->state().first(), QStringLiteral("n24"));
-        QTRY_VERIFY(quonta::waitFor(getSetting(QStringLiteral("recent_tags_list"))).value_or(QString()).contains(QLatin1String("n24")));
+        QTRY_VERIFY(quonta::waitFor(api::getSetting(QStringLiteral("recent_tags_list"))).value_or(QString()).contains(QLatin1String("n24")));
 
         auto *expansion = scope.tagExpansionProvider();
         quonta::waitFor(expansion->setExpanded(QStringLiteral("section:People"), false));
         QVERIFY(!expansion->isExpanded(QStringLiteral("section:People")));
-        QCOMPARE(quonta::waitFor(getSetting(QStringLiteral("tag_popup_expansion_states"))),
+        QCOMPARE(quonta::waitFor(api::getSetting(QStringLiteral("tag_popup_expansion_states"))),
                  std::optional<QString>(QStringLiteral("{\"section:People\":false}")));
 
         // A stored list that is not JSON leaves the list empty in a fresh scope.
-        quonta::waitFor(setSetting(QStringLiteral("recent_tags_list"), QStringLiteral("not json")));
+        quonta::waitFor(api::setSetting({.key = QStringLiteral("recent_tags_list"), .value = QStringLiteral("not json")}));
         AppScope fresh;
         QTRY_VERIFY(fresh.recentTagsProvider()->isLoaded());
         QVERIFY(fresh.recentTagsProvider()->state().isEmpty());
@@ -411,9 +411,9 @@ private slots:
     {
         auto &scope = *m_scope;
         auto *unlock = scope.folderUnlockStateProvider();
-        const QString folder = quonta::waitFor(createFolder(QStringLiteral("Private"), std::nullopt)).id;
-        quonta::waitFor(setMasterPassword(QStringLiteral("correct horse")));
-        quonta::waitFor(setFolderPassword(folder, QStringLiteral("ui_only")));
+        const QString folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Private"), .parentId = std::nullopt})).id;
+        quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
+        quonta::waitFor(api::setFolderPassword({.folderId = folder, .securityLevel = QStringLiteral("ui_only")}));
 
         // No loopback API known: refused before any request.
         QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse"))); }),
@@ -459,13 +459,14 @@ private slots:
         // A library switch while the exchange runs fails it.
         const QString other = m_libraries.filePath(QStringLiteral("Switched%1.quonta").arg(m_libraryCount));
         unlock->setLibraryHeadersSource([this](QString libraryId) -> QCoro::Task<LibraryHeaders> {
-            co_await createLibrary(QStringLiteral("Switched%1.quonta").arg(m_libraryCount), m_libraries.path());
+            auto create = api::createLibrary({.name = QStringLiteral("Switched%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()});
+            co_await create;
             co_return co_await desktopLibraryHeaders(libraryId);
         });
         QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse"))); }),
                  QStringLiteral("Library changed during security operation"));
         QVERIFY(!unlock->isUnlocked(folder));
-        QCOMPARE(quonta::waitFor(getCurrentLibrary()), other);
+        QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), other);
     }
 };
 

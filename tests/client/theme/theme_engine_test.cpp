@@ -48,7 +48,7 @@ private slots:
 
         scope.bridgeInitializationProvider()->markInitialized();
         QTRY_COMPARE(loaded.count(), 1);
-        QCOMPARE(notifier->libraryPath(), quonta::waitFor(getCurrentLibrary()));
+        QCOMPARE(notifier->libraryPath(), quonta::waitFor(api::getCurrentLibrary()));
         QCOMPARE(theme->current().id(), QStringLiteral("frost_blue"));
         QCOMPARE(theme->current().accentColor(), QRgb(0xFFFF0000));
 
