@@ -340,10 +340,17 @@ int main(int argc, char **argv)
             median(runs, [&] { barePage(l, y); }));
     }
     {
-        const std::optional<std::string> query("harbor night");
         const std::optional<std::vector<std::string>> columns;
-        note("getFilteredAssets, search \"harbor night\" (whole result, full records)",
-             median(5, [&] { callEngine(122, all, query, columns); }));
+        // A narrow search (two words, about one asset in 128) and a wide one (one word in eight).
+        for (const char *text : {"harbor night", "sunset"}) {
+            const std::optional<std::string> query(text);
+            const auto reply = callEngine(122, all, query, columns);
+            Reader reader(reply.data() + 1, reply.size() - 1);
+            const size_t hits = Coder<std::vector<Asset>>::read(reader).size();
+            note(("getFilteredAssets, search \"" + std::string(text) + "\" (" + std::to_string(hits) +
+                  " full records)").c_str(),
+                 median(5, [&] { callEngine(122, all, query, columns); }));
+        }
     }
 
     app.closeLibrary();

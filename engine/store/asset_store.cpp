@@ -96,6 +96,21 @@ AssetRow readAssetRow(const Statement &st)
     return row;
 }
 
+namespace {
+// SQLite's NOCASE order: bytes compared with ASCII letters folded, then the shorter first.
+int compareNoCase(const std::string &a, const std::string &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i]);
+        const auto y = static_cast<unsigned char>(b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+} // namespace
+
 std::vector<Asset> completeAssets(Library &lib, std::vector<AssetRow> rows, RowDetail detail)
 {
     std::vector<Asset> out;
@@ -130,34 +145,53 @@ std::vector<Asset> completeAssets(Library &lib, std::vector<AssetRow> rows, RowD
             a.tagCount = uint32_t(a.tagNames->size());
         }
     } else {
-        // Tags, keyed by the group under which each was assigned, in assignment order.
-        std::vector<std::tuple<int64_t, std::string, std::string>> links;
+        // Tags, keyed by the group under which each was assigned, in assignment order (ties by
+        // name without regard to ASCII case, then id). The links come from the index on
+        // (asset_seq, added_at, group_key) alone, and are ordered here by the tag records
+        // loaded anyway: joining the tags table and sorting in SQL cost a key search per link.
+        struct Link {
+            int64_t seq = 0;
+            std::string addedAt, group, tagId;
+            const Tag *tag = nullptr;
+        };
+        std::vector<Link> links;
         std::set<std::string> tagIds;
         {
-            auto q = db.prepare("SELECT ta.asset_seq, ta.group_key, ta.tag_id FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id "
-                                "WHERE ta.asset_seq IN (SELECT value FROM json_each(?)) "
-                                "ORDER BY ta.asset_seq, ta.added_at, t.name COLLATE NOCASE, t.id");
+            auto q = db.prepare("SELECT asset_seq, added_at, group_key, tag_id FROM tag_assets "
+                                "WHERE asset_seq IN (SELECT value FROM json_each(?))");
             q.bind(1, seqList);
             while (q.step()) {
-                links.emplace_back(q.int64(0), q.text(1), q.text(2));
-                tagIds.insert(q.text(2));
+                links.push_back({q.int64(0), q.text(1), q.text(2), q.text(3)});
+                tagIds.insert(links.back().tagId);
             }
         }
         if (!links.empty()) {
             const std::vector<std::string> ids(tagIds.begin(), tagIds.end());
             const auto tags = loadTags(lib, &ids);
-            for (const auto &[seq, group, tagId] : links) {
-                auto t = tags.find(tagId);
-                auto it = index.find(seq);
-                if (t == tags.end() || it == index.end())
+            for (auto &l : links)
+                if (auto t = tags.find(l.tagId); t != tags.end())
+                    l.tag = &t->second;
+            std::erase_if(links, [](const Link &l) { return !l.tag; });
+            std::sort(links.begin(), links.end(), [](const Link &a, const Link &b) {
+                if (a.seq != b.seq)
+                    return a.seq < b.seq;
+                if (const int c = a.addedAt.compare(b.addedAt))
+                    return c < 0;
+                if (const int c = compareNoCase(a.tag->name, b.tag->name))
+                    return c < 0;
+                return a.tag->id < b.tag->id;
+            });
+            for (const auto &l : links) {
+                auto it = index.find(l.seq);
+                if (it == index.end())
                     continue;
                 auto &grouped = rows[it->second].asset.groupedTags;
-                auto g = std::find_if(grouped.begin(), grouped.end(), [&](const auto &p) { return p.first == group; });
+                auto g = std::find_if(grouped.begin(), grouped.end(), [&](const auto &p) { return p.first == l.group; });
                 if (g == grouped.end()) {
-                    grouped.emplace_back(group, std::vector<Tag>{});
+                    grouped.emplace_back(l.group, std::vector<Tag>{});
                     g = std::prev(grouped.end());
                 }
-                g->second.push_back(t->second);
+                g->second.push_back(*l.tag);
             }
         }
         std::vector<std::pair<int64_t, std::string>> memberships;

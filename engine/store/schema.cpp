@@ -388,6 +388,9 @@ const std::vector<const char *> &migrations()
         countersMigration().c_str(),
         // 4: smart-folder rules name their conjunction, field and operator
         ruleNamesMigration().c_str(),
+        // 5: an asset's tag links in assignment order, with their groups, from the index alone
+        "CREATE INDEX IF NOT EXISTS tag_assets_by_asset_order ON tag_assets (asset_seq, added_at, group_key);"
+        "DROP INDEX IF EXISTS tag_assets_by_asset;",
     };
     return list;
 }
@@ -417,9 +420,13 @@ int currentSchemaVersion()
 void migrate(Database &db)
 {
     db.transaction([&] {
-        auto q = db.prepare("PRAGMA user_version");
-        q.step();
-        const int version = int(q.int64(0));
+        // The read is finished before any migration runs: an unfinished statement would keep
+        // a migration from dropping anything.
+        const int version = [&] {
+            auto q = db.prepare("PRAGMA user_version");
+            q.step();
+            return int(q.int64(0));
+        }();
         if (version > currentSchemaVersion())
             throw Failure("This library was created by a newer version of Quonta (schema " + std::to_string(version) + ")");
         for (int v = version; v < currentSchemaVersion(); ++v) {

@@ -67,6 +67,38 @@ TEST_F(TagsTest, AssignmentsKeepTheirGroupKeyAndCounts)
     EXPECT_EQ(call<std::vector<Tag>>(kGetAllTags).size(), 1u);
 }
 
+// A full record lists an asset's tags by group, in assignment order; tags assigned at the same
+// moment follow their names with only ASCII letters folded (as SQLite's NOCASE), then their ids.
+TEST_F(TagsTest, FullRecordsListTagsInAssignmentThenNameOrder)
+{
+    const std::string a = addAsset("a.png", 0);
+    const std::vector<std::pair<std::string, std::string>> assigned = {
+        {"beta", "General"}, {"Zed", "People"}, {"Émile", "General"}, {"alpha2", "People"},
+        {"_under", "General"}, {"Alpha", "General"}, {"zeta", "People"}};
+    for (const auto &[name, group] : assigned)
+        call<Unit>(kTagAsset, a, createTag(name), group);
+    auto at = [&](const std::string &name, const char *when) {
+        auto q = lib().db().prepare("UPDATE tag_assets SET added_at = ? WHERE tag_id = (SELECT id FROM tags WHERE name = ?)");
+        q.bind(1, std::string(when)).bind(2, name);
+        q.run();
+    };
+    for (const auto &[name, group] : assigned)
+        at(name, "2026-01-01T00:00:00.000Z");
+    at("zeta", "2025-12-31T00:00:00.000Z");
+
+    const auto all = call<std::vector<Asset>>(kFilteredAssets, AssetFilter{AssetFilter_All{}}, OptText(), std::optional<TextList>());
+    ASSERT_EQ(all.size(), 1u);
+    std::vector<std::pair<std::string, std::vector<std::string>>> grouped;
+    for (const auto &[group, tags] : all[0].groupedTags) {
+        grouped.emplace_back(group, std::vector<std::string>{});
+        for (const auto &t : tags)
+            grouped.back().second.push_back(t.name);
+    }
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"People", {"zeta", "alpha2", "Zed"}}, {"General", {"_under", "Alpha", "beta", "Émile"}}};
+    EXPECT_EQ(grouped, expected);
+}
+
 TEST_F(TagsTest, ListsAndRelations)
 {
     const TagGroup g = createGroup("Styles");
