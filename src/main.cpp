@@ -26,6 +26,7 @@
 #include "theme/theme_scope.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/window_ui.h"
+#include "core/app_settings/app_settings_scope.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -44,7 +45,6 @@ Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
 #include "quonta_feature_plugins.h"
-#include "core/app_settings/app_settings_scope.h"
 
 Q_LOGGING_CATEGORY(lcEntry, "quonta.entry")
 

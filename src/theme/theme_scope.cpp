@@ -3,11 +3,12 @@
 #include "core/providers/app_scope.h"
 #include "theme/theme.h"
 #include "theme/theme_notifier.h"
+#include "core/runtime/runtime_scope.h"
 
 ThemeNotifier *installThemeProvider(AppScope &scope, Theme &theme)
 {
     auto *notifier = new ThemeNotifier(librarySettingsThemeStore(), &scope);
-    AsyncProvider<QString> *path = scope.libraryPathProvider();
+    AsyncProvider<QString> *path = RuntimeScope::of(scope).libraryPathProvider();
     const auto follow = [notifier, path] {
         const AsyncValue<QString> &state = path->state();
         // While the path is read again the library it names stays; a failure means none.

@@ -8,9 +8,7 @@ import Quonta.Widgets
 Item {
     id: page
 
-    // The scope is not a QML type yet (it has no module of its own), so qmllint cannot type it.
-    readonly property var pathProvider: Shell.scope ? Shell.scope.libraryPathProvider : null // qmllint disable type
-    readonly property string libraryPath: pathProvider && pathProvider.value !== undefined ? pathProvider.value : ""
+    readonly property string libraryPath: Shell.scope ? Shell.scope.libraryPath : ""
 
     QuontaGlassContainer {
         anchors.fill: parent

@@ -8,6 +8,9 @@
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
 #include "routing/app_router.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -95,8 +98,8 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         qCDebug(lcStart) << "The engine's library is open";
         if (m_deps.windowService)
             m_deps.windowService->assignPrimaryWindowLibrary(m_deps.engine.currentLibraryId());
-        scope->bridgeInitializationProvider()->markInitialized();
-        scope->libraryPathProvider()->invalidate();
+        RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
+        RuntimeScope::of(*scope).libraryPathProvider()->invalidate();
 
         // Three independent settlements, side by side; none of them stops the start.
         auto guarded = [](QCoro::Task<void> task, const char *failureText) -> QCoro::Task<void> {
@@ -111,7 +114,7 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
                                 "Failed to load window settings from DB:");
         auto searchIndex = guarded(m_deps.engine.ensureSearchIndex(), "Failed to ensure search index:");
         auto libraryPath = guarded([](AsyncProvider<QString> *path) -> QCoro::Task<void> { co_await path->future(); }(
-                                       scope->libraryPathProvider()),
+                                       RuntimeScope::of(*scope).libraryPathProvider()),
                                    "Failed to read library path:");
         co_await std::move(geometry);
         co_await std::move(searchIndex);
@@ -127,8 +130,8 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         reportReadyAfterNextFrame(frame);
         // The sidebar's counts and folder tree start loading before the sidebar asks.
         QTimer::singleShot(0, scope, [scope] {
-            scope->mainFiltersProvider()->read();
-            scope->foldersWithCountsProvider()->read();
+            FilterListsScope::of(*scope).mainFiltersProvider()->read();
+            FoldersScope::of(*scope).foldersWithCountsProvider()->read();
         });
         co_return;
     } catch (const std::exception &e) {
@@ -174,7 +177,7 @@ QCoro::Task<void> LibraryStart::startApiServer()
     try {
         const quint16 port = co_await m_deps.engine.startApiServer();
         if (scopeGuard)
-            scope->localServerStateProvider()->setPort(port);
+            RuntimeScope::of(*scope).localServerStateProvider()->setPort(port);
         qCInfo(lcStart).noquote() << "🚀 Local API Server running on port" << port;
     } catch (const std::exception &e) {
         qCWarning(lcStart).noquote() << "❌ Failed to start Local API Server:" << errorTextForm(e);

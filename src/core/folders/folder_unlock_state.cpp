@@ -5,6 +5,7 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/utils/app_exception.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -93,7 +94,7 @@ QCoro::Task<void> FolderUnlockState::lock(QString folderId)
 QCoro::Task<void> FolderUnlockState::securityExchange(QString action, QString folderId, std::optional<QString> password)
 {
     const QString boundLibrary = api::getCurrentLibraryId();
-    const std::optional<QString> base = m_scope.localServerStateProvider()->state();
+    const std::optional<QString> base = RuntimeScope::of(m_scope).localServerStateProvider()->state();
     if (!base)
         throw StateError(kUnavailable);
     const LibraryHeadersSource headers = m_headers;

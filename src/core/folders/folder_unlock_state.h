@@ -3,6 +3,7 @@
 
 #include "core/services/library_scoped_request.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -12,6 +13,8 @@ class AppScope;
 
 class FolderUnlockState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(QStringList unlockedFolderIds READ unlockedFolderIds NOTIFY stateChanged)
     Q_PROPERTY(int folderUnlockGeneration READ folderUnlockGeneration NOTIFY folderUnlockGenerationChanged BINDABLE bindableFolderUnlockGeneration)
 

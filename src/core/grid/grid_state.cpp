@@ -3,6 +3,9 @@
 #include "api/assets/read.h"
 #include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/selection/selection_scope.h"
 
 #include <QPointer>
 
@@ -121,16 +124,16 @@ void AssetGridNotifier::refreshAssets()
 QCoro::Task<void> AssetGridNotifier::refreshAndResyncSelected(QString assetId)
 {
     QPointer<AssetGridNotifier> self(this);
-    m_scope.mainFiltersProvider()->invalidate();
-    m_scope.foldersWithCountsProvider()->invalidate();
-    m_scope.tagFiltersProvider()->invalidate();
+    FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
+    FoldersScope::of(m_scope).foldersWithCountsProvider()->invalidate();
+    FilterListsScope::of(m_scope).tagFiltersProvider()->invalidate();
     co_await reload();
     // The stored record, whatever the reload kept: the selection must show what the engine has.
     const std::optional<Asset> fresh = co_await api::getAssetById(assetId);
     if (!self || !fresh)
         co_return;
     updateAsset(assetId, [&](const Asset &) { return *fresh; });
-    m_scope.selectedAssetProvider()->selectAsset(*fresh);
+    SelectionScope::of(m_scope).selectedAssetProvider()->selectAsset(*fresh);
 }
 
 void AssetGridNotifier::refreshAfterFolderAssignment(bool changesVisibility)

@@ -13,6 +13,9 @@
 #include "bridge/wire_codec.h"
 #include "core/lifecycle/desktop_lifecycle_model.h"
 #include "engine_codec.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/tags/tags_scope.h"
 
 #include <QLoggingCategory>
 #include <stdexcept>
@@ -250,19 +253,19 @@ EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppSc
         // Once per burst, after the engine settled it: the grid and the lists new assets change.
         if (!alive)
             return;
-        if (AssetGridNotifier *grid = s->assetGridProvider())
+        if (AssetGridNotifier *grid = GridScope::of(*s).assetGridProvider())
             grid->refreshAssets();
-        s->allTagsProvider()->invalidate();
-        s->tagGroupProvider()->invalidate();
-        s->tagsInGroupProvider().invalidateAll();
-        s->uncategorizedTagsProvider()->invalidate();
-        s->mainFiltersProvider()->invalidate();
+        TagsScope::of(*s).allTagsProvider()->invalidate();
+        TagsScope::of(*s).tagGroupProvider()->invalidate();
+        TagsScope::of(*s).tagsInGroupProvider().invalidateAll();
+        TagsScope::of(*s).uncategorizedTagsProvider()->invalidate();
+        FilterListsScope::of(*s).mainFiltersProvider()->invalidate();
     };
     h.settingChanged = [s](const QString &key) {
         if (key == QLatin1String("recent_tags_list"))
-            s->recentTagsProvider()->load();
+            TagsScope::of(*s).recentTagsProvider()->load();
         else if (key == QLatin1String("tag_popup_expansion_states"))
-            s->tagExpansionProvider()->load();
+            TagsScope::of(*s).tagExpansionProvider()->load();
     };
     QPointer<LibraryController> ctl(&controller);
     // An engine request takes the same path as the user's choice: the controller's serialised

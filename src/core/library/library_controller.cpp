@@ -7,6 +7,9 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/smart_folders/smart_folders_scope.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -123,7 +126,7 @@ QCoro::Task<void> LibraryController::switchLibrary(QString path)
 
 QCoro::Task<void> LibraryController::removeLibrary(QString path)
 {
-    co_await m_scope.globalSettingsRepositoryProvider().removeLibrary(path);
+    co_await AppSettingsScope::of(m_scope).globalSettingsRepositoryProvider().removeLibrary(path);
     if (WindowService *service = m_deps.windowService())
         service->notifyKnownLibrariesChanged();
     else
@@ -154,15 +157,15 @@ void LibraryController::performFullInvalidation(bool timed)
     // then runs the resets the features registered.
     m_scope.resetForLibrarySwitch();
     step("shared state reset");
-    m_scope.activeSmartFolderProvider()->setState(std::nullopt);
-    m_scope.smartFolderRefreshTriggerProvider()->trigger();
+    SmartFoldersScope::of(m_scope).activeSmartFolderProvider()->setState(std::nullopt);
+    SmartFoldersScope::of(m_scope).smartFolderRefreshTriggerProvider()->trigger();
     step("smart folder providers invalidated");
-    if (AssetGridNotifier *grid = m_scope.assetGridProvider()) {
+    if (AssetGridNotifier *grid = GridScope::of(m_scope).assetGridProvider()) {
         grid->clearGrid();
         grid->refreshAssets();
     }
     step("data providers invalidated");
-    m_scope.knownLibrariesProvider()->invalidate();
+    AppSettingsScope::of(m_scope).knownLibrariesProvider()->invalidate();
     m_currentLibrary->invalidate();
     step("library list invalidated");
 }

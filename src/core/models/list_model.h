@@ -7,12 +7,14 @@
 #include "core/providers/provider.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QPointer>
 #include <functional>
 
 class ListModelBase : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -138,6 +140,9 @@ public:
         endRemoveRows();
         rowsSettled();
     }
+
+    // The provider the model follows; null when its owner feeds it (or before the first follow).
+    AsyncProvider<QList<T>> *source() const { return m_source; }
 
     // Loading, error and rows follow `source` from now on; it is read at once. A failed load
     // keeps the rows shown before it.

@@ -3,10 +3,13 @@
 
 #include "core/models/center_filter.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 class CenterFiltersNotifier : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(int count READ count NOTIFY stateChanged)
 
 public:

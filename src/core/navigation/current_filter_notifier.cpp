@@ -6,6 +6,9 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/utils/asset_filter_ext.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/smart_folders/smart_folders_scope.h"
 
 // ---- FolderSelection
 
@@ -47,14 +50,14 @@ void FolderSelection::reset()
 
 CurrentFilterNotifier::CurrentFilterNotifier(AppScope &scope, QObject *parent) : QObject(parent), m_scope(scope)
 {
-    connect(scope.filterHistoryProvider(), &FilterHistory::changed, this, &CurrentFilterNotifier::followHistory);
+    connect(NavigationScope::of(scope).filterHistoryProvider(), &FilterHistory::changed, this, &CurrentFilterNotifier::followHistory);
 }
 
 void CurrentFilterNotifier::followHistory()
 {
     // Moves made straight on the history (keyboard Back, closing the detail view) land here;
     // moves with a continuation apply the entry themselves.
-    auto *history = m_scope.filterHistoryProvider();
+    auto *history = NavigationScope::of(m_scope).filterHistoryProvider();
     if (history->continuationPending())
         return;
     if (const auto *entry = std::get_if<FilterState>(&history->entries().at(history->currentIndex())))
@@ -64,9 +67,9 @@ void CurrentFilterNotifier::followHistory()
 void CurrentFilterNotifier::setFilter(const AssetFilter &filter)
 {
     // A blocked push changes nothing; the guard's retry completes the whole change.
-    m_scope.filterHistoryProvider()->pushFilter(filter, [this, filter] {
-        m_scope.searchQueryProvider()->clear();
-        m_scope.gridSelectionProvider()->deselectAll();
+    NavigationScope::of(m_scope).filterHistoryProvider()->pushFilter(filter, [this, filter] {
+        NavigationScope::of(m_scope).searchQueryProvider()->clear();
+        GridScope::of(m_scope).gridSelectionProvider()->deselectAll();
         m_state = filter;
     });
 }
@@ -86,16 +89,16 @@ void CurrentFilterNotifier::filterByFileType(const QString &key) { setFilter(Ass
 
 void CurrentFilterNotifier::showTagGroup(const QString &groupId, const QString &groupName)
 {
-    m_scope.filterHistoryProvider()->pushTagGroupView(groupId, groupName, [this] {
+    NavigationScope::of(m_scope).filterHistoryProvider()->pushTagGroupView(groupId, groupName, [this] {
         if (m_state.value() != AssetFilter::all())
             m_state = AssetFilter::all();
-        m_scope.activeSmartFolderProvider()->setState(std::nullopt);
+        SmartFoldersScope::of(m_scope).activeSmartFolderProvider()->setState(std::nullopt);
     });
 }
 
 void CurrentFilterNotifier::search(const QString &query)
 {
-    m_scope.searchQueryProvider()->setState(query);
+    NavigationScope::of(m_scope).searchQueryProvider()->setState(query);
 }
 
 void CurrentFilterNotifier::applyLanded(const NavigationState &entry)
@@ -105,25 +108,25 @@ void CurrentFilterNotifier::applyLanded(const NavigationState &entry)
         return;
     m_state = filterEntry->filter;
     if (const auto folderId = AssetFilterExt::folderId(filterEntry->filter))
-        m_scope.folderSelectionProvider()->selectFolderFromNavigation(*folderId);
+        NavigationScope::of(m_scope).folderSelectionProvider()->selectFolderFromNavigation(*folderId);
     else if (!AssetFilterExt::isFolderFilter(filterEntry->filter))
-        m_scope.folderSelectionProvider()->selectFolder();
-    m_scope.tagViewStateProvider()->selectAll();
+        NavigationScope::of(m_scope).folderSelectionProvider()->selectFolder();
+    NavigationScope::of(m_scope).tagViewStateProvider()->selectAll();
 }
 
 void CurrentFilterNotifier::goBack()
 {
-    m_scope.filterHistoryProvider()->goBack([this](const NavigationState &e) { applyLanded(e); });
+    NavigationScope::of(m_scope).filterHistoryProvider()->goBack([this](const NavigationState &e) { applyLanded(e); });
 }
 
 void CurrentFilterNotifier::goForward()
 {
-    m_scope.filterHistoryProvider()->goForward([this](const NavigationState &e) { applyLanded(e); });
+    NavigationScope::of(m_scope).filterHistoryProvider()->goForward([this](const NavigationState &e) { applyLanded(e); });
 }
 
 void CurrentFilterNotifier::returnToGrid()
 {
-    m_scope.filterHistoryProvider()->returnToGrid([this](const NavigationState &e) { applyLanded(e); });
+    NavigationScope::of(m_scope).filterHistoryProvider()->returnToGrid([this](const NavigationState &e) { applyLanded(e); });
 }
 
 void CurrentFilterNotifier::reset()

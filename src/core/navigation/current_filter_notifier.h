@@ -3,6 +3,7 @@
 
 #include "core/models/navigation_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QProperty>
 #include <QTimer>
@@ -13,6 +14,8 @@ class AppScope;
 // The free-text search on top of the filter; empty means no search (it is never an empty text).
 class SearchQuery : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(QString state READ state WRITE setState NOTIFY stateChanged BINDABLE bindableState)
     Q_PROPERTY(bool active READ isActive NOTIFY stateChanged)
 
@@ -43,6 +46,8 @@ struct FolderSelectionState {
 
 class FolderSelection : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(QString selectedFolderId READ selectedFolderIdText NOTIFY stateChanged)
     Q_PROPERTY(bool pending READ isPending NOTIFY stateChanged)
 
@@ -74,6 +79,8 @@ private:
 // history's current entry whenever that entry is a filter entry.
 class CurrentFilterNotifier : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(AssetFilter state READ state NOTIFY stateChanged BINDABLE bindableState)
 
 public:

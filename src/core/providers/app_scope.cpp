@@ -1,99 +1,50 @@
 #include "core/providers/app_scope.h"
 
-#include "api/filters/counts.h"
-#include "api/folders.h"
-#include "api/import.h"
-#include "api/tags/read.h"
-#include "api/verification.h"
-#include "api/assets/read.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
-#include "core/folders/folder_unlock_state.h"
-#include "core/grid/grid_state.h"
-#include "core/grid/media_versions.h"
+#include "core/navigation/navigation_scope.h"
 #include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/selection/selection_providers.h"
-#include "core/smart_folders/smart_folder_state.h"
-#include "core/tags/tag_providers.h"
-#include "core/navigation/tag_view_state.h"
-#include "core/services/tag_operations.h"
-#include "core/utils/asset_filter_ext.h"
+#include "core/selection/selection_scope.h"
+#include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tag_editing_scope.h"
 
 #include <QLoggingCategory>
-#include <QPixmapCache>
 
 Q_LOGGING_CATEGORY(lcState, "quonta.core.state")
 
-namespace {
-
-QCoro::Task<QString> readLibraryPath(bool bridgeReady)
+AppScope::AppScope(std::shared_ptr<PreferencesStore> preferences, QObject *parent) : QObject(parent)
 {
-    if (!bridgeReady)
-        co_return QString();
-    try {
-        co_return co_await ::getLibraryPath();
-    } catch (const std::exception &e) {
-        const QString text = errorText(e);
-        if (engineErrorCode(e) == EngineErrorCode::libraryNotReady) {
-            qCDebug(lcState).noquote() << "[LibraryPathProvider] Bridge not yet ready, returning empty path.";
-            co_return QString();
-        }
-        throw AppException(QStringLiteral("Failed to get library path: ") + text);
-    }
-}
-
-} // namespace
-
-AppScope::AppScope(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
-    : QObject(parent), m_globalSettings(std::move(preferences))
-{
-    // Plain state first: the notifiers below reach it through the scope.
-    m_filterHistory = new FilterHistory(this);
-    m_searchQuery = new SearchQuery(this);
-    m_folderSelection = new FolderSelection(this);
-    m_gridSelection = new GridSelectionNotifier(this);
-    m_activeSmartFolder = new ActiveSmartFolder(this);
-    m_tagViewState = new TagViewStateNotifier(this);
-    m_smartFolderRefresh = new SmartFolderRefreshTrigger(this);
-    m_thumbnailVersion = new VersionCounter(this);
-    m_thumbnailVersion->setObjectName(QStringLiteral("thumbnailVersionProvider"));
-    m_colorVersion = new VersionCounter(this);
-    m_colorVersion->setObjectName(QStringLiteral("colorVersionProvider"));
-    m_filter = new CurrentFilterNotifier(*this, this);
-    m_centerFilters = new CenterFiltersNotifier(this);
-    m_contextualSelection = new ContextualSelectionNotifier(this);
-    m_localServer = new LocalServerState(this);
-    m_bridgeInitialization = new BridgeInitialization(this);
+    // The window's domains first: their switch resets run before those of features, navigation
+    // before the selection. Their providers reach other domains only when used, not when made.
+    new NavigationScope(*this);
+    new SmartFoldersScope(*this);
+    new SelectionScope(*this);
+    new GridScope(*this);
+    new RuntimeScope(*this);
+    new AppSettingsScope(*this, std::move(preferences));
+    new TagEditingScope(*this);
     replaceLibraryScope();
 
-    m_selectedAsset = new SelectedAsset(*this, this);
-    m_assetGrid = new AssetGridNotifier(*this, this);
-    m_tagOperations = std::make_unique<TagOperations>(*this);
-
-    // ---- runtime context
-    m_libraryPath = new AsyncProvider<QString>(
-        QStringLiteral("libraryPathProvider"),
-        [this]() { return readLibraryPath(m_bridgeInitialization->state()); }, this);
-    m_libraryPath->watch(m_bridgeInitialization, &BridgeInitialization::stateChanged);
-    m_libraryPath->watch(this, &AppScope::libraryScopeReplaced);
-    m_libraryPathSync = new DerivedProvider<std::optional<QString>>(
-        QStringLiteral("libraryPathSyncProvider"),
-        [this]() -> std::optional<QString> {
-            const auto &path = m_libraryPath->state();
-            return path.hasValue() ? std::optional<QString>(path.value()) : std::nullopt;
-        },
-        this);
-    m_libraryPathSync->watch(m_libraryPath, &AsyncProviderBase::stateChanged);
-
-    // ---- settings
-    m_knownLibraries = new AsyncProvider<QStringList>(
-        QStringLiteral("knownLibrariesProvider"),
-        [this]() { return m_globalSettings.getKnownLibraries(); }, this);
-    m_knownLibraries->watch(&KnownLibrariesRefreshSignal::instance(), &KnownLibrariesRefreshSignal::changed);
-    m_knownLibraries->watch(this, &AppScope::libraryScopeReplaced);
-    m_closePolicy = new DesktopClosePolicyController(m_globalSettings, [this] { return m_closePolicySync; }, this);
+    m_mainFilters = new FilterListModel(this);
+    m_tagFilters = new FilterListModel(this);
+    m_folders = new FolderListModel(this);
+    m_knownLibraries = new LibraryPathListModel(this);
+    connect(RuntimeScope::of(*this).libraryPathProvider(), &AsyncProviderBase::stateChanged, this, &AppScope::libraryPathChanged);
+    connect(this, &AppScope::libraryScopeReplaced, this, [this] {
+        followLibraryLists();
+        emit folderUnlockStateChanged();
+    });
 }
+
+AppScope::~AppScope() = default;
 
 void AppScope::replaceLibraryScope()
 {
@@ -107,43 +58,6 @@ void AppScope::replaceLibraryScope()
     emit libraryScopeReplaced();
 }
 
-AppScope::~AppScope() = default;
-
-AsyncProviderBase *AppScope::libraryPathProviderBase() const { return m_libraryPath; }
-AsyncProviderBase *AppScope::mainFiltersProviderBase() const { return mainFiltersProvider(); }
-AsyncProviderBase *AppScope::tagFiltersProviderBase() const { return tagFiltersProvider(); }
-AsyncProviderBase *AppScope::foldersWithCountsProviderBase() const { return foldersWithCountsProvider(); }
-AsyncProviderBase *AppScope::knownLibrariesProviderBase() const { return m_knownLibraries; }
-
-std::optional<QString> AppScope::localizedLabel(const AssetFilter &filter, const QLocale &locale)
-{
-    const bool french = locale.language() == QLocale::French;
-    const QList<FilterWithCount> *tags = nullptr;
-    const QList<FolderWithCount> *folders = nullptr;
-    if (filter.is<AssetFilter_ByTagId>())
-        tags = tagFiltersProvider()->state().valueOrNull();
-    if (filter.is<AssetFilter_ByFolderId>())
-        folders = foldersWithCountsProvider()->state().valueOrNull();
-    return AssetFilterExt::label(filter, french, tags, folders);
-}
-
-void AppScope::setAssetGrid(AssetGridNotifier *grid)
-{
-    if (grid == m_assetGrid)
-        return;
-    grid->setParent(this);
-    delete m_assetGrid;
-    m_assetGrid = grid;
-}
-
-void AppScope::clearDecodedImageCache()
-{
-    if (m_clearImageCache)
-        m_clearImageCache();
-    else
-        QPixmapCache::clear();
-}
-
 void AppScope::onLibrarySwitch(QObject *owner, std::function<void()> reset)
 {
     m_resets.append({owner, std::move(reset)});
@@ -155,17 +69,6 @@ void AppScope::resetForLibrarySwitch()
     // Everything that holds the previous library's data goes with its scope (folder passwords,
     // lists, tags, families); the library path and the known libraries read again.
     replaceLibraryScope();
-
-    // The window's navigation returns to its start: its chips, filter, search and selection name
-    // the previous library's tags, folders and assets. Views keep their guards and connections
-    // on these objects, so they are reset rather than replaced.
-    m_centerFilters->clear();
-    m_filterHistory->clear();
-    m_filter->reset();
-    m_searchQuery->clear();
-    m_folderSelection->reset();
-    m_selectedAsset->reset();
-
     for (qsizetype i = 0; i < m_resets.size();) {
         if (!m_resets[i].owner) {
             m_resets.removeAt(i);
@@ -175,4 +78,62 @@ void AppScope::resetForLibrarySwitch()
         ++i;
     }
     emit librarySwitched();
+}
+
+// ---- read by QML
+
+FilterHistory *AppScope::filterHistory() const { return NavigationScope::of(*this).filterHistoryProvider(); }
+CurrentFilterNotifier *AppScope::filter() const { return NavigationScope::of(*this).filterProvider(); }
+SearchQuery *AppScope::searchQuery() const { return NavigationScope::of(*this).searchQueryProvider(); }
+FolderSelection *AppScope::folderSelection() const { return NavigationScope::of(*this).folderSelectionProvider(); }
+CenterFiltersNotifier *AppScope::centerFilters() const { return NavigationScope::of(*this).centerFiltersProvider(); }
+SelectedAsset *AppScope::selectedAsset() const { return SelectionScope::of(*this).selectedAssetProvider(); }
+ContextualSelectionNotifier *AppScope::contextualSelection() const { return SelectionScope::of(*this).contextualSelectionProvider(); }
+BridgeInitialization *AppScope::bridgeInitialization() const { return RuntimeScope::of(*this).bridgeInitializationProvider(); }
+LocalServerState *AppScope::localServer() const { return RuntimeScope::of(*this).localServerStateProvider(); }
+FolderUnlockState *AppScope::folderUnlockState() const { return FoldersScope::of(*this).folderUnlockStateProvider(); }
+
+QString AppScope::libraryPath() const
+{
+    const auto &path = RuntimeScope::of(*this).libraryPathProvider()->state();
+    return path.hasValue() ? path.value() : QString();
+}
+
+FilterListModel *AppScope::mainFilters() const
+{
+    if (!m_mainFilters->source())
+        m_mainFilters->follow(FilterListsScope::of(*this).mainFiltersProvider());
+    return m_mainFilters;
+}
+
+FilterListModel *AppScope::tagFilters() const
+{
+    if (!m_tagFilters->source())
+        m_tagFilters->follow(FilterListsScope::of(*this).tagFiltersProvider());
+    return m_tagFilters;
+}
+
+FolderListModel *AppScope::folders() const
+{
+    if (!m_folders->source())
+        m_folders->follow(FoldersScope::of(*this).foldersWithCountsProvider());
+    return m_folders;
+}
+
+LibraryPathListModel *AppScope::knownLibraries() const
+{
+    if (!m_knownLibraries->source())
+        m_knownLibraries->follow(AppSettingsScope::of(*this).knownLibrariesProvider());
+    return m_knownLibraries;
+}
+
+void AppScope::followLibraryLists() const
+{
+    // A list a view has read moves to the new library's provider; the others wait for a read.
+    if (m_mainFilters->source())
+        m_mainFilters->follow(FilterListsScope::of(*this).mainFiltersProvider());
+    if (m_tagFilters->source())
+        m_tagFilters->follow(FilterListsScope::of(*this).tagFiltersProvider());
+    if (m_folders->source())
+        m_folders->follow(FoldersScope::of(*this).foldersWithCountsProvider());
 }

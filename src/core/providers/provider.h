@@ -248,15 +248,31 @@ public:
     virtual qsizetype size() = 0;
 };
 
+// Makes a family findable among its owner's children, so a scope walks its families the way it
+// walks its providers (`findChildren<ProviderFamilyAnchor *>()`), without a list to keep.
+class ProviderFamilyAnchor : public QObject {
+    Q_OBJECT
+
+public:
+    ProviderFamilyAnchor(ProviderFamilyBase &family, QObject *owner) : QObject(owner), m_family(family) {}
+    ProviderFamilyBase &family() const { return m_family; }
+
+private:
+    ProviderFamilyBase &m_family;
+};
+
 template<class Key, class P>
 class ProviderFamily : public ProviderFamilyBase {
 public:
     using Factory = std::function<P *(const Key &)>;
 
-    ProviderFamily(QString name, Factory factory, FamilyLifetime lifetime)
-        : m_name(std::move(name)), m_factory(std::move(factory)), m_lifetime(lifetime)
+    // With an `owner`, the family is found among its children (see ProviderFamilyAnchor).
+    ProviderFamily(QString name, Factory factory, FamilyLifetime lifetime, QObject *owner = nullptr)
+        : m_name(std::move(name)), m_factory(std::move(factory)), m_lifetime(lifetime),
+          m_anchor(owner ? new ProviderFamilyAnchor(*this, owner) : nullptr)
     {
     }
+    ~ProviderFamily() override { delete m_anchor; }
 
     const QString &name() const override { return m_name; }
 
@@ -329,6 +345,7 @@ private:
     QString m_name;
     Factory m_factory;
     FamilyLifetime m_lifetime;
+    QPointer<ProviderFamilyAnchor> m_anchor;
     QHash<Key, std::shared_ptr<P>> m_kept;
     QHash<Key, std::weak_ptr<P>> m_weak;
 };

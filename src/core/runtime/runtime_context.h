@@ -1,6 +1,7 @@
 // Small values that describe the running application rather than the library's content.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QProperty>
 #include <QString>
@@ -8,6 +9,8 @@
 
 class BridgeInitialization : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(bool state READ state NOTIFY stateChanged BINDABLE bindableState)
 
 public:
@@ -27,6 +30,8 @@ private:
 // The base address of the engine's loopback HTTP API, once it runs.
 class LocalServerState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(QString baseUrl READ baseUrlText NOTIFY stateChanged)
 
 public:

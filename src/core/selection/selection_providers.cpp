@@ -2,6 +2,8 @@
 
 #include "api/assets/write.h"
 #include "core/providers/app_scope.h"
+#include "core/assets/assets_scope.h"
+#include "core/selection/selection_scope.h"
 
 #include <QLoggingCategory>
 
@@ -48,18 +50,18 @@ void SelectedAsset::selectAsset(const Asset &asset)
 {
     markOpened(asset.id);
     Asset selected = asset;
-    const auto &missing = m_scope.missingAssetsProvider()->state();
+    const auto &missing = AssetsScope::of(m_scope).missingAssetsProvider()->state();
     const bool isMissing = missing.hasValue() && missing.value().contains(asset.id);
     if (isMissing != asset.isMissing)
         selected = asset.withIsMissing(isMissing);
     setState(std::move(selected));
-    m_scope.contextualSelectionProvider()->select(AssetContextualSelection{});
+    SelectionScope::of(m_scope).contextualSelectionProvider()->select(AssetContextualSelection{});
 }
 
 void SelectedAsset::clearSelection()
 {
     setState(std::nullopt);
-    m_scope.contextualSelectionProvider()->clear();
+    SelectionScope::of(m_scope).contextualSelectionProvider()->clear();
 }
 
 void SelectedAsset::reset()

@@ -3,6 +3,7 @@
 
 #include "engine_types.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <optional>
 #include <variant>
@@ -35,6 +36,8 @@ using ContextualSelection =
 
 class ContextualSelectionNotifier : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY stateChanged)
     Q_PROPERTY(bool isAsset READ isAsset NOTIFY stateChanged)
 
@@ -55,6 +58,8 @@ private:
 
 class SelectedAsset : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the application scope")
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY stateChanged)
     Q_PROPERTY(QString assetId READ assetId NOTIFY stateChanged)
 

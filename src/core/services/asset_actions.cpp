@@ -14,6 +14,13 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/services/tag_operations.h"
 #include "core/utils/asset_filter_ext.h"
+#include "core/assets/assets_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/selection/selection_scope.h"
+#include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tag_editing_scope.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -24,7 +31,7 @@ namespace {
 
 void triggerSmartFolderRefresh(AppScope &scope)
 {
-    scope.smartFolderRefreshTriggerProvider()->trigger();
+    SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->trigger();
 }
 
 std::optional<QString> textOrNothing(const QString &text)
@@ -34,7 +41,7 @@ std::optional<QString> textOrNothing(const QString &text)
 
 QList<FolderWithCount> currentFolderTree(AppScope &scope)
 {
-    const auto &tree = scope.foldersWithCountsProvider()->peek();
+    const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
     return tree.hasValue() ? tree.value() : QList<FolderWithCount>();
 }
 
@@ -85,15 +92,15 @@ QCoro::Task<void> AssetActions::refreshAsset(AppScope &scope, QString assetId, b
         const std::optional<Asset> fetched = co_await api::getAssetById(assetId);
         if (!fetched)
             co_return;
-        scope.assetByIdProvider().invalidate(assetId);
-        if (scope.selectedAssetProvider()->isSelected(assetId))
-            scope.selectedAssetProvider()->selectAsset(*fetched);
+        AssetsScope::of(scope).assetByIdProvider().invalidate(assetId);
+        if (SelectionScope::of(scope).selectedAssetProvider()->isSelected(assetId))
+            SelectionScope::of(scope).selectedAssetProvider()->selectAsset(*fetched);
         if (invalidateCache) {
-            scope.clearDecodedImageCache();
-            scope.thumbnailVersionProvider()->trigger(assetId);
-            scope.colorVersionProvider()->trigger(assetId);
+            GridScope::of(scope).clearDecodedImageCache();
+            GridScope::of(scope).thumbnailVersionProvider()->trigger(assetId);
+            GridScope::of(scope).colorVersionProvider()->trigger(assetId);
         }
-        scope.assetGridProvider()->updateAsset(assetId, [asset = *fetched](const Asset &) { return asset; });
+        GridScope::of(scope).assetGridProvider()->updateAsset(assetId, [asset = *fetched](const Asset &) { return asset; });
     } catch (const std::exception &e) {
         qCDebug(lcState).noquote() << "Failed to refresh asset " + assetId + ": " + errorText(e);
     }
@@ -144,13 +151,13 @@ QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &scope, QString assetId,
 QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId, QString newName)
 {
     // Cards that show titles make the name field edit the title.
-    if (scope.cardLabelMode() == CardLabelMode::title) {
+    if (GridScope::of(scope).cardLabelMode() == CardLabelMode::title) {
         co_await updateTitle(scope, assetId, newName);
         co_return;
     }
     auto call = api::renameAssetFile({.assetId = assetId, .newName = newName});
     co_await call;
-    co_await scope.assetGridProvider()->refreshAndResyncSelected(assetId);
+    co_await GridScope::of(scope).assetGridProvider()->refreshAndResyncSelected(assetId);
     triggerSmartFolderRefresh(scope);
 }
 
@@ -160,7 +167,7 @@ QCoro::Task<void> AssetActions::updateRating(AppScope &scope, QString assetId, s
 {
     std::exception_ptr failure;
     try {
-        scope.assetGridProvider()->updateAssetRating(assetId, rating);
+        GridScope::of(scope).assetGridProvider()->updateAssetRating(assetId, rating);
         auto call = api::updateAssetRating({.assetId = assetId, .rating = rating});
         co_await call;
         co_await refreshAsset(scope, assetId);
@@ -178,7 +185,7 @@ QCoro::Task<void> AssetActions::updateRatingForAssets(AppScope &scope, QStringLi
 {
     auto call = api::setRatingForAssets({.assetIds = assetIds, .rating = rating});
     co_await call;
-    scope.assetGridProvider()->refreshAssets();
+    GridScope::of(scope).assetGridProvider()->refreshAssets();
     triggerSmartFolderRefresh(scope);
 }
 
@@ -186,26 +193,26 @@ QCoro::Task<void> AssetActions::updateRatingForAssets(AppScope &scope, QStringLi
 
 QCoro::Task<void> AssetActions::addTagToAsset(AppScope &scope, QString assetId, QString tagId, QString group)
 {
-    co_await scope.tagOperationsProvider().addTagToAsset(assetId, tagId, group);
+    co_await TagEditingScope::of(scope).tagOperationsProvider().addTagToAsset(assetId, tagId, group);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::addTagToAssets(AppScope &scope, QStringList assetIds, QString tagId)
 {
-    co_await scope.tagOperationsProvider().addTagToAssets(assetIds, tagId);
+    co_await TagEditingScope::of(scope).tagOperationsProvider().addTagToAssets(assetIds, tagId);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::removeTagFromAssets(AppScope &scope, QStringList assetIds, QString tagId)
 {
-    co_await scope.tagOperationsProvider().removeTagFromAssets(assetIds, tagId);
+    co_await TagEditingScope::of(scope).tagOperationsProvider().removeTagFromAssets(assetIds, tagId);
     triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::removeTagFromAsset(AppScope &scope, QString assetId, QString tagId)
 {
-    co_await scope.tagOperationsProvider().removeTagFromAsset(assetId, tagId);
-    auto *selected = scope.selectedAssetProvider();
+    co_await TagEditingScope::of(scope).tagOperationsProvider().removeTagFromAsset(assetId, tagId);
+    auto *selected = SelectionScope::of(scope).selectedAssetProvider();
     if (selected->isSelected(assetId)) {
         const Asset asset = *selected->state();
         EngineMap<QString, QList<Tag>> groupedTags;
@@ -217,7 +224,7 @@ QCoro::Task<void> AssetActions::removeTagFromAsset(AppScope &scope, QString asse
             if (!kept.isEmpty())
                 groupedTags.insert(group, kept);
         }
-        scope.assetGridProvider()->updateAssetTags(assetId, groupedTags);
+        GridScope::of(scope).assetGridProvider()->updateAssetTags(assetId, groupedTags);
         selected->selectAsset(asset.withGroupedTags(groupedTags));
     }
     triggerSmartFolderRefresh(scope);
@@ -227,8 +234,8 @@ QCoro::Task<void> AssetActions::addTagsToAssets(AppScope &scope, QStringList ass
 {
     if (assetIds.isEmpty() || tags.isEmpty())
         co_return;
-    auto *grid = scope.assetGridProvider();
-    auto *selectedNotifier = scope.selectedAssetProvider();
+    auto *grid = GridScope::of(scope).assetGridProvider();
+    auto *selectedNotifier = SelectionScope::of(scope).selectedAssetProvider();
     const std::optional<Asset> selected = selectedNotifier->state();
     for (const QString &assetId : assetIds) {
         if (!selected || selected->id != assetId)
@@ -259,7 +266,7 @@ QCoro::Task<void> AssetActions::addTagsToAssets(AppScope &scope, QStringList ass
             {.assetIds = assetIds, .group = tag.groupIds.isEmpty() ? kDefaultGroup : tag.groupIds.first(), .tagId = tag.id});
         co_await call;
     }
-    scope.assetGridProvider()->refreshAssets();
+    GridScope::of(scope).assetGridProvider()->refreshAssets();
     triggerSmartFolderRefresh(scope);
 }
 
@@ -269,9 +276,9 @@ QCoro::Task<void> AssetActions::removeAllTagsFromAssets(AppScope &scope, QString
         co_return;
     std::exception_ptr failure;
     try {
-        co_await scope.tagOperationsProvider().removeAllTagsFromAssets(assetIds);
-        auto *grid = scope.assetGridProvider();
-        auto *selectedNotifier = scope.selectedAssetProvider();
+        co_await TagEditingScope::of(scope).tagOperationsProvider().removeAllTagsFromAssets(assetIds);
+        auto *grid = GridScope::of(scope).assetGridProvider();
+        auto *selectedNotifier = SelectionScope::of(scope).selectedAssetProvider();
         const std::optional<Asset> selected = selectedNotifier->state();
         for (const QString &id : assetIds) {
             grid->updateAssetTags(id, {});
@@ -283,7 +290,7 @@ QCoro::Task<void> AssetActions::removeAllTagsFromAssets(AppScope &scope, QString
         failure = std::current_exception();
     }
     if (failure) {
-        scope.assetGridProvider()->refreshAssets();
+        GridScope::of(scope).assetGridProvider()->refreshAssets();
         std::rethrow_exception(failure);
     }
 }
@@ -298,11 +305,11 @@ QCoro::Task<void> AssetActions::addAssetsToFolder(AppScope &scope, QStringList a
     co_await call;
     const auto folder = findFolderInTree(currentFolderTree(scope), folderId);
     qCDebug(lcState) << "Added" << assetIds.size() << "assets to folder" << folderId;
-    scope.foldersWithCountsProvider()->invalidate();
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
     for (const QString &id : assetIds)
         co_await refreshAsset(scope, id);
     // An unknown folder may hide or show anything; a locked one changes what the grid may show.
-    scope.assetGridProvider()->refreshAfterFolderAssignment(folder ? folder->isLocked : true);
+    GridScope::of(scope).assetGridProvider()->refreshAfterFolderAssignment(folder ? folder->isLocked : true);
     triggerSmartFolderRefresh(scope);
 }
 
@@ -311,9 +318,9 @@ QCoro::Task<void> AssetActions::removeAssetFromFolder(AppScope &scope, QString a
     auto call = api::removeAssetFromFolder({.assetId = assetId, .folderId = folderId});
     co_await call;
     qCDebug(lcState) << "Removed asset" << assetId << "from folder" << folderId;
-    scope.foldersWithCountsProvider()->invalidate();
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
     co_await refreshAsset(scope, assetId);
-    scope.assetGridProvider()->refreshAfterFolderAssignment(false);
+    GridScope::of(scope).assetGridProvider()->refreshAfterFolderAssignment(false);
     triggerSmartFolderRefresh(scope);
 }
 
@@ -325,10 +332,10 @@ QCoro::Task<void> AssetActions::removeAssetsFromFolder(AppScope &scope, QStringL
         auto call = api::removeAssetFromFolder({.assetId = id, .folderId = folderId});
         co_await call;
     }
-    scope.foldersWithCountsProvider()->invalidate();
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
     for (const QString &id : assetIds)
         co_await refreshAsset(scope, id);
-    scope.assetGridProvider()->refreshAssets();
+    GridScope::of(scope).assetGridProvider()->refreshAssets();
     triggerSmartFolderRefresh(scope);
 }
 
@@ -340,9 +347,9 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
     std::exception_ptr failure;
     try {
         const auto target = findFolderInTree(currentFolderTree(scope), targetFolderId);
-        auto *selectedNotifier = scope.selectedAssetProvider();
+        auto *selectedNotifier = SelectionScope::of(scope).selectedAssetProvider();
         for (const QString &id : assetIds) {
-            scope.assetGridProvider()->updateAsset(id, [&](const Asset &a) {
+            GridScope::of(scope).assetGridProvider()->updateAsset(id, [&](const Asset &a) {
                 return a.withFolders(movedFolders(a.folders, sourceFolderId, target));
             });
             if (selectedNotifier->isSelected(id)) {
@@ -356,15 +363,15 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
             auto remove = api::removeAssetFromFolder({.assetId = id, .folderId = sourceFolderId});
             co_await remove;
         }
-        scope.assetGridProvider()->refreshAssets();
-        scope.foldersWithCountsProvider()->invalidate();
+        GridScope::of(scope).assetGridProvider()->refreshAssets();
+        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
         triggerSmartFolderRefresh(scope);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        scope.assetGridProvider()->refreshAssets();
-        scope.foldersWithCountsProvider()->invalidate();
+        GridScope::of(scope).assetGridProvider()->refreshAssets();
+        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
         std::rethrow_exception(failure);
     }
 }
@@ -391,25 +398,25 @@ QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QSt
                 }
             }
         }
-        scope.foldersWithCountsProvider()->invalidate();
+        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
         for (const QString &id : assetIds)
             co_await refreshAsset(scope, id);
-        scope.assetGridProvider()->refreshAssets();
+        GridScope::of(scope).assetGridProvider()->refreshAssets();
         triggerSmartFolderRefresh(scope);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        scope.assetGridProvider()->refreshAssets();
-        scope.foldersWithCountsProvider()->invalidate();
+        GridScope::of(scope).assetGridProvider()->refreshAssets();
+        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
         std::rethrow_exception(failure);
     }
 }
 
 void AssetActions::updateFolderNameAcrossUI(AppScope &scope, const QString &folderId, const QString &newName)
 {
-    scope.assetGridProvider()->updateFolderName(folderId, newName);
-    auto *selectedNotifier = scope.selectedAssetProvider();
+    GridScope::of(scope).assetGridProvider()->updateFolderName(folderId, newName);
+    auto *selectedNotifier = SelectionScope::of(scope).selectedAssetProvider();
     const auto &selected = selectedNotifier->state();
     if (!selected || std::none_of(selected->folders.begin(), selected->folders.end(), [&](const Folder &f) { return f.id == folderId; }))
         return;
@@ -421,20 +428,20 @@ void AssetActions::updateFolderNameAcrossUI(AppScope &scope, const QString &fold
 
 void AssetActions::handleFolderDeleted(AppScope &scope, const QString &folderId)
 {
-    scope.foldersWithCountsProvider()->invalidate();
-    if (auto *recent = scope.recentFoldersObjectsProvider())
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
+    if (auto *recent = GridScope::of(scope).recentFoldersObjectsProvider())
         recent->invalidate();
-    if (AssetFilterExt::folderId(scope.filterProvider()->state()) == folderId) {
-        scope.selectedAssetProvider()->clearSelection();
-        scope.assetGridProvider()->clearGrid();
-        if (scope.filterHistoryProvider()->currentIndex() > 0)
-            scope.filterProvider()->goBack();
+    if (AssetFilterExt::folderId(NavigationScope::of(scope).filterProvider()->state()) == folderId) {
+        SelectionScope::of(scope).selectedAssetProvider()->clearSelection();
+        GridScope::of(scope).assetGridProvider()->clearGrid();
+        if (NavigationScope::of(scope).filterHistoryProvider()->currentIndex() > 0)
+            NavigationScope::of(scope).filterProvider()->goBack();
         else
-            scope.filterProvider()->showAll();
+            NavigationScope::of(scope).filterProvider()->showAll();
         return;
     }
-    scope.assetGridProvider()->removeFolderFromAll(folderId);
-    auto *selectedNotifier = scope.selectedAssetProvider();
+    GridScope::of(scope).assetGridProvider()->removeFolderFromAll(folderId);
+    auto *selectedNotifier = SelectionScope::of(scope).selectedAssetProvider();
     const auto &selected = selectedNotifier->state();
     if (!selected || std::none_of(selected->folders.begin(), selected->folders.end(), [&](const Folder &f) { return f.id == folderId; }))
         return;

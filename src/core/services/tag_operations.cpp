@@ -7,14 +7,18 @@
 #include "core/selection/selection_providers.h"
 #include "core/tags/tag_providers.h"
 #include "core/services/asset_actions.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/selection/selection_scope.h"
+#include "core/tags/tags_scope.h"
 
 #include <QCoroTimer>
 #include <QTimer>
 
 QCoro::Task<void> TagOperations::refreshRelated(QString assetId)
 {
-    m_scope.tagSearchProvider().invalidateAll();
-    m_scope.allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
+    TagsScope::of(m_scope).allTagsProvider()->invalidate();
     co_await AssetActions::refreshAsset(m_scope, assetId);
 }
 
@@ -23,7 +27,7 @@ QCoro::Task<void> TagOperations::addTagToAsset(QString assetId, QString tagId, Q
     auto call = api::addTagToAssetWithGroup({.assetId = assetId, .group = group, .tagId = tagId});
     co_await call;
     co_await refreshRelated(assetId);
-    m_scope.recentTagsProvider()->recordUsage(tagId);
+    TagsScope::of(m_scope).recentTagsProvider()->recordUsage(tagId);
 }
 
 QCoro::Task<void> TagOperations::addTagToAssets(QStringList assetIds, QString tagId)
@@ -32,7 +36,7 @@ QCoro::Task<void> TagOperations::addTagToAssets(QStringList assetIds, QString ta
     co_await call;
     for (const QString &id : assetIds)
         co_await refreshRelated(id);
-    m_scope.recentTagsProvider()->recordUsage(tagId);
+    TagsScope::of(m_scope).recentTagsProvider()->recordUsage(tagId);
 }
 
 QCoro::Task<void> TagOperations::removeTagFromAsset(QString assetId, QString tagId)
@@ -53,25 +57,25 @@ QCoro::Task<void> TagOperations::removeTagFromAssets(QStringList assetIds, QStri
 QCoro::Task<void> TagOperations::removeAllTagsFromAssets(QStringList assetIds)
 {
     co_await api::removeAllTagsFromAssets(assetIds);
-    m_scope.tagSearchProvider().invalidateAll();
-    m_scope.allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
+    TagsScope::of(m_scope).allTagsProvider()->invalidate();
     for (const QString &id : assetIds)
         co_await AssetActions::refreshAsset(m_scope, id);
-    m_scope.mainFiltersProvider()->invalidate();
+    FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
 }
 
 QCoro::Task<void> TagOperations::toggleTagStarred(QString tagId, bool isStarred)
 {
     auto call = api::updateTagStarredStatus({.isStarred = isStarred, .tagId = tagId});
     co_await call;
-    m_scope.tagSearchProvider().invalidateAll();
-    m_scope.allTagsProvider()->invalidate();
-    m_scope.starredTagsProvider()->invalidate();
-    m_scope.sectionedTagsProvider()->invalidate();
-    m_scope.uncategorizedTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
+    TagsScope::of(m_scope).allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).starredTagsProvider()->invalidate();
+    TagsScope::of(m_scope).sectionedTagsProvider()->invalidate();
+    TagsScope::of(m_scope).uncategorizedTagsProvider()->invalidate();
 
     // The details panel shows the star on the selected asset's tags: re-read it when it has this tag.
-    const auto &selected = m_scope.selectedAssetProvider()->state();
+    const auto &selected = SelectionScope::of(m_scope).selectedAssetProvider()->state();
     if (!selected)
         co_return;
     bool carries = false;
@@ -87,24 +91,24 @@ QCoro::Task<void> TagOperations::toggleTagStarred(QString tagId, bool isStarred)
         const auto fresh = co_await api::getAssetById(selected->id);
         if (!fresh)
             co_return;
-        m_scope.selectedAssetProvider()->selectAsset(*fresh);
-        m_scope.assetGridProvider()->updateAsset(fresh->id, [fresh](const Asset &) { return *fresh; });
+        SelectionScope::of(m_scope).selectedAssetProvider()->selectAsset(*fresh);
+        GridScope::of(m_scope).assetGridProvider()->updateAsset(fresh->id, [fresh](const Asset &) { return *fresh; });
     } catch (const std::exception &) {
-        m_scope.selectedAssetProvider()->reset();
+        SelectionScope::of(m_scope).selectedAssetProvider()->reset();
     }
 }
 
 QCoro::Task<void> TagOperations::deleteTag(QString tagId)
 {
     co_await api::deleteTag(tagId);
-    m_scope.tagSearchProvider().invalidateAll();
-    m_scope.allTagsProvider()->invalidate();
-    m_scope.starredTagsProvider()->invalidate();
-    m_scope.sectionedTagsProvider()->invalidate();
-    m_scope.uncategorizedTagsProvider()->invalidate();
-    m_scope.selectedAssetProvider()->reset();
-    m_scope.assetGridProvider()->refreshAssets();
-    m_scope.mainFiltersProvider()->invalidate();
+    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
+    TagsScope::of(m_scope).allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).starredTagsProvider()->invalidate();
+    TagsScope::of(m_scope).sectionedTagsProvider()->invalidate();
+    TagsScope::of(m_scope).uncategorizedTagsProvider()->invalidate();
+    SelectionScope::of(m_scope).selectedAssetProvider()->reset();
+    GridScope::of(m_scope).assetGridProvider()->refreshAssets();
+    FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
 }
 
 // ---- TagEditorOperations
@@ -115,12 +119,12 @@ QCoro::Task<void> TagEditorOperations::invalidateTagProviders()
     co_await QCoro::sleepFor(kRefreshDelay);
     if (!scope)
         co_return;
-    m_scope.allTagsProvider()->invalidate();
-    m_scope.starredTagsProvider()->invalidate();
-    m_scope.tagSearchProvider().invalidateAll();
-    m_scope.sectionedTagsProvider()->invalidate();
-    m_scope.uncategorizedTagsProvider()->invalidate();
-    m_scope.tagsInGroupProvider().invalidateAll();
+    TagsScope::of(m_scope).allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).starredTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
+    TagsScope::of(m_scope).sectionedTagsProvider()->invalidate();
+    TagsScope::of(m_scope).uncategorizedTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagsInGroupProvider().invalidateAll();
 }
 
 QCoro::Task<void> TagEditorOperations::updateBasicInfo(QString tagId, TagBasicInfo info)

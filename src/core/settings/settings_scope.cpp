@@ -1,6 +1,8 @@
 #include "core/settings/settings_scope.h"
 
 #include "core/providers/app_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 SettingsScope &SettingsScope::of(AppScope &scope)
 {
@@ -13,7 +15,7 @@ SettingsScope::SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> sto
     : QObject(&scope), m_scope(scope), m_store(std::move(store)), m_cachePolicy(std::make_unique<ThumbnailImageCachePolicy>())
 {
     scope.onLibrarySwitch(this, [this] { resetForLibrarySwitch(); });
-    scope.setCardLabelModeSource([self = QPointer<SettingsScope>(this)]() -> std::optional<CardLabelMode> {
+    GridScope::of(scope).setCardLabelModeSource([self = QPointer<SettingsScope>(this)]() -> std::optional<CardLabelMode> {
         if (!self)
             return std::nullopt;
         const auto &settings = self->centerPanelSettingsProvider()->state();
@@ -58,7 +60,7 @@ LibrarySettingsPreloader *SettingsScope::librarySettingsPreloaderProvider()
 {
     if (!m_preloader)
         m_preloader = new LibrarySettingsPreloader(
-            m_scope.libraryPathProvider(), settingsProvider(),
+            RuntimeScope::of(m_scope).libraryPathProvider(), settingsProvider(),
             [self = QPointer<SettingsScope>(this)](const QString &folder) {
                 if (self && self->m_iconFolder)
                     self->m_iconFolder(folder);

@@ -3,6 +3,7 @@
 #include "api/tags/read.h"
 #include "api/tags/write.h"
 #include "core/providers/app_scope.h"
+#include "core/tags/tags_scope.h"
 
 namespace {
 // Group edits that answer the changed group are awaited for their success only.
@@ -63,7 +64,7 @@ QCoro::Task<bool> TagGroupNotifier::runEdit(QCoro::Task<void> edit, bool touches
             co_await loadTagGroups();
             // A library switch may have retired this notifier while it reloaded.
             if (touchesTags && self)
-                m_scope.sectionedTagsProvider()->invalidate();
+                TagsScope::of(m_scope).sectionedTagsProvider()->invalidate();
         }
         co_return true;
     } catch (const std::exception &error) {

@@ -19,6 +19,8 @@
 #include "support/test_window.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -538,5 +540,3 @@ private slots:
 
 QTEST_MAIN(LibraryActionsTest)
 #include "library_actions_test.moc"
-#include "core/app_settings/app_settings_scope.h"
-#include "core/runtime/runtime_scope.h"

@@ -10,6 +10,8 @@
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "support/test_window.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -46,13 +48,13 @@ private slots:
         WindowService::setInstance(window.service.get());
         window.service->assignPrimaryWindowLibrary(api::getCurrentLibraryId());
         AppScope scope;
-        scope.localServerStateProvider()->setPort(port);
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(port);
         LibraryController::Dependencies controllerDeps;
         WindowService *service = window.service.get();
         controllerDeps.windowService = [service] { return service; };
         LibraryController controller(scope, controllerDeps);
         LibraryActions actions({.scope = &scope, .controller = &controller});
-        quonta::waitFor(scope.globalSettingsRepositoryProvider().setLibraryOpenBehavior(LibraryOpenBehavior::currentWindow));
+        quonta::waitFor(AppSettingsScope::of(scope).globalSettingsRepositoryProvider().setLibraryOpenBehavior(LibraryOpenBehavior::currentWindow));
 
         const LibraryOpenState state = quonta::waitFor(actions.libraryOpenStateProvider().future(theirs));
         QCOMPARE(state.libraryId, std::optional<QString>(theirId));

@@ -18,6 +18,10 @@
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "support/test_window.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/tags/tags_scope.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -99,8 +103,8 @@ private slots:
         Window w;
         AppScope scope;
         LibraryController controller(scope, deps(w));
-        scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
-        scope.filterHistoryProvider()->pushFilter(AssetFilter::trash());
+        NavigationScope::of(scope).filterHistoryProvider()->pushFilter(AssetFilter::favorites());
+        NavigationScope::of(scope).filterHistoryProvider()->pushFilter(AssetFilter::trash());
         int featureResets = 0;
         scope.onLibrarySwitch(this, [&] { ++featureResets; });
         const QString target = m_second == quonta::waitFor(api::getCurrentLibrary()) ? m_first : m_second;
@@ -108,7 +112,7 @@ private slots:
         quonta::waitFor(controller.switchLibrary(target));
 
         QCOMPARE(quonta::waitFor(controller.currentLibraryProvider()->future()), target);
-        QCOMPARE(scope.filterHistoryProvider()->count(), 1);
+        QCOMPARE(NavigationScope::of(scope).filterHistoryProvider()->count(), 1);
         QCOMPARE(featureResets, 1);
         QCOMPARE(controller.status(), LibraryController::Status::Idle);
         QVERIFY(!controller.hasPendingSwitch());
@@ -116,13 +120,13 @@ private slots:
         QVERIFY(w.library().has_value());
 
         // A failed load keeps the open library and its state, and reports the engine's error.
-        scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
+        NavigationScope::of(scope).filterHistoryProvider()->pushFilter(AssetFilter::favorites());
         const QString error = failureOf(controller.switchLibrary(m_libraries.filePath(QStringLiteral("Gone.quonta"))));
         QVERIFY(!error.isEmpty());
         QCOMPARE(controller.status(), LibraryController::Status::Error);
         QCOMPARE(controller.errorMessage(), error);
         QVERIFY(!controller.hasPendingSwitch());
-        QCOMPARE(scope.filterHistoryProvider()->count(), 2);
+        QCOMPARE(NavigationScope::of(scope).filterHistoryProvider()->count(), 2);
         QCOMPARE(featureResets, 1);
         QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), target);
     }
@@ -138,13 +142,16 @@ private slots:
 
         const auto firstProviders = settleEveryProvider(scope);
         QVERIFY(!firstProviders.isEmpty());
-        QVERIFY(mentions(quonta::waitFor(scope.tagsProvider()->future()), kFirstOnly));
-        QVERIFY(mentions(quonta::waitFor(scope.tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
-        QVERIFY(mentions(quonta::waitFor(scope.foldersProvider()->future()), kFirstOnly));
-        QVERIFY(mentions(quonta::waitFor(scope.allTagsProvider()->future()), kFirstOnly));
-        QVERIFY(mentions(quonta::waitFor(scope.foldersWithCountsProvider()->future()), kFirstOnly));
-        scope.recentTagsProvider();
-        scope.tagExpansionProvider();
+        // The list a view binds to stays one object across switches and shows the open library.
+        FilterListModel *tagList = scope.tagFilters();
+        QTRY_VERIFY_WITH_TIMEOUT(!tagList->loading() && mentions(tagList->items(), kFirstOnly), 20000);
+        QVERIFY(mentions(quonta::waitFor(TagsScope::of(scope).tagsProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(TagsScope::of(scope).tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(FoldersScope::of(scope).foldersProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(TagsScope::of(scope).allTagsProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future()), kFirstOnly));
+        TagsScope::of(scope).recentTagsProvider();
+        TagsScope::of(scope).tagExpansionProvider();
         QPointer<LibraryScope> first = scope.library();
         QList<QPointer<QObject>> firstObjects;
         for (QObject *o : first->findChildren<QObject *>())
@@ -155,7 +162,10 @@ private slots:
         quonta::waitFor(controller.switchLibrary(m_second));
 
         QVERIFY(scope.library() != first);
+        QCOMPARE(scope.tagFilters(), tagList);
+        QCOMPARE(tagList->source(), FilterListsScope::of(scope).tagFiltersProvider());
         const auto secondProviders = settleEveryProvider(scope);
+        QTRY_VERIFY_WITH_TIMEOUT(!tagList->loading() && !mentions(tagList->items(), kFirstOnly), 20000);
         QCOMPARE(secondProviders.size(), firstProviders.size());
         for (const auto &p : secondProviders) {
             QVERIFY2(p && !firstObjects.contains(QPointer<QObject>(p.data())), qPrintable(p ? p->name() : QString()));
@@ -163,21 +173,21 @@ private slots:
         }
         for (ProviderFamilyBase *family : scope.library()->families())
             QVERIFY2(family->size() == 0, qPrintable(family->name()));
-        QVERIFY(!mentions(quonta::waitFor(scope.tagsProvider()->future()), kFirstOnly));
-        QVERIFY(!mentions(quonta::waitFor(scope.tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
-        QVERIFY(!mentions(quonta::waitFor(scope.foldersProvider()->future()), kFirstOnly));
-        QVERIFY(!mentions(quonta::waitFor(scope.allTagsProvider()->future()), kFirstOnly));
-        QVERIFY(!mentions(quonta::waitFor(scope.foldersWithCountsProvider()->future()), kFirstOnly));
-        QVERIFY(!mentions(quonta::waitFor(scope.tagsNotifierProvider()->future()), kFirstOnly));
-        QVERIFY(scope.folderUnlockStateProvider()->unlockedFolderIds().isEmpty());
+        QVERIFY(!mentions(quonta::waitFor(TagsScope::of(scope).tagsProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(TagsScope::of(scope).tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(FoldersScope::of(scope).foldersProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(TagsScope::of(scope).allTagsProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future()), kFirstOnly));
+        QVERIFY(!mentions(quonta::waitFor(TagsScope::of(scope).tagsNotifierProvider()->future()), kFirstOnly));
+        QVERIFY(FoldersScope::of(scope).folderUnlockStateProvider()->unlockedFolderIds().isEmpty());
         // The first library's scope is destroyed, not kept aside.
         QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
         QVERIFY(std::all_of(firstObjects.begin(), firstObjects.end(), [](const auto &o) { return o.isNull(); }));
 
         quonta::waitFor(controller.switchLibrary(m_first));
-        QVERIFY(mentions(quonta::waitFor(scope.tagsProvider()->future()), kFirstOnly));
-        QVERIFY(mentions(quonta::waitFor(scope.tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
-        QVERIFY(mentions(quonta::waitFor(scope.foldersProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(TagsScope::of(scope).tagsProvider()->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(TagsScope::of(scope).tagSearchProvider().get(kFirstOnly)->future()), kFirstOnly));
+        QVERIFY(mentions(quonta::waitFor(FoldersScope::of(scope).foldersProvider()->future()), kFirstOnly));
     }
 
     void quickRequestsRunOneAfterAnother()
@@ -314,13 +324,13 @@ private slots:
         EngineEventStream stream([] { return nullptr; });
         dispatcher.subscribe(stream);
         const QString target = quonta::waitFor(api::getCurrentLibrary()) == m_first ? m_second : m_first;
-        scope.filterHistoryProvider()->pushFilter(AssetFilter::favorites());
+        NavigationScope::of(scope).filterHistoryProvider()->pushFilter(AssetFilter::favorites());
 
         stream.deliver(EngineEvent::SWITCH_LIBRARY(target));
         QTRY_COMPARE(loads.size(), 2);
         QTRY_VERIFY(!controller.hasPendingSwitch());
         QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), target);
-        QCOMPARE(scope.filterHistoryProvider()->count(), 1);
+        QCOMPARE(NavigationScope::of(scope).filterHistoryProvider()->count(), 1);
         QCOMPARE(w.library(), DesktopLifecycleContract::normalizeLibraryId(api::getCurrentLibraryId()));
     }
 };

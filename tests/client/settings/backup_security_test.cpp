@@ -1,6 +1,7 @@
 // The backup page's state and the master password state against the real engine.
 #include "api/init.h"
 #include "api/settings.h"
+#include "core/app_settings/settings_repository.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
 #include "bridge/engine_lib.h"

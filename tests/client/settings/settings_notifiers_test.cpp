@@ -4,11 +4,13 @@
 
 #include "api/init.h"
 #include "api/settings.h"
+#include "core/app_settings/settings_repository.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "support/failures.h"
+#include "core/grid/grid_scope.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -106,7 +108,7 @@ private slots:
         p->invalidate();
         QCOMPARE(quonta::waitFor(p->future()).cardLabelMode, CardLabelMode::none);
         QCOMPARE(p->peek().value().reactionHoverDebutDelayMs, 120.5);
-        QCOMPARE(m_scope->cardLabelMode(), std::optional<CardLabelMode>(CardLabelMode::none));
+        QCOMPARE(GridScope::of(*m_scope).cardLabelMode(), std::optional<CardLabelMode>(CardLabelMode::none));
 
         // Stored first, published second.
         recordPublishes(p);

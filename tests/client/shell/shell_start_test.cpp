@@ -13,6 +13,7 @@
 #include "localization/localization.h"
 #include "routing/app_router.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -372,4 +373,3 @@ private slots:
 
 QTEST_MAIN(ShellStartTest)
 #include "shell_start_test.moc"
-#include "core/runtime/runtime_scope.h"

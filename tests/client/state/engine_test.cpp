@@ -21,6 +21,15 @@
 #include "core/services/tag_operations.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/selection/selection_scope.h"
+#include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tag_editing_scope.h"
+#include "core/tags/tags_scope.h"
 
 #include <QImage>
 #include <QPointer>
@@ -142,22 +151,22 @@ private slots:
     void runtimeContext()
     {
         auto &scope = *m_scope;
-        QCOMPARE(quonta::waitFor(scope.libraryPathProvider()->future()), QString());
-        QCOMPARE(scope.libraryPathSyncProvider()->state(), std::optional<QString>(QString()));
-        scope.bridgeInitializationProvider()->markInitialized();
-        QVERIFY(scope.libraryPathSyncProvider()->state() == std::nullopt); // reading again
-        QCOMPARE(quonta::waitFor(scope.libraryPathProvider()->future()), quonta::waitFor(api::getCurrentLibrary()));
+        QCOMPARE(quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future()), QString());
+        QCOMPARE(RuntimeScope::of(scope).libraryPathSyncProvider()->state(), std::optional<QString>(QString()));
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        QVERIFY(RuntimeScope::of(scope).libraryPathSyncProvider()->state() == std::nullopt); // reading again
+        QCOMPARE(quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future()), quonta::waitFor(api::getCurrentLibrary()));
 
-        QCOMPARE(scope.localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")), std::nullopt);
-        scope.localServerStateProvider()->setPort(41596);
-        QCOMPARE(scope.localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")),
+        QCOMPARE(RuntimeScope::of(scope).localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")), std::nullopt);
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(41596);
+        QCOMPARE(RuntimeScope::of(scope).localServerStateProvider()->getAssetFileUrl(QStringLiteral("a1")),
                  std::optional<QString>(QStringLiteral("http://127.0.0.1:41596/api/assets/a1/file")));
 
-        const int before = quonta::waitFor(scope.knownLibrariesProvider()->future()).size();
+        const int before = quonta::waitFor(AppSettingsScope::of(scope).knownLibrariesProvider()->future()).size();
         quonta::waitFor(api::createLibrary({.name = QStringLiteral("Extra%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
-        QCOMPARE(quonta::waitFor(scope.knownLibrariesProvider()->future()).size(), before);
-        scope.knownLibrariesRefreshSignalProvider()->notify();
-        QCOMPARE(quonta::waitFor(scope.knownLibrariesProvider()->future()).size(), before + 1);
+        QCOMPARE(quonta::waitFor(AppSettingsScope::of(scope).knownLibrariesProvider()->future()).size(), before);
+        AppSettingsScope::of(scope).knownLibrariesRefreshSignalProvider()->notify();
+        QCOMPARE(quonta::waitFor(AppSettingsScope::of(scope).knownLibrariesProvider()->future()).size(), before + 1);
     }
 
     // Every text edit reaches the engine, the selected asset and the grid's copy.
@@ -166,8 +175,8 @@ private slots:
         auto &scope = *m_scope;
         const QStringList ids = importImages(1);
         const QString id = ids.first();
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
-        scope.selectedAssetProvider()->selectAsset(stored(id));
+        GridScope::of(scope).assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
+        SelectionScope::of(scope).selectedAssetProvider()->selectAsset(stored(id));
 
         struct Edit {
             const char *name;
@@ -186,33 +195,33 @@ private slots:
             {"prompt", [&] { return AssetActions::updateAiPrompt(scope, id, QStringLiteral("a cat")); }, [](const Asset &a) { return a.aiPrompt; }, QStringLiteral("a cat")},
         };
         for (const Edit &edit : edits) {
-            const int trigger = scope.smartFolderRefreshTriggerProvider()->state();
+            const int trigger = SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state();
             quonta::waitFor(edit.run());
             QVERIFY2(edit.field(stored(id)) == edit.expected, edit.name);
-            QVERIFY2(edit.field(*scope.selectedAssetProvider()->state()) == edit.expected, edit.name);
-            QVERIFY2(edit.field(*scope.assetGridProvider()->loadedAsset(id)) == edit.expected, edit.name);
-            QCOMPARE(scope.smartFolderRefreshTriggerProvider()->state(), trigger + 1);
+            QVERIFY2(edit.field(*SelectionScope::of(scope).selectedAssetProvider()->state()) == edit.expected, edit.name);
+            QVERIFY2(edit.field(*GridScope::of(scope).assetGridProvider()->loadedAsset(id)) == edit.expected, edit.name);
+            QCOMPARE(SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state(), trigger + 1);
         }
-        QVERIFY(std::holds_alternative<AssetContextualSelection>(*scope.contextualSelectionProvider()->state()));
+        QVERIFY(std::holds_alternative<AssetContextualSelection>(*SelectionScope::of(scope).contextualSelectionProvider()->state()));
     }
 
     void ratingIsOptimisticAndRollsBack()
     {
         auto &scope = *m_scope;
         const QString id = importImages(1).first();
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
-        scope.selectedAssetProvider()->selectAsset(stored(id));
+        GridScope::of(scope).assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
+        SelectionScope::of(scope).selectedAssetProvider()->selectAsset(stored(id));
 
         auto task = AssetActions::updateRating(scope, id, quint8(4));
-        QCOMPARE(scope.assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4)); // before the engine answers
+        QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4)); // before the engine answers
         quonta::waitFor(std::move(task));
         QCOMPARE(stored(id).rating, std::optional<quint8>(4));
-        QCOMPARE(scope.selectedAssetProvider()->state()->rating, std::optional<quint8>(4));
+        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->state()->rating, std::optional<quint8>(4));
 
         auto failing = AssetActions::updateRating(scope, id, quint8(9));
-        QCOMPARE(scope.assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(9));
+        QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(9));
         QVERIFY(messageOf([&] { quonta::waitFor(std::move(failing)); }).contains(QLatin1String("between 1 and 5")));
-        QCOMPARE(scope.assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4));
+        QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4));
         QCOMPARE(stored(id).rating, std::optional<quint8>(4));
 
         quonta::waitFor(AssetActions::updateRatingForAssets(scope, {id}, std::nullopt));
@@ -224,15 +233,15 @@ private slots:
         auto &scope = *m_scope;
         const QString id = importImages(1).first();
         const QString filename = stored(id).filename;
-        scope.setCardLabelModeSource([] { return std::optional<CardLabelMode>(CardLabelMode::title); });
+        GridScope::of(scope).setCardLabelModeSource([] { return std::optional<CardLabelMode>(CardLabelMode::title); });
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("Shown title")));
         QCOMPARE(stored(id).title, std::optional<QString>(QStringLiteral("Shown title")));
         QCOMPARE(stored(id).filename, filename);
 
-        scope.setCardLabelModeSource([] { return std::nullopt; }); // card settings still loading
+        GridScope::of(scope).setCardLabelModeSource([] { return std::nullopt; }); // card settings still loading
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("renamed.png")));
         QCOMPARE(stored(id).filename, QStringLiteral("renamed.png"));
-        QCOMPARE(scope.selectedAssetProvider()->assetId(), id); // resynced after the reload
+        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->assetId(), id); // resynced after the reload
     }
 
     void folderMembership()
@@ -242,14 +251,14 @@ private slots:
         const QString a = ids[0], b = ids[1];
         const QString f1 = quonta::waitFor(api::createFolder({.name = QStringLiteral("One"), .parentId = std::nullopt})).id;
         const QString f2 = quonta::waitFor(api::createFolder({.name = QStringLiteral("Two"), .parentId = std::nullopt})).id;
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 2);
-        scope.selectedAssetProvider()->selectAsset(stored(a));
+        GridScope::of(scope).assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 2);
+        SelectionScope::of(scope).selectedAssetProvider()->selectAsset(stored(a));
 
-        const int reloads = scope.assetGridProvider()->reloadCount();
+        const int reloads = GridScope::of(scope).assetGridProvider()->reloadCount();
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f1));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
-        QCOMPARE(folderIds(*scope.selectedAssetProvider()->state()), QStringList{f1});
-        QCOMPARE(scope.assetGridProvider()->reloadCount(), reloads + 1); // folder unknown to the sidebar tree
+        QCOMPARE(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f1});
+        QCOMPARE(GridScope::of(scope).assetGridProvider()->reloadCount(), reloads + 1); // folder unknown to the sidebar tree
 
         // A move that cannot join the target leaves the asset where it was.
         const QString failure = messageOf([&] {
@@ -258,17 +267,17 @@ private slots:
         QVERIFY(failure != QLatin1String("<no error>"));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
 
-        quonta::waitFor(scope.foldersWithCountsProvider()->future());
+        quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
         quonta::waitFor(AssetActions::moveAssetsToFolder(scope, {a}, f1, f2));
         QCOMPARE(folderIds(stored(a)), QStringList{f2});
-        QCOMPARE(folderIds(*scope.selectedAssetProvider()->state()), QStringList{f2});
+        QCOMPARE(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2});
 
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {b}, f2));
         quonta::waitFor(AssetActions::moveAssetsToExclusiveFolder(scope, {a, b}, f1));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
         QCOMPARE(folderIds(stored(b)), QStringList{f1});
 
-        const auto tree = quonta::waitFor(scope.foldersWithCountsProvider()->future());
+        const auto tree = quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
         QCOMPARE(FolderWithCount::findInTree(tree, f1)->assetCount, 2);
         QCOMPARE(FolderWithCount::findInTree(tree, f2)->assetCount, 0);
 
@@ -277,24 +286,24 @@ private slots:
 
         // Renaming keeps the folder's other fields on the selected asset's copy.
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f2));
-        const Folder before = scope.selectedAssetProvider()->state()->folders.first();
+        const Folder before = SelectionScope::of(scope).selectedAssetProvider()->state()->folders.first();
         AssetActions::updateFolderNameAcrossUI(scope, f2, QStringLiteral("Renamed"));
-        const Folder after = scope.selectedAssetProvider()->state()->folders.first();
+        const Folder after = SelectionScope::of(scope).selectedAssetProvider()->state()->folders.first();
         QCOMPARE(after.name, QStringLiteral("Renamed"));
         QCOMPARE(after.withName(before.name), before);
 
         // Deleting the folder being shown at the first entry shows everything.
-        scope.filterProvider()->filterByFolder(f2);
-        scope.filterHistoryProvider()->clear();
-        scope.filterProvider()->filterByFolder(f2);
-        scope.filterHistoryProvider()->goBack();
-        scope.filterHistoryProvider()->clear();
-        QCOMPARE(scope.filterProvider()->state(), AssetFilter::all());
-        scope.filterProvider()->filterByFolder(f2);
+        NavigationScope::of(scope).filterProvider()->filterByFolder(f2);
+        NavigationScope::of(scope).filterHistoryProvider()->clear();
+        NavigationScope::of(scope).filterProvider()->filterByFolder(f2);
+        NavigationScope::of(scope).filterHistoryProvider()->goBack();
+        NavigationScope::of(scope).filterHistoryProvider()->clear();
+        QCOMPARE(NavigationScope::of(scope).filterProvider()->state(), AssetFilter::all());
+        NavigationScope::of(scope).filterProvider()->filterByFolder(f2);
         AssetActions::handleFolderDeleted(scope, f2);
-        QCOMPARE(scope.filterProvider()->state(), AssetFilter::all());
-        QCOMPARE(scope.filterHistoryProvider()->currentIndex(), 0);
-        QVERIFY(!scope.selectedAssetProvider()->hasSelection());
+        QCOMPARE(NavigationScope::of(scope).filterProvider()->state(), AssetFilter::all());
+        QCOMPARE(NavigationScope::of(scope).filterHistoryProvider()->currentIndex(), 0);
+        QVERIFY(!SelectionScope::of(scope).selectedAssetProvider()->hasSelection());
     }
 
     void tagOperations()
@@ -304,44 +313,44 @@ private slots:
         const QString group = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("People")})).id;
         const QString grouped = newTag(QStringLiteral("Alice"), {group});
         const QString loose = newTag(QStringLiteral("sky"));
-        scope.assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
-        scope.selectedAssetProvider()->selectAsset(stored(a));
-        quonta::waitFor(scope.allTagsProvider()->future());
+        GridScope::of(scope).assetGridProvider()->setLoadedAssets(quonta::waitFor(api::getAllAssets()), 1);
+        SelectionScope::of(scope).selectedAssetProvider()->selectAsset(stored(a));
+        quonta::waitFor(TagsScope::of(scope).allTagsProvider()->future());
 
         quonta::waitFor(AssetActions::addTagToAsset(scope, a, grouped, group));
         QCOMPARE(tagIdsIn(stored(a), group), QStringList{grouped});
-        QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), group), QStringList{grouped});
-        QCOMPARE(scope.recentTagsProvider()->usageBuffer(), QStringList{grouped});
+        QCOMPARE(tagIdsIn(*SelectionScope::of(scope).selectedAssetProvider()->state(), group), QStringList{grouped});
+        QCOMPARE(TagsScope::of(scope).recentTagsProvider()->usageBuffer(), QStringList{grouped});
 
         // Pasted tags show at once: a tag without groups files under "default", none twice.
         Tag looseTag = *quonta::waitFor(api::getTagDetails(loose));
         Tag groupedTag = *quonta::waitFor(api::getTagDetails(grouped));
         auto paste = AssetActions::addTagsToAssets(scope, {a}, {looseTag, groupedTag});
-        QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), QStringLiteral("default")), QStringList{loose});
-        QCOMPARE(tagIdsIn(*scope.selectedAssetProvider()->state(), group), QStringList{grouped});
+        QCOMPARE(tagIdsIn(*SelectionScope::of(scope).selectedAssetProvider()->state(), QStringLiteral("default")), QStringList{loose});
+        QCOMPARE(tagIdsIn(*SelectionScope::of(scope).selectedAssetProvider()->state(), group), QStringList{grouped});
         quonta::waitFor(std::move(paste));
         QCOMPARE(tagIdsIn(stored(a), QStringLiteral("default")), QStringList{loose});
 
         // Starring a tag the selected asset carries re-reads the selection.
-        quonta::waitFor(scope.tagOperationsProvider().toggleTagStarred(grouped, true));
-        QVERIFY(scope.selectedAssetProvider()->state()->groupedTags.value(group).first().isStarred);
+        quonta::waitFor(TagEditingScope::of(scope).tagOperationsProvider().toggleTagStarred(grouped, true));
+        QVERIFY(SelectionScope::of(scope).selectedAssetProvider()->state()->groupedTags.value(group).first().isStarred);
 
         // Removing the last tag of a group drops the group's key.
         quonta::waitFor(AssetActions::removeTagFromAsset(scope, a, grouped));
-        QVERIFY(!scope.selectedAssetProvider()->state()->groupedTags.contains(group));
+        QVERIFY(!SelectionScope::of(scope).selectedAssetProvider()->state()->groupedTags.contains(group));
         QVERIFY(!stored(a).groupedTags.contains(group));
 
         quonta::waitFor(AssetActions::addTagToAssets(scope, {a}, grouped));
         QCOMPARE(tagIdsIn(stored(a), QStringLiteral("General")) + tagIdsIn(stored(a), group), QStringList{grouped});
         quonta::waitFor(AssetActions::removeAllTagsFromAssets(scope, {a}));
         QVERIFY(stored(a).groupedTags.isEmpty());
-        QVERIFY(scope.selectedAssetProvider()->state()->groupedTags.isEmpty());
+        QVERIFY(SelectionScope::of(scope).selectedAssetProvider()->state()->groupedTags.isEmpty());
 
         // A failed group call puts the list into its error state until the next good load.
-        QVERIFY(!quonta::waitFor(scope.tagGroupProvider()->deleteGroup(QStringLiteral("no-such-group"))));
-        QVERIFY(scope.tagGroupProvider()->peek().hasError());
-        quonta::waitFor(scope.tagGroupProvider()->loadTagGroups());
-        QCOMPARE(scope.tagGroupProvider()->peek().value().size(), 1);
+        QVERIFY(!quonta::waitFor(TagsScope::of(scope).tagGroupProvider()->deleteGroup(QStringLiteral("no-such-group"))));
+        QVERIFY(TagsScope::of(scope).tagGroupProvider()->peek().hasError());
+        quonta::waitFor(TagsScope::of(scope).tagGroupProvider()->loadTagGroups());
+        QCOMPARE(TagsScope::of(scope).tagGroupProvider()->peek().value().size(), 1);
     }
 
     void sectionedTags()
@@ -357,7 +366,7 @@ private slots:
         newTag(QStringLiteral("éclair"));
         newTag(QStringLiteral("3D"));
 
-        const TagSections sections = quonta::waitFor(scope.sectionedTagsProvider()->future());
+        const TagSections sections = quonta::waitFor(TagsScope::of(scope).sectionedTagsProvider()->future());
         QStringList layout;
         for (const auto &[title, tags] : sections) {
             QStringList names;
@@ -378,7 +387,7 @@ private slots:
     {
         auto &scope = *m_scope;
         quonta::waitFor(api::setSetting({.key = QStringLiteral("recent_tags_list"), .value = QStringLiteral("[\"old1\",\"old2\"]")}));
-        auto *recent = scope.recentTagsProvider();
+        auto *recent = TagsScope::of(scope).recentTagsProvider();
         QTRY_VERIFY(recent->isLoaded());
         QCOMPARE(recent->state(), (QStringList{QStringLiteral("old1"), QStringLiteral("old2")}));
 
@@ -394,7 +403,7 @@ private slots:
         QCOMPARE(recent->state().first(), QStringLiteral("n24"));
         QTRY_VERIFY(quonta::waitFor(api::getSetting(QStringLiteral("recent_tags_list"))).value_or(QString()).contains(QLatin1String("n24")));
 
-        auto *expansion = scope.tagExpansionProvider();
+        auto *expansion = TagsScope::of(scope).tagExpansionProvider();
         quonta::waitFor(expansion->setExpanded(QStringLiteral("section:People"), false));
         QVERIFY(!expansion->isExpanded(QStringLiteral("section:People")));
         QCOMPARE(quonta::waitFor(api::getSetting(QStringLiteral("tag_popup_expansion_states"))),
@@ -403,14 +412,14 @@ private slots:
         // A stored list that is not JSON leaves the list empty in a fresh scope.
         quonta::waitFor(api::setSetting({.key = QStringLiteral("recent_tags_list"), .value = QStringLiteral("not json")}));
         AppScope fresh;
-        QTRY_VERIFY(fresh.recentTagsProvider()->isLoaded());
-        QVERIFY(fresh.recentTagsProvider()->state().isEmpty());
+        QTRY_VERIFY(TagsScope::of(fresh).recentTagsProvider()->isLoaded());
+        QVERIFY(TagsScope::of(fresh).recentTagsProvider()->state().isEmpty());
     }
 
     void unlockExchange()
     {
         auto &scope = *m_scope;
-        auto *unlock = scope.folderUnlockStateProvider();
+        auto *unlock = FoldersScope::of(scope).folderUnlockStateProvider();
         const QString folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Private"), .parentId = std::nullopt})).id;
         quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
         quonta::waitFor(api::setFolderPassword({.folderId = folder, .securityLevel = QStringLiteral("ui_only")}));
@@ -419,7 +428,7 @@ private slots:
         QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse"))); }),
                  QStringLiteral("Library security service is unavailable"));
 
-        scope.localServerStateProvider()->setPort(m_port);
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(m_port);
         const int generation = unlock->folderUnlockGeneration();
         QCOMPARE(messageOf([&] { quonta::waitFor(unlock->unlock(folder, QStringLiteral("wrong"))); }),
                  QStringLiteral("Library security operation was not accepted"));
@@ -434,12 +443,12 @@ private slots:
                  QStringLiteral("Library security operation was not accepted"));
         unlock->setLibraryHeadersSource(desktopLibraryHeaders);
 
-        quonta::waitFor(scope.foldersWithCountsProvider()->future());
+        quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
         quonta::waitFor(unlock->unlock(folder, QStringLiteral("correct horse")));
         QVERIFY(unlock->isUnlocked(folder));
         QCOMPARE(unlock->passwordFor(folder), std::optional<QString>(QStringLiteral("correct horse")));
         QCOMPARE(unlock->folderUnlockGeneration(), generation + 1);
-        QVERIFY(scope.foldersWithCountsProvider()->peek().isLoading()); // reads again
+        QVERIFY(FoldersScope::of(scope).foldersWithCountsProvider()->peek().isLoading()); // reads again
 
         // Locking a folder that is not unlocked still asks both sides and counts.
         quonta::waitFor(unlock->lock(QStringLiteral("never-unlocked")));
@@ -451,7 +460,7 @@ private slots:
         QPointer<FolderUnlockState> previous = unlock;
         scope.resetForLibrarySwitch();
         QVERIFY(!previous || !previous->isUnlocked(folder));
-        unlock = scope.folderUnlockStateProvider();
+        unlock = FoldersScope::of(scope).folderUnlockStateProvider();
         QVERIFY(unlock != previous.data());
         QVERIFY(!unlock->isUnlocked(folder));
         QVERIFY(unlock->unlockedFolderIds().isEmpty());

@@ -9,6 +9,9 @@
 #include "core/grid/grid_state.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/utils/asset_filter_ext.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/selection/selection_scope.h"
 
 #include <QTest>
 
@@ -250,35 +253,35 @@ private slots:
         QFETCH(QString, arg);
         QFETCH(QString, expected);
         AppScope scope;
-        auto *filter = scope.filterProvider();
-        scope.searchQueryProvider()->setState(QStringLiteral("cat"));
-        scope.gridSelectionProvider()->setSelection({QStringLiteral("a1")});
+        auto *filter = NavigationScope::of(scope).filterProvider();
+        NavigationScope::of(scope).searchQueryProvider()->setState(QStringLiteral("cat"));
+        GridScope::of(scope).gridSelectionProvider()->setSelection({QStringLiteral("a1")});
         const bool ok = arg.isEmpty() ? QMetaObject::invokeMethod(filter, method.toLatin1().constData())
                                       : QMetaObject::invokeMethod(filter, method.toLatin1().constData(), Q_ARG(QString, arg));
         QVERIFY(ok);
         QCOMPARE(shortName(filter->state()), expected);
-        QVERIFY(!scope.searchQueryProvider()->isActive());
-        QCOMPARE(scope.gridSelectionProvider()->count(), 0);
-        const auto current = scope.filterHistoryProvider()->currentState();
+        QVERIFY(!NavigationScope::of(scope).searchQueryProvider()->isActive());
+        QCOMPARE(GridScope::of(scope).gridSelectionProvider()->count(), 0);
+        const auto current = NavigationScope::of(scope).filterHistoryProvider()->currentState();
         QCOMPARE(std::get<FilterState>(current).filter, filter->state());
-        QCOMPARE(scope.filterHistoryProvider()->count(), expected == QLatin1String("all") ? 1 : 2);
+        QCOMPARE(NavigationScope::of(scope).filterHistoryProvider()->count(), expected == QLatin1String("all") ? 1 : 2);
     }
 
     void searchAndTagGroup()
     {
         AppScope scope;
-        auto *filter = scope.filterProvider();
+        auto *filter = NavigationScope::of(scope).filterProvider();
         filter->search(QStringLiteral("dog"));
-        QCOMPARE(scope.searchQueryProvider()->query(), std::optional<QString>(QStringLiteral("dog")));
+        QCOMPARE(NavigationScope::of(scope).searchQueryProvider()->query(), std::optional<QString>(QStringLiteral("dog")));
         filter->search(QString());
-        QCOMPARE(scope.searchQueryProvider()->query(), std::nullopt);
+        QCOMPARE(NavigationScope::of(scope).searchQueryProvider()->query(), std::nullopt);
 
         // Already at all: the filter is not reassigned, the tag group entry is pushed.
         int filterChanges = 0;
         connect(filter, &CurrentFilterNotifier::stateChanged, this, [&] { ++filterChanges; });
         filter->showTagGroup(QStringLiteral("g1"), QStringLiteral("People"));
         QCOMPARE(filterChanges, 0);
-        QCOMPARE(describe(*scope.filterHistoryProvider()), QStringLiteral("F:all *T:g1/People"));
+        QCOMPARE(describe(*NavigationScope::of(scope).filterHistoryProvider()), QStringLiteral("F:all *T:g1/People"));
 
         filter->showFavorites();
         filter->showTagGroup(QStringLiteral("g2"), QStringLiteral("Places"));
@@ -290,30 +293,30 @@ private slots:
     void backAfterFolderKeepsHistoryAndFilterInStep()
     {
         AppScope scope;
-        auto *filter = scope.filterProvider();
-        auto *history = scope.filterHistoryProvider();
+        auto *filter = NavigationScope::of(scope).filterProvider();
+        auto *history = NavigationScope::of(scope).filterHistoryProvider();
         filter->filterByFolder(QStringLiteral("f1"));
         filter->showFavorites();
         filter->goBack();
-        QCOMPARE(scope.folderSelectionProvider()->selectedFolderIdText(), QStringLiteral("f1"));
+        QCOMPARE(NavigationScope::of(scope).folderSelectionProvider()->selectedFolderIdText(), QStringLiteral("f1"));
         filter->goBack();
         QCOMPARE(describe(*history), QStringLiteral("*F:all F:folder:f1 F:favorites"));
         QCOMPARE(filter->state(), AssetFilter::all());
-        QVERIFY(scope.folderSelectionProvider()->selectedFolderIdText().isEmpty());
-        QVERIFY(scope.folderSelectionProvider()->isPending());
-        QTRY_VERIFY(!scope.folderSelectionProvider()->isPending());
+        QVERIFY(NavigationScope::of(scope).folderSelectionProvider()->selectedFolderIdText().isEmpty());
+        QVERIFY(NavigationScope::of(scope).folderSelectionProvider()->isPending());
+        QTRY_VERIFY(!NavigationScope::of(scope).folderSelectionProvider()->isPending());
         filter->goForward();
         QCOMPARE(filter->state(), AssetFilter::byFolderId(QStringLiteral("f1")));
-        QVERIFY(scope.tagViewStateProvider()->isAllTags());
+        QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->isAllTags());
     }
 
     // Whatever path moves the history, a filter entry it lands on is the filter shown.
     void filterFollowsEveryHistoryMove()
     {
         AppScope scope;
-        auto *filter = scope.filterProvider();
-        auto *history = scope.filterHistoryProvider();
-        scope.tagViewStateProvider()->select(QStringLiteral("tag:x"));
+        auto *filter = NavigationScope::of(scope).filterProvider();
+        auto *history = NavigationScope::of(scope).filterHistoryProvider();
+        NavigationScope::of(scope).tagViewStateProvider()->select(QStringLiteral("tag:x"));
         filter->showFavorites();
         filter->showTrash();
 
@@ -327,16 +330,16 @@ private slots:
         retry();
         QCOMPARE(describe(*history), QStringLiteral("F:all *F:favorites F:trash"));
         QCOMPARE(filter->state(), AssetFilter::favorites());
-        QVERIFY(scope.tagViewStateProvider()->isAllTags());
+        QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->isAllTags());
 
         // A blocked setFilter changes nothing until its retry.
-        scope.searchQueryProvider()->setState(QStringLiteral("q"));
+        NavigationScope::of(scope).searchQueryProvider()->setState(QStringLiteral("q"));
         filter->filterByFolder(QStringLiteral("f9"));
         QCOMPARE(filter->state(), AssetFilter::favorites());
-        QVERIFY(scope.searchQueryProvider()->isActive());
+        QVERIFY(NavigationScope::of(scope).searchQueryProvider()->isActive());
         retry();
         QCOMPARE(filter->state(), AssetFilter::byFolderId(QStringLiteral("f9")));
-        QVERIFY(!scope.searchQueryProvider()->isActive());
+        QVERIFY(!NavigationScope::of(scope).searchQueryProvider()->isActive());
         QCOMPARE(describe(*history), QStringLiteral("F:all F:favorites *F:folder:f9"));
         history->removeNavigationGuard(guard);
 
@@ -354,18 +357,18 @@ private slots:
         auto *owner = new QObject;
         int hookRuns = 0;
         scope.onLibrarySwitch(owner, [&] { ++hookRuns; });
-        scope.filterProvider()->filterByFolder(QStringLiteral("f1"));
-        scope.filterProvider()->search(QStringLiteral("x"));
-        scope.centerFiltersProvider()->addFilter({QStringLiteral("c1"), QStringLiteral("tag"), QStringLiteral("Cats"), QStringLiteral("t1")});
-        scope.selectedAssetProvider();
+        NavigationScope::of(scope).filterProvider()->filterByFolder(QStringLiteral("f1"));
+        NavigationScope::of(scope).filterProvider()->search(QStringLiteral("x"));
+        NavigationScope::of(scope).centerFiltersProvider()->addFilter({QStringLiteral("c1"), QStringLiteral("tag"), QStringLiteral("Cats"), QStringLiteral("t1")});
+        SelectionScope::of(scope).selectedAssetProvider();
 
         const quint64 epoch = scope.libraryEpoch();
         scope.resetForLibrarySwitch();
         QCOMPARE(scope.libraryEpoch(), epoch + 1);
-        QCOMPARE(describe(*scope.filterHistoryProvider()), QStringLiteral("*F:all"));
-        QCOMPARE(scope.filterProvider()->state(), AssetFilter::all());
-        QVERIFY(!scope.searchQueryProvider()->isActive());
-        QCOMPARE(scope.centerFiltersProvider()->count(), 0);
+        QCOMPARE(describe(*NavigationScope::of(scope).filterHistoryProvider()), QStringLiteral("*F:all"));
+        QCOMPARE(NavigationScope::of(scope).filterProvider()->state(), AssetFilter::all());
+        QVERIFY(!NavigationScope::of(scope).searchQueryProvider()->isActive());
+        QCOMPARE(NavigationScope::of(scope).centerFiltersProvider()->count(), 0);
         QCOMPARE(hookRuns, 1);
 
         delete owner;

@@ -9,6 +9,7 @@
 #include "theme/theme.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,11 +43,11 @@ private slots:
         QSignalSpy loaded(notifier, &ThemeNotifier::loadFinished);
 
         // Before the bridge reports ready there is no library: the default theme, nothing read.
-        QTRY_COMPARE(scope.libraryPathProvider()->peek().isLoading(), false);
+        QTRY_COMPARE(RuntimeScope::of(scope).libraryPathProvider()->peek().isLoading(), false);
         QCOMPARE(theme->current(), ThemeNotifier::defaultTheme());
         QCOMPARE(loaded.count(), 0);
 
-        scope.bridgeInitializationProvider()->markInitialized();
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(notifier->libraryPath(), quonta::waitFor(api::getCurrentLibrary()));
         QCOMPARE(theme->current().id(), QStringLiteral("frost_blue"));

@@ -9,6 +9,8 @@
 #include "services/library_operations.h"
 #include "services/migration_manifests.h"
 #include "widgets/qml_dialog.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,8 +78,8 @@ QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
             co_return;
         coordinator->librarySelection()->setPath(path);
         if (AppScope *scope = coordinator->scope()) {
-            scope->knownLibrariesProvider()->invalidate();
-            scope->libraryPathProvider()->invalidate();
+            AppSettingsScope::of(*scope).knownLibrariesProvider()->invalidate();
+            RuntimeScope::of(*scope).libraryPathProvider()->invalidate();
         }
         // The spinner stays until the coordinator shows its completion card.
         coordinator->libraryReady();
@@ -134,8 +136,8 @@ QCoro::Task<void> OpenLibraryController::loadLibrary(QString path)
             co_return;
         m_coordinator->librarySelection()->setPath(path);
         if (AppScope *scope = m_coordinator->scope()) {
-            scope->knownLibrariesProvider()->invalidate();
-            scope->libraryPathProvider()->invalidate();
+            AppSettingsScope::of(*scope).knownLibrariesProvider()->invalidate();
+            RuntimeScope::of(*scope).libraryPathProvider()->invalidate();
         }
         m_coordinator->libraryReady();
     } catch (const std::exception &e) {

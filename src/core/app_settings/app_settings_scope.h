@@ -1,0 +1,35 @@
+// The application's own settings, shared by every library: the libraries it knows, how it opens
+// them, what closing the last window does. Window state, a child of the AppScope.
+#pragma once
+
+#include "core/app_settings/settings_providers.h"
+#include "core/app_settings/settings_repository.h"
+
+#include <QObject>
+#include <memory>
+
+class AppScope;
+
+class AppSettingsScope : public QObject {
+    Q_OBJECT
+
+public:
+    static AppSettingsScope &of(const AppScope &scope);
+    // `preferences` is the app-wide store; the shared one in the user's configuration folder
+    // when none is given.
+    AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences);
+
+    const GlobalSettingsRepository &globalSettingsRepositoryProvider() const { return m_repository; }
+    KnownLibrariesRefreshSignal *knownLibrariesRefreshSignalProvider() const { return &KnownLibrariesRefreshSignal::instance(); }
+    // Reads again on a refresh signal and when a switch replaces the library scope.
+    AsyncProvider<QStringList> *knownLibrariesProvider() const { return m_knownLibraries; }
+    DesktopClosePolicyController *desktopClosePolicyProvider() const { return m_closePolicy; }
+    // The window service's hook; close-policy changes are handed to it once it is set.
+    void setClosePolicySynchronizer(ClosePolicySynchronizer synchronizer) { m_closePolicySync = std::move(synchronizer); }
+
+private:
+    GlobalSettingsRepository m_repository;
+    ClosePolicySynchronizer m_closePolicySync;
+    AsyncProvider<QStringList> *m_knownLibraries = nullptr;
+    DesktopClosePolicyController *m_closePolicy = nullptr;
+};

@@ -1,0 +1,44 @@
+#include "core/folders/folders_scope.h"
+
+#include "api/folders.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/library/library_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/scope_part.h"
+
+namespace {
+
+template<class V>
+QHash<QString, V> toHash(const EngineMap<QString, V> &map)
+{
+    QHash<QString, V> out;
+    for (const auto &[k, v] : map)
+        out.insert(k, v);
+    return out;
+}
+
+} // namespace
+
+FoldersScope &FoldersScope::of(const AppScope &scope)
+{
+    return scopePart<FoldersScope>(*scope.library());
+}
+
+FoldersScope::FoldersScope(AppScope &scope, QObject *library) : QObject(library)
+{
+    setObjectName(QStringLiteral("folders"));
+    m_unlockState = new FolderUnlockState(scope, this);
+    // Every read shows protected folders as the unlock state allows.
+    m_foldersWithCounts = new AsyncProvider<QList<FolderWithCount>>(
+        QStringLiteral("foldersWithCountsProvider"),
+        []() -> QCoro::Task<QList<FolderWithCount>> {
+            const QList<Folder> tree = co_await api::getFolderTree();
+            const auto counts = co_await api::getFolderAssetCounts();
+            const auto thumbnails = co_await api::getFolderLatestThumbnails();
+            co_return FolderWithCount::buildTree(tree, toHash(counts), toHash(thumbnails));
+        },
+        this);
+    m_foldersWithCounts->watch(m_unlockState, &FolderUnlockState::stateChanged);
+    m_folders = new AsyncProvider<QList<Folder>>(QStringLiteral("foldersProvider"), []() { return api::getFolderTree(); }, this);
+    m_folders->watch(m_unlockState, &FolderUnlockState::stateChanged);
+}

@@ -1,0 +1,42 @@
+#include "core/grid/grid_scope.h"
+
+#include "core/grid/grid_state.h"
+#include "core/grid/media_versions.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/provider.h"
+#include "core/providers/scope_part.h"
+
+#include <QPixmapCache>
+
+GridScope &GridScope::of(const AppScope &scope)
+{
+    return scopePart<GridScope>(scope);
+}
+
+GridScope::GridScope(AppScope &scope) : QObject(&scope)
+{
+    setObjectName(QStringLiteral("grid"));
+    m_selection = new GridSelectionNotifier(this);
+    m_thumbnailVersion = new VersionCounter(this);
+    m_thumbnailVersion->setObjectName(QStringLiteral("thumbnailVersionProvider"));
+    m_colorVersion = new VersionCounter(this);
+    m_colorVersion->setObjectName(QStringLiteral("colorVersionProvider"));
+    m_assetGrid = new AssetGridNotifier(scope, this);
+}
+
+void GridScope::setAssetGrid(AssetGridNotifier *grid)
+{
+    if (grid == m_assetGrid)
+        return;
+    grid->setParent(this);
+    delete m_assetGrid;
+    m_assetGrid = grid;
+}
+
+void GridScope::clearDecodedImageCache()
+{
+    if (m_clearImageCache)
+        m_clearImageCache();
+    else
+        QPixmapCache::clear();
+}

@@ -1,0 +1,17 @@
+#include "core/tags/tag_editing_scope.h"
+
+#include "core/providers/app_scope.h"
+#include "core/providers/scope_part.h"
+#include "core/services/tag_operations.h"
+
+TagEditingScope &TagEditingScope::of(const AppScope &scope)
+{
+    return scopePart<TagEditingScope>(scope);
+}
+
+TagEditingScope::TagEditingScope(AppScope &scope) : QObject(&scope), m_operations(std::make_unique<TagOperations>(scope))
+{
+    setObjectName(QStringLiteral("tagEditing"));
+}
+
+TagEditingScope::~TagEditingScope() = default;

@@ -1,0 +1,56 @@
+#include "core/tags/tags_scope.h"
+
+#include "api/tags/read.h"
+#include "core/library/library_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/scope_part.h"
+#include "core/tags/tag_providers.h"
+
+TagsScope &TagsScope::of(const AppScope &scope)
+{
+    return scopePart<TagsScope>(*scope.library());
+}
+
+TagsScope::TagsScope(AppScope &scope, QObject *library) : QObject(library)
+{
+    setObjectName(QStringLiteral("tags"));
+    m_allTags = new AsyncProvider<QList<Tag>>(QStringLiteral("allTagsProvider"), []() { return api::getAllTags(); }, this);
+    m_tags = new AsyncProvider<QList<Tag>>(QStringLiteral("tagsProvider"), []() { return api::getAllTags(); }, this);
+    m_tagsNotifier = new TagsNotifier(m_tags, this);
+    m_starredTags = new AsyncProvider<QList<Tag>>(QStringLiteral("starredTagsProvider"), []() { return api::getStarredTags(); }, this);
+    m_uncategorizedTags = new AsyncProvider<QList<Tag>>(QStringLiteral("uncategorizedTagsProvider"),
+                                                        []() { return api::getUncategorizedTags(); }, this);
+    m_tagSearch = std::make_unique<ProviderFamily<QString, AsyncProvider<QList<Tag>>>>(
+        QStringLiteral("tagSearchProvider"),
+        [](const QString &query) {
+            return new AsyncProvider<QList<Tag>>(QStringLiteral("tagSearchProvider(%1)").arg(query), [query]() {
+                return query.trimmed().isEmpty() ? api::getAllTags() : api::searchTags(query);
+            });
+        },
+        FamilyLifetime::Kept, this);
+    m_tagsInGroup = std::make_unique<ProviderFamily<QString, AsyncProvider<QList<Tag>>>>(
+        QStringLiteral("tagsInGroupProvider"),
+        [](const QString &groupId) {
+            return new AsyncProvider<QList<Tag>>(QStringLiteral("tagsInGroupProvider(%1)").arg(groupId),
+                                                 [groupId]() { return api::getTagsInGroup(groupId); });
+        },
+        FamilyLifetime::Kept, this);
+    m_tagGroups = new TagGroupNotifier(scope, this);
+    m_sectionedTags = new AsyncProvider<TagSections>(QStringLiteral("sectionedTagsProvider"), buildTagSections, this);
+}
+
+TagsScope::~TagsScope() = default;
+
+RecentTags *TagsScope::recentTagsProvider()
+{
+    if (!m_recentTags)
+        m_recentTags = new RecentTags(this);
+    return m_recentTags;
+}
+
+TagExpansion *TagsScope::tagExpansionProvider()
+{
+    if (!m_tagExpansion)
+        m_tagExpansion = new TagExpansion(this);
+    return m_tagExpansion;
+}
