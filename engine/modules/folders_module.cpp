@@ -48,6 +48,8 @@ void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h)
     h.removeAssetFromFolder = [lib](std::string assetId, std::string folderId) {
         removeAssetsFromFolder(*lib(), {assetId}, folderId);
     };
+    h.moveAssetsBetweenFolders = [lib](std::vector<std::string> ids, std::optional<std::string> sourceId,
+                                       std::string targetId) { moveAssetsBetweenFolders(*lib(), ids, sourceId, targetId); };
     h.setFolderPassword = [lib](std::string id, std::string level) { setFolderProtection(*lib(), id, level); };
     h.removeFolderPassword = [lib](std::string id) { removeFolderProtection(*lib(), id); };
     h.unlockFolderSession = [lib](std::string id) {

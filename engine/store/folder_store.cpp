@@ -461,27 +461,42 @@ void removeFolderProtection(Library &lib, const std::string &id)
     });
 }
 
+namespace {
+// Runs `deleteSql` (binds: a folder id, then an asset's seq) for each of the visible assets
+// `assetIds`, and refreshes their search text.
+void deleteMemberships(Library &lib, const std::vector<std::string> &assetIds, const char *deleteSql,
+                       const std::string &folderId)
+{
+    const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
+    auto del = lib.db().prepare(deleteSql);
+    for (const int64_t seq : seqs) {
+        del.bind(1, folderId).bind(2, seq);
+        del.run();
+    }
+    reindexAssets(lib, seqs);
+}
+} // namespace
+
 void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
 {
     lib.db().transaction([&] {
         requireFolder(lib, folderId);
-        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
-        auto del = lib.db().prepare("DELETE FROM folder_assets WHERE folder_id = ? AND asset_seq = ?");
-        for (const int64_t seq : seqs) {
-            del.bind(1, folderId).bind(2, seq);
-            del.run();
-        }
-        reindexAssets(lib, seqs);
+        deleteMemberships(lib, assetIds, "DELETE FROM folder_assets WHERE folder_id = ? AND asset_seq = ?", folderId);
     });
 }
 
-void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds, const std::string &fromFolderId,
-                              const std::string &toFolderId)
+void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds,
+                              const std::optional<std::string> &fromFolderId, const std::string &toFolderId)
 {
     lib.db().transaction([&] {
         addAssetsToFolder(lib, assetIds, toFolderId);
-        if (fromFolderId != toFolderId)
-            removeAssetsFromFolder(lib, assetIds, fromFolderId);
+        if (fromFolderId) {
+            if (*fromFolderId != toFolderId)
+                removeAssetsFromFolder(lib, assetIds, *fromFolderId);
+            return;
+        }
+        // A visible asset belongs to no locked folder, so this leaves only folders it may leave.
+        deleteMemberships(lib, assetIds, "DELETE FROM folder_assets WHERE folder_id <> ? AND asset_seq = ?", toFolderId);
     });
 }
 

@@ -95,9 +95,10 @@ void removeFolderProtection(Library &lib, const std::string &id);
 // Assets of a locked folder count as absent ("Asset not found").
 void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
 // Adds to the target before removing from the source, in one transaction, so an asset is never
-// left in neither folder.
-void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds, const std::string &fromFolderId,
-                              const std::string &toFolderId);
+// left in neither folder and a refusal (an unknown folder, an asset absent or locked away)
+// changes nothing. Without a source each asset leaves every other folder it is in.
+void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds,
+                              const std::optional<std::string> &fromFolderId, const std::string &toFolderId);
 
 // Direct visible, untrashed members per visible folder; folders without any are left out.
 Map<std::string, int64_t> folderAssetCounts(Library &lib);

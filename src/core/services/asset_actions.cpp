@@ -357,12 +357,10 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
                 selectedNotifier->selectAsset(selected.withFolders(movedFolders(selected.folders, sourceFolderId, target)));
             }
         }
-        for (const QString &id : assetIds) {
-            auto add = api::addAssetToFolder({.assetId = id, .folderId = targetFolderId});
-            co_await add;
-            auto remove = api::removeAssetFromFolder({.assetId = id, .folderId = sourceFolderId});
-            co_await remove;
-        }
+        // One engine transaction: a refusal leaves every asset where it was.
+        auto move = api::moveAssetsBetweenFolders(
+            {.assetIds = assetIds, .sourceFolderId = sourceFolderId, .targetFolderId = targetFolderId});
+        co_await move;
         GridScope::of(scope).assetGridProvider()->refreshAssets();
         FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
         triggerSmartFolderRefresh(scope);
@@ -382,22 +380,11 @@ QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QSt
         co_return;
     std::exception_ptr failure;
     try {
-        for (const QString &id : assetIds) {
-            const std::optional<Asset> asset = co_await api::getAssetById(id);
-            if (!asset)
-                continue;
-            // Joining the target first keeps the asset in some folder whatever fails next.
-            if (std::none_of(asset->folders.begin(), asset->folders.end(), [&](const Folder &f) { return f.id == folderId; })) {
-                auto add = api::addAssetToFolder({.assetId = id, .folderId = folderId});
-                co_await add;
-            }
-            for (const Folder &folder : asset->folders) {
-                if (folder.id != folderId) {
-                    auto remove = api::removeAssetFromFolder({.assetId = id, .folderId = folder.id});
-                    co_await remove;
-                }
-            }
-        }
+        // Without a source the engine takes each asset out of every other folder, in the same
+        // transaction that puts it in this one.
+        auto move = api::moveAssetsBetweenFolders(
+            {.assetIds = assetIds, .sourceFolderId = std::nullopt, .targetFolderId = folderId});
+        co_await move;
         FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
         for (const QString &id : assetIds)
             co_await refreshAsset(scope, id);

@@ -157,6 +157,60 @@ TEST_F(FoldersTest, MovingBetweenFoldersNeverLeavesAnAssetInNeither)
     EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, to.id)), TextList{a});
 }
 
+// One call moves many assets; any refusal (found after some of the work is done) leaves every
+// membership as it was.
+TEST_F(FoldersTest, MovesOfManyAssetsAreAllOrNothing)
+{
+    const Folder from = create("From"), to = create("To"), other = create("Other"), vault = create("Vault");
+    const std::string a = addAsset("a.png", 0), b = addAsset("b.png", 1), secret = addAsset("secret.png", 2);
+    call<Unit>(kAddToFolder, a, from.id);
+    call<Unit>(kAddToFolder, a, other.id);
+    call<Unit>(kAddToFolder, b, from.id);
+    call<Unit>(kAddToFolder, secret, vault.id);
+    call<Unit>(kSetFolderPassword, vault.id, std::string("ui_only"));
+    const Fn kMove = harness::functionId("moveAssetsBetweenFolders");
+    auto memberships = [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        auto q = lib().db().prepare("SELECT fa.folder_id, a.id FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq "
+                                    "ORDER BY 1, 2");
+        while (q.step())
+            out.emplace_back(q.text(0), q.text(1));
+        return out;
+    };
+    const auto before = memberships();
+
+    struct Refused {
+        const char *what;
+        TextList assets;
+        OptText source;
+        std::string target, error;
+    };
+    const std::vector<Refused> refused = {
+        {"unknown asset last", {a, b, "no-such-asset"}, from.id, to.id, "Asset not found: no-such-asset"},
+        {"asset in a locked folder", {a, secret}, from.id, to.id, "Asset not found: " + secret},
+        {"unknown source after the target was joined", {a, b}, OptText("no-such-folder"), to.id, "Folder not found: no-such-folder"},
+        {"unknown target", {a, b}, from.id, "no-such-folder", "Folder not found: no-such-folder"},
+        {"exclusive, unknown asset last", {a, b, "no-such-asset"}, std::nullopt, to.id, "Asset not found: no-such-asset"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(callError(kMove, r.assets, r.source, r.target), r.error) << r.what;
+        EXPECT_EQ(memberships(), before) << r.what;
+    }
+
+    call<Unit>(kMove, TextList{a, b}, OptText(from.id), to.id);
+    EXPECT_TRUE(call<std::vector<Asset>>(kAssetsInFolder, from.id).empty());
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, to.id)), (TextList{b, a}));
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, other.id)), TextList{a}); // only the source is left
+    EXPECT_EQ(countOf(to.id), 2);
+
+    // Without a source: into the target alone, whatever else held the asset.
+    call<Unit>(kMove, TextList{a}, OptText(), from.id);
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, from.id)), TextList{a});
+    EXPECT_EQ(ids(call<std::vector<Asset>>(kAssetsInFolder, to.id)), TextList{b});
+    EXPECT_TRUE(call<std::vector<Asset>>(kAssetsInFolder, other.id).empty());
+    EXPECT_EQ(countOf(other.id), 0);
+}
+
 TEST_F(FoldersTest, LockedFolderHidesItsContentsUntilUnlocked)
 {
     const Folder vault = create("Vault"), inner = create("Inner", vault.id), open = create("Open");
