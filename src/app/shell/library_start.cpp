@@ -48,7 +48,7 @@ LibraryStart::LibraryStart(Dependencies dependencies, QObject *parent)
     , m_deps(std::move(dependencies))
 {
     if (!m_deps.afterNextFrame)
-        m_deps.afterNextFrame = primaryWindowFrameScheduler();
+        m_deps.afterNextFrame = primaryWindowFrameScheduler(m_deps.windowService ? m_deps.windowService->window() : nullptr);
     auto &engine = m_deps.engine;
     if (!engine.initApp)
         engine.initApp = [] { return api::initApp(); };
@@ -79,7 +79,7 @@ void LibraryStart::reportReadyAfterNextFrame(const QPointer<QObject> &frame)
     WindowService *windowService = m_deps.windowService;
     m_deps.afterNextFrame(frame, [windowService] {
         if (windowService)
-            windowService->markPrimaryWindowReady();
+            windowService->presenter().markPrimaryWindowReady();
     });
 }
 
@@ -97,11 +97,11 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
             co_return;
         qCDebug(lcStart) << "The engine's library is open";
         if (m_deps.windowService)
-            m_deps.windowService->assignPrimaryWindowLibrary(m_deps.engine.currentLibraryId());
+            m_deps.windowService->ownership().assignPrimaryWindowLibrary(m_deps.engine.currentLibraryId());
         RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
         RuntimeScope::of(*scope).libraryPathProvider()->invalidate();
 
-        // Three independent settlements, side by side; none of them stops the start.
+        // Independent settlements, side by side; none of them stops the start.
         auto guarded = [](QCoro::Task<void> task, const char *failureText) -> QCoro::Task<void> {
             try {
                 co_await std::move(task);
@@ -112,17 +112,18 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         WindowService *windowService = m_deps.windowService;
         auto geometry = guarded(windowService ? windowService->initialize(true) : []() -> QCoro::Task<void> { co_return; }(),
                                 "Failed to load window settings from DB:");
-        auto searchIndex = guarded(m_deps.engine.ensureSearchIndex(), "Failed to ensure search index:");
         auto libraryPath = guarded([](AsyncProvider<QString> *path) -> QCoro::Task<void> { co_await path->future(); }(
                                        RuntimeScope::of(*scope).libraryPathProvider()),
                                    "Failed to read library path:");
         co_await std::move(geometry);
-        co_await std::move(searchIndex);
         co_await std::move(libraryPath);
         if (!self)
             co_return;
 
-        api::startApiServer();
+        startApiServer();
+        // The search-index check can take seconds on a large library; the first page needs none
+        // of it, so it runs on its own once the window is on its way.
+        guarded(m_deps.engine.ensureSearchIndex(), "Failed to ensure search index:");
         m_startCompleted = true;
         m_running = false;
         emit changed();

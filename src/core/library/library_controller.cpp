@@ -45,7 +45,7 @@ LibraryController::LibraryController(AppScope &scope, Dependencies deps, QObject
     if (!m_deps.currentLibraryId)
         m_deps.currentLibraryId = [] { return api::getCurrentLibraryId(); };
     if (!m_deps.windowService)
-        m_deps.windowService = [] { return WindowService::instance(); };
+        m_deps.windowService = [] { return static_cast<WindowService *>(nullptr); };
     if (!m_deps.rebuildSearchIndex)
         m_deps.rebuildSearchIndex = [] { return api::rebuildSearchIndex(); };
     m_currentLibrary = new AsyncProvider<QString>(
@@ -102,7 +102,7 @@ QCoro::Task<void> LibraryController::switchLibrary(QString path)
         performFullInvalidation(true);
         // The window now shows the new library; lifecycle decisions (restore, hand-off) go by it.
         if (WindowService *service = m_deps.windowService())
-            service->assignPrimaryWindowLibrary(m_deps.currentLibraryId());
+            service->ownership().assignPrimaryWindowLibrary(m_deps.currentLibraryId());
         qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] DONE total:" << clock.elapsed() << "ms";
         startSearchIndexRebuild();
     } catch (const std::exception &e) {
@@ -128,7 +128,7 @@ QCoro::Task<void> LibraryController::removeLibrary(QString path)
 {
     co_await AppSettingsScope::of(m_scope).globalSettingsRepositoryProvider().removeLibrary(path);
     if (WindowService *service = m_deps.windowService())
-        service->notifyKnownLibrariesChanged();
+        service->ownership().notifyKnownLibrariesChanged();
     else
         KnownLibrariesRefreshSignal::instance().notify();
 }

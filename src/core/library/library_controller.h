@@ -28,7 +28,7 @@ public:
         std::function<QCoro::Task<void>(QString)> load;
         // The id of the library the engine has open.
         std::function<QString()> currentLibraryId;
-        // The window service of this process; nothing when there is no window (tests).
+        // The window roles of this process; empty or nothing: no window (tests).
         std::function<WindowService *()> windowService;
         // Started in the background after a switch; failures are only logged.
         std::function<QCoro::Task<void>()> rebuildSearchIndex;

@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     quonta::waitFor(api::loadLibrary(args.at(2)));
 
     quonta_test::TestWindow w;
-    w.service->assignPrimaryWindowLibrary(api::getCurrentLibraryId());
+    w.service->ownership().assignPrimaryWindowLibrary(api::getCurrentLibraryId());
     WindowService *service = w.service.get();
     EngineEventStream events([service] { return service; });
     QObject::connect(&w.window, &QWindow::visibleChanged, &app, [&](bool visible) {

@@ -45,15 +45,14 @@ private slots:
         const quint16 port = quonta::waitFor(api::startApiServer());
         // This process's window, with the real engine's hand-off behind its restore.
         quonta_test::TestWindow window([](QString id) { return api::handoffLibraryOwnerToUi(id); });
-        WindowService::setInstance(window.service.get());
-        window.service->assignPrimaryWindowLibrary(api::getCurrentLibraryId());
+        window.service->ownership().assignPrimaryWindowLibrary(api::getCurrentLibraryId());
         AppScope scope;
         RuntimeScope::of(scope).localServerStateProvider()->setPort(port);
         LibraryController::Dependencies controllerDeps;
         WindowService *service = window.service.get();
         controllerDeps.windowService = [service] { return service; };
         LibraryController controller(scope, controllerDeps);
-        LibraryActions actions({.scope = &scope, .controller = &controller});
+        LibraryActions actions({.scope = &scope, .controller = &controller, .windows = service});
         quonta::waitFor(AppSettingsScope::of(scope).globalSettingsRepositoryProvider().setLibraryOpenBehavior(LibraryOpenBehavior::currentWindow));
 
         const LibraryOpenState state = quonta::waitFor(actions.libraryOpenStateProvider().future(theirs));
@@ -66,7 +65,6 @@ private slots:
         owner.kill();
         owner.waitForFinished();
         QCOMPARE(quonta::waitFor(api::getCurrentLibrary()), mine);
-        WindowService::setInstance(nullptr);
     }
 };
 
