@@ -14,6 +14,9 @@ Item {
     property real offsetX: 0
     property real offsetY: 0
     property real radius: 0
+    // The canvas draws the shadow at full strength and its opacity carries the colour's alpha,
+    // so a fade (an alpha that changes every frame) never blurs again.
+    readonly property color opaqueColor: Qt.rgba(color.r, color.g, color.b, 1)
 
     anchors.fill: parent
     anchors.leftMargin: -spread + offsetX
@@ -33,13 +36,20 @@ Item {
     Canvas {
         id: canvas
         objectName: "boxShadowCanvas"
-        visible: root.blur > 0 && root.width > 0 && root.height > 0
+        visible: root.blur > 0 && root.width > 0 && root.height > 0 && root.color.a > 0
+        opacity: root.color.a
         // Room for the blur to fade out on every side.
         readonly property real margin: Math.ceil(root.blur) + 2
+        // The canvas blurs in software at a cost that grows with the blur, so a wide blur is
+        // drawn small and scaled up: a soft shadow loses nothing to it.
+        readonly property real detail: Math.max(1, root.blur / 6)
         x: -margin
         y: -margin
-        width: root.width + 2 * margin
-        height: root.height + 2 * margin
+        width: (root.width + 2 * margin) / detail
+        height: (root.height + 2 * margin) / detail
+        scale: detail
+        transformOrigin: Item.TopLeft
+        smooth: true
         renderStrategy: Canvas.Immediate
 
         onPaint: {
@@ -47,16 +57,17 @@ Item {
             ctx.reset()
             if (!visible)
                 return
+            const d = detail
             // The box lies one canvas width to the left; its shadow is moved back into view.
             const shift = width
-            const r = Math.max(0, Math.min(root.radius + root.spread, root.width / 2, root.height / 2))
-            ctx.shadowColor = root.color
-            ctx.shadowBlur = root.blur
+            const r = Math.max(0, Math.min(root.radius + root.spread, root.width / 2, root.height / 2)) / d
+            ctx.shadowColor = root.opaqueColor
+            ctx.shadowBlur = root.blur / d
             ctx.shadowOffsetX = shift
             ctx.shadowOffsetY = 0
-            ctx.fillStyle = Qt.rgba(root.color.r, root.color.g, root.color.b, 1)
+            ctx.fillStyle = root.opaqueColor
             ctx.beginPath()
-            ctx.roundedRect(margin - shift, margin, root.width, root.height, r, r)
+            ctx.roundedRect(margin / d - shift, margin / d, root.width / d, root.height / d, r, r)
             ctx.fill()
         }
         onWidthChanged: requestPaint()
@@ -64,7 +75,7 @@ Item {
         onVisibleChanged: requestPaint()
         Connections {
             target: root
-            function onColorChanged() { canvas.requestPaint() }
+            function onOpaqueColorChanged() { canvas.requestPaint() }
             function onBlurChanged() { canvas.requestPaint() }
             function onRadiusChanged() { canvas.requestPaint() }
             function onSpreadChanged() { canvas.requestPaint() }
