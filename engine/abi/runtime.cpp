@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace qe {
 
@@ -86,21 +87,77 @@ void Runtime::workerLoop()
     }
 }
 
+void Runtime::runCall(const QueuedCall &queued)
+{
+    std::vector<uint8_t> reply;
+    try {
+        reply = call(queued.id, queued.args, queued.length);
+    } catch (...) {
+        // call() answers every failure itself; this is the last line for what it cannot
+        // (memory running out while it builds the reply).
+        reply = abortReply("The engine could not answer this call");
+    }
+    std::free(queued.args);
+    postFinal(queued.replyPort, reply);
+}
+
+namespace {
+
+// The modules whose calls take effect in issue order: a setting written twice in a row must
+// keep the second value, and a read issued after a write must see it.
+bool isOrdered(int32_t id)
+{
+    const FunctionInfo *info = findFunction(id);
+    return info && std::string_view(info->module) == "settings";
+}
+
+} // namespace
+
+void Runtime::drain(Lane &lane)
+{
+    for (;;) {
+        QueuedCall next;
+        {
+            std::lock_guard lock(lane.mutex);
+            if (lane.calls.empty()) {
+                lane.draining = false;
+                return;
+            }
+            next = lane.calls.front();
+            lane.calls.pop_front();
+        }
+        runCall(next);
+    }
+}
+
 void Runtime::callAsync(int32_t id, int64_t replyPort, uint8_t *args, size_t length)
 {
-    const bool queued = submit([this, id, replyPort, args, length] {
-        std::vector<uint8_t> reply;
-        try {
-            reply = call(id, args, length);
-        } catch (...) {
-            // call() answers every failure itself; this is the last line for what it cannot
-            // (memory running out while it builds the reply).
-            reply = abortReply("The engine could not answer this call");
+    const QueuedCall queued{id, replyPort, args, length};
+    if (isOrdered(id)) {
+        Lane &lane = m_settingsLane;
+        {
+            std::lock_guard lock(lane.mutex);
+            lane.calls.push_back(queued);
+            if (lane.draining)
+                return; // the worker draining the lane runs it after the ones before it
+            lane.draining = true;
         }
-        std::free(args);
-        postFinal(replyPort, reply);
-    });
-    if (!queued) {
+        if (submit([this, &lane] { drain(lane); }))
+            return;
+        // Shutting down: every call still waiting on the lane is answered, none is lost.
+        std::deque<QueuedCall> left;
+        {
+            std::lock_guard lock(lane.mutex);
+            left.swap(lane.calls);
+            lane.draining = false;
+        }
+        for (const QueuedCall &call : left) {
+            std::free(call.args);
+            postFinal(call.replyPort, abortReply("The engine is shutting down"));
+        }
+        return;
+    }
+    if (!submit([this, queued] { runCall(queued); })) {
         std::free(args);
         postFinal(replyPort, abortReply("The engine is shutting down"));
     }

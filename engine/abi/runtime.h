@@ -39,12 +39,30 @@ public:
     // every failure becomes an error or abort reply.
     std::vector<uint8_t> call(int32_t id, const uint8_t *args, size_t length);
     // Runs function `id` on a worker and posts its one reply to `replyPort`. Takes ownership of
-    // `args` (malloc'ed by the host through engine_buffer_new).
+    // `args` (malloc'ed by the host through engine_buffer_new). Calls of an ordered module (the
+    // settings) run one at a time in the order they arrived, so a caller that issues two writes
+    // of one key back to back without waiting keeps the second; other calls run side by side.
     void callAsync(int32_t id, int64_t replyPort, uint8_t *args, size_t length);
 
 private:
+    // One asynchronous call waiting for its turn on an ordered lane.
+    struct QueuedCall {
+        int32_t id = 0;
+        int64_t replyPort = 0;
+        uint8_t *args = nullptr;
+        size_t length = 0;
+    };
+    // Calls that must take effect in issue order; at most one worker drains it at a time.
+    struct Lane {
+        std::mutex mutex;
+        std::deque<QueuedCall> calls;
+        bool draining = false;
+    };
+
     Runtime();
     void workerLoop();
+    void runCall(const QueuedCall &call);
+    void drain(Lane &lane);
 
     std::atomic<QuontaPostFn> m_post{nullptr};
     Handlers m_handlers;
@@ -58,6 +76,7 @@ private:
     std::mutex m_finishedMutex;
     std::unordered_set<int64_t> m_finished;
     std::deque<int64_t> m_finishedOrder;
+    Lane m_settingsLane;
 };
 
 // Reply messages; the text is made valid UTF-8 (invalid bytes become U+FFFD) on the way out.
