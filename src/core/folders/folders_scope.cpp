@@ -5,6 +5,8 @@
 #include "core/library/library_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/scope_part.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/services/library_scoped_request.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ FoldersScope::FoldersScope(AppScope &scope, QObject *library) : QObject(library)
 {
     setObjectName(QStringLiteral("folders"));
     m_unlockState = new FolderUnlockState(scope, this);
+    // The session the unlock receives also lets players open this library's encrypted files.
+    m_unlockState->setLibraryHeadersSource(RuntimeScope::of(scope).desktopSessions()->headersSource());
     // Every read shows protected folders as the unlock state allows.
     m_foldersWithCounts = new AsyncProvider<QList<FolderWithCount>>(
         QStringLiteral("foldersWithCountsProvider"),

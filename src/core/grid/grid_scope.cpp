@@ -17,9 +17,9 @@ GridScope::GridScope(AppScope &scope) : QObject(&scope)
 {
     setObjectName(QStringLiteral("grid"));
     m_selection = new GridSelectionNotifier(this);
-    m_thumbnailVersion = new VersionCounter(this);
+    m_thumbnailVersion = new ThumbnailVersion(this);
     m_thumbnailVersion->setObjectName(QStringLiteral("thumbnailVersionProvider"));
-    m_colorVersion = new VersionCounter(this);
+    m_colorVersion = new ColorVersion(this);
     m_colorVersion->setObjectName(QStringLiteral("colorVersionProvider"));
     m_assetGrid = new AssetGridNotifier(scope, this);
 }

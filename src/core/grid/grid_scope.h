@@ -14,7 +14,8 @@ class AppScope;
 class AssetGridNotifier;
 class AsyncProviderBase;
 class GridSelectionNotifier;
-class VersionCounter;
+class ColorVersion;
+class ThumbnailVersion;
 
 class GridScope : public QObject {
     Q_OBJECT
@@ -29,8 +30,8 @@ public:
     GridSelectionNotifier *gridSelectionProvider() const { return m_selection; }
 
     // Per-asset counters: a thumbnail or a palette that watches an asset reloads when it rises.
-    VersionCounter *thumbnailVersionProvider() const { return m_thumbnailVersion; }
-    VersionCounter *colorVersionProvider() const { return m_colorVersion; }
+    ThumbnailVersion *thumbnailVersionProvider() const { return m_thumbnailVersion; }
+    ColorVersion *colorVersionProvider() const { return m_colorVersion; }
     void clearDecodedImageCache();
     void setDecodedImageCacheClearer(std::function<void()> clearer) { m_clearImageCache = std::move(clearer); }
     AsyncProviderBase *recentFoldersObjectsProvider() const { return m_recentFoldersObjects; }
@@ -43,8 +44,8 @@ public:
 private:
     AssetGridNotifier *m_assetGrid = nullptr;
     GridSelectionNotifier *m_selection = nullptr;
-    VersionCounter *m_thumbnailVersion = nullptr;
-    VersionCounter *m_colorVersion = nullptr;
+    ThumbnailVersion *m_thumbnailVersion = nullptr;
+    ColorVersion *m_colorVersion = nullptr;
     std::function<void()> m_clearImageCache;
     std::function<std::optional<CardLabelMode>()> m_cardLabelMode;
     QPointer<AsyncProviderBase> m_recentFoldersObjects;

@@ -1,4 +1,12 @@
 // Per-asset change counters: a thumbnail or palette that watches a key reloads when it goes up.
+//
+// API (stable):
+//   VersionCounter::trigger(key), version(key), state(), signal stateChanged(key)
+//   ThumbnailVersion: keys are an asset id (its pictures changed), "<id>:<size>" (that preview file
+//     was just made) and "*" (every picture may have changed, `triggerAll()`); `versionFor(key)` is
+//     the key's counter plus the counter of "*".
+//   ColorVersion: keys are asset ids (the palette changed); "*" is not added.
+// Both are window state in GridScope; the per-key providers over them are in PicturesScope.
 #pragma once
 
 #include <QHash>
@@ -25,4 +33,22 @@ signals:
 
 private:
     QHash<QString, int> m_counters;
+};
+
+class ThumbnailVersion : public VersionCounter {
+    Q_OBJECT
+
+public:
+    static inline const QString allKey = QStringLiteral("*");
+    using VersionCounter::VersionCounter;
+    // The counter a picture of `key` follows: its own and the one of every picture.
+    Q_INVOKABLE int versionFor(const QString &key) const { return version(key) + (key == allKey ? 0 : version(allKey)); }
+    Q_INVOKABLE void triggerAll() { trigger(allKey); }
+};
+
+class ColorVersion : public VersionCounter {
+    Q_OBJECT
+
+public:
+    using VersionCounter::VersionCounter;
 };

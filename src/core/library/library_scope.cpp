@@ -4,6 +4,7 @@
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
+#include "core/pictures/pictures_scope.h"
 #include "core/providers/scope_part.h"
 #include "core/tags/tags_scope.h"
 
@@ -20,6 +21,7 @@ void LibraryScope::build()
     new FilterListsScope(folders->folderUnlockStateProvider(), this);
     new TagsScope(m_scope, this);
     new AssetsScope(this);
+    new PicturesScope(m_scope, this);
 }
 
 QList<ProviderFamilyBase *> LibraryScope::families() const

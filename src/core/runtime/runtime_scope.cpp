@@ -4,6 +4,8 @@
 #include "core/providers/app_scope.h"
 #include "core/providers/scope_part.h"
 #include "core/runtime/runtime_context.h"
+#include "core/services/library_scoped_request.h"
+#include "core/services/preview_cache_service.h"
 #include "core/utils/app_exception.h"
 
 #include <QLoggingCategory>
@@ -53,4 +55,6 @@ RuntimeScope::RuntimeScope(AppScope &scope) : QObject(&scope)
         },
         this);
     m_libraryPathSync->watch(m_libraryPath, &AsyncProviderBase::stateChanged);
+    m_desktopSessions = new DesktopSessions(this);
+    m_previewCache = new PreviewCacheService({.headers = m_desktopSessions->headersSource()}, this);
 }

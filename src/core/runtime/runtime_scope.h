@@ -10,6 +10,8 @@
 
 class AppScope;
 class BridgeInitialization;
+class DesktopSessions;
+class PreviewCacheService;
 class LocalServerState;
 
 class RuntimeScope : public QObject {
@@ -24,10 +26,17 @@ public:
     AsyncProvider<QString> *libraryPathProvider() const { return m_libraryPath; }
     // The library path once read; nothing while it loads or failed.
     DerivedProvider<std::optional<QString>> *libraryPathSyncProvider() const { return m_libraryPathSync; }
+    // The desktop session values the engine handed out to this process, by library id.
+    DesktopSessions *desktopSessions() const { return m_desktopSessions; }
+    // The process's one queue of preview requests; it outlives library switches (its keys name
+    // the library) and is reset after imports that rewrite many assets.
+    PreviewCacheService *previewCacheService() const { return m_previewCache; }
 
 private:
     BridgeInitialization *m_bridgeInitialization = nullptr;
     LocalServerState *m_localServer = nullptr;
     AsyncProvider<QString> *m_libraryPath = nullptr;
     DerivedProvider<std::optional<QString>> *m_libraryPathSync = nullptr;
+    DesktopSessions *m_desktopSessions = nullptr;
+    PreviewCacheService *m_previewCache = nullptr;
 };
