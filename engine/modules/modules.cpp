@@ -20,6 +20,7 @@ void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h);
 void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h);
 void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
 void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
+void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -40,6 +41,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerVerificationModule);
     registerInto(h, registerBackupModule);
     registerInto(h, registerCrossImportModule);
+    registerInto(h, registerSemanticMediaModule);
 }
 
 void shutdownModules()

@@ -375,6 +375,50 @@ const std::string &ruleNamesMigration()
     return text;
 }
 
+// A derived asset (a region or a clip kept as an asset of its own) remembers the content hash its
+// source had when it was made, so a later change of the source shows as a stale representation.
+// Geometry and provenance are JSON texts: they are read whole and never queried into.
+constexpr const char *kDerivedAssetsSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS spatial_selections (
+  id TEXT PRIMARY KEY,
+  asset_id TEXT NOT NULL,
+  geometry TEXT NOT NULL,
+  authority INTEGER NOT NULL,
+  provenance TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS spatial_selections_by_asset ON spatial_selections (asset_id);
+CREATE TABLE IF NOT EXISTS temporal_selections (
+  id TEXT PRIMARY KEY,
+  asset_id TEXT NOT NULL,
+  start_us INTEGER NOT NULL,
+  end_us INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS temporal_selections_by_asset ON temporal_selections (asset_id);
+CREATE TABLE IF NOT EXISTS derived_asset_backings (
+  asset_id TEXT PRIMARY KEY,
+  kind INTEGER NOT NULL,
+  source_asset_id TEXT NOT NULL,
+  selection_kind INTEGER NOT NULL,
+  selection_id TEXT NOT NULL,
+  detail TEXT,
+  extra_value1 INTEGER NOT NULL DEFAULT 0,
+  extra_value2 INTEGER NOT NULL DEFAULT 0,
+  signature TEXT NOT NULL,
+  availability INTEGER NOT NULL DEFAULT 0,
+  materialization INTEGER NOT NULL DEFAULT 0,
+  source_content_hash TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS derived_asset_backings_by_source ON derived_asset_backings (source_asset_id);
+)SQL";
+
 // Each entry moves the schema from version i to i + 1. Released libraries rely on the
 // earlier entries, so only append.
 const std::vector<const char *> &migrations()
@@ -391,6 +435,8 @@ const std::vector<const char *> &migrations()
         // 5: an asset's tag links in assignment order, with their groups, from the index alone
         "CREATE INDEX IF NOT EXISTS tag_assets_by_asset_order ON tag_assets (asset_seq, added_at, group_key);"
         "DROP INDEX IF EXISTS tag_assets_by_asset;",
+        // 6: regions and time ranges of assets, and the derived assets cut from them
+        kDerivedAssetsSchema,
     };
     return list;
 }

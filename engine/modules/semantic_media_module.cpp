@@ -1,0 +1,26 @@
+// Derived assets and the selections they are cut from: the reads the views of a region or clip
+// asset make. Creating and editing them comes with the region editor.
+#include "core/app_state.h"
+#include "handlers/semantic_media_derived_backings.h"
+#include "handlers/semantic_media_selections.h"
+#include "store/derived_asset_store.h"
+
+namespace qe {
+
+void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h)
+{
+    h.getDerivedAssetBacking = [](std::string derivedAssetId) {
+        return findDerivedAssetBacking(*AppState::instance().library(), derivedAssetId);
+    };
+    h.reconcileDerivedAssetBacking = [](std::string derivedAssetId) {
+        return reconcileDerivedAssetBacking(*AppState::instance().library(), derivedAssetId);
+    };
+    h.getSpatialSelection = [](std::string selectionId) {
+        return findSpatialSelection(*AppState::instance().library(), selectionId);
+    };
+    h.getTemporalSelection = [](std::string selectionId) {
+        return findTemporalSelection(*AppState::instance().library(), selectionId);
+    };
+}
+
+} // namespace qe
