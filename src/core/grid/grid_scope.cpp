@@ -6,8 +6,6 @@
 #include "core/providers/provider.h"
 #include "core/providers/scope_part.h"
 
-#include <QPixmapCache>
-
 GridScope &GridScope::of(const AppScope &scope)
 {
     return scopePart<GridScope>(scope);
@@ -37,6 +35,4 @@ void GridScope::clearDecodedImageCache()
 {
     if (m_clearImageCache)
         m_clearImageCache();
-    else
-        QPixmapCache::clear();
 }

@@ -32,6 +32,8 @@ public:
     // Per-asset counters: a thumbnail or a palette that watches an asset reloads when it rises.
     ThumbnailVersion *thumbnailVersionProvider() const { return m_thumbnailVersion; }
     ColorVersion *colorVersionProvider() const { return m_colorVersion; }
+    // Empties the process's decoded-image cache, pictures on screen included (they read their files
+    // again); the composition root installs the cache's clearer.
     void clearDecodedImageCache();
     void setDecodedImageCacheClearer(std::function<void()> clearer) { m_clearImageCache = std::move(clearer); }
     AsyncProviderBase *recentFoldersObjectsProvider() const { return m_recentFoldersObjects; }

@@ -4,7 +4,6 @@
 #include "core/utils/app_exception.h"
 
 #include <QCoroSignal>
-#include <QPixmapCache>
 #include <QPointer>
 
 namespace {
@@ -79,8 +78,9 @@ ThumbnailImageCachePolicy::Limits ThumbnailImageCachePolicy::limitsFor(Thumbnail
 
 ThumbnailImageCachePolicy::ThumbnailImageCachePolicy(std::function<void(Limits)> apply) : m_apply(std::move(apply))
 {
+    // Without a cache to size (a test that does not look) there is nothing to set.
     if (!m_apply)
-        m_apply = [](Limits limits) { QPixmapCache::setCacheLimit(int(limits.bytes / 1024)); };
+        m_apply = [](Limits) {};
 }
 
 void ThumbnailImageCachePolicy::applyThumbnailImageCachePolicy(ThumbnailRenderingMode mode)

@@ -57,7 +57,7 @@ public:
     };
     static Limits limitsFor(ThumbnailRenderingMode mode);
 
-    // `apply` sets the cache's limits; by default the pixmap cache's size.
+    // `apply` sets the limits of the process's decoded-image cache (given by the composition root).
     explicit ThumbnailImageCachePolicy(std::function<void(Limits)> apply = {});
     // Does nothing for the mode applied last.
     void applyThumbnailImageCachePolicy(ThumbnailRenderingMode mode);
