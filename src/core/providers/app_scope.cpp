@@ -1,6 +1,8 @@
 #include "core/providers/app_scope.h"
 
 #include "core/app_settings/app_settings_scope.h"
+#include "core/center_panel/center_control.h"
+#include "core/center_panel/center_panel_scope.h"
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
@@ -41,6 +43,7 @@ AppScope::AppScope(std::shared_ptr<PreferencesStore> preferences, QObject *paren
     connect(this, &AppScope::libraryScopeReplaced, this, [this] {
         followLibraryLists();
         emit folderUnlockStateChanged();
+        emit centerControlChanged();
     });
 }
 
@@ -92,6 +95,17 @@ ContextualSelectionNotifier *AppScope::contextualSelection() const { return Sele
 BridgeInitialization *AppScope::bridgeInitialization() const { return RuntimeScope::of(*this).bridgeInitializationProvider(); }
 LocalServerState *AppScope::localServer() const { return RuntimeScope::of(*this).localServerStateProvider(); }
 FolderUnlockState *AppScope::folderUnlockState() const { return FoldersScope::of(*this).folderUnlockStateProvider(); }
+
+// The center panel's scope is made on first use, so a test can make it first with its own store.
+CenterControl *AppScope::centerControl() const
+{
+    return CenterPanelScope::of(const_cast<AppScope &>(*this)).centerControlProvider();
+}
+
+GridZoomInteraction *AppScope::gridZoomInteraction() const
+{
+    return CenterPanelScope::of(const_cast<AppScope &>(*this)).gridZoomInteractionProvider();
+}
 
 QString AppScope::libraryPath() const
 {

@@ -16,12 +16,14 @@
 #include <memory>
 
 class BridgeInitialization;
+class CenterControl;
 class CenterFiltersNotifier;
 class ContextualSelectionNotifier;
 class CurrentFilterNotifier;
 class FilterHistory;
 class FolderSelection;
 class FolderUnlockState;
+class GridZoomInteraction;
 class LocalServerState;
 class PreferencesStore;
 class SearchQuery;
@@ -33,6 +35,7 @@ Q_MOC_INCLUDE("core/navigation/center_filters_notifier.h")
 Q_MOC_INCLUDE("core/selection/selection_providers.h")
 Q_MOC_INCLUDE("core/runtime/runtime_context.h")
 Q_MOC_INCLUDE("core/folders/folder_unlock_state.h")
+Q_MOC_INCLUDE("core/center_panel/center_control.h")
 
 class AppScope : public QObject {
     Q_OBJECT
@@ -52,6 +55,9 @@ class AppScope : public QObject {
     Q_PROPERTY(QString libraryPath READ libraryPath NOTIFY libraryPathChanged)
     // The open library's unlocked folders; a switch replaces the object.
     Q_PROPERTY(FolderUnlockState *folderUnlockState READ folderUnlockState NOTIFY folderUnlockStateChanged)
+    // The open library's sort, layout and zoom; a switch replaces the object.
+    Q_PROPERTY(CenterControl *centerControl READ centerControl NOTIFY centerControlChanged)
+    Q_PROPERTY(GridZoomInteraction *gridZoomInteraction READ gridZoomInteraction CONSTANT)
     // The lists: they follow the open library across switches (same model, new rows).
     Q_PROPERTY(FilterListModel *mainFilters READ mainFilters CONSTANT)
     Q_PROPERTY(FilterListModel *tagFilters READ tagFilters CONSTANT)
@@ -88,6 +94,8 @@ public:
     LocalServerState *localServer() const;
     QString libraryPath() const;
     FolderUnlockState *folderUnlockState() const;
+    CenterControl *centerControl() const;
+    GridZoomInteraction *gridZoomInteraction() const;
     // Each list starts following its provider when first read.
     FilterListModel *mainFilters() const;
     FilterListModel *tagFilters() const;
@@ -101,6 +109,7 @@ signals:
     void libraryScopeReplaced();
     void libraryPathChanged();
     void folderUnlockStateChanged();
+    void centerControlChanged();
 
 private:
     void replaceLibraryScope();
