@@ -199,6 +199,13 @@ PicturesScope::PicturesScope(const AppScope &scope, QObject *library) : QObject(
             return entry;
         },
         FamilyLifetime::AutoDispose, this);
+    m_derivedPresentation = std::make_unique<ProviderFamily<QString, PresentationProvider>>(
+        QStringLiteral("derivedAssetPresentationProvider"),
+        [](const QString &assetId) {
+            return new PresentationProvider(QStringLiteral("derivedAssetPresentationProvider(%1)").arg(assetId),
+                                            [assetId] { return loadDerivedAssetPresentation(assetId); });
+        },
+        FamilyLifetime::Kept, this);
 }
 
 PicturesScope::~PicturesScope() = default;

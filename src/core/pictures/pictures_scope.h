@@ -11,11 +11,14 @@
 //       window's PreviewCacheService for a missing one and recomputes when it is ready
 //   pictures.assetThumbnailPathProvider().get({assetId, asset.thumbnailPath})
 //   pictures.assetOriginalFilePathProvider().get(asset)
+//   pictures.derivedAssetPresentationProvider().get(assetId)
+//       AsyncProvider<std::optional<DerivedAssetPresentation>>, kept per id until invalidated
 // Every entry is a DerivedProvider<std::optional<QString>> (or <int>): `state()` reads (and starts
 // following), `stateChanged` says it changed. Entries are auto-dispose: hold the shared_ptr as long
 // as the picture is shown. Bumps go through GridScope's ThumbnailVersion / ColorVersion.
 #pragma once
 
+#include "core/pictures/derived_asset_presentation.h"
 #include "core/pictures/preview_paths.h"
 #include "core/providers/provider.h"
 #include "core/services/preview_cache_service.h"
@@ -78,6 +81,8 @@ public:
     ProviderFamily<AssetPreviewPathKey, AssetPreviewPathProvider> &assetPreviewPathProvider() const { return *m_previewPath; }
     ProviderFamily<AssetThumbnailPathKey, PathProvider> &assetThumbnailPathProvider() const { return *m_thumbnailPath; }
     ProviderFamily<Asset, PathProvider> &assetOriginalFilePathProvider() const { return *m_originalPath; }
+    using PresentationProvider = AsyncProvider<std::optional<DerivedAssetPresentation>>;
+    ProviderFamily<QString, PresentationProvider> &derivedAssetPresentationProvider() const { return *m_derivedPresentation; }
 
 private:
     std::unique_ptr<ProviderFamily<QString, VersionProvider>> m_thumbnailVersionFor;
@@ -85,4 +90,5 @@ private:
     std::unique_ptr<ProviderFamily<AssetPreviewPathKey, AssetPreviewPathProvider>> m_previewPath;
     std::unique_ptr<ProviderFamily<AssetThumbnailPathKey, PathProvider>> m_thumbnailPath;
     std::unique_ptr<ProviderFamily<Asset, PathProvider>> m_originalPath;
+    std::unique_ptr<ProviderFamily<QString, PresentationProvider>> m_derivedPresentation;
 };

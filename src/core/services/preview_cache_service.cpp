@@ -57,8 +57,9 @@ QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager &client, QNetworkRequest r
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Once the answer has begun, a body that stalls this long ends the attempt too.
-    request.setTransferTimeout(int(beginTimeout.count()));
+    // Once the answer has begun, a body that stalls this long ends the attempt too (longer than
+    // the two phases' own timers, which end an attempt before the answer begins).
+    request.setTransferTimeout(int((connectTimeout + beginTimeout).count()));
     std::unique_ptr<QNetworkReply> reply(client.get(request));
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
