@@ -41,7 +41,7 @@ std::optional<QString> assetThumbnailPath(const std::optional<QString> &libraryP
 
 bool isEncryptedOriginal(const Asset &asset)
 {
-    return asset.filePath.endsWith(QStringLiteral(".qrx"));
+    return asset.filePath.endsWith(QStringLiteral(".qrx"), Qt::CaseInsensitive);
 }
 
 std::optional<QString> assetOriginalFilePath(const Asset &asset, const OriginalFileContext &context)
