@@ -22,16 +22,18 @@
 #include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/thumbnails/decoded_image_cache.h"
+#include "widgets/thumbnails/thumbnail_image_provider.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/window_ui.h"
 #include "core/app_settings/app_settings_scope.h"
+#include "core/grid/grid_scope.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QPixmapCache>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -69,6 +71,8 @@ struct Process {
     FirstLaunch *firstLaunch = nullptr;
     AppInitializationController *root = nullptr;
     LibraryStart *libraryStart = nullptr;
+    // The process's decoded pictures, shared by every view of the window.
+    DecodedImageCache *images = nullptr;
 };
 
 QString gateName(AppInitializationController::Gate gate)
@@ -158,6 +162,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     p.ui = new WindowUi({.overlay = [router] { return router->rootOverlay(); }, .followDesktop = true},
                         QCoreApplication::instance());
     p.ui->provideTo(p.qml);
+    ThumbnailImageProvider::installInto(p.qml, *p.images);
     p.icons = new IconResolver(QCoreApplication::instance());
     quonta::provideToQml(p.qml, p.icons);
     quonta::provideToQml(p.qml, new PlatformAppearance(p.ui->desktopSettings(), QCoreApplication::instance()));
@@ -192,6 +197,11 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // The theme follows the open library; a settings reset reads it again.
     ThemeNotifier *themeNotifier = installThemeProvider(*p.scope, *p.ui->theme());
     SettingsScope::of(*p.scope).setThemeInvalidator([themeNotifier] { themeNotifier->rebuild(); });
+    // The thumbnail rendering mode sizes the decoded pictures; an edit of an asset empties them.
+    DecodedImageCache *images = p.images;
+    SettingsScope::of(*p.scope).setImageCacheLimiter(
+        [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
+    GridScope::of(*p.scope).setDecodedImageCacheClearer([images] { images->clear(); });
     p.scope->onLibrarySwitch(router, [router] { router->desktopReleaseFeatureVisibilityProvider()->invalidate(); });
     p.firstLaunch = new FirstLaunch(PreferencesStore::shared(), [] { return GlobalSettingsRepository().getKnownLibraries(); },
                                     QCoreApplication::instance());
@@ -260,10 +270,9 @@ int main(int argc, char *argv[])
     if (const auto libraryId = DesktopChildProcessLauncher::libraryIdFromArguments(arguments))
         qputenv(kOpenLibraryIdVariable, libraryId->toUtf8());
 
-    // Decoded images: at most 300 MiB until the thumbnail policy lowers it.
-    QPixmapCache::setCacheLimit(300 * 1024);
-
     Process process;
+    // Decoded images: at most 300 MiB and 1000 pictures until the thumbnail policy lowers it.
+    process.images = new DecodedImageCache({.limits = {300LL * 1024 * 1024, 1000}}, &app);
     // Inside the event loop, so that a failure at any step can end it.
     QTimer::singleShot(0, &app, [&process, arguments] { startUp(process, arguments); });
     const int code = app.exec();
