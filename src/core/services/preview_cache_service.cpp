@@ -308,6 +308,10 @@ QCoro::Task<int> PreviewCacheService::sendRequest(RequestPtr request)
     if (!request->serverBaseUrl || request->libraryPath.isEmpty())
         co_return 503; // the loopback server is not known yet: nothing to ask
     const QString base = normalisedBase(*request->serverBaseUrl);
+    // Read before the first wait: the service may be gone when the attempt resumes.
+    const LibraryHeadersSource headers = m_deps.headers;
+    const auto connectTimeout = m_deps.connectTimeout;
+    const auto responseTimeout = m_deps.responseTimeout;
     // A client of its own per attempt, closed with any connection it holds whatever happens.
     auto client = std::make_unique<QNetworkAccessManager>();
     client->setProxy(QNetworkProxy::NoProxy);
@@ -318,9 +322,9 @@ QCoro::Task<int> PreviewCacheService::sendRequest(RequestPtr request)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("size"), request->size);
     url.setQuery(query);
-    auto open = openLibraryScopedRequest(url, libraryId, m_deps.headers);
+    auto open = openLibraryScopedRequest(url, libraryId, headers);
     QNetworkRequest scoped = co_await open;
-    const HttpAnswer answer = co_await httpGet(*client, scoped, m_deps.connectTimeout, m_deps.responseTimeout);
+    const HttpAnswer answer = co_await httpGet(*client, scoped, connectTimeout, responseTimeout);
     co_return answer.status;
 }
 
