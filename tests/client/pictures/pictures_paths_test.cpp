@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <sqlite3.h>
 
 using quonta_test::failureOf;
 
@@ -311,11 +312,73 @@ private slots:
         QCOMPARE(regionRepresentationPath(std::nullopt, backing), std::nullopt);
     }
 
-    void anAssetThatIsNotDerivedHasNoPresentation()
+    void derivedAssetsResolveToTheirSource()
     {
         AppScope scope;
-        auto entry = PicturesScope::of(scope).derivedAssetPresentationProvider().get(m_image.id);
-        QCOMPARE(quonta::waitFor(entry->future()), std::nullopt);
+        auto &presentations = PicturesScope::of(scope).derivedAssetPresentationProvider();
+        QCOMPARE(quonta::waitFor(presentations.get(m_image.id)->future()), std::nullopt);
+
+        // Nothing in the engine makes derived assets yet: their rows go straight into the library's
+        // database, beside the engine's own connection.
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QStringList files;
+        for (const QString &name : {QStringLiteral("region.png"), QStringLiteral("orphan.png"), QStringLiteral("clip.png")}) {
+            files.append(m_files.filePath(name));
+            QVERIFY(picture.save(files.last()));
+            picture.fill(picture.pixelColor(0, 0).darker(120));
+        }
+        const QList<Asset> derived = quonta::waitFor(api::importAssets(files));
+        QCOMPARE(derived.size(), 3);
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open((m_libraryPath + QStringLiteral("/quonta_library.db")).toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_busy_timeout(db, 5000);
+            const auto run = [db](const char *sql, const QStringList &values) {
+                sqlite3_stmt *stmt = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+                    return QString::fromUtf8(sqlite3_errmsg(db));
+                for (int i = 0; i < values.size(); ++i)
+                    sqlite3_bind_text(stmt, i + 1, values[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(stmt);
+                sqlite3_finalize(stmt);
+                return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+            };
+            QCOMPARE(run("INSERT INTO spatial_selections (id, asset_id, geometry, authority, provenance, created_at, "
+                         "updated_at, revision) VALUES (?1, ?2, ?3, 2, ?4, 'c', 'u', 4)",
+                         {QStringLiteral("sel-1"), m_image.id, QStringLiteral(R"({"rectangle":[0.1,0.2,0.3,0.4]})"),
+                          QStringLiteral(R"({"origin":0})")}),
+                     QString());
+            const char *backing =
+                "INSERT INTO derived_asset_backings (asset_id, kind, source_asset_id, selection_kind, selection_id, "
+                "signature, source_content_hash, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'v1:x', ?6, 'c', 'u')";
+            QCOMPARE(run(backing, {derived[0].id, QStringLiteral("0"), m_image.id, QStringLiteral("0"), QStringLiteral("sel-1"), m_image.fileHash}), QString());
+            QCOMPARE(run(backing, {derived[1].id, QStringLiteral("0"), QStringLiteral("gone-source"), QStringLiteral("0"), QStringLiteral("sel-1"), QStringLiteral("h")}), QString());
+            QCOMPARE(run(backing, {derived[2].id, QStringLiteral("1"), m_image.id, QStringLiteral("1"), QStringLiteral("no-such-range"), m_image.fileHash}), QString());
+            sqlite3_close(db);
+        }
+
+        const auto region = quonta::waitFor(presentations.get(derived[0].id)->future());
+        QVERIFY(region);
+        QCOMPARE(region->kind, DerivedAssetPresentation::Kind::spatial);
+        QVERIFY(region->backing.availability == DerivedAssetAvailabilityState::available);
+        QCOMPARE(region->sourceAsset.value().id, m_image.id);
+        QVERIFY(region->spatialSelection);
+        QCOMPARE(region->spatialSelection->revision, 4);
+
+        // The source is gone: no source, the selection still loaded.
+        const auto orphan = quonta::waitFor(presentations.get(derived[1].id)->future());
+        QVERIFY(orphan);
+        QVERIFY(orphan->backing.availability == DerivedAssetAvailabilityState::sourceMissing);
+        QCOMPARE(orphan->sourceAsset, std::nullopt);
+        QCOMPARE(orphan->spatialSelection, region->spatialSelection);
+
+        // A clip whose time range the engine does not know.
+        const auto clip = quonta::waitFor(presentations.get(derived[2].id)->future());
+        QVERIFY(clip);
+        QCOMPARE(clip->kind, DerivedAssetPresentation::Kind::temporal);
+        QCOMPARE(clip->temporalSelection, std::nullopt);
+        QCOMPARE(clip->sourceAsset.value().id, m_image.id);
     }
 };
 
