@@ -616,21 +616,6 @@ def gen_client_wrappers(idl, q):
                 emit_api_wrapper(fn, q, h, c)
         h.append('} // namespace api\n')
         c.append('} // namespace api\n')
-        for fn in fns:
-            if not fn['wrapper']:
-                continue
-            ps = sorted_params(fn)
-            params = ', '.join('%s %s' % (q.cpp(a['type']), ident(a['name'])) for a in ps)
-            args = ', '.join('std::move(%s)' % ident(a['name']) for a in ps)
-            res = client_result(fn, q)
-            h.append('%s %s(%s);' % (res, ident(fn['name']), params))
-            c.append('%s %s(%s)\n{' % (res, ident(fn['name']), params))
-            if fn['kind'] == 'async':
-                c.append('    auto &api = EngineLib::instance().api();')
-                c.append('    co_return co_await api.%s(%s);' % (method_name(fn), args))
-            else:
-                c.append('    return EngineLib::instance().api().%s(%s);' % (method_name(fn), args))
-            c.append('}\n')
         files[base + '.h'] = '\n'.join(h) + '\n'
         files[base + '.cpp'] = '\n'.join(c) + '\n'
     return files

@@ -1,6 +1,7 @@
 #include "backup/recovery_points.h"
 
 #include "core/failure.h"
+#include "store/database_file.h"
 #include "store/schema.h"
 #include "core/util.h"
 #include "store/time_text.h"
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -30,7 +30,6 @@ constexpr const char *kIndexFile = "index.json";
 constexpr const char *kPartialPrefix = ".partial-";
 constexpr const char *kRestorePrefix = ".restore-";
 constexpr const char *kDefaultInterval = "off";
-constexpr int kBusyTimeoutMs = 10000;
 
 // Guards the index and the set of temporary files being written by this process.
 std::mutex g_mutex;
@@ -202,28 +201,6 @@ private:
     int m_fd = -1;
 };
 
-// A plain connection of its own, so the engine's shared connection stays free while a copy runs.
-class Connection {
-public:
-    explicit Connection(const fs::path &file)
-    {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-            const std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-            sqlite3_close(m_db);
-            throw Failure("Cannot open the library database: " + msg);
-        }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    }
-    ~Connection() { sqlite3_close_v2(m_db); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-    sqlite3 *handle() const { return m_db; }
-    std::string error() const { return sqlite3_errmsg(m_db); }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
 // VACUUM INTO leaves the flush to the caller.
 void syncFile(const fs::path &file)
 {
@@ -239,16 +216,7 @@ void syncFile(const fs::path &file)
 
 void copyInto(const fs::path &target, const fs::path &libraryDb)
 {
-    Connection source(libraryDb);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(source.handle(), "VACUUM INTO ?1", -1, &stmt, nullptr) != SQLITE_OK)
-        throw Failure("Cannot create the recovery point: " + source.error());
-    const std::string name = target.string();
-    sqlite3_bind_text(stmt, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw Failure("Cannot create the recovery point: " + source.error());
+    vacuumDatabaseInto(libraryDb, target, "Cannot create the recovery point: ");
 }
 
 bool looksLikeDatabase(const fs::path &file)
@@ -259,58 +227,12 @@ bool looksLikeDatabase(const fs::path &file)
     return in.read(head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
 }
 
-bool passesIntegrityCheck(sqlite3 *db)
-{
-    sqlite3_stmt *stmt = nullptr;
-    bool ok = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto *text = sqlite3_column_text(stmt, 0);
-        ok = text && std::string(reinterpret_cast<const char *>(text)) == "ok";
-    }
-    sqlite3_finalize(stmt);
-    return ok;
-}
-
-bool hasTable(sqlite3 *db, const char *name)
-{
-    sqlite3_stmt *stmt = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
-        found = sqlite3_step(stmt) == SQLITE_ROW;
-    }
-    sqlite3_finalize(stmt);
-    return found;
-}
-
-// The library id a point file holds when it passes the integrity check; opened read-only as an
-// immutable file, so the point itself cannot change.
+// The library id a point file holds when it passes the integrity check.
 std::optional<std::string> verifiedPointLibraryId(const fs::path &file)
 {
     if (!looksLikeDatabase(file))
         return std::nullopt;
-    std::string uri = "file:";
-    static const char *hex = "0123456789ABCDEF";
-    for (unsigned char c : file.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            uri += char(c);
-        else
-            uri += {'%', hex[c >> 4], hex[c & 15]};
-    }
-    uri += "?immutable=1";
-    sqlite3 *db = nullptr;
-    std::optional<std::string> id;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        passesIntegrityCheck(db)) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'library_id'", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-            id = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return id;
+    return verifiedLibraryIdOf(file);
 }
 
 Index rebuildIndex(const Library &lib)
@@ -371,14 +293,7 @@ std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
         db = std::make_unique<Database>(staged, false);
         // The full check: a quick one passes damaged indexes, which would then fail the live
         // library after the restore.
-        if (!passesIntegrityCheck(db->handle()))
-            throw Failure(damaged);
-        // The search index checks its own structures against its content.
-        char *error = nullptr;
-        const int rc = sqlite3_exec(db->handle(), "INSERT INTO asset_search (asset_search) VALUES ('integrity-check')",
-                                    nullptr, nullptr, &error);
-        sqlite3_free(error);
-        if (rc != SQLITE_OK && !(rc == SQLITE_ERROR && !hasTable(db->handle(), "asset_search")))
+        if (!passesIntegrityCheck(*db) || !searchIndexIntact(*db))
             throw Failure(damaged);
         auto id = db->prepare("SELECT value FROM meta WHERE key = 'library_id'");
         if (!id.step())
@@ -396,27 +311,11 @@ std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
 
 void copyIntoLive(Library &lib, Database &staged, const RestoreSteps &steps)
 {
-    Connection live(lib.folder() / Library::kDatabaseFile);
-    sqlite3_backup *copy = sqlite3_backup_init(live.handle(), "main", staged.handle(), "main");
-    if (!copy)
-        throw Failure("Cannot restore the recovery point: " + live.error());
-    const int pages = std::max(1, steps.pagesPerStep);
-    int rc = SQLITE_OK;
-    try {
-        while ((rc = sqlite3_backup_step(copy, pages)) == SQLITE_OK) {
-            if (steps.afterStep)
-                steps.afterStep();
-        }
-    } catch (...) {
-        // Unfinished: finishing rolls back the write transaction on the live database.
-        sqlite3_backup_finish(copy);
-        throw;
-    }
-    const int finished = sqlite3_backup_finish(copy);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    const CopyResult copied = copyDatabaseOver(staged, lib.folder() / Library::kDatabaseFile, steps.pagesPerStep, steps.afterStep);
+    if (copied.outcome == CopyOutcome::Busy)
         throw Failure("The library is busy; the recovery point was not restored. Try again.");
-    if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        throw Failure("Cannot restore the recovery point: " + live.error());
+    if (copied.outcome == CopyOutcome::Failed)
+        throw Failure("Cannot restore the recovery point: " + copied.error);
 }
 
 } // namespace

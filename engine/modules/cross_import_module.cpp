@@ -235,9 +235,7 @@ SourceLibrary readSourceLibrary(const fs::path &dbPath)
     const std::string notALibrary = "Not a Quonta library: " + src.folder.string();
     int version = 0;
     try {
-        auto q = db.prepare("PRAGMA user_version");
-        q.step();
-        version = int(q.int64(0));
+        version = schemaVersionOf(db);
         if (version >= 1) {
             auto id = db.prepare("SELECT value FROM meta WHERE key = 'library_id'");
             if (!id.step())

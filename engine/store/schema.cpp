@@ -463,16 +463,19 @@ int currentSchemaVersion()
     return int(migrations().size());
 }
 
+int schemaVersionOf(Database &db)
+{
+    auto q = db.prepare("PRAGMA user_version");
+    q.step();
+    return int(q.int64(0));
+}
+
 void migrate(Database &db)
 {
     db.transaction([&] {
         // The read is finished before any migration runs: an unfinished statement would keep
         // a migration from dropping anything.
-        const int version = [&] {
-            auto q = db.prepare("PRAGMA user_version");
-            q.step();
-            return int(q.int64(0));
-        }();
+        const int version = schemaVersionOf(db);
         if (version > currentSchemaVersion())
             throw Failure("This library was created by a newer version of Quonta (schema " + std::to_string(version) + ")");
         for (int v = version; v < currentSchemaVersion(); ++v) {

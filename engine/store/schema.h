@@ -10,6 +10,8 @@ namespace qe {
 // Brings a library database up to the current schema version, one migration at a time.
 void migrate(Database &db);
 int currentSchemaVersion();
+// The schema version `db` was last migrated to (0 for a database that is not a library yet).
+int schemaVersionOf(Database &db);
 // Sets the trigger-kept counters (asset classes, link and member counts) from the rows.
 void refillCounters(Database &db);
 // The name a smart-folder rule's `key` ("conjunction", "field" or "operator") meant when rules
