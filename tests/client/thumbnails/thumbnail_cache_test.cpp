@@ -1,5 +1,6 @@
 // The thumbnail rendition of a box, the cache budget per rendering mode, the decoded-image cache's
 // bounds and the decode sizes of the provider.
+#include "provider_request.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/picture_decoding.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -23,18 +24,9 @@ QImage solid(QSize size, QColor colour = Qt::red)
     return image;
 }
 
-// Runs one request through the provider and waits for its picture.
-QImage request(ThumbnailImageProvider &provider, const QString &source, const QString &version, QSize size)
+QImage request(DecodedImageCache &cache, const QString &source, const QString &version, QSize size)
 {
-    const QUrl url = ThumbnailImageProvider::sourceUrl(source, version, 0);
-    QQuickImageResponse *response = provider.requestImageResponse(url.toString().mid(QStringLiteral("image://thumbnail/").size()), size);
-    QSignalSpy finished(response, &QQuickImageResponse::finished);
-    if (!finished.wait(10000))
-        qFatal("the provider never answered");
-    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
-    QImage image = factory ? factory->image() : QImage();
-    delete response;
-    return image;
+    return quonta_test::requestPicture(cache, ThumbnailImageProvider::sourceUrl(source, version, 0), size);
 }
 } // namespace
 
@@ -203,16 +195,15 @@ private slots:
         f.write("not a picture");
         f.close();
         DecodedImageCache cache({.limits = {10 * MiB, 10}, .threads = 2});
-        ThumbnailImageProvider provider(cache);
-        QCOMPARE(request(provider, jpeg, QStringLiteral("v1"), {200, 200}).size(), QSize(267, 200));
+        QCOMPARE(request(cache, jpeg, QStringLiteral("v1"), {200, 200}).size(), QSize(267, 200));
         QCOMPARE(cache.count(), 1);
         QVERIFY(cache.find({jpeg, QStringLiteral("v1"), {200, 200}}));
-        QCOMPARE(request(provider, jpeg, QStringLiteral("v1"), {}).size(), QSize(800, 600));
-        QVERIFY(request(provider, broken, QStringLiteral("v1"), {200, 200}).isNull());
+        QCOMPARE(request(cache, jpeg, QStringLiteral("v1"), {}).size(), QSize(800, 600));
+        QVERIFY(request(cache, broken, QStringLiteral("v1"), {200, 200}).isNull());
         QCOMPARE(cache.count(), 2);
         // A version bump reads the file again: a changed file shows.
         QVERIFY(solid({400, 400}, Qt::green).save(jpeg));
-        const QImage reread = request(provider, jpeg, QStringLiteral("v2"), {200, 200});
+        const QImage reread = request(cache, jpeg, QStringLiteral("v2"), {200, 200});
         QCOMPARE(reread.size(), QSize(200, 200));
         QCOMPARE(QColor(reread.pixel(100, 100)).green(), 255);
     }

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Quonta.Core
+import Quonta.Widgets
+
+// The one view of an asset's picture. Its sources, their order, decode sizes and fallbacks are
+// decided by `sources` (C++); this file only draws what they say. The owner sets the asset on
+// `sources`.
+Item {
+    id: root
+    property alias sources: chain
+    property alias scope: chain.scope
+    property alias previewSize: chain.previewSize
+    property alias allowOriginal: chain.allowOriginal
+    property alias sourceOverride: chain.sourceOverride
+    property alias cacheWidth: chain.cacheWidth
+    property alias cacheHeight: chain.cacheHeight
+    property int fillMode: Image.PreserveAspectCrop
+    property real borderRadius: -1
+    property color placeholderColor: "transparent"
+    property bool smooth: true
+
+    implicitHeight: 200
+
+    AssetThumbnailSources {
+        id: chain
+        boxWidth: root.width
+        boxHeight: root.height
+        fitContain: root.fillMode === Image.PreserveAspectFit
+        devicePixelRatio: Screen.devicePixelRatio
+    }
+
+    Rectangle {
+        id: corners
+        anchors.fill: parent
+        radius: root.borderRadius
+        visible: false
+    }
+    Item {
+        id: content
+        anchors.fill: parent
+        // The software scene graph runs no shaders: there the corners stay square.
+        layer.enabled: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: OpacityMask { maskSource: corners }
+
+        Image {
+            id: picture
+            anchors.fill: parent
+            visible: chain.mode === AssetThumbnailSources.Picture && status === Image.Ready
+            source: chain.mode === AssetThumbnailSources.Picture ? chain.source : ""
+            sourceSize: chain.decodeSize
+            asynchronous: true
+            // The process's decoded-image cache holds the pictures; Qt Quick's own would hold a
+            // second copy outside its budget.
+            cache: false
+            fillMode: root.fillMode
+            smooth: root.smooth
+            mipmap: false
+            onStatusChanged: if (status === Image.Error) chain.sourceFailed()
+        }
+        ThumbnailLoadingPlaceholder {
+            anchors.fill: parent
+            visible: chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Loading
+            fill: root.placeholderColor
+        }
+        AssetThumbnailFallback {
+            anchors.fill: parent
+            visible: chain.mode === AssetThumbnailSources.Fallback
+            icon: chain.fallbackIcon
+            iconSize: chain.fallbackIconSize
+            start: chain.fallbackStart
+            end: chain.fallbackEnd
+            borderRadius: root.borderRadius >= 0 ? root.borderRadius : 12
+        }
+        AudioThumbnailPlaceholder {
+            anchors.fill: parent
+            visible: chain.mode === AssetThumbnailSources.Audio
+            pair: chain.audioPair
+            extension: chain.extension
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+            running: visible
+            visible: chain.mode === AssetThumbnailSources.DerivedLoading
+        }
+        MaterialIcon {
+            anchors.centerIn: parent
+            visible: chain.mode === AssetThumbnailSources.DerivedHidden
+            name: "hide_image"
+            outlined: true
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+        Loader {
+            anchors.fill: parent
+            active: chain.mode === AssetThumbnailSources.Region
+            // A region is cut from another asset's thumbnail: the same view, one level down.
+            source: "RegionThumbnail.qml"
+            onLoaded: {
+                item.geometry = chain.region
+                item.sources = chain.regionSource
+            }
+        }
+    }
+}
