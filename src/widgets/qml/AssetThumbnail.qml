@@ -1,16 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
-import Quonta.Core
 import Quonta.Widgets
 
 // The one view of an asset's picture. Its sources, their order, decode sizes and fallbacks are
-// decided by `sources` (C++); this file only draws what they say. The owner sets the asset on
-// `sources`.
+// decided by `sources` (C++); this file only draws what they say. The owner sets the window's
+// scope and the asset on `sources`.
 Item {
     id: root
     property alias sources: chain
-    property alias scope: chain.scope
     property alias previewSize: chain.previewSize
     property alias allowOriginal: chain.allowOriginal
     property alias sourceOverride: chain.sourceOverride
