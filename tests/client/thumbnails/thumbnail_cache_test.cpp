@@ -7,6 +7,7 @@
 #include "widgets/thumbnails/thumbnail_rendition.h"
 
 #include <QQuickImageResponse>
+#include <avif/avif.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +207,38 @@ private slots:
         const QImage reread = request(cache, jpeg, QStringLiteral("v2"), {200, 200});
         QCOMPARE(reread.size(), QSize(200, 200));
         QCOMPARE(QColor(reread.pixel(100, 100)).green(), 255);
+    }
+
+    // AVIF files decode through libavif, at the asked size.
+    void avifDecodes()
+    {
+        avifImage *image = avifImageCreate(64, 48, 8, AVIF_PIXEL_FORMAT_YUV444);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, image);
+        QImage source = solid({64, 48}, QColor(0, 0, 255)).convertToFormat(QImage::Format_RGBA8888);
+        rgb.format = AVIF_RGB_FORMAT_RGBA;
+        rgb.pixels = source.bits();
+        rgb.rowBytes = uint32_t(source.bytesPerLine());
+        QCOMPARE(int(avifImageRGBToYUV(image, &rgb)), int(AVIF_RESULT_OK));
+        avifEncoder *encoder = avifEncoderCreate();
+        avifRWData output = AVIF_DATA_EMPTY;
+        const avifResult encoded = avifEncoderWrite(encoder, image, &output);
+        avifEncoderDestroy(encoder);
+        avifImageDestroy(image);
+        if (encoded != AVIF_RESULT_OK)
+            QSKIP("this libavif has no encoder to make the fixture");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("blue.avif"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(output.data), qint64(output.size));
+        file.close();
+        avifRWDataFree(&output);
+        DecodedImageCache cache({});
+        const QImage whole = request(cache, path, QStringLiteral("1"), {});
+        QCOMPARE(whole.size(), QSize(64, 48));
+        QVERIFY(QColor(whole.pixel(32, 24)).blue() > 200);
+        QCOMPARE(request(cache, path, QStringLiteral("1"), {32, 0}).size(), QSize(32, 24));
     }
 
     void addressesRoundTrip()
