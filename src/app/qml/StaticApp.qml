@@ -6,13 +6,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.Routing
 import Quonta.Shell
+import Quonta.Shortcuts
 import Quonta.Theme
 import Quonta.Widgets
 
 // The frame of the routed application. The first frame of a process starts the library; until
 // it has, a loading page, and after a failure that is not a missing library, an error page
 // with Retry. Then the activity bar column beside the page of the current route, under the
-// global shortcuts.
+// global shortcut map.
 Item {
     id: frame
 
@@ -122,11 +123,14 @@ Item {
             focus: true
             Component.onCompleted: forceActiveFocus()
 
-            Shortcut { sequences: ["Ctrl+F", "Meta+F"]; autoRepeat: true; onActivated: Shell.actions.globalSearch() }
-            Shortcut { sequences: ["Ctrl+Shift+P", "Meta+Shift+P"]; autoRepeat: true; onActivated: Shell.actions.openSettings(ShellActions.CommandPalette) }
-            Shortcut { sequences: ["Ctrl+,", "Meta+,"]; autoRepeat: true; onActivated: Shell.actions.openSettings(ShellActions.Settings) }
-            Shortcut { sequences: ["Ctrl+N", "Meta+N"]; autoRepeat: true; onActivated: Shell.actions.newItem() }
-            Shortcut { sequence: "Escape"; autoRepeat: true; onActivated: Shell.actions.goBack() }
+            // The global shortcut map. Dialogs open in the root overlay, outside this branch, so
+            // while one has the focus these keys do not reach it. Search, settings, the palette
+            // and a new folder get their actions when their targets exist; until then their
+            // keys pass.
+            KeyLayer.shortcuts: AppShortcuts.globalDefaults
+            GoBackAction {
+                history: Shell.scope ? Shell.scope.filterHistory : null
+            }
 
             QuontaAppBackdrop {
                 anchors.fill: parent
