@@ -150,11 +150,14 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
     // The program's QML modules are compiled in; their folders lie at the resource root.
     p.qml.addImportPath(QStringLiteral("qrc:/"));
+    // The app-wide preferences, shared by every library; what reads or writes them is handed this.
+    const auto preferences = std::make_shared<PreferencesStore>(PreferencesStore::defaultFilePath());
     // The objects behind the QML singletons, handed to the engine before anything loads.
-    AppRouter *router = AppRouter::instance();
+    auto *router = new AppRouter(readDesktopReleaseFeatureVisibility, QCoreApplication::instance());
     p.router = router;
-    auto *dialogs = new DialogHost({.overlay = [router] { return router->rootOverlay(); }}, QCoreApplication::instance());
-    Shell *shell = Shell::instance();
+    auto *dialogs = new DialogHost({.overlay = [router] { return router->rootOverlay(); }, .preferences = preferences},
+                                   QCoreApplication::instance());
+    auto *shell = new Shell(QCoreApplication::instance());
     shell->setRouter(router);
     shell->setDialogs(dialogs);
     quonta::provideToQml(p.qml, router);
@@ -175,7 +178,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         co_return;
     }
     p.runner = new DesktopNativeRunner({}, QCoreApplication::instance());
-    p.windowService = new WindowService({.channel = p.runner}, QCoreApplication::instance());
+    p.windowService = new WindowService({.channel = p.runner, .preferences = preferences}, QCoreApplication::instance());
     p.windowService->setWindow(p.window);
     try {
         co_await p.windowService->initialize(false, startHidden);
@@ -189,7 +192,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
                                  : QString();
 
     WindowService *windowService = p.windowService;
-    p.scope = new AppScope(nullptr, QCoreApplication::instance());
+    p.scope = new AppScope(preferences, QCoreApplication::instance());
     AppSettingsScope::of(*p.scope).setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) -> QCoro::Task<void> {
         windowService->closePolicy().synchronize(policy);
         co_return;
@@ -203,7 +206,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
     GridScope::of(*p.scope).setDecodedImageCacheClearer([images] { images->clear(); });
     p.scope->onLibrarySwitch(router, [router] { router->desktopReleaseFeatureVisibilityProvider()->invalidate(); });
-    p.firstLaunch = new FirstLaunch(PreferencesStore::shared(), [] { return GlobalSettingsRepository().getKnownLibraries(); },
+    p.firstLaunch = new FirstLaunch(preferences, [] { return GlobalSettingsRepository::getKnownLibraries(); },
                                     QCoreApplication::instance());
     p.root = new AppInitializationController(
         {.scope = p.scope, .firstLaunch = p.firstLaunch, .windowService = windowService, .router = router,

@@ -46,14 +46,6 @@ AppRouter::AppRouter(VisibilityReader visibility, QObject *parent)
 {
 }
 
-AppRouter *AppRouter::instance()
-{
-    static QPointer<AppRouter> shared;
-    if (!shared)
-        shared = new AppRouter(readDesktopReleaseFeatureVisibility);
-    return shared;
-}
-
 QString AppRouter::libraryMissingPath() const
 {
     return m_extra.typeId() == QMetaType::QString ? m_extra.toString() : kUnknownPath;

@@ -77,8 +77,6 @@ public:
     explicit AppRouter(VisibilityReader visibility, QObject *parent = nullptr);
 
     static AppRouter *create(QQmlEngine *, QJSEngine *engine) { return quonta::qmlFacade<AppRouter>(engine); }
-    // The router of the dialogs and toasts that are not handed their window's yet.
-    static AppRouter *instance();
 
     static const QList<AppRoute> &routes();
     static const AppRoute *routeFor(const QString &path);

@@ -1,7 +1,6 @@
 #include "widgets/qml_dialog.h"
 
 #include "core/utils/preferences_store.h"
-#include "routing/app_router.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -13,14 +12,6 @@
 #include <QQuickItem>
 
 Q_LOGGING_CATEGORY(lcQmlDialog, "quonta.dialog")
-
-namespace {
-QmlDialog::Responder &responder()
-{
-    static QmlDialog::Responder r;
-    return r;
-}
-} // namespace
 
 namespace quonta_detail {
 
@@ -58,6 +49,11 @@ QQuickItem *DialogHost::overlay() const
     return m_deps.overlay ? m_deps.overlay() : nullptr;
 }
 
+DialogFolders DialogHost::folders() const
+{
+    return DialogFolders(m_deps.preferences);
+}
+
 QCoro::Task<QVariant> DialogHost::show(QString module, QString typeName, QVariantMap properties)
 {
     if (m_deps.responder) {
@@ -69,12 +65,13 @@ QCoro::Task<QVariant> DialogHost::show(QString module, QString typeName, QVarian
 
 QCoro::Task<std::optional<QString>> DialogHost::choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder)
 {
-    properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(DialogFolders::startFolder()));
+    const DialogFolders places = folders();
+    properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(places.startFolder()));
     const QVariant answer = co_await show(std::move(module), std::move(typeName), properties);
     const QString path = answer.toString();
     if (!answer.isValid() || path.isEmpty())
         co_return std::nullopt;
-    DialogFolders::remember(path, chooseFolder);
+    places.remember(path, chooseFolder);
     co_return path;
 }
 
@@ -85,22 +82,6 @@ QCoro::Task<std::optional<QString>> DialogHost::pickFolder(QString title)
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
     co_return co_await choosePath(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties, true);
-}
-
-void QmlDialog::setResponder(Responder r) { responder() = std::move(r); }
-
-DialogHost &QmlDialog::processDialogs()
-{
-    static DialogHost *host = new DialogHost({.overlay = [] { return AppRouter::instance()->rootOverlay(); },
-                                              .responder = [](const QString &type, const QVariantMap &properties) {
-                                                  return responder() ? responder()(type, properties) : std::nullopt;
-                                              }});
-    return *host;
-}
-
-QCoro::Task<QVariant> QmlDialog::show(QString module, QString typeName, QVariantMap properties)
-{
-    return processDialogs().show(std::move(module), std::move(typeName), std::move(properties));
 }
 
 namespace {
@@ -148,10 +129,12 @@ namespace {
 const QString kLastFolderKey = QStringLiteral("dialogs.lastFolder");
 }
 
-QString DialogFolders::startFolder()
+QString DialogFolders::startFolder() const
 {
+    if (!m_preferences)
+        return QDir::homePath();
     try {
-        if (const std::optional<QString> last = PreferencesStore::shared()->getString(kLastFolderKey))
+        if (const std::optional<QString> last = m_preferences->getString(kLastFolderKey))
             if (!last->isEmpty() && QFileInfo(*last).isDir())
                 return *last;
     } catch (const std::exception &e) {
@@ -160,27 +143,17 @@ QString DialogFolders::startFolder()
     return QDir::homePath();
 }
 
-void DialogFolders::remember(const QString &chosenPath, bool isFolder)
+void DialogFolders::remember(const QString &chosenPath, bool isFolder) const
 {
     const QString folder = isFolder ? QDir::cleanPath(chosenPath) : QFileInfo(chosenPath).absolutePath();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !m_preferences)
         return;
     try {
-        PreferencesStore::shared()->setString(kLastFolderKey, folder);
+        m_preferences->setString(kLastFolderKey, folder);
     } catch (const std::exception &e) {
         // Only the next dialog's starting place is lost.
         qCWarning(lcQmlDialog) << "The last dialog folder could not be kept:" << e.what();
     }
-}
-
-QCoro::Task<std::optional<QString>> choosePath(QString module, QString typeName, QVariantMap properties, bool chooseFolder)
-{
-    return QmlDialog::processDialogs().choosePath(std::move(module), std::move(typeName), std::move(properties), chooseFolder);
-}
-
-QCoro::Task<std::optional<QString>> FolderPicker::pick(QString title)
-{
-    return QmlDialog::processDialogs().pickFolder(std::move(title));
 }
 
 #include "qml_dialog.moc"

@@ -8,7 +8,7 @@ Q_LOGGING_CATEGORY(lcFirstLaunch, "quonta.shell.firstlaunch")
 
 FirstLaunch::FirstLaunch(std::shared_ptr<PreferencesStore> preferences, KnownLibraries knownLibraries, QObject *parent)
     : QObject(parent)
-    , m_preferences(preferences ? std::move(preferences) : PreferencesStore::shared())
+    , m_preferences(std::move(preferences))
     , m_firstLaunch(new AsyncProvider<bool>(
           QStringLiteral("firstLaunchProvider"),
           [prefs = m_preferences, knownLibraries]() { return isFirstLaunch(prefs, knownLibraries); }, this))

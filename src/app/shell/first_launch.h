@@ -15,7 +15,7 @@ class FirstLaunch : public QObject {
 public:
     using KnownLibraries = std::function<QCoro::Task<QStringList>()>;
 
-    // `preferences` is the app-wide store; `knownLibraries` the engine's list.
+    // `preferences` is the app-wide store (required); `knownLibraries` the engine's list.
     FirstLaunch(std::shared_ptr<PreferencesStore> preferences, KnownLibraries knownLibraries, QObject *parent = nullptr);
 
     // Onboarding is due when "app_initialized" was never written, or when the engine knows no

@@ -133,9 +133,8 @@ QCoro::Task<void> LibraryMissingController::forget()
     const QString path = m_libraryPath;
     std::optional<QString> failure;
     try {
-        const GlobalSettingsRepository engine;
-        co_await engine.removeLibrary(path);
-        const QStringList remaining = co_await engine.getKnownLibraries();
+        co_await GlobalSettingsRepository::removeLibrary(path);
+        const QStringList remaining = co_await GlobalSettingsRepository::getKnownLibraries();
         if (!self)
             co_return;
         if (remaining.isEmpty()) {

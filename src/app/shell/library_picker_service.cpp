@@ -13,11 +13,6 @@ QString QuontaLibraryPickerService::libraryFolderOf(const QString &chosen)
     return chosen;
 }
 
-QCoro::Task<std::optional<QString>> QuontaLibraryPickerService::pickExistingLibraryPath(std::optional<QString> dialogTitle)
-{
-    return pickExistingLibraryPath(QmlDialog::processDialogs(), std::move(dialogTitle));
-}
-
 QCoro::Task<std::optional<QString>> QuontaLibraryPickerService::pickExistingLibraryPath(DialogHost &dialogs, std::optional<QString> dialogTitle)
 {
     const QString title = dialogTitle.value_or(Localization::textsFor(dialogs.overlay()).libraryPickExistingTitle());

@@ -13,8 +13,6 @@ public:
     // Quonta Library" in the window's language). Picking the database file "quonta_library.db"
     // gives its folder; any other choice comes back as it is, unchecked. Nothing when cancelled.
     static QCoro::Task<std::optional<QString>> pickExistingLibraryPath(DialogHost &dialogs, std::optional<QString> dialogTitle = std::nullopt);
-    // The same through the process-wide dialog path, until onboarding is handed its window's.
-    static QCoro::Task<std::optional<QString>> pickExistingLibraryPath(std::optional<QString> dialogTitle = std::nullopt);
 
     // The library folder a chosen path stands for.
     static QString libraryFolderOf(const QString &chosen);

@@ -39,8 +39,6 @@ public:
     // The shell handed to the QML engine that made `object`; null when QML did not make it or
     // its engine was given none.
     static Shell *of(const QObject *object);
-    // The shell of onboarding's library operations until they are handed theirs.
-    static Shell *instance();
 
     AppScope *scope() const { return m_scope; }
     AppInitializationController *root() const { return m_root; }
@@ -50,11 +48,10 @@ public:
     void setScope(AppScope *scope);
     void setRoot(AppInitializationController *root);
     void setLibraryStart(LibraryStart *start);
-    // The process's in-place library switch (also for re-reading every library view).
+    // The window's in-place library switch (also for re-reading every library view), the only
+    // way a library is opened.
     LibraryController *libraryController() const { return m_libraryController; }
     void setLibraryController(LibraryController *controller) { m_libraryController = controller; }
-    // Opens or switches the library through that controller, the only way a library is opened.
-    QCoro::Task<void> openLibrary(QString path);
     // The user's library flows of this window.
     LibraryActions *libraryActions() const { return m_libraryActions; }
     void setLibraryActions(LibraryActions *actions) { m_libraryActions = actions; }

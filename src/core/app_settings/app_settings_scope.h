@@ -15,8 +15,8 @@ class AppSettingsScope : public QObject {
 
 public:
     static AppSettingsScope &of(const AppScope &scope);
-    // `preferences` is the app-wide store; the shared one in the user's configuration folder
-    // when none is given.
+    // `preferences` is the app-wide store the composition root made; may be null (see
+    // GlobalSettingsRepository).
     AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences);
 
     const GlobalSettingsRepository &globalSettingsRepositoryProvider() const { return m_repository; }

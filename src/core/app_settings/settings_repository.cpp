@@ -113,55 +113,61 @@ GlobalSettingsRepository::GlobalSettingsRepository(std::shared_ptr<PreferencesSt
 {
 }
 
-std::shared_ptr<PreferencesStore> GlobalSettingsRepository::preferences() const
+std::optional<QString> GlobalSettingsRepository::readString(const char *key) const
 {
-    return m_store ? m_store : PreferencesStore::shared();
+    return m_store ? m_store->getString(QString::fromLatin1(key)) : std::nullopt;
+}
+
+PreferencesStore &GlobalSettingsRepository::writable() const
+{
+    if (!m_store)
+        throw AppException(QStringLiteral("There are no app-wide preferences to write"));
+    return *m_store;
 }
 
 QCoro::Task<LibraryOpenBehavior> GlobalSettingsRepository::getLibraryOpenBehavior() const
 {
-    co_return libraryOpenBehaviorFromStorage(preferences()->getString(PreferenceKeys::libraryOpenBehavior));
+    co_return libraryOpenBehaviorFromStorage(readString(PreferenceKeys::libraryOpenBehavior));
 }
 
 QCoro::Task<void> GlobalSettingsRepository::setLibraryOpenBehavior(LibraryOpenBehavior behavior) const
 {
-    preferences()->setString(PreferenceKeys::libraryOpenBehavior, storageValue(behavior));
+    writable().setString(PreferenceKeys::libraryOpenBehavior, storageValue(behavior));
     co_return;
 }
 
 QCoro::Task<DesktopClosePolicy> GlobalSettingsRepository::getDesktopClosePolicy() const
 {
-    auto store = preferences();
-    if (auto stored = store->getString(PreferenceKeys::closePolicy))
+    if (auto stored = readString(PreferenceKeys::closePolicy))
         co_return desktopClosePolicyFromStorage(stored);
-    const auto legacy = store->getBool(PreferenceKeys::legacyKeepRunningOnClose);
+    const auto legacy = m_store ? m_store->getBool(PreferenceKeys::legacyKeepRunningOnClose) : std::nullopt;
     if (!legacy)
         co_return DesktopClosePolicy::keepRunningInBackground;
     const auto policy = *legacy ? DesktopClosePolicy::keepRunningInBackground
                                 : DesktopClosePolicy::quitWhenFinalWindowCloses;
     // From now on the new key answers; the legacy key stays for older builds.
-    store->setString(PreferenceKeys::closePolicy, storageValue(policy));
+    m_store->setString(PreferenceKeys::closePolicy, storageValue(policy));
     co_return policy;
 }
 
 QCoro::Task<void> GlobalSettingsRepository::setDesktopClosePolicy(DesktopClosePolicy policy) const
 {
-    preferences()->setString(PreferenceKeys::closePolicy, storageValue(policy));
+    writable().setString(PreferenceKeys::closePolicy, storageValue(policy));
     co_return;
 }
 
-QCoro::Task<QStringList> GlobalSettingsRepository::getKnownLibraries() const
+QCoro::Task<QStringList> GlobalSettingsRepository::getKnownLibraries()
 {
     co_return co_await api::getKnownLibraries();
 }
 
-QCoro::Task<QString> GlobalSettingsRepository::createLibrary(QString parentDirectory, QString name) const
+QCoro::Task<QString> GlobalSettingsRepository::createLibrary(QString parentDirectory, QString name)
 {
     auto call = api::createLibrary({.name = name, .parentDir = parentDirectory});
     co_return co_await call;
 }
 
-QCoro::Task<void> GlobalSettingsRepository::removeLibrary(QString path) const
+QCoro::Task<void> GlobalSettingsRepository::removeLibrary(QString path)
 {
     co_await api::removeLibrary(path);
 }

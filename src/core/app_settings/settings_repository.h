@@ -43,21 +43,26 @@ inline constexpr auto appInitialized = "app_initialized";
 // reach the caller unchanged. Opening or switching a library is LibraryController's alone.
 class GlobalSettingsRepository {
 public:
-    // Uses `store`, or the shared preferences store when none is given.
-    explicit GlobalSettingsRepository(std::shared_ptr<PreferencesStore> store = nullptr);
+    // Reads and writes `store`, the one the window's composition root made. Without one (tests
+    // that never touch the app-wide keys) every read gives the default and every write fails.
+    explicit GlobalSettingsRepository(std::shared_ptr<PreferencesStore> store);
 
-    // The preferences store itself, for the owners of the other app-wide keys.
-    std::shared_ptr<PreferencesStore> preferences() const;
+    // The preferences store itself, for the owners of the other app-wide keys; may be null.
+    std::shared_ptr<PreferencesStore> preferences() const { return m_store; }
 
     QCoro::Task<LibraryOpenBehavior> getLibraryOpenBehavior() const;
     QCoro::Task<void> setLibraryOpenBehavior(LibraryOpenBehavior behavior) const;
     QCoro::Task<DesktopClosePolicy> getDesktopClosePolicy() const;
     QCoro::Task<void> setDesktopClosePolicy(DesktopClosePolicy policy) const;
 
-    QCoro::Task<QStringList> getKnownLibraries() const;
-    QCoro::Task<QString> createLibrary(QString parentDirectory, QString name) const;
-    QCoro::Task<void> removeLibrary(QString path) const;
+    // The engine's list; no preference is read.
+    static QCoro::Task<QStringList> getKnownLibraries();
+    static QCoro::Task<QString> createLibrary(QString parentDirectory, QString name);
+    static QCoro::Task<void> removeLibrary(QString path);
 
 private:
+    std::optional<QString> readString(const char *key) const;
+    PreferencesStore &writable() const;
+
     std::shared_ptr<PreferencesStore> m_store;
 };

@@ -65,8 +65,8 @@ class AppScope : public QObject {
     Q_PROPERTY(LibraryPathListModel *knownLibraries READ knownLibraries CONSTANT)
 
 public:
-    // `preferences` is the app-wide store; the shared one in the user's configuration folder
-    // when none is given.
+    // `preferences` is the app-wide store the composition root made; without one the window
+    // reads the defaults of the app-wide keys and cannot change them (tests that need neither).
     explicit AppScope(std::shared_ptr<PreferencesStore> preferences = nullptr, QObject *parent = nullptr);
     ~AppScope() override;
 

@@ -46,6 +46,7 @@ public:
         DesktopLifecycleAuthority *authority = nullptr;
         DesktopLifecycleChannel *channel = nullptr; // required
         std::shared_ptr<WindowSettingsStore> settings;
+        // The app-wide store the composition root made; none: the close policy's default.
         std::shared_ptr<PreferencesStore> preferences;
         std::function<bool()> hasOtherApplicationProcess;
         std::function<QList<QRect>()> availableScreens;

@@ -17,12 +17,6 @@ Q_LOGGING_CATEGORY(lcPreferences, "quonta.core.preferences")
 
 namespace {
 
-QString &overriddenPath()
-{
-    static QString path;
-    return path;
-}
-
 enum class ReadOutcome { Ok, Missing, Broken };
 
 ReadOutcome readObject(const QString &path, QJsonObject &out)
@@ -46,23 +40,7 @@ PreferencesStore::PreferencesStore(QString filePath) : m_filePath(std::move(file
 
 QString PreferencesStore::defaultFilePath()
 {
-    if (!overriddenPath().isEmpty())
-        return overriddenPath();
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.json");
-}
-
-void PreferencesStore::setDefaultFilePath(const QString &filePath)
-{
-    overriddenPath() = filePath;
-}
-
-std::shared_ptr<PreferencesStore> PreferencesStore::shared()
-{
-    static std::shared_ptr<PreferencesStore> instance;
-    const QString path = defaultFilePath();
-    if (!instance || instance->filePath() != path)
-        instance = std::make_shared<PreferencesStore>(path);
-    return instance;
 }
 
 QJsonObject PreferencesStore::read() const

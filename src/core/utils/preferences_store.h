@@ -1,5 +1,6 @@
 // The app-wide preferences: a small key-value store shared by every library and every window
-// process, kept as one JSON object in the user's configuration folder.
+// process, kept as one JSON object in the user's configuration folder. The composition root
+// makes the window's store at defaultFilePath() and hands it down; tests make their own.
 #pragma once
 
 #include <QJsonObject>
@@ -12,13 +13,11 @@
 
 class PreferencesStore {
 public:
-    // Stores in `filePath`; the shared instance uses the application's configuration folder.
+    // Stores in `filePath`.
     explicit PreferencesStore(QString filePath);
 
-    static std::shared_ptr<PreferencesStore> shared();
-    // Where `shared()` keeps its file; tests point it at a temporary folder before first use.
+    // The file in the application's configuration folder.
     static QString defaultFilePath();
-    static void setDefaultFilePath(const QString &filePath);
 
     const QString &filePath() const { return m_filePath; }
 

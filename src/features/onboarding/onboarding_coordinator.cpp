@@ -2,7 +2,9 @@
 
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/shell.h"
+#include "core/library/library_controller.h"
 #include "localization/localization.h"
+#include "widgets/qml_dialog.h"
 #include "services/migration_manifests.h"
 
 #include <QMetaEnum>
@@ -14,13 +16,29 @@ QString toString(OnboardingStep step)
     return QStringLiteral("OnboardingStep.") + QString::fromLatin1(QMetaEnum::fromType<OnboardingStep>().valueToKey(int(step)));
 }
 
-OnboardingCoordinator::OnboardingCoordinator(QObject *parent)
+OnboardingCoordinator::OnboardingCoordinator(QObject *parent) : OnboardingCoordinator(Dependencies{}, parent) {}
+
+OnboardingCoordinator::OnboardingCoordinator(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_scope(Shell::instance()->scope())
+    , m_scope(dependencies.scope)
     , m_librarySelection(new LibrarySelection(this))
+    , m_localization(dependencies.localization)
+    , m_libraries(dependencies.libraries)
+    , m_dialogs(dependencies.dialogs)
 {
-    setHandOver(Shell::instance()->root());
+    setHandOver(dependencies.handOver);
     m_librarySelection->setObjectName(QString::fromLatin1(LibrarySelection::kProviderName));
+}
+
+void OnboardingCoordinator::classBegin()
+{
+    Shell *shell = Shell::of(this);
+    if (!shell)
+        return;
+    setScope(shell->scope());
+    setHandOver(shell->root());
+    m_libraries = shell->libraryController();
+    m_dialogs = shell->dialogs();
 }
 
 std::optional<OnboardingStep> OnboardingCoordinator::next(OnboardingStep from, OnboardingEvent event)
@@ -96,6 +114,16 @@ Localization *OnboardingCoordinator::localization() const
 void OnboardingCoordinator::setLocalization(Localization *localization)
 {
     m_localization = localization;
+}
+
+LibraryController *OnboardingCoordinator::libraries() const
+{
+    return m_libraries;
+}
+
+DialogHost *OnboardingCoordinator::dialogs() const
+{
+    return m_dialogs;
 }
 
 AppInitializationController *OnboardingCoordinator::handOver() const

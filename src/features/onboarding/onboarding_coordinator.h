@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -34,11 +35,14 @@ QString toString(OnboardingStep step);
 // library that was created or opened, and a manifest that the migrate step left for import.
 enum class OnboardingEvent { createLibrary, openLibrary, migrate, back, libraryReady, manifestReady };
 
+class DialogHost;
+class LibraryController;
 class Localization;
 class MigrationManifests;
 
-class OnboardingCoordinator : public QObject {
+class OnboardingCoordinator : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(OnboardingStepNs::OnboardingStep step READ step NOTIFY stepChanged)
     // "OnboardingStep.welcome", …, for logs and tests; views compare `step` itself.
@@ -51,8 +55,25 @@ class OnboardingCoordinator : public QObject {
 public:
     static constexpr int kCompletionDelayMs = 500;
 
-    // Takes the process's root and scope when there are any.
+    // What onboarding reaches of its window.
+    struct Dependencies {
+        AppScope *scope = nullptr;
+        // The root that keeps the migrate step's hand-over.
+        AppInitializationController *handOver = nullptr;
+        // The window's library switch, the only way onboarding opens a library.
+        LibraryController *libraries = nullptr;
+        // The window's dialogs: the folder and file choosers of the steps.
+        DialogHost *dialogs = nullptr;
+        Localization *localization = nullptr;
+    };
+
+    // Made by QML: takes the window's scope, root, library switch and dialogs from the shell
+    // handed to its QML engine when it is made.
     explicit OnboardingCoordinator(QObject *parent = nullptr);
+    OnboardingCoordinator(Dependencies dependencies, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // The step an event leads to from `from`; nothing when the event means nothing there.
     static std::optional<OnboardingStep> next(OnboardingStep from, OnboardingEvent event);
@@ -83,6 +104,9 @@ public:
     // The window's language: the one set, else the one handed to this object's QML engine.
     Localization *localization() const;
     void setLocalization(Localization *localization);
+    // The window's library switch and dialogs; null when it has none.
+    LibraryController *libraries() const;
+    DialogHost *dialogs() const;
 
     // The hand-over of the migrate step; kept by the root, or here when there is none.
     QString suggestedLibraryName() const;
@@ -105,6 +129,8 @@ private:
     LibrarySelection *m_librarySelection;
     MigrationManifests *m_ownManifests = nullptr;
     QPointer<Localization> m_localization;
+    QPointer<LibraryController> m_libraries;
+    QPointer<DialogHost> m_dialogs;
     std::function<void()> m_onComplete;
     bool m_finishing = false;
     QString m_localSuggestedName;

@@ -94,7 +94,7 @@ class LibraryActionsTest : public QObject {
     // Everything one window needs for the flows, with the window-process steps recorded.
     struct Harness {
         TestWindow window;
-        AppScope scope;
+        AppScope scope{window.preferences};
         LibraryController controller;
         QStringList steps;
         DesktopLibraryRestoreOutcome restoreOutcome = DesktopLibraryRestoreOutcome::activated;
@@ -170,7 +170,6 @@ class LibraryActionsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.path()));
         m_first = quonta::waitFor(api::createLibrary({.name = QStringLiteral("First"), .parentDir = m_libraries.path()}));

@@ -15,9 +15,8 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4)
+    if (args.size() < 3)
         return 2;
-    PreferencesStore::setDefaultFilePath(args.at(3));
     quonta::waitFor(EngineLib::instance().init());
     quonta::waitFor(api::setupAppDataDir(args.at(1)));
     quonta::waitFor(api::loadLibrary(args.at(2)));

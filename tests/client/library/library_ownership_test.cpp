@@ -24,8 +24,6 @@ private slots:
     void openingAnOwnedLibraryBringsItsWindowForward()
     {
         QTemporaryDir appData, libraries;
-        const QString prefs = appData.filePath(QStringLiteral("config/preferences.json"));
-        PreferencesStore::setDefaultFilePath(prefs);
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(appData.path()));
         const QString mine = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Mine"), .parentDir = libraries.path()}));
@@ -34,7 +32,7 @@ private slots:
         QProcess owner;
         owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         owner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/library_owner_process"),
-                    {appData.path(), theirs, appData.filePath(QStringLiteral("config/owner-preferences.json"))});
+                    {appData.path(), theirs});
         QVERIFY(owner.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(owner.canReadLine(), 30000);
         const QString ready = QString::fromUtf8(owner.readLine()).trimmed();
@@ -46,7 +44,7 @@ private slots:
         // This process's window, with the real engine's hand-off behind its restore.
         quonta_test::TestWindow window([](QString id) { return api::handoffLibraryOwnerToUi(id); });
         window.service->ownership().assignPrimaryWindowLibrary(api::getCurrentLibraryId());
-        AppScope scope;
+        AppScope scope(window.preferences);
         RuntimeScope::of(scope).localServerStateProvider()->setPort(port);
         LibraryController::Dependencies controllerDeps;
         WindowService *service = window.service.get();

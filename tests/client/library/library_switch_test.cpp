@@ -85,7 +85,6 @@ class LibrarySwitchTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.path()));
         m_first = quonta::waitFor(api::createLibrary({.name = QStringLiteral("First"), .parentDir = m_libraries.path()}));

@@ -6,7 +6,6 @@
 #include "app/shell/library_actions.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
-#include "core/utils/preferences_store.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
@@ -29,7 +28,6 @@ class LibraryCreateTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         try {
             quonta::waitFor(EngineLib::instance().init());
             quonta::waitFor(api::setupAppDataDir(m_appData.path()));

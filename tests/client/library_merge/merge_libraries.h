@@ -5,7 +5,6 @@
 #include "api/folders.h"
 #include "api/import.h"
 #include "api/init.h"
-#include "core/utils/preferences_store.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 
@@ -25,7 +24,6 @@ struct MergeLibraries {
 
     void setUp()
     {
-        PreferencesStore::setDefaultFilePath(appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(appData.path()));
         source = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Source"), .parentDir = libraries.path()}));

@@ -6,7 +6,6 @@
 #include "core/providers/app_scope.h"
 #include "app/shell/library_missing_controller.h"
 #include "core/utils/app_exception.h"
-#include "core/utils/preferences_store.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
@@ -77,7 +76,6 @@ QString engineFailure(const QString &path)
 
 class LibraryMissingTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
     // Libraries open through the window's controller, as in the program.
     AppScope m_scope;
     LibraryController m_libraries{m_scope, {.windowService = [] { return static_cast<WindowService *>(nullptr); }}};
@@ -96,7 +94,6 @@ class LibraryMissingTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_prefs.filePath(QStringLiteral("preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         m_shell.setLibraryController(&m_libraries);
         m_shell.setRouter(&m_router);

@@ -1,12 +1,11 @@
 // Creating and opening libraries the way onboarding does, against the real engine on a
-// temporary application-data folder; the folder choosers are answered by the test.
+// temporary application-data folder; the folder choosers are answered by the window's dialogs,
+// which the test hands the coordinator.
 #include "api/init.h"
-#include "app/shell/shell.h"
 #include "core/library/library_controller.h"
 #include "api/settings.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
-#include "core/utils/preferences_store.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
@@ -21,18 +20,6 @@
 #include <QTest>
 
 namespace {
-
-// Answers every dialog of the given type with `answer` (an invalid value: cancelled).
-void answerDialogs(const QString &type, const QVariant &answer, QStringList *titles = nullptr)
-{
-    QmlDialog::setResponder([type, answer, titles](const QString &typeName, const QVariantMap &properties) -> std::optional<QVariant> {
-        if (typeName != type)
-            return std::nullopt;
-        if (titles)
-            titles->append(properties.value(QStringLiteral("title")).toString());
-        return answer;
-    });
-}
 
 QString failureOf(QCoro::Task<void> task)
 {
@@ -55,20 +42,41 @@ class OnboardingLibraryTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_appData;
     QTemporaryDir m_parent;
-    // Libraries open through the process's controller, as in the program.
+    // Libraries open through the window's controller, as in the program.
     AppScope m_scope;
     LibraryController m_libraries{m_scope, {.windowService = [] { return static_cast<WindowService *>(nullptr); }}};
+    // The window's dialogs, answered by the test (see answerDialogs()).
+    DialogHost::Responder m_respond;
+    DialogHost m_dialogs{{.overlay = {}, .responder = [this](const QString &type, const QVariantMap &properties) {
+                              return m_respond ? m_respond(type, properties) : std::nullopt;
+                          }}};
+
+    // What the window hands onboarding.
+    OnboardingCoordinator::Dependencies window(AppScope *scope = nullptr)
+    {
+        return {.scope = scope, .libraries = &m_libraries, .dialogs = &m_dialogs};
+    }
+
+    // Answers every dialog of the given type with `answer` (an invalid value: cancelled).
+    void answerDialogs(const QString &type, const QVariant &answer, QStringList *titles = nullptr)
+    {
+        m_respond = [type, answer, titles](const QString &typeName, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (typeName != type)
+                return std::nullopt;
+            if (titles)
+                titles->append(properties.value(QStringLiteral("title")).toString());
+            return answer;
+        };
+    }
 
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
-        Shell::instance()->setLibraryController(&m_libraries);
         quonta::waitFor(api::setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
     }
 
-    void cleanup() { QmlDialog::setResponder({}); }
+    void cleanup() { m_respond = {}; }
 
     void createNewLibrary_data()
     {
@@ -127,8 +135,7 @@ private slots:
         QStringList titles;
         answerDialogs(QStringLiteral("FolderPickerDialog"), parent.path(), &titles);
         AppScope scope;
-        OnboardingCoordinator coordinator;
-        coordinator.setScope(&scope);
+        OnboardingCoordinator coordinator(window(&scope));
         coordinator.createLibrary();
         CreateLibraryController controller;
         controller.setCoordinator(&coordinator);
@@ -151,7 +158,7 @@ private slots:
     {
         QTemporaryDir parent;
         QDir(parent.path()).mkpath(QStringLiteral("Busy.quonta/keep"));
-        OnboardingCoordinator coordinator;
+        OnboardingCoordinator coordinator(window());
         coordinator.createLibrary();
         CreateLibraryController controller;
         controller.setCoordinator(&coordinator);
@@ -200,7 +207,7 @@ private slots:
         quonta::waitFor(api::loadLibrary(quonta::waitFor(api::getKnownLibraries()).constFirst()));
 
         answerDialogs(QStringLiteral("FolderPickerDialog"), chosen.isEmpty() ? QVariant() : QVariant(QDir(root.path()).filePath(chosen)));
-        OnboardingCoordinator coordinator;
+        OnboardingCoordinator coordinator(window());
         coordinator.openLibrary();
         OpenLibraryController controller;
         controller.setCoordinator(&coordinator);
@@ -221,7 +228,7 @@ private slots:
         // The window's language, as onboarding reaches it through its coordinator.
         Localization localization(nullptr);
         localization.apply(QStringLiteral("en"));
-        OnboardingCoordinator coordinator;
+        OnboardingCoordinator coordinator(window());
         coordinator.setLocalization(&localization);
         coordinator.migrate();
         {

@@ -1,10 +1,10 @@
 // Onboarding on screen, offscreen, against the real engine: a new library is created from the
 // welcome screen to the completion, clicking as a user would; the folder chooser is answered by
-// the test. With QUONTA_ONBOARDING_SHOTS set to a folder, every step is also pictured there, in
+// the test through the window's dialogs, which onboarding reaches through the window's shell. With QUONTA_ONBOARDING_SHOTS set to a folder, every step is also pictured there, in
 // English and in French.
 #include "api/init.h"
 #include "api/settings.h"
-#include "core/utils/preferences_store.h"
+#include "app/shell/shell.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
@@ -61,6 +61,13 @@ class OnboardingSmokeTest : public QObject {
     PlatformAppearance m_appearance{nullptr};
     // The window's router, whose root overlay onboarding's dialogs use.
     AppRouter m_router{[]() -> QCoro::Task<DesktopReleaseFeatureVisibility> { co_return DesktopReleaseFeatureVisibility{}; }};
+    // The window's dialogs, answered by the test, and the shell onboarding finds them in.
+    DialogHost::Responder m_respond;
+    DialogHost m_dialogs{{.overlay = [this] { return m_router.rootOverlay(); },
+                          .responder = [this](const QString &type, const QVariantMap &properties) {
+                              return m_respond ? m_respond(type, properties) : std::nullopt;
+                          }}};
+    Shell m_shell{nullptr};
     QQmlEngine m_engine;
 
     struct Screen {
@@ -126,12 +133,14 @@ private slots:
         quonta::provideToQml(m_engine, &m_icons);
         quonta::provideToQml(m_engine, &m_appearance);
         quonta::provideToQml(m_engine, &m_router);
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
+        m_shell.setRouter(&m_router);
+        m_shell.setDialogs(&m_dialogs);
+        quonta::provideToQml(m_engine, &m_shell);
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
     }
 
-    void cleanup() { QmlDialog::setResponder({}); }
+    void cleanup() { m_respond = {}; }
 
     // Welcome, create with a typed name, a chosen look and a chosen folder, then the card and
     // the end: the engine has the new library open with that look.
@@ -147,11 +156,11 @@ private slots:
         QFETCH(QString, language);
         m_ui.localization()->apply(language);
         QTemporaryDir parent;
-        QmlDialog::setResponder([&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+        m_respond = [&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
             if (type == QLatin1String("FolderPickerDialog"))
                 return QVariant(parent.path());
             return std::nullopt;
-        });
+        };
 
         Screen s = open();
         QVERIFY(s.window && s.coordinator);
@@ -205,11 +214,11 @@ private slots:
         QFETCH(QString, language);
         m_ui.localization()->apply(language);
         QTemporaryDir plain;
-        QmlDialog::setResponder([&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+        m_respond = [&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
             if (type == QLatin1String("FolderPickerDialog"))
                 return QVariant(plain.path());
             return std::nullopt;
-        });
+        };
         Screen s = open();
         QVERIFY(s.window && s.coordinator);
         QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));

@@ -4,6 +4,7 @@
 
 #include "api/init.h"
 #include "api/settings.h"
+#include "core/app_settings/app_settings_scope.h"
 #include "core/app_settings/settings_repository.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
@@ -39,6 +40,8 @@ class SettingsNotifiersTest : public QObject {
     QTemporaryDir m_libraries;
     int m_libraryCount = 0;
     std::unique_ptr<AppScope> m_scope;
+    // The app-wide preferences the window's scope is handed.
+    std::shared_ptr<PreferencesStore> m_preferences;
     std::shared_ptr<RecordingStore> m_store;
     SettingsScope *m_settings = nullptr;
 
@@ -57,7 +60,7 @@ class SettingsNotifiersTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
+        m_preferences = std::make_shared<PreferencesStore>(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.path()));
     }
@@ -65,7 +68,7 @@ private slots:
     void init()
     {
         newLibrary();
-        m_scope = std::make_unique<AppScope>();
+        m_scope = std::make_unique<AppScope>(m_preferences);
         m_store = std::make_shared<RecordingStore>();
         m_settings = new SettingsScope(*m_scope, m_store);
     }
@@ -531,7 +534,7 @@ private slots:
 
     void settingsReset()
     {
-        GlobalSettingsRepository preferences;
+        const GlobalSettingsRepository &preferences = AppSettingsScope::of(*m_scope).globalSettingsRepositoryProvider();
         quonta::waitFor(preferences.setDesktopClosePolicy(DesktopClosePolicy::quitWhenFinalWindowCloses));
         auto *panel = m_settings->libraryPanelSettingsProvider();
         auto *scopes = m_settings->searchScopesProvider();

@@ -26,6 +26,8 @@ struct TestWindow {
     DesktopLifecycleAuthority authority;
     SilentRunner runner;
     QWindow window;
+    // The window's app-wide preferences, for the scope a test makes beside it.
+    std::shared_ptr<PreferencesStore> preferences = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
     std::unique_ptr<WindowService> service;
 
     // `handoff` answers the engine's owner hand-off; empty: the real engine's.
@@ -34,7 +36,7 @@ struct TestWindow {
         WindowService::Dependencies deps;
         deps.authority = &authority;
         deps.channel = &runner;
-        deps.preferences = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+        deps.preferences = preferences;
         deps.hasOtherApplicationProcess = [] { return false; };
         deps.availableScreens = [] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; };
         deps.beginRuntimeShutdown = [] {};

@@ -23,7 +23,6 @@ class ThemeEngineTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_appData.filePath(QStringLiteral("config/preferences.json")));
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.path()));
         quonta::waitFor(api::createLibrary({.name = QStringLiteral("First.quonta"), .parentDir = m_libraries.path()}));

@@ -3,7 +3,6 @@
 // a drag to the window manager once and let go, the glass samples what is behind it wherever
 // its card moves, shadows fade smoothly and the input dialog draws its icon and error.
 #include "core/utils/preferences_store.h"
-#include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "widgets/backdrop_region.h"
 #include "widgets/qml_dialog.h"
@@ -45,6 +44,10 @@ class WidgetsTest : public QObject {
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_overlay = nullptr;
+    // The window's dialogs, made in its overlay; the last folder chosen kept in the test's
+    // preferences.
+    DialogHost m_dialogs{{.overlay = [this] { return m_overlay; },
+                          .preferences = std::make_shared<PreferencesStore>(m_config.filePath(QStringLiteral("preferences.json")))}};
 
     std::unique_ptr<QObject> make(const QByteArray &qml)
     {
@@ -64,7 +67,6 @@ class WidgetsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        PreferencesStore::setDefaultFilePath(m_config.filePath(QStringLiteral("preferences.json")));
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_ui.provideTo(m_engine);
@@ -80,10 +82,7 @@ private slots:
         QVERIFY2(m_window, qPrintable(host.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
-        AppRouter::instance()->setRootOverlay(m_overlay);
     }
-
-    void cleanupTestCase() { AppRouter::instance()->setRootOverlay(nullptr); }
 
     // Without a platform dialog (no platform theme) the folder chooser still appears, inside
     // the window, starting in the home folder; the folder picked is where the next one starts.
@@ -92,7 +91,7 @@ private slots:
         QTemporaryDir picked;
         for (int round = 0; round < 2; ++round) {
             auto answer = std::make_shared<Answer>();
-            quonta_test::settle(FolderPicker::pick(QStringLiteral("Select Parent Folder")), answer);
+            quonta_test::settle(m_dialogs.pickFolder(QStringLiteral("Select Parent Folder")), answer);
             QObject *dialog = nullptr;
             QTRY_VERIFY((dialog = chooser(QStringLiteral("folderPickerChooser"))) != nullptr);
             QTRY_VERIFY2(dialog->property("visible").toBool(), "the folder chooser never appeared");
@@ -113,10 +112,15 @@ private slots:
             QTRY_VERIFY(!chooser(QStringLiteral("folderPickerChooser")));
         }
         // A remembered folder that is gone: the home folder again.
-        DialogFolders::remember(QStringLiteral("/nonexistent/quonta-gone"), true);
-        QCOMPARE(DialogFolders::startFolder(), QDir::homePath());
-        DialogFolders::remember(picked.filePath(QStringLiteral("manifest.qimport")), false);
-        QCOMPARE(DialogFolders::startFolder(), picked.path());
+        const DialogFolders folders = m_dialogs.folders();
+        folders.remember(QStringLiteral("/nonexistent/quonta-gone"), true);
+        QCOMPARE(folders.startFolder(), QDir::homePath());
+        folders.remember(picked.filePath(QStringLiteral("manifest.qimport")), false);
+        QCOMPARE(folders.startFolder(), picked.path());
+        // A window without preferences starts at home and keeps nothing.
+        const DialogFolders none(nullptr);
+        none.remember(picked.path(), true);
+        QCOMPARE(none.startFolder(), QDir::homePath());
     }
 
     // A press that does not travel is a click; one that does hands the move to the window
@@ -246,10 +250,10 @@ private slots:
                                {QStringLiteral("initialValue"), QStringLiteral("a/b")},
                                {QStringLiteral("errorText"), QStringLiteral("Not that name.")}};
         bool done = false;
-        [](QVariantMap p, bool *d) -> QCoro::Task<void> {
-            co_await QmlDialog::show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), p);
+        [](DialogHost *dialogs, QVariantMap p, bool *d) -> QCoro::Task<void> {
+            co_await dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassInputDialog"), p);
             *d = true;
-        }(properties, &done);
+        }(&m_dialogs, properties, &done);
         QQuickItem *icon = nullptr;
         QTRY_VERIFY((icon = m_overlay->findChild<QQuickItem *>(QStringLiteral("titleIcon"))) != nullptr);
         const QFont font = icon->property("font").value<QFont>();

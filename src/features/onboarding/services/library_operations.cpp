@@ -1,7 +1,7 @@
 #include "services/library_operations.h"
 
 #include "app/shell/library_utils.h"
-#include "app/shell/shell.h"
+#include "core/library/library_controller.h"
 #include "core/app_settings/settings_repository.h"
 #include "core/services/security_scoped_access.h"
 #include "core/utils/app_exception.h"
@@ -23,7 +23,7 @@ QCoro::Task<QString> LibraryOperations::createNewLibrary(QString themeId, QStrin
 {
     const QString folderName = libraryFolderName(name);
     try {
-        const QString path = co_await GlobalSettingsRepository().createLibrary(parentDir, folderName);
+        const QString path = co_await GlobalSettingsRepository::createLibrary(parentDir, folderName);
         co_await SecurityScopedAccessService::ensureAccess(path);
         // The engine now has the new library open; the theme is read from it when it opens.
         co_await SettingsRepository().setSetting(QString::fromLatin1(ThemeSettingKeys::currentThemeId), themeId);
@@ -33,11 +33,13 @@ QCoro::Task<QString> LibraryOperations::createNewLibrary(QString themeId, QStrin
     }
 }
 
-QCoro::Task<void> LibraryOperations::loadExistingLibrary(QString path)
+QCoro::Task<void> LibraryOperations::loadExistingLibrary(QPointer<LibraryController> libraries, QString path)
 {
     try {
         co_await SecurityScopedAccessService::ensureAccess(path);
-        co_await Shell::instance()->openLibrary(path);
+        if (!libraries)
+            throw AppException(QStringLiteral("No library controller"));
+        co_await libraries->switchLibrary(path);
     } catch (const std::exception &e) {
         throw AppException(QStringLiteral("Failed to load library: ") + onboardingErrorText(e), failureCode(e));
     }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <exception>
+
+class LibraryController;
 
 class LibraryOperations {
 public:
@@ -12,8 +15,9 @@ public:
     // `parentDir`, stores `themeId` as the library's theme and returns the new library's path.
     // Fails with AppException "Failed to create library: …".
     static QCoro::Task<QString> createNewLibrary(QString themeId, QString name, QString parentDir);
-    // Opens the library folder at `path`. Fails with AppException "Failed to load library: …".
-    static QCoro::Task<void> loadExistingLibrary(QString path);
+    // Opens the library folder at `path` through the window's library switch (`libraries`).
+    // Fails with AppException "Failed to load library: …", also when there is no switch.
+    static QCoro::Task<void> loadExistingLibrary(QPointer<LibraryController> libraries, QString path);
 
     // The folder name the engine is asked for.
     static QString libraryFolderName(const QString &name);

@@ -3,6 +3,7 @@
 #include "api/eagle.h"
 #include "app/shell/library_picker_service.h"
 #include "app/shell/user_errors.h"
+#include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
@@ -35,6 +36,19 @@ const AppLocalizations &OnboardingStepController::texts() const
     return localization ? localization->current() : Localization::textsFor(this);
 }
 
+DialogHost *OnboardingStepController::dialogs() const
+{
+    return m_coordinator ? m_coordinator->dialogs() : nullptr;
+}
+
+QCoro::Task<std::optional<QString>> OnboardingStepController::chooseFolder(QString title) const
+{
+    const QPointer<DialogHost> host = dialogs();
+    if (!host)
+        co_return std::nullopt;
+    co_return co_await host->pickFolder(title);
+}
+
 void OnboardingStepController::setError(const QString &text)
 {
     m_error = text;
@@ -46,7 +60,7 @@ void OnboardingStepController::setError(const QString &text)
 QCoro::Task<void> CreateLibraryController::pickFolder()
 {
     QPointer<CreateLibraryController> self(this);
-    const std::optional<QString> folder = co_await FolderPicker::pick(texts().onboardingSelectParentFolder());
+    const std::optional<QString> folder = co_await chooseFolder(texts().onboardingSelectParentFolder());
     if (!self || !folder)
         co_return;
     m_parentFolder = *folder;
@@ -103,7 +117,8 @@ QCoro::Task<void> OpenLibraryController::pickFolder()
     QPointer<OpenLibraryController> self(this);
     std::optional<QString> chosen;
     try {
-        chosen = co_await QuontaLibraryPickerService::pickExistingLibraryPath(texts().libraryPickExistingTitle());
+        if (const QPointer<DialogHost> host = dialogs())
+            chosen = co_await QuontaLibraryPickerService::pickExistingLibraryPath(*host, texts().libraryPickExistingTitle());
     } catch (const std::exception &e) {
         if (self)
             setError(userErrorMessage(texts(), e, "The folder chooser failed"));
@@ -131,7 +146,7 @@ QCoro::Task<void> OpenLibraryController::loadLibrary(QString path)
     m_error.clear();
     emit changed();
     try {
-        co_await LibraryOperations::loadExistingLibrary(path);
+        co_await LibraryOperations::loadExistingLibrary(m_coordinator ? m_coordinator->libraries() : nullptr, path);
         if (!self || !m_coordinator)
             co_return;
         m_coordinator->librarySelection()->setPath(path);
@@ -186,8 +201,11 @@ QCoro::Task<void> MigrateLibraryController::importManifest()
     QPointer<MigrateLibraryController> self(this);
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), texts().onboardingSelectQimportFile());
+    const QPointer<DialogHost> host = dialogs();
+    if (!host)
+        co_return;
     const QString manifest =
-        (co_await choosePath(QStringLiteral("Quonta.Onboarding"), QStringLiteral("QimportFileDialog"), properties, false)).value_or(QString());
+        (co_await host->choosePath(QStringLiteral("Quonta.Onboarding"), QStringLiteral("QimportFileDialog"), properties, false)).value_or(QString());
     if (!self || manifest.isEmpty())
         co_return;
     setStep(MigrateStep::loading);
@@ -203,7 +221,7 @@ QCoro::Task<void> MigrateLibraryController::importManifest()
 QCoro::Task<void> MigrateLibraryController::importEagleLibrary()
 {
     QPointer<MigrateLibraryController> self(this);
-    const std::optional<QString> folder = co_await FolderPicker::pick(texts().onboardingSelectEagleFolder());
+    const std::optional<QString> folder = co_await chooseFolder(texts().onboardingSelectEagleFolder());
     if (!self || !folder)
         co_return;
     setStep(MigrateStep::loading);

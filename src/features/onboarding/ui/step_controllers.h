@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 #include "onboarding_coordinator.h"
 
 class AppLocalizations;
+class DialogHost;
 
 class OnboardingStepController : public QObject {
     Q_OBJECT
@@ -32,6 +34,10 @@ protected:
     void setError(const QString &text);
     // The window's language: the coordinator's.
     const AppLocalizations &texts() const;
+    // The window's dialogs: the coordinator's; null without one.
+    DialogHost *dialogs() const;
+    // The window's folder chooser titled `title`; nothing when cancelled or without dialogs.
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title) const;
 
     QPointer<OnboardingCoordinator> m_coordinator;
     QString m_error;
