@@ -3,6 +3,7 @@
 #include "core/app_settings/settings_repository.h"
 #include "core/tags/tag_details.h"
 #include "core/tags/tag_sections.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/color_resolver.h"
 #include "bridge/wait_for.h"
 #include "quonta_core/property_formatter.h"
@@ -229,6 +230,13 @@ private slots:
         store->setBool(PreferenceKeys::appInitialized, true);
         QVERIFY(QFile::exists(store->filePath() + QStringLiteral(".broken")));
         QCOMPARE(store->getBool(PreferenceKeys::appInitialized), std::optional<bool>(true));
+
+        // A window handed no store reads the defaults and refuses to write, without a file.
+        const GlobalSettingsRepository none(nullptr);
+        QCOMPARE(toString(quonta::waitFor(none.getDesktopClosePolicy())), toString(DesktopClosePolicy::keepRunningInBackground));
+        QCOMPARE(toString(quonta::waitFor(none.getLibraryOpenBehavior())), toString(LibraryOpenBehavior::ask));
+        QVERIFY_THROWS_EXCEPTION(AppException, quonta::waitFor(none.setLibraryOpenBehavior(LibraryOpenBehavior::newWindow)));
+        QVERIFY_THROWS_EXCEPTION(AppException, quonta::waitFor(none.setDesktopClosePolicy(DesktopClosePolicy::quitWhenFinalWindowCloses)));
     }
 };
 
