@@ -63,6 +63,7 @@ class AssetThumbnailTest : public QObject {
     QString m_libraryPath;
     quint16 m_port = 0;
     Asset m_jpeg;
+    Asset m_quadrants; // red, green, blue and white quarters
 
     QString preview(const Asset &asset, PreviewSize size) const { return assetPreviewFilePath(m_libraryPath, asset.id, size); }
 
@@ -80,6 +81,15 @@ private slots:
         QVERIFY(image.save(path));
         m_jpeg = quonta::waitFor(api::importAssets({path})).value(0);
         QVERIFY(!m_jpeg.id.isEmpty());
+        QImage quadrants(800, 600, QImage::Format_RGB32);
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::white};
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                quadrants.setPixelColor(x, y, colours[(y >= 300) * 2 + (x >= 400)]);
+        const QString quadrantsPath = m_files.filePath(QStringLiteral("quadrants.png"));
+        QVERIFY(quadrants.save(quadrantsPath));
+        m_quadrants = quonta::waitFor(api::importAssets({quadrantsPath})).value(0);
+        QVERIFY(!m_quadrants.id.isEmpty());
     }
 
     // The order of the candidates, each once and only when usable.
@@ -380,7 +390,7 @@ private slots:
         RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
         QTRY_VERIFY(!RuntimeScope::of(scope).libraryPathSyncProvider()->state().value_or(QString()).isEmpty());
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Quonta.Widgets\nWindow {\n width: 1000; height: 440; visible: true; color: '#202124'\n"
+        component.setData("import QtQuick\nimport Quonta.Widgets\nWindow {\n width: 1000; height: 640; visible: true; color: '#202124'\n"
                           " Grid { objectName: 'grid'; x: 20; y: 20; columns: 4; spacing: 20 }\n}\n",
                           QUrl(QStringLiteral("qrc:/test/Shots.qml")));
         std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
@@ -417,6 +427,42 @@ private slots:
         QDir().mkpath(dir);
         const QImage shot = window->grabWindow();
         QVERIFY(shot.save(dir + QStringLiteral("/kinds.png")));
+        // A triangle of the picture's lower right quarter and its upper right neighbour (a region
+        // cut live), beside a rectangle: drawn only where the scene graph runs shaders.
+        QQmlComponent regionView(&engine);
+        regionView.setData("import QtQuick\nimport Quonta.Widgets\nRegionThumbnail { width: 220; height: 180 }\n",
+                           QUrl(QStringLiteral("qrc:/test/Region.qml")));
+        const QList<SpatialSelectionGeometry> regions = {SpatialSelectionGeometry::polygon({{0.5, 0}, {1, 1}, {0.5, 1}}),
+                                                         SpatialSelectionGeometry::rectangle(0.25, 0.25, 0.5, 0.5)};
+        for (const SpatialSelectionGeometry &g : regions) {
+            auto *item = qobject_cast<QQuickItem *>(regionView.create());
+            QVERIFY2(item, qPrintable(regionView.errorString()));
+            item->setParentItem(grid);
+            item->setParent(grid);
+            auto *layout = new RegionThumbnailGeometry(item);
+            layout->setAssetWidth(800);
+            layout->setAssetHeight(600);
+            layout->setGeometry(g);
+            auto *sources = new AssetThumbnailSources(item);
+            sources->setCache(&cache);
+            sources->setPreviewSizeName(QStringLiteral("large"));
+            sources->setAllowOriginal(true);
+            sources->setScope(&scope);
+            sources->setAsset(m_quadrants);
+            item->setProperty("geometry", QVariant::fromValue(layout));
+            item->setProperty("sources", QVariant::fromValue(sources));
+        }
+        QTest::qWait(500);
+        const QImage regionShot = window->grabWindow();
+        QVERIFY(regionShot.save(dir + QStringLiteral("/regions.png")));
+        if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+            // The triangle (120 x 180, centred): green in its upper part, the window's colour right
+            // of its diagonal.
+            const QColor green = regionShot.pixelColor(20 + 50 + 20, 420 + 60);
+            QVERIFY2(green.green() > 200 && green.red() < 60, qPrintable(green.name()));
+            const QColor cut = regionShot.pixelColor(20 + 50 + 100, 420 + 40);
+            QCOMPARE(cut.name(), QColor(0x202124).name());
+        }
         // The photo shows its picture (teal), the tiles their gradients and the audio tile its pair.
         const QColor file = QImage(preview(m_jpeg, PreviewSize::small)).pixelColor(50, 50);
         const QColor shown = shot.pixelColor(130, 110);
