@@ -254,6 +254,7 @@ private slots:
         QTRY_COMPARE(choice->property("answers").toList().size(), 2);
         QCOMPARE(choice->property("answers").toList().last().toStringList(), QStringList{"deep"});
         QVERIFY(deep->property("selected").toBool());
+        m_stage.shoot(QStringLiteral("segmented-choice"));
     }
 
     void reorderByTheHandle_data()
