@@ -8,7 +8,6 @@
 
 Shell::Shell(QObject *parent)
     : QObject(parent)
-    , m_actions(new ShellActions(this, this))
 {
 }
 

@@ -1,5 +1,5 @@
 // The objects of one window that its shell views reach: the window's scope, the root, the
-// library start, the library switch and flows, the router, the dialogs and the shortcut actions.
+// library start, the library switch and flows, the router and the dialogs.
 // The window's composition root (start-up, or a test) makes one and hands it to the window's QML
 // engine before the first view loads; the QML singleton is a facade over it.
 #pragma once
@@ -7,7 +7,6 @@
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/library_actions.h"
 #include "app/shell/library_start.h"
-#include "app/shell/shell_hooks.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/qml_facade.h"
@@ -28,7 +27,6 @@ class Shell : public QObject {
     Q_PROPERTY(AppScope *scope READ scope NOTIFY changed)
     Q_PROPERTY(AppInitializationController *root READ root NOTIFY changed)
     Q_PROPERTY(LibraryStart *libraryStart READ libraryStart NOTIFY changed)
-    Q_PROPERTY(ShellActions *actions READ actions CONSTANT)
 
 public:
     // No default arguments: QML then takes the window's instance from create() instead of
@@ -43,7 +41,6 @@ public:
     AppScope *scope() const { return m_scope; }
     AppInitializationController *root() const { return m_root; }
     LibraryStart *libraryStart() const { return m_libraryStart; }
-    ShellActions *actions() const { return m_actions; }
 
     void setScope(AppScope *scope);
     void setRoot(AppInitializationController *root);
@@ -71,7 +68,6 @@ private:
     QPointer<AppScope> m_scope;
     QPointer<AppInitializationController> m_root;
     QPointer<LibraryStart> m_libraryStart;
-    ShellActions *m_actions;
     QPointer<LibraryController> m_libraryController;
     QPointer<LibraryActions> m_libraryActions;
     QPointer<AppRouter> m_router;

@@ -4,7 +4,6 @@
 #include "app/shell/first_launch.h"
 #include "app/shell/library_start.h"
 #include "app/shell/library_utils.h"
-#include "app/shell/shell_hooks.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/app_settings/settings_repository.h"
