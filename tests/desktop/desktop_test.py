@@ -678,11 +678,18 @@ class Flow:
                 if os.path.isdir(second_path):
                     raise StepFailed("%s was created but the window did not switch to it: %s" % (second_path, e))
                 raise
-            self.wait_screen("the main window after the switch", lambda img: self.main_window_marks(img, win))
-            # The picker in the title bar names the new library: its label changed.
+            # The picker in the title bar names the new library: its label changes. The window's
+            # title and the label follow the switch separately, so the label is waited for.
             label = (win.x + win.w - 3 * 46 - 8 - 300, win.y, 300, 40)
-            changed, _ = pixels.difference(state["main1"], self.last, label, step=1)
-            if changed < 0.01:
+
+            def renamed(img):
+                if not self.main_window_marks(img, win):
+                    return None
+                changed, _ = pixels.difference(state["main1"], img, label, step=1)
+                return changed if changed >= 0.01 else None
+            try:
+                changed = self.wait_screen("the title bar's library label naming the new library", renamed)
+            except StepFailed:
                 raise StepFailed("the title bar's library label did not change")
             if not os.path.isdir(second_path):
                 raise StepFailed("the library folder %s was not made" % second_path)
