@@ -1,17 +1,13 @@
 #include "core/shortcuts/key_layer.h"
 
+#include "core/commands/quonta_command.h"
 #include "core/utils/app_exception.h"
-#include "core/utils/qml_facade.h"
 #include "localization/localization.h"
-#include "widgets/quonta_snack_bar.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
-
-Q_LOGGING_CATEGORY(lcKeyLayer, "quonta.shortcuts")
 
 // ---- KeyLayer
 
@@ -142,8 +138,6 @@ void KeyLayerFilter::run(const Resolution &resolution)
         failure = QStringLiteral("Unknown error");
     }
     // A failing action never ends the process: it is logged and shown, and the window goes on.
-    qCWarning(lcKeyLayer).noquote() << "[Commands]" << intentName(*resolution.intent) << "failed:" << failure;
-    QObject *context = resolution.focus;
-    if (auto *snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(context)))
-        snackBar->showMessage(fillMessage(Localization::textsFor(context).shortcutFailed(), {{QStringLiteral("error"), failure}}));
+    reportCommandFailure(resolution.focus, intentName(*resolution.intent), failure,
+                         Localization::textsFor(resolution.focus).shortcutFailed());
 }

@@ -1,0 +1,42 @@
+#include "core/commands/quonta_command.h"
+
+#include "core/utils/app_exception.h"
+#include "core/utils/qml_facade.h"
+#include "localization/localization.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlEngine>
+
+Q_LOGGING_CATEGORY(lcCommands, "quonta.commands")
+
+void reportCommandFailure(const QObject *context, const QString &what, const QString &error, const QString &message)
+{
+    qCWarning(lcCommands).noquote() << "[Commands]" << what << "failed:" << error;
+    if (!context)
+        return;
+    if (auto *snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(context)))
+        snackBar->showMessage(fillMessage(message, {{QStringLiteral("error"), error}}));
+}
+
+QCoro::Task<void> QuontaCommandDescriptor::execute(const QObject *context) const
+{
+    if (!canExecute())
+        co_return;
+    // The descriptor may go with the list that held it while the action runs: keep copies.
+    const Action action = this->action;
+    const QString id = this->id.value;
+    QPointer<const QObject> where(context);
+    QString failure;
+    try {
+        co_await action();
+        co_return;
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    // An action's failure ends here, with the user told; the window and the palette go on.
+    reportCommandFailure(where, id, failure, Localization::textsFor(where).commandFailed());
+}
