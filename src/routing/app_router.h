@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "core/workspace/desktop_workspace.h"
 #include "core/utils/qml_facade.h"
 
 #include <QCoroTask>
@@ -17,14 +18,6 @@
 
 class QJSEngine;
 class QQmlEngine;
-
-namespace DesktopWorkspaceNs {
-Q_NAMESPACE
-QML_NAMED_ELEMENT(DesktopWorkspace)
-enum class DesktopWorkspace { library, create, automations, extensions };
-Q_ENUM_NS(DesktopWorkspace)
-} // namespace DesktopWorkspaceNs
-using DesktopWorkspaceNs::DesktopWorkspace;
 
 // Which release-gated workspaces the open library shows.
 struct DesktopReleaseFeatureVisibility {

@@ -17,6 +17,7 @@
 #include "core/selection/selection_scope.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tag_editing_scope.h"
+#include "core/workspace/desktop_workspace.h"
 
 #include <QLoggingCategory>
 
@@ -33,6 +34,7 @@ AppScope::AppScope(std::shared_ptr<PreferencesStore> preferences, QObject *paren
     new RuntimeScope(*this);
     new AppSettingsScope(*this, std::move(preferences));
     new TagEditingScope(*this);
+    new WorkspaceScope(*this);
     replaceLibraryScope();
 
     m_mainFilters = new FilterListModel(this);
@@ -106,6 +108,8 @@ GridZoomInteraction *AppScope::gridZoomInteraction() const
 {
     return CenterPanelScope::of(const_cast<AppScope &>(*this)).gridZoomInteractionProvider();
 }
+
+DesktopWorkspaceNotifier *AppScope::desktopWorkspace() const { return WorkspaceScope::of(*this).desktopWorkspaceProvider(); }
 
 QString AppScope::libraryPath() const
 {

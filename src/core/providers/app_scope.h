@@ -1,7 +1,7 @@
 // All shared state of one window process. Start-up creates one; every test creates its own.
 // The state itself lives in small domain scopes, each reached through its own `of(scope)`:
 // window state is a direct child of this scope (NavigationScope, SelectionScope, GridScope,
-// RuntimeScope, AppSettingsScope, SmartFoldersScope, TagEditingScope, SettingsScope), the open
+// RuntimeScope, AppSettingsScope, SmartFoldersScope, TagEditingScope, WorkspaceScope, SettingsScope), the open
 // library's data a child of the LibraryScope a switch replaces (FoldersScope, FilterListsScope,
 // TagsScope, AssetsScope). The scope itself holds the switch and what QML reads.
 #pragma once
@@ -28,6 +28,7 @@ class LocalServerState;
 class PreferencesStore;
 class SearchQuery;
 class SelectedAsset;
+class DesktopWorkspaceNotifier;
 
 Q_MOC_INCLUDE("core/navigation/filter_history.h")
 Q_MOC_INCLUDE("core/navigation/current_filter_notifier.h")
@@ -36,6 +37,7 @@ Q_MOC_INCLUDE("core/selection/selection_providers.h")
 Q_MOC_INCLUDE("core/runtime/runtime_context.h")
 Q_MOC_INCLUDE("core/folders/folder_unlock_state.h")
 Q_MOC_INCLUDE("core/center_panel/center_control.h")
+Q_MOC_INCLUDE("core/workspace/desktop_workspace.h")
 
 class AppScope : public QObject {
     Q_OBJECT
@@ -58,6 +60,8 @@ class AppScope : public QObject {
     // The open library's sort, layout and zoom; a switch replaces the object.
     Q_PROPERTY(CenterControl *centerControl READ centerControl NOTIFY centerControlChanged)
     Q_PROPERTY(GridZoomInteraction *gridZoomInteraction READ gridZoomInteraction CONSTANT)
+    // The workspace the window shows.
+    Q_PROPERTY(DesktopWorkspaceNotifier *desktopWorkspace READ desktopWorkspace CONSTANT)
     // The lists: they follow the open library across switches (same model, new rows).
     Q_PROPERTY(FilterListModel *mainFilters READ mainFilters CONSTANT)
     Q_PROPERTY(FilterListModel *tagFilters READ tagFilters CONSTANT)
@@ -96,6 +100,7 @@ public:
     FolderUnlockState *folderUnlockState() const;
     CenterControl *centerControl() const;
     GridZoomInteraction *gridZoomInteraction() const;
+    DesktopWorkspaceNotifier *desktopWorkspace() const;
     // Each list starts following its provider when first read.
     FilterListModel *mainFilters() const;
     FilterListModel *tagFilters() const;
