@@ -7,6 +7,7 @@
 #include "core/selection/selection_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
+#include "core/workspace/desktop_workspace.h"
 #include "features/command_palette/logic/command_registry.h"
 #include "features/command_palette/logic/command_search.h"
 #include "localization/localization.h"
@@ -363,10 +364,11 @@ private slots:
                                          [](const auto &c) { return c.id.value == QStringLiteral("navigation.create.open"); });
         QVERIFY(create != commands.end());
         quonta::waitFor(create->execute(&window));
-        QCOMPARE(f.router.location(), AppRouter::kHome); // not before the frame
+        // The workspace switches at once; the route not before the frame.
+        QCOMPARE(WorkspaceScope::of(f.scope).desktopWorkspaceProvider()->state(), DesktopWorkspace::create);
+        QCOMPARE(f.router.location(), AppRouter::kHome);
         window.update();
         QTRY_COMPARE_WITH_TIMEOUT(f.router.location(), AppRouter::kCreate, 5000);
-        QCOMPARE(f.router.workspace(), DesktopWorkspace::create);
 
         QVERIFY(!m_searchField.hasActiveFocus());
         quonta::waitFor(commands.last().execute(&window));
@@ -375,6 +377,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_searchField.hasActiveFocus(), 5000);
 
         quonta::waitFor(commands.first().execute(&window));
+        QCOMPARE(WorkspaceScope::of(f.scope).desktopWorkspaceProvider()->state(), DesktopWorkspace::library);
         window.update();
         QTRY_COMPARE_WITH_TIMEOUT(f.router.location(), AppRouter::kHome, 5000);
         m_searchField.setParentItem(nullptr);

@@ -3,6 +3,7 @@
 #include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
+#include "core/workspace/desktop_workspace.h"
 #include "routing/app_router.h"
 
 #include <QQuickItem>
@@ -60,9 +61,13 @@ QList<QuontaCommandDescriptor> QuontaCommandRegistry::build() const
     const QPointer<AppRouter> router(m_deps.router);
     const QPointer<QQuickWindow> window(m_deps.window);
 
-    // The route changes once the palette's frame is gone; the route sets the workspace.
-    const auto goTo = [router, window](QString path) -> QuontaCommandDescriptor::Action {
-        return [router, window, path] {
+    const QPointer<DesktopWorkspaceNotifier> workspace(WorkspaceScope::of(*m_deps.scope).desktopWorkspaceProvider());
+
+    // The workspace (when given) changes at once, the route once the palette's frame is gone.
+    const auto goTo = [router, window, workspace](QString path, std::optional<DesktopWorkspace> now) -> QuontaCommandDescriptor::Action {
+        return [router, window, workspace, path, now] {
+            if (now && workspace)
+                workspace->setState(*now);
             afterPalette(window, [router, path] {
                 if (router)
                     router->go(path);
@@ -74,22 +79,22 @@ QList<QuontaCommandDescriptor> QuontaCommandRegistry::build() const
     QList<QuontaCommandDescriptor> commands;
     commands.append(command("navigation.library.open", "Open Library", "Navigation", "Open the main Quonta library workspace.",
                             "photo_library_outlined", {QStringLiteral("home"), QStringLiteral("assets"), QStringLiteral("library")},
-                            std::nullopt, goTo(AppRouter::kHome)));
+                            std::nullopt, goTo(AppRouter::kHome, DesktopWorkspace::library)));
     if (flags.betaFeaturesEnabled)
         commands.append(command("navigation.create.open", "Open Create", "Navigation", "Open the Create workspace.",
                                 "dashboard_customize_outlined",
                                 {QStringLiteral("create"), QStringLiteral("board"), QStringLiteral("canvas"), QStringLiteral("compose")},
-                                std::nullopt, goTo(AppRouter::kCreate)));
+                                std::nullopt, goTo(AppRouter::kCreate, DesktopWorkspace::create)));
     if (flags.betaFeaturesEnabled && flags.automationsEnabled)
         commands.append(command("navigation.automations.open", "Open Automations", "Navigation", "Open the Automations workspace.",
                                 "auto_awesome_outlined",
                                 {QStringLiteral("automation"), QStringLiteral("workflow"), QStringLiteral("actions")}, std::nullopt,
-                                goTo(AppRouter::kAutomations)));
+                                goTo(AppRouter::kAutomations, DesktopWorkspace::automations)));
     if (flags.betaFeaturesEnabled && flags.developerModeEnabled)
         commands.append(command("navigation.extensions.open", "Open Extensions", "Navigation", "Open the Extensions workspace.",
                                 "extension_outlined",
                                 {QStringLiteral("plugins"), QStringLiteral("extensions"), QStringLiteral("developer")}, std::nullopt,
-                                goTo(AppRouter::kExtensions)));
+                                goTo(AppRouter::kExtensions, std::nullopt)));
     if (m_deps.searchField) {
         const std::function<QQuickItem *()> searchField = m_deps.searchField;
         commands.append(command("assets.search", "Search Library", "Assets", "Focus the global asset search field.", "search_rounded",
