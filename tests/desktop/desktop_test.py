@@ -21,6 +21,7 @@ Standard library only.
 
 import argparse
 import os
+import re
 import select
 import shutil
 import signal
@@ -181,6 +182,18 @@ class Desktop:
 
     def move(self, x, y):
         self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
+
+    def window_at(self, x, y):
+        """Of our windows, the top-most one that holds the point, by the window manager's
+        stacking order (bottom to top)."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False)
+        stacking = [str(int(h, 16)) for h in re.findall(r"0x[0-9a-fA-F]+", out)]
+        ours = {w.id: w for w in self.windows()}
+        for wid in reversed(stacking):
+            w = ours.get(wid)
+            if w is not None and w.x <= x < w.x + w.w and w.y <= y < w.y + w.h:
+                return wid
+        return None
 
     def key(self, *keys):
         for k in keys:
@@ -738,17 +751,29 @@ class Flow:
             return "windows %r" % names
 
         def closed():
-            for w in d.windows():
+            # The window manager or a window that has just opened may restack the windows after
+            # our raise, so the click goes to whichever of ours is really on top at the close
+            # button, and that is the window that must close.
+            for _ in range(len(d.windows()) + 1):
+                windows = d.windows()
+                if not windows:
+                    break
+                w = windows[0]
                 d.run(["xdotool", "windowactivate", "--sync", w.id], timeout=10, check=False)
                 d.run(["xdotool", "windowraise", w.id], check=False)
                 time.sleep(0.3)
                 # The close button: the right-most of the three 46 x 40 window buttons.
-                d.click(w.x + w.w - 23, w.y + 20)
+                point = (w.x + w.w - 23, w.y + 20)
+                by_id = {x.id: x for x in windows}
+                top = wait_until("one of our windows under the close button", 5,
+                                 lambda: (lambda wid: wid if wid in by_id else None)(d.window_at(*point)))
+                target = by_id[top]
+                d.click(*point)
                 try:
-                    wait_until("window %s to close" % w.name, EXIT_TIMEOUT,
-                               lambda: w.id not in [x.id for x in d.windows()])
+                    wait_until("window %s to close" % target.name, EXIT_TIMEOUT,
+                               lambda: target.id not in [x.id for x in d.windows()])
                 except StepFailed:
-                    raise StepFailed("clicking the close button of %r did not close it" % w.name)
+                    raise StepFailed("clicking the close button of %r did not close it" % target.name)
             try:
                 wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
             except StepFailed:
