@@ -3,6 +3,7 @@
 add_library(quonta_grid_layout STATIC
   logic/grid_geometry.cpp logic/grid_geometry.h
   logic/masonry_layout.cpp logic/masonry_layout.h
-  logic/justified_layout.cpp logic/justified_layout.h)
+  logic/justified_layout.cpp logic/justified_layout.h
+  logic/grid_view_key.cpp logic/grid_view_key.h)
 target_include_directories(quonta_grid_layout PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quonta_grid_layout PUBLIC quonta_client_core Qt6::Core)
