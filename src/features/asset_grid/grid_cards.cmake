@@ -1,0 +1,28 @@
+# The grid's cells, cards, headers and empty states (QML module Quonta.AssetGrid), with the C++
+# they stand on in cards/: their texts, the hover state, the card and social-toggle controllers.
+set(QUONTA_GRID_CARDS_QML)
+set(QUONTA_GRID_CARDS_QML_FILES)
+foreach(qml ${QUONTA_GRID_CARDS_QML})
+  # At the module's root, so the files see the module's own C++ types.
+  set_source_files_properties(qml/${qml}.qml PROPERTIES QT_RESOURCE_ALIAS ${qml}.qml)
+  list(APPEND QUONTA_GRID_CARDS_QML_FILES qml/${qml}.qml)
+endforeach()
+
+qt_add_qml_module(quonta_asset_grid
+  URI Quonta.AssetGrid
+  VERSION 1.0
+  STATIC
+  DEPENDENCIES QtQuick Quonta.Core
+  SOURCES
+    cards/card_texts.cpp cards/card_texts.h
+  QML_FILES ${QUONTA_GRID_CARDS_QML_FILES})
+
+target_include_directories(quonta_asset_grid
+  PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
+  PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/cards)
+target_link_libraries(quonta_asset_grid PUBLIC
+  quonta_client_core quonta_localization quonta_theme quonta_widgets quonta_icons
+  Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick QCoro6::Core)
+
+set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_TARGETS quonta_asset_grid quonta_asset_gridplugin)
+set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_PLUGINS Quonta_AssetGridPlugin)
