@@ -2,19 +2,27 @@
 
 namespace {
 
-bool hasNoLists(const std::optional<QStringList> &a, const std::optional<QStringList> &b,
-                const std::optional<QStringList> &c)
+void addAll(QStringList &to, const std::optional<QStringList> &from)
 {
-    return !a && !b && !c;
+    if (from)
+        to += *from;
 }
 
-QStringList resolved(const QStringList &ids, const QHash<QString, QString> &names)
+void resolveNames(QStringList &entries, const QHash<QString, QString> &names)
 {
-    QStringList out;
-    out.reserve(ids.size());
-    for (const QString &id : ids)
-        out.append(names.value(id, id));
-    return out;
+    for (QString &entry : entries)
+        entry = names.value(entry, entry);
+}
+
+std::optional<AssetShape> shapeNamed(const QString &value)
+{
+    if (value == QLatin1String("Horizontal"))
+        return AssetShape::horizontal;
+    if (value == QLatin1String("Vertical"))
+        return AssetShape::vertical;
+    if (value == QLatin1String("Square"))
+        return AssetShape::square;
+    return std::nullopt;
 }
 
 } // namespace
@@ -26,38 +34,31 @@ FilterCriteria FilterCriteria::fromChips(const QList<ActiveCenterFilter> &chips,
     for (const ActiveCenterFilter &chip : chips) {
         const QString &t = chip.type;
         if (t == QLatin1String("color")) {
-            if (chip.colors)
+            if (chip.colors && !chip.colors->isEmpty())
                 c.colors += *chip.colors;
             else if (chip.value.startsWith(QLatin1Char('#')))
                 c.colors.append(chip.value);
-        } else if (t == QLatin1String("tag")) {
-            if (hasNoLists(chip.anyTagIds, chip.allTagIds, chip.excludeTagIds)) {
-                if (!chip.value.isEmpty())
-                    c.anyTags.append(tagNames.value(chip.value, chip.value));
-            } else {
-                c.anyTags += resolved(chip.anyTagIds.value_or(QStringList()), tagNames);
-                c.allTags += resolved(chip.allTagIds.value_or(QStringList()), tagNames);
-                c.excludeTags += resolved(chip.excludeTagIds.value_or(QStringList()), tagNames);
-            }
-        } else if (t == QLatin1String("folder")) {
-            if (hasNoLists(chip.anyFolderIds, chip.allFolderIds, chip.excludeFolderIds)) {
-                if (!chip.value.isEmpty()) {
-                    c.folderIds.append(chip.value);
-                    c.anyFolderIds.append(chip.value);
-                }
-            } else {
-                c.anyFolderIds += chip.anyFolderIds.value_or(QStringList());
-                c.allFolderIds += chip.allFolderIds.value_or(QStringList());
-                c.excludeFolderIds += chip.excludeFolderIds.value_or(QStringList());
-            }
         } else if (t == QLatin1String("shape")) {
-            if (hasNoLists(chip.anyShapes, chip.allShapes, chip.excludeShapes)) {
-                if (!chip.value.isEmpty())
-                    c.shape = chip.value;
-            } else {
-                c.anyShapes += chip.anyShapes.value_or(QStringList());
-                c.allShapes += chip.allShapes.value_or(QStringList());
-                c.excludeShapes += chip.excludeShapes.value_or(QStringList());
+            if (const auto shape = shapeNamed(chip.value))
+                c.shape = shape;
+            addAll(c.anyShapes, chip.anyShapes);
+            addAll(c.allShapes, chip.allShapes);
+            addAll(c.excludeShapes, chip.excludeShapes);
+        } else if (t == QLatin1String("tag")) {
+            addAll(c.anyTags, chip.anyTagIds);
+            addAll(c.allTags, chip.allTagIds);
+            if (chip.excludeTagIds)
+                c.excludeTags += *chip.excludeTagIds;
+            else if (!chip.value.isEmpty())
+                c.anyTags.append(chip.value);
+        } else if (t == QLatin1String("folder")) {
+            addAll(c.anyFolderIds, chip.anyFolderIds);
+            addAll(c.allFolderIds, chip.allFolderIds);
+            if (chip.excludeFolderIds) {
+                c.excludeFolderIds += *chip.excludeFolderIds;
+            } else if (!chip.value.isEmpty()) {
+                c.folderIds.append(chip.value);
+                c.anyFolderIds.append(chip.value);
             }
         } else if (t == QLatin1String("rating")) {
             bool ok = false;
@@ -65,10 +66,10 @@ FilterCriteria FilterCriteria::fromChips(const QList<ActiveCenterFilter> &chips,
             c.rating = ok ? std::optional<int>(rating) : std::nullopt;
             c.ratingMode = chip.mode.value_or(QStringLiteral("min"));
         } else if (t == QLatin1String("type")) {
-            c.includeMimeTypes += chip.includeMimeTypes.value_or(QStringList());
-            c.excludeMimeTypes += chip.excludeMimeTypes.value_or(QStringList());
-            c.includeExtensions += chip.includeExtensions.value_or(QStringList());
-            c.excludeExtensions += chip.excludeExtensions.value_or(QStringList());
+            addAll(c.includeMimeTypes, chip.includeMimeTypes);
+            addAll(c.excludeMimeTypes, chip.excludeMimeTypes);
+            addAll(c.includeExtensions, chip.includeExtensions);
+            addAll(c.excludeExtensions, chip.excludeExtensions);
         } else if (t == QLatin1String("Dimensions") && !dimensions) {
             dimensions = true;
             c.minWidth = chip.minWidth;
@@ -99,7 +100,16 @@ FilterCriteria FilterCriteria::fromChips(const QList<ActiveCenterFilter> &chips,
             c.favorite = chip.value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         }
     }
+    // Resolved after the walk, so an id in any tag list reads as the name it is matched by.
+    resolveNames(c.anyTags, tagNames);
+    resolveNames(c.allTags, tagNames);
+    resolveNames(c.excludeTags, tagNames);
     return c;
+}
+
+bool FilterCriteria::ratingNarrows() const
+{
+    return rating || ratingMode == QLatin1String("rated") || ratingMode == QLatin1String("unrated");
 }
 
 bool FilterCriteria::hasActiveFilters() const
@@ -110,7 +120,7 @@ bool FilterCriteria::hasActiveFilters() const
         if (!list->isEmpty())
             return true;
     }
-    return shape || rating || minWidth || maxWidth || minHeight || maxHeight || minDuration || maxDuration || minFileSize
-        || maxFileSize || dateAddedFrom || dateAddedTo || dateModifiedFrom || dateModifiedTo || favorite
+    return shape || ratingNarrows() || minWidth || maxWidth || minHeight || maxHeight || minDuration || maxDuration
+        || minFileSize || maxFileSize || dateAddedFrom || dateAddedTo || dateModifiedFrom || dateModifiedTo || favorite
         || (descriptionQuery && !descriptionQuery->isEmpty());
 }

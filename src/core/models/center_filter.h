@@ -52,15 +52,19 @@ struct ActiveCenterFilter {
     bool operator==(const ActiveCenterFilter &) const = default;
 };
 
+// The shape a chip asks for by name ("Horizontal", "Vertical", "Square").
+enum class AssetShape { horizontal, vertical, square };
+
 struct FilterCriteria {
     QStringList colors;
     QStringList anyTags;
     QStringList allTags;
     QStringList excludeTags;
     QStringList folderIds;
-    std::optional<QString> shape;
+    std::optional<AssetShape> shape;
     std::optional<int> rating;
-    std::optional<QString> ratingMode;
+    // "min", "exact", "gt", "lt", "max", "neq", "rated" or "unrated".
+    QString ratingMode = QStringLiteral("min");
     QStringList includeMimeTypes;
     QStringList excludeMimeTypes;
     QStringList includeExtensions;
@@ -87,9 +91,14 @@ struct FilterCriteria {
     std::optional<bool> descriptionExact;
     std::optional<bool> favorite;
 
-    // Flattens the chips; tag ids become tag names where `tagNames` knows them.
+    // The one flattening of the chips: each list chip adds its lists, a chip without an excluded
+    // list adds its value too; the first dimension, duration, size, date, description and
+    // favourite chip counts. Tag ids become tag names where `tagNames` knows them.
     static FilterCriteria fromChips(const QList<ActiveCenterFilter> &chips, const QHash<QString, QString> &tagNames);
+    // "rated" and "unrated" narrow without a star count, so they count on their own; the other
+    // modes only with one.
     bool hasActiveFilters() const;
+    bool ratingNarrows() const;
 
     bool operator==(const FilterCriteria &) const = default;
 };

@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(c.folderIds, QStringList{QStringLiteral("f1")});
         QCOMPARE(c.anyFolderIds, QStringList{QStringLiteral("f1")});
         QCOMPARE(c.rating, std::nullopt);
-        QCOMPARE(c.ratingMode, std::optional<QString>(QStringLiteral("min")));
+        QCOMPARE(c.ratingMode, QStringLiteral("min"));
         QCOMPARE(c.favorite, std::optional<bool>(true));
         QCOMPARE(c.descriptionQuery, std::optional<QString>(QStringLiteral("first")));
         QCOMPARE(c.colors, QStringList{QStringLiteral("#FF0000")});

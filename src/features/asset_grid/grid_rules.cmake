@@ -1,0 +1,7 @@
+# The grid's rules without a view: the chips' criteria, the display order, the selection's
+# click mapping and the shared helpers (missing assets, palettes, folder opening).
+add_library(quonta_grid_rules STATIC
+  logic/grid_criteria.cpp logic/grid_criteria.h
+  logic/grid_ordering.cpp logic/grid_ordering.h)
+target_include_directories(quonta_grid_rules PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(quonta_grid_rules PUBLIC quonta_client_core Qt6::Core QCoro6::Core)

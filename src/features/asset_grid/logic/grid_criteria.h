@@ -1,0 +1,32 @@
+// The client-side criteria of the center filter chips: built from the chips with the library's
+// tag names, and the per-asset test the grid narrows an engine reply with.
+#pragma once
+
+#include "core/models/center_filter.h"
+#include "engine_types.h"
+
+#include <QList>
+#include <QString>
+
+class AppScope;
+
+namespace GridCriteria {
+
+// The chips flattened, tag ids read as the names of the library's tags (ids stay while the tag
+// list has not loaded). Reads the tag list, does not watch it.
+FilterCriteria build(const QList<ActiveCenterFilter> &chips, const AppScope &scope);
+FilterCriteria buildWithTags(const QList<ActiveCenterFilter> &chips, const QList<Tag> &tags);
+
+// Smart-folder and tag-group views narrow by shape chips only: every "shape" chip's value as one
+// of the accepted shapes. Absent when there is no shape chip.
+std::optional<FilterCriteria> shapeOnly(const QList<ActiveCenterFilter> &chips);
+
+} // namespace GridCriteria
+
+// The assets that pass, in their order; the list itself when the criteria narrow nothing.
+QList<Asset> applyFilterCriteria(const QList<Asset> &assets, const FilterCriteria &criteria);
+bool passesFilterCriteria(const Asset &asset, const FilterCriteria &criteria);
+
+// "Horizontal", "Vertical", "Square" or an aspect ratio "a:b" (within 0.05); anything else, or
+// an asset without both sides, does not match.
+bool checkShapeString(const Asset &asset, const QString &shape);
