@@ -1,5 +1,6 @@
 #include "core/grid/grid_scope.h"
 
+#include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
 #include "core/grid/media_versions.h"
 #include "core/providers/app_scope.h"

@@ -147,13 +147,3 @@ void AssetGridNotifier::refreshAfterFolderAssignment(bool changesVisibility)
 }
 
 void AssetGridNotifier::invalidateOtherGridCaches() {}
-
-// ---- GridSelectionNotifier
-
-void GridSelectionNotifier::setSelection(QSet<QString> ids)
-{
-    if (ids == m_selected)
-        return;
-    m_selected = std::move(ids);
-    emit stateChanged();
-}

@@ -63,22 +63,3 @@ private:
     AssetGridState m_state;
     int m_reloadCount = 0;
 };
-
-// The grid's multi-selection of asset ids.
-class GridSelectionNotifier : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY stateChanged)
-
-public:
-    using QObject::QObject;
-    const QSet<QString> &state() const { return m_selected; }
-    int count() const { return int(m_selected.size()); }
-    void setSelection(QSet<QString> ids);
-    void deselectAll() { setSelection({}); }
-
-signals:
-    void stateChanged();
-
-private:
-    QSet<QString> m_selected;
-};

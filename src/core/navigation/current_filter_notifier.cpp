@@ -2,6 +2,7 @@
 
 #include "core/providers/app_scope.h"
 #include "core/navigation/filter_history.h"
+#include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/navigation/tag_view_state.h"

@@ -6,6 +6,7 @@
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
+#include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/utils/asset_filter_ext.h"
