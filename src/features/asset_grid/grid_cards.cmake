@@ -1,6 +1,7 @@
 # The grid's cells, cards, headers and empty states (QML module Quonta.AssetGrid), with the C++
 # they stand on in cards/: their texts, the hover state, the card and social-toggle controllers.
-set(QUONTA_GRID_CARDS_QML)
+set(QUONTA_GRID_CARDS_QML
+  HoverableAssetCard HoverableListItem)
 set(QUONTA_GRID_CARDS_QML_FILES)
 foreach(qml ${QUONTA_GRID_CARDS_QML})
   # At the module's root, so the files see the module's own C++ types.
@@ -15,6 +16,9 @@ qt_add_qml_module(quonta_asset_grid
   DEPENDENCIES QtQuick Quonta.Core
   SOURCES
     cards/card_texts.cpp cards/card_texts.h
+    cards/asset_hover_provider.cpp cards/asset_hover_provider.h
+    cards/hoverable_card_state.cpp cards/hoverable_card_state.h
+    cards/card_glow.cpp cards/card_glow.h
   QML_FILES ${QUONTA_GRID_CARDS_QML_FILES})
 
 target_include_directories(quonta_asset_grid

@@ -37,6 +37,11 @@ QtObject {
     readonly property color dangerStrong: "#E53935"
     readonly property color dangerText: "#D32F2F"
     readonly property color success: "#4CAF50"
+    // The grid's cards: the hover outline (Material blue 500), the missing-file mark and the
+    // favourite heart (red accent), the tag header's star and the fast-encryption lock (amber).
+    readonly property color cardHoverBlue: "#2196F3"
+    readonly property color redAccent: "#FF5252"
+    readonly property color amber: "#FFC107"
     readonly property color windowClose: "#E81123"
     readonly property color importManifest: "#FFB300"
     readonly property color importOtherApp: "#42A5F5"

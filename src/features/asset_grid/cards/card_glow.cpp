@@ -1,0 +1,132 @@
+#include "card_glow.h"
+
+#include <QImage>
+#include <QQuickWindow>
+#include <QSGNinePatchNode>
+#include <QSGTexture>
+#include <cmath>
+#include <QPointer>
+
+namespace {
+
+// Holds the nine-patch and the texture it draws, so the texture goes with the node on the
+// thread that renders. The scene graph may have taken the texture down first when the window
+// closes: it is only deleted while it still exists.
+class GlowNode : public QSGNode {
+public:
+    ~GlowNode() override { setTexture(nullptr); }
+    void setTexture(QSGTexture *next)
+    {
+        if (texture)
+            delete texture.data();
+        texture = next;
+    }
+    QSGNinePatchNode *patch = nullptr;
+    QPointer<QSGTexture> texture;
+    int border = 0;
+};
+
+} // namespace
+
+CardGlow::CardGlow(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void CardGlow::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_imageDirty = true;
+    update();
+    emit appearanceChanged();
+}
+
+void CardGlow::setBlur(qreal blur)
+{
+    blur = qMax<qreal>(0, blur);
+    if (qFuzzyCompare(blur + 1, m_blur + 1))
+        return;
+    m_blur = blur;
+    m_imageDirty = true;
+    update();
+    emit appearanceChanged();
+}
+
+void CardGlow::setRadius(qreal radius)
+{
+    radius = qMax<qreal>(0, radius);
+    if (qFuzzyCompare(radius + 1, m_radius + 1))
+        return;
+    m_radius = radius;
+    m_imageDirty = true;
+    update();
+    emit appearanceChanged();
+}
+
+qreal CardGlow::margin() const
+{
+    return std::ceil(m_blur) + 2;
+}
+
+QImage CardGlow::glowImage(const QColor &color, qreal blur, qreal radius)
+{
+    const int m = int(std::ceil(blur)) + 2;
+    const int r = int(std::ceil(radius));
+    const int size = 2 * m + 2 * r + 1;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    // A box blur radius is twice the gaussian's sigma, as in a CSS box shadow.
+    const double sigma = qMax(0.5, blur / 2.0);
+    const double lo = m, hi = m + 2 * r + 1; // the box's edges in the picture
+    const double rr = radius;
+    for (int y = 0; y < size; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            // Signed distance to the rounded box: negative inside.
+            const double cx = qBound(lo + rr, px, hi - rr);
+            const double cy = qBound(lo + rr, py, hi - rr);
+            const double dx = px - cx, dy = py - cy;
+            const double d = std::sqrt(dx * dx + dy * dy) - rr;
+            const double a = 0.5 * std::erfc(d / (sigma * std::sqrt(2.0)));
+            const double alpha = color.alphaF() * qBound(0.0, a, 1.0);
+            line[x] = qRgba(int(std::lround(color.redF() * alpha * 255)), int(std::lround(color.greenF() * alpha * 255)),
+                            int(std::lround(color.blueF() * alpha * 255)), int(std::lround(alpha * 255)));
+        }
+    }
+    return image;
+}
+
+QSGNode *CardGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<GlowNode *>(old);
+    if (width() <= 0 || height() <= 0 || m_color.alpha() == 0) {
+        delete node;
+        m_imageDirty = true;
+        return nullptr;
+    }
+    if (!node) {
+        node = new GlowNode;
+        node->patch = window()->createNinePatchNode();
+        node->patch->setFlag(QSGNode::OwnedByParent, true);
+        node->appendChildNode(node->patch);
+        m_imageDirty = true;
+    }
+    if (m_imageDirty) {
+        const QImage image = glowImage(m_color, m_blur, m_radius);
+        node->setTexture(window()->createTextureFromImage(image));
+        node->texture->setFiltering(QSGTexture::Linear);
+        node->border = int(std::ceil(m_blur)) + 2 + int(std::ceil(m_radius));
+        node->patch->setTexture(node->texture.data());
+        m_imageDirty = false;
+    }
+    // Corners never larger than half the item: a small item still shows a closed shadow.
+    const qreal b = qMin<qreal>(node->border, qMin(width(), height()) / 2);
+    node->patch->setBounds(QRectF(0, 0, width(), height()));
+    node->patch->setPadding(b, b, b, b);
+    node->patch->setDevicePixelRatio(1);
+    node->patch->update();
+    return node;
+}
