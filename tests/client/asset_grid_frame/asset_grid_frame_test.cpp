@@ -1,0 +1,96 @@
+#include "features/asset_grid/logic/asset_grid_frame.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(AssetGridBodyInputs)
+
+class AssetGridFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void body_data()
+    {
+        QTest::addColumn<AssetGridBodyInputs>("in");
+        QTest::addColumn<int>("body");
+        auto row = [](const char *name, AssetGridBodyInputs in, AssetGridBody body) {
+            QTest::newRow(name) << in << int(body);
+        };
+        // isLoading, list, error, current, locked, subfolders, assets
+        row("first load", {true, false, false, true, false, false, false}, AssetGridBody::Progress);
+        row("reload keeps the assets", {true, true, false, true, false, false, true}, AssetGridBody::Content);
+        row("error with assets still held", {false, true, true, true, false, false, true}, AssetGridBody::Error);
+        row("state of the previous view", {false, true, false, false, false, false, true}, AssetGridBody::Progress);
+        row("locked folder with assets held", {false, true, false, true, true, false, true}, AssetGridBody::Locked);
+        row("sub-folders and no assets", {false, true, false, true, false, true, false}, AssetGridBody::Content);
+        row("neither", {false, true, false, true, false, false, false}, AssetGridBody::Empty);
+        row("assets", {false, true, false, true, false, false, true}, AssetGridBody::Content);
+    }
+    void body()
+    {
+        QFETCH(AssetGridBodyInputs, in);
+        QFETCH(int, body);
+        QCOMPARE(int(chooseAssetGridBody(in)), body);
+    }
+
+    void stateForCurrentView()
+    {
+        const AssetFilter all{AssetFilter_All{}};
+        const AssetFilter images{AssetFilter_Images{}};
+        QVERIFY(isGridStateForCurrentView(std::nullopt, QStringLiteral("x"), images, std::nullopt));
+        QVERIFY(isGridStateForCurrentView(all, std::nullopt, all, std::nullopt));
+        QVERIFY(isGridStateForCurrentView(all, QString(), all, std::nullopt));
+        QVERIFY(!isGridStateForCurrentView(all, std::nullopt, images, std::nullopt));
+        QVERIFY(!isGridStateForCurrentView(all, QStringLiteral("sea"), all, QStringLiteral("sun")));
+        QVERIFY(!isGridStateForCurrentView(all, std::nullopt, all, QStringLiteral("sun")));
+    }
+
+    // A burst of notches moves the zoom one step, once; the flag drops after the commit.
+    void wheelBurst_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("towards the user: smaller") << 0.45 << 120.0 << 0.40;
+        QTest::newRow("away: larger") << 0.45 << -120.0 << 0.50;
+        QTest::newRow("at the top stays") << 1.0 << -120.0 << 1.0;
+        QTest::newRow("at the bottom stays") << 0.0 << 120.0 << 0.0;
+    }
+    void wheelBurst()
+    {
+        QFETCH(double, zoom);
+        QFETCH(double, delta);
+        QFETCH(double, expected);
+        QList<double> commits;
+        QList<bool> flags;
+        GridWheelZoom wheel([&] { return zoom; }, [&](double z) { commits << z; }, [&](bool on) { flags << on; });
+        for (int i = 0; i < 5; ++i)
+            wheel.wheel(delta);
+        QVERIFY(wheel.pending().has_value());
+        QCOMPARE(*wheel.pending(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(commits.size(), 1, 5000);
+        QCOMPARE(commits.front(), expected);
+        QTRY_VERIFY_WITH_TIMEOUT(!flags.isEmpty() && !flags.back(), 5000);
+        QCOMPARE(commits.size(), 1);
+        QVERIFY(!wheel.pending());
+    }
+
+    void zeroDeltaDoesNothing()
+    {
+        int calls = 0;
+        GridWheelZoom wheel([] { return 0.5; }, [&](double) { ++calls; }, [&](bool) { ++calls; });
+        wheel.wheel(0);
+        QVERIFY(!wheel.pending());
+        QCOMPARE(calls, 0);
+    }
+
+    // Without a control yet the base is what the view shows, not a smaller guess.
+    void noControlStartsFromTheShownZoom()
+    {
+        GridWheelZoom wheel;
+        wheel.wheel(-120);
+        QCOMPARE(*wheel.pending(), 0.50);
+    }
+};
+
+QTEST_GUILESS_MAIN(AssetGridFrameTest)
+#include "asset_grid_frame_test.moc"
