@@ -16,6 +16,9 @@ GridScope::GridScope(AppScope &scope) : QObject(&scope)
 {
     setObjectName(QStringLiteral("grid"));
     m_selection = new GridSelectionNotifier(this);
+    m_selection->setObjectName(QStringLiteral("gridSelectionProvider"));
+    // Ids of the previous library must not stay selected: Delete and the menus act on them.
+    scope.onLibrarySwitch(this, [this] { m_selection->deselectAll(); });
     m_thumbnailVersion = new ThumbnailVersion(this);
     m_thumbnailVersion->setObjectName(QStringLiteral("thumbnailVersionProvider"));
     m_colorVersion = new ColorVersion(this);

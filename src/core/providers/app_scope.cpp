@@ -7,6 +7,7 @@
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
@@ -108,6 +109,8 @@ GridZoomInteraction *AppScope::gridZoomInteraction() const
 {
     return CenterPanelScope::of(const_cast<AppScope &>(*this)).gridZoomInteractionProvider();
 }
+
+GridSelectionNotifier *AppScope::gridSelection() const { return GridScope::of(*this).gridSelectionProvider(); }
 
 DesktopWorkspaceNotifier *AppScope::desktopWorkspace() const { return WorkspaceScope::of(*this).desktopWorkspaceProvider(); }
 

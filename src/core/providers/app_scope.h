@@ -23,6 +23,7 @@ class CurrentFilterNotifier;
 class FilterHistory;
 class FolderSelection;
 class FolderUnlockState;
+class GridSelectionNotifier;
 class GridZoomInteraction;
 class LocalServerState;
 class PreferencesStore;
@@ -38,6 +39,7 @@ Q_MOC_INCLUDE("core/runtime/runtime_context.h")
 Q_MOC_INCLUDE("core/folders/folder_unlock_state.h")
 Q_MOC_INCLUDE("core/center_panel/center_control.h")
 Q_MOC_INCLUDE("core/workspace/desktop_workspace.h")
+Q_MOC_INCLUDE("core/grid/grid_selection.h")
 
 class AppScope : public QObject {
     Q_OBJECT
@@ -60,6 +62,8 @@ class AppScope : public QObject {
     // The open library's sort, layout and zoom; a switch replaces the object.
     Q_PROPERTY(CenterControl *centerControl READ centerControl NOTIFY centerControlChanged)
     Q_PROPERTY(GridZoomInteraction *gridZoomInteraction READ gridZoomInteraction CONSTANT)
+    // The grid's selected cards; a card click goes through its `click`.
+    Q_PROPERTY(GridSelectionNotifier *gridSelection READ gridSelection CONSTANT)
     // The workspace the window shows.
     Q_PROPERTY(DesktopWorkspaceNotifier *desktopWorkspace READ desktopWorkspace CONSTANT)
     // The lists: they follow the open library across switches (same model, new rows).
@@ -100,6 +104,7 @@ public:
     FolderUnlockState *folderUnlockState() const;
     CenterControl *centerControl() const;
     GridZoomInteraction *gridZoomInteraction() const;
+    GridSelectionNotifier *gridSelection() const;
     DesktopWorkspaceNotifier *desktopWorkspace() const;
     // Each list starts following its provider when first read.
     FilterListModel *mainFilters() const;

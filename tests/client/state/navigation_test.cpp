@@ -256,7 +256,7 @@ private slots:
         AppScope scope;
         auto *filter = NavigationScope::of(scope).filterProvider();
         NavigationScope::of(scope).searchQueryProvider()->setState(QStringLiteral("cat"));
-        GridScope::of(scope).gridSelectionProvider()->setSelection({QStringLiteral("a1")});
+        GridScope::of(scope).gridSelectionProvider()->selectAll({QStringLiteral("a1")});
         const bool ok = arg.isEmpty() ? QMetaObject::invokeMethod(filter, method.toLatin1().constData())
                                       : QMetaObject::invokeMethod(filter, method.toLatin1().constData(), Q_ARG(QString, arg));
         QVERIFY(ok);
