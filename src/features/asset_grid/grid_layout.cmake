@@ -4,6 +4,8 @@ add_library(quonta_grid_layout STATIC
   logic/grid_geometry.cpp logic/grid_geometry.h
   logic/masonry_layout.cpp logic/masonry_layout.h
   logic/justified_layout.cpp logic/justified_layout.h
-  logic/grid_view_key.cpp logic/grid_view_key.h)
+  logic/grid_view_key.cpp logic/grid_view_key.h
+  logic/asset_item_registry.cpp logic/asset_item_registry.h
+  logic/marquee_selection.cpp logic/marquee_selection.h)
 target_include_directories(quonta_grid_layout PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quonta_grid_layout PUBLIC quonta_client_core Qt6::Core)
+target_link_libraries(quonta_grid_layout PUBLIC quonta_client_core Qt6::Core Qt6::Quick)
