@@ -1,7 +1,8 @@
 # The grid's cells, cards, headers and empty states (QML module Quonta.AssetGrid), with the C++
 # they stand on in cards/: their texts, the hover state, the card and social-toggle controllers.
 set(QUONTA_GRID_CARDS_QML
-  HoverableAssetCard HoverableListItem)
+  HoverableAssetCard HoverableListItem
+  AssetCard AssetGridItem ListAssetCard CardPill CardIconBadge CardChip RadialGradientBox)
 set(QUONTA_GRID_CARDS_QML_FILES)
 foreach(qml ${QUONTA_GRID_CARDS_QML})
   # At the module's root, so the files see the module's own C++ types.
@@ -13,12 +14,16 @@ qt_add_qml_module(quonta_asset_grid
   URI Quonta.AssetGrid
   VERSION 1.0
   STATIC
-  DEPENDENCIES QtQuick Quonta.Core
+  DEPENDENCIES QtQuick Quonta.Core Quonta.Widgets
   SOURCES
     cards/card_texts.cpp cards/card_texts.h
     cards/asset_hover_provider.cpp cards/asset_hover_provider.h
     cards/hoverable_card_state.cpp cards/hoverable_card_state.h
     cards/card_glow.cpp cards/card_glow.h
+    cards/card_asset.cpp cards/card_asset.h
+    cards/card_tags.cpp cards/card_tags.h
+    cards/asset_card_model.cpp cards/asset_card_model.h
+    cards/grid_cell_actions.cpp cards/grid_cell_actions.h
   QML_FILES ${QUONTA_GRID_CARDS_QML_FILES})
 
 target_include_directories(quonta_asset_grid

@@ -1,7 +1,11 @@
 // The grid's card views in a real offscreen window: the hover frame, the cards and the states,
 // each photographed under /tmp/widget-shots.
 #include "widgets/offscreen_stage.h"
+#include "cards/asset_card_model.h"
+#include "cards/asset_hover_provider.h"
 #include "core/providers/app_scope.h"
+
+#include <QSignalSpy>
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -12,6 +16,59 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 
+namespace {
+
+Tag tagNamed(const QString &name, const std::optional<QString> &customData = std::nullopt)
+{
+    Tag tag;
+    tag.id = name;
+    tag.name = name;
+    tag.customData = customData;
+    return tag;
+}
+
+Asset sampleAsset(const QString &id, const QString &fileName)
+{
+    Asset a;
+    a.id = id;
+    a.filename = fileName;
+    a.filePath = QStringLiteral("/nowhere/") + fileName;
+    a.fileSize = 1536;
+    a.mimeType = QStringLiteral("image/jpeg");
+    a.importedAt = QStringLiteral("2024-03-05T07:08:09Z");
+    a.width = 1920;
+    a.height = 1080;
+    a.duration = 3725;
+    a.isManaged = true;
+    a.groupedTags.insert(QStringLiteral("People"), {tagNamed(QStringLiteral("Ada"), QStringLiteral("{\"role\": \"Engineer\"}")),
+                                                    tagNamed(QStringLiteral("Grace"))});
+    a.groupedTags.insert(QStringLiteral("Places"), {tagNamed(QStringLiteral("Harbor"))});
+    return a;
+}
+
+QList<TagGroup> sampleGroups()
+{
+    TagGroup people;
+    people.id = QStringLiteral("g1");
+    people.name = QStringLiteral("People");
+    people.customFieldsSchema = QStringLiteral("[{\"id\": \"role\", \"name\": \"Role\", \"type\": \"text\", \"show_on_card\": true}]");
+    return {people};
+}
+
+CenterPanelSettingsState everyOptionOn()
+{
+    CenterPanelSettingsState s;
+    s.cardLabelMode = CardLabelMode::filename;
+    s.showDimensions = true;
+    s.showTagPills = true;
+    s.showCustomProperties = true;
+    s.showManagedIndicator = true;
+    s.showColorShadow = true;
+    return s;
+}
+
+} // namespace
+
 class CardViewsTest : public QObject {
     Q_OBJECT
     OffscreenStage m_stage;
@@ -19,10 +76,47 @@ class CardViewsTest : public QObject {
 
     QQuickItem *place(const QByteArray &qml)
     {
-        QQuickItem *item = m_stage.place("import Quonta.AssetGrid\n" + qml);
+        QQuickItem *item = m_stage.place("import Quonta.Core\nimport Quonta.AssetGrid\n" + qml);
         if (item && item->property("scope").isValid())
             item->setProperty("scope", QVariant::fromValue(m_scope.get()));
         return item;
+    }
+
+    struct Renames {
+        QStringList sent;
+        bool fail = false;
+    };
+
+    // An asset card of `width` with the asset, the settings and a recorded rename.
+    QQuickItem *assetCard(qreal width, const Asset &asset, const CenterPanelSettingsState &settings, Renames *renames,
+                          const QByteArray &extra = {})
+    {
+        QQuickItem *card = place("AssetCard { width: " + QByteArray::number(width) + "; height: 180\n" + extra + "}");
+        if (!card)
+            return nullptr;
+        auto *model = card->findChild<AssetCardModel *>(QStringLiteral("assetCardModel"));
+        AssetCardModel::Dependencies deps;
+        deps.settings = [settings] { return std::optional<CenterPanelSettingsState>(settings); };
+        deps.tagGroups = [] { return std::optional<QList<TagGroup>>(sampleGroups()); };
+        deps.rename = [renames](CardLabelMode, QString id, QString text) -> QCoro::Task<void> {
+            renames->sent << id + QLatin1Char('=') + text;
+            if (renames->fail)
+                throw std::runtime_error("refused by the engine");
+            co_return;
+        };
+        model->setDependencies(std::move(deps));
+        card->setProperty("asset", QVariant::fromValue(CardAsset(asset)));
+        return card;
+    }
+    static bool shown(QQuickItem *root, const char *name)
+    {
+        QQuickItem *item = childNamed(root, QLatin1String(name));
+        if (!item)
+            return false;
+        for (QQuickItem *i = item; i && i != root; i = i->parentItem())
+            if (!i->isVisible())
+                return false;
+        return true;
     }
 
 private slots:
@@ -60,6 +154,159 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(a->property("elevation").toReal(), 0.0, 2000);
         QVERIFY(!glow->isVisible());
         m_stage.shoot(QStringLiteral("hover-card-colored"));
+    }
+
+    void overlayRowsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overlay");
+        QTest::addColumn<bool>("meta");
+        QTest::addColumn<bool>("tagNames");
+        QTest::addColumn<bool>("properties");
+        QTest::newRow("59") << 59 << false << false << false << false;
+        QTest::newRow("70: the label") << 70 << true << false << false << false;
+        QTest::newRow("90: meta and the tag count") << 90 << true << true << false << false;
+        QTest::newRow("110: tag names") << 110 << true << true << true << false;
+        QTest::newRow("120: properties") << 120 << true << true << true << true;
+    }
+    void overlayRowsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, overlay);
+        QFETCH(bool, meta);
+        QFETCH(bool, tagNames);
+        QFETCH(bool, properties);
+        Renames renames;
+        QQuickItem *card = assetCard(width, sampleAsset(QStringLiteral("a1"), QStringLiteral("photo.jpg")), everyOptionOn(), &renames);
+        QVERIFY(card);
+        QCOMPARE(shown(card, "assetCardOverlay"), overlay);
+        QCOMPARE(shown(card, "assetCardName"), overlay);
+        QCOMPARE(shown(card, "assetCardMeta"), meta);
+        QCOMPARE(shown(card, "assetCardTagCount"), overlay);
+        QCOMPARE(shown(card, "assetCardTagNames"), tagNames);
+        QCOMPARE(shown(card, "assetCardProperties"), properties);
+    }
+
+    void nothingToShowMeansNoOverlay()
+    {
+        CenterPanelSettingsState s;
+        s.cardLabelMode = CardLabelMode::none;
+        s.showFileSize = false;
+        Renames renames;
+        QQuickItem *card = assetCard(200, sampleAsset(QStringLiteral("a1"), QStringLiteral("README")), s, &renames);
+        QVERIFY(!shown(card, "assetCardOverlay"));
+        // No extension for a name without a dot; the duration pill stays.
+        QVERIFY(!shown(card, "assetCardExtension"));
+        QVERIFY(shown(card, "assetCardDuration"));
+    }
+
+    void renameSendsACheckedNameOnce()
+    {
+        Renames renames;
+        QQuickItem *card = assetCard(200, sampleAsset(QStringLiteral("a1"), QStringLiteral("photo.jpg")), everyOptionOn(), &renames);
+        auto *model = card->findChild<AssetCardModel *>(QStringLiteral("assetCardModel"));
+        card->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        QSignalSpy failed(model, &AssetCardModel::renameFailed);
+        auto *field = qobject_cast<QQuickItem *>(childNamed(card, QStringLiteral("assetCardRenameField")));
+        QVERIFY(field);
+
+        // A name with a path separator never reaches the engine; the field gets the name back.
+        model->beginRename();
+        QVERIFY(model->renaming());
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 2000);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("photo.jpg"));
+        field->setProperty("text", QStringLiteral("../escape.jpg"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Return);
+        QVERIFY(renames.sent.isEmpty());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("photo.jpg"));
+        QVERIFY(!model->renaming());
+
+        // Enter, then the loss of focus: one rename.
+        model->beginRename();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 2000);
+        field->setProperty("text", QStringLiteral("harbor.jpg"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Return);
+        field->setFocus(false);
+        QCOMPARE(renames.sent, QStringList{QStringLiteral("a1=harbor.jpg")});
+
+        // The same name again sends nothing and says nothing.
+        model->beginRename();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 2000);
+        QTest::keyClick(m_stage.window(), Qt::Key_Return);
+        QCOMPARE(renames.sent.size(), 1);
+        QCOMPARE(failed.count(), 1);
+
+        // An engine failure puts the name back.
+        renames.fail = true;
+        model->beginRename();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 2000);
+        field->setProperty("text", QStringLiteral("other.jpg"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 2000);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("photo.jpg"));
+    }
+
+    void cellSizes_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::addColumn<int>("width");  // the asset's pixels; 0: unknown
+        QTest::addColumn<int>("height");
+        QTest::addColumn<qreal>("cellHeight"); // for a cell 200 wide
+        QTest::newRow("masonry keeps proportions") << QByteArray("LayoutMode.Masonry") << 4000 << 1000 << 50.0;
+        QTest::newRow("masonry without size: square") << QByteArray("LayoutMode.Masonry") << 0 << 0 << 200.0;
+        QTest::newRow("masonry with height 0: square") << QByteArray("LayoutMode.Masonry") << 4000 << 0 << 200.0;
+        QTest::newRow("grid: square") << QByteArray("LayoutMode.Grid") << 4000 << 1000 << 200.0;
+        QTest::newRow("list without a row height: 56") << QByteArray("LayoutMode.List") << 4000 << 1000 << 56.0;
+    }
+    void cellSizes()
+    {
+        QFETCH(QByteArray, layout);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(qreal, cellHeight);
+        QQuickItem *cell = place("AssetGridItem { width: 200; height: implicitHeight; layoutMode: " + layout + " }");
+        QVERIFY(cell);
+        Asset a = sampleAsset(QStringLiteral("c1"), QStringLiteral("wide.png"));
+        a.width = width ? std::optional<int>(width) : std::nullopt;
+        a.height = width ? std::optional<int>(height) : std::nullopt;
+        cell->setProperty("asset", QVariant::fromValue(CardAsset(a)));
+        QCOMPARE(cell->height(), cellHeight);
+    }
+
+    void cardsWithEveryOption()
+    {
+        Renames renames;
+        Asset plain = sampleAsset(QStringLiteral("p1"), QStringLiteral("harbor-at-night.jpeg"));
+        Asset missing = sampleAsset(QStringLiteral("p2"), QStringLiteral("archive.tar.gz"));
+        missing.isMissing = true;
+        missing.isManaged = false;
+        missing.duration.reset();
+        Asset narrow = sampleAsset(QStringLiteral("p3"), QStringLiteral("clip.mp4"));
+        QQuickItem *a = assetCard(220, plain, everyOptionOn(), &renames, "x: 20; y: 40\n");
+        QQuickItem *b = assetCard(160, missing, everyOptionOn(), &renames, "x: 260; y: 40\n");
+        QQuickItem *c = assetCard(95, narrow, everyOptionOn(), &renames, "x: 440; y: 40\n");
+        QVERIFY(a && b && c);
+        QVERIFY(shown(b, "assetCardMissing"));
+        QCOMPARE(childNamed(b, QStringLiteral("assetCardPicture"))->opacity(), 0.4);
+        m_stage.shoot(QStringLiteral("asset-cards-every-option"));
+    }
+
+    void listRows()
+    {
+        QQuickItem *column = place("Column { x: 10; y: 20; width: 700\n"
+                                   "  property alias first: r1.asset\n  property alias second: r2.asset\n"
+                                   "  ListAssetCard { id: r1; width: parent.width; rowHeight: 56 }\n"
+                                   "  ListAssetCard { id: r2; width: parent.width; rowHeight: 56; isSelected: true } }");
+        QVERIFY(column);
+        Asset big = sampleAsset(QStringLiteral("l1"), QStringLiteral("image.heics"));
+        big.fileSize = 5242880;
+        column->setProperty("first", QVariant::fromValue(CardAsset(big)));
+        column->setProperty("second", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("l2"), QStringLiteral("photo.jpeg")))));
+        QQuickItem *size = childNamed(column, QStringLiteral("listAssetCardSize"));
+        QCOMPARE(size->property("text").toString(), QStringLiteral("5.0 MB"));
+        QCOMPARE(childNamed(column, QStringLiteral("listAssetCardDate"))->property("text").toString(), QStringLiteral("2024-03-05 07:08"));
+        m_stage.shoot(QStringLiteral("list-rows"));
     }
 };
 

@@ -28,8 +28,10 @@ AssetHoverScope::AssetHoverScope(AppScope &scope)
     , m_hover(new AssetHover(this))
     , m_overlay(new AssetIdState(this))
     , m_picker(new AssetIdState(this))
+    , m_rename(new AssetIdState(this))
 {
     m_hover->setObjectName(QStringLiteral("assetHoverProvider"));
     m_overlay->setObjectName(QStringLiteral("activeHoverOverlayAssetIdProvider"));
     m_picker->setObjectName(QStringLiteral("activeReactionPickerAssetIdProvider"));
+    m_rename->setObjectName(QStringLiteral("assetRenameIdProvider"));
 }

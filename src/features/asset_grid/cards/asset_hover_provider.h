@@ -1,4 +1,4 @@
-// The window's three pieces of hover state shared by the grid's cards, the hover overlays, the
+// The window's three pieces of hover state (and the card in inline rename) shared by the grid's cards, the hover overlays, the
 // drag code and the grid: the asset under the pointer, the asset whose full hover overlay is on
 // screen, and the asset whose card reaction picker is open. An empty id means none.
 #pragma once
@@ -53,9 +53,13 @@ public:
     AssetHover *assetHoverProvider() const { return m_hover; }
     AssetIdState *activeHoverOverlayAssetIdProvider() const { return m_overlay; }
     AssetIdState *activeReactionPickerAssetIdProvider() const { return m_picker; }
+    // The asset whose card shows the inline rename field: set by its name label and the asset
+    // menu's rename, cleared by the card's commit.
+    AssetIdState *assetRenameIdProvider() const { return m_rename; }
 
 private:
     AssetHover *m_hover;
     AssetIdState *m_overlay;
     AssetIdState *m_picker;
+    AssetIdState *m_rename;
 };

@@ -24,6 +24,8 @@ Item {
     readonly property alias hoverState: hover
     // The hover layer's place; the layer comes with the hover previews.
     readonly property alias overlaySlot: overlaySlot
+    // The keyboard modifiers of the last tap or secondary press.
+    property int lastModifiers: 0
 
     signal tapped()
     signal doubleTapped()
@@ -117,7 +119,10 @@ Item {
     // Taps on the whole box, transparent parts included.
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: (eventPoint, button) => root.tapped()
+        onTapped: (eventPoint, button) => {
+            root.lastModifiers = point.modifiers
+            root.tapped()
+        }
         onDoubleTapped: (eventPoint, button) => {
             hover.endHoverForDoubleTap()
             root.doubleTapped()
@@ -128,6 +133,7 @@ Item {
         onPressedChanged: {
             if (!pressed)
                 return
+            root.lastModifiers = point.modifiers
             const global = root.mapToGlobal(point.position.x, point.position.y)
             root.secondaryTapped(global.x, global.y)
         }

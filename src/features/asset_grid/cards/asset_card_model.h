@@ -1,0 +1,137 @@
+// What one grid card shows and does, for its view: the card settings, its texts, whether it is
+// the hovered card, and the inline rename with the check its text passes before the engine
+// sees it. One per card; the view holds it.
+#pragma once
+
+#include "card_asset.h"
+#include "core/providers/app_scope.h"
+#include "core/settings/view_settings.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+
+class AssetCardModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(CardAsset asset READ asset WRITE setAsset NOTIFY assetChanged)
+    // The card's picture: the model hands it the window's scope and the asset.
+    Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY thumbnailChanged)
+    Q_PROPERTY(LabelMode labelMode READ labelMode NOTIFY settingsChanged)
+    Q_PROPERTY(bool showReactionButton READ showReactionButton NOTIFY settingsChanged)
+    Q_PROPERTY(bool showExtensionBadge READ showExtensionBadge NOTIFY settingsChanged)
+    Q_PROPERTY(bool showDimensions READ showDimensions NOTIFY settingsChanged)
+    Q_PROPERTY(bool showFileSize READ showFileSize NOTIFY settingsChanged)
+    Q_PROPERTY(bool showTagPills READ showTagPills NOTIFY settingsChanged)
+    Q_PROPERTY(bool showCustomProperties READ showCustomProperties NOTIFY settingsChanged)
+    Q_PROPERTY(bool showManagedIndicator READ showManagedIndicator NOTIFY settingsChanged)
+    Q_PROPERTY(bool showColorShadow READ showColorShadow NOTIFY settingsChanged)
+    Q_PROPERTY(bool showDuration READ showDuration NOTIFY settingsChanged)
+    // Nothing to lay along the bottom: no label and no meta, tag or property rows.
+    Q_PROPERTY(bool overlayEmpty READ overlayEmpty NOTIFY settingsChanged)
+    Q_PROPERTY(QString assetId READ assetId NOTIFY assetChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
+    Q_PROPERTY(QString extension READ extension NOTIFY assetChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY assetChanged)
+    Q_PROPERTY(QString metaLine READ metaLine NOTIFY metaLineChanged)
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY assetChanged)
+    Q_PROPERTY(bool isManaged READ isManaged NOTIFY assetChanged)
+    Q_PROPERTY(int tagCount READ tagCount NOTIFY assetChanged)
+    Q_PROPERTY(QStringList topTags READ topTags NOTIFY assetChanged)
+    Q_PROPERTY(QStringList customChips READ customChips NOTIFY customChipsChanged)
+    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    Q_PROPERTY(bool renaming READ renaming NOTIFY renamingChanged)
+
+public:
+    enum class LabelMode { Title, FileName, None };
+    Q_ENUM(LabelMode)
+
+    struct Dependencies {
+        // The card settings, none while they load; empty: the scope's.
+        std::function<std::optional<CenterPanelSettingsState>()> settings;
+        // The library's tag groups, none while they load; empty: the scope's.
+        std::function<std::optional<QList<TagGroup>>()> tagGroups;
+        // Sends a checked new name; empty: the asset operations (title or file name by mode).
+        std::function<QCoro::Task<void>(CardLabelMode, QString assetId, QString text)> rename;
+    };
+
+    explicit AssetCardModel(QObject *parent = nullptr);
+    ~AssetCardModel() override;
+    void setDependencies(Dependencies deps);
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    CardAsset asset() const { return m_asset; }
+    void setAsset(const CardAsset &asset);
+    AssetThumbnailSources *thumbnail() const { return m_thumbnail; }
+    void setThumbnail(AssetThumbnailSources *thumbnail);
+
+    LabelMode labelMode() const;
+    bool showReactionButton() const { return m_settings.showReactionButton; }
+    bool showExtensionBadge() const { return m_settings.showExtensionBadge; }
+    bool showDimensions() const { return m_settings.showDimensions; }
+    bool showFileSize() const { return m_settings.showFileSize; }
+    bool showTagPills() const { return m_settings.showTagPills; }
+    bool showCustomProperties() const { return m_settings.showCustomProperties; }
+    bool showManagedIndicator() const { return m_settings.showManagedIndicator; }
+    bool showColorShadow() const { return m_settings.showColorShadow; }
+    bool showDuration() const { return m_settings.showDuration; }
+    bool overlayEmpty() const;
+
+    QString assetId() const { return m_asset.id(); }
+    QString displayName() const;
+    QString extension() const;
+    QString durationText() const;
+    QString metaLine() const;
+    bool isMissing() const;
+    bool isManaged() const;
+    int tagCount() const;
+    QStringList topTags() const;
+    QStringList customChips() const;
+    bool hovered() const { return m_hovered; }
+    bool renaming() const;
+
+    // The name label was tapped: the card enters rename mode and its asset becomes the one
+    // selection and the details panel's asset.
+    Q_INVOKABLE void beginRename();
+    // Enter, submit or the field losing focus. Once per rename: a commit outside rename mode
+    // does nothing. A refused or failed name comes back as `renameFailed`.
+    Q_INVOKABLE void commitRename(const QString &typed);
+
+signals:
+    void scopeChanged();
+    void assetChanged();
+    void thumbnailChanged();
+    void settingsChanged();
+    void displayNameChanged();
+    void metaLineChanged();
+    void customChipsChanged();
+    void hoveredChanged();
+    void renamingChanged();
+    // The field should show the displayed name again; the view tells the user.
+    void renameFailed();
+
+private:
+    QCoro::Task<void> send(CardLabelMode mode, QString assetId, QString text);
+    void follow();
+    void readSettings();
+    void readTagGroups();
+    void readHover();
+    void pushThumbnail();
+
+    Dependencies m_deps;
+    QPointer<AppScope> m_scope;
+    CardAsset m_asset;
+    QPointer<AssetThumbnailSources> m_thumbnail;
+    CenterPanelSettingsState m_settings;
+    bool m_settingsLoaded = false;
+    QHash<QString, TagGroup> m_groups;
+    bool m_hovered = false;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_libraryConnections;
+};

@@ -1,0 +1,25 @@
+#include "card_asset.h"
+
+#include "card_texts.h"
+
+qreal CardAsset::aspectRatio() const
+{
+    if (!m_asset || !m_asset->width || !m_asset->height || *m_asset->height < 1)
+        return 1;
+    return qreal(*m_asset->width) / qreal(*m_asset->height);
+}
+
+QString CardAsset::listSize() const
+{
+    return m_asset ? card_texts::listSize(m_asset->fileSize) : QString();
+}
+
+QString CardAsset::listExtension() const
+{
+    return card_texts::listExtensionTag(fileName());
+}
+
+QString CardAsset::listDateAdded() const
+{
+    return m_asset ? card_texts::listDateAdded(m_asset->importedAt) : QString();
+}

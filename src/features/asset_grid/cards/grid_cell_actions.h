@@ -1,0 +1,49 @@
+// What a grid cell does with a click, a double click and a secondary click: the grid selection
+// (through the selection's own click mapping), the details panel's asset, and the calls that
+// open the detail view and the asset menu once those exist. One per grid view; cells share it.
+#pragma once
+
+#include "card_asset.h"
+#include "core/providers/app_scope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class GridCellActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    // Rises whenever the selection changes, so a cell's `isSelected(id)` binding reads again.
+    Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionRevisionChanged)
+
+public:
+    explicit GridCellActions(QObject *parent = nullptr);
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    int selectionRevision() const { return m_revision; }
+
+    Q_INVOKABLE bool isSelected(const QString &assetId) const;
+    Q_INVOKABLE bool isRenaming(const QString &assetId) const;
+    // A plain, Ctrl/Meta or Shift click on the cell of `asset`; true when it was a plain click.
+    Q_INVOKABLE bool click(const CardAsset &asset, const QStringList &orderedIds, int modifiers);
+    // After the click's frame: the details panel follows the clicked asset while it stays selected.
+    Q_INVOKABLE void followClick(const CardAsset &asset);
+    // A double click: the selection becomes this asset, the details panel shows it; the detail
+    // view opens it once the viewer exists.
+    Q_INVOKABLE void open(const CardAsset &asset);
+
+signals:
+    void scopeChanged();
+    void selectionRevisionChanged();
+    // The cell asked for the detail view of an asset; nothing answers it until the viewer exists.
+    void openRequested(const QString &assetId);
+
+private:
+    Asset freshest(const Asset &asset) const;
+
+    QPointer<AppScope> m_scope;
+    int m_revision = 0;
+    QMetaObject::Connection m_selection;
+};
