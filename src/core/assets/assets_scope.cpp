@@ -1,7 +1,6 @@
 #include "core/assets/assets_scope.h"
 
 #include "api/assets/read.h"
-#include "api/verification.h"
 #include "core/library/library_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/scope_part.h"
@@ -14,13 +13,7 @@ AssetsScope &AssetsScope::of(const AppScope &scope)
 AssetsScope::AssetsScope(QObject *library) : QObject(library)
 {
     setObjectName(QStringLiteral("assets"));
-    m_missingAssets = new AsyncProvider<QSet<QString>>(
-        QStringLiteral("missingAssetsProvider"),
-        []() -> QCoro::Task<QSet<QString>> {
-            const QList<QString> ids = co_await api::verifyReferencedAssets();
-            co_return QSet<QString>(ids.begin(), ids.end());
-        },
-        this);
+    m_missingAssets = new MissingAssets(this);
     m_assetById = std::make_unique<ProviderFamily<QString, AsyncProvider<std::optional<Asset>>>>(
         QStringLiteral("assetByIdProvider"),
         [](const QString &id) {

@@ -2,6 +2,7 @@
 // asset id. Library data, a child of the LibraryScope: a switch builds a new one.
 #pragma once
 
+#include "core/assets/missing_assets.h"
 #include "core/providers/provider.h"
 #include "engine_types.h"
 
@@ -21,11 +22,11 @@ public:
     explicit AssetsScope(QObject *library);
     ~AssetsScope() override;
 
-    AsyncProvider<QSet<QString>> *missingAssetsProvider() const { return m_missingAssets; }
+    MissingAssets *missingAssetsProvider() const { return m_missingAssets; }
     ProviderFamily<QString, AsyncProvider<std::optional<Asset>>> &assetByIdProvider() const { return *m_assetById; }
 
 
 private:
-    AsyncProvider<QSet<QString>> *m_missingAssets = nullptr;
+    MissingAssets *m_missingAssets = nullptr;
     std::unique_ptr<ProviderFamily<QString, AsyncProvider<std::optional<Asset>>>> m_assetById;
 };

@@ -1,0 +1,66 @@
+#include "features/asset_grid/logic/grid_shared.h"
+
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folder_with_count.h"
+#include "core/folders/folders_scope.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/smart_folders/smart_folders_scope.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFolderNavigation, "quonta.grid.folders")
+
+void AssetRenameId::setState(const QString &assetId)
+{
+    const std::optional<QString> next = assetId.isEmpty() ? std::nullopt : std::optional<QString>(assetId);
+    if (next == m_state)
+        return;
+    m_state = next;
+    emit stateChanged();
+}
+
+void AssetRenameId::clear()
+{
+    setState(QString());
+}
+
+GridSharedScope &GridSharedScope::of(AppScope &scope)
+{
+    if (auto *existing = scope.findChild<GridSharedScope *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new GridSharedScope(scope);
+}
+
+GridSharedScope::GridSharedScope(AppScope &scope)
+    : QObject(&scope), m_includeSubfolders(new IncludeSubfolders(this)), m_renameId(new AssetRenameId(this))
+{
+    setObjectName(QStringLiteral("gridShared"));
+    m_includeSubfolders->setObjectName(QStringLiteral("includeSubfoldersProvider"));
+    m_renameId->setObjectName(QStringLiteral("assetRenameIdProvider"));
+    scope.onLibrarySwitch(this, [this] { m_renameId->clear(); });
+}
+
+namespace FolderNavigationHelper {
+
+QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog)
+{
+    const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
+    const QList<FolderWithCount> nodes = tree.hasValue() ? tree.value() : QList<FolderWithCount>();
+    const FolderWithCount *folder = FolderWithCount::findInTree(nodes, folderId);
+    if (!folder)
+        co_return false;
+    const bool unlocked = FoldersScope::of(scope).folderUnlockStateProvider()->isUnlocked(folderId);
+    if (folder->isLocked && !skipDialog && !unlocked) {
+        // The password prompt belongs to folder protection; until it exists the folder stays shut.
+        qCInfo(lcFolderNavigation).noquote() << "Folder" << folderId << "is locked; not opened";
+        co_return false;
+    }
+    SmartFoldersScope::of(scope).activeSmartFolderProvider()->setState(std::nullopt);
+    NavigationScope::of(scope).filterProvider()->filterByFolder(folderId);
+    co_return true;
+}
+
+} // namespace FolderNavigationHelper

@@ -1,0 +1,77 @@
+// Small pieces of the asset grid that other views read: whether folder views take in their
+// sub-folders, the card being renamed in place, and the one way to open a folder in the grid.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QProperty>
+#include <QString>
+#include <optional>
+
+class AppScope;
+
+// Folder views take the folder's sub-folders in while this is on. Off at start; it outlives a
+// library switch like the rest of the window's view settings.
+class IncludeSubfolders : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool state READ state WRITE setState NOTIFY stateChanged BINDABLE bindableState)
+
+public:
+    using QObject::QObject;
+    bool state() const { return m_state.value(); }
+    void setState(bool on) { m_state = on; }
+    QBindable<bool> bindableState() { return &m_state; }
+
+signals:
+    void stateChanged();
+
+private:
+    Q_OBJECT_BINDABLE_PROPERTY(IncludeSubfolders, bool, m_state, &IncludeSubfolders::stateChanged)
+};
+
+// The asset whose card shows the inline rename field, or none. A switch clears it: the card
+// it named belongs to the previous library.
+class AssetRenameId : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString state READ stateText NOTIFY stateChanged)
+
+public:
+    using QObject::QObject;
+    const std::optional<QString> &state() const { return m_state; }
+    QString stateText() const { return m_state.value_or(QString()); }
+    Q_INVOKABLE void setState(const QString &assetId);
+    Q_INVOKABLE void clear();
+
+signals:
+    void stateChanged();
+
+private:
+    std::optional<QString> m_state;
+};
+
+// The grid's shared pieces of one window, made on first use.
+class GridSharedScope : public QObject {
+    Q_OBJECT
+
+public:
+    static GridSharedScope &of(AppScope &scope);
+    explicit GridSharedScope(AppScope &scope);
+
+    IncludeSubfolders *includeSubfoldersProvider() const { return m_includeSubfolders; }
+    AssetRenameId *assetRenameIdProvider() const { return m_renameId; }
+
+private:
+    IncludeSubfolders *m_includeSubfolders = nullptr;
+    AssetRenameId *m_renameId = nullptr;
+};
+
+namespace FolderNavigationHelper {
+
+// Shows a folder of the sidebar's tree in the grid: clears the active smart folder and filters
+// by the folder (which also clears the search, the grid selection and the highlighted folder).
+// An id the tree does not hold (or a tree still loading) does nothing. A locked folder that this
+// session has not unlocked stays shut unless `skipDialog` (a folder card opens it as it is);
+// answers whether the folder is now shown.
+QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog = false);
+
+} // namespace FolderNavigationHelper
