@@ -6,6 +6,7 @@ add_library(quonta_grid_layout STATIC
   logic/justified_layout.cpp logic/justified_layout.h
   logic/grid_view_key.cpp logic/grid_view_key.h
   logic/asset_item_registry.cpp logic/asset_item_registry.h
-  logic/marquee_selection.cpp logic/marquee_selection.h)
+  logic/marquee_selection.cpp logic/marquee_selection.h
+  logic/grid_key_actions.cpp logic/grid_key_actions.h)
 target_include_directories(quonta_grid_layout PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quonta_grid_layout PUBLIC quonta_client_core Qt6::Core Qt6::Quick)
+target_link_libraries(quonta_grid_layout PUBLIC quonta_client_core quonta_shortcuts Qt6::Core Qt6::Quick QCoro6::Core)
