@@ -1,15 +1,105 @@
 #include "core/grid/grid_state.h"
 
 #include "api/assets/read.h"
-#include "core/providers/app_scope.h"
-#include "core/selection/selection_providers.h"
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/navigation/center_filters_notifier.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/filter_history.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/smart_folders/smart_folders_scope.h"
 
 #include <QPointer>
 
-AssetGridNotifier::AssetGridNotifier(AppScope &scope, QObject *parent) : QObject(parent), m_scope(scope) {}
+Q_LOGGING_CATEGORY(lcGrid, "quonta.grid")
+
+namespace {
+
+// Replaces the assets `edit` changes; true when one did.
+bool mapAssets(std::optional<QList<Asset>> &list, const std::function<std::optional<Asset>(const Asset &)> &edit)
+{
+    if (!list)
+        return false;
+    bool changed = false;
+    for (Asset &a : *list) {
+        if (std::optional<Asset> replaced = edit(a)) {
+            a = std::move(*replaced);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool holdsAsset(const std::optional<QList<Asset>> &list, const QString &id)
+{
+    return list && std::any_of(list->begin(), list->end(), [&](const Asset &a) { return a.id == id; });
+}
+
+bool inFolder(const Asset &asset, const QString &folderId)
+{
+    return std::any_of(asset.folders.begin(), asset.folders.end(), [&](const Folder &f) { return f.id == folderId; });
+}
+
+} // namespace
+
+AssetGridState AssetGridState::loadingValue()
+{
+    AssetGridState state;
+    state.isLoading = true;
+    return state;
+}
+
+AssetGridState AssetGridState::emptyValue()
+{
+    AssetGridState state;
+    state.assets = QList<Asset>();
+    state.baseAssets = QList<Asset>();
+    return state;
+}
+
+bool folderAssignmentNeedsGridReload(bool changesVisibility, const AssetFilter &mainFilter, bool centerFiltersActive,
+                                     bool searchActive, bool smartFolderActive, bool tagGroupViewShown)
+{
+    if (changesVisibility || centerFiltersActive || searchActive || smartFolderActive || tagGroupViewShown)
+        return true;
+    // Views whose result does not depend on folder membership.
+    return !std::visit(
+        [](const auto &v) {
+            using T = std::decay_t<decltype(v)>;
+            return std::is_same_v<T, AssetFilter_All> || std::is_same_v<T, AssetFilter_Images>
+                   || std::is_same_v<T, AssetFilter_Videos> || std::is_same_v<T, AssetFilter_Audios>
+                   || std::is_same_v<T, AssetFilter_Documents> || std::is_same_v<T, AssetFilter_Sources>
+                   || std::is_same_v<T, AssetFilter_RawPhotos> || std::is_same_v<T, AssetFilter_Fonts>
+                   || std::is_same_v<T, AssetFilter_Model3d> || std::is_same_v<T, AssetFilter_Others>
+                   || std::is_same_v<T, AssetFilter_Random>;
+        },
+        mainFilter.variant());
+}
+
+AssetGridNotifier::AssetGridNotifier(AppScope &scope, QObject *parent) : QObject(parent), m_scope(scope)
+{
+    m_sidebarRefresh.setSingleShot(true);
+    m_sidebarRefresh.setInterval(200);
+    // A recount asked for before the notifier goes is lost with it; a rebuild keeps it.
+    connect(&m_sidebarRefresh, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
+                FoldersScope::of(m_scope).foldersWithCountsProvider()->invalidate();
+                FilterListsScope::of(m_scope).tagFiltersProvider()->invalidate();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+AssetGridNotifier::~AssetGridNotifier() = default;
 
 void AssetGridNotifier::publish(AssetGridState state)
 {
@@ -29,96 +119,194 @@ std::optional<Asset> AssetGridNotifier::loadedAsset(const QString &assetId) cons
 
 void AssetGridNotifier::updateAsset(const QString &assetId, const std::function<Asset(const Asset &)> &transform)
 {
-    if (!m_state.assets)
-        return;
-    bool changed = false;
-    auto apply = [&](QList<Asset> &list) {
-        for (Asset &a : list) {
-            if (a.id == assetId) {
-                a = transform(a);
-                changed = true;
-            }
-        }
+    const auto edit = [&](const Asset &a) -> std::optional<Asset> {
+        return a.id == assetId ? std::optional<Asset>(transform(a)) : std::nullopt;
     };
-    AssetGridState next = m_state;
-    apply(*next.assets);
-    apply(next.baseAssets);
-    if (changed)
-        publish(std::move(next));
+    AssetGridState next = m_state.next();
+    mapAssets(next.assets, edit);
+    mapAssets(next.baseAssets, edit);
+    // Results kept beside the state (the random order) follow even when the view does not hold it.
+    editKeptAsset(assetId, transform);
+    if (!holdsAsset(m_state.assets, assetId) && !holdsAsset(m_state.baseAssets, assetId))
+        return;
+    next.isLoading = false;
+    next.error = m_state.error;
+    publish(std::move(next));
+    cacheActiveState();
 }
 
 void AssetGridNotifier::updateAssetTags(const QString &assetId, const EngineMap<QString, QList<Tag>> &groupedTags)
 {
-    updateAsset(assetId, [&](const Asset &a) { return a.withGroupedTags(groupedTags); });
-    emit sidebarCountsRefreshRequested();
+    if (m_state.assets) {
+        AssetGridState next = m_state;
+        mapAssets(next.assets, [&](const Asset &a) {
+            return a.id == assetId ? std::optional<Asset>(a.withGroupedTags(groupedTags)) : std::nullopt;
+        });
+        next.isLoading = false;
+        publish(std::move(next));
+        cacheActiveState();
+    }
+    refreshSidebarCounts();
 }
 
 void AssetGridNotifier::updateAssetRating(const QString &assetId, std::optional<quint8> rating)
 {
-    updateAsset(assetId, [&](const Asset &a) { return a.withRating(rating); });
+    if (m_state.assets) {
+        AssetGridState next = m_state;
+        mapAssets(next.assets,
+                  [&](const Asset &a) { return a.id == assetId ? std::optional<Asset>(a.withRating(rating)) : std::nullopt; });
+        next.isLoading = false;
+        publish(std::move(next));
+        cacheActiveState();
+    }
+    refreshSidebarCounts();
 }
 
 void AssetGridNotifier::updateFolderName(const QString &folderId, const QString &name)
 {
-    if (!m_state.assets)
-        return;
-    auto rename = [&](QList<Asset> &list) {
-        for (Asset &a : list) {
-            if (std::none_of(a.folders.begin(), a.folders.end(), [&](const Folder &f) { return f.id == folderId; }))
-                continue;
-            QList<Folder> folders;
-            for (const Folder &f : a.folders)
-                folders.append(f.id == folderId ? f.withName(name) : f);
-            a = a.withFolders(folders);
-        }
+    const auto rename = [&](const Asset &a) -> std::optional<Asset> {
+        if (!inFolder(a, folderId))
+            return std::nullopt;
+        QList<Folder> folders;
+        for (const Folder &f : a.folders)
+            folders.append(f.id == folderId ? f.withName(name) : f);
+        return a.withFolders(folders);
     };
     AssetGridState next = m_state;
-    rename(*next.assets);
-    rename(next.baseAssets);
+    mapAssets(next.assets, rename);
+    mapAssets(next.baseAssets, rename);
+    next.isLoading = false;
     publish(std::move(next));
 }
 
 void AssetGridNotifier::removeFolderFromAll(const QString &folderId)
 {
-    if (!m_state.assets)
-        return;
-    auto strip = [&](QList<Asset> &list) {
-        for (Asset &a : list) {
-            if (std::none_of(a.folders.begin(), a.folders.end(), [&](const Folder &f) { return f.id == folderId; }))
-                continue;
-            QList<Folder> folders;
-            for (const Folder &f : a.folders)
-                if (f.id != folderId)
-                    folders.append(f);
-            a = a.withFolders(folders);
-        }
+    const auto strip = [&](const Asset &a) -> std::optional<Asset> {
+        if (!inFolder(a, folderId))
+            return std::nullopt;
+        QList<Folder> folders;
+        for (const Folder &f : a.folders)
+            if (f.id != folderId)
+                folders.append(f);
+        return a.withFolders(folders);
     };
     AssetGridState next = m_state;
-    strip(*next.assets);
-    strip(next.baseAssets);
+    mapAssets(next.assets, strip);
+    mapAssets(next.baseAssets, strip);
+    next.isLoading = false;
     publish(std::move(next));
+}
+
+void AssetGridNotifier::removeAssetsFromGrid(const QStringList &ids)
+{
+    if (!ids.isEmpty()) {
+        auto *gridSelection = GridScope::of(m_scope).gridSelectionProvider();
+        gridSelection->deselectIds(ids);
+        auto *selected = SelectionScope::of(m_scope).selectedAssetProvider();
+        if (selected->state() && ids.contains(selected->state()->id))
+            selected->clearSelection();
+        if (!m_state.assets) {
+            refreshAssets();
+            return;
+        }
+        const QSet<QString> gone(ids.begin(), ids.end());
+        const auto keep = [&](const QList<Asset> &list) {
+            QList<Asset> kept;
+            for (const Asset &a : list)
+                if (!gone.contains(a.id))
+                    kept.append(a);
+            return kept;
+        };
+        QList<Asset> remaining = keep(*m_state.assets);
+        const qint64 removed = m_state.assets->size() - remaining.size();
+        if (removed > 0) {
+            AssetGridState next = m_state;
+            next.assets = std::move(remaining);
+            if (next.baseAssets)
+                next.baseAssets = keep(*next.baseAssets);
+            if (next.totalCount)
+                next.totalCount = std::clamp<qint64>(*next.totalCount - removed, 0, *next.totalCount);
+            next.isLoading = false;
+            next.isLoadingMore = false;
+            publish(std::move(next));
+            cacheActiveState();
+        }
+    }
+    // Other views' results may hold the removed assets.
+    dropInactiveCachedStates();
+    refreshSidebarCounts();
 }
 
 void AssetGridNotifier::clearGrid()
 {
-    publish(AssetGridState{QList<Asset>(), {}, 0, false});
+    publish(AssetGridState::emptyValue());
+    cacheActiveState();
 }
 
 void AssetGridNotifier::setLoadedAssets(QList<Asset> assets, qint64 totalCount)
 {
-    publish(AssetGridState{assets, assets, totalCount, false});
+    AssetGridState state;
+    state.assets = assets;
+    state.baseAssets = std::move(assets);
+    state.totalCount = totalCount;
+    publish(std::move(state));
 }
 
-QCoro::Task<void> AssetGridNotifier::reload()
+void AssetGridNotifier::reload()
 {
     ++m_reloadCount;
     emit reloadRequested();
-    co_return;
 }
 
 void AssetGridNotifier::refreshAssets()
 {
-    reload();
+    const std::optional<Asset> selected = SelectionScope::of(m_scope).selectedAssetProvider()->state();
+    dropKeptResults();
+    if (!deferRefresh())
+        reload();
+    FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
+    FoldersScope::of(m_scope).foldersWithCountsProvider()->invalidate();
+    FilterListsScope::of(m_scope).tagFiltersProvider()->invalidate();
+    if (selected) {
+        QMetaObject::invokeMethod(
+            this, [this, previous = *selected] { restoreSelectedAsset(previous); }, Qt::QueuedConnection);
+    }
+}
+
+void AssetGridNotifier::restoreSelectedAsset(const Asset &previous)
+{
+    const std::optional<Asset> found = loadedAsset(previous.id);
+    if (!found)
+        return;
+    const Asset &fresh = *found;
+    auto *selection = SelectionScope::of(m_scope).selectedAssetProvider();
+    if (!fresh.groupedTags.isEmpty() && (!fresh.folders.isEmpty() || previous.folders.isEmpty())) {
+        selection->selectAsset(fresh);
+        return;
+    }
+    // A reply without the asset's relations keeps what the selected copy knew.
+    Asset merged = fresh;
+    const auto keep = [](auto &field, const auto &old) {
+        if (!field)
+            field = old;
+    };
+    keep(merged.description, previous.description);
+    keep(merged.reaction, previous.reaction);
+    keep(merged.rating, previous.rating);
+    keep(merged.title, previous.title);
+    keep(merged.notes, previous.notes);
+    keep(merged.aiPrompt, previous.aiPrompt);
+    keep(merged.negativePrompt, previous.negativePrompt);
+    keep(merged.links, previous.links);
+    keep(merged.thumbnailTimestamp, previous.thumbnailTimestamp);
+    keep(merged.customThumbnailPath, previous.customThumbnailPath);
+    keep(merged.tagNames, previous.tagNames);
+    keep(merged.tagCount, previous.tagCount);
+    if (merged.groupedTags.isEmpty())
+        merged.groupedTags = previous.groupedTags;
+    if (merged.folders.isEmpty())
+        merged.folders = previous.folders;
+    selection->selectAsset(merged);
 }
 
 QCoro::Task<void> AssetGridNotifier::refreshAndResyncSelected(QString assetId)
@@ -127,8 +315,8 @@ QCoro::Task<void> AssetGridNotifier::refreshAndResyncSelected(QString assetId)
     FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
     FoldersScope::of(m_scope).foldersWithCountsProvider()->invalidate();
     FilterListsScope::of(m_scope).tagFiltersProvider()->invalidate();
-    co_await reload();
-    // The stored record, whatever the reload kept: the selection must show what the engine has.
+    reload();
+    // Nothing here reloads: the selection shows the stored record.
     const std::optional<Asset> fresh = co_await api::getAssetById(assetId);
     if (!self || !fresh)
         co_return;
@@ -138,12 +326,28 @@ QCoro::Task<void> AssetGridNotifier::refreshAndResyncSelected(QString assetId)
 
 void AssetGridNotifier::refreshAfterFolderAssignment(bool changesVisibility)
 {
-    if (changesVisibility) {
-        invalidateOtherGridCaches();
-        reload();
-    } else {
-        emit sidebarCountsRefreshRequested();
-    }
+    invalidateOtherGridCaches();
+    auto &navigation = NavigationScope::of(m_scope);
+    const bool tagGroupView =
+        std::holds_alternative<TagGroupViewState>(navigation.filterHistoryProvider()->currentGridState());
+    if (folderAssignmentNeedsGridReload(changesVisibility, navigation.filterProvider()->state(),
+                                        !navigation.centerFiltersProvider()->state().isEmpty(),
+                                        !navigation.searchQueryProvider()->state().trimmed().isEmpty(),
+                                        SmartFoldersScope::of(m_scope).activeSmartFolderProvider()->isActive(),
+                                        tagGroupView))
+        refreshAssets();
+    else
+        refreshSidebarCounts();
 }
 
-void AssetGridNotifier::invalidateOtherGridCaches() {}
+void AssetGridNotifier::invalidateOtherGridCaches()
+{
+    cacheActiveState();
+    dropInactiveCachedStates();
+}
+
+void AssetGridNotifier::refreshSidebarCounts()
+{
+    qCDebug(lcGrid) << "refreshSidebarCounts called (debounced)";
+    m_sidebarRefresh.start();
+}

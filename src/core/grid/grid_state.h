@@ -1,65 +1,115 @@
-// The slice of the asset grid's state that shared operations reach: the loaded assets, the
-// multi-selection and the per-asset lookup. The grid feature derives its notifier from
-// AssetGridNotifier and installs it in the scope; until then this in-memory one stands in.
+// The asset grid's published result and the operations that shared code reaches: in-place edits
+// of the loaded assets, removals, the refresh and the debounced sidebar recount. The grid feature
+// derives its notifier from AssetGridNotifier (the loads, the memory cache, paging) and installs it
+// in the scope; without it nothing loads and a refresh only counts itself.
 #pragma once
 
+#include "core/models/center_filter.h"
 #include "engine_types.h"
 
 #include <QCoroTask>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
 class AppScope;
 
+Q_DECLARE_LOGGING_CATEGORY(lcGrid)
+
+// One published result of the grid; a new value for every change. A copy made with `next()`
+// carries no error.
 struct AssetGridState {
-    std::optional<QList<Asset>> assets; // display order; absent before the first load
-    QList<Asset> baseAssets;
-    qint64 totalCount = 0;
+    std::optional<QList<Asset>> assets;     // what is shown, in load order; absent before a load
+    std::optional<QList<Asset>> baseAssets; // the same before the chips' criteria
+    std::optional<FilterCriteria> activeCriteria;
+    std::optional<AssetFilter> filter;      // of the filtered load that made it
+    std::optional<QString> searchQuery;
+    std::optional<QString> error;
     bool isLoading = false;
+    bool isLoadingMore = false;
+    bool isPageBacked = false;              // `assets` is a window of the engine's paged result
+    std::optional<qint64> totalCount;
+    qint64 pagedWindowStart = 0;            // position of assets[0] in the whole paged result
+
+    static AssetGridState loadingValue();
+    static AssetGridState emptyValue();
+    AssetGridState next() const
+    {
+        AssetGridState copy = *this;
+        copy.error.reset();
+        return copy;
+    }
 };
+
+// Whether putting assets into a folder or taking them out can change what the grid shows.
+bool folderAssignmentNeedsGridReload(bool changesVisibility, const AssetFilter &mainFilter, bool centerFiltersActive,
+                                     bool searchActive, bool smartFolderActive, bool tagGroupViewShown);
 
 class AssetGridNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(int loadedCount READ loadedCount NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY stateChanged)
     Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadRequested)
 
 public:
     explicit AssetGridNotifier(AppScope &scope, QObject *parent = nullptr);
+    ~AssetGridNotifier() override;
 
     const AssetGridState &state() const { return m_state; }
     int loadedCount() const { return m_state.assets ? int(m_state.assets->size()) : 0; }
+    bool isLoading() const { return m_state.isLoading; }
+    QString errorText() const { return m_state.error.value_or(QString()); }
     int reloadCount() const { return m_reloadCount; }
     std::optional<Asset> loadedAsset(const QString &assetId) const;
 
-    // In-memory edits of the loaded list; an id that is not loaded changes nothing.
+    // In-place edits of the loaded result; an id that is not loaded publishes nothing.
     void updateAsset(const QString &assetId, const std::function<Asset(const Asset &)> &transform);
     void updateAssetTags(const QString &assetId, const EngineMap<QString, QList<Tag>> &groupedTags);
     void updateAssetRating(const QString &assetId, std::optional<quint8> rating);
     void updateFolderName(const QString &folderId, const QString &name);
     void removeFolderFromAll(const QString &folderId);
+    // After a move to the trash, a restore or a deletion: out of the result and the selection.
+    void removeAssetsFromGrid(const QStringList &ids);
     void clearGrid();
+    // Shows a given result (what a test or a caller without the loads puts on screen).
     void setLoadedAssets(QList<Asset> assets, qint64 totalCount);
 
-    // Reloads; the grid feature overrides `reload` with its own loading.
+    // Reloads the current view (after the running filtered load, when one runs), recounts the
+    // sidebar and brings the selected asset back from the reloaded result.
     void refreshAssets();
-    QCoro::Task<void> refreshAndResyncSelected(QString assetId);
+    virtual QCoro::Task<void> refreshAndResyncSelected(QString assetId);
     void refreshAfterFolderAssignment(bool changesVisibility = false);
+    // Keeps only the shown view's cached result.
     void invalidateOtherGridCaches();
+    // Recounts the sidebar 200 ms after the last call.
+    void refreshSidebarCounts();
 
 signals:
     void stateChanged();
     void reloadRequested();
-    // The sidebar counts should be read again.
-    void sidebarCountsRefreshRequested();
 
 protected:
-    virtual QCoro::Task<void> reload();
+    // Starts a reload of the current view without waiting for it.
+    virtual void reload();
+    // A refresh that arrives while a load runs waits for it: true when it was queued.
+    virtual bool deferRefresh() { return false; }
+    // Hooks for the feature's caches: drop every kept result, store the shown one, drop the
+    // others, and edit an asset inside results kept outside the state.
+    virtual void dropKeptResults() {}
+    virtual void cacheActiveState() {}
+    virtual void dropInactiveCachedStates() {}
+    virtual void editKeptAsset(const QString &, const std::function<Asset(const Asset &)> &) {}
+
     void publish(AssetGridState state);
+    void restoreSelectedAsset(const Asset &previous);
     AppScope &m_scope;
 
 private:
     AssetGridState m_state;
     int m_reloadCount = 0;
+    QTimer m_sidebarRefresh;
 };
