@@ -1,6 +1,6 @@
 // The grid's shared pieces without the engine: palette texts, the made-up palette (the same in
 // every process, flagged as made up, never for a region), dominant colours, the missing-file set
-// that keeps its last answer when a check fails, and the window's flags across a library switch.
+// that keeps its last answer when a check fails, and the sub-folder switch across a library switch.
 #include "bridge/wait_for.h"
 #include "core/assets/missing_assets.h"
 #include "core/providers/app_scope.h"
@@ -172,10 +172,8 @@ private slots:
         QCOMPARE(&GridSharedScope::of(scope), &shared);
         QVERIFY(!shared.includeSubfoldersProvider()->state());
         shared.includeSubfoldersProvider()->setState(true);
-        shared.assetRenameIdProvider()->setState(QStringLiteral("a1"));
         scope.resetForLibrarySwitch();
         QVERIFY2(shared.includeSubfoldersProvider()->state(), "the switch keeps the view setting");
-        QVERIFY2(!shared.assetRenameIdProvider()->state(), "the renamed card was the previous library's");
     }
 };
 

@@ -13,20 +13,6 @@
 
 Q_LOGGING_CATEGORY(lcFolderNavigation, "quonta.grid.folders")
 
-void AssetRenameId::setState(const QString &assetId)
-{
-    const std::optional<QString> next = assetId.isEmpty() ? std::nullopt : std::optional<QString>(assetId);
-    if (next == m_state)
-        return;
-    m_state = next;
-    emit stateChanged();
-}
-
-void AssetRenameId::clear()
-{
-    setState(QString());
-}
-
 GridSharedScope &GridSharedScope::of(AppScope &scope)
 {
     if (auto *existing = scope.findChild<GridSharedScope *>(QString(), Qt::FindDirectChildrenOnly))
@@ -35,12 +21,10 @@ GridSharedScope &GridSharedScope::of(AppScope &scope)
 }
 
 GridSharedScope::GridSharedScope(AppScope &scope)
-    : QObject(&scope), m_includeSubfolders(new IncludeSubfolders(this)), m_renameId(new AssetRenameId(this))
+    : QObject(&scope), m_includeSubfolders(new IncludeSubfolders(this))
 {
     setObjectName(QStringLiteral("gridShared"));
     m_includeSubfolders->setObjectName(QStringLiteral("includeSubfoldersProvider"));
-    m_renameId->setObjectName(QStringLiteral("assetRenameIdProvider"));
-    scope.onLibrarySwitch(this, [this] { m_renameId->clear(); });
 }
 
 namespace FolderNavigationHelper {

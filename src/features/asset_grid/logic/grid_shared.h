@@ -1,12 +1,12 @@
 // Small pieces of the asset grid that other views read: whether folder views take in their
-// sub-folders, the card being renamed in place, and the one way to open a folder in the grid.
+// sub-folders and the one way to open a folder in the grid. (The card being renamed in place is
+// the window's hover state: AssetHoverScope::assetRenameIdProvider.)
 #pragma once
 
 #include <QCoroTask>
 #include <QObject>
 #include <QProperty>
 #include <QString>
-#include <optional>
 
 class AppScope;
 
@@ -29,26 +29,6 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(IncludeSubfolders, bool, m_state, &IncludeSubfolders::stateChanged)
 };
 
-// The asset whose card shows the inline rename field, or none. A switch clears it: the card
-// it named belongs to the previous library.
-class AssetRenameId : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString state READ stateText NOTIFY stateChanged)
-
-public:
-    using QObject::QObject;
-    const std::optional<QString> &state() const { return m_state; }
-    QString stateText() const { return m_state.value_or(QString()); }
-    Q_INVOKABLE void setState(const QString &assetId);
-    Q_INVOKABLE void clear();
-
-signals:
-    void stateChanged();
-
-private:
-    std::optional<QString> m_state;
-};
-
 // The grid's shared pieces of one window, made on first use.
 class GridSharedScope : public QObject {
     Q_OBJECT
@@ -58,11 +38,9 @@ public:
     explicit GridSharedScope(AppScope &scope);
 
     IncludeSubfolders *includeSubfoldersProvider() const { return m_includeSubfolders; }
-    AssetRenameId *assetRenameIdProvider() const { return m_renameId; }
 
 private:
     IncludeSubfolders *m_includeSubfolders = nullptr;
-    AssetRenameId *m_renameId = nullptr;
 };
 
 namespace FolderNavigationHelper {
