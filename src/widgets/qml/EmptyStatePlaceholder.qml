@@ -12,6 +12,7 @@ Item {
     id: root
 
     property string icon                // a Material icon name; unused with the trash can
+    property string iconFamily          // set: `icon` is a glyph of this font family instead
     property string title
     property string subtitle            // may hold line breaks
     property bool showBackgroundCards: false
@@ -177,10 +178,20 @@ Item {
                     antialiasing: true
                 }
                 MaterialIcon {
+                    visible: root.iconFamily === ""
                     anchors.centerIn: parent
                     name: root.icon
                     size: 40
                     color: root.inkAt(0.6)
+                }
+                Text {
+                    visible: root.iconFamily !== ""
+                    anchors.centerIn: parent
+                    text: root.icon
+                    font.family: root.iconFamily
+                    font.pixelSize: 40
+                    color: root.inkAt(0.6)
+                    renderType: Text.QtRendering
                 }
             }
 

@@ -1,0 +1,50 @@
+// Which empty state a grid view shows for its main filter, and the folder's name for the
+// empty-folder texts (none while the folder tree loads or when the folder is not in it).
+#pragma once
+
+#include "core/folders/folder_with_count.h"
+#include "core/providers/app_scope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class GridEmptyState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(Kind kind READ kind NOTIFY changed)
+    Q_PROPERTY(QString folderId READ folderId NOTIFY changed)
+    Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
+
+public:
+    enum class Kind { Library, Uncategorized, Untagged, Trash, Folder };
+    Q_ENUM(Kind)
+
+    explicit GridEmptyState(QObject *parent = nullptr);
+    ~GridEmptyState() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    Kind kind() const { return m_kind; }
+    QString folderId() const { return m_folderId; }
+    QString folderName() const { return m_folderName; }
+
+    static Kind kindOf(const AssetFilter &filter);
+    // Depth first, each folder before its children, in stored order: the first match's name.
+    static std::optional<QString> findFolderName(const QList<FolderWithCount> &folders, const QString &id);
+
+signals:
+    void scopeChanged();
+    void changed();
+
+private:
+    void follow();
+    void read();
+
+    QPointer<AppScope> m_scope;
+    Kind m_kind = Kind::Library;
+    QString m_folderId;
+    QString m_folderName;
+    QList<QMetaObject::Connection> m_connections;
+};
