@@ -1,0 +1,138 @@
+// The layout item in a window: it makes cells only for the tiles in the viewport and its cache
+// extent, places them where the geometry says, reuses the cells scrolled away for the tiles
+// scrolled in, and follows the model's sizes and a change of mode.
+#include "features/asset_grid/layout/asset_grid_layout_item.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
+
+namespace {
+
+constexpr int kWidthRole = Qt::UserRole + 1;
+constexpr int kHeightRole = Qt::UserRole + 2;
+
+// `count` assets, each `w` × `h` pixels (0 leaves the side unknown).
+std::unique_ptr<QStandardItemModel> assets(int count, int w = 100, int h = 100)
+{
+    auto model = std::make_unique<QStandardItemModel>();
+    model->setItemRoleNames({{kWidthRole, "pixelWidth"}, {kHeightRole, "pixelHeight"}});
+    for (int i = 0; i < count; ++i) {
+        auto *row = new QStandardItem;
+        if (w)
+            row->setData(w, kWidthRole);
+        if (h)
+            row->setData(h, kHeightRole);
+        model->appendRow(row);
+    }
+    return model;
+}
+
+} // namespace
+
+class GridLayoutItemTest : public QObject {
+    Q_OBJECT
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    AssetGridLayout *m_layout = nullptr;
+    QQuickItem *m_flick = nullptr;
+
+    int created() const { return m_window->property("created").toInt(); }
+    void scrollTo(double y) { m_flick->setProperty("contentY", y); }
+
+private slots:
+    void init()
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&m_engine, QUrl::fromLocalFile(QStringLiteral(GRID_LAYOUT_HARNESS)));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        m_layout = m_window->property("layout").value<AssetGridLayout *>();
+        m_flick = m_window->property("flick").value<QQuickItem *>();
+        QVERIFY(m_layout && m_flick);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void makesOnlyTheCellsInRangeAndReusesThem()
+    {
+        // 1000 px wide, tiles up to 300: four columns of 244, rows 252 apart; 400 assets.
+        auto model = assets(400);
+        m_layout->setModel(model.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_layout->implicitHeight(), 100 * 252.0 - 8, 2000);
+        // Viewport 0..600 with 100 of cache either side: rows 0 to 2.
+        QTRY_COMPARE_WITH_TIMEOUT(m_layout->cellCount(), 12, 2000);
+        QCOMPARE(created(), 12);
+        QQuickItem *cell = m_layout->cellAt(6);
+        QVERIFY(cell && !m_layout->cellAt(12));
+        QCOMPARE(QRectF(cell->position(), cell->size()), QRectF(504, 252, 244, 244));
+        QCOMPARE(cell->property("tileWidth").toDouble(), 244.0);
+
+        // Far down: rows 19 to 22. The twelve cells are reused, four more are made.
+        scrollTo(5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_layout->cellCount(), 16, 2000);
+        QCOMPARE(created(), 16);
+        QQuickItem *moved = m_layout->cellAt(76);
+        QVERIFY(moved);
+        QCOMPARE(moved->property("index").toInt(), 76);
+        QCOMPARE(moved->y(), 19 * 252.0);
+        QVERIFY(!m_layout->cellAt(6));
+
+        // Back at the top: nothing new is made, and no more cells show than fit.
+        scrollTo(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_layout->cellCount(), 12, 2000);
+        QCOMPARE(created(), 16);
+        int shown = 0;
+        for (QQuickItem *child : m_layout->childItems())
+            shown += child->isVisible();
+        QCOMPARE(shown, 12);
+    }
+
+    void followsSizesModesAndWidth()
+    {
+        // Masonry: tall assets give tall tiles; an asset without size a square one.
+        auto model = assets(8, 100, 200);
+        model->item(0)->setData(QVariant(), kWidthRole);
+        m_layout->setMode(AssetGridLayout::Mode::Masonry);
+        m_layout->setModel(model.get());
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->cellAt(0)->height(), 244.0);
+        QCOMPARE(m_layout->cellAt(1)->height(), 488.0);
+        QCOMPARE(m_layout->implicitHeight(), 2 * 488 + 8.0); // columns 1 to 3 hold two tall tiles each
+
+        // A size edit moves the tiles.
+        model->item(1)->setData(50, kHeightRole);
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->cellAt(1)->height(), 122.0);
+
+        // List rows of 93, then justified rows, then a narrower view.
+        m_layout->setMode(AssetGridLayout::Mode::List);
+        m_layout->setTileExtent(93);
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->implicitHeight(), 8 * 93.0);
+        QCOMPARE(QRectF(m_layout->cellAt(2)->position(), m_layout->cellAt(2)->size()), QRectF(0, 186, 1000, 93));
+        m_layout->setMode(AssetGridLayout::Mode::Justified);
+        m_layout->setTileExtent(200);
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->cellAt(0)->width(), m_layout->cellAt(0)->height()); // the square stays square
+
+        // Rows appended by the next page are laid out too; an empty model leaves nothing.
+        model->appendRow(new QStandardItem);
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->tileLayout().tiles().size(), 9);
+        model->clear();
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->cellCount(), 0);
+        QCOMPARE(m_layout->implicitHeight(), 0.0);
+    }
+};
+
+QTEST_MAIN(GridLayoutItemTest)
+#include "grid_layout_item_test.moc"
