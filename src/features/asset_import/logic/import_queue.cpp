@@ -1,0 +1,413 @@
+#include "import_queue.h"
+
+#include "api/assets/write.h"
+#include "api/folder_scan.h"
+#include "api/folders.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_state.h"
+#include "core/providers/app_scope.h"
+#include "core/utils/app_exception.h"
+#include "import_log.h"
+#include "localization/localization.h"
+#include "stream_items.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcImport, "quonta.import")
+
+namespace {
+
+const QString kWaitingForResolution = QStringLiteral("Duplicate detected. Waiting for resolution...");
+
+// The job was removed (cleared, or the library switched) while its run went on.
+class JobGone : public std::runtime_error {
+public:
+    JobGone() : std::runtime_error("The import job is no longer in the queue") {}
+};
+
+// A failure whose text is already what the job shows.
+class ShownFailure : public std::runtime_error {
+public:
+    explicit ShownFailure(QString text) : std::runtime_error(text.toStdString()), text(std::move(text)) {}
+    QString text;
+};
+
+// Texts of a list, trimmed, empty ones dropped; a missing value gives an empty list.
+QStringList stringList(const QJsonValue &value)
+{
+    QStringList out;
+    for (const QJsonValue &v : value.toArray()) {
+        const QString text = (v.isString() ? v.toString() : v.toVariant().toString()).trimmed();
+        if (!text.isEmpty())
+            out.append(text);
+    }
+    return out;
+}
+
+QString requiredText(const QJsonObject &event, QLatin1String key)
+{
+    const QJsonValue v = event.value(key);
+    if (!v.isString())
+        throw std::runtime_error("DuplicateDetected without \"" + std::string(key.data(), key.size()) + "\"");
+    return v.toString();
+}
+
+} // namespace
+
+struct ImportQueueNotifier::RunState {
+    int failedItems = 0;
+    QString firstItemError;
+    std::optional<QString> actionError;
+};
+
+ImportQueueNotifier::EngineCalls ImportQueueNotifier::EngineCalls::real()
+{
+    EngineCalls calls;
+    calls.importAssetsStream = [](api::ImportAssetsStreamArgs args) { return api::importAssetsStream(std::move(args)); };
+    calls.permanentlyDeleteAssets = [](QList<QString> ids) { return api::permanentlyDeleteAssets(std::move(ids)); };
+    calls.addAssetToFolder = [](QString assetId, QString folderId) {
+        return api::addAssetToFolder({.assetId = std::move(assetId), .folderId = std::move(folderId)});
+    };
+    calls.cancelCurrentImport = [] { return api::cancelCurrentImport(); };
+    calls.scanFolderForAssets = [](QString path) { return api::scanFolderForAssets(std::move(path)); };
+    return calls;
+}
+
+ImportQueueNotifier::ImportQueueNotifier(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    QPointer<AppScope> scope(m_deps.scope);
+    if (!m_deps.folderPassword)
+        m_deps.folderPassword = [scope](const QString &folderId) -> std::optional<QString> {
+            if (!scope || !scope->library())
+                return std::nullopt;
+            return FoldersScope::of(*scope).folderUnlockStateProvider()->passwordFor(folderId);
+        };
+    if (!m_deps.refreshGrid)
+        m_deps.refreshGrid = [scope] {
+            if (!scope)
+                return;
+            if (AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider())
+                grid->refreshAssets();
+        };
+    if (!m_deps.libraryEpoch)
+        m_deps.libraryEpoch = [scope]() -> quint64 { return scope ? scope->libraryEpoch() : 0; };
+    if (!m_deps.later)
+        m_deps.later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
+}
+
+const AppLocalizations &ImportQueueNotifier::texts() const
+{
+    return m_deps.texts ? m_deps.texts() : Localization::textsFor(this);
+}
+
+std::optional<ImportJob> ImportQueueNotifier::job(const QString &id) const
+{
+    for (const ImportJob &j : m_jobs)
+        if (j.id == id)
+            return j;
+    return std::nullopt;
+}
+
+void ImportQueueNotifier::publish(QList<ImportJob> jobs)
+{
+    if (jobs == m_jobs)
+        return;
+    m_jobs = std::move(jobs);
+    emit stateChanged();
+}
+
+void ImportQueueNotifier::append(const ImportJob &job)
+{
+    QList<ImportJob> jobs = m_jobs;
+    jobs.append(job);
+    publish(std::move(jobs));
+}
+
+void ImportQueueNotifier::updateJob(const QString &id, const std::function<ImportJob(const ImportJob &)> &change)
+{
+    QList<ImportJob> jobs = m_jobs;
+    for (ImportJob &j : jobs)
+        if (j.id == id)
+            j = change(j);
+    publish(std::move(jobs));
+}
+
+std::optional<QString> ImportQueueNotifier::queueFiles(QStringList filePaths, ImportMode mode, std::optional<QString> folderId,
+                                                       bool allowDuplicate)
+{
+    if (filePaths.isEmpty())
+        return std::nullopt;
+    const ImportJob job = ImportJob::create(std::move(filePaths), mode, std::move(folderId), allowDuplicate);
+    append(job);
+    _processJob(job);
+    return job.id;
+}
+
+QCoro::Task<void> ImportQueueNotifier::queueImports(QStringList paths, std::optional<QString> folderId, ImportMode mode)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    for (const QString &path : paths) {
+        if (!self)
+            co_return;
+        if (QFileInfo(path).isDir()) {
+            auto folder = queueFolder(path, mode, folderId);
+            co_await folder;
+        } else {
+            queueFiles({path}, mode, folderId);
+        }
+    }
+}
+
+QCoro::Task<void> ImportQueueNotifier::queueFolder(QString folderPath, ImportMode mode, std::optional<QString> folderId)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    QList<QString> files;
+    try {
+        auto scan = m_deps.engine.scanFolderForAssets(folderPath);
+        files = co_await scan;
+    } catch (const std::exception &e) {
+        qCWarning(lcImport).noquote() << "ImportQueue: Error scanning folder " + folderPath + ": " + errorText(e);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (files.isEmpty()) {
+        qCInfo(lcImport).noquote() << "ImportQueue: No supported assets found in " + folderPath;
+        co_return;
+    }
+    queueFiles(files, mode, folderId);
+}
+
+void ImportQueueNotifier::clearAll()
+{
+    if (m_deps.engine.cancelCurrentImport) {
+        // Not awaited: the queue empties now whatever the engine answers.
+        [](std::function<QCoro::Task<void>()> cancel) -> QCoro::Task<void> {
+            try {
+                auto call = cancel();
+                co_await call;
+            } catch (const std::exception &e) {
+                qCWarning(lcImport).noquote() << "Cancelling the running imports failed:" << errorText(e);
+            }
+        }(m_deps.engine.cancelCurrentImport);
+    }
+    publish({});
+}
+
+void ImportQueueNotifier::resetForLibrarySwitch()
+{
+    publish({});
+}
+
+void ImportQueueNotifier::_scheduleJobCleanup(const QString &jobId)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    m_deps.later(kCleanupDelayMs, [self, jobId] {
+        if (!self)
+            return;
+        QList<ImportJob> jobs = self->m_jobs;
+        jobs.removeIf([&](const ImportJob &j) { return j.id == jobId; });
+        self->publish(std::move(jobs));
+    });
+}
+
+QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processJob(ImportJob job)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    const QString id = job.id;
+    updateJob(id, [](const ImportJob &j) { return j.withStatus(ImportJobStatus::running); });
+    RunState run;
+    try {
+        std::optional<QString> password;
+        if (job.folderId)
+            password = m_deps.folderPassword(*job.folderId);
+        api::ImportAssetsStreamArgs args;
+        args.allowDuplicates = job.allowDuplicate;
+        args.filePaths = job.filePaths;
+        args.folderId = job.folderId;
+        args.folderPassword = password;
+        args.mode = job.mode;
+        StreamItems items(m_deps.engine.importAssetsStream(std::move(args)));
+        for (;;) {
+            auto next = items.next();
+            const std::optional<QString> text = co_await next;
+            if (!self)
+                co_return std::nullopt;
+            if (!text)
+                break;
+            try {
+                auto handling = handleEvent(job, *text, run);
+                co_await handling;
+            } catch (const std::exception &e) {
+                qCWarning(lcImport).noquote() << "Error processing import event: " + errorText(e);
+            }
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (!this->job(id))
+            throw JobGone();
+        // Files the engine could not read and answers that could not be carried out make the
+        // job fail, so that nothing vanishes behind a completed job.
+        std::optional<QString> failure;
+        if (run.failedItems > 0)
+            failure = texts().importItemsFailed(run.failedItems, {{QStringLiteral("message"), run.firstItemError}});
+        else
+            failure = run.actionError;
+        updateJob(id, [&](const ImportJob &j) {
+            const ImportJob ended = j.withStatus(failure ? ImportJobStatus::failed : ImportJobStatus::completed).withProgress(1.0);
+            return failure ? ended.withError(failure) : ended;
+        });
+        const std::optional<ImportJob> ended = this->job(id);
+        if (ended && ended->completedCount > 0)
+            m_deps.refreshGrid();
+        _scheduleJobCleanup(id);
+        co_return ended;
+    } catch (const JobGone &) {
+        qCDebug(lcImport) << "An import job ended after it left the queue";
+    } catch (const std::exception &e) {
+        if (self) {
+            qCWarning(lcImport).noquote() << "Fatal error processing import stream: " + errorText(e);
+            const QString error = errorText(e);
+            updateJob(id, [&](const ImportJob &j) { return j.withStatus(ImportJobStatus::failed).withError(error); });
+            const std::optional<ImportJob> ended = this->job(id);
+            _scheduleJobCleanup(id);
+            co_return ended;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> ImportQueueNotifier::handleEvent(const ImportJob &job, const QString &text, RunState &run)
+{
+    qCDebug(lcImport).noquote() << "IMPORT EVENT: " + text;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        throw std::runtime_error("The import event is not a JSON object");
+    const QJsonObject event = doc.object();
+    const QString type = event.value(QLatin1String("type")).toString();
+    qCDebug(lcImport).noquote() << "IMPORT EVENT TYPE: " + type;
+    if (type == QLatin1String("ImportProgress")) {
+        const QJsonValue progress = event.value(QLatin1String("progress"));
+        if (!progress.isDouble())
+            throw std::runtime_error("ImportProgress without a progress");
+        const QString message = event.value(QLatin1String("message")).toString();
+        updateJob(job.id, [&](const ImportJob &j) { return j.withProgress(progress.toDouble()).withCurrentFile(message); });
+    } else if (type == QLatin1String("AssetImported")) {
+        updateJob(job.id, [](const ImportJob &j) { return j.withCompletedCount(j.completedCount + 1); });
+    } else if (type == QLatin1String("ImportError")) {
+        ++run.failedItems;
+        if (run.firstItemError.isEmpty()) {
+            run.firstItemError = event.value(QLatin1String("message")).toString();
+            if (run.firstItemError.isEmpty())
+                run.firstItemError = event.value(QLatin1String("file_path")).toString();
+        }
+    } else if (type == QLatin1String("DuplicateDetected")) {
+        auto resolving = resolveDuplicate(job, event, &run);
+        co_await resolving;
+    }
+}
+
+QCoro::Task<void> ImportQueueNotifier::resolveDuplicate(ImportJob job, QJsonObject event, RunState *run)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    // Read everything first: a question that cannot be asked is never counted as pending.
+    DuplicateResolver resolver;
+    resolver.existingAssetId = requiredText(event, QLatin1String("existing_asset_id"));
+    resolver.newFilePath = requiredText(event, QLatin1String("new_file_path"));
+    resolver.fileHash = requiredText(event, QLatin1String("file_hash"));
+    for (const QJsonValue &c : event.value(QLatin1String("duplicate_candidates")).toArray())
+        if (c.isObject())
+            resolver.candidates.append(DuplicateMatchCandidate::fromJson(c.toObject()));
+    resolver.requestedFolderIds = stringList(event.value(QLatin1String("requested_folder_ids")));
+    resolver.requestedTagNames = stringList(event.value(QLatin1String("requested_tag_names")));
+
+    qCInfo(lcImport) << "DUPLICATE DETECTED! Starting resolution flow...";
+    updateJob(job.id, [](const ImportJob &j) {
+        return j.withPendingDuplicates(j.pendingDuplicates + 1).withCurrentFile(kWaitingForResolution);
+    });
+    const quint64 epoch = m_deps.libraryEpoch();
+    DuplicateResolutionResult answer;
+    if (m_deps.duplicates) {
+        qCDebug(lcImport) << "DEBUG: Setting duplicate resolver state...";
+        m_deps.duplicates->publish(resolver);
+        qCDebug(lcImport) << "DEBUG: Waiting for user resolution...";
+        auto waiting = resolver.completer->result();
+        answer = co_await waiting;
+        if (!self)
+            co_return;
+        if (m_deps.duplicates)
+            m_deps.duplicates->clear();
+    }
+    qCInfo(lcImport).noquote() << "DEBUG: Resolution received: " + toString(answer.resolution);
+
+    std::optional<QString> failure;
+    if (epoch == m_deps.libraryEpoch()) {
+        try {
+            auto action = carryOut(job, resolver, answer);
+            co_await action;
+        } catch (const ShownFailure &e) {
+            failure = e.text;
+        } catch (const std::exception &e) {
+            failure = fillMessage(texts().importDuplicateActionFailed(), {{QStringLiteral("error"), errorText(e)}});
+        }
+        if (!self)
+            co_return;
+    } else {
+        qCInfo(lcImport) << "The library changed while a duplicate was asked about: its answer is dropped";
+    }
+    // The question is answered either way; a failed action shows on the job instead of
+    // keeping it waiting.
+    if (failure) {
+        qCWarning(lcImport).noquote() << "Resolving a duplicate failed: " + *failure;
+        run->actionError = failure;
+    }
+    updateJob(job.id, [&](const ImportJob &j) {
+        const ImportJob answered = j.withPendingDuplicates(std::max(0, j.pendingDuplicates - 1));
+        return failure ? answered.withError(failure) : answered;
+    });
+}
+
+QCoro::Task<void> ImportQueueNotifier::carryOut(ImportJob job, DuplicateResolver resolver, DuplicateResolutionResult answer)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    switch (answer.resolution) {
+    case DuplicateResolution::keepBoth:
+        queueFiles({resolver.newFilePath}, job.mode, job.folderId, true);
+        break;
+    case DuplicateResolution::replaceExisting: {
+        // The existing asset goes only once the new file is in the library: a replacement that
+        // fails keeps the original.
+        qCInfo(lcImport) << "DEBUG: Replacing existing asset...";
+        const ImportJob replacement = ImportJob::create({resolver.newFilePath}, job.mode, job.folderId, true);
+        append(replacement);
+        auto run = _processJob(replacement);
+        const std::optional<ImportJob> ended = co_await run;
+        if (!self || !ended)
+            co_return; // cleared meanwhile: nothing is deleted
+        if (ended->status != ImportJobStatus::completed || ended->completedCount == 0)
+            throw ShownFailure(fillMessage(texts().importReplaceKeptOriginal(),
+                                           {{QStringLiteral("error"), ended->error.value_or(QString())}}));
+        if (!answer.selectedAssetId.isEmpty()) {
+            auto deletion = m_deps.engine.permanentlyDeleteAssets(QList<QString>{answer.selectedAssetId});
+            co_await deletion;
+        }
+        break;
+    }
+    case DuplicateResolution::useExisting:
+        if (answer.mergeTags && job.folderId) {
+            auto adding = m_deps.engine.addAssetToFolder(answer.selectedAssetId, *job.folderId);
+            co_await adding;
+        }
+        break;
+    case DuplicateResolution::cancel:
+        break;
+    }
+}

@@ -1,0 +1,95 @@
+// The import queue: every import of files into the open library through the engine's import
+// stream is a job here. Jobs run side by side as soon as they are queued; the progress strip
+// watches the list, and each run puts its duplicates to the user through the duplicate channel.
+#pragma once
+
+#include "api/import.h"
+#include "duplicate_resolver.h"
+#include "import_job.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppLocalizations;
+class AppScope;
+class QJsonObject;
+
+class ImportQueueNotifier : public QObject {
+    Q_OBJECT
+public:
+    // The engine calls of a run; tests script them.
+    struct EngineCalls {
+        std::function<std::shared_ptr<EngineStream>(api::ImportAssetsStreamArgs)> importAssetsStream;
+        std::function<QCoro::Task<void>(QList<QString> assetIds)> permanentlyDeleteAssets;
+        std::function<QCoro::Task<void>(QString assetId, QString folderId)> addAssetToFolder;
+        std::function<QCoro::Task<void>()> cancelCurrentImport;
+        std::function<QCoro::Task<QList<QString>>(QString folderPath)> scanFolderForAssets;
+        static EngineCalls real();
+    };
+
+    struct Dependencies {
+        // The window's state: unlocked folder passwords, the grid to refresh and the library
+        // epoch. Fields below that are set take precedence.
+        AppScope *scope = nullptr;
+        DuplicateResolverNotifier *duplicates = nullptr;
+        EngineCalls engine = EngineCalls::real();
+        // The password a destination folder was unlocked with, if it was.
+        std::function<std::optional<QString>(const QString &folderId)> folderPassword;
+        // Reloads the asset grid after a job imported something.
+        std::function<void()> refreshGrid;
+        // Raised by every library switch: answers that arrive after one are not carried out.
+        std::function<quint64()> libraryEpoch;
+        // Runs `fn` after `ms` milliseconds (the removal of ended jobs); tests use their own clock.
+        std::function<void(int ms, std::function<void()> fn)> later;
+        // The texts of failures shown on a job; English when unset.
+        std::function<const AppLocalizations &()> texts;
+    };
+
+    static constexpr int kCleanupDelayMs = 3000;
+
+    explicit ImportQueueNotifier(Dependencies dependencies, QObject *parent = nullptr);
+
+    // Oldest first; replaced as a whole on every change.
+    const QList<ImportJob> &state() const { return m_jobs; }
+    std::optional<ImportJob> job(const QString &id) const;
+
+    // Appends one job and starts its run without waiting for it; nothing for an empty list.
+    // Answers the new job's id.
+    std::optional<QString> queueFiles(QStringList filePaths, ImportMode mode, std::optional<QString> folderId = std::nullopt,
+                                      bool allowDuplicate = false);
+    // A directory goes to queueFolder, any other path becomes a job of its own; in order.
+    QCoro::Task<void> queueImports(QStringList paths, std::optional<QString> folderId, ImportMode mode);
+    // Every supported file under the folder as one job (no library folders are made).
+    QCoro::Task<void> queueFolder(QString folderPath, ImportMode mode, std::optional<QString> folderId);
+    // Asks the engine to stop every running import and empties the queue at once.
+    void clearAll();
+    // The library is gone: the queue empties and open duplicate questions are answered cancel.
+    void resetForLibrarySwitch();
+
+    // Runs one job to its end; answers the job as it ended, or nothing when it left the queue
+    // meanwhile. Never throws.
+    QCoro::Task<std::optional<ImportJob>> _processJob(ImportJob job);
+    void _scheduleJobCleanup(const QString &jobId);
+
+signals:
+    void stateChanged();
+
+private:
+    struct RunState;
+    void publish(QList<ImportJob> jobs);
+    void append(const ImportJob &job);
+    // Replaces the job with `id` by its changed copy; nothing when no job has it.
+    void updateJob(const QString &id, const std::function<ImportJob(const ImportJob &)> &change);
+    QCoro::Task<void> handleEvent(const ImportJob &job, const QString &text, RunState &run);
+    QCoro::Task<void> resolveDuplicate(ImportJob job, QJsonObject event, RunState *run);
+    QCoro::Task<void> carryOut(ImportJob job, DuplicateResolver resolver, DuplicateResolutionResult answer);
+    const AppLocalizations &texts() const;
+
+    Dependencies m_deps;
+    QList<ImportJob> m_jobs;
+};

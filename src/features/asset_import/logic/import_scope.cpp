@@ -1,0 +1,23 @@
+#include "import_scope.h"
+
+#include "core/providers/app_scope.h"
+
+ImportScope &ImportScope::of(AppScope &scope)
+{
+    if (auto *existing = scope.findChild<ImportScope *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new ImportScope(scope);
+}
+
+ImportScope::ImportScope(AppScope &scope)
+    : QObject(&scope), m_duplicates(new DuplicateResolverNotifier(this))
+{
+    ImportQueueNotifier::Dependencies deps;
+    deps.scope = &scope;
+    deps.duplicates = m_duplicates;
+    m_queue = new ImportQueueNotifier(std::move(deps), this);
+    scope.onLibrarySwitch(this, [this] {
+        m_queue->resetForLibrarySwitch();
+        m_duplicates->cancelOpen();
+    });
+}

@@ -1,0 +1,241 @@
+// The import queue against the real engine on a temporary library: both modes, a bad file among
+// good ones, one file in two jobs, cancelling two runs at once, and replacing a duplicate.
+#include "api/assets/read.h"
+#include "api/init.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
+#include "import_queue.h"
+#include "scripted_engine.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A small picture whose content no other fixture shares.
+QString picture(const QDir &dir, const QString &name, int seed, int size = 16)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, qRgb((seed * 37 + x) % 256, (seed * 11 + y) % 256, seed % 256));
+    image.setPixel(0, 0, qRgb(seed & 0xff, (seed >> 8) & 0xff, 7));
+    const QString path = dir.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+QList<Asset> assetsNamed(const QString &name)
+{
+    QList<Asset> found;
+    for (const Asset &a : quonta::waitFor(api::getAllAssets()))
+        if (a.filename == name)
+            found << a;
+    return found;
+}
+
+bool allEnded(const ImportQueueNotifier &queue)
+{
+    return std::all_of(queue.state().begin(), queue.state().end(), [](const ImportJob &j) { return j.isEnded(); });
+}
+
+} // namespace
+
+class ImportEngineTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QTemporaryDir m_root;
+    QDir m_files;
+    DuplicateResolverNotifier m_duplicates;
+    QList<std::shared_ptr<EngineStream>> m_streams;
+    // Every question is answered with this, at once.
+    std::function<DuplicateResolutionResult(const DuplicateResolver &)> m_answer;
+    int m_questions = 0;
+
+    ImportQueueNotifier::Dependencies dependencies()
+    {
+        ImportQueueNotifier::Dependencies d;
+        d.duplicates = &m_duplicates;
+        d.engine.importAssetsStream = [this](api::ImportAssetsStreamArgs args) {
+            auto stream = api::importAssetsStream(std::move(args));
+            m_streams << stream;
+            return stream;
+        };
+        d.folderPassword = [](const QString &) { return std::nullopt; };
+        d.refreshGrid = [] {};
+        d.libraryEpoch = [] { return quint64(1); };
+        return d;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        const QString library = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Imports"), .parentDir = m_root.path()}));
+        quonta::waitFor(api::loadLibrary(library));
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("files")));
+        m_files = QDir(m_root.filePath(QStringLiteral("files")));
+        connect(&m_duplicates, &DuplicateResolverNotifier::stateChanged, this, [this] {
+            if (!m_duplicates.state())
+                return;
+            ++m_questions;
+            const DuplicateResolver asked = *m_duplicates.state();
+            asked.completer->complete(m_answer ? m_answer(asked)
+                                               : DuplicateResolutionResult{DuplicateResolution::cancel, asked.existingAssetId, true});
+        });
+    }
+
+    void init()
+    {
+        m_answer = {};
+        m_questions = 0;
+        m_streams.clear();
+    }
+
+    void bothModes()
+    {
+        ImportQueueNotifier queue(dependencies());
+        const QString managed = picture(m_files, "managed.png", 1);
+        const QString linked = picture(m_files, "linked.png", 2);
+        queue.queueFiles({managed}, ImportMode::managed);
+        queue.queueFiles({linked}, ImportMode::referenced);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue), 30000);
+        for (const ImportJob &job : queue.state()) {
+            QCOMPARE(toString(job.status), toString(ImportJobStatus::completed));
+            QCOMPARE(job.completedCount, 1);
+        }
+        const Asset copied = assetsNamed("managed.png").value(0);
+        QVERIFY(copied.isManaged);
+        QVERIFY(QFileInfo(copied.filePath).isRelative());
+        const Asset referenced = assetsNamed("linked.png").value(0);
+        QVERIFY(!referenced.isManaged);
+        QCOMPARE(QFileInfo(referenced.filePath).canonicalFilePath(), QFileInfo(linked).canonicalFilePath());
+    }
+
+    // The unreadable file does not vanish: the job fails, naming it, and the others are in.
+    void badFileAmongGood()
+    {
+        ImportQueueNotifier queue(dependencies());
+        const QString id = *queue.queueFiles({picture(m_files, "good1.png", 3), m_files.filePath("missing.png"),
+                                              picture(m_files, "good2.png", 4)},
+                                             ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue), 30000);
+        const ImportJob job = *queue.job(id);
+        QCOMPARE(toString(job.status), toString(ImportJobStatus::failed));
+        QCOMPARE(job.completedCount, 2);
+        QVERIFY2(job.error.value_or("").startsWith("1 file could not be imported: missing.png"), qPrintable(job.error.value_or("")));
+        QCOMPARE(assetsNamed("good1.png").size(), 1);
+        QCOMPARE(assetsNamed("good2.png").size(), 1);
+    }
+
+    // Two jobs of the same file side by side: one asset, and the other job asks about it.
+    void oneFileInTwoJobs()
+    {
+        ImportQueueNotifier queue(dependencies());
+        const QString file = picture(m_files, "twice.png", 5, 256);
+        queue.queueFiles({file}, ImportMode::managed);
+        queue.queueFiles({file}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue), 30000);
+        QCOMPARE(assetsNamed("twice.png").size(), 1);
+        QCOMPARE(m_questions, 1);
+        int completed = 0;
+        for (const ImportJob &job : queue.state()) {
+            QCOMPARE(toString(job.status), toString(ImportJobStatus::completed));
+            completed += job.completedCount;
+        }
+        QCOMPARE(completed, 1);
+    }
+
+    void cancelStopsBoth()
+    {
+        constexpr int perJob = 150;
+        QList<QStringList> batches(2);
+        for (int b = 0; b < 2; ++b)
+            for (int i = 0; i < perJob; ++i)
+                batches[b] << picture(m_files, QStringLiteral("batch%1_%2.png").arg(b).arg(i), 100 + b * perJob + i, 128);
+        ImportQueueNotifier queue(dependencies());
+        queue.queueFiles(batches[0], ImportMode::managed);
+        queue.queueFiles(batches[1], ImportMode::managed);
+        QCOMPARE(m_streams.size(), 2);
+        QList<int> imported(2, 0);
+        QList<int> seen(2, 0);
+        QList<QString> lastState(2);
+        for (int s = 0; s < 2; ++s)
+            connect(m_streams[s].get(), &EngineStream::item, this, [&, s](const QString &item) {
+                ++seen[s];
+                const QJsonObject event = QJsonDocument::fromJson(item.toUtf8()).object();
+                imported[s] += event.value("type").toString() == "AssetImported";
+                if (event.contains("state"))
+                    lastState[s] = event.value("state").toString();
+            });
+        // Both runs have begun in the engine (each says so first); then one cancel stops both.
+        QTRY_VERIFY_WITH_TIMEOUT(seen[0] > 0 && seen[1] > 0, 30000);
+        queue.clearAll();
+        QVERIFY(queue.state().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_streams[0]->isClosed() && m_streams[1]->isClosed(), 60000);
+        // Every run the cancel reached stops short. The engine shares its workers among runs,
+        // so the first may have finished before the cancel reached it, never the second.
+        int stopped = 0;
+        for (int s = 0; s < 2; ++s) {
+            if (lastState[s] == "done") {
+                QCOMPARE(imported[s], perJob);
+                continue;
+            }
+            QCOMPARE(lastState[s], "cancelled");
+            QVERIFY(imported[s] < perJob);
+            ++stopped;
+        }
+        QVERIFY(stopped > 0);
+        QVERIFY(queue.state().isEmpty());
+    }
+
+    void replaceExisting_data()
+    {
+        QTest::addColumn<bool>("newFileLeft");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("replacement fails, original kept") << true;
+    }
+
+    void replaceExisting()
+    {
+        QFETCH(bool, newFileLeft);
+        const QString tag = newFileLeft ? "kept" : "replaced";
+        ImportQueueNotifier queue(dependencies());
+        const QString original = picture(m_files, tag + "_original.png", newFileLeft ? 7 : 8);
+        queue.queueFiles({original}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue), 30000);
+        const QString originalId = assetsNamed(tag + "_original.png").value(0).id;
+        QVERIFY(!originalId.isEmpty());
+
+        const QString copy = m_files.filePath(tag + "_copy.png");
+        QVERIFY(QFile::copy(original, copy));
+        m_answer = [&](const DuplicateResolver &asked) {
+            // The user took a while; meanwhile the new file went away.
+            if (newFileLeft)
+                QFile::remove(asked.newFilePath);
+            return DuplicateResolutionResult{DuplicateResolution::replaceExisting, asked.existingAssetId, true};
+        };
+        const QString id = *queue.queueFiles({copy}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue) && queue.state().size() == 3, 30000);
+        QCOMPARE(m_questions, 1);
+        const ImportJob first = *queue.job(id);
+        const bool originalLeft = quonta::waitFor(api::getAssetById(originalId)).has_value();
+        if (newFileLeft) {
+            QCOMPARE(toString(first.status), toString(ImportJobStatus::failed));
+            QVERIFY2(first.error.value_or("").startsWith("The new file could not be imported, so the existing asset was kept"),
+                     qPrintable(first.error.value_or("")));
+            QVERIFY(originalLeft);
+            QVERIFY(assetsNamed(tag + "_copy.png").isEmpty());
+        } else {
+            QCOMPARE(toString(first.status), toString(ImportJobStatus::completed));
+            QVERIFY(!originalLeft);
+            QCOMPARE(assetsNamed(tag + "_copy.png").size(), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ImportEngineTest)
+#include "import_engine_test.moc"
