@@ -632,6 +632,16 @@ class Flow:
             state["main1"] = self.last
             return "titled %r, logo at %s, %s exists" % (win.name, big, first_path)
 
+        def command_palette():
+            # Ctrl+Shift+P opens the palette over a dimmed window; Escape closes it again.
+            win, before = state["win"], state["main1"]
+            d.key("ctrl+shift+p")
+            self.wait_screen("the command palette over the dimmed window", lambda img: self.dimmed(before, img, win))
+            self.save_picture("05b-command-palette")
+            d.key("Escape")
+            self.wait_screen("the window without the palette", lambda img: not self.dimmed(before, img, win))
+            return "opened with Ctrl+Shift+P, closed with Escape"
+
         def menu_origin(win):
             # The library picker's arrow: 18 px left of the picker's end, which is 8 px left of
             # the three 46 px window buttons; the menu opens at the pointer.
@@ -784,7 +794,8 @@ class Flow:
 
         self.steps((("onboarding", onboarding), ("create-form", create_form),
                     ("folder-dialog", folder_dialog_onboarding), ("folder-chosen", folder_chosen),
-                    ("main-window", main_window), ("library-menu", library_menu),
+                    ("main-window", main_window), ("command-palette", command_palette),
+                    ("library-menu", library_menu),
                     ("menu-folder-dialog", folder_dialog_menu), ("library-name", library_name),
                     ("switched", switched), ("library-menu-two", second_menu),
                     ("open-location-question", open_location_question), ("new-window", new_window),

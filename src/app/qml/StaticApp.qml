@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
+import Quonta.CommandPalette
 import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
@@ -130,6 +131,15 @@ Item {
             KeyLayer.shortcuts: AppShortcuts.globalDefaults
             GoBackAction {
                 history: Shell.scope ? Shell.scope.filterHistory : null
+            }
+            OpenSettingsAction {
+                onCommandPaletteRequested: palette.show()
+            }
+            CommandPalette {
+                id: palette
+                scope: Shell.scope
+                router: AppRouter
+                hostWindow: working.Window.window as Window
             }
 
             QuontaAppBackdrop {

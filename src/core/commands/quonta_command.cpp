@@ -20,18 +20,19 @@ void reportCommandFailure(const QObject *context, const QString &what, const QSt
         snackBar->showMessage(fillMessage(message, {{QStringLiteral("error"), error}}));
 }
 
-QCoro::Task<void> QuontaCommandDescriptor::execute(const QObject *context) const
+QCoro::Task<bool> QuontaCommandDescriptor::execute(const QObject *context) const
 {
     if (!canExecute())
-        co_return;
+        co_return false;
     // The descriptor may go with the list that held it while the action runs: keep copies.
     const Action action = this->action;
     const QString id = this->id.value;
     QPointer<const QObject> where(context);
     QString failure;
     try {
-        co_await action();
-        co_return;
+        auto running = action();
+        co_await running;
+        co_return true;
     } catch (const std::exception &e) {
         failure = errorText(e);
     } catch (...) {
@@ -39,4 +40,5 @@ QCoro::Task<void> QuontaCommandDescriptor::execute(const QObject *context) const
     }
     // An action's failure ends here, with the user told; the window and the palette go on.
     reportCommandFailure(where, id, failure, Localization::textsFor(where).commandFailed());
+    co_return false;
 }

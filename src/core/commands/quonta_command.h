@@ -38,8 +38,9 @@ struct QuontaCommandDescriptor {
 
     // Runs the action when the command can run, else completes at once. A failing action never
     // escapes: it is logged with "[Commands]" and shown as a toast in the window of `context`
-    // (the item the command was chosen in), in the window's language.
-    QCoro::Task<void> execute(const QObject *context) const;
+    // (the item the command was chosen in), in the window's language. True when the action ran
+    // to its end: the palette closes then, and stays open after a failure.
+    QCoro::Task<bool> execute(const QObject *context) const;
 };
 
 // Logs a failed command or shortcut (`what` names it) with "[Commands]" and shows `message`

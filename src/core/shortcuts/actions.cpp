@@ -20,3 +20,15 @@ void GoBackAction::setHistory(FilterHistory *history)
     m_history = history;
     emit historyChanged();
 }
+
+void OpenSettingsAction::invoke(const Intent &intent)
+{
+    const auto *open = std::get_if<OpenSettingsIntent>(&intent);
+    if (open && open->target == OpenSettingsTarget::commandPalette) {
+        qCInfo(lcShortcutActions) << "SHORTCUT: Command Palette Invoked";
+        emit commandPaletteRequested();
+        return;
+    }
+    qCInfo(lcShortcutActions) << "SHORTCUT: Open Settings Invoked";
+    emit settingsRequested();
+}

@@ -43,3 +43,20 @@ signals:
 private:
     QPointer<FilterHistory> m_history;
 };
+
+// Ctrl+Shift+P asks for the command palette, Ctrl+Comma for the settings window; the view that
+// installs the action opens what it has (the settings window does not exist yet, so nothing
+// listens for it).
+class OpenSettingsAction : public ShortcutAction {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using ShortcutAction::ShortcutAction;
+    IntentType intentType() const override { return ::intentType<OpenSettingsIntent>(); }
+    void invoke(const Intent &intent) override;
+
+signals:
+    void commandPaletteRequested();
+    void settingsRequested();
+};

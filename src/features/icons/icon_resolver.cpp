@@ -16,7 +16,8 @@ const std::pair<const char *, quint32> kInterfaceGlyphs[] = {
     {"auto_awesome", 0xE65F},    {"check", 0xE5CA},             {"chevron_right", 0xE5CC},
     {"data_object", 0xEAD3},     {"drive_file_rename", 0xE9A2}, {"edit", 0xE3C9},
     {"error_outline", 0xE001},   {"expand_more", 0xE5CF},       {"folder_open", 0xE2C8},
-    {"image", 0xE3F4},           {"location_on", 0xE0C8},       {"moving", 0xE501},
+    {"image", 0xE3F4},           {"location_on", 0xE0C8},       {"manage_search", 0xF02F},
+    {"moving", 0xE501},
     {"nightlight", 0xF03D},      {"wb_sunny", 0xE430},
 };
 

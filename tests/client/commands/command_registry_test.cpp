@@ -304,10 +304,10 @@ private slots:
         QVERIFY(c.canExecute());
         c.enabled = false;
         QVERIFY(!c.canExecute());
-        quonta::waitFor(c.execute(nullptr));
+        QVERIFY(!quonta::waitFor(c.execute(nullptr)));
         QCOMPARE(runs, 0);
         c.enabled = true;
-        quonta::waitFor(c.execute(nullptr));
+        QVERIFY(quonta::waitFor(c.execute(nullptr)));
         QCOMPARE(runs, 1);
     }
 
@@ -344,7 +344,7 @@ private slots:
         };
         QSignalSpy shown(&snackBar, &QuontaSnackBar::shown);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("[Commands] test.fail failed: ") + error));
-        quonta::waitFor(c.execute(&context));
+        QVERIFY(!quonta::waitFor(c.execute(&context)));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown.first().first().toString(), QStringLiteral("La commande a échoué : ") + error);
     }
