@@ -3,6 +3,7 @@
 // scrolled in, and follows the model's sizes and a change of mode.
 #include "features/asset_grid/layout/asset_grid_layout_item.h"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -131,6 +132,49 @@ private slots:
         m_layout->forceLayout();
         QCOMPARE(m_layout->cellCount(), 0);
         QCOMPARE(m_layout->implicitHeight(), 0.0);
+    }
+
+    // Each mode drawn: a tile's middle shows its cell, the gap between two tiles does not.
+    // The pictures go next to the test binary to be looked at.
+    void picturesOfEachMode()
+    {
+        auto model = assets(60);
+        for (int i = 0; i < 60; ++i) {
+            model->item(i)->setData(100 + (i * 37) % 200, kWidthRole);
+            model->item(i)->setData(100 + (i * 53) % 160, kHeightRole);
+        }
+        m_layout->setModel(model.get());
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/asset_grid_layout-pictures");
+        QDir().mkpath(folder);
+        const std::pair<AssetGridLayout::Mode, double> modes[] = {{AssetGridLayout::Mode::Grid, 300},
+                                                                  {AssetGridLayout::Mode::Masonry, 300},
+                                                                  {AssetGridLayout::Mode::Justified, 200},
+                                                                  {AssetGridLayout::Mode::List, 93}};
+        for (const auto &[mode, extent] : modes) {
+            m_layout->setMode(mode);
+            m_layout->setTileExtent(extent);
+            m_layout->forceLayout();
+            QQuickItem *first = m_layout->cellAt(0);
+            QVERIFY(first);
+            // No two shown cells overlap, and every shown cell is one the layout placed.
+            QList<QRectF> shown;
+            for (QQuickItem *child : m_layout->childItems())
+                if (child->isVisible()) {
+                    const QRectF box(child->position(), child->size());
+                    QCOMPARE(m_layout->cellAt(child->property("index").toInt()), child);
+                    for (const QRectF &other : shown)
+                        QVERIFY2(!box.intersects(other), qPrintable(QStringLiteral("%1 overlaps").arg(child->property("index").toInt())));
+                    shown.append(box);
+                }
+            const QImage picture = m_window->grabWindow();
+            QVERIFY(picture.save(folder + QStringLiteral("/%1.png").arg(int(mode))));
+            const QPointF middle = first->mapToScene(QPointF(first->width() / 2, first->height() / 2));
+            QCOMPARE(picture.pixelColor(middle.toPoint()), QColor::fromRgbF(0.8f, 0.4f, 0.2f));
+            if (mode != AssetGridLayout::Mode::List) { // list rows touch
+                const QPointF gap = first->mapToScene(QPointF(first->width() + 4, first->height() / 2));
+                QCOMPARE(picture.pixelColor(gap.toPoint()), QColor(Qt::white));
+            }
+        }
     }
 };
 
