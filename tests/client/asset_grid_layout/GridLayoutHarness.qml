@@ -2,7 +2,7 @@ import QtQuick
 import Quonta.AssetGridLayout
 
 // The grid's Flickable in miniature: the layout item fills its width and follows its scroll,
-// with a plain cell that counts how many cells were ever made.
+// with a plain cell that counts how many cells were ever made, and the grid's scroll memory.
 Window {
     id: win
     width: 1000
@@ -11,6 +11,12 @@ Window {
     property int created: 0
     property alias flick: flick
     property alias layout: layout
+    property alias scrollMemory: scrollMemory
+
+    AssetGridScrollMemory {
+        id: scrollMemory
+        flickable: flick
+    }
 
     Flickable {
         id: flick

@@ -1,12 +1,15 @@
 // The layout item in a window: it makes cells only for the tiles in the viewport and its cache
 // extent, places them where the geometry says, reuses the cells scrolled away for the tiles
-// scrolled in, and follows the model's sizes and a change of mode.
+// scrolled in, and follows the model's sizes and a change of mode; the scroll memory over the
+// same Flickable restores a view's offset after a frame and asks for the next page.
 #include "features/asset_grid/layout/asset_grid_layout_item.h"
+#include "features/asset_grid/layout/grid_scroll_binding.h"
 
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -132,6 +135,30 @@ private slots:
         m_layout->forceLayout();
         QCOMPARE(m_layout->cellCount(), 0);
         QCOMPARE(m_layout->implicitHeight(), 0.0);
+    }
+
+    void scrollMemoryFollowsTheFlickable()
+    {
+        auto model = assets(400); // 25,192 px of content in a 600 px viewport
+        m_layout->setModel(model.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_flick->property("contentHeight").toDouble(), 100 * 252.0 - 8, 2000);
+        auto *memory = m_window->property("scrollMemory").value<AssetGridScrollMemory *>();
+        QVERIFY(memory);
+        QSignalSpy nextPage(memory, &AssetGridScrollMemory::nextPageWanted);
+
+        memory->setViewKey(QStringLiteral("filter:A"));
+        memory->markUserScrolled(); // a wheel notch
+        scrollTo(2400);
+        memory->setViewKey(QStringLiteral("filter:B"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_flick->property("contentY").toDouble(), 0.0, 2000);
+        memory->setViewKey(QStringLiteral("filter:A"));
+        QVERIFY(memory->restoring());
+        QTRY_VERIFY_WITH_TIMEOUT(!memory->restoring(), 2000);
+        QCOMPARE(m_flick->property("contentY").toDouble(), 2400.0);
+        QCOMPARE(nextPage.count(), 0);
+
+        scrollTo(25192 - 600 - 1700);
+        QCOMPARE(nextPage.count(), 1);
     }
 
     // Each mode drawn: a tile's middle shows its cell, the gap between two tiles does not.
