@@ -4,7 +4,7 @@ set(QUONTA_GRID_CARDS_QML
   HoverableAssetCard HoverableListItem
   AssetCard AssetGridItem ListAssetCard CardPill CardIconBadge CardChip RadialGradientBox
   FolderCard SubfoldersSection EmptyGridState FolderEmptyState LockedFolderState SingleTagFilterHeader
-  LucideIcon)
+  LucideIcon AssetCardSocialStack)
 set(QUONTA_GRID_CARDS_QML_FILES)
 foreach(qml ${QUONTA_GRID_CARDS_QML})
   # At the module's root, so the files see the module's own C++ types.
@@ -28,6 +28,7 @@ qt_add_qml_module(quonta_asset_grid
     cards/grid_cell_actions.cpp cards/grid_cell_actions.h
     cards/subfolder_cards_model.cpp cards/subfolder_cards_model.h
     cards/grid_empty_state.cpp cards/grid_empty_state.h
+    cards/asset_social_metadata.cpp cards/asset_social_metadata.h
   QML_FILES ${QUONTA_GRID_CARDS_QML_FILES})
 
 # Outfit for the tag header's title and the Lucide glyphs of the empty states: npm packages,

@@ -3,6 +3,7 @@
 #include "widgets/offscreen_stage.h"
 #include "cards/asset_card_model.h"
 #include "cards/asset_hover_provider.h"
+#include "cards/asset_social_metadata.h"
 #include "core/providers/app_scope.h"
 
 #include <QSignalSpy>
@@ -276,6 +277,20 @@ private slots:
 
     void cardsWithEveryOption()
     {
+        // p1 is a favourite with two reactions; p3 has nothing.
+        AssetSocialMetadataController::Dependencies social;
+        social.load = [](QString id) -> QCoro::Task<AssetSocialMetadata> {
+            AssetSocialMetadata m;
+            if (id == QStringLiteral("p1")) {
+                m.isFavorite = true;
+                m.reactions = {QStringLiteral("🔥"), QStringLiteral("🎉")};
+            }
+            co_return m;
+        };
+        social.setFavorite = [](QString, bool) -> QCoro::Task<void> { co_return; };
+        social.setReaction = [](QString, QString, bool) -> QCoro::Task<void> { co_return; };
+        social.changed = [](QString, bool) {};
+        AssetSocialScope::of(*m_scope).setDependencies(social);
         Renames renames;
         Asset plain = sampleAsset(QStringLiteral("p1"), QStringLiteral("harbor-at-night.jpeg"));
         Asset missing = sampleAsset(QStringLiteral("p2"), QStringLiteral("archive.tar.gz"));
@@ -289,7 +304,16 @@ private slots:
         QVERIFY(a && b && c);
         QVERIFY(shown(b, "assetCardMissing"));
         QCOMPARE(childNamed(b, QStringLiteral("assetCardPicture"))->opacity(), 0.4);
+        // Not hovered: the favourite's stack shows, the empty one does not.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(a, "assetCardSocialStack"), 2000);
+        QVERIFY(!shown(c, "assetCardSocialStack"));
+        QVERIFY(!shown(a, "socialMore")); // only while hovered
+        // Hovered: the empty one shows its heart and "More emojis".
+        AssetHoverScope::of(*m_scope).assetHoverProvider()->setAssetId(QStringLiteral("p3"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(c, "socialMore"), 2000);
+        QVERIFY(shown(c, "socialFavorite"));
         m_stage.shoot(QStringLiteral("asset-cards-every-option"));
+        AssetHoverScope::of(*m_scope).assetHoverProvider()->clear();
     }
 
     void listRows()

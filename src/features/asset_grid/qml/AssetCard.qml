@@ -22,7 +22,8 @@ Item {
     // The favourite and reaction stack's place (top right, 6 from the edges).
     readonly property alias socialSlot: socialSlot
 
-    layer.enabled: false
+    // The reaction picker belongs to the details panel; this asks for it.
+    signal reactionPickerRequested(string assetId)
 
     AssetCardModel {
         id: model
@@ -253,6 +254,13 @@ Item {
         width: childrenRect.width
         height: childrenRect.height
         visible: model.showReactionButton
+        AssetCardSocialStack {
+            objectName: "assetCardSocialStack"
+            scope: card.scope
+            assetId: model.assetId
+            hovered: model.hovered
+            onPickerRequested: (assetId) => card.reactionPickerRequested(assetId)
+        }
     }
 
     CardIconBadge {
