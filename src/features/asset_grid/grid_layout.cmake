@@ -15,7 +15,9 @@ qt_add_qml_module(quonta_grid_layout
     logic/marquee_selection.cpp logic/marquee_selection.h
     logic/grid_key_actions.cpp logic/grid_key_actions.h
     layout/asset_grid_layout_item.cpp layout/asset_grid_layout_item.h
-    layout/grid_scroll_binding.cpp layout/grid_scroll_binding.h)
+    layout/grid_scroll_binding.cpp layout/grid_scroll_binding.h
+    layout/marquee_selection_area.cpp layout/marquee_selection_area.h
+    layout/flickable_scroll.h)
 target_include_directories(quonta_grid_layout PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # The generated type registration names each header by its file name alone.
 target_include_directories(quonta_grid_layout PRIVATE

@@ -1,5 +1,7 @@
 #include "features/asset_grid/layout/grid_scroll_binding.h"
 
+#include "features/asset_grid/layout/flickable_scroll.h"
+
 #include <QQuickWindow>
 
 AssetGridScrollMemory::AssetGridScrollMemory(QObject *parent)
@@ -9,7 +11,7 @@ AssetGridScrollMemory::AssetGridScrollMemory(QObject *parent)
               .position = [this] { return position(); },
               .jumpTo = [this](double offset) {
                   if (m_flickable)
-                      m_flickable->setProperty("contentY", offset + m_flickable->property("originY").toDouble());
+                      setFlickableOffset(*m_flickable, offset);
               },
               .afterFrame = [this](std::function<void()> work) { afterFrame(std::move(work)); },
               .loadMore = [this] { emit nextPageWanted(); },
@@ -49,10 +51,8 @@ std::optional<GridScrollMemory::ScrollPosition> AssetGridScrollMemory::position(
 {
     if (!m_flickable || !m_flickable->window())
         return std::nullopt;
-    const double offset = m_flickable->property("contentY").toDouble() - m_flickable->property("originY").toDouble();
-    const double content = m_flickable->property("contentHeight").toDouble();
-    const double viewport = m_flickable->height();
-    return GridScrollMemory::ScrollPosition{offset, std::max(0.0, content - viewport), content - offset - viewport};
+    const FlickableScroll scroll = flickableScroll(*m_flickable);
+    return GridScrollMemory::ScrollPosition{scroll.offset, scroll.maxExtent, scroll.extentAfter};
 }
 
 void AssetGridScrollMemory::contentYChanged()

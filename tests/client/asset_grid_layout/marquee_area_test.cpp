@@ -1,0 +1,78 @@
+// The rubber band's layer with real mouse events over a scroll view: a drag over empty space
+// draws the rectangle and reports the cards it touches, the pointer near the bottom edge scrolls
+// the view, and a press on a card draws nothing.
+#include "features/asset_grid/layout/marquee_selection_area.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
+
+class MarqueeAreaTest : public QObject {
+    Q_OBJECT
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    MarqueeSelectionArea *m_area = nullptr;
+    QQuickItem *m_flick = nullptr;
+
+    template<class T> T *get(const char *name) const { return m_window->property(name).value<T *>(); }
+
+private slots:
+    void init()
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&m_engine, QUrl::fromLocalFile(QStringLiteral(MARQUEE_HARNESS)));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        m_area = get<MarqueeSelectionArea>("area");
+        m_flick = get<QQuickItem>("flick");
+        auto *registry = get<AssetItemRegistry>("registry");
+        registry->registerItem(QStringLiteral("a"), get<QQuickItem>("first"));
+        registry->registerItem(QStringLiteral("b"), get<QQuickItem>("second"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void dragSelectsAndScrollsNearTheEdge()
+    {
+        QSignalSpy selections(m_area, &MarqueeSelectionArea::selectionChanged);
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(500, 50));
+        QTest::mouseMove(m_window.get(), QPoint(250, 350));
+        QVERIFY(m_area->active());
+        QCOMPARE(m_area->selectionRect(), QRectF(QPointF(250, 50), QPointF(500, 350)));
+        QCOMPARE(m_area->statusText(), QStringLiteral("Reg: 2 | Hit: 1 | 250x300"));
+        QVERIFY(!selections.isEmpty());
+        QCOMPARE(selections.last().at(0).toStringList(), QStringList{QStringLiteral("b")});
+
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/asset_grid_layout-pictures");
+        QDir().mkpath(folder);
+        QVERIFY(m_window->grabWindow().save(folder + QStringLiteral("/rubber_band.png")));
+
+        // Near the bottom edge the view scrolls and the rectangle keeps its start on the content.
+        QTest::mouseMove(m_window.get(), QPoint(250, 590));
+        QTRY_VERIFY_WITH_TIMEOUT(m_flick->property("contentY").toDouble() > 100, 3000);
+        QVERIFY(m_area->selectionRect().top() < 50);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(250, 590));
+        QVERIFY(!m_area->active());
+    }
+
+    void aPressOnACardDrawsNothing()
+    {
+        QSignalSpy selections(m_area, &MarqueeSelectionArea::selectionChanged);
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseMove(m_window.get(), QPoint(400, 400));
+        QVERIFY(!m_area->active());
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(400, 400));
+        QVERIFY(selections.isEmpty());
+    }
+};
+
+QTEST_MAIN(MarqueeAreaTest)
+#include "marquee_area_test.moc"
