@@ -64,8 +64,40 @@ QCoro::Task<void> AssetSocialMetadataController::toggleFavorite()
     if (m_status != Status::Data)
         co_return;
     const bool target = !m_value.isFavorite;
+    auto write = m_deps.setFavorite;
+    const QString id = m_assetId;
+    auto run = runInTurn([target](AssetSocialMetadata &m) { m.isFavorite = target; },
+                         [write, id, target]() { return write(id, target); }, false);
+    co_await run;
+}
+
+QCoro::Task<void> AssetSocialMetadataController::toggleReaction(QString emoji)
+{
+    if (m_status != Status::Data)
+        co_return;
+    const bool add = !m_value.reactions.contains(emoji);
+    if (add && m_value.reactions.size() >= kMaxReactions)
+        throw std::runtime_error("An asset can have at most 3 reactions");
+    auto write = m_deps.setReaction;
+    const QString id = m_assetId;
+    auto run = runInTurn(
+        [emoji, add](AssetSocialMetadata &m) {
+            if (m.reactions.contains(emoji) == add)
+                return;
+            if (add)
+                m.reactions.append(emoji);
+            else
+                m.reactions.removeAll(emoji);
+        },
+        [write, id, emoji, add]() { return write(id, emoji, add); }, true);
+    co_await run;
+}
+
+QCoro::Task<void> AssetSocialMetadataController::runInTurn(std::function<void(AssetSocialMetadata &)> apply,
+                                                           std::function<QCoro::Task<void>()> write, bool reactions)
+{
     AssetSocialMetadata shown = m_value;
-    shown.isFavorite = target;
+    apply(shown);
     publish(Status::Data, shown);
     QFuture<void> previous;
     auto turn = takeTurn(previous);
@@ -76,17 +108,18 @@ QCoro::Task<void> AssetSocialMetadataController::toggleFavorite()
         co_await previous;
     if (!self)
         co_return;
-    // A reload after an earlier failure may have dropped this tap from the display.
-    if (self->m_status == Status::Data && self->m_value.isFavorite != target) {
+    // A reload after an earlier failure may have dropped this tap from the display: it shows
+    // again while it is written.
+    if (self->m_status == Status::Data) {
         AssetSocialMetadata again = self->m_value;
-        again.isFavorite = target;
-        self->publish(Status::Data, again);
+        apply(again);
+        if (!(again == self->m_value))
+            self->publish(Status::Data, again);
     }
     const QString id = m_assetId;
-    auto write = m_deps.setFavorite;
     std::exception_ptr failure;
     try {
-        auto call = write(id, target);
+        auto call = write();
         co_await call;
     } catch (...) {
         failure = std::current_exception();
@@ -100,59 +133,7 @@ QCoro::Task<void> AssetSocialMetadataController::toggleFavorite()
         std::rethrow_exception(failure);
     }
     if (self->m_deps.changed)
-        self->m_deps.changed(id, false);
-}
-
-QCoro::Task<void> AssetSocialMetadataController::toggleReaction(QString emoji)
-{
-    if (m_status != Status::Data)
-        co_return;
-    const bool add = !m_value.reactions.contains(emoji);
-    if (add && m_value.reactions.size() >= kMaxReactions)
-        throw std::runtime_error("An asset can have at most 3 reactions");
-    AssetSocialMetadata shown = m_value;
-    if (add)
-        shown.reactions.append(emoji);
-    else
-        shown.reactions.removeAll(emoji);
-    publish(Status::Data, shown);
-    QFuture<void> previous;
-    auto turn = takeTurn(previous);
-    // Ends this turn however the toggle ends, the controller gone included.
-    std::shared_ptr<void> ending(nullptr, [turn](void *) { turn->finish(); });
-    QPointer<AssetSocialMetadataController> self(this);
-    if (previous.isValid() && !previous.isFinished())
-        co_await previous;
-    if (!self)
-        co_return;
-    // A reload after an earlier failure may have dropped this tap's change from the display:
-    // it shows again while it is written.
-    if (self->m_status == Status::Data && self->m_value.reactions.contains(emoji) != add) {
-        AssetSocialMetadata again = self->m_value;
-        if (add)
-            again.reactions.append(emoji);
-        else
-            again.reactions.removeAll(emoji);
-        self->publish(Status::Data, again);
-    }
-    const QString id = m_assetId;
-    auto write = m_deps.setReaction;
-    std::exception_ptr failure;
-    try {
-        auto call = write(id, emoji, add);
-        co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        auto again = self->reload();
-        co_await again;
-        std::rethrow_exception(failure);
-    }
-    if (self->m_deps.changed)
-        self->m_deps.changed(id, true);
+        self->m_deps.changed(id, reactions);
 }
 
 AssetSocialScope &AssetSocialScope::of(AppScope &scope)

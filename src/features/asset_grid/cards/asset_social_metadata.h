@@ -53,6 +53,10 @@ private:
     // Takes the next turn: resolves once every earlier toggle has ended; the returned
     // promise ends this one.
     std::shared_ptr<QPromise<void>> takeTurn(QFuture<void> &previous);
+    // Shows `apply` at once, waits for its turn, applies it again if a reload dropped it,
+    // writes it, and reads the engine's value back when the write fails.
+    QCoro::Task<void> runInTurn(std::function<void(AssetSocialMetadata &)> apply, std::function<QCoro::Task<void>()> write,
+                                bool reactions);
     void publish(Status status, AssetSocialMetadata value, QString error = {});
 
     QString m_assetId;
