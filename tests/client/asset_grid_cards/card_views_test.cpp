@@ -5,6 +5,8 @@
 #include "cards/asset_hover_provider.h"
 #include "cards/asset_social_metadata.h"
 #include "core/providers/app_scope.h"
+#include "core/tags/tag_providers.h"
+#include "core/tags/tags_scope.h"
 
 #include <QSignalSpy>
 
@@ -67,6 +69,11 @@ CenterPanelSettingsState everyOptionOn()
     s.showColorShadow = true;
     return s;
 }
+
+// Publishes tag groups the way the library's own load would.
+struct GroupsAccess : AsyncProvider<QList<TagGroup>> {
+    static auto publish() { return &GroupsAccess::setState; }
+};
 
 } // namespace
 
@@ -273,6 +280,31 @@ private slots:
         a.height = width ? std::optional<int>(height) : std::nullopt;
         cell->setProperty("asset", QVariant::fromValue(CardAsset(a)));
         QCOMPARE(cell->height(), cellHeight);
+    }
+
+    void chipsFollowTheLibrarysTagGroups()
+    {
+        // No injected groups: the card reads the open library's, which every tag-group write
+        // and every switch reload.
+        QQuickItem *card = place("AssetCard { width: 220; height: 180 }");
+        auto *model = card->findChild<AssetCardModel *>(QStringLiteral("assetCardModel"));
+        AssetCardModel::Dependencies deps;
+        deps.settings = [] { return std::optional<CenterPanelSettingsState>(everyOptionOn()); };
+        model->setDependencies(std::move(deps));
+        card->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("t1"), QStringLiteral("photo.jpg")))));
+        TagGroupNotifier *groups = TagsScope::of(*m_scope).tagGroupProvider();
+        QTRY_VERIFY_WITH_TIMEOUT(!groups->peek().isLoading(), 2000);
+        (groups->*GroupsAccess::publish())(AsyncValue<QList<TagGroup>>::data(sampleGroups()));
+        QCOMPARE(model->customChips(), QStringList{QStringLiteral("Role: Engineer")});
+        // The schema no longer shows the field on cards: the chip goes.
+        QList<TagGroup> edited = sampleGroups();
+        edited[0].customFieldsSchema = QStringLiteral("[{\"id\": \"role\", \"name\": \"Role\", \"show_on_card\": false}]");
+        (groups->*GroupsAccess::publish())(AsyncValue<QList<TagGroup>>::data(edited));
+        QVERIFY(model->customChips().isEmpty());
+        // Renamed to "Job": the chip follows.
+        edited[0].customFieldsSchema = QStringLiteral("[{\"id\": \"role\", \"name\": \"Job\", \"show_on_card\": true}]");
+        (groups->*GroupsAccess::publish())(AsyncValue<QList<TagGroup>>::data(edited));
+        QCOMPARE(model->customChips(), QStringList{QStringLiteral("Job: Engineer")});
     }
 
     void cardsWithEveryOption()

@@ -130,11 +130,14 @@ void AssetCardModel::readSettings()
     const CenterPanelSettingsState settings = next.value_or(CenterPanelSettingsState{});
     if (settings == m_settings && m_settingsLoaded == next.has_value())
         return;
+    const bool propertiesTurnedOn = settings.showCustomProperties && !m_settings.showCustomProperties;
     m_settings = settings;
     m_settingsLoaded = next.has_value();
     emit settingsChanged();
     emit displayNameChanged();
     emit metaLineChanged();
+    if (propertiesTurnedOn)
+        readTagGroups();
 }
 
 void AssetCardModel::readTagGroups()
