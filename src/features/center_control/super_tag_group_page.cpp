@@ -358,17 +358,26 @@ void TagCoverSource::setThumbnail(AssetThumbnailSources *thumbnail)
 {
     if (thumbnail == m_thumbnail)
         return;
-    m_thumbnail = thumbnail;
     if (m_thumbnail)
+        disconnect(m_thumbnail, nullptr, this, nullptr);
+    m_thumbnail = thumbnail;
+    if (m_thumbnail) {
         m_thumbnail->setScope(m_scope);
+        connect(m_thumbnail, &AssetThumbnailSources::shownChanged, this, &TagCoverSource::checkPicture);
+    }
     if (m_thumbnail && m_asset)
         m_thumbnail->setAsset(*m_asset);
+    checkPicture();
     emit inputsChanged();
 }
 
-void TagCoverSource::pictureFailed()
+void TagCoverSource::checkPicture()
 {
-    setStatus(Status::Placeholder);
+    // The asset has no picture left to show (no preview, no usable file): the tag's placeholder
+    // says more than the file kind's tile.
+    // A preview made later brings the picture back.
+    if (m_asset && m_status != Status::Loading && m_thumbnail)
+        setStatus(m_thumbnail->mode() == AssetThumbnailSources::Mode::Fallback ? Status::Placeholder : Status::Picture);
 }
 
 void TagCoverSource::changeInput()
@@ -418,6 +427,7 @@ QCoro::Task<void> TagCoverSource::run(quint64 generation)
     if (asset && m_thumbnail)
         m_thumbnail->setAsset(*asset);
     setStatus(asset ? Status::Picture : Status::Placeholder);
+    checkPicture();
 }
 
 void TagCoverSource::setStatus(Status status)

@@ -227,9 +227,6 @@ public:
     bool hasTagColor() const { return tagColor(m_tag.color).has_value(); }
     QColor tagColorValue() const { return tagColor(m_tag.color).value_or(QColor()); }
 
-    // The picture could not be drawn: the placeholder stands in.
-    Q_INVOKABLE void pictureFailed();
-
 signals:
     void inputsChanged();
     void statusChanged();
@@ -244,6 +241,7 @@ private:
         return true;
     }
     void changeInput();
+    void checkPicture();
     void reload();
     void setStatus(Status status);
     QCoro::Task<void> run(quint64 generation);

@@ -30,6 +30,7 @@
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
 
+#include <QFile>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -132,6 +133,17 @@ private slots:
         const QString warm = newTag(QStringLiteral("Warm"), m_cardGroup, QStringLiteral("#E76F51"));
         quonta::waitFor(api::addTagToAssets({.assetIds = {m_sunset}, .group = m_cardGroup, .tagId = warm}));
         newTag(QStringLiteral("Cold"), m_cardGroup, QStringLiteral("#264653"));
+        // A tag whose only asset has no picture to show.
+        const QString notesFile = m_files.filePath(QStringLiteral("notes.txt"));
+        {
+            QFile notes(notesFile);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("plain words, no picture\n");
+        }
+        const QString notesAsset = quonta::waitFor(api::importAssets({notesFile})).value(0).id;
+        QVERIFY(!notesAsset.isEmpty());
+        const QString notes = newTag(QStringLiteral("Notes"), m_cardGroup, QStringLiteral("#E9C46A"));
+        quonta::waitFor(api::addTagToAssets({.assetIds = {notesAsset}, .group = m_cardGroup, .tagId = notes}));
         newTag(QStringLiteral("Unsorted"), m_cardGroup, QStringLiteral("@theme:primary"));
 
         m_scope = std::make_unique<AppScope>();
@@ -349,7 +361,8 @@ private slots:
     }
 
     // A group that wants a picture of every tag shows cover cards: the tag's asset, or the
-    // placeholder in the tag's colour (neutral for a theme reference).
+    // placeholder in the tag's colour (neutral for a theme reference) for a tag without an asset
+    // or whose asset has no picture.
     void tagCards_data()
     {
         QTest::addColumn<QString>("language");
@@ -379,6 +392,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(child(warm, "tagCardCover")->property("status").toInt() == 1, 10000); // a picture
         QQuickItem *cold = child(page, "tagCard_Cold");
         QTRY_COMPARE(child(cold, "tagCardCover")->property("status").toInt(), 2); // the placeholder
+        // An asset without any picture: the tag's placeholder, not the file kind's tile.
+        QTRY_COMPARE_WITH_TIMEOUT(child(child(page, "tagCard_Notes"), "tagCardCover")->property("status").toInt(), 2, 10000);
         QQuickItem *unsorted = child(page, "tagCard_Unsorted");
         QTRY_COMPARE(child(unsorted, "tagCardCover")->property("status").toInt(), 2);
         click(warm);

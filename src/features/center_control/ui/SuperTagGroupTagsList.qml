@@ -205,7 +205,7 @@ Item {
                         groupIds: card.groupIds
                         sizeHint: 200
                         previewSize: "small"
-                        borderRadius: 10
+                        topRadius: card.selected ? 10 : 12
                     }
                     Text {
                         id: nameText

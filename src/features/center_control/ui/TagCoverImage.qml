@@ -21,7 +21,8 @@ Item {
     property real sizeHint: 200
     property string previewSize: "small"
     property int fillMode: Image.PreserveAspectCrop
-    property real borderRadius: -1
+    // Rounds the top corners only: the picture tops a card whose text follows below it.
+    property real topRadius: 0
     readonly property int status: cover.status
 
     TagCoverSource {
@@ -44,29 +45,39 @@ Item {
         stroke: 2
     }
 
-    AssetThumbnail {
-        id: picture
-        objectName: "tagCoverPicture"
+    // Drawn taller than the box and cut at its bottom, so only the top corners are round.
+    Item {
         anchors.fill: parent
-        visible: cover.status === TagCoverSource.Picture
-        previewSize: root.previewSize
-        allowOriginal: true
-        fillMode: root.fillMode
-        borderRadius: root.borderRadius
-    }
+        clip: root.topRadius > 0
 
-    Rectangle {
-        objectName: "tagCoverPlaceholder"
-        anchors.fill: parent
-        visible: cover.status === TagCoverSource.Placeholder
-        color: cover.hasTagColor ? Colors.withAlpha(cover.tagColor, 0.15)
-                                 : Colors.withAlpha(Theme.colorScheme.surfaceContainerHighest, 0.4)
-        MaterialIcon {
-            anchors.centerIn: parent
-            name: "label"
-            size: Math.max(24, Math.min(48, root.sizeHint / 4))
-            color: cover.hasTagColor ? Colors.withAlpha(cover.tagColor, 0.7)
-                                     : Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.4)
+        AssetThumbnail {
+            id: picture
+            objectName: "tagCoverPicture"
+            width: parent.width
+            height: parent.height + root.topRadius
+            visible: cover.status === TagCoverSource.Picture
+            previewSize: root.previewSize
+            allowOriginal: true
+            fillMode: root.fillMode
+            borderRadius: root.topRadius > 0 ? root.topRadius : -1
+        }
+
+        Rectangle {
+            objectName: "tagCoverPlaceholder"
+            width: parent.width
+            height: parent.height + root.topRadius
+            radius: root.topRadius
+            visible: cover.status === TagCoverSource.Placeholder
+            color: cover.hasTagColor ? Colors.withAlpha(cover.tagColor, 0.15)
+                                     : Colors.withAlpha(Theme.colorScheme.surfaceContainerHighest, 0.4)
+            MaterialIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: (root.height - height) / 2
+                name: "label"
+                size: Math.max(24, Math.min(48, root.sizeHint / 4))
+                color: cover.hasTagColor ? Colors.withAlpha(cover.tagColor, 0.7)
+                                         : Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.4)
+            }
         }
     }
 }
