@@ -3,24 +3,35 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QSGNinePatchNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <cmath>
 #include <QPointer>
 
 namespace {
 
-// Holds the nine-patch and the texture it draws, so the texture goes with the node on the
-// thread that renders. The scene graph may have taken the texture down first when the window
-// closes: it is only deleted while it still exists.
+// Holds the nine-patch and the texture it draws. Qt's own nine-patch nodes differ: the one of
+// the accelerated scene graph owns its texture (it deletes the previous one on a change and the
+// last one with itself), the software one does not. So the node deletes textures only where
+// nothing else does, and only while they still exist (the scene graph may have taken them down
+// first when the window closes).
 class GlowNode : public QSGNode {
 public:
-    ~GlowNode() override { setTexture(nullptr); }
+    explicit GlowNode(bool patchOwnsTexture) : patchOwnsTexture(patchOwnsTexture) {}
+    ~GlowNode() override
+    {
+        if (!patchOwnsTexture && texture)
+            delete texture.data();
+    }
     void setTexture(QSGTexture *next)
     {
-        if (texture)
-            delete texture.data();
+        QPointer<QSGTexture> previous = texture;
         texture = next;
+        patch->setTexture(next);
+        if (!patchOwnsTexture && previous)
+            delete previous.data();
     }
+    const bool patchOwnsTexture;
     QSGNinePatchNode *patch = nullptr;
     QPointer<QSGTexture> texture;
     int border = 0;
@@ -108,7 +119,8 @@ QSGNode *CardGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return nullptr;
     }
     if (!node) {
-        node = new GlowNode;
+        const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        node = new GlowNode(!software);
         node->patch = window()->createNinePatchNode();
         node->patch->setFlag(QSGNode::OwnedByParent, true);
         node->appendChildNode(node->patch);
@@ -116,10 +128,10 @@ QSGNode *CardGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (m_imageDirty) {
         const QImage image = glowImage(m_color, m_blur, m_radius);
-        node->setTexture(window()->createTextureFromImage(image));
-        node->texture->setFiltering(QSGTexture::Linear);
+        QSGTexture *texture = window()->createTextureFromImage(image);
+        texture->setFiltering(QSGTexture::Linear);
+        node->setTexture(texture);
         node->border = int(std::ceil(m_blur)) + 2 + int(std::ceil(m_radius));
-        node->patch->setTexture(node->texture.data());
         m_imageDirty = false;
     }
     // Corners never larger than half the item: a small item still shows a closed shadow.
