@@ -400,6 +400,30 @@ private slots:
         QTRY_VERIFY(warm->property("selected").toBool());
         m_stage.shoot(QStringLiteral("tag-group-cards-") + language);
     }
+
+    // Another library: the page follows its groups (this one is not there), and the bar its
+    // controls. Runs last: the library it leaves is not opened again.
+    void aLibrarySwitchFollowsTheNewLibrary()
+    {
+        control()->setLayoutMode(LayoutMode::grid);
+        QQuickItem *page = place("Column { width: 900; property AppScope scope\n"
+                                 "  property alias groupId: header.groupId\n"
+                                 "  CenterControlBar { width: 900; scope: parent.scope }\n"
+                                 "  SuperTagGroupHeader { id: header; width: 900; scope: parent.scope }\n"
+                                 "  SuperTagGroupTagsList { width: 900; height: 300; scope: parent.scope; groupId: header.groupId } }");
+        QVERIFY(page);
+        page->setProperty("groupId", m_coverGroup);
+        QQuickItem *header = page->childItems().value(1);
+        QTRY_COMPARE(header->height(), 180.0);
+        QTRY_VERIFY(child(page, "tagRow_Landscapes"));
+        QTRY_VERIFY(child(page, "layoutGrid")->property("highlighted").toBool());
+
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Other.quonta"), .parentDir = m_files.path()}));
+        m_scope->resetForLibrarySwitch();
+        QTRY_COMPARE(header->height(), 0.0); // the group does not exist there
+        QTRY_VERIFY(!child(page, "tagRows")->isVisible());
+        QTRY_VERIFY(child(page, "layoutMasonry")->property("highlighted").toBool());
+    }
 };
 
 QTEST_MAIN(CenterControlViewTest)
