@@ -27,20 +27,6 @@ qint64 gridTotalSize(const QList<Asset> &loaded, const QStringList &selectedIds)
     return total;
 }
 
-namespace {
-
-// The grid's total as the grid state holds it (a count, or a count only when it is known).
-template<class Count>
-std::optional<qsizetype> knownTotal(const Count &count)
-{
-    if constexpr (std::is_integral_v<Count>)
-        return qsizetype(count);
-    else
-        return count ? std::optional(qsizetype(*count)) : std::nullopt;
-}
-
-} // namespace
-
 QString sortFieldLabel(const AppLocalizations &texts, const SortField &field)
 {
     if (const SortFieldCustom *custom = field.asCustom())
@@ -141,7 +127,9 @@ void CenterControlBarState::recount()
         const AssetGridState &state = m_grid->state();
         const QList<Asset> loaded = state.assets.value_or(QList<Asset>{});
         // The engine's total when it knows one, else what has been loaded.
-        const std::optional<qsizetype> total = state.assets ? knownTotal(state.totalCount) : std::nullopt;
+        std::optional<qsizetype> total;
+        if (state.assets && state.totalCount)
+            total = qsizetype(*state.totalCount);
         label = centerControlCountLabel(texts(), m_selection->count(), total, loaded.size(),
                                         gridTotalSize(loaded, m_selection->selectedIds()));
     } else {
