@@ -16,6 +16,7 @@
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
 #include "bridge/engine_lib.h"
+#include "features/asset_grid/logic/asset_grid_notifier.h"
 #include "features/icons/icon_resolver.h"
 #include "features/onboarding/ui/onboarding_palette.h"
 #include "localization/localization.h"
@@ -205,6 +206,8 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     SettingsScope::of(*p.scope).setImageCacheLimiter(
         [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
     GridScope::of(*p.scope).setDecodedImageCacheClearer([images] { images->clear(); });
+    // The grid loads its views from the engine.
+    GridScope::of(*p.scope).setAssetGrid(new AssetGridDataNotifier(*p.scope, {}));
     p.scope->onLibrarySwitch(router, [router] { router->desktopReleaseFeatureVisibilityProvider()->invalidate(); });
     p.firstLaunch = new FirstLaunch(preferences, [] { return GlobalSettingsRepository::getKnownLibraries(); },
                                     QCoreApplication::instance());

@@ -137,7 +137,7 @@ private slots:
     {
         m_engine = FakeEngine();
         m_scope = std::make_unique<AppScope>();
-        m_grid = new AssetGridDataNotifier(*m_scope, {.calls = m_engine.calls(), .includeSubfolders = {}});
+        m_grid = new AssetGridDataNotifier(*m_scope, {.calls = m_engine.calls()});
         GridScope::of(*m_scope).setAssetGrid(m_grid);
     }
 

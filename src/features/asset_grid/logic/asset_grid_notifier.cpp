@@ -21,6 +21,7 @@
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/utils/app_exception.h"
 #include "grid_criteria.h"
+#include "grid_shared.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -108,6 +109,8 @@ void AssetGridDataNotifier::connectWindowInputs()
     connect(nav.centerFiltersProvider(), &CenterFiltersNotifier::stateChanged, this, [this] { inputChanged(WatchChips); });
     connect(nav.filterProvider(), &CurrentFilterNotifier::stateChanged, this, [this] { inputChanged(WatchFilter); });
     connect(nav.searchQueryProvider(), &SearchQuery::stateChanged, this, [this] { inputChanged(WatchSearch); });
+    connect(GridSharedScope::of(m_scope).includeSubfoldersProvider(), &IncludeSubfolders::stateChanged, this,
+            [this] { inputChanged(WatchSubfolders); });
     connect(RuntimeScope::of(m_scope).libraryPathSyncProvider(), &DerivedProviderBase::stateChanged, this,
             [this] { inputChanged(WatchPath); });
 }
@@ -173,7 +176,7 @@ QStringList AssetGridDataNotifier::enabledSearchColumns() const
 
 bool AssetGridDataNotifier::includeSubfolders() const
 {
-    return m_deps.includeSubfolders && m_deps.includeSubfolders();
+    return GridSharedScope::of(m_scope).includeSubfoldersProvider()->state();
 }
 
 void AssetGridDataNotifier::build()

@@ -25,9 +25,6 @@ class AssetGridDataNotifier : public AssetGridNotifier {
 public:
     struct Dependencies {
         AssetGridCalls calls = AssetGridCalls::engine();
-        // Whether folder views take in their sub-folders; nothing means off. Whoever owns the
-        // switch calls `rebuild()` when it changes.
-        std::function<bool()> includeSubfolders;
     };
 
     struct FilteredLoadOptions {

@@ -1,0 +1,224 @@
+// The grid notifier against the real engine on a temporary library: walking a large paged view
+// (imports that share their times) without a duplicate or a gap and selecting all of it page by
+// page, the full mode narrowed by favourite, reaction and colour chips, and a smart folder three
+// levels deep.
+#include "api/assets/read.h"
+#include "api/assets/write.h"
+#include "api/filters/queries.h"
+#include "api/import.h"
+#include "api/init.h"
+#include "api/smart_folders.h"
+#include "asset_grid_notifier.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/center_filters_notifier.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/smart_folders/smart_folders_scope.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList idsOf(const QList<Asset> &assets)
+{
+    QStringList ids;
+    for (const Asset &a : assets)
+        ids.append(a.id);
+    return ids;
+}
+
+QStringList namesOf(const QList<Asset> &assets)
+{
+    QStringList names;
+    for (const Asset &a : assets)
+        names.append(a.filename.section(QLatin1Char('.'), 0, 0));
+    names.sort();
+    return names;
+}
+
+SmartFolder smartFolder(const QString &id, const QString &filenamePart, std::optional<QString> parent)
+{
+    SmartFolderRule rule;
+    rule.conjunction = Conjunction::and_;
+    rule.field = FieldType::filename;
+    rule.operator_ = Operator::contains;
+    rule.value = filenamePart;
+    SmartFolder folder;
+    folder.id = id;
+    folder.name = id;
+    folder.query.rules = {rule};
+    folder.parentId = std::move(parent);
+    return folder;
+}
+
+ActiveCenterFilter chip(const QString &type, const QString &value)
+{
+    ActiveCenterFilter c;
+    c.id = type;
+    c.type = type;
+    c.label = type;
+    c.value = value;
+    return c;
+}
+
+} // namespace
+
+class AssetGridDataEngineTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QTemporaryDir m_files;
+    int m_library = 0;
+    std::unique_ptr<AppScope> m_scope;
+    AssetGridDataNotifier *m_grid = nullptr;
+
+    // Imports one picture per name, filled with `fill`, all in one call.
+    QStringList importImages(const QStringList &names, QColor fill)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(fill);
+            const QString path = m_files.filePath(QStringLiteral("%1/%2.png").arg(m_library).arg(name));
+            QDir().mkpath(QFileInfo(path).path());
+            image.save(path);
+            paths.append(path);
+        }
+        return idsOf(quonta::waitFor(api::importAssets(paths)));
+    }
+
+    const AssetGridState &state() const { return m_grid->state(); }
+    void settle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!state().isLoading && !state().isLoadingMore && state().assets && !m_grid->inFlightLoadKey(),
+                                 20000);
+    }
+    // The grid starts once the library's path is known, so its first key is the final one.
+    void startGrid()
+    {
+        quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
+        m_grid = new AssetGridDataNotifier(*m_scope, {});
+        GridScope::of(*m_scope).setAssetGrid(m_grid);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+    }
+
+    void init()
+    {
+        ++m_library;
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Data%1.quonta").arg(m_library), .parentDir = m_files.path()}));
+        m_scope = std::make_unique<AppScope>();
+    }
+
+    void cleanup()
+    {
+        m_scope.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void pagedViewWalksAndSelectsAllWithoutGapsOrRepeats()
+    {
+        QStringList names;
+        for (int i = 0; i < 1250; ++i)
+            names.append(QStringLiteral("p%1").arg(i));
+        const QStringList imported = importImages(names, Qt::gray);
+        QCOMPARE(imported.size(), 1250);
+        startGrid();
+        m_grid->applyPageCapacity({480, 1440});
+        settle();
+        QVERIFY(state().isPageBacked);
+        QCOMPARE(*state().totalCount, 1250);
+        while (state().assets->size() < 1250) {
+            const qsizetype before = state().assets->size();
+            m_grid->loadMorePagedAssets();
+            settle();
+            QVERIFY(state().assets->size() > before);
+        }
+        const QStringList walked = idsOf(*state().assets);
+        QCOMPARE(QSet<QString>(walked.begin(), walked.end()).size(), 1250);
+        QCOMPARE(QSet<QString>(walked.begin(), walked.end()), QSet<QString>(imported.begin(), imported.end()));
+
+        // Select all from a window that holds one page: pages at 0, 480 and 960, the engine's order.
+        m_grid->refreshAssets();
+        settle();
+        QCOMPARE(state().assets->size(), 480);
+        QCOMPARE(quonta::waitFor(m_grid->allAssetIdsForSelection()), walked);
+    }
+
+    void fullModeNarrowsByFavouriteReactionAndColourChips()
+    {
+        const QStringList red = importImages({QStringLiteral("red0"), QStringLiteral("red1"), QStringLiteral("red2")}, Qt::red);
+        const QStringList blue = importImages({QStringLiteral("blue0"), QStringLiteral("blue1")}, Qt::blue);
+        quonta::waitFor(api::setAssetFavorite({.assetId = red[0], .isFavorite = true}));
+        quonta::waitFor(api::setAssetFavorite({.assetId = blue[0], .isFavorite = true}));
+        for (const QString &emoji : {QStringLiteral("👍"), QStringLiteral("🔥")})
+            quonta::waitFor(api::addAssetReaction({.assetId = red[1], .emoji = emoji}));
+        quonta::waitFor(api::addAssetReaction({.assetId = red[2], .emoji = QStringLiteral("👍")}));
+        startGrid();
+        settle();
+        QCOMPARE(state().assets->size(), 5);
+
+        auto *chips = NavigationScope::of(*m_scope).centerFiltersProvider();
+        ActiveCenterFilter reactions = chip(QStringLiteral("reaction"), QString());
+        reactions.mode = QStringLiteral("eq");
+        reactions.reactions = QStringList{QStringLiteral("👍"), QStringLiteral("🔥")};
+        ActiveCenterFilter colour = chip(QStringLiteral("color"), QStringLiteral("#FF0000"));
+        struct Row {
+            const char *name;
+            AssetFilter filter;
+            QList<ActiveCenterFilter> chips;
+            QStringList names;
+        };
+        const QList<Row> rows{
+            {"favourites asked directly", AssetFilter::all(), {chip(QStringLiteral("favorite"), QStringLiteral("true"))}, {"blue0", "red0"}},
+            {"favourite ids narrow a type", AssetFilter::images(), {chip(QStringLiteral("Favorite"), QStringLiteral("true"))}, {"blue0", "red0"}},
+            {"not favourites", AssetFilter::images(), {chip(QStringLiteral("favorite"), QStringLiteral("false"))}, {"blue1", "red1", "red2"}},
+            {"every listed reaction", AssetFilter::all(), {reactions}, {"red1"}},
+            {"colour", AssetFilter::all(), {colour}, {"red0", "red1", "red2"}},
+            {"colour and not favourite", AssetFilter::all(), {colour, chip(QStringLiteral("favorite"), QStringLiteral("false"))}, {"red1", "red2"}},
+        };
+        for (const Row &r : rows) {
+            const std::optional<QString> before = m_grid->activeLoadKey();
+            NavigationScope::of(*m_scope).filterProvider()->setFilter(r.filter);
+            chips->setState(r.chips);
+            QTRY_VERIFY_WITH_TIMEOUT(m_grid->activeLoadKey() != before && state().activeCriteria && !state().isLoading
+                                         && !m_grid->inFlightLoadKey(),
+                                     10000);
+            QVERIFY2(!state().isPageBacked, r.name);
+            QCOMPARE(namesOf(*state().assets), r.names);
+            QCOMPARE(*state().totalCount, r.names.size());
+        }
+    }
+
+    void smartFolderThreeDeep()
+    {
+        importImages({QStringLiteral("sf-red-0"), QStringLiteral("sf-red-1"), QStringLiteral("sf-blue-1"),
+                      QStringLiteral("other-red-1")},
+                     Qt::darkGreen);
+        const SmartFolder root = smartFolder(QStringLiteral("root"), QStringLiteral("sf"), std::nullopt);
+        const SmartFolder mid = smartFolder(QStringLiteral("mid"), QStringLiteral("red"), QStringLiteral("root"));
+        const SmartFolder leaf = smartFolder(QStringLiteral("leaf"), QStringLiteral("-1"), QStringLiteral("mid"));
+        for (const SmartFolder &f : {root, mid, leaf})
+            quonta::waitFor(api::createSmartFolder(f));
+        startGrid();
+        settle();
+        SmartFoldersScope::of(*m_scope).activeSmartFolderProvider()->setState(leaf);
+        QTRY_VERIFY_WITH_TIMEOUT(!state().isLoading && state().assets && !state().filter, 10000);
+        QCOMPARE(namesOf(*state().assets), QStringList{QStringLiteral("sf-red-1")});
+        QVERIFY(!m_grid->activeLoadKey());
+    }
+};
+
+QTEST_GUILESS_MAIN(AssetGridDataEngineTest)
+#include "asset_grid_data_engine_test.moc"
