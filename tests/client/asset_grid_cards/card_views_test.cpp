@@ -151,6 +151,8 @@ private slots:
         QVERIFY(row);
         QQuickItem *a = childNamed(row, QStringLiteral("a"));
         QQuickItem *c = childNamed(row, QStringLiteral("c"));
+        // Two moves: a window system may take the first one for the pointer's entry alone.
+        QTest::mouseMove(m_stage.window(), centreOf(a) - QPoint(10, 10));
         QTest::mouseMove(m_stage.window(), centreOf(a));
         QTRY_COMPARE_WITH_TIMEOUT(a->property("elevation").toReal(), 8.0, 2000);
         QQuickItem *glow = childNamed(a, QStringLiteral("hoverableCardGlow"));

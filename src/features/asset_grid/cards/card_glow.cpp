@@ -2,37 +2,40 @@
 
 #include <QImage>
 #include <QQuickWindow>
-#include <QSGNinePatchNode>
-#include <QSGRendererInterface>
+#include <QSGImageNode>
 #include <QSGTexture>
 #include <cmath>
 #include <QPointer>
 
 namespace {
 
-// Holds the nine-patch and the texture it draws. Qt's own nine-patch nodes differ: the one of
-// the accelerated scene graph owns its texture (it deletes the previous one on a change and the
-// last one with itself), the software one does not. So the node deletes textures only where
-// nothing else does, and only while they still exist (the scene graph may have taken them down
+// Nine image nodes over one texture: corners at their size, edges and middle stretched. The
+// node owns the texture (no image node does), and deletes it after its children, in every
+// scene graph alike, and only while it still exists (the scene graph may have taken it down
 // first when the window closes).
 class GlowNode : public QSGNode {
 public:
-    explicit GlowNode(bool patchOwnsTexture) : patchOwnsTexture(patchOwnsTexture) {}
     ~GlowNode() override
     {
-        if (!patchOwnsTexture && texture)
+        while (QSGNode *child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+        if (texture)
             delete texture.data();
     }
     void setTexture(QSGTexture *next)
     {
         QPointer<QSGTexture> previous = texture;
         texture = next;
-        patch->setTexture(next);
-        if (!patchOwnsTexture && previous)
+        for (QSGImageNode *part : std::as_const(parts)) {
+            part->setTexture(next);
+            part->setFiltering(QSGTexture::Linear);
+        }
+        if (previous)
             delete previous.data();
     }
-    const bool patchOwnsTexture;
-    QSGNinePatchNode *patch = nullptr;
+    QList<QSGImageNode *> parts;
     QPointer<QSGTexture> texture;
     int border = 0;
 };
@@ -119,11 +122,13 @@ QSGNode *CardGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         return nullptr;
     }
     if (!node) {
-        const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        node = new GlowNode(!software);
-        node->patch = window()->createNinePatchNode();
-        node->patch->setFlag(QSGNode::OwnedByParent, true);
-        node->appendChildNode(node->patch);
+        node = new GlowNode;
+        for (int i = 0; i < 9; ++i) {
+            QSGImageNode *part = window()->createImageNode();
+            part->setOwnsTexture(false);
+            node->parts << part;
+            node->appendChildNode(part);
+        }
         m_imageDirty = true;
     }
     if (m_imageDirty) {
@@ -135,10 +140,16 @@ QSGNode *CardGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_imageDirty = false;
     }
     // Corners never larger than half the item: a small item still shows a closed shadow.
-    const qreal b = qMin<qreal>(node->border, qMin(width(), height()) / 2);
-    node->patch->setBounds(QRectF(0, 0, width(), height()));
-    node->patch->setPadding(b, b, b, b);
-    node->patch->setDevicePixelRatio(1);
-    node->patch->update();
+    const qreal b = node->border;
+    const qreal t = qMin<qreal>(b, qMin(width(), height()) / 2);
+    const qreal xs[] = {0, t, width() - t, width()};
+    const qreal ys[] = {0, t, height() - t, height()};
+    const qreal us[] = {0, b, b + 1, 2 * b + 1};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            QSGImageNode *part = node->parts.at(row * 3 + col);
+            part->setRect(QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])));
+            part->setSourceRect(QRectF(QPointF(us[col], us[row]), QPointF(us[col + 1], us[row + 1])));
+        }
     return node;
 }
