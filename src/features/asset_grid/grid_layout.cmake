@@ -23,7 +23,7 @@ target_include_directories(quonta_grid_layout PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(quonta_grid_layout PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/logic ${CMAKE_CURRENT_SOURCE_DIR}/layout)
 target_link_libraries(quonta_grid_layout PUBLIC
-  quonta_client_core quonta_shortcuts Qt6::Core Qt6::Qml Qt6::Quick QCoro6::Core)
+  quonta_asset_grid_data quonta_client_core quonta_shortcuts Qt6::Core Qt6::Qml Qt6::Quick QCoro6::Core)
 
 set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_TARGETS quonta_grid_layout quonta_grid_layoutplugin)
 set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_PLUGINS Quonta_AssetGridLayoutPlugin)

@@ -3,6 +3,8 @@
 // and the next page asked for 1800 px before the end.
 #include "features/asset_grid/logic/grid_view_key.h"
 
+#include "features/asset_grid/logic/asset_grid_load_key.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -37,6 +39,34 @@ TEST(GridViewKey, NamesTheViewByWhatItShows)
     smart.smartFolderId.reset();
     relocked.smartFolderId.reset();
     EXPECT_NE(assetGridViewKey(smart), assetGridViewKey(relocked));
+}
+
+TEST(GridViewKey, FilterViewsAreNamedByTheirLoadKey)
+{
+    AssetGridViewInputs in;
+    in.filter = AssetFilter_Trash{};
+    in.libraryPath = QStringLiteral("/home/u/Photos.quonta");
+    in.searchQuery = QStringLiteral("cat");
+    in.includeSubfolders = true;
+    in.folderUnlockGeneration = 4;
+    in.sortField = SortField::standard(StandardSortField::fileSize);
+    in.sortAscending = true;
+    AssetGridLoadKeyInputs load;
+    load.filter = in.filter;
+    load.libraryPath = in.libraryPath;
+    load.searchQuery = in.searchQuery;
+    load.includeSubfolders = true;
+    load.unlockGeneration = 4;
+    EXPECT_EQ(assetGridViewKey(in), QStringLiteral("filter:") + assetGridLoadKey(load) + QStringLiteral(":standard:fileSize:true"));
+
+    // Each lock or unlock renames every filter view, never a smart folder or a tag group page.
+    AssetGridViewInputs relocked = in;
+    relocked.folderUnlockGeneration = 5;
+    EXPECT_NE(assetGridViewKey(in), assetGridViewKey(relocked));
+    in.tagGroupId = relocked.tagGroupId = QStringLiteral("g");
+    EXPECT_EQ(assetGridViewKey(in), assetGridViewKey(relocked));
+    in.smartFolderId = relocked.smartFolderId = QStringLiteral("s");
+    EXPECT_EQ(assetGridViewKey(in), QStringLiteral("smart:s"));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "features/asset_grid/logic/grid_view_key.h"
 
+#include "features/asset_grid/logic/asset_grid_load_key.h"
+
 #include <QPointer>
 #include <algorithm>
 
@@ -18,6 +20,23 @@ QString assetGridViewKey(const AssetGridViewKeyInputs &in)
     if (in.tagGroupId)
         return QStringLiteral("tag-group:") + *in.tagGroupId + u':' + sort;
     return QStringLiteral("filter:") + in.filterLoadKey + u':' + sort;
+}
+
+QString assetGridViewKey(const AssetGridViewInputs &in)
+{
+    AssetGridLoadKeyInputs load;
+    load.centerFilters = in.centerFilters;
+    load.filter = in.filter;
+    load.forceReshuffle = false; // a reshuffle shows the same view
+    load.includeSubfolders = in.includeSubfolders;
+    load.libraryPath = in.libraryPath;
+    load.searchQuery = in.searchQuery;
+    load.unlockGeneration = in.folderUnlockGeneration;
+    return assetGridViewKey(AssetGridViewKeyInputs{.smartFolderId = in.smartFolderId,
+                                                   .tagGroupId = in.tagGroupId,
+                                                   .filterLoadKey = assetGridLoadKey(load),
+                                                   .sortField = in.sortField,
+                                                   .sortAscending = in.sortAscending});
 }
 
 GridScrollMemory::GridScrollMemory(Dependencies dependencies, QObject *parent)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/center_panel/center_control_state.h"
+#include "core/models/center_filter.h"
+#include "engine_types.h"
 
 #include <QHash>
 #include <QObject>
@@ -30,6 +32,23 @@ struct AssetGridViewKeyInputs {
 // "smart:<id>" (sort and filters do not count), else "tag-group:<id>:<sort>:<ascending>"
 // (filters do not count), else "filter:<load key>:<sort>:<ascending>".
 QString assetGridViewKey(const AssetGridViewKeyInputs &inputs);
+
+// What the grid view reads on each build to name the view on screen.
+struct AssetGridViewInputs {
+    std::optional<QString> smartFolderId;
+    std::optional<QString> tagGroupId;
+    QList<ActiveCenterFilter> centerFilters;
+    AssetFilter filter;
+    bool includeSubfolders = false;
+    QString libraryPath; // empty without a library
+    std::optional<QString> searchQuery;
+    // Rises with each lock or unlock of any folder.
+    int folderUnlockGeneration = 0;
+    SortField sortField;
+    bool sortAscending = false;
+};
+// The same key, the filter view's part being the grid's load key of these inputs.
+QString assetGridViewKey(const AssetGridViewInputs &inputs);
 
 // Below this many pixels of content under the viewport, the grid asks for its next page.
 inline constexpr double kNextPageTriggerExtent = 1800;
