@@ -207,8 +207,10 @@ void SuperTagGroupHeaderState::update()
         return;
     }
     const auto &state = TagsScope::of(*m_scope).tagGroupProvider()->peek();
-    m_group = state.hasValue() ? knownGroup() : std::nullopt;
-    m_content = Content(int(tagGroupHeaderContent(state.isLoading(), state.hasError(), m_group.has_value(),
+    // A reload (after an edit of the group) keeps showing the groups known before it.
+    m_group = knownGroup();
+    const bool loading = state.isLoading() && !m_knownGroups;
+    m_content = Content(int(tagGroupHeaderContent(loading, state.hasError(), m_group.has_value(),
                                                   m_group ? m_group->coverAssetId : std::nullopt)));
     m_errorText = state.hasError() ? fillMessage(texts().superTagError(), {{QStringLiteral("error"), state.errorMessage()}})
                                    : QString();

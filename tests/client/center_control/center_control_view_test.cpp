@@ -32,6 +32,7 @@
 
 #include <QFile>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -333,6 +334,17 @@ private slots:
             QTRY_VERIFY(child(page, "tagsEmpty")->isVisible());
         QTRY_VERIFY(!child(page, "tagsLoading")->isVisible());
         m_stage.shoot(QStringLiteral("tag-group-page-") + which);
+
+        // An edit of the group reloads the groups: the header shows the new name and keeps its
+        // height meanwhile.
+        QSignalSpy resized(header, &QQuickItem::heightChanged);
+        TagGroupEdit rename;
+        rename.name = name + QStringLiteral(" 2");
+        QVERIFY(quonta::waitFor(TagsScope::of(*m_scope).tagGroupProvider()->updateGroup(id, rename)));
+        QTRY_COMPARE(child(header, "tagGroupName")->property("text").toString(), name + QStringLiteral(" 2"));
+        QCOMPARE(resized.size(), 0);
+        rename.name = name;
+        QVERIFY(quonta::waitFor(TagsScope::of(*m_scope).tagGroupProvider()->updateGroup(id, rename)));
 
         CenterControl *state = control();
         click(child(header, "tagGroupAssetsMode"));
