@@ -5,11 +5,17 @@
 #include "api/assets/read.h"
 #include "api/assets/write.h"
 #include "api/filters/queries.h"
+#include "api/folders.h"
 #include "api/import.h"
 #include "api/init.h"
 #include "api/smart_folders.h"
 #include "asset_grid_notifier.h"
 #include "bridge/engine_lib.h"
+#include "bridge/engine_stream.h"
+#include "core/assets/assets_scope.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folders_scope.h"
+#include "grid_shared.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/center_filters_notifier.h"
@@ -199,6 +205,57 @@ private slots:
             QCOMPARE(namesOf(*state().assets), r.names);
             QCOMPARE(*state().totalCount, r.names.size());
         }
+    }
+
+    void subfoldersMissingFilesAndTheSidebarRecount()
+    {
+        const QString parent = quonta::waitFor(api::createFolder({.name = QStringLiteral("Parent"), .parentId = std::nullopt})).id;
+        const QString child = quonta::waitFor(api::createFolder({.name = QStringLiteral("Child"), .parentId = parent})).id;
+        const QStringList ids = importImages({QStringLiteral("in-parent"), QStringLiteral("in-child"), QStringLiteral("loose")}, Qt::gray);
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {ids[0]}, .folderId = parent}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {ids[1]}, .folderId = child}));
+        startGrid();
+        settle();
+        quonta::waitFor(FoldersScope::of(*m_scope).foldersWithCountsProvider()->future());
+        NavigationScope::of(*m_scope).filterProvider()->setFilter(AssetFilter::byFolderId(parent));
+        QTRY_VERIFY_WITH_TIMEOUT(state().filter == AssetFilter::byFolderId(parent) && !state().isLoading, 10000);
+        QCOMPARE(namesOf(*state().assets), QStringList{QStringLiteral("in-parent")});
+
+        // With sub-folders the view takes the child in and stays paged.
+        GridSharedScope::of(*m_scope).includeSubfoldersProvider()->setState(true);
+        QTRY_VERIFY_WITH_TIMEOUT(state().filter == AssetFilter::byFolders({parent, child}, {}, {}) && !state().isLoading, 10000);
+        QVERIFY(state().isPageBacked);
+        QCOMPARE(namesOf(*state().assets), (QStringList{QStringLiteral("in-child"), QStringLiteral("in-parent")}));
+
+        // A referenced file that goes is flagged on its card once the check has run.
+        NavigationScope::of(*m_scope).filterProvider()->setFilter(AssetFilter::all());
+        const QString linked = m_files.filePath(QStringLiteral("linked-%1.png").arg(m_library));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        QVERIFY(image.save(linked));
+        auto stream = api::importAssetsStream({.allowDuplicates = true, .filePaths = {linked}, .folderId = std::nullopt,
+                                               .folderPassword = std::nullopt, .mode = ImportMode::referenced});
+        bool done = false;
+        stream->listenValues([](const QByteArray &) {}, {}, [&] { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QVERIFY(QFile::remove(linked));
+        auto *missing = AssetsScope::of(*m_scope).missingAssetsProvider();
+        quonta::waitFor(missing->future());
+        quonta::waitFor(missing->verifyReferencedAssets());
+        QCOMPARE(missing->peek().value().size(), 1);
+        const QString gone = *missing->peek().value().begin();
+        m_grid->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(m_grid->loadedAsset(gone) && !state().isLoading, 10000);
+        QVERIFY(m_grid->loadedAsset(gone)->isMissing);
+        QVERIFY(!m_grid->loadedAsset(ids[2])->isMissing);
+
+        // A recount asked for just before a rebuild still happens.
+        auto *counts = FilterListsScope::of(*m_scope).mainFiltersProvider();
+        quonta::waitFor(counts->future());
+        const int revision = counts->revision();
+        m_grid->refreshSidebarCounts();
+        m_grid->rebuild();
+        QTRY_VERIFY_WITH_TIMEOUT(counts->revision() > revision, 5000);
     }
 
     void smartFolderThreeDeep()
