@@ -196,6 +196,26 @@ private slots:
         GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets({}, 0);
     }
 
+    // A wide bar keeps the label at the left edge and the controls at the right one; a narrow
+    // one scrolls sideways instead of squeezing them.
+    void narrowBarScrolls()
+    {
+        QQuickItem *bar = place("CenterControlBar { width: 900; height: 36 }");
+        QVERIFY(bar);
+        QQuickItem *label = child(bar, "centerControlCountLabel");
+        QQuickItem *toggle = child(bar, "gallery3dToggle");
+        QTRY_VERIFY(label->width() > 0);
+        QCOMPARE(label->mapToItem(bar, QPointF(0, 0)).x(), 16.0);
+        QCOMPARE(toggle->mapToItem(bar, QPointF(toggle->width(), 0)).x(), 900.0 - 16);
+        QQuickItem *scroller = child(bar, "centerControlScroller");
+        QVERIFY(scroller);
+        QVERIFY(!scroller->property("interactive").toBool());
+        bar->setWidth(420);
+        QTRY_VERIFY(scroller->property("interactive").toBool());
+        QCOMPARE(scroller->property("contentWidth").toReal(), bar->implicitWidth());
+        QVERIFY(toggle->mapToItem(label, QPointF(0, 0)).x() >= label->width() + 16);
+    }
+
     // Layout buttons, the 3D toggle that makes List inert, and a stored graph layout that
     // highlights none.
     void layoutButtonsAndTheGallery()

@@ -71,6 +71,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "centerControlScroller"
         anchors.fill: parent
         anchors.bottomMargin: 2
         contentWidth: Math.max(width, bar.implicitWidth)
