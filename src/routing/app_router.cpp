@@ -20,12 +20,12 @@ QCoro::Task<DesktopReleaseFeatureVisibility> readDesktopReleaseFeatureVisibility
 const QList<AppRoute> &AppRouter::routes()
 {
     static const QList<AppRoute> table = {
-        {kHome, true, QStringLiteral("HomePage"), DesktopWorkspace::library},
-        {kCreate, true, QStringLiteral("CreatePage"), DesktopWorkspace::create},
-        {kAutomations, true, QStringLiteral("HomePage"), DesktopWorkspace::automations},
-        {kExtensions, true, QStringLiteral("ExtensionsWorkspace"), DesktopWorkspace::extensions},
-        {kLibraryMissing, false, QStringLiteral("LibraryMissingScreen"), DesktopWorkspace::library},
-        {kWelcome, false, QStringLiteral("OnboardingPage"), DesktopWorkspace::library},
+        {kHome, true, QStringLiteral("HomePage")},
+        {kCreate, true, QStringLiteral("CreatePage")},
+        {kAutomations, true, QStringLiteral("HomePage")},
+        {kExtensions, true, QStringLiteral("ExtensionsWorkspace")},
+        {kLibraryMissing, false, QStringLiteral("LibraryMissingScreen")},
+        {kWelcome, false, QStringLiteral("OnboardingPage")},
     };
     return table;
 }
@@ -69,10 +69,6 @@ void AppRouter::settle(const AppRoute &route, const QVariant &extra)
     m_route = route;
     m_extra = extra;
     emit locationChanged();
-    if (route.inShell && route.workspace != m_workspace) {
-        m_workspace = route.workspace;
-        emit workspaceChanged();
-    }
 }
 
 QCoro::Task<void> AppRouter::navigate(QString path, QVariant extra)

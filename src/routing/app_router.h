@@ -40,7 +40,6 @@ struct AppRoute {
     QString path;
     bool inShell = false;
     QString page; // the name of the page the view builds
-    DesktopWorkspace workspace = DesktopWorkspace::library;
 };
 
 class AppRouter : public QObject {
@@ -51,7 +50,6 @@ class AppRouter : public QObject {
     Q_PROPERTY(QVariant extra READ extra NOTIFY locationChanged)
     Q_PROPERTY(bool inShell READ inShell NOTIFY locationChanged)
     Q_PROPERTY(QString page READ page NOTIFY locationChanged)
-    Q_PROPERTY(DesktopWorkspaceNs::DesktopWorkspace workspace READ workspace NOTIFY workspaceChanged)
     Q_PROPERTY(QQuickItem *rootOverlay READ rootOverlay WRITE setRootOverlay NOTIFY rootOverlayChanged)
 
 public:
@@ -78,7 +76,6 @@ public:
     const QVariant &extra() const { return m_extra; }
     bool inShell() const { return m_route.inShell; }
     const QString &page() const { return m_route.page; }
-    DesktopWorkspace workspace() const { return m_workspace; }
     // The library path the recovery page shows: the navigation's text, else "Unknown Path".
     Q_INVOKABLE QString libraryMissingPath() const;
 
@@ -96,7 +93,6 @@ public:
 
 signals:
     void locationChanged();
-    void workspaceChanged();
     void rootOverlayChanged();
 
 private:
@@ -105,7 +101,6 @@ private:
     AsyncProvider<DesktopReleaseFeatureVisibility> *m_visibility;
     AppRoute m_route;
     QVariant m_extra;
-    DesktopWorkspace m_workspace = DesktopWorkspace::library;
     QPointer<QQuickItem> m_rootOverlay;
     quint64 m_navigation = 0;
 };

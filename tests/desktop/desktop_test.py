@@ -468,20 +468,31 @@ class Flow:
         return None
 
     @staticmethod
+    def pane_edge(img, win, x, height):
+        """A vertical hairline near screen column x (within 6 px) over most of the window's
+        height: a column clearly lighter than the columns a few pixels to either side."""
+        top, h = win.y + 60, height - 80
+
+        def col(cx):
+            return pixels.mean_luma(img, (cx, top, 1, h), step=4)
+        for cx in range(int(x) - 6, int(x) + 7):
+            if col(cx) - max(col(cx - 4), col(cx + 4)) >= 2.5:
+                return cx
+        return None
+
+    @staticmethod
     def main_window_marks(img, win):
-        """The main window: the logo tile at the top of the 48 px activity bar and the large logo
-        tile in the middle of the page, both violet squares."""
+        """The main window: the logo tile at the top of the 48 px activity bar and the home
+        page's panes beside it, whose glass edges are thin light lines: the library pane's right
+        edge 210 px into the page and the details pane's left edge 240 px before its end."""
         small, small_fill = pixels.blob(img, (win.x, win.y, 48, 60), pixels.LOGO, min_row=4)
         if not small or not (14 <= small[2] <= 34 and 14 <= small[3] <= 34) or small_fill < 0.4:
             return None
-        page_x = win.x + 48 + (win.w - 48) / 2
-        big, big_fill = pixels.blob(img, (int(page_x - 70), win.y + win.h // 2 - 160, 140, 240), pixels.LOGO,
-                                    min_row=8)
-        if not big or not (38 <= big[2] <= 62 and 38 <= big[3] <= 62) or big_fill < 0.4:
+        left = Flow.pane_edge(img, win, win.x + 48 + 210, win.h)
+        right = Flow.pane_edge(img, win, win.x + win.w - 240, win.h)
+        if left is None or right is None:
             return None
-        if abs(big[0] + big[2] / 2 - page_x) > 12:
-            return None
-        return big
+        return (left, win.y, right - left, win.h)
 
     @staticmethod
     def dimmed(before, after, win):
@@ -626,11 +637,11 @@ class Flow:
             title = lang["first"] + TITLE_SUFFIX
             win = self.window_titled(title, timeout=WINDOW_TIMEOUT)
             state["win"] = win
-            big = self.wait_screen("the main window (logo tiles)", lambda img: self.main_window_marks(img, win))
+            big = self.wait_screen("the main window (logo tile and panes)", lambda img: self.main_window_marks(img, win))
             if not os.path.isdir(first_path):
                 raise StepFailed("the library folder %s was not made" % first_path)
             state["main1"] = self.last
-            return "titled %r, logo at %s, %s exists" % (win.name, big, first_path)
+            return "titled %r, panes at %s, %s exists" % (win.name, big, first_path)
 
         def command_palette():
             # Ctrl+Shift+P opens the palette over a dimmed window; Escape closes it again.
@@ -722,16 +733,21 @@ class Flow:
         def second_menu():
             win = state["win"]
             open_menu(win, state["main2"])
-            state["menu2"] = self.last
             # Two known libraries now; the open one carries a green tick and cannot be picked.
-            ticks = []
-            for row in range(2):
-                y = win.y + 20 + 6 + 36 * row
-                rect = (win.x + win.w - 8 - 360, y, 360, 36)
-                box, _ = pixels.blob(self.last, rect, pixels.GREEN, step=1)
-                ticks.append(box is not None)
-            if ticks.count(True) != 1:
-                raise StepFailed("expected exactly one ticked (open) library row, saw ticks %r" % ticks)
+            # The menu may still be fading in when it is first seen: its tick is waited for.
+            def ticked(img):
+                marks = []
+                for row in range(2):
+                    y = win.y + 20 + 6 + 36 * row
+                    rect = (win.x + win.w - 8 - 360, y, 360, 36)
+                    box, _ = pixels.blob(img, rect, pixels.GREEN, step=1)
+                    marks.append(box is not None)
+                return marks if marks.count(True) == 1 else None
+            try:
+                ticks = self.wait_screen("exactly one ticked (open) library row", ticked, timeout=5)
+            except StepFailed:
+                raise StepFailed("expected exactly one ticked (open) library row")
+            state["menu2"] = self.last
             state["other_row"] = ticks.index(False)
             return "rows ticked: %r" % ticks
 

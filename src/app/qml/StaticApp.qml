@@ -5,6 +5,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.CommandPalette
+import Quonta.Core
+import Quonta.Home
 import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
@@ -167,7 +169,7 @@ Item {
                             case "ExtensionsWorkspace":
                                 return extensionsPage
                             default:
-                                return homePage
+                                return AppRouter.location === "/automatons" ? automationsPage : homePage
                             }
                         }
                     }
@@ -176,7 +178,48 @@ Item {
         }
     }
 
-    Component { id: homePage; HomePage {} }
+    Component {
+        id: homePage
+        DesktopWorkspaceRoute {
+            workspace: DesktopWorkspace.Library
+            notifier: Shell.scope ? Shell.scope.desktopWorkspace : null
+            HomePage {
+                anchors.fill: parent
+                workspace: DesktopWorkspace.Library
+                titleBar: titleStrip
+            }
+        }
+    }
+    Component {
+        id: automationsPage
+        DesktopWorkspaceRoute {
+            workspace: DesktopWorkspace.Automations
+            notifier: Shell.scope ? Shell.scope.desktopWorkspace : null
+            HomePage {
+                anchors.fill: parent
+                workspace: DesktopWorkspace.Automations
+                titleBar: titleStrip
+            }
+        }
+    }
+    // The window's title strip until the persistent title bar fills the home page's slot: the
+    // library picker and the window buttons at its right end.
+    Component {
+        id: titleStrip
+        Item {
+            Row {
+                objectName: "titleBarEnd"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                height: 40
+                spacing: 8
+                LibraryDropdownMenu {
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                WindowControls {}
+            }
+        }
+    }
     Component { id: createPage; CreatePage {} }
     Component { id: extensionsPage; ExtensionsWorkspace {} }
 }

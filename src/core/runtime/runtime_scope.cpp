@@ -41,6 +41,7 @@ RuntimeScope::RuntimeScope(AppScope &scope) : QObject(&scope)
 {
     setObjectName(QStringLiteral("runtime"));
     m_localServer = new LocalServerState(this);
+    m_layoutMetrics = new LayoutMetrics(this);
     m_bridgeInitialization = new BridgeInitialization(this);
     m_libraryPath = new AsyncProvider<QString>(
         QStringLiteral("libraryPathProvider"),

@@ -13,6 +13,7 @@ class BridgeInitialization;
 class DesktopSessions;
 class PreviewCacheService;
 class LocalServerState;
+class LayoutMetrics;
 
 class RuntimeScope : public QObject {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // The process's one queue of preview requests; it outlives library switches (its keys name
     // the library) and is reset after imports that rewrite many assets.
     PreviewCacheService *previewCacheService() const { return m_previewCache; }
+    // The home page's measured panes (the center pane's offset and width, the left pane's
+    // width), which the title bar and the hover previews align with.
+    LayoutMetrics *layoutMetricsProvider() const { return m_layoutMetrics; }
 
 private:
     BridgeInitialization *m_bridgeInitialization = nullptr;
@@ -39,4 +43,5 @@ private:
     DerivedProvider<std::optional<QString>> *m_libraryPathSync = nullptr;
     DesktopSessions *m_desktopSessions = nullptr;
     PreviewCacheService *m_previewCache = nullptr;
+    LayoutMetrics *m_layoutMetrics = nullptr;
 };
