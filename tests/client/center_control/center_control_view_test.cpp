@@ -373,7 +373,8 @@ private slots:
         QTRY_VERIFY(!state->isTagGroupAssetView());
     }
 
-    // Rows: a click marks a tag, a double click shows its assets.
+    // Rows: a click marks a tag, a secondary click asks for its menu, a double click shows its
+    // assets.
     void tagRows()
     {
         NavigationScope::of(*m_scope).filterProvider()->showTagGroup(m_coverGroup, QStringLiteral("Projects"));
@@ -387,6 +388,12 @@ private slots:
         click(row);
         QTRY_VERIFY(row->property("selected").toBool());
         m_stage.shoot(QStringLiteral("tag-group-rows"));
+        // A secondary click asks the host for the tag's menu where the pointer is.
+        QSignalSpy menu(list, SIGNAL(tagMenuRequested(QString,QPointF)));
+        click(row, Qt::RightButton);
+        QTRY_COMPARE(menu.size(), 1);
+        QCOMPARE(menu.first().at(0).toString(), m_tagWithAssets);
+        QCOMPARE(menu.first().at(1).toPointF().toPoint(), centreOf(row));
         QTest::mouseDClick(m_stage.window(), Qt::LeftButton, {}, centreOf(row));
         QTRY_VERIFY(NavigationScope::of(*m_scope).filterProvider()->state().is<AssetFilter_ByTagId>());
         QCOMPARE(NavigationScope::of(*m_scope).filterProvider()->state().as<AssetFilter_ByTagId>()->field0, m_tagWithAssets);

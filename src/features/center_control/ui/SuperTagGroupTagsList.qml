@@ -17,7 +17,7 @@ Item {
     property string groupId
     // The center panel hands a tag group page's parts their group under this name.
     property alias tagGroupId: list.groupId
-    // The tag's menu is shown by whoever hosts the page.
+    // The tag's menu is shown by whoever hosts the page, at `position` in window coordinates.
     signal tagMenuRequested(string tagId, point position)
 
     readonly property var texts: Localization.current
@@ -46,7 +46,7 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: eventPoint => list.tagMenuRequested(gestures.tagId, gestures.mapToGlobal(eventPoint.position))
+            onTapped: eventPoint => list.tagMenuRequested(gestures.tagId, gestures.mapToItem(null, eventPoint.position))
         }
     }
 
