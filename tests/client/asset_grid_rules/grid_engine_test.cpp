@@ -22,6 +22,8 @@
 #include "core/providers/app_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tags_scope.h"
+#include "features/asset_grid/logic/grid_criteria.h"
 #include "features/asset_grid/logic/grid_shared.h"
 #include "features/asset_grid/logic/grid_shared_palette.h"
 
@@ -181,6 +183,19 @@ private slots:
             QVERIFY2(rowIsFull(*row, folder, tagId), name);
             QVERIFY2(idsOf(rows).contains(secret), name);
         }
+
+        // A tag chip names the tag by id; the criteria match it by the library's name for it.
+        quonta::waitFor(TagsScope::of(*m_scope).allTagsProvider()->future());
+        ActiveCenterFilter tagChip;
+        tagChip.type = QStringLiteral("tag");
+        tagChip.value = tagId;
+        const FilterCriteria criteria = GridCriteria::build({tagChip}, *m_scope);
+        QCOMPARE(criteria.anyTags, QStringList{QStringLiteral("Cat")});
+        QStringList kept = idsOf(applyFilterCriteria(fromFilter(), criteria));
+        kept.sort();
+        QStringList tagged{open, secret};
+        tagged.sort();
+        QCOMPARE(kept, tagged);
 
         quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
         quonta::waitFor(api::setFolderPassword({.folderId = vault, .securityLevel = QStringLiteral("ui_only")}));
