@@ -1,8 +1,7 @@
 import QtQuick
 import Quonta.AssetGridLayout
 
-// The rubber band's layer around a scroll view with two cards (registered by the test) and the
-// rectangle drawn from what the layer says.
+// The rubber band's overlay around a scroll view with two cards (registered by the test).
 Window {
     width: 800
     height: 600
@@ -17,7 +16,7 @@ Window {
         id: registry
     }
 
-    MarqueeSelectionArea {
+    MarqueeSelectionOverlay {
         id: area
         anchors.fill: parent
         flickable: flick
@@ -31,16 +30,6 @@ Window {
 
             Rectangle { id: first; x: 0; y: 0; width: 100; height: 100; color: Qt.rgba(0.8, 0.4, 0.2, 1) }
             Rectangle { id: second; x: 300; y: 300; width: 100; height: 100; color: Qt.rgba(0.2, 0.4, 0.8, 1) }
-        }
-
-        Rectangle {
-            visible: area.active
-            x: area.selectionRect.x
-            y: area.selectionRect.y
-            width: area.selectionRect.width
-            height: area.selectionRect.height
-            color: Qt.rgba(33 / 255, 150 / 255, 243 / 255, 0.15)
-            border.color: Qt.rgba(33 / 255, 150 / 255, 243 / 255, 0.6)
         }
     }
 }

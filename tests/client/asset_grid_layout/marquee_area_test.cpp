@@ -1,5 +1,5 @@
-// The rubber band's layer with real mouse events over a scroll view: a drag over empty space
-// draws the rectangle and reports the cards it touches, the pointer near the bottom edge scrolls
+// The rubber band's overlay with real mouse events over a scroll view: a drag over empty space
+// draws the rectangle and its label and reports the cards it touches, the pointer near the bottom edge scrolls
 // the view, and a press on a card draws nothing.
 #include "features/asset_grid/layout/marquee_selection_area.h"
 
@@ -13,6 +13,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 
 class MarqueeAreaTest : public QObject {
     Q_OBJECT
@@ -53,7 +54,12 @@ private slots:
 
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/asset_grid_layout-pictures");
         QDir().mkpath(folder);
-        QVERIFY(m_window->grabWindow().save(folder + QStringLiteral("/rubber_band.png")));
+        const QImage picture = m_window->grabWindow();
+        QVERIFY(picture.save(folder + QStringLiteral("/rubber_band.png")));
+        // The tinted rectangle over empty space, and its dark label 20 px above it.
+        const QColor inside = picture.pixelColor(260, 100);
+        QVERIFY2(inside.blue() > inside.red() && inside != QColor(Qt::white), qPrintable(inside.name()));
+        QVERIFY(picture.pixelColor(252, 32).lightness() < 60);
 
         // Near the bottom edge the view scrolls and the rectangle keeps its start on the content.
         QTest::mouseMove(m_window.get(), QPoint(250, 590));
