@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@ class ImportQueueNotifier;
 // One operation as the strip draws it.
 struct ImportStripState {
     Q_GADGET
+    QML_VALUE_TYPE(importStripState)
     Q_PROPERTY(bool visible MEMBER visible)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString detail MEMBER detail)
@@ -74,8 +76,12 @@ private:
     QPointer<ImportQueueNotifier> m_queue;
 };
 
+// The composition root makes one per window with the window's language (and refreshes it when
+// the language changes); ImportProgressBar draws it.
 class ImportProgressStrip : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the window with its sources")
     Q_PROPERTY(ImportStripState state READ state NOTIFY stateChanged)
 public:
     // In the order the strip prefers them.

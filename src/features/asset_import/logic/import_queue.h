@@ -70,6 +70,8 @@ public:
     void clearAll();
     // The library is gone: the queue empties and open duplicate questions are answered cancel.
     void resetForLibrarySwitch();
+    // The window's language, for the failures shown on jobs (the window installs it).
+    void setTexts(std::function<const AppLocalizations &()> texts) { m_deps.texts = std::move(texts); }
 
     // Runs one job to its end; answers the job as it ended, or nothing when it left the queue
     // meanwhile. Never throws.

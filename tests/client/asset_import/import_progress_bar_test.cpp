@@ -1,0 +1,151 @@
+// The import progress strip in an offscreen window: what it draws for a running, a waiting and a
+// failed queue in English and French, that it takes no space when idle, and that its close
+// button empties the queue. QUONTA_SHOT_DIR keeps pictures of each state.
+#include "import_progress_strip.h"
+#include "localization/localization.h"
+#include "scripted_engine.h"
+#include "theme/theme_fonts.h"
+#include "widgets/window_ui.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetImportPlugin)
+
+class ImportProgressBarTest : public QObject {
+    Q_OBJECT
+    WindowUi m_ui{WindowUi::Dependencies{}};
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    ScriptedEngine m_scripted;
+    DuplicateResolverNotifier m_duplicates;
+    std::unique_ptr<ImportQueueNotifier> m_queue;
+    std::unique_ptr<ImportQueueStripSource> m_source;
+    std::unique_ptr<ImportProgressStrip> m_strip;
+    QQuickItem *m_bar = nullptr;
+
+    // By object name in the visual tree.
+    QQuickItem *item(const char *name)
+    {
+        QList<QQuickItem *> pending{m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *i = pending.takeFirst();
+            if (i->objectName() == QLatin1String(name))
+                return i;
+            pending.append(i->childItems());
+        }
+        return nullptr;
+    }
+    QString text(const char *name) { return item(name)->property("text").toString(); }
+
+    void shoot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QDir().mkpath(dir);
+        m_window->grabWindow().save(QDir(dir).filePath(QStringLiteral("import-strip-%1.png").arg(name)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
+        m_queue = std::make_unique<ImportQueueNotifier>(m_scripted.dependencies(&m_duplicates));
+        m_source = std::make_unique<ImportQueueStripSource>(m_queue.get());
+        Localization *language = m_ui.localization();
+        m_queue->setTexts([language]() -> const AppLocalizations & { return language->current(); });
+        m_strip = std::make_unique<ImportProgressStrip>([language]() -> const AppLocalizations & { return language->current(); });
+        connect(language, &Localization::changed, m_strip.get(), &ImportProgressStrip::refresh);
+        m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_source.get());
+
+        QQmlComponent host(&m_engine);
+        host.setData(R"(
+            import QtQuick
+            import Quonta.Widgets
+            import Quonta.AssetImport
+            Window {
+                property alias strip: bar.strip
+                width: 720; height: 160; visible: true
+                QuontaAppBackdrop { anchors.fill: parent }
+                ImportProgressBar { id: bar; objectName: "bar"; strip: null; anchors { left: parent.left; right: parent.right; bottom: parent.bottom } }
+            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        m_window->setProperty("strip", QVariant::fromValue(m_strip.get()));
+        m_bar = item("bar");
+        QVERIFY(m_bar);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void statesInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fr") << "fr";
+    }
+
+    void statesInBothLanguages()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const AppLocalizations &texts = m_ui.localization()->current();
+        QCOMPARE(m_bar->height(), 0.0);
+        QVERIFY(!m_bar->isVisible());
+
+        // Two running jobs at 0.2 and 0.6.
+        m_queue->queueFiles({"/in/a.png"}, ImportMode::managed);
+        m_queue->queueFiles({"/in/b.png"}, ImportMode::managed);
+        const int first = m_scripted.streams.size() - 2;
+        m_scripted.streams[first].stream->addItem(items::progress(0.2, QStringLiteral("a.png")));
+        m_scripted.streams[first + 1].stream->addItem(items::progress(0.6, QStringLiteral("b.png")));
+        QTRY_COMPARE(text("importStripPercent"), "40%");
+        QVERIFY(m_bar->height() > 0);
+        QCOMPARE(text("importStripTitle"), fillMessage(texts.importStripImporting(), {{"count", "2"}}));
+        QCOMPARE(text("importStripDetail"), "a.png");
+        QVERIFY(item("importStripBar")->isVisible());
+        shoot(language + "-running");
+
+        // A duplicate waits for the user: the pause sign, no percentage and no bar.
+        m_scripted.streams[first].stream->addItem(items::json({{"type", "DuplicateDetected"}, {"existing_asset_id", "x"},
+                                                               {"new_file_path", "/in/a.png"}, {"file_hash", "h"}}));
+        QTRY_COMPARE(text("importStripDetail"), texts.importStripWaiting());
+        QVERIFY(!item("importStripPercent")->isVisible());
+        QVERIFY(!item("importStripBar")->isVisible());
+        shoot(language + "-waiting");
+
+        // The question is answered; then the second job fails: the title and detail tell it.
+        m_duplicates.cancelOpen();
+        QTRY_VERIFY(text("importStripDetail") != texts.importStripWaiting());
+        m_scripted.streams[first + 1].stream->addItem(items::importError(QStringLiteral("b.png: unreadable")));
+        m_scripted.streams[first + 1].stream->end();
+        QTRY_COMPARE(text("importStripTitle"), texts.importStripFailed());
+        QCOMPARE(text("importStripDetail"), fillMessage(texts.importItemsFailed(1), {{"message", "b.png: unreadable"}}));
+        shoot(language + "-failed");
+
+        // Close: the engine is asked to stop and the strip goes at once.
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QQuickItem *close = item("importStripClose");
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        QTRY_VERIFY(!m_bar->isVisible());
+        QVERIFY(m_queue->state().isEmpty());
+        QVERIFY(m_scripted.calls.contains("cancel"));
+        QCOMPARE(m_bar->height(), 0.0);
+    }
+};
+
+QTEST_MAIN(ImportProgressBarTest)
+#include "import_progress_bar_test.moc"
