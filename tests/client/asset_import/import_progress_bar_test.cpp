@@ -1,4 +1,5 @@
-// The import progress strip in an offscreen window: what it draws for a running, a waiting and a
+// The import button and the import progress strip in an offscreen window: the pill's texts and
+// its press, and for the strip what it draws for a running, a waiting and a
 // failed queue in English and French, that it takes no space when idle, and that its close
 // button empties the queue. QUONTA_SHOT_DIR keeps pictures of each state.
 #include "import_progress_strip.h"
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -80,6 +82,7 @@ private slots:
                 property alias strip: bar.strip
                 width: 720; height: 160; visible: true
                 QuontaAppBackdrop { anchors.fill: parent }
+                ImportButton { objectName: "button"; folderId: "f1"; x: 16; y: 16 }
                 ImportProgressBar { id: bar; objectName: "bar"; strip: null; anchors { left: parent.left; right: parent.right; bottom: parent.bottom } }
             })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
@@ -144,6 +147,26 @@ private slots:
         QVERIFY(m_queue->state().isEmpty());
         QVERIFY(m_scripted.calls.contains("cancel"));
         QCOMPARE(m_bar->height(), 0.0);
+    }
+
+    void importButton_data() { statesInBothLanguages_data(); }
+
+    // The pill asks for the menu as soon as the pointer goes down, with its folder.
+    void importButton()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        QCOMPARE(text("importButtonLabel"), m_ui.localization()->current().importButtonLabel());
+        QObject *button = item("button");
+        QSignalSpy asked(button, SIGNAL(menuRequested(QPointF, QString)));
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QQuickItem *pill = item("importButtonPill");
+        QVERIFY(pill->width() > 40);
+        shoot(language + "-button");
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, pill->mapToScene(QPointF(10, 10)).toPoint());
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().at(1).toString(), "f1");
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, pill->mapToScene(QPointF(10, 10)).toPoint());
     }
 };
 
