@@ -6,6 +6,10 @@
 
 #include "core/shortcuts/key_layer.h"
 #include "core/utils/app_exception.h"
+#include "localization/app_localizations.h"
+#include "widgets/qml_dialog.h"
+
+#include "bridge/wait_for.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -138,6 +142,42 @@ private slots:
         g.confirmAnswer = true;
         actions->handleDelete();
         QCOMPARE(g.calls, (QStringList{"confirm:2", "erase:a,b", "deselectAll", "clearDetails"}));
+    }
+
+    void theTrashQuestionInBothLanguages()
+    {
+        struct Case {
+            std::shared_ptr<AppLocalizations> texts;
+            QVariant answer;
+            bool confirmed;
+            QString title, message, confirm, cancel;
+        };
+        const Case cases[] = {
+            {std::make_shared<AppLocalizationsEn>(), QVariant(true), true, "Permanently Delete",
+             "This will permanently remove 3 assets and delete managed files. This cannot be undone.", "Delete Forever", "Cancel"},
+            {std::make_shared<AppLocalizationsFr>(), QVariant(false), false, "Supprimer définitivement",
+             "Cela supprimera définitivement 3 ressources et supprimera les fichiers gérés. Cette action est irréversible.",
+             "Supprimer définitivement", "Annuler"},
+            // Dismissed without a choice.
+            {std::make_shared<AppLocalizationsEn>(), QVariant(), false, "Permanently Delete",
+             "This will permanently remove 3 assets and delete managed files. This cannot be undone.", "Delete Forever", "Cancel"},
+        };
+        for (const Case &c : cases) {
+            QVariantMap asked;
+            DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &properties) {
+                                    asked = properties;
+                                    asked.insert(QStringLiteral("type"), type);
+                                    return std::optional<QVariant>(c.answer);
+                                }});
+            QCOMPARE(quonta::waitFor(askPermanentDelete(&dialogs, *c.texts, 3)), c.confirmed);
+            QCOMPARE(asked.value("type").toString(), QStringLiteral("GlassConfirmationDialog"));
+            QCOMPARE(asked.value("title").toString(), c.title);
+            QCOMPARE(asked.value("message").toString(), c.message);
+            QCOMPARE(asked.value("confirmLabel").toString(), c.confirm);
+            QCOMPARE(asked.value("cancelLabel").toString(), c.cancel);
+            QVERIFY(asked.value("isDestructive").toBool());
+        }
+        QVERIFY(!quonta::waitFor(askPermanentDelete(nullptr, AppLocalizationsEn(), 3)));
     }
 
     void aFailedDeleteKeepsTheSelectionAndSaysSo()

@@ -2,6 +2,8 @@
 
 #include "core/shortcuts/actions.h"
 #include "core/utils/app_exception.h"
+#include "localization/app_localizations.h"
+#include "widgets/qml_dialog.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -27,6 +29,22 @@ private:
 };
 
 } // namespace
+
+QCoro::Task<bool> askPermanentDelete(DialogHost *dialogs, const AppLocalizations &texts, int count)
+{
+    if (!dialogs)
+        co_return false;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), texts.gridPermanentDeleteTitle());
+    properties.insert(QStringLiteral("message"),
+                      fillMessage(texts.gridPermanentDeleteMessage(), {{QStringLiteral("count"), QString::number(count)}}));
+    properties.insert(QStringLiteral("confirmLabel"), texts.gridPermanentDeleteConfirm());
+    properties.insert(QStringLiteral("cancelLabel"), texts.gridPermanentDeleteCancel());
+    properties.insert(QStringLiteral("isDestructive"), true);
+    auto ask = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+    const QVariant answer = co_await ask;
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+}
 
 GridKeyActions::GridKeyActions(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies)) {}
 

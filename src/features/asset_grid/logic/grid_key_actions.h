@@ -13,10 +13,17 @@
 #include <functional>
 #include <optional>
 
+class AppLocalizations;
+class DialogHost;
 class QQuickItem;
 
 // The one delete-failure text, English in both languages.
 inline constexpr auto kGridDeleteFailedMessage = "Couldn't delete selected assets. Please try again.";
+
+// The Trash's question before `count` assets are deleted for good, in the window's dialogs and in
+// `texts` (the language of the moment Delete was pressed). True only for "Delete Forever"; Cancel,
+// a dismissed dialog and a window without dialogs answer false.
+QCoro::Task<bool> askPermanentDelete(DialogHost *dialogs, const AppLocalizations &texts, int count);
 
 class GridKeyActions : public QObject {
     Q_OBJECT
