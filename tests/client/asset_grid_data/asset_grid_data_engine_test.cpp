@@ -9,11 +9,15 @@
 #include "api/import.h"
 #include "api/init.h"
 #include "api/smart_folders.h"
+#include "api/tags/write.h"
 #include "asset_grid_notifier.h"
 #include "bridge/engine_lib.h"
 #include "bridge/engine_stream.h"
 #include "core/assets/assets_scope.h"
+#include "core/center_panel/center_control.h"
+#include "core/center_panel/center_panel_scope.h"
 #include "core/filters/filter_lists_scope.h"
+#include "core/navigation/filter_history.h"
 #include "core/folders/folders_scope.h"
 #include "grid_shared.h"
 #include "bridge/wait_for.h"
@@ -256,6 +260,43 @@ private slots:
         m_grid->refreshSidebarCounts();
         m_grid->rebuild();
         QTRY_VERIFY_WITH_TIMEOUT(counts->revision() > revision, 5000);
+    }
+
+    void tagGroupNarrowedByACustomPropertyChip()
+    {
+        const QStringList ids = importImages({QStringLiteral("small"), QStringLiteral("large"), QStringLiteral("untagged")}, Qt::gray);
+        const TagGroup group = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("Sizes")}));
+        const auto sizedTag = [&](const QString &name, double size, const QString &assetId) {
+            Tag tag;
+            tag.name = name;
+            const QString id = quonta::waitFor(api::createTagWithRelationships({.groupIds = {group.id}, .parentIds = {}, .tag = tag}));
+            quonta::waitFor(api::updateTagCustomData({.customData = QStringLiteral("{\"size\": %1}").arg(size), .tagId = id}));
+            quonta::waitFor(api::addTagToAssets({.assetIds = {assetId}, .group = group.id, .tagId = id}));
+        };
+        sizedTag(QStringLiteral("S"), 2.0, ids[0]);
+        sizedTag(QStringLiteral("L"), 5.0, ids[1]);
+        startGrid();
+        settle();
+        CenterControl *control = CenterPanelScope::of(*m_scope).centerControlProvider();
+        quonta::waitFor(control->future());
+        QVERIFY(control->setTagGroupAssetView(true));
+        NavigationScope::of(*m_scope).filterHistoryProvider()->pushTagGroupView(group.id, group.name);
+        QTRY_VERIFY_WITH_TIMEOUT(!state().isLoading && state().assets && !state().filter, 10000);
+        QCOMPARE(namesOf(*state().assets), (QStringList{QStringLiteral("large"), QStringLiteral("small")}));
+
+        ActiveCenterFilter size = chip(QStringLiteral("custom_size"), QString());
+        size.customFieldType = QStringLiteral("number");
+        size.customCriteria = QVariantMap{{QStringLiteral("min"), 3.0}};
+        NavigationScope::of(*m_scope).centerFiltersProvider()->setState({size});
+        QTRY_VERIFY_WITH_TIMEOUT(!state().isLoading && state().assets && state().assets->size() == 1, 10000);
+        QCOMPARE(namesOf(*state().assets), QStringList{QStringLiteral("large")});
+
+        // A wrongly typed value fails the load with the view's own message.
+        size.customCriteria = QVariantMap{{QStringLiteral("min"), 3}};
+        NavigationScope::of(*m_scope).centerFiltersProvider()->setState({size});
+        QTRY_VERIFY_WITH_TIMEOUT(state().error, 10000);
+        QVERIFY(state().error->startsWith(QLatin1String("Failed to load tag group assets: ")));
+        QVERIFY(!state().assets);
     }
 
     void smartFolderThreeDeep()

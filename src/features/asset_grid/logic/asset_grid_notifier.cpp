@@ -956,8 +956,8 @@ QCoro::Task<QStringList> AssetGridDataNotifier::allAssetIdsForSelection()
     QStringList ids;
     ids.reserve(total);
     qint64 offset = 0;
-    while (offset < total) {
-        auto fetch = fetchPage(filter, self ? self->m_capacity.pageSize : 300, offset);
+    while (offset < total && self) {
+        auto fetch = self->fetchPage(filter, self->m_capacity.pageSize, offset);
         const AssetGridPage page = co_await fetch;
         if (page.assets.isEmpty())
             break;
