@@ -727,7 +727,11 @@ class Flow:
                 raise StepFailed("the title bar's library label did not change")
             if not os.path.isdir(second_path):
                 raise StepFailed("the library folder %s was not made" % second_path)
-            state["main2"] = self.last
+            # The name prompt's dimming may still be fading out when the label changes: the
+            # window every later dimming is measured against is taken once it has settled.
+            time.sleep(1.0)
+            state["main2"] = self.wait_screen("the switched window without a veil",
+                                              lambda img: img if self.main_window_marks(img, win) else None)
             return "titled %r; label changed (%.1f%%)" % (title, changed * 100)
 
         def second_menu():
