@@ -33,8 +33,8 @@ Window {
             mode: AssetGridLayout.Grid
             tileExtent: 300
             delegate: Rectangle {
-                property int index: -1
-                property real tileWidth
+                required property int index
+                required property real tileWidth
                 property real tileHeight
                 color: index % 2 ? Qt.rgba(0.2, 0.4, 0.8, 1) : Qt.rgba(0.8, 0.4, 0.2, 1)
                 Component.onCompleted: win.created++

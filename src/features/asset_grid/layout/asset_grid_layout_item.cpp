@@ -226,7 +226,7 @@ void AssetGridLayout::placeCells()
         QQuickItem *cell = m_cells.value(tile.index);
         const bool fresh = !cell;
         if (fresh) {
-            cell = takeCell();
+            cell = takeCell(tile);
             if (!cell)
                 return;
             m_cells.insert(tile.index, cell);
@@ -247,7 +247,7 @@ void AssetGridLayout::placeCells()
         emit cellsChanged();
 }
 
-QQuickItem *AssetGridLayout::takeCell()
+QQuickItem *AssetGridLayout::takeCell(const TileGeometry &tile)
 {
     if (!m_pool.isEmpty())
         return m_pool.takeLast();
@@ -263,6 +263,15 @@ QQuickItem *AssetGridLayout::takeCell()
         delete made;
         return nullptr;
     }
+    // Given before the cell completes, so a cell may declare them required.
+    QVariantMap initial;
+    const QVariantMap values{{QStringLiteral("index"), tile.index},
+                             {QStringLiteral("tileWidth"), tile.width},
+                             {QStringLiteral("tileHeight"), tile.height}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (cell->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+            initial.insert(it.key(), it.value());
+    m_delegate->setInitialProperties(cell, initial);
     cell->setParentItem(this);
     cell->setParent(this);
     m_delegate->completeCreate();

@@ -24,8 +24,8 @@ class AssetGridLayout : public QQuickItem {
     Q_PROPERTY(QAbstractItemModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString widthRole READ widthRole WRITE setWidthRole NOTIFY sizeRolesChanged)
     Q_PROPERTY(QString heightRole READ heightRole WRITE setHeightRole NOTIFY sizeRolesChanged)
-    // Made for each cell; gets `index`, `tileWidth` and `tileHeight` when it declares them, again
-    // each time it is reused.
+    // Made for each cell; gets `index`, `tileWidth` and `tileHeight` when it declares them (they
+    // may be required), again each time it is reused; a pooled cell has index -1.
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
     // The visible part, in this item's coordinates (the Flickable's contentY minus this item's y).
     Q_PROPERTY(double viewportY READ viewportY WRITE setViewportY NOTIFY viewportChanged)
@@ -86,7 +86,7 @@ private:
     void geometryInputsChanged();
     void relayout();
     void placeCells();
-    QQuickItem *takeCell();
+    QQuickItem *takeCell(const TileGeometry &tile);
     void releaseCell(QQuickItem *cell);
     void releaseAll();
 
