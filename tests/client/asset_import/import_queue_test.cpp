@@ -385,6 +385,110 @@ private slots:
         QVERIFY(engine.calls.isEmpty());
         QVERIFY(queue.state().isEmpty());
     }
+    // Reports of imports from outside keep one shared job.
+    void externalProgress()
+    {
+        ScriptedEngine engine;
+        ImportQueueNotifier queue(engine.dependencies());
+        const QString id = ImportQueueNotifier::kExternalJobId;
+        queue.handleExternalProgress("done", "x", 1.0);
+        QVERIFY(queue.state().isEmpty());
+
+        queue.handleExternalProgress("importing", "page.html", 0.3);
+        QCOMPARE(queue.job(id)->filePaths, QStringList{"Browser Import"});
+        QCOMPARE(toString(queue.job(id)->status), toString(ImportJobStatus::running));
+        QCOMPARE(queue.job(id)->progress, 0.3);
+        QCOMPARE(queue.job(id)->currentFile, "page.html");
+        queue.handleExternalProgress("duplicate", "ignored", 0.5);
+        QCOMPARE(queue.job(id)->progress, 1.0);
+        QCOMPARE(queue.job(id)->currentFile, "Duplicate detected. Waiting for resolution...");
+        queue.handleExternalProgress("error", "It broke", 0.0);
+        QCOMPARE(toString(queue.job(id)->status), toString(ImportJobStatus::failed));
+        QCOMPARE(queue.job(id)->currentFile, "It broke");
+        QCOMPARE(queue.job(id)->error, std::nullopt);
+        // Ended: an end report changes nothing, a new report starts afresh.
+        queue.handleExternalProgress("done", "late", 1.0);
+        QCOMPARE(toString(queue.job(id)->status), toString(ImportJobStatus::failed));
+        queue.handleExternalProgress("importing", "next.png", 0.1);
+        QCOMPARE(toString(queue.job(id)->status), toString(ImportJobStatus::running));
+        QCOMPARE(queue.state().size(), 1);
+        queue.handleExternalProgress("done", "Imported 1 of 1 files", 0.9);
+        QCOMPARE(toString(queue.job(id)->status), toString(ImportJobStatus::completed));
+        QCOMPARE(queue.job(id)->progress, 1.0);
+        engine.elapse();
+        QVERIFY(queue.state().isEmpty());
+    }
+
+    void externalDuplicates_data()
+    {
+        QTest::addColumn<DuplicateResolution>("resolution");
+        QTest::addColumn<bool>("staged"); // the new file lies in the library's staging folder
+        QTest::addColumn<bool>("fileLeft");
+        QTest::addColumn<int>("newJobs");
+        QTest::addColumn<QString>("error");
+
+        using R = DuplicateResolution;
+        QTest::newRow("use existing deletes the staged copy") << R::useExisting << true << false << 0 << "-";
+        QTest::newRow("cancel deletes the staged copy") << R::cancel << true << false << 0 << "-";
+        QTest::newRow("a file outside staging is kept") << R::useExisting << false << true << 0 << "-";
+        QTest::newRow("keep both") << R::keepBoth << true << true << 1 << "-";
+        QTest::newRow("replace that fails keeps the asset") << R::replaceExisting << true << true << 1
+                                                            << "The new file could not be imported, so the existing asset was kept: gone";
+    }
+
+    void externalDuplicates()
+    {
+        QFETCH(DuplicateResolution, resolution);
+        QFETCH(bool, staged);
+        QFETCH(bool, fileLeft);
+        QFETCH(int, newJobs);
+        QFETCH(QString, error);
+
+        QTemporaryDir dir;
+        ScriptedEngine engine;
+        engine.library = dir.filePath("Lib.quonta");
+        const QString folder = staged ? engine.library + "/cache/incoming" : dir.filePath("Downloads");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/a1b2c3.png";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        DuplicateResolverNotifier duplicates;
+        ImportQueueNotifier queue(engine.dependencies(&duplicates));
+        const QString id = ImportQueueNotifier::kExternalJobId;
+
+        // Two questions of one outside import: the first answer leaves the job running.
+        queue.handleExternalDuplicate({}, "a0", "h0", dir.filePath("other.png"), {}, {});
+        const auto firstAnswer = duplicates.state()->completer;
+        queue.handleExternalDuplicate({{"a1", 90, {"same_dimensions"}}}, "a1", "h1", file, {"f1"}, {"tag"});
+        QCOMPARE(queue.job(id)->pendingDuplicates, 2);
+        QCOMPARE(queue.job(id)->filePaths, QStringList{dir.filePath("other.png")});
+        const DuplicateResolver asked = *duplicates.state();
+        QCOMPARE(asked.newFilePath, file);
+        QCOMPARE(asked.requestedTagNames, QStringList{"tag"});
+        firstAnswer->complete({.resolution = DuplicateResolution::cancel, .selectedAssetId = "a0", .mergeTags = true});
+        settle();
+        QCOMPARE(queue.job(id)->pendingDuplicates, 1);
+        QCOMPARE(toString(queue.job(id)->status), toString(ImportJobStatus::running));
+
+        asked.completer->complete({.resolution = resolution, .selectedAssetId = "a1", .mergeTags = false});
+        settle();
+        if (resolution == DuplicateResolution::replaceExisting) {
+            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(QStringLiteral("gone"))));
+            settle();
+        }
+        QCOMPARE(QFileInfo::exists(file), fileLeft);
+        QCOMPARE(engine.streams.size(), newJobs);
+        if (newJobs) {
+            QCOMPARE(engine.streams[0].args.filePaths, QStringList{file});
+            QCOMPARE(engine.streams[0].args.folderId, std::nullopt);
+            QVERIFY(engine.streams[0].args.allowDuplicates);
+        }
+        QVERIFY(!engine.calls.contains("delete a1"));
+        QCOMPARE(queue.job(id)->pendingDuplicates, 0);
+        QCOMPARE(toString(queue.job(id)->status), toString(error == "-" ? ImportJobStatus::completed : ImportJobStatus::failed));
+        QCOMPARE(queue.job(id)->error.value_or("-"), error);
+    }
 };
 
 QTEST_GUILESS_MAIN(ImportQueueTest)

@@ -21,6 +21,7 @@ struct ScriptedEngine {
     QHash<QString, QStringList> scans;            // folder → the files the engine finds
     QHash<QString, QString> failures;             // call name → the error it fails with
     QList<std::pair<int, std::function<void()>>> timers;
+    QString library; // the open library's folder
 
     ImportQueueNotifier::EngineCalls engine()
     {
@@ -63,6 +64,7 @@ struct ScriptedEngine {
         };
         d.refreshGrid = [this] { calls << QStringLiteral("refresh grid"); };
         d.libraryEpoch = [] { return quint64(1); };
+        d.libraryPath = [this] { return library; };
         d.later = [this](int ms, std::function<void()> fn) { timers.append({ms, std::move(fn)}); };
         return d;
     }

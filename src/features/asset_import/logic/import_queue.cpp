@@ -13,6 +13,8 @@
 #include "localization/localization.h"
 #include "stream_items.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +101,8 @@ ImportQueueNotifier::ImportQueueNotifier(Dependencies dependencies, QObject *par
         };
     if (!m_deps.libraryEpoch)
         m_deps.libraryEpoch = [scope]() -> quint64 { return scope ? scope->libraryEpoch() : 0; };
+    if (!m_deps.libraryPath)
+        m_deps.libraryPath = [scope] { return scope ? scope->libraryPath() : QString(); };
     if (!m_deps.later)
         m_deps.later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
 }
@@ -317,7 +321,6 @@ QCoro::Task<void> ImportQueueNotifier::handleEvent(const ImportJob &job, const Q
 
 QCoro::Task<void> ImportQueueNotifier::resolveDuplicate(ImportJob job, QJsonObject event, RunState *run)
 {
-    QPointer<ImportQueueNotifier> self(this);
     // Read everything first: a question that cannot be asked is never counted as pending.
     DuplicateResolver resolver;
     resolver.existingAssetId = requiredText(event, QLatin1String("existing_asset_id"));
@@ -333,42 +336,17 @@ QCoro::Task<void> ImportQueueNotifier::resolveDuplicate(ImportJob job, QJsonObje
     updateJob(job.id, [](const ImportJob &j) {
         return j.withPendingDuplicates(j.pendingDuplicates + 1).withCurrentFile(kWaitingForResolution);
     });
-    const quint64 epoch = m_deps.libraryEpoch();
-    DuplicateResolutionResult answer;
-    if (m_deps.duplicates) {
-        qCDebug(lcImport) << "DEBUG: Setting duplicate resolver state...";
-        m_deps.duplicates->publish(resolver);
-        qCDebug(lcImport) << "DEBUG: Waiting for user resolution...";
-        auto waiting = resolver.completer->result();
-        answer = co_await waiting;
-        if (!self)
-            co_return;
-        if (m_deps.duplicates)
-            m_deps.duplicates->clear();
-    }
-    qCInfo(lcImport).noquote() << "DEBUG: Resolution received: " + toString(answer.resolution);
-
-    std::optional<QString> failure;
-    if (epoch == m_deps.libraryEpoch()) {
-        try {
-            auto action = carryOut(job, resolver, answer);
-            co_await action;
-        } catch (const ShownFailure &e) {
-            failure = e.text;
-        } catch (const std::exception &e) {
-            failure = fillMessage(texts().importDuplicateActionFailed(), {{QStringLiteral("error"), errorText(e)}});
-        }
-        if (!self)
-            co_return;
-    } else {
-        qCInfo(lcImport) << "The library changed while a duplicate was asked about: its answer is dropped";
-    }
+    auto settling = settleDuplicate(resolver, [this, job, resolver](const DuplicateResolutionResult &answer) {
+        return carryOut(job, resolver, answer);
+    });
+    const Settled settled = co_await settling;
+    if (!settled.alive)
+        co_return;
+    const std::optional<QString> failure = settled.failure;
     // The question is answered either way; a failed action shows on the job instead of
     // keeping it waiting.
-    if (failure) {
-        qCWarning(lcImport).noquote() << "Resolving a duplicate failed: " + *failure;
+    if (failure)
         run->actionError = failure;
-    }
     updateJob(job.id, [&](const ImportJob &j) {
         const ImportJob answered = j.withPendingDuplicates(std::max(0, j.pendingDuplicates - 1));
         return failure ? answered.withError(failure) : answered;
@@ -377,28 +355,13 @@ QCoro::Task<void> ImportQueueNotifier::resolveDuplicate(ImportJob job, QJsonObje
 
 QCoro::Task<void> ImportQueueNotifier::carryOut(ImportJob job, DuplicateResolver resolver, DuplicateResolutionResult answer)
 {
-    QPointer<ImportQueueNotifier> self(this);
     switch (answer.resolution) {
     case DuplicateResolution::keepBoth:
         queueFiles({resolver.newFilePath}, job.mode, job.folderId, true);
         break;
     case DuplicateResolution::replaceExisting: {
-        // The existing asset goes only once the new file is in the library: a replacement that
-        // fails keeps the original.
-        qCInfo(lcImport) << "DEBUG: Replacing existing asset...";
-        const ImportJob replacement = ImportJob::create({resolver.newFilePath}, job.mode, job.folderId, true);
-        append(replacement);
-        auto run = _processJob(replacement);
-        const std::optional<ImportJob> ended = co_await run;
-        if (!self || !ended)
-            co_return; // cleared meanwhile: nothing is deleted
-        if (ended->status != ImportJobStatus::completed || ended->completedCount == 0)
-            throw ShownFailure(fillMessage(texts().importReplaceKeptOriginal(),
-                                           {{QStringLiteral("error"), ended->error.value_or(QString())}}));
-        if (!answer.selectedAssetId.isEmpty()) {
-            auto deletion = m_deps.engine.permanentlyDeleteAssets(QList<QString>{answer.selectedAssetId});
-            co_await deletion;
-        }
+        auto replacing = replaceAfterImport(resolver.newFilePath, job.mode, job.folderId, answer.selectedAssetId);
+        co_await replacing;
         break;
     }
     case DuplicateResolution::useExisting:
@@ -408,6 +371,184 @@ QCoro::Task<void> ImportQueueNotifier::carryOut(ImportJob job, DuplicateResolver
         }
         break;
     case DuplicateResolution::cancel:
+        break;
+    }
+}
+
+QCoro::Task<void> ImportQueueNotifier::replaceAfterImport(QString newFilePath, ImportMode mode, std::optional<QString> folderId,
+                                                         QString replacedAssetId)
+{
+    // The existing asset goes only once the new file is in the library: a replacement that
+    // fails keeps the original.
+    QPointer<ImportQueueNotifier> self(this);
+    qCInfo(lcImport) << "DEBUG: Replacing existing asset...";
+    const ImportJob replacement = ImportJob::create({newFilePath}, mode, std::move(folderId), true);
+    append(replacement);
+    auto run = _processJob(replacement);
+    const std::optional<ImportJob> ended = co_await run;
+    if (!self || !ended)
+        co_return; // cleared meanwhile: nothing is deleted
+    if (ended->status != ImportJobStatus::completed || ended->completedCount == 0)
+        throw ShownFailure(fillMessage(texts().importReplaceKeptOriginal(), {{QStringLiteral("error"), ended->error.value_or(QString())}}));
+    if (!replacedAssetId.isEmpty()) {
+        auto deletion = m_deps.engine.permanentlyDeleteAssets(QList<QString>{replacedAssetId});
+        co_await deletion;
+    }
+}
+
+void ImportQueueNotifier::handleExternalProgress(const QString &state, const QString &message, double progress)
+{
+    const bool ending = state == QLatin1String("done") || state == QLatin1String("error");
+    const std::optional<ImportJob> current = job(kExternalJobId);
+    if (!current || current->isEnded()) {
+        if (ending)
+            return;
+        // A new outside import has begun.
+        ImportJob fresh;
+        fresh.id = kExternalJobId;
+        fresh.filePaths = {QStringLiteral("Browser Import")};
+        fresh.status = ImportJobStatus::running;
+        fresh.progress = progress;
+        fresh.currentFile = message;
+        QList<ImportJob> jobs = m_jobs;
+        jobs.removeIf([](const ImportJob &j) { return j.id == kExternalJobId; });
+        jobs.append(fresh);
+        publish(std::move(jobs));
+        return;
+    }
+    if (ending) {
+        const ImportJobStatus status = state == QLatin1String("done") ? ImportJobStatus::completed : ImportJobStatus::failed;
+        updateJob(kExternalJobId, [&](const ImportJob &j) { return j.withStatus(status).withProgress(1.0).withCurrentFile(message); });
+        _scheduleJobCleanup(kExternalJobId);
+    } else if (state == QLatin1String("duplicate")) {
+        updateJob(kExternalJobId, [](const ImportJob &j) { return j.withProgress(1.0).withCurrentFile(kWaitingForResolution); });
+    } else {
+        updateJob(kExternalJobId, [&](const ImportJob &j) { return j.withProgress(progress).withCurrentFile(message); });
+    }
+}
+
+void ImportQueueNotifier::handleExternalDuplicate(QList<DuplicateMatchCandidate> candidates, QString existingAssetId,
+                                                  QString fileHash, QString newFilePath, QStringList requestedFolderIds,
+                                                  QStringList requestedTagNames)
+{
+    qCInfo(lcImport).noquote() << "EXTERNAL DUPLICATE DETECTED: " + newFilePath;
+    if (!job(kExternalJobId)) {
+        ImportJob fresh;
+        fresh.id = kExternalJobId;
+        fresh.filePaths = {newFilePath};
+        fresh.status = ImportJobStatus::running;
+        fresh.pendingDuplicates = 1;
+        fresh.progress = 1.0;
+        fresh.currentFile = QStringLiteral("Duplicate detected");
+        append(fresh);
+    } else {
+        updateJob(kExternalJobId, [](const ImportJob &j) { return j.withPendingDuplicates(j.pendingDuplicates + 1); });
+    }
+    DuplicateResolver resolver;
+    resolver.existingAssetId = std::move(existingAssetId);
+    resolver.newFilePath = std::move(newFilePath);
+    resolver.fileHash = std::move(fileHash);
+    resolver.candidates = std::move(candidates);
+    resolver.requestedFolderIds = std::move(requestedFolderIds);
+    resolver.requestedTagNames = std::move(requestedTagNames);
+    answerExternalDuplicate(std::move(resolver));
+}
+
+QCoro::Task<void> ImportQueueNotifier::answerExternalDuplicate(DuplicateResolver resolver)
+{
+    auto settling = settleDuplicate(resolver, [this, resolver](const DuplicateResolutionResult &answer) {
+        return carryOutExternal(resolver, answer);
+    });
+    const Settled settled = co_await settling;
+    if (!settled.alive)
+        co_return;
+    const std::optional<QString> failure = settled.failure;
+    // Every answer counts, a failed one too: the job ends and shows why.
+    bool ended = false;
+    updateJob(kExternalJobId, [&](const ImportJob &j) {
+        ImportJob answered = j.withPendingDuplicates(std::max(0, j.pendingDuplicates - 1));
+        if (failure)
+            answered = answered.withError(failure);
+        if (j.pendingDuplicates <= 1 && !j.isEnded()) {
+            answered = answered.withStatus(answered.error ? ImportJobStatus::failed : ImportJobStatus::completed);
+            ended = true;
+        }
+        return answered;
+    });
+    if (ended)
+        _scheduleJobCleanup(kExternalJobId);
+}
+
+void ImportQueueNotifier::deleteStagedCopy(const QString &path) const
+{
+    // The event names the file; only the engine's own staging copies may go, never a file of
+    // the user's that an event happens to name.
+    const QString library = m_deps.libraryPath();
+    const QString staging = library.isEmpty() ? QString()
+                                              : QFileInfo(QDir(library).filePath(QStringLiteral("cache/incoming"))).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (staging.isEmpty() || file.isEmpty() || !file.startsWith(staging + QLatin1Char('/'))) {
+        qCInfo(lcImport).noquote() << "Kept external file outside the staging folder: " + path;
+        return;
+    }
+    if (QFile::remove(file))
+        qCInfo(lcImport).noquote() << "Deleted temp external file: " + path;
+    else
+        qCWarning(lcImport).noquote() << "Failed to delete temp external file: " + path;
+}
+
+QCoro::Task<ImportQueueNotifier::Settled>
+ImportQueueNotifier::settleDuplicate(DuplicateResolver resolver, std::function<QCoro::Task<void>(const DuplicateResolutionResult &)> action)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    const quint64 epoch = m_deps.libraryEpoch();
+    DuplicateResolutionResult answer;
+    if (m_deps.duplicates) {
+        qCDebug(lcImport) << "DEBUG: Setting duplicate resolver state...";
+        m_deps.duplicates->publish(resolver);
+        qCDebug(lcImport) << "DEBUG: Waiting for user resolution...";
+        auto waiting = resolver.completer->result();
+        answer = co_await waiting;
+        if (!self)
+            co_return Settled{false, std::nullopt};
+        if (m_deps.duplicates)
+            m_deps.duplicates->clear();
+    }
+    qCInfo(lcImport).noquote() << "DEBUG: Resolution received: " + toString(answer.resolution);
+    if (epoch != m_deps.libraryEpoch()) {
+        qCInfo(lcImport) << "The library changed while a duplicate was asked about: its answer is dropped";
+        co_return Settled{true, std::nullopt};
+    }
+    std::optional<QString> failure;
+    try {
+        auto carrying = action(answer);
+        co_await carrying;
+    } catch (const ShownFailure &e) {
+        failure = e.text;
+    } catch (const std::exception &e) {
+        failure = fillMessage(texts().importDuplicateActionFailed(), {{QStringLiteral("error"), errorText(e)}});
+    }
+    if (!self)
+        co_return Settled{false, std::nullopt};
+    if (failure)
+        qCWarning(lcImport).noquote() << "Resolving a duplicate failed: " + *failure;
+    co_return Settled{true, failure};
+}
+
+QCoro::Task<void> ImportQueueNotifier::carryOutExternal(DuplicateResolver resolver, DuplicateResolutionResult answer)
+{
+    switch (answer.resolution) {
+    case DuplicateResolution::keepBoth:
+        queueFiles({resolver.newFilePath}, ImportMode::managed, std::nullopt, true);
+        break;
+    case DuplicateResolution::replaceExisting: {
+        auto replacing = replaceAfterImport(resolver.newFilePath, ImportMode::managed, std::nullopt, answer.selectedAssetId);
+        co_await replacing;
+        break;
+    }
+    case DuplicateResolution::useExisting:
+    case DuplicateResolution::cancel:
+        deleteStagedCopy(resolver.newFilePath);
         break;
     }
 }

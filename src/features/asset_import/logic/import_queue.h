@@ -48,9 +48,13 @@ public:
         std::function<void(int ms, std::function<void()> fn)> later;
         // The texts of failures shown on a job; English when unset.
         std::function<const AppLocalizations &()> texts;
+        // The open library's folder: outside imports stage their copies in its "cache/incoming".
+        std::function<QString()> libraryPath;
     };
 
     static constexpr int kCleanupDelayMs = 3000;
+    // The one job that stands for imports reaching the engine from outside this window.
+    static inline const QString kExternalJobId = QStringLiteral("external_import");
 
     explicit ImportQueueNotifier(Dependencies dependencies, QObject *parent = nullptr);
 
@@ -78,6 +82,13 @@ public:
     QCoro::Task<std::optional<ImportJob>> _processJob(ImportJob job);
     void _scheduleJobCleanup(const QString &jobId);
 
+    // Imports from outside (the loopback import API, other processes), as the event feed
+    // reports them: their progress shows as one job, their duplicates are asked about here.
+    void handleExternalProgress(const QString &state, const QString &message, double progress);
+    // Returns at once; the answer is carried out when it comes.
+    void handleExternalDuplicate(QList<DuplicateMatchCandidate> candidates, QString existingAssetId, QString fileHash,
+                                 QString newFilePath, QStringList requestedFolderIds, QStringList requestedTagNames);
+
 signals:
     void stateChanged();
 
@@ -91,6 +102,20 @@ private:
     QCoro::Task<void> resolveDuplicate(ImportJob job, QJsonObject event, RunState *run);
     QCoro::Task<void> carryOut(ImportJob job, DuplicateResolver resolver, DuplicateResolutionResult answer);
     const AppLocalizations &texts() const;
+    // Imports the new file as a job of its own, then deletes the replaced asset; throws when the
+    // new file did not come in (the asset is kept).
+    QCoro::Task<void> replaceAfterImport(QString newFilePath, ImportMode mode, std::optional<QString> folderId, QString replacedAssetId);
+    QCoro::Task<void> answerExternalDuplicate(DuplicateResolver resolver);
+    QCoro::Task<void> carryOutExternal(DuplicateResolver resolver, DuplicateResolutionResult answer);
+    // Asks the question, waits for the answer and carries it out (not after a library switch).
+    struct Settled {
+        bool alive = true; // false: the queue is gone, touch nothing
+        std::optional<QString> failure;
+    };
+    QCoro::Task<Settled> settleDuplicate(DuplicateResolver resolver,
+                                         std::function<QCoro::Task<void>(const DuplicateResolutionResult &)> action);
+    // Deletes an outside import's leftover copy, only inside the library's staging folder.
+    void deleteStagedCopy(const QString &path) const;
 
     Dependencies m_deps;
     QList<ImportJob> m_jobs;
