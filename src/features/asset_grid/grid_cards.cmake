@@ -49,7 +49,7 @@ target_include_directories(quonta_asset_grid
   PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/cards)
 target_link_libraries(quonta_asset_grid PUBLIC
-  quonta_client_core quonta_localization quonta_theme quonta_widgets quonta_icons
+  quonta_grid_rules quonta_client_core quonta_localization quonta_theme quonta_widgets quonta_icons
   Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick QCoro6::Core)
 
 set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_TARGETS quonta_asset_grid quonta_asset_gridplugin)

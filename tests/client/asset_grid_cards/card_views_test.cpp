@@ -4,6 +4,11 @@
 #include "cards/asset_card_model.h"
 #include "cards/asset_hover_provider.h"
 #include "cards/asset_social_metadata.h"
+#include "cards/grid_cell_actions.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
@@ -307,6 +312,56 @@ private slots:
         edited[0].customFieldsSchema = QStringLiteral("[{\"id\": \"role\", \"name\": \"Job\", \"show_on_card\": true}]");
         (groups->*GroupsAccess::publish())(AsyncValue<QList<TagGroup>>::data(edited));
         QCOMPARE(model->customChips(), QStringList{QStringLiteral("Job: Engineer")});
+    }
+
+    void clicksRouteByModifier()
+    {
+        QQuickItem *row = place(
+            "Row { x: 20; y: 20; spacing: 10\n"
+            "  property alias scope: cells.scope\n"
+            "  GridCellActions { id: cells; objectName: \"cellActions\" }\n"
+            "  Repeater { model: 4\n"
+            "    AssetGridItem { required property int index; objectName: \"cell\" + index; width: 120\n"
+            "      scope: cells.scope; actions: cells; layoutMode: LayoutMode.Grid\n"
+            "      orderedIds: [\"k0\", \"k1\", \"k2\", \"k3\"] } } }");
+        QVERIFY(row);
+        QList<QQuickItem *> cells;
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *cell = childNamed(row, QStringLiteral("cell%1").arg(i));
+            QVERIFY(cell);
+            cell->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("k%1").arg(i), QStringLiteral("k.jpg")))));
+            cells << cell;
+        }
+        GridSelectionNotifier *selection = GridScope::of(*m_scope).gridSelectionProvider();
+        SelectedAsset *details = SelectionScope::of(*m_scope).selectedAssetProvider();
+        auto selected = [&] {
+            QStringList ids;
+            for (int i = 0; i < 4; ++i)
+                if (selection->isSelected(QStringLiteral("k%1").arg(i)))
+                    ids << QStringLiteral("k%1").arg(i);
+            return ids;
+        };
+        auto click = [&](int i, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, mods, centreOf(cells.at(i)));
+        };
+        click(1, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringList{QStringLiteral("k1")}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(details->assetId(), QStringLiteral("k1"), 2000);
+        QVERIFY(cells.at(1)->property("isSelected").toBool());
+        QTest::qWait(400); // apart from the last click, so the next is no double click
+        click(3, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(), (QStringList{QStringLiteral("k1"), QStringLiteral("k3")}), 2000);
+        QTest::qWait(400);
+        click(3, Qt::MetaModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringList{QStringLiteral("k1")}, 2000);
+        // A range runs from the anchor a plain click set.
+        QTest::qWait(400);
+        click(1, Qt::NoModifier);
+        QTest::qWait(400);
+        click(3, Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(), (QStringList{QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3")}), 2000);
+        m_stage.shoot(QStringLiteral("cells-selected"));
+        selection->deselectAll();
     }
 
     void cardsWithEveryOption()

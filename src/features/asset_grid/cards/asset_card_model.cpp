@@ -24,6 +24,7 @@ AssetCardModel::AssetCardModel(QObject *parent)
 
 AssetCardModel::~AssetCardModel()
 {
+
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     for (const auto &c : std::as_const(m_libraryConnections))
@@ -59,6 +60,7 @@ void AssetCardModel::setAsset(const CardAsset &asset)
     emit customChipsChanged();
     if (idChanged) {
         readHover();
+        watchDominantColor();
         emit renamingChanged();
     }
 }
@@ -97,6 +99,7 @@ void AssetCardModel::follow()
         // every tag-group write reloads them, so the chips never show another schema.
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, [this] {
             readTagGroups();
+            watchDominantColor();
             for (const auto &c : std::as_const(m_libraryConnections))
                 disconnect(c);
             m_libraryConnections.clear();
@@ -114,6 +117,7 @@ void AssetCardModel::follow()
     readSettings();
     readTagGroups();
     readHover();
+    watchDominantColor();
     emit renamingChanged();
 }
 
@@ -138,6 +142,7 @@ void AssetCardModel::readSettings()
     emit metaLineChanged();
     if (propertiesTurnedOn)
         readTagGroups();
+    watchDominantColor();
 }
 
 void AssetCardModel::readTagGroups()
@@ -229,9 +234,7 @@ void AssetCardModel::beginRename()
     const Asset asset = *m_asset.asset();
     AssetHoverScope::of(*m_scope).assetRenameIdProvider()->setAssetId(asset.id);
     GridSelectionNotifier *selection = GridScope::of(*m_scope).gridSelectionProvider();
-    // The one selection becomes this asset.
-    if (!QMetaObject::invokeMethod(selection, "select", Q_ARG(QString, asset.id), Q_ARG(bool, false)))
-        qCWarning(lcGridCards) << "The grid selection cannot select one asset yet";
+    selection->select(asset.id, false); // the one selection becomes this asset
     SelectedAsset *details = SelectionScope::of(*m_scope).selectedAssetProvider();
     if (!details->isSelected(asset.id))
         details->selectAsset(asset);
@@ -277,4 +280,23 @@ QCoro::Task<void> AssetCardModel::send(CardLabelMode mode, QString assetId, QStr
         if (guard)
             emit guard->renameFailed();
     }
+}
+
+void AssetCardModel::watchDominantColor()
+{
+    // The dominant colour stays unknown for now: the palette providers settle through
+    // AsyncProvider::future, whose signal wait can resume a finished build when two changes
+    // arrive before it runs, and cards come and go fast enough to hit that. Once it waits
+    // safely, this reads AssetPalettes::dominantAssetColorProvider for the asset while the
+    // colour shadow is on.
+    readDominantColor();
+}
+
+void AssetCardModel::readDominantColor()
+{
+    const QColor color = Qt::transparent;
+    if (color == m_dominantColor)
+        return;
+    m_dominantColor = color;
+    emit dominantColorChanged();
 }

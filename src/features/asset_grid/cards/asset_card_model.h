@@ -9,6 +9,8 @@
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 
 #include <QCoroTask>
+#include <QColor>
+#include <memory>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -45,6 +47,9 @@ class AssetCardModel : public QObject {
     Q_PROPERTY(QStringList topTags READ topTags NOTIFY assetChanged)
     Q_PROPERTY(QStringList customChips READ customChips NOTIFY customChipsChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    // The asset's dominant colour while the colour shadow is on; transparent otherwise and
+    // while it is unknown.
+    Q_PROPERTY(QColor dominantColor READ dominantColor NOTIFY dominantColorChanged)
     Q_PROPERTY(bool renaming READ renaming NOTIFY renamingChanged)
 
 public:
@@ -94,6 +99,7 @@ public:
     QStringList topTags() const;
     QStringList customChips() const;
     bool hovered() const { return m_hovered; }
+    QColor dominantColor() const { return m_dominantColor; }
     bool renaming() const;
 
     // The name label was tapped: the card enters rename mode and its asset becomes the one
@@ -112,6 +118,7 @@ signals:
     void metaLineChanged();
     void customChipsChanged();
     void hoveredChanged();
+    void dominantColorChanged();
     void renamingChanged();
     // The field should show the displayed name again; the view tells the user.
     void renameFailed();
@@ -123,6 +130,8 @@ private:
     void readTagGroups();
     void readHover();
     void pushThumbnail();
+    void watchDominantColor();
+    void readDominantColor();
 
     Dependencies m_deps;
     QPointer<AppScope> m_scope;
@@ -132,6 +141,7 @@ private:
     bool m_settingsLoaded = false;
     QHash<QString, TagGroup> m_groups;
     bool m_hovered = false;
+    QColor m_dominantColor = Qt::transparent;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_libraryConnections;
 };

@@ -6,10 +6,8 @@
 #include "core/grid/grid_state.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
+#include "logic/grid_shared.h"
 
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcGridCards)
 
 GridCellActions::GridCellActions(QObject *parent)
     : QObject(parent)
@@ -21,23 +19,25 @@ void GridCellActions::setScope(AppScope *scope)
     if (scope == m_scope)
         return;
     disconnect(m_selection);
+    disconnect(m_subfolders);
     m_scope = scope;
-    if (m_scope)
+    if (m_scope) {
         m_selection = connect(GridScope::of(*m_scope).gridSelectionProvider(), &GridSelectionNotifier::stateChanged, this, [this] {
             ++m_revision;
             emit selectionRevisionChanged();
         });
+        m_subfolders = connect(GridSharedScope::of(*m_scope).includeSubfoldersProvider(), &IncludeSubfolders::stateChanged,
+                               this, &GridCellActions::includeSubfoldersChanged);
+    }
     emit scopeChanged();
+    emit includeSubfoldersChanged();
 }
 
 bool GridCellActions::isSelected(const QString &assetId) const
 {
     if (!m_scope)
         return false;
-    bool selected = false;
-    QMetaObject::invokeMethod(GridScope::of(*m_scope).gridSelectionProvider(), "isSelected",
-                              Q_RETURN_ARG(bool, selected), Q_ARG(QString, assetId));
-    return selected;
+    return GridScope::of(*m_scope).gridSelectionProvider()->isSelected(assetId);
 }
 
 bool GridCellActions::isRenaming(const QString &assetId) const
@@ -51,9 +51,7 @@ bool GridCellActions::click(const CardAsset &asset, const QStringList &orderedId
         return false;
     const auto mods = Qt::KeyboardModifiers(modifiers);
     // The selection's own mapping decides what a modifier does (toggle, range, add a range).
-    if (!QMetaObject::invokeMethod(GridScope::of(*m_scope).gridSelectionProvider(), "click", Q_ARG(QString, asset.id()),
-                                   Q_ARG(QStringList, orderedIds), Q_ARG(Qt::KeyboardModifiers, mods)))
-        qCWarning(lcGridCards) << "The grid selection has no click mapping yet";
+    GridScope::of(*m_scope).gridSelectionProvider()->click(asset.id(), orderedIds, mods);
     return !(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier));
 }
 
@@ -78,9 +76,37 @@ void GridCellActions::open(const CardAsset &asset)
     if (!m_scope || !asset.isValid())
         return;
     const Asset shown = freshest(*asset.asset());
-    QMetaObject::invokeMethod(GridScope::of(*m_scope).gridSelectionProvider(), "select", Q_ARG(QString, shown.id), Q_ARG(bool, false));
+    GridScope::of(*m_scope).gridSelectionProvider()->select(shown.id, false);
     SelectedAsset *details = SelectionScope::of(*m_scope).selectedAssetProvider();
     if (!details->isSelected(shown.id))
         details->selectAsset(shown);
     emit openRequested(shown.id);
+}
+
+QString GridCellActions::selectedFolderId() const
+{
+    return m_scope ? GridScope::of(*m_scope).gridSelectionProvider()->state().selectedFolderId().value_or(QString()) : QString();
+}
+
+bool GridCellActions::includeSubfolders() const
+{
+    return m_scope && GridSharedScope::of(*m_scope).includeSubfoldersProvider()->state();
+}
+
+void GridCellActions::setIncludeSubfolders(bool on)
+{
+    if (m_scope)
+        GridSharedScope::of(*m_scope).includeSubfoldersProvider()->setState(on);
+}
+
+void GridCellActions::selectFolder(const QString &folderId)
+{
+    if (m_scope)
+        GridScope::of(*m_scope).gridSelectionProvider()->selectFolder(folderId);
+}
+
+void GridCellActions::openFolder(const QString &folderId, bool skipDialog)
+{
+    if (m_scope)
+        FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog);
 }

@@ -16,6 +16,10 @@ class GridCellActions : public QObject {
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     // Rises whenever the selection changes, so a cell's `isSelected(id)` binding reads again.
     Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionRevisionChanged)
+    // The folder card selected in the grid, or empty.
+    Q_PROPERTY(QString selectedFolderId READ selectedFolderId NOTIFY selectionRevisionChanged)
+    // Deep View: folder views take in the assets of every sub-folder.
+    Q_PROPERTY(bool includeSubfolders READ includeSubfolders WRITE setIncludeSubfolders NOTIFY includeSubfoldersChanged)
 
 public:
     explicit GridCellActions(QObject *parent = nullptr);
@@ -23,6 +27,9 @@ public:
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
     int selectionRevision() const { return m_revision; }
+    QString selectedFolderId() const;
+    bool includeSubfolders() const;
+    void setIncludeSubfolders(bool on);
 
     Q_INVOKABLE bool isSelected(const QString &assetId) const;
     Q_INVOKABLE bool isRenaming(const QString &assetId) const;
@@ -34,9 +41,15 @@ public:
     // view opens it once the viewer exists.
     Q_INVOKABLE void open(const CardAsset &asset);
 
+    // A folder card: a click selects it alone; a double click opens it as it is; the locked
+    // state's button opens it through the password prompt.
+    Q_INVOKABLE void selectFolder(const QString &folderId);
+    Q_INVOKABLE void openFolder(const QString &folderId, bool skipDialog);
+
 signals:
     void scopeChanged();
     void selectionRevisionChanged();
+    void includeSubfoldersChanged();
     // The cell asked for the detail view of an asset; nothing answers it until the viewer exists.
     void openRequested(const QString &assetId);
 
@@ -46,4 +59,5 @@ private:
     QPointer<AppScope> m_scope;
     int m_revision = 0;
     QMetaObject::Connection m_selection;
+    QMetaObject::Connection m_subfolders;
 };

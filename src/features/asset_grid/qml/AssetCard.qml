@@ -16,8 +16,8 @@ Item {
 
     property AppScope scope: null
     property cardAsset asset
-    // The asset's dominant colour, transparent while unknown.
-    property color dominantColor: "transparent"
+    // The asset's dominant colour while the colour shadow is on, transparent while unknown.
+    readonly property color dominantColor: model.dominantColor
     readonly property alias model: model
     // The favourite and reaction stack's place (top right, 6 from the edges).
     readonly property alias socialSlot: socialSlot
@@ -224,7 +224,8 @@ Item {
         objectName: "assetCardBadges"
         x: 6
         y: 6
-        width: card.width - 12 - (socialSlot.childrenRect.width > 0 ? socialSlot.childrenRect.width + 4 : 0)
+        // Beside the social stack while it shows.
+        width: card.width - 12 - (socialSlot.visible && socialStack.visible ? socialStack.width + 4 : 0)
         spacing: 4
         CardPill {
             objectName: "assetCardExtension"
@@ -255,6 +256,7 @@ Item {
         height: childrenRect.height
         visible: model.showReactionButton
         AssetCardSocialStack {
+            id: socialStack
             objectName: "assetCardSocialStack"
             scope: card.scope
             assetId: model.assetId

@@ -79,6 +79,7 @@ Item {
         elevateOnHover: !cell.isList
         suppressHoverPlayback: cell.isList
         showColorShadow: !cell.isList && gridCard.card !== null && gridCard.card.model.showColorShadow
+        dominantColor: gridCard.card !== null ? gridCard.card.dominantColor : "transparent"
 
         onTapped: cell.handleSelection()
         onDoubleTapped: if (cell.actions) cell.actions.open(cell.asset)

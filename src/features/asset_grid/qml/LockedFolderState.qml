@@ -2,17 +2,17 @@ import QtQuick
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
+import Quonta.AssetGrid
 
 // A protected folder that is not unlocked: a lock in the colour of its protection level, what
-// the level means and an Unlock Folder button. Opening the folder (the password prompt, then
-// the folder) belongs to folder navigation: `unlockRequested` is its seam.
+// the level means and an Unlock Folder button, which opens the folder through the grid's
+// folder navigation (the password prompt, then the folder, whose content replaces this).
 Item {
     id: root
 
     property string folderId
     property string securityLevel: "ui_only" // "ui_only", "fast_header" or "full_encryption"
-
-    signal unlockRequested(string folderId)
+    property GridCellActions actions: null
 
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
@@ -95,7 +95,7 @@ Item {
                 id: unlockHover
                 cursorShape: Qt.PointingHandCursor
             }
-            TapHandler { onTapped: root.unlockRequested(root.folderId) }
+            TapHandler { onTapped: if (root.actions) root.actions.openFolder(root.folderId, false) }
         }
     }
 }

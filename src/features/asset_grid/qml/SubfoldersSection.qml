@@ -16,15 +16,12 @@ Column {
 
     property AppScope scope: null
     property string folderId
-    // Deep View's value; `deepViewToggled` asks for a change.
-    property bool includeSubfolders: false
+    // Deep View, the selected folder card and opening one go through the grid's actions.
+    property GridCellActions actions: null
     property bool expanded: true
-    property string selectedFolderId
     property var registry: null
 
-    signal deepViewToggled(bool on)
-    signal folderSelectRequested(string folderId)
-    signal folderOpenRequested(string folderId)
+    // The folder menu comes with the menus: this is its seam.
     signal folderMenuRequested(string folderId, real globalX, real globalY, bool hasSubfolders, bool isPinned)
 
     readonly property real zoom: scope && scope.centerControl ? scope.centerControl.zoomLevel : 0.45
@@ -101,8 +98,8 @@ Column {
                 objectName: "deepViewSwitch"
                 anchors.verticalCenter: parent.verticalCenter
                 height: 24
-                checked: section.includeSubfolders
-                onToggled: section.deepViewToggled(checked)
+                checked: section.actions !== null && section.actions.includeSubfolders
+                onToggled: if (section.actions) section.actions.includeSubfolders = checked
                 indicator: Rectangle {
                     implicitWidth: 40
                     implicitHeight: 24
@@ -160,10 +157,10 @@ Column {
                     hasSubfolders: slot.hasSubfolders
                     countsText: slot.countsText
                     picture: slot.picture
-                    isSelected: section.selectedFolderId === slot.folderId
+                    isSelected: section.actions !== null && section.actions.selectedFolderId === slot.folderId
                     registry: section.registry
-                    onSelectRequested: (id) => section.folderSelectRequested(id)
-                    onOpenRequested: (id) => section.folderOpenRequested(id)
+                    onSelectRequested: (id) => { if (section.actions) section.actions.selectFolder(id) }
+                    onOpenRequested: (id) => { if (section.actions) section.actions.openFolder(id, true) }
                     onMenuRequested: (id, x, y, subfolders, pinned) => section.folderMenuRequested(id, x, y, subfolders, pinned)
                 }
             }
