@@ -3,6 +3,7 @@
 // changes during a fetch and jumps can be played out exactly. Also the edits of a loaded result.
 #include "asset_grid_notifier.h"
 #include "core/grid/grid_scope.h"
+#include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
@@ -328,6 +329,39 @@ private slots:
         m_engine.lists.takeFirst().answer(renamed);
         QTRY_VERIFY_WITH_TIMEOUT(resync.isReady(), 2000);
         QCOMPARE(SelectionScope::of(*m_scope).selectedAssetProvider()->state()->filename, QStringLiteral("new.png"));
+    }
+
+    void randomViewKeepsItsOrderAndReappliesChips()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine.pages.size(), 1, 2000);
+        showFilter(AssetFilter::random());
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine.lists.size(), 1, 2000);
+        QCOMPARE(m_engine.lists[0].what, QStringLiteral("filtered AssetFilter.random"));
+        QList<Asset> shuffled = assets(QStringLiteral("r"), 0, 3);
+        shuffled[1].width = 100;
+        shuffled[1].height = 100;
+        m_engine.lists.takeFirst().answer(shuffled);
+        QTRY_COMPARE_WITH_TIMEOUT(ids(state().assets), (QStringList{"r0", "r1", "r2"}), 2000);
+
+        // A chip on the same Random view narrows the set it has, without asking again.
+        NavigationScope::of(*m_scope).centerFiltersProvider()->setState({[] {
+            ActiveCenterFilter square;
+            square.id = QStringLiteral("shape");
+            square.type = QStringLiteral("shape");
+            square.value = QStringLiteral("Square");
+            return square;
+        }()});
+        QTRY_COMPARE_WITH_TIMEOUT(ids(state().assets), QStringList{"r1"}, 2000);
+        QVERIFY(m_engine.lists.isEmpty());
+        QCOMPARE(ids(state().baseAssets), (QStringList{"r0", "r1", "r2"}));
+    }
+
+    void removalBeforeAnyResultRefreshes()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine.pages.size(), 1, 2000);
+        m_grid->removeAssetsFromGrid({QStringLiteral("a0")}); // nothing loaded yet: reload after the running load
+        m_engine.pages[0].answer(page(QStringLiteral("a"), 0, 2, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine.pages.size(), 2, 2000);
     }
 
     void editsOfTheLoadedResult()
