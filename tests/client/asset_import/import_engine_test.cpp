@@ -1,10 +1,15 @@
 // The import queue against the real engine on a temporary library: both modes, a bad file among
-// good ones, one file in two jobs, cancelling two runs at once, and replacing a duplicate.
+// good ones, one file in two jobs, cancelling two runs at once, replacing a duplicate, and the
+// window's queue across a library switch.
 #include "api/assets/read.h"
 #include "api/init.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "core/library/library_controller.h"
+#include "core/providers/app_scope.h"
 #include "import_queue.h"
+#include "import_scope.h"
+#include "support/test_window.h"
 #include "scripted_engine.h"
 
 #include <QDir>
@@ -235,7 +240,35 @@ private slots:
             QCOMPARE(assetsNamed(tag + "_copy.png").size(), 1);
         }
     }
+    // The window's queue lives on across switches but empties with each, and a question of the
+    // previous library is answered cancel, so its import does not wait for ever.
+    void librarySwitchEmptiesTheWindowsQueue()
+    {
+        quonta_test::TestWindow w;
+        AppScope scope;
+        WindowService *service = w.service.get();
+        LibraryController controller(scope, {.windowService = [service] { return service; }, .searchIndexDelayMs = 0});
+        const QString first = quonta::waitFor(api::getCurrentLibrary());
+        quonta::waitFor(controller.switchLibrary(first));
+        ImportQueueNotifier *queue = ImportScope::of(scope).importQueueProvider();
+        DuplicateResolverNotifier *duplicates = ImportScope::of(scope).duplicateResolverProvider();
+
+        const QString file = picture(m_files, "switch.png", 9);
+        queue->queueFiles({file}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(*queue), 30000);
+        queue->queueFiles({file}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(duplicates->state().has_value(), 30000);
+        const auto question = duplicates->state()->completer;
+
+        const QString other = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Other"), .parentDir = m_root.path()}));
+        quonta::waitFor(controller.switchLibrary(other));
+        QVERIFY(question->isCompleted());
+        QVERIFY(!duplicates->state());
+        QVERIFY(queue->state().isEmpty());
+        QCOMPARE(ImportScope::of(scope).importQueueProvider(), queue);
+        QCOMPARE(assetsNamed("switch.png").size(), 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(ImportEngineTest)
+QTEST_MAIN(ImportEngineTest)
 #include "import_engine_test.moc"
