@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.CommandPalette
+import Quonta.CenterControl
 import Quonta.Core
 import Quonta.Home
 import Quonta.Routing
@@ -187,6 +188,9 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
                 titleBar: titleStrip
+                centerPanel.controlBar: controlBar
+                centerPanel.tagGroupHeader: tagGroupHeader
+                centerPanel.tagGroupTags: tagGroupTags
             }
         }
     }
@@ -200,6 +204,25 @@ Item {
                 workspace: DesktopWorkspace.Automations
                 titleBar: titleStrip
             }
+        }
+    }
+    // The center panel's parts that are built: the control bar and a tag group's page.
+    Component {
+        id: controlBar
+        CenterControlBar {
+            scope: Shell.scope
+        }
+    }
+    Component {
+        id: tagGroupHeader
+        SuperTagGroupHeader {
+            scope: Shell.scope
+        }
+    }
+    Component {
+        id: tagGroupTags
+        SuperTagGroupTagsList {
+            scope: Shell.scope
         }
     }
     // The window's title strip until the persistent title bar fills the home page's slot: the

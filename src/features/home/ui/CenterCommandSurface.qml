@@ -34,6 +34,7 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 0.5
-        color: Colors.withAlpha(Theme.tokens.glassBorderColor, 0.82)
+        // The border token at 82 % of its own opacity.
+        color: Colors.withAlpha(Theme.tokens.glassBorderColor, Theme.tokens.glassBorderColor.a * 0.82)
     }
 }

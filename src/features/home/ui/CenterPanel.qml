@@ -11,7 +11,7 @@ import Quonta.Theme
 // files and web items dragged in from outside; the application's own asset drags are refused.
 //
 // The parts other features build are slots: each is a Component that an empty slot leaves
-// empty. Loaded items are given `tagGroupId` (tag group parts) or `assetId` (covers) when they
+// empty. Loaded items are given `groupId` (tag group parts) or `assetId` (covers) when they
 // declare it.
 Item {
     id: panel
@@ -50,9 +50,9 @@ Item {
             sourceComponent: panel.tagGroupHeader
             Binding {
                 target: header.item
-                property: "tagGroupId"
+                property: "groupId"
                 value: panelState.tagGroupId
-                when: header.item !== null && "tagGroupId" in header.item
+                when: header.item !== null && "groupId" in header.item
             }
         }
         CenterCommandSurface {
@@ -82,9 +82,9 @@ Item {
                 sourceComponent: panel.tagGroupTags
                 Binding {
                     target: tagRows.item
-                    property: "tagGroupId"
+                    property: "groupId"
                     value: panelState.tagGroupId
-                    when: tagRows.item !== null && "tagGroupId" in tagRows.item
+                    when: tagRows.item !== null && "groupId" in tagRows.item
                 }
             }
         }
