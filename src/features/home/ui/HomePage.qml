@@ -17,7 +17,7 @@ Item {
 
     property int workspace: DesktopWorkspace.Library
 
-    property Component titleBar: null        // across the top, over every pane
+    property Component titleBar: null        // across the top, over every pane, given `homeState`
     property Component libraryTitleBar: null // the left pane's 40 px band
     property Component libraryPanel: null
     property Component contextRail: null     // the media context rail, given `assetId` and `toggleWidth`
@@ -152,13 +152,18 @@ Item {
         }
     }
 
-    // Middle layer: the title bar over the top edge of every pane.
+    // Middle layer: the title bar over the top edge of every pane. It is given the page's state
+    // (the panes shown, their toggles, the workspace) as `homeState` when it declares one.
     Loader {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 40
         active: page.titleBar !== null
         sourceComponent: page.titleBar
+        onLoaded: {
+            if ("homeState" in item)
+                item["homeState"] = pageState
+        }
     }
 
     // Top layer: the veil of a library switch.
