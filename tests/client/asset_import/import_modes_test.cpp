@@ -7,6 +7,7 @@
 #include "import_mode.h"
 #include "import_queue.h"
 #include "scripted_engine.h"
+#include "widgets/qml_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,6 +264,30 @@ private slots:
         dirs.sort();
         QCOMPARE(dirs, (QStringList{"day1", "day1/raw", "empty"}));
         QVERIFY_THROWS_EXCEPTION(std::exception, quonta::waitFor(FolderImportService::scanFolderDirectories(dir.filePath("gone"))));
+    }
+    // What the dialog is asked with and how its answer reads.
+    void dialogAnswers()
+    {
+        QVariant answer;
+        QVariantMap asked;
+        DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                                if (type != "ImportModeDialog")
+                                    return std::nullopt;
+                                asked = properties;
+                                return answer;
+                            }});
+        const QList<std::pair<QVariant, QString>> cases = {
+            {QVariantMap{{"mode", "referenced"}, {"rememberChoice", true}, {"createFolder", false}}, "referenced remember=1 create=0"},
+            {QVariantMap{{"mode", "managed"}}, "managed remember=0 create=1"},
+            {QVariantMap{{"mode", "copy"}}, "none"},
+            {QVariant(), "none"},
+        };
+        for (const auto &[given, expected] : cases) {
+            answer = given;
+            QCOMPARE(text(quonta::waitFor(showImportModeDialog(dialogs, false, true))), expected);
+            QCOMPARE(asked.value("initialCreateFolder"), QVariant(false));
+            QCOMPARE(asked.value("isFolderImport"), QVariant(true));
+        }
     }
 };
 

@@ -1,12 +1,15 @@
 // The import button and the import progress strip in an offscreen window: the pill's texts and
-// its press, and for the strip what it draws for a running, a waiting and a
+// its press, the import mode dialog, and for the strip what it draws for a running, a waiting and a
 // failed queue in English and French, that it takes no space when idle, and that its close
 // button empties the queue. QUONTA_SHOT_DIR keeps pictures of each state.
 #include "import_progress_strip.h"
 #include "localization/localization.h"
 #include "scripted_engine.h"
 #include "theme/theme_fonts.h"
+#include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
+#include "bridge/wait_for.h"
+#include "import_mode.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -80,7 +83,7 @@ private slots:
             import Quonta.AssetImport
             Window {
                 property alias strip: bar.strip
-                width: 720; height: 160; visible: true
+                width: 720; height: 480; visible: true
                 QuontaAppBackdrop { anchors.fill: parent }
                 ImportButton { objectName: "button"; folderId: "f1"; x: 16; y: 16 }
                 ImportProgressBar { id: bar; objectName: "bar"; strip: null; anchors { left: parent.left; right: parent.right; bottom: parent.bottom } }
@@ -167,6 +170,37 @@ private slots:
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.first().at(1).toString(), "f1");
         QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, pill->mapToScene(QPointF(10, 10)).toPoint());
+    }
+    void importModeDialog_data() { statesInBothLanguages_data(); }
+
+    // The dialog over the window: the folder choice shows for folder imports, the picked option
+    // and boxes come back.
+    void importModeDialog()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        DialogHost dialogs({.overlay = [this] { return m_window->contentItem(); }, .responder = {}});
+        std::optional<std::optional<ImportModeDialogResult>> result;
+        [](DialogHost *dialogs, std::optional<std::optional<ImportModeDialogResult>> *result) -> QCoro::Task<void> {
+            auto showing = showImportModeDialog(*dialogs, true, true);
+            *result = co_await showing;
+        }(&dialogs, &result);
+        QTRY_VERIFY(item("referencedOption") && item("referencedOption")->isVisible());
+        QVERIFY(item("createFolderBox")->isVisible());
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QTest::qWait(300); // the popup's opening transition
+        shoot(language + "-mode-dialog");
+        for (const char *name : {"referencedOption", "rememberBox", "importButton"}) {
+            QQuickItem *target = item(name);
+            QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                              target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        }
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->has_value());
+        QCOMPARE(toString((*result)->mode), toString(ImportMode::referenced));
+        QVERIFY((*result)->rememberChoice);
+        QVERIFY((*result)->createFolder);
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include "api/folders.h"
 #include "core/settings/general_settings.h"
+#include "widgets/qml_dialog.h"
+
+#include <QVariantMap>
 
 namespace {
 
@@ -63,4 +66,31 @@ QCoro::Task<std::optional<ImportModeDialogResult>> ImportModeHelper::resolveImpo
         co_await storeCreateFolder;
     }
     co_return chosen;
+}
+
+std::optional<ImportModeDialogResult> importModeFromAnswer(const QVariant &answer)
+{
+    const QVariantMap map = answer.toMap();
+    const QString mode = map.value(QStringLiteral("mode")).toString();
+    if (mode != QLatin1String("managed") && mode != QLatin1String("referenced"))
+        return std::nullopt;
+    ImportModeDialogResult result;
+    result.mode = mode == QLatin1String("managed") ? ImportMode::managed : ImportMode::referenced;
+    // A box that reports nothing: not remembered, a folder made.
+    const QVariant remember = map.value(QStringLiteral("rememberChoice"));
+    const QVariant create = map.value(QStringLiteral("createFolder"));
+    result.rememberChoice = remember.isValid() && remember.toBool();
+    result.createFolder = !create.isValid() || create.toBool();
+    return result;
+}
+
+QCoro::Task<std::optional<ImportModeDialogResult>> showImportModeDialog(DialogHost &dialogs, bool initialCreateFolder,
+                                                                        bool isFolderImport)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("initialCreateFolder"), initialCreateFolder);
+    properties.insert(QStringLiteral("isFolderImport"), isFolderImport);
+    auto showing = dialogs.show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("ImportModeDialog"), properties);
+    const QVariant answer = co_await showing;
+    co_return importModeFromAnswer(answer);
 }

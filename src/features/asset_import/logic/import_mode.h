@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class DialogHost;
+class QVariant;
 class Settings;
 
 struct ImportModeDialogResult {
@@ -41,3 +43,10 @@ public:
     // "full_encryption"); "ui_only", "none", no level and an unknown id are not.
     static bool _isEncryptedDestination(const QList<Folder> &folders, const QString &folderId);
 };
+
+// The import mode dialog in the window of `dialogs`; nothing on Cancel.
+QCoro::Task<std::optional<ImportModeDialogResult>> showImportModeDialog(DialogHost &dialogs, bool initialCreateFolder,
+                                                                        bool isFolderImport);
+// The dialog's answer: a map with "mode" ("managed" or "referenced"), "rememberChoice" and
+// "createFolder"; anything else is a cancel.
+std::optional<ImportModeDialogResult> importModeFromAnswer(const QVariant &answer);
