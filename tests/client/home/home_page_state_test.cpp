@@ -118,12 +118,26 @@ class HomePageStateTest : public QObject {
     LayoutMetrics *metrics() const { return RuntimeScope::of(*m_scope).layoutMetricsProvider(); }
     LibraryPanelSettings *panelSettings() const { return SettingsScope::of(*m_scope).libraryPanelSettingsProvider(); }
 
-    // Waits past the save delay with the event loop running; true when no write came.
-    bool noWriteWithin(int ms)
+    // Everything the page wrote so far, once settled: the details divider is dragged 20 px to
+    // the right and that one save is waited for. A save scheduled before it has the same delay
+    // and fires first, so the log then holds every write the page had pending.
+    QStringList settledWrites()
     {
-        const int before = int(m_store->writes.size());
-        QTest::qWait(ms);
-        return m_store->writes.size() == before;
+        const int divider = int(m_row->dividers().size()) - 1;
+        m_row->beginDividerDrag(divider);
+        m_row->dragDivider(divider, 20);
+        // A details save still pending is replaced by this one (the same timer restarts).
+        const qsizetype before = m_store->writes.size();
+        const auto sentinel = [this, before] {
+            return m_store->writes.size() > before
+                && m_store->writes.last().startsWith(QLatin1String("library.details_panel_width="));
+        };
+        if (!QTest::qWaitFor(sentinel, 3000))
+            return {QStringLiteral("<the sentinel save never came>")};
+        QStringList writes = m_store->writes;
+        writes.removeLast();
+        m_store->writes.clear();
+        return writes;
     }
 
 private slots:
@@ -157,7 +171,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(metrics()->contentAreaOffset(), 211.0, 2000);
         QCOMPARE(metrics()->contentAreaWidth(), 780.0);
         QCOMPARE(metrics()->primarySidebarWidth(), 210.0);
-        QVERIFY(noWriteWithin(800));
+        QCOMPARE(settledWrites(), QStringList());
     }
 
     void lateSettingsAreTakenOnceAndWrittenBackOnce()
@@ -171,8 +185,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(describe(m_row->geometry()), QStringLiteral("300@0 670@301 260@972"), 3000);
         QCOMPARE(m_page->splitController(), built);
         QTRY_COMPARE_WITH_TIMEOUT(m_store->writes.size(), 2, 3000);
-        QCOMPARE(m_store->writes, (QStringList{"library.panel_width=300.0", "library.details_panel_width=260.0"}));
-        QVERIFY(noWriteWithin(800));
+        QCOMPARE(settledWrites(), (QStringList{"library.panel_width=300.0", "library.details_panel_width=260.0"}));
     }
 
     void aStoredWidthBeyondItsPaneIsCutAndNotWrittenBack()
@@ -181,7 +194,7 @@ private slots:
         quonta::waitFor(panelSettings()->future());
         open(2600);
         QCOMPARE(laidOut(), QStringLiteral("600@0 1350@601 600@1952"));
-        QVERIFY(noWriteWithin(900));
+        QCOMPARE(settledWrites(), QStringList());
         QCOMPARE(m_store->values["library.panel_width"], QStringLiteral("700"));
     }
 
@@ -195,8 +208,7 @@ private slots:
             m_row->dragDivider(0, dx);
             QTest::qWait(16);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->writes, QStringList{"library.panel_width=300.0"}, 3000);
-        QVERIFY(noWriteWithin(800));
+        QCOMPARE(settledWrites(), QStringList{"library.panel_width=300.0"});
         QCOMPARE(metrics()->primarySidebarWidth(), 300.0);
     }
 
@@ -241,7 +253,7 @@ private slots:
         m_page->toggleLeftPanel();
         QCOMPARE(laidOut(), QStringLiteral("210@0 780@211 240@992"));
         QCOMPARE(metrics()->primarySidebarWidth(), 210.0);
-        QVERIFY(noWriteWithin(700));
+        QCOMPARE(settledWrites(), QStringList());
     }
 
     void theRailWidensAndNarrowsWithoutSavingTheWideWidth()
@@ -252,7 +264,7 @@ private slots:
         QCOMPARE(laidOut().section(QLatin1Char(' '), 0, 0), QStringLiteral("320@0"));
         m_page->toggleContextRailWidth();
         QCOMPARE(laidOut().section(QLatin1Char(' '), 0, 0), QStringLiteral("580@0"));
-        QVERIFY(noWriteWithin(800));
+        QCOMPARE(settledWrites(), QStringList());
         // Back at the narrow width, which is written again (the wide one never was).
         m_page->toggleContextRailWidth();
         QCOMPARE(laidOut().section(QLatin1Char(' '), 0, 0), QStringLiteral("320@0"));
