@@ -171,6 +171,23 @@ private slots:
         m_stage.shoot(QStringLiteral("hover-card-colored"));
     }
 
+    void listRowsTintInsteadOfLifting()
+    {
+        QQuickItem *row = place("HoverableAssetCard { x: 20; y: 20; width: 600; height: 56; assetId: \"r1\"; elevateOnHover: false }");
+        QVERIFY(row);
+        QTest::mouseMove(m_stage.window(), centreOf(row) - QPoint(10, 0));
+        QTest::mouseMove(m_stage.window(), centreOf(row));
+        auto *state = row->property("hoverState").value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(state->property("hovered").toBool(), 2000);
+        // No glow; the faint on-surface fill instead.
+        QVERIFY(!childNamed(row, QStringLiteral("hoverableCardGlow"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(childNamed(row, QStringLiteral("hoverableCardSurface"))->property("color").value<QColor>().alpha() > 0, 2000);
+        // Selected, the row keeps the plain surface under its primary outline.
+        row->setProperty("isSelected", true);
+        QCOMPARE(childNamed(row, QStringLiteral("hoverableCardSurface"))->property("color").value<QColor>().alpha(), 0);
+        QTest::mouseMove(m_stage.window(), QPoint(1, 1));
+    }
+
     void overlayRowsFollowTheWidth_data()
     {
         QTest::addColumn<int>("width");

@@ -80,6 +80,7 @@ Item {
 
     Rectangle {
         id: surface
+        objectName: "hoverableCardSurface"
         anchors.fill: parent
         radius: 12
         color: hover.hovered && !root.isSelected && !root.elevateOnHover
