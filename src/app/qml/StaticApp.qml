@@ -4,6 +4,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
+import Quonta.AssetGridView
+import Quonta.CenterControl
 import Quonta.CommandPalette
 import Quonta.CenterControl
 import Quonta.Core
@@ -188,9 +190,16 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
                 titleBar: titleStrip
+<<<<<<< HEAD
                 centerPanel.controlBar: controlBar
                 centerPanel.tagGroupHeader: tagGroupHeader
                 centerPanel.tagGroupTags: tagGroupTags
+=======
+                assetGrid: assetGridPart
+                controlBar: controlBarPart
+                tagGroupHeader: tagGroupHeaderPart
+                tagGroupTags: tagGroupTagsPart
+>>>>>>> 7861a33 (wip2)
             }
         }
     }
@@ -203,9 +212,14 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Automations
                 titleBar: titleStrip
+                assetGrid: assetGridPart
+                controlBar: controlBarPart
+                tagGroupHeader: tagGroupHeaderPart
+                tagGroupTags: tagGroupTagsPart
             }
         }
     }
+<<<<<<< HEAD
     // The center panel's parts that are built: the control bar and a tag group's page.
     Component {
         id: controlBar
@@ -225,6 +239,13 @@ Item {
             scope: Shell.scope
         }
     }
+=======
+    // The center panel's parts.
+    Component { id: assetGridPart; AssetGrid { scope: Shell.scope } }
+    Component { id: controlBarPart; CenterControlBar { scope: Shell.scope } }
+    Component { id: tagGroupHeaderPart; SuperTagGroupHeader { scope: Shell.scope } }
+    Component { id: tagGroupTagsPart; SuperTagGroupTagsList { scope: Shell.scope } }
+>>>>>>> 7861a33 (wip2)
     // The window's title strip until the persistent title bar fills the home page's slot: the
     // library picker and the window buttons at its right end.
     Component {

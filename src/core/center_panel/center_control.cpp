@@ -4,6 +4,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -73,6 +74,12 @@ CenterControl::CenterControl(AppScope &scope, std::shared_ptr<SettingsStore> set
     // The library scope this object belongs to was replaced: a zoom save still waiting would
     // land in the next library, so it is dropped, and the filter is no longer followed.
     connect(&scope, &AppScope::libraryScopeReplaced, this, &CenterControl::dispose);
+    // Read before the engine had the library open (the home page can draw first), the load
+    // failed; it is read again once the library's path is known.
+    connect(RuntimeScope::of(scope).libraryPathSyncProvider(), &DerivedProviderBase::stateChanged, this, [this] {
+        if (!m_disposed && peek().hasError())
+            invalidate();
+    });
 }
 
 QCoro::Task<CenterControlState> CenterControl::load(std::shared_ptr<SettingsStore> settings, QPointer<QObject> filterSource)

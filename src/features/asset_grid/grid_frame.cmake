@@ -1,5 +1,22 @@
-# The grid view's frame: which body shows and the Ctrl + wheel zoom.
-add_library(quonta_grid_frame STATIC
-  logic/asset_grid_frame.cpp logic/asset_grid_frame.h)
+# The grid view's frame (QML module Quonta.AssetGridView): which body shows, the wheel zoom, the
+# list of the notifier's assets in display order, and AssetGrid itself, which puts the layout
+# item, the cells and the empty states together.
+# At the module's root, so the file sees the module's own C++ types.
+set_source_files_properties(qml/AssetGrid.qml PROPERTIES QT_RESOURCE_ALIAS AssetGrid.qml)
+qt_add_qml_module(quonta_grid_frame
+  URI Quonta.AssetGridView
+  VERSION 1.0
+  STATIC
+  DEPENDENCIES QtQuick Quonta.Core Quonta.Widgets Quonta.AssetGrid Quonta.AssetGridLayout
+  SOURCES
+    logic/asset_grid_frame.cpp logic/asset_grid_frame.h
+    logic/asset_grid_model.cpp logic/asset_grid_model.h
+  QML_FILES qml/AssetGrid.qml)
 target_include_directories(quonta_grid_frame PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quonta_grid_frame PUBLIC quonta_client_core Qt6::Qml)
+target_include_directories(quonta_grid_frame PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logic ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(quonta_grid_frame PUBLIC
+  quonta_asset_grid_data quonta_grid_rules quonta_grid_layout quonta_asset_grid quonta_client_core
+  Qt6::Qml Qt6::Quick Qt6::QuickControls2)
+
+set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_TARGETS quonta_grid_frame quonta_grid_frameplugin)
+set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_PLUGINS Quonta_AssetGridViewPlugin)

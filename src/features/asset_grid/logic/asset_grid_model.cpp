@@ -1,0 +1,199 @@
+#include "features/asset_grid/logic/asset_grid_model.h"
+
+#include "core/center_panel/center_panel_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/grid/grid_state.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+#include "features/asset_grid/logic/asset_grid_notifier.h"
+#include "features/asset_grid/logic/grid_geometry.h"
+#include "features/asset_grid/logic/grid_ordering.h"
+#include "features/asset_grid/logic/grid_shared.h"
+
+AssetGridModel::AssetGridModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int AssetGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_assets.size());
+}
+
+QVariant AssetGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_assets.size())
+        return {};
+    const Asset &a = m_assets.at(index.row());
+    switch (role) {
+    case AssetRole:
+        return QVariant::fromValue(CardAsset(a));
+    case AssetIdRole:
+        return a.id;
+    case PixelWidthRole:
+        return a.width ? *a.width : 0;
+    case PixelHeightRole:
+        return a.height ? *a.height : 0;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> AssetGridModel::roleNames() const
+{
+    return {{AssetRole, "asset"}, {AssetIdRole, "assetId"}, {PixelWidthRole, "pixelWidth"}, {PixelHeightRole, "pixelHeight"}};
+}
+
+CardAsset AssetGridModel::assetAt(int index) const
+{
+    return index >= 0 && index < m_assets.size() ? CardAsset(m_assets.at(index)) : CardAsset();
+}
+
+double AssetGridModel::tileExtentFor(double zoom, bool list) const
+{
+    return list ? listRowHeight(zoom) : gridTileExtent(zoom);
+}
+
+AssetGridNotifier *AssetGridModel::notifier() const
+{
+    return m_scope ? GridScope::of(*m_scope).assetGridProvider() : nullptr;
+}
+
+GridZoomInteraction *AssetGridModel::zoomInteraction() const
+{
+    return m_scope ? CenterPanelScope::of(*m_scope).gridZoomInteractionProvider() : nullptr;
+}
+
+void AssetGridModel::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_scope = scope;
+    if (m_scope) {
+        auto &nav = NavigationScope::of(*m_scope);
+        if (AssetGridNotifier *grid = notifier())
+            m_connections << connect(grid, &AssetGridNotifier::stateChanged, this, &AssetGridModel::refresh);
+        // A new filter or query makes the held result stale until its own load arrives.
+        m_connections << connect(nav.filterProvider(), &CurrentFilterNotifier::stateChanged, this, &AssetGridModel::refresh);
+        m_connections << connect(nav.searchQueryProvider(), &SearchQuery::stateChanged, this, &AssetGridModel::refresh);
+    }
+    emit scopeChanged();
+    refresh();
+}
+
+void AssetGridModel::followControl()
+{
+    CenterControl *control = m_scope ? CenterPanelScope::of(*m_scope).centerControlProvider() : nullptr;
+    if (control == m_control)
+        return;
+    for (const auto &c : std::as_const(m_controlConnections))
+        disconnect(c);
+    m_controlConnections.clear();
+    m_control = control;
+    if (control) {
+        // The order depends on the sort and the shuffle seed.
+        m_controlConnections << connect(control, &CenterControl::sortFieldChanged, this, &AssetGridModel::refresh);
+        m_controlConnections << connect(control, &CenterControl::sortAscendingChanged, this, &AssetGridModel::refresh);
+        m_controlConnections << connect(control, &CenterControl::randomSeedChanged, this, &AssetGridModel::refresh);
+        // The controls load on first read; until then the view shows their defaults.
+        control->read();
+        // The controls of another library replace these after a switch.
+        m_controlConnections << connect(control, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, &AssetGridModel::refresh, Qt::QueuedConnection); });
+    }
+    emit controlChanged();
+}
+
+void AssetGridModel::refresh()
+{
+    followControl();
+    AssetGridNotifier *grid = notifier();
+    const AssetGridState state = grid ? grid->state() : AssetGridState{};
+
+    AssetGridBodyInputs in;
+    in.isLoading = state.isLoading;
+    in.hasAssetList = state.assets.has_value();
+    in.hasError = state.error.has_value();
+    in.hasAssets = state.assets && !state.assets->isEmpty();
+    QList<Asset> shown;
+    if (m_scope) {
+        auto &nav = NavigationScope::of(*m_scope);
+        const AssetFilter filter = nav.filterProvider()->state();
+        if (auto *data = qobject_cast<AssetGridDataNotifier *>(grid)) {
+            const bool subfolders = GridSharedScope::of(*m_scope).includeSubfoldersProvider()->state();
+            in.stateForCurrentView = isGridStateForCurrentView(state.filter, state.searchQuery,
+                                                               data->expandSubfolderFilter(filter, subfolders),
+                                                               nav.searchQueryProvider()->query());
+        }
+        if (in.hasAssets) {
+            const CenterControlState control = m_control ? m_control->current() : CenterControlState();
+            shown = orderAssetsForGrid(*state.assets, control, filter, state.isPageBacked);
+        }
+    }
+    const AssetGridBody body = chooseAssetGridBody(in);
+    if (body != AssetGridBody::Content)
+        shown.clear();
+
+    QStringList ids;
+    ids.reserve(shown.size());
+    for (const Asset &a : std::as_const(shown))
+        ids << a.id;
+    const qsizetype before = m_assets.size();
+    if (ids == m_ids) {
+        // Same assets in the same order: edits in place (a rating, a rename) redraw the cells.
+        m_assets = shown;
+        if (!m_assets.isEmpty())
+            emit dataChanged(index(0), index(int(m_assets.size()) - 1));
+    } else if (before > 0 && ids.size() > before && ids.mid(0, before) == m_ids) {
+        // A page was added below: the cells above stay.
+        beginInsertRows({}, int(before), int(ids.size()) - 1);
+        m_assets = shown;
+        m_ids = ids;
+        endInsertRows();
+        emit orderedIdsChanged();
+    } else {
+        beginResetModel();
+        m_assets = shown;
+        m_ids = ids;
+        endResetModel();
+        emit orderedIdsChanged();
+    }
+    ++m_revision;
+    emit revisionChanged();
+    const QString error = state.error.value_or(QString());
+    if (body != m_body || error != m_error || state.isLoadingMore != m_loadingMore) {
+        m_body = body;
+        m_error = error;
+        m_loadingMore = state.isLoadingMore;
+        emit bodyChanged();
+    }
+}
+
+void AssetGridModel::retry()
+{
+    if (auto *data = qobject_cast<AssetGridDataNotifier *>(notifier()))
+        data->rebuild();
+}
+
+void AssetGridModel::loadMore()
+{
+    auto *data = qobject_cast<AssetGridDataNotifier *>(notifier());
+    if (!data || !data->isPageBacked() || data->isLoadingMore())
+        return;
+    data->loadMorePagedAssets();
+}
+
+void AssetGridModel::publishPageCapacity(double tileWidth, double tileHeight, double mainAxisExtent, double crossAxisExtent)
+{
+    if (auto *data = qobject_cast<AssetGridDataNotifier *>(notifier()))
+        data->publishPageCapacity(tileWidth, tileHeight, mainAxisExtent, crossAxisExtent);
+}
+
+void AssetGridModel::clearSelection()
+{
+    if (!m_scope)
+        return;
+    GridScope::of(*m_scope).gridSelectionProvider()->deselectAll();
+    SelectionScope::of(*m_scope).selectedAssetProvider()->clearSelection();
+}

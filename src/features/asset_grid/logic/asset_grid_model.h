@@ -1,0 +1,94 @@
+// The grid's assets as the view lists them: the grid notifier's result in display order, one
+// row per asset with the card value and the pixel size the layouts place it by, plus what the
+// frame decides from the result (which body shows, the count, whether a page is loading).
+#pragma once
+
+#include "cards/card_asset.h"
+#include "core/center_panel/center_control.h"
+#include "core/providers/app_scope.h"
+#include "features/asset_grid/logic/asset_grid_frame.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class AssetGridNotifier;
+
+class AssetGridModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    // AssetGridBody: 0 progress, 1 error, 2 locked folder, 3 empty, 4 content.
+    Q_PROPERTY(int body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY bodyChanged)
+    Q_PROPERTY(QStringList orderedIds READ orderedIds NOTIFY orderedIdsChanged)
+    Q_PROPERTY(int count READ count NOTIFY orderedIdsChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY bodyChanged)
+    // Rises with every new result: cells read their asset again (an edit keeps the rows).
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The open library's grid controls (zoom, layout) and the zoom-interaction flag.
+    Q_PROPERTY(CenterControl *centerControl READ centerControl NOTIFY controlChanged)
+    Q_PROPERTY(GridZoomInteraction *zoomInteraction READ zoomInteraction NOTIFY scopeChanged)
+
+public:
+    enum Role { AssetRole = Qt::UserRole + 1, AssetIdRole, PixelWidthRole, PixelHeightRole };
+    enum Body { Progress = int(AssetGridBody::Progress), Error = int(AssetGridBody::Error),
+                Locked = int(AssetGridBody::Locked), Empty = int(AssetGridBody::Empty),
+                Content = int(AssetGridBody::Content) };
+    Q_ENUM(Body)
+
+    explicit AssetGridModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    int body() const { return int(m_body); }
+    QString errorText() const { return m_error; }
+    QStringList orderedIds() const { return m_ids; }
+    int count() const { return int(m_assets.size()); }
+    bool loadingMore() const { return m_loadingMore; }
+    CenterControl *centerControl() const { return m_control; }
+    GridZoomInteraction *zoomInteraction() const;
+
+    int revision() const { return m_revision; }
+    Q_INVOKABLE CardAsset assetAt(int index) const;
+    // The layout's tile extent for a zoom level: the row height in the list layout, the widest
+    // cell (or the justified rows' height) elsewhere.
+    Q_INVOKABLE double tileExtentFor(double zoom, bool list) const;
+    // Retry after a failed load: the notifier derives its load again.
+    Q_INVOKABLE void retry();
+    // The view is near its end (less than the trigger extent below it): the next page.
+    Q_INVOKABLE void loadMore();
+    // After the layout's frame: how many tiles a page must hold.
+    Q_INVOKABLE void publishPageCapacity(double tileWidth, double tileHeight, double mainAxisExtent, double crossAxisExtent);
+    // A tap on the grid's empty area: nothing selected, nothing inspected.
+    Q_INVOKABLE void clearSelection();
+
+    // The rows again from the notifier's state (the notifier and the controls call it).
+    void refresh();
+
+signals:
+    void scopeChanged();
+    void bodyChanged();
+    void orderedIdsChanged();
+    void controlChanged();
+    void revisionChanged();
+
+private:
+    void followControl();
+    AssetGridNotifier *notifier() const;
+
+    QPointer<AppScope> m_scope;
+    QPointer<CenterControl> m_control;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_controlConnections;
+    QList<Asset> m_assets;
+    QStringList m_ids;
+    AssetGridBody m_body = AssetGridBody::Progress;
+    QString m_error;
+    bool m_loadingMore = false;
+    int m_revision = 0;
+};
