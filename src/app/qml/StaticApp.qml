@@ -5,7 +5,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.AssetGridView
-import Quonta.CenterControl
 import Quonta.CommandPalette
 import Quonta.CenterControl
 import Quonta.Core
@@ -190,16 +189,10 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
                 titleBar: titleStrip
-<<<<<<< HEAD
+                centerPanel.assetGrid: assetGrid
                 centerPanel.controlBar: controlBar
                 centerPanel.tagGroupHeader: tagGroupHeader
                 centerPanel.tagGroupTags: tagGroupTags
-=======
-                assetGrid: assetGridPart
-                controlBar: controlBarPart
-                tagGroupHeader: tagGroupHeaderPart
-                tagGroupTags: tagGroupTagsPart
->>>>>>> 7861a33 (wip2)
             }
         }
     }
@@ -212,15 +205,17 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Automations
                 titleBar: titleStrip
-                assetGrid: assetGridPart
-                controlBar: controlBarPart
-                tagGroupHeader: tagGroupHeaderPart
-                tagGroupTags: tagGroupTagsPart
             }
         }
     }
-<<<<<<< HEAD
-    // The center panel's parts that are built: the control bar and a tag group's page.
+    // The center panel's parts that are built: the asset grid, the control bar and a tag
+    // group's page.
+    Component {
+        id: assetGrid
+        AssetGrid {
+            scope: Shell.scope
+        }
+    }
     Component {
         id: controlBar
         CenterControlBar {
@@ -239,13 +234,6 @@ Item {
             scope: Shell.scope
         }
     }
-=======
-    // The center panel's parts.
-    Component { id: assetGridPart; AssetGrid { scope: Shell.scope } }
-    Component { id: controlBarPart; CenterControlBar { scope: Shell.scope } }
-    Component { id: tagGroupHeaderPart; SuperTagGroupHeader { scope: Shell.scope } }
-    Component { id: tagGroupTagsPart; SuperTagGroupTagsList { scope: Shell.scope } }
->>>>>>> 7861a33 (wip2)
     // The window's title strip until the persistent title bar fills the home page's slot: the
     // library picker and the window buttons at its right end.
     Component {

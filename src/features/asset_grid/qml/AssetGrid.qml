@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quonta.Core
 import Quonta.Widgets
-import Quonta.Localization
 import Quonta.AssetGrid
 import Quonta.AssetGridLayout
 import Quonta.AssetGridView

@@ -25,11 +25,6 @@ Item {
     property Component detailsTitleBar: null
     property Component tagsView: null        // the Tags page, given `stackItem` to measure against
     property Component automationView: null
-    // The center panel's parts (see CenterPanel).
-    property Component assetGrid: null
-    property Component controlBar: null
-    property Component tagGroupHeader: null
-    property Component tagGroupTags: null
 
     readonly property alias homeState: pageState
     readonly property alias centerPanel: center
@@ -90,10 +85,6 @@ Item {
                 CenterPanel {
                     id: center
                     anchors.fill: parent
-                    assetGrid: page.assetGrid
-                    controlBar: page.controlBar
-                    tagGroupHeader: page.tagGroupHeader
-                    tagGroupTags: page.tagGroupTags
                     topInset: 40
                     visible: !pageState.tagsView
                 }
