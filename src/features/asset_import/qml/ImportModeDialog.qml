@@ -140,6 +140,7 @@ Popup {
                 }
                 CheckBox {
                     objectName: "createFolderBox"
+                    palette.windowText: dialog.scheme.onSurface
                     visible: dialog.isFolderImport
                     text: dialog.texts.text("importModeCreateFolder")
                     checked: dialog.createFolder
@@ -147,6 +148,7 @@ Popup {
                 }
                 CheckBox {
                     objectName: "rememberBox"
+                    palette.windowText: dialog.scheme.onSurface
                     text: dialog.texts.text("importModeRemember")
                     checked: dialog.rememberChoice
                     onToggled: dialog.rememberChoice = checked
