@@ -7,7 +7,7 @@ qt_add_qml_module(quonta_grid_frame
   URI Quonta.AssetGridView
   VERSION 1.0
   STATIC
-  DEPENDENCIES QtQuick Quonta.Core Quonta.Widgets Quonta.AssetGrid Quonta.AssetGridLayout
+  DEPENDENCIES QtQuick Quonta.Core Quonta.Shortcuts Quonta.Widgets Quonta.AssetGrid Quonta.AssetGridLayout
   SOURCES
     logic/asset_grid_frame.cpp logic/asset_grid_frame.h
     logic/asset_grid_model.cpp logic/asset_grid_model.h

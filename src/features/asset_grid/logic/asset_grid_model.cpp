@@ -10,6 +10,14 @@
 #include "core/selection/selection_scope.h"
 #include "features/asset_grid/logic/asset_grid_notifier.h"
 #include "features/asset_grid/logic/grid_geometry.h"
+#include "features/asset_grid/logic/grid_key_actions.h"
+#include "core/navigation/filter_history.h"
+#include "core/utils/qml_facade.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include "features/asset_grid/logic/grid_ordering.h"
 #include "features/asset_grid/logic/grid_shared.h"
 
@@ -196,4 +204,78 @@ void AssetGridModel::clearSelection()
         return;
     GridScope::of(*m_scope).gridSelectionProvider()->deselectAll();
     SelectionScope::of(*m_scope).selectedAssetProvider()->clearSelection();
+}
+
+void AssetGridModel::installKeyActions(QQuickItem *grid)
+{
+    if (!grid || !m_scope)
+        return;
+    QPointer<AppScope> scope = m_scope;
+    QPointer<AssetGridModel> self(this);
+    QPointer<QQuickItem> where(grid);
+    GridKeyActions::Dependencies deps;
+    deps.isEditingText = [where] {
+        const QQuickItem *focus = where && where->window() ? where->window()->activeFocusItem() : nullptr;
+        return focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+    };
+    deps.selection = [scope] {
+        GridKeyActions::Selection out;
+        if (!scope)
+            return out;
+        const GridSelectionState &state = GridScope::of(*scope).gridSelectionProvider()->state();
+        out.assetIds = state.selectedIds();
+        out.lastSelectedId = state.lastSelectedId();
+        out.hasFolder = state.selectedFolderId().has_value();
+        return out;
+    };
+    deps.isTrashView = [scope] {
+        return scope && NavigationScope::of(*scope).filterProvider()->state().is<AssetFilter_Trash>();
+    };
+    deps.loadedAssets = [self]() -> std::optional<QList<Asset>> {
+        if (!self)
+            return std::nullopt;
+        return self->m_assets;
+    };
+    deps.allAssetIdsForSelection = [self]() -> QCoro::Task<QStringList> {
+        auto *data = self ? qobject_cast<AssetGridDataNotifier *>(self->notifier()) : nullptr;
+        if (!data)
+            co_return self ? self->m_ids : QStringList();
+        auto ids = data->allAssetIdsForSelection();
+        co_return co_await ids;
+    };
+    deps.selectAll = [scope](const QStringList &ids) {
+        if (scope)
+            GridScope::of(*scope).gridSelectionProvider()->selectAll(ids);
+    };
+    deps.deselectAll = [scope] {
+        if (scope)
+            GridScope::of(*scope).gridSelectionProvider()->deselectAll();
+    };
+    deps.selectedAssetId = [scope]() -> std::optional<QString> {
+        if (!scope)
+            return std::nullopt;
+        const auto &selected = SelectionScope::of(*scope).selectedAssetProvider()->state();
+        return selected ? std::optional<QString>(selected->id) : std::nullopt;
+    };
+    deps.selectAsset = [scope](const Asset &asset) {
+        if (scope)
+            SelectionScope::of(*scope).selectedAssetProvider()->selectAsset(asset);
+    };
+    deps.clearSelectedAsset = [scope] {
+        if (scope)
+            SelectionScope::of(*scope).selectedAssetProvider()->clearSelection();
+    };
+    deps.historyIndex = [scope] { return scope ? NavigationScope::of(*scope).filterHistoryProvider()->currentIndex() : 0; };
+    deps.goBack = [scope] {
+        if (scope)
+            NavigationScope::of(*scope).filterHistoryProvider()->goBack();
+    };
+    // Deleting waits for the asset operations' delete calls: until they exist Delete asks
+    // nothing and removes nothing.
+    deps.showToast = [where](const QString &message) {
+        if (auto *snackBar = where ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(where)) : nullptr)
+            snackBar->showMessage(message);
+    };
+    auto *actions = new GridKeyActions(std::move(deps), grid);
+    actions->installOn(grid);
 }

@@ -9,6 +9,7 @@
 #include "features/asset_grid/logic/asset_grid_frame.h"
 
 #include <QAbstractListModel>
+#include <QQuickItem>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -66,6 +67,8 @@ public:
     Q_INVOKABLE void publishPageCapacity(double tileWidth, double tileHeight, double mainAxisExtent, double crossAxisExtent);
     // A tap on the grid's empty area: nothing selected, nothing inspected.
     Q_INVOKABLE void clearSelection();
+    // The grid's keys on `grid`: Delete, Ctrl/Meta+A over every page, Enter, Escape and back.
+    Q_INVOKABLE void installKeyActions(QQuickItem *grid);
 
     // The rows again from the notifier's state (the notifier and the controls call it).
     void refresh();

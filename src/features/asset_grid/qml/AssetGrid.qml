@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quonta.Core
+import Quonta.Shortcuts
 import Quonta.Widgets
 import Quonta.AssetGrid
 import Quonta.AssetGridLayout
@@ -21,6 +22,8 @@ FocusScope {
     readonly property bool isList: layoutMode === LayoutMode.List
 
     focus: true
+    KeyLayer.shortcuts: AppShortcuts.gridDefaults
+    Component.onCompleted: gridModel.installKeyActions(grid)
 
     AssetGridModel {
         id: gridModel
