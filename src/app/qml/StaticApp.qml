@@ -214,6 +214,7 @@ Item {
         id: assetGrid
         AssetGrid {
             scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     Component {

@@ -13,7 +13,10 @@
 #include "features/asset_grid/logic/grid_key_actions.h"
 #include "core/navigation/filter_history.h"
 #include "core/utils/qml_facade.h"
+#include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "localization/localization.h"
+#include "api/assets/write.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -206,6 +209,14 @@ void AssetGridModel::clearSelection()
     SelectionScope::of(*m_scope).selectedAssetProvider()->clearSelection();
 }
 
+void AssetGridModel::setDialogs(QObject *dialogs)
+{
+    if (m_dialogs == dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
 void AssetGridModel::installKeyActions(QQuickItem *grid)
 {
     if (!grid || !m_scope)
@@ -270,8 +281,31 @@ void AssetGridModel::installKeyActions(QQuickItem *grid)
         if (scope)
             NavigationScope::of(*scope).filterHistoryProvider()->goBack();
     };
-    // Deleting waits for the asset operations' delete calls: until they exist Delete asks
-    // nothing and removes nothing.
+    QPointer<QObject> dialogs = m_dialogs;
+    deps.confirmPermanentDelete = [dialogs, where](int count) -> QCoro::Task<bool> {
+        auto ask = askPermanentDelete(qobject_cast<DialogHost *>(dialogs.data()), Localization::textsFor(where), count);
+        co_return co_await ask;
+    };
+    deps.permanentlyDelete = [self](QStringList ids) -> QCoro::Task<void> {
+        auto remove = api::permanentlyDeleteAssets(ids);
+        co_await remove;
+        if (AssetGridNotifier *grid = self ? self->notifier() : nullptr) {
+            grid->removeAssetsFromGrid(ids);
+            grid->refreshSidebarCounts();
+        }
+    };
+    // A folder view asks whether to take the assets out of the folder or to the Trash; until
+    // that question exists Delete leaves a folder's assets alone.
+    deps.deleteAssetsWithContext = [scope, self](QStringList ids) -> QCoro::Task<void> {
+        if (!scope || NavigationScope::of(*scope).filterProvider()->state().is<AssetFilter_ByFolderId>())
+            co_return;
+        auto remove = api::moveAssetsToTrash(ids);
+        co_await remove;
+        if (AssetGridNotifier *grid = self ? self->notifier() : nullptr) {
+            grid->removeAssetsFromGrid(ids);
+            grid->refreshSidebarCounts();
+        }
+    };
     deps.showToast = [where](const QString &message) {
         if (auto *snackBar = where ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(where)) : nullptr)
             snackBar->showMessage(message);

@@ -19,6 +19,8 @@ class AssetGridModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    // The window's dialogs: the Trash asks there before deleting for good.
+    Q_PROPERTY(QObject *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
     // AssetGridBody: 0 progress, 1 error, 2 locked folder, 3 empty, 4 content.
     Q_PROPERTY(int body READ body NOTIFY bodyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY bodyChanged)
@@ -45,6 +47,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     AppScope *scope() const { return m_scope; }
+    QObject *dialogs() const { return m_dialogs; }
+    void setDialogs(QObject *dialogs);
     void setScope(AppScope *scope);
     int body() const { return int(m_body); }
     QString errorText() const { return m_error; }
@@ -75,6 +79,7 @@ public:
 
 signals:
     void scopeChanged();
+    void dialogsChanged();
     void bodyChanged();
     void orderedIdsChanged();
     void controlChanged();
@@ -85,6 +90,7 @@ private:
     AssetGridNotifier *notifier() const;
 
     QPointer<AppScope> m_scope;
+    QPointer<QObject> m_dialogs;
     QPointer<CenterControl> m_control;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_controlConnections;

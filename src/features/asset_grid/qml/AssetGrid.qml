@@ -16,6 +16,8 @@ FocusScope {
     id: grid
 
     property AppScope scope: null
+    // The window's dialogs (the Trash's question before deleting for good).
+    property QtObject dialogs: null
 
     readonly property int layoutMode: gridModel.centerControl ? gridModel.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: gridModel.centerControl ? gridModel.centerControl.zoomLevel : 0.45
@@ -28,6 +30,7 @@ FocusScope {
     AssetGridModel {
         id: gridModel
         scope: grid.scope
+        dialogs: grid.dialogs
     }
     GridCellActions {
         id: cellActions
