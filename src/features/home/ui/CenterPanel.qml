@@ -104,13 +104,12 @@ Item {
         onExited: panelState.externalDragActive = false
         onDropped: drop => {
             panelState.externalDragActive = false
-            if (!panelState.acceptsExternalDrag(panel.offered(drop))) {
+            if (!panel.dropHandler || !panelState.acceptsExternalDrag(panel.offered(drop))) {
                 drop.accepted = false
                 return
             }
             drop.accept(Qt.CopyAction)
-            if (panel.dropHandler)
-                panel.dropHandler({ urls: drop.urls, text: drop.text, html: drop.html, formats: panel.offered(drop) })
+            panel.dropHandler({ urls: drop.urls, text: drop.text, html: drop.html, formats: panel.offered(drop) })
         }
     }
 
@@ -119,8 +118,9 @@ Item {
         return drag.formats.concat(drag.keys)
     }
 
+    // Without a handler there is nothing to import with: no overlay promises it.
     function answerDrag(drag) {
-        if (panelState.acceptsExternalDrag(offered(drag))) {
+        if (panel.dropHandler && panelState.acceptsExternalDrag(offered(drag))) {
             panelState.externalDragActive = true
             drag.accept(Qt.CopyAction)
         } else {
