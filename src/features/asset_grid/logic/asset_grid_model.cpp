@@ -11,6 +11,9 @@
 #include "features/asset_grid/logic/asset_grid_notifier.h"
 #include "features/asset_grid/logic/grid_geometry.h"
 #include "features/asset_grid/logic/grid_key_actions.h"
+#include "features/asset_grid/logic/grid_view_key.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/smart_folders/smart_folders_scope.h"
 #include "core/navigation/filter_history.h"
 #include "core/utils/qml_facade.h"
 #include "widgets/qml_dialog.h"
@@ -172,6 +175,25 @@ void AssetGridModel::refresh()
     }
     ++m_revision;
     emit revisionChanged();
+    // The key follows the result on screen, so a view's offset is put back once its assets are.
+    if (body == AssetGridBody::Content && m_scope) {
+        AssetGridViewKeyInputs key;
+        if (const auto &folder = SmartFoldersScope::of(*m_scope).activeSmartFolderProvider()->state())
+            key.smartFolderId = folder->id;
+        const CenterControlState control = m_control ? m_control->current() : CenterControlState();
+        const NavigationState entry = NavigationScope::of(*m_scope).filterHistoryProvider()->currentGridState();
+        if (const auto *group = std::get_if<TagGroupViewState>(&entry); group && control.isTagGroupAssetView)
+            key.tagGroupId = group->groupId;
+        if (auto *data = qobject_cast<AssetGridDataNotifier *>(grid))
+            key.filterLoadKey = data->activeLoadKey().value_or(QString());
+        key.sortField = control.sortField;
+        key.sortAscending = control.sortAscending;
+        const QString viewKey = assetGridViewKey(key);
+        if (viewKey != m_viewKey) {
+            m_viewKey = viewKey;
+            emit viewKeyChanged();
+        }
+    }
     const QString error = state.error.value_or(QString());
     if (body != m_body || error != m_error || state.isLoadingMore != m_loadingMore) {
         m_body = body;

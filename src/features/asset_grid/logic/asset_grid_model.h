@@ -29,6 +29,9 @@ class AssetGridModel : public QAbstractListModel {
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY bodyChanged)
     // Rises with every new result: cells read their asset again (an edit keeps the rows).
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // Names the view on screen (smart folder, tag group page, or filter view with its sort): the
+    // scroll memory keeps each view's offset under it.
+    Q_PROPERTY(QString viewKey READ viewKey NOTIFY viewKeyChanged)
     // The open library's grid controls (zoom, layout) and the zoom-interaction flag.
     Q_PROPERTY(CenterControl *centerControl READ centerControl NOTIFY controlChanged)
     Q_PROPERTY(GridZoomInteraction *zoomInteraction READ zoomInteraction NOTIFY scopeChanged)
@@ -59,6 +62,7 @@ public:
     GridZoomInteraction *zoomInteraction() const;
 
     int revision() const { return m_revision; }
+    QString viewKey() const { return m_viewKey; }
     Q_INVOKABLE CardAsset assetAt(int index) const;
     // The layout's tile extent for a zoom level: the row height in the list layout, the widest
     // cell (or the justified rows' height) elsewhere.
@@ -84,6 +88,7 @@ signals:
     void orderedIdsChanged();
     void controlChanged();
     void revisionChanged();
+    void viewKeyChanged();
 
 private:
     void followControl();
@@ -100,4 +105,5 @@ private:
     QString m_error;
     bool m_loadingMore = false;
     int m_revision = 0;
+    QString m_viewKey;
 };

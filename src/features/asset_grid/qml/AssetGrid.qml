@@ -80,12 +80,8 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        onContentYChanged: nearEnd()
-        onContentHeightChanged: nearEnd()
-        function nearEnd() {
-            if (visible && contentHeight - (contentY + height) < 1800)
-                gridModel.loadMore()
-        }
+        // Until a restored offset is in place the content stays transparent.
+        opacity: scrollMemory.restoring ? 0 : 1
 
         // With Ctrl or Meta held the wheel zooms and the content does not scroll: the handler
         // sits on the content, which sees the wheel before the Flickable.
@@ -132,6 +128,14 @@ FocusScope {
                 onFocusRequested: grid.forceActiveFocus()
             }
         }
+    }
+
+    // Each view reopens where the user left it; near the end the next page is asked for.
+    AssetGridScrollMemory {
+        id: scrollMemory
+        flickable: flick
+        viewKey: gridModel.viewKey
+        onNextPageWanted: gridModel.loadMore()
     }
 
     // After the layout's frame: how many tiles fill a page.
