@@ -29,6 +29,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
+#include "support/temporary_libraries.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -36,13 +37,7 @@
 
 namespace {
 
-QStringList idsOf(const QList<Asset> &assets)
-{
-    QStringList ids;
-    for (const Asset &a : assets)
-        ids.append(a.id);
-    return ids;
-}
+using quonta_test::idsOf;
 
 QStringList namesOf(const QList<Asset> &assets)
 {
@@ -82,25 +77,19 @@ ActiveCenterFilter chip(const QString &type, const QString &value)
 
 class AssetGridDataEngineTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_appData;
-    QTemporaryDir m_files;
-    int m_library = 0;
+    quonta_test::TemporaryLibraries m_libraries;
     std::unique_ptr<AppScope> m_scope;
     AssetGridDataNotifier *m_grid = nullptr;
 
     // Imports one picture per name, filled with `fill`, all in one call.
     QStringList importImages(const QStringList &names, QColor fill)
     {
-        QStringList paths;
-        for (const QString &name : names) {
-            QImage image(8, 8, QImage::Format_RGB32);
-            image.fill(fill);
-            const QString path = m_files.filePath(QStringLiteral("%1/%2.png").arg(m_library).arg(name));
-            QDir().mkpath(QFileInfo(path).path());
-            image.save(path);
-            paths.append(path);
-        }
-        return idsOf(quonta::waitFor(api::importAssets(paths)));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(fill);
+        QList<std::pair<QString, QImage>> pictures;
+        for (const QString &name : names)
+            pictures.append({QStringLiteral("%1/%2.png").arg(m_libraries.number()).arg(name), image});
+        return m_libraries.importPictures(pictures);
     }
 
     const AssetGridState &state() const { return m_grid->state(); }
@@ -120,14 +109,12 @@ class AssetGridDataEngineTest : public QObject {
 private slots:
     void initTestCase()
     {
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        m_libraries.startEngine();
     }
 
     void init()
     {
-        ++m_library;
-        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Data%1.quonta").arg(m_library), .parentDir = m_files.path()}));
+        m_libraries.openNext(QStringLiteral("Data"));
         m_scope = std::make_unique<AppScope>();
     }
 
@@ -233,7 +220,7 @@ private slots:
 
         // A referenced file that goes is flagged on its card once the check has run.
         NavigationScope::of(*m_scope).filterProvider()->setFilter(AssetFilter::all());
-        const QString linked = m_files.filePath(QStringLiteral("linked-%1.png").arg(m_library));
+        const QString linked = m_libraries.filePath(QStringLiteral("linked-%1.png").arg(m_libraries.number()));
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::yellow);
         QVERIFY(image.save(linked));

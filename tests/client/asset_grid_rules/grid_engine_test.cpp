@@ -26,6 +26,7 @@
 #include "features/asset_grid/logic/grid_criteria.h"
 #include "features/asset_grid/logic/grid_shared.h"
 #include "features/asset_grid/logic/grid_shared_palette.h"
+#include "support/temporary_libraries.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -34,13 +35,7 @@
 
 namespace {
 
-QStringList idsOf(const QList<Asset> &assets)
-{
-    QStringList ids;
-    for (const Asset &a : assets)
-        ids.append(a.id);
-    return ids;
-}
+using quonta_test::idsOf;
 
 QList<Asset> filtered(const AssetFilter &filter, std::optional<QString> query = std::nullopt,
                       std::optional<QList<QString>> columns = std::nullopt)
@@ -79,35 +74,29 @@ bool rowIsFull(const Asset &row, const QString &folderId, const QString &tagId)
 
 class GridEngineTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_appData;
-    QTemporaryDir m_files;
-    int m_library = 0;
+    quonta_test::TemporaryLibraries m_libraries;
     std::unique_ptr<AppScope> m_scope;
 
     QStringList importImages(int count, const QString &stem = QStringLiteral("img"), QColor fill = QColor())
     {
-        QStringList paths;
+        QList<std::pair<QString, QImage>> pictures;
         for (int i = 0; i < count; ++i) {
             QImage image(20 + i, 16, QImage::Format_RGB32);
             image.fill(fill.isValid() ? fill : QColor::fromHsv((i * 29) % 360, 180, 200));
-            const QString path = m_files.filePath(QStringLiteral("%1-%2-%3.png").arg(stem).arg(m_library).arg(i));
-            image.save(path);
-            paths.append(path);
+            pictures.append({QStringLiteral("%1-%2-%3.png").arg(stem).arg(m_libraries.number()).arg(i), image});
         }
-        return idsOf(quonta::waitFor(api::importAssets(paths)));
+        return m_libraries.importPictures(pictures);
     }
 
 private slots:
     void initTestCase()
     {
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        m_libraries.startEngine();
     }
 
     void init()
     {
-        ++m_library;
-        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Grid%1.quonta").arg(m_library), .parentDir = m_files.path()}));
+        m_libraries.openNext(QStringLiteral("Grid"));
         m_scope = std::make_unique<AppScope>();
     }
 
@@ -248,7 +237,7 @@ private slots:
     void missingFileAndRealPalette()
     {
         auto &scope = *m_scope;
-        const QString linked = m_files.filePath(QStringLiteral("linked-%1.png").arg(m_library));
+        const QString linked = m_libraries.filePath(QStringLiteral("linked-%1.png").arg(m_libraries.number()));
         QImage image(24, 24, QImage::Format_RGB32);
         image.fill(QColor(200, 30, 30));
         QVERIFY(image.save(linked));
