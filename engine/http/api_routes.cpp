@@ -194,7 +194,8 @@ ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req
     const fs::path file = previewPath(lib.folder(), asset.id, *size);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        if (!canPreview(asset.mimeType) && !asset.customThumbnailPath)
+        // A sound file has previews only when it carries cover art, which its stored thumbnail says.
+        if (!canPreview(asset.mimeType) && !asset.customThumbnailPath && !(mayHavePreview(asset.mimeType) && asset.thumbnailPath))
             return errorResponse(422, "preview_unsupported");
         try {
             rebuildAssetPreviews(lib, asset);

@@ -60,7 +60,7 @@ std::string safeFileName(const std::string &name)
     return out;
 }
 
-fs::path resolveImportSource(const std::string &rawPath, const fs::path &library)
+fs::path resolveImportSource(const std::string &rawPath, const fs::path &library, const fs::path &staging)
 {
     if (rawPath.empty())
         throw Failure("The file path is empty");
@@ -76,6 +76,11 @@ fs::path resolveImportSource(const std::string &rawPath, const fs::path &library
     const auto status = fs::status(resolved, ec);
     if (ec || !fs::is_regular_file(status))
         throw Failure("Not a regular file: " + rawPath);
+    if (!staging.empty()) {
+        const fs::path stagingDir = fs::weakly_canonical(staging, ec);
+        if (!ec && resolved.parent_path() == stagingDir)
+            return resolved;
+    }
     if (!library.empty() && isInside(library, resolved))
         throw Failure("The file already lies inside the library: " + rawPath);
     return resolved;

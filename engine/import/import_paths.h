@@ -16,8 +16,10 @@ std::string safeFileName(const std::string &name);
 
 // Resolves an import source: absolute, symbolic links followed, and a regular file. Throws
 // Failure with a message for the user otherwise. Files inside `library` are refused, so the
-// library cannot import its own database or caches.
-std::filesystem::path resolveImportSource(const std::string &rawPath, const std::filesystem::path &library);
+// library cannot import its own database or caches, except files directly inside `staging`
+// (the library's folder of temporary copies waiting to be imported), when given.
+std::filesystem::path resolveImportSource(const std::string &rawPath, const std::filesystem::path &library,
+                                          const std::filesystem::path &staging = {});
 
 // Copies `from` to `to` through a uniquely named temporary file beside `to`, flushed to disk
 // before the rename. Nothing is left at `to` or beside it when the copy fails or `cancelled`

@@ -9,6 +9,9 @@
 #include "import/library_reads.h"
 #include "media/media_probe.h"
 #include "import/parallel.h"
+#include "import/duplicate_search.h"
+#include "store/similar_assets.h"
+#include <condition_variable>
 #include "media/previews.h"
 #include "core/failure.h"
 #include "core/util.h"
@@ -74,48 +77,56 @@ json progressItem(const Library &lib, double progress, const std::string &messag
     return j;
 }
 
-std::string mimeFamily(const std::string &mime)
+json matchJson(const DuplicateMatch &m)
 {
-    return mime.substr(0, mime.find('/'));
+    return json{{"asset_id", m.assetId}, {"confidence", m.confidence}, {"signals", m.signals}};
 }
 
-std::string normalisedStem(const std::string &filename)
-{
-    std::string stem = fs::path(filename).stem().string();
-    std::string out;
-    for (unsigned char c : stem)
-        if (std::isalnum(c))
-            out += char(std::tolower(c));
-    return out;
-}
-
-// What one duplicate looks like to the user: the stored asset, how sure we are and why.
-json duplicateCandidate(const Asset &existing, const std::string &fileHash, const MediaFacts *facts,
-                        const fs::path &source, const std::optional<std::string> &folderId)
-{
-    json signals = json::array();
-    if (existing.fileHash == fileHash)
-        signals.push_back("exact_sha256");
-    if (facts) {
-        if (existing.fileSize == facts->fileSize)
-            signals.push_back("same_file_size");
-        if (facts->width && facts->height && existing.width == facts->width && existing.height == facts->height)
-            signals.push_back("same_dimensions");
-        if (facts->duration && existing.duration && std::abs(*existing.duration - *facts->duration) < 0.05)
-            signals.push_back("same_duration");
-        if (mimeFamily(existing.mimeType) == mimeFamily(facts->mimeType))
-            signals.push_back("same_mime_family");
+// Content a refusing import is bringing in, per library: a second import of the same content,
+// in this run or another stream, waits until the first has stored it (or given up) and then
+// finds it in the rows, so it is reported against an asset that exists and is copied only once.
+class ContentClaims {
+public:
+    bool claim(const std::string &key, const std::function<bool()> &cancelled)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_held.count(key)) {
+            if (cancelled())
+                return false;
+            m_released.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        m_held.insert(key);
+        return true;
     }
-    if (normalisedStem(existing.filename) == normalisedStem(source.filename().string()))
-        signals.push_back("same_normalized_filename");
-    if (folderId)
-        for (const auto &f : existing.folders)
-            if (f.id == *folderId) {
-                signals.push_back("matching_requested_folder");
-                break;
-            }
-    return json{{"asset_id", existing.id}, {"confidence", existing.fileHash == fileHash ? 100.0 : 0.0}, {"signals", signals}};
+    void release(const std::string &key)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held.erase(key);
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::set<std::string> m_held;
+};
+
+ContentClaims &contentClaims()
+{
+    static ContentClaims claims;
+    return claims;
 }
+
+struct ContentClaim {
+    std::string key;
+    ~ContentClaim()
+    {
+        if (!key.empty())
+            contentClaims().release(key);
+    }
+};
 
 struct Outcome {
     enum Kind { Pending, Imported, Duplicate, Failed, Cancelled } kind = Pending;
@@ -230,14 +241,45 @@ void cancelRunningImports()
         flag->store(true);
 }
 
-ImportedFile importFileContent(Library &lib, const fs::path &source, const std::string &fileHash, const std::string &assetId,
-                               ImportMode mode, const std::function<bool()> &cancelled)
+bool isStagedFile(const Library &lib, const fs::path &resolved)
 {
-    const MediaFacts facts = probeMedia(source);
+    std::error_code ec;
+    const fs::path staging = fs::weakly_canonical(lib.stagingDir(), ec);
+    return !ec && resolved.parent_path() == staging;
+}
+
+namespace {
+// Moves a staged file into place; it was written for this import alone. Flushed first, as a
+// copy would be; across file systems (a staging folder that is a mount of its own) it is copied.
+void moveStagedFile(const fs::path &from, const fs::path &to, const std::function<bool()> &cancelled)
+{
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        fs::remove(from, ec);
+        return;
+    }
+    copyFileDurably(from, to, cancelled);
+    fs::remove(from, ec);
+}
+} // namespace
+
+ImportedFile importFileContent(Library &lib, const fs::path &source, const std::string &fileHash, const std::string &assetId,
+                               ImportMode mode, const std::function<bool()> &cancelled, const PreparedContent *prepared)
+{
+    const MediaFacts facts = prepared && prepared->facts ? *prepared->facts : probeMedia(source);
+    const bool staged = isStagedFile(lib, source);
+    if (staged)
+        mode = ImportMode::managed; // a temporary copy has nowhere else to live
     ImportedFile file;
     NewAsset &row = file.row;
     row.id = assetId;
-    row.filename = displayName(source.filename().string());
+    row.filename = displayName((prepared && !prepared->filename.empty() ? fs::path(prepared->filename) : source).filename().string());
     row.modifiedAt = fileModifiedAt(source);
     row.fileSize = facts.fileSize;
     row.mimeType = facts.mimeType;
@@ -250,7 +292,10 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     file.journal = std::make_shared<InFlightImport>(lib, assetId, mode == ImportMode::managed ? "assets/" + name : "");
     if (mode == ImportMode::managed) {
         const fs::path target = lib.assetsDir() / name;
-        copyFileDurably(source, target, cancelled);
+        if (staged)
+            moveStagedFile(source, target, cancelled);
+        else
+            copyFileDurably(source, target, cancelled);
         file.written = target;
         row.filePath = "assets/" + name;
         row.isManaged = true;
@@ -258,10 +303,16 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
         row.filePath = pathToText(source);
         row.isManaged = false;
     }
-    if (canPreview(facts.mimeType)) {
+    if (prepared && prepared->previewsMade) {
+        row.palette = prepared->palette;
+        row.fingerprint = prepared->fingerprint;
+        row.thumbnailPath = storedThumbnailPath(assetId);
+    } else if (mayHavePreview(facts.mimeType)) {
         try {
+            uint64_t fingerprint = 0;
             makePreviews({file.written.empty() ? source : file.written, facts.mimeType, std::nullopt}, lib.folder(), assetId,
-                         &row.palette);
+                         &row.palette, &fingerprint);
+            row.fingerprint = fingerprint;
             row.thumbnailPath = storedThumbnailPath(assetId);
         } catch (const std::exception &e) {
             // The asset is still worth having; the preview route tries again later.
@@ -303,6 +354,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         throw Failure("Database not initialized", EngineErrorCode::libraryNotReady);
     Library &lib = *libPtr;
     std::optional<std::string> folderId = request.folderId;
+    bool encryptsFiles = false;
     if (folderId && folderId->empty())
         folderId.reset();
     if (folderId) {
@@ -311,7 +363,8 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             throw Failure("Folder not found: " + *folderId);
         // Writing plain copies into a folder whose files are kept encrypted would leave the
         // protected content readable on disk.
-        if (folder.encryptsFiles() && request.mode == ImportMode::managed)
+        encryptsFiles = folder.encryptsFiles();
+        if (encryptsFiles && request.mode == ImportMode::managed)
             throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
         // A locked folder takes new assets only with its password.
         const auto hidden = hiddenFolderIds(lib);
@@ -338,9 +391,8 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
     post(progressItem(lib, 0.0, "Importing " + std::to_string(total) + (total == 1 ? " file" : " files"), "importing"));
 
     std::vector<Outcome> outcomes(total);
-    std::mutex hashMutex;
-    std::map<std::string, std::string> hashesThisRun; // content hash -> asset id of this run
     auto cancelled = [&] { return running.cancelled(); };
+    const DuplicatePolicy policy = request.allowDuplicates ? DuplicatePolicy{} : readDuplicatePolicy(lib);
 
     auto finish = [&](size_t i, const std::string &itemText) {
         std::lock_guard guard(emitMutex);
@@ -351,23 +403,23 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
     };
 
     // Names only the stored copies the caller may see: one in a locked folder stays unnamed,
-    // though the file is still refused.
-    auto reportDuplicate = [&](size_t i, std::vector<std::string> existing, const std::string &hash, const fs::path &source) {
-        const auto hidden = hiddenAssetIds(lib, existing);
-        std::erase_if(existing, [&](const std::string &id) { return hidden.count(id) != 0; });
-        MediaFacts facts;
-        bool haveFacts = false;
-        try {
-            facts = probeMedia(source);
-            haveFacts = true;
-        } catch (const std::exception &) {
-        }
+    // though a file of identical content is still refused.
+    auto visible = [&](std::vector<DuplicateMatch> matches) {
+        std::vector<std::string> ids;
+        for (const auto &m : matches)
+            ids.push_back(m.assetId);
+        const auto hidden = hiddenAssetIds(lib, ids);
+        std::erase_if(matches, [&](const DuplicateMatch &m) { return hidden.count(m.assetId) != 0; });
+        if (matches.size() > kMaxDuplicateMatches)
+            matches.resize(kMaxDuplicateMatches);
+        return matches;
+    };
+    auto reportDuplicate = [&](size_t i, const std::vector<DuplicateMatch> &matches, const std::string &hash) {
         json candidates = json::array();
-        for (const auto &id : existing)
-            if (auto a = findAssetById(lib, id))
-                candidates.push_back(duplicateCandidate(*a, hash, haveFacts ? &facts : nullptr, source, folderId));
+        for (const auto &m : matches)
+            candidates.push_back(matchJson(m));
         json dup = item("DuplicateDetected", lib);
-        dup["existing_asset_id"] = existing.empty() ? std::string() : existing.front();
+        dup["existing_asset_id"] = matches.empty() ? std::string() : matches.front().assetId;
         dup["new_file_path"] = request.paths[i];
         dup["file_hash"] = hash;
         dup["duplicate_candidates"] = candidates;
@@ -375,6 +427,29 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         dup["requested_tag_names"] = json::array();
         outcomes[i].kind = Outcome::Duplicate;
         finish(i, text(dup));
+    };
+    // Identical content: every visible asset holding it, then, as deep as the settings ask,
+    // the look-alikes (judged by the stored look of the identical copy, which is the file's own).
+    auto identicalMatches = [&](const std::vector<std::string> &ids, IncomingFile &incoming) {
+        std::vector<DuplicateMatch> matches;
+        for (const auto &id : ids)
+            if (auto a = findAssetRecord(lib, id)) {
+                matches.push_back(identicalMatch(*a, incoming));
+                if (!incoming.fingerprint)
+                    incoming.fingerprint = assetFingerprint(lib, id);
+                if (incoming.palette.empty())
+                    incoming.palette = assetPalette(lib, id);
+            }
+        matches = visible(std::move(matches));
+        try {
+            auto others = possibleDuplicates(lib, incoming, policy, 4 * kMaxDuplicateMatches);
+            for (auto &m : visible(std::move(others)))
+                if (matches.size() < kMaxDuplicateMatches)
+                    matches.push_back(std::move(m));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "[import] duplicate search failed: %s\n", e.what());
+        }
+        return matches;
     };
 
     parallelFor(total, [&](size_t i) {
@@ -386,33 +461,61 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         }
         fs::path written;
         std::string assetId;
-        std::string reservedHash;
+        ContentClaim claim;
         try {
-            const fs::path source = resolveImportSource(raw, lib.folder());
+            const fs::path source = resolveImportSource(raw, lib.folder(), lib.stagingDir());
+            const bool staged = isStagedFile(lib, source);
+            if (staged && encryptsFiles)
+                throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
             const std::string hash = sha256File(source);
             assetId = uuidV4();
+            PreparedContent prepared;
+            IncomingFile incoming;
+            incoming.filename = source.filename().string();
+            incoming.hash = hash;
+            incoming.folderId = folderId;
             if (!request.allowDuplicates) {
+                if (!contentClaims().claim(lib.id() + ":" + hash, cancelled))
+                    throw Failure("Import cancelled");
+                claim.key = lib.id() + ":" + hash;
                 // A first look saves copying a file that is plainly there already; the insert
                 // below decides for certain.
-                std::vector<std::string> existing;
-                {
-                    std::lock_guard guard(hashMutex);
-                    existing = findAssetIdsByHash(lib, hash);
-                    if (existing.empty()) {
-                        if (auto it = hashesThisRun.find(hash); it != hashesThisRun.end())
-                            existing.push_back(it->second);
-                        else {
-                            hashesThisRun.emplace(hash, assetId);
-                            reservedHash = hash;
-                        }
-                    }
+                try {
+                    incoming.facts = probeMedia(source);
+                    prepared.facts = incoming.facts;
+                } catch (const std::exception &) {
+                    // An unreadable file is compared by its content alone; the import reports it.
                 }
-                if (!existing.empty()) {
-                    reportDuplicate(i, std::move(existing), hash, source);
+                if (auto existing = findAssetIdsByHash(lib, hash); !existing.empty()) {
+                    reportDuplicate(i, identicalMatches(existing, incoming), hash);
                     return;
                 }
+                if (policy.depth != DuplicateDepth::fast && incoming.facts) {
+                    if (policy.depth == DuplicateDepth::deep && mayHavePreview(incoming.facts->mimeType)) {
+                        // The look of the file comes from its own small preview, made now
+                        // and kept when the file is imported.
+                        try {
+                            uint64_t fingerprint = 0;
+                            makePreviews({source, incoming.facts->mimeType, std::nullopt}, lib.folder(), assetId,
+                                         &prepared.palette, &fingerprint);
+                            prepared.previewsMade = true;
+                            prepared.fingerprint = fingerprint;
+                            incoming.fingerprint = fingerprint;
+                            incoming.palette = prepared.palette;
+                        } catch (const std::exception &e) {
+                            std::fprintf(stderr, "[import] no preview for %s: %s\n", fileLabel(raw).c_str(), e.what());
+                        }
+                    }
+                    auto matches = visible(possibleDuplicates(lib, incoming, policy, 4 * kMaxDuplicateMatches));
+                    if (!matches.empty()) {
+                        if (prepared.previewsMade && isSafeAssetId(assetId))
+                            removePreviews(lib.folder(), assetId);
+                        reportDuplicate(i, matches, hash);
+                        return;
+                    }
+                }
             }
-            ImportedFile file = importFileContent(lib, source, hash, assetId, request.mode, cancelled);
+            ImportedFile file = importFileContent(lib, source, hash, assetId, request.mode, cancelled, &prepared);
             written = file.written;
             if (folderId)
                 file.row.folderIds.push_back(*folderId);
@@ -422,10 +525,15 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             try {
                 insertAsset(lib, file.row);
             } catch (const DuplicateAsset &d) {
-                // Another import (of this process or another one) stored the same content first.
+                // Another process stored the same content first.
+                if (staged && !written.empty()) {
+                    // The staged file was moved in; it goes back for the caller's answer.
+                    std::error_code ec;
+                    fs::rename(written, source, ec);
+                }
                 discardImportedFile(lib, file);
                 written.clear();
-                reportDuplicate(i, d.existingIds, hash, source);
+                reportDuplicate(i, identicalMatches(d.existingIds, incoming), hash);
                 return;
             }
             written.clear();
@@ -437,11 +545,6 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
             std::error_code ec;
             if (!written.empty())
                 fs::remove(written, ec);
-            if (!reservedHash.empty()) {
-                // A later copy of the same content in this run may still come in.
-                std::lock_guard guard(hashMutex);
-                hashesThisRun.erase(reservedHash);
-            }
             if (!assetId.empty() && isSafeAssetId(assetId))
                 removePreviews(lib.folder(), assetId);
             if (cancelled()) {
@@ -503,7 +606,7 @@ PreviewSource previewSourceOf(Library &lib, const Asset &asset)
         if (source.mimeType.empty() || source.mimeType == "application/octet-stream")
             source.mimeType = detectMimeType(source.file);
     }
-    if (!canPreview(source.mimeType))
+    if (!mayHavePreview(source.mimeType))
         throw Failure("No preview can be made for files of type " + source.mimeType);
     std::error_code ec;
     if (!fs::is_regular_file(source.file, ec))
@@ -515,8 +618,10 @@ std::vector<AssetPaletteColor> rebuildAssetPreviews(Library &lib, const Asset &a
 {
     const PreviewSource source = previewSourceOf(lib, asset);
     std::vector<AssetPaletteColor> palette;
-    makePreviews(source, lib.folder(), asset.id, &palette);
+    uint64_t fingerprint = 0;
+    makePreviews(source, lib.folder(), asset.id, &palette, &fingerprint);
     updateAssetThumbnail(lib, asset.id, AssetThumbnailUpdate{std::optional<std::string>(storedThumbnailPath(asset.id)), {}, {}});
+    setAssetFingerprint(lib, asset.id, fingerprint);
     return palette;
 }
 
@@ -534,7 +639,10 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     if (!existing)
         throw Failure("Asset not found: " + assetId);
     post(progressItem(lib, 0.0, "Relinking " + existing->filename, "importing"));
-    const fs::path source = resolveImportSource(newPath, lib.folder());
+    const fs::path source = resolveImportSource(newPath, lib.folder(), lib.stagingDir());
+    // A downloaded replacement waits in the staging folder: it moves in and the asset becomes
+    // managed, whatever it was.
+    const bool staged = isStagedFile(lib, source);
     RunningImport running;
     LibraryImportLock lock(lib, false);
     const std::string hash = sha256File(source);
@@ -556,18 +664,24 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     fs::path written;
     fs::path previous;
     std::optional<InFlightImport> journal;
-    if (existing->isManaged) {
+    if (existing->isManaged || staged) {
         // A new name per relink: the old file stays valid until the row points elsewhere.
         const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source);
         if (!isSafeAssetId(assetId))
             throw Failure("Invalid asset id");
         journal.emplace(lib, assetId, "assets/" + name);
         written = lib.assetsDir() / name;
-        copyFileDurably(source, written, [&] { return running.cancelled(); });
+        if (staged)
+            moveStagedFile(source, written, [&] { return running.cancelled(); });
+        else
+            copyFileDurably(source, written, [&] { return running.cancelled(); });
         update.filePath = "assets/" + name;
-        const fs::path old = absoluteAssetPath(lib, *existing);
-        if (isInside(lib.assetsDir(), old))
-            previous = old;
+        update.isManaged = true;
+        if (existing->isManaged) {
+            const fs::path old = absoluteAssetPath(lib, *existing);
+            if (isInside(lib.assetsDir(), old))
+                previous = old;
+        }
     } else {
         update.filePath = pathToText(source);
     }
@@ -586,11 +700,18 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     auto updated = findAssetById(lib, assetId);
     if (!updated)
         throw Failure("Asset not found: " + assetId);
-    if (canPreview(updated->mimeType) || updated->customThumbnailPath) {
+    if (mayHavePreview(updated->mimeType) || updated->customThumbnailPath) {
         try {
             setAssetPalette(lib, assetId, rebuildAssetPreviews(lib, *updated));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "[import] no preview after relink of %s: %s\n", assetId.c_str(), e.what());
+            if (kindOfMimeType(updated->mimeType) == MediaKind::Audio && !updated->customThumbnailPath) {
+                // A sound file shows a stored thumbnail only for its cover: the new file has none.
+                removePreviews(lib.folder(), assetId);
+                updateAssetThumbnail(lib, assetId, AssetThumbnailUpdate{std::optional<std::string>(), {}, {}});
+                setAssetFingerprint(lib, assetId, std::nullopt);
+                setAssetPalette(lib, assetId, {});
+            }
         }
     }
     json imported = item("AssetImported", lib);
@@ -603,7 +724,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     return result ? *result : *updated;
 }
 
-void cleanUpInterruptedImports(Library &lib)
+void cleanUpInterruptedImports(Library &lib, std::optional<fs::file_time_type> stagedBefore)
 {
     // One clean-up at a time in this process; the file lock keeps other processes' imports out.
     static std::mutex cleaning;
@@ -612,6 +733,21 @@ void cleanUpInterruptedImports(Library &lib)
     if (!lock.held())
         return;
     std::error_code ec;
+    // Temporary copies nobody imported: the import or relink they were made for is over.
+    for (const auto &entry : fs::directory_iterator(lib.stagingDir(), ec)) {
+        std::error_code fileEc;
+        if (!entry.is_regular_file(fileEc) && !entry.is_symlink(fileEc))
+            continue;
+        if (stagedBefore) {
+            const auto written = fs::symlink_status(entry.path(), fileEc).type() == fs::file_type::symlink
+                                     ? *stagedBefore - std::chrono::seconds(1)
+                                     : entry.last_write_time(fileEc);
+            if (fileEc || written >= *stagedBefore)
+                continue;
+        }
+        fs::remove(entry.path(), fileEc);
+    }
+    ec.clear();
     // Temporary copies: only import writes names of this shape, and none is running.
     for (const auto &entry : fs::directory_iterator(lib.assetsDir(), ec)) {
         std::error_code typeEc;

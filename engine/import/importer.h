@@ -5,6 +5,7 @@
 #include "store/asset_store.h"
 #include "engine_types.h"
 #include "store/library.h"
+#include "media/media_probe.h"
 #include "media/previews.h"
 
 #include <atomic>
@@ -58,8 +59,20 @@ struct ImportedFile {
     // Held until the row is committed or the copy discarded.
     std::shared_ptr<InFlightImport> journal;
 };
+// What an import already learnt of a file before deciding to keep it.
+struct PreparedContent {
+    std::string filename; // the name to record; empty: the source's
+    std::optional<MediaFacts> facts;
+    bool previewsMade = false; // the asset's previews are written
+    std::vector<AssetPaletteColor> palette;
+    std::optional<uint64_t> fingerprint;
+};
+// A file in the library's staging folder is moved in rather than copied, and always managed.
 ImportedFile importFileContent(Library &lib, const std::filesystem::path &source, const std::string &fileHash,
-                               const std::string &assetId, ImportMode mode, const std::function<bool()> &cancelled = {});
+                               const std::string &assetId, ImportMode mode, const std::function<bool()> &cancelled = {},
+                               const PreparedContent *prepared = nullptr);
+// True for a file directly inside the library's staging folder (`resolved` is canonical).
+bool isStagedFile(const Library &lib, const std::filesystem::path &resolved);
 // Removes the copy and previews of a file whose row was never committed.
 void discardImportedFile(Library &lib, const ImportedFile &file);
 // After an imported asset's row is committed: the post-import hooks, then the stored record.
@@ -90,10 +103,12 @@ private:
     bool m_held = false;
 };
 
-// Removes what an interrupted import of this library left behind: its temporary files, and the
-// managed copies and previews its journal records name that no asset row claims. Skipped while
-// another process is importing into the library.
-void cleanUpInterruptedImports(Library &lib);
+// Removes what an interrupted import of this library left behind: its temporary files, the
+// managed copies and previews its journal records name that no asset row claims, and the files
+// in its staging folder (only those written before `stagedBefore`, when given: the moment the
+// library opened, so a copy staged since is kept). Skipped while another process is importing
+// into the library.
+void cleanUpInterruptedImports(Library &lib, std::optional<std::filesystem::file_time_type> stagedBefore = std::nullopt);
 
 // Called for each asset after its row is committed (folder auto-tags hook in here). Returns a
 // handle for removeAssetImportedHook.

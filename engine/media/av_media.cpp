@@ -94,6 +94,17 @@ AvFacts probeAv(const fs::path &file)
     return facts;
 }
 
+std::optional<std::string> attachedPicture(const fs::path &file)
+{
+    auto ctx = openInput(file);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *s = ctx->streams[i];
+        if (isCoverArt(s) && s->attached_pic.data && s->attached_pic.size > 0)
+            return std::string(reinterpret_cast<const char *>(s->attached_pic.data), size_t(s->attached_pic.size));
+    }
+    return std::nullopt;
+}
+
 double defaultFrameTime(std::optional<double> duration)
 {
     if (!duration || *duration <= 0)

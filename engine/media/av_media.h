@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qe {
@@ -28,6 +29,11 @@ struct RgbFrame {
 // Decodes the first video frame at or after `seconds` (clamped to the stream), scaled so that
 // its long side is at most `maxLongSide`. Throws Failure when no frame can be decoded.
 RgbFrame grabVideoFrame(const std::filesystem::path &file, double seconds, int maxLongSide);
+
+// The picture a sound file carries as its cover (an attached picture stream), as the encoded
+// bytes it is stored in (JPEG or PNG, mostly); absent when it has none. Throws Failure when the
+// file cannot be opened.
+std::optional<std::string> attachedPicture(const std::filesystem::path &file);
 
 // The still picture most video files should be shown by: a little way in, past fades from black.
 double defaultFrameTime(std::optional<double> duration);

@@ -199,6 +199,11 @@ bool canPreview(const std::string &mime)
     return vipsLoadable(mime) || kindOfMimeType(mime) == MediaKind::Video;
 }
 
+bool mayHavePreview(const std::string &mime)
+{
+    return canPreview(mime) || kindOfMimeType(mime) == MediaKind::Audio;
+}
+
 bool isVipsLoadable(const std::string &mime)
 {
     return vipsLoadable(mime);

@@ -36,6 +36,9 @@ MediaFacts probeMedia(const std::filesystem::path &file);
 
 // True when files of this type get generated previews.
 bool canPreview(const std::string &mime);
+// True when a file of this type may have previews: those above, and sound files, which are
+// shown by their cover art when they carry one.
+bool mayHavePreview(const std::string &mime);
 // True when libvips reads this type (pictures and PDF pages).
 bool isVipsLoadable(const std::string &mime);
 

@@ -3,6 +3,7 @@
 #include "media/av_media.h"
 #include "media/media_probe.h"
 #include "media/palette.h"
+#include "media/perceptual_hash.h"
 #include "core/failure.h"
 #include "core/util.h"
 #include "media/vips_support.h"
@@ -76,6 +77,15 @@ VipsImagePtr loadAtMost(const PreviewSource &source, int longSide)
         VipsImagePtr image = check(out, out ? 0 : -1, source);
         return toDisplayRgb(std::move(image), source);
     }
+    if (kindOfMimeType(source.mimeType) == MediaKind::Audio) {
+        // Sound has no picture of its own; its cover art stands for it.
+        const std::optional<std::string> cover = attachedPicture(source.file);
+        if (!cover)
+            throw Failure("The sound file " + source.file.filename().string() + " has no cover art");
+        const int rc = vips_thumbnail_buffer(const_cast<char *>(cover->data()), cover->size(), &out, longSide, "height",
+                                             longSide, "size", VIPS_SIZE_DOWN, nullptr);
+        return toDisplayRgb(check(out, rc, source), source);
+    }
     if (!isVipsLoadable(source.mimeType))
         throw Failure("No preview can be made of " + source.file.filename().string() + " (" + source.mimeType + ")");
     // Shrink-on-load: JPEG and WebP decode straight at a reduced scale.
@@ -103,17 +113,29 @@ std::string encodeJpeg(VipsImage *image, const PreviewSource &source)
     return bytes;
 }
 
-std::vector<AssetPaletteColor> paletteOf(VipsImage *rgb)
+// The palette and the perceptual hash of a decoded picture, from one read of its pixels.
+void describe(VipsImage *rgb, std::vector<AssetPaletteColor> *palette, uint64_t *fingerprint)
 {
+    if (!palette && !fingerprint)
+        return;
     size_t size = 0;
     void *pixels = vips_image_write_to_memory(rgb, &size);
     if (!pixels)
-        return {};
+        return;
     const int w = vips_image_get_width(rgb), h = vips_image_get_height(rgb);
-    std::vector<AssetPaletteColor> colours;
-    if (size >= size_t(w) * size_t(h) * 3)
-        colours = extractPalette(static_cast<const uint8_t *>(pixels), w, h);
+    if (size >= size_t(w) * size_t(h) * 3) {
+        if (palette)
+            *palette = extractPalette(static_cast<const uint8_t *>(pixels), w, h);
+        if (fingerprint)
+            *fingerprint = perceptualHash(static_cast<const uint8_t *>(pixels), w, h);
+    }
     g_free(pixels);
+}
+
+std::vector<AssetPaletteColor> paletteOf(VipsImage *rgb)
+{
+    std::vector<AssetPaletteColor> colours;
+    describe(rgb, &colours, nullptr);
     return colours;
 }
 
@@ -205,7 +227,7 @@ void writeBytesAtomically(const fs::path &path, const void *data, size_t size, b
 }
 
 void makePreviews(const PreviewSource &source, const fs::path &library, const std::string &assetId,
-                  std::vector<AssetPaletteColor> *palette)
+                  std::vector<AssetPaletteColor> *palette, uint64_t *fingerprint)
 {
     // Checked before any decoding, so a bad id costs nothing.
     const fs::path target[3] = {previewPath(library, assetId, PreviewSize::Small),
@@ -216,8 +238,7 @@ void makePreviews(const PreviewSource &source, const fs::path &library, const st
     VipsImagePtr small = shrinkTo(medium.get(), previewLongSide(PreviewSize::Small), source);
     const std::string bytes[3] = {encodeJpeg(small.get(), source), encodeJpeg(medium.get(), source),
                                   encodeJpeg(large.get(), source)};
-    if (palette)
-        *palette = paletteOf(small.get());
+    describe(small.get(), palette, fingerprint);
     for (int i = 0; i < 3; ++i)
         writeBytesAtomically(target[i], bytes[i].data(), bytes[i].size(), false);
 }

@@ -4,6 +4,7 @@
 
 #include "engine_types.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,9 +33,11 @@ struct PreviewSource {
 };
 
 // Writes all three sizes for `assetId`. When `palette` is given it receives the colours of the
-// picture. Throws Failure when the source cannot be decoded; no partial file stays behind.
+// picture, and `fingerprint` its perceptual hash (media/perceptual_hash.h) taken from the
+// small preview. A sound file is shown by its cover art. Throws Failure when the source cannot
+// be decoded (or a sound file has no cover); no partial file stays behind.
 void makePreviews(const PreviewSource &source, const std::filesystem::path &library, const std::string &assetId,
-                  std::vector<AssetPaletteColor> *palette = nullptr);
+                  std::vector<AssetPaletteColor> *palette = nullptr, uint64_t *fingerprint = nullptr);
 // The palette of a picture, from the same pixels a preview is made of.
 std::vector<AssetPaletteColor> paletteOfSource(const PreviewSource &source);
 void removePreviews(const std::filesystem::path &library, const std::string &assetId);

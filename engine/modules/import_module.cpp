@@ -43,9 +43,10 @@ void registerImportModule(ModuleHandlers<ImportHandlers> &h)
     AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
         if (!lib)
             return;
-        Runtime::instance().submit([lib] {
+        const auto opened = std::filesystem::file_time_type::clock::now();
+        Runtime::instance().submit([lib, opened] {
             try {
-                cleanUpInterruptedImports(*lib);
+                cleanUpInterruptedImports(*lib, opened);
             } catch (const std::exception &) {
                 // Strays only cost disk space; the next opening tries again.
             }

@@ -1,4 +1,5 @@
 #include "store/asset_store.h"
+#include "store/similar_assets.h"
 
 #include "store/folder_store.h"
 #include "core/failure.h"
@@ -456,9 +457,12 @@ std::string insertAsset(Library &lib, const NewAsset &n)
         ins.bind(22, fileKindOf(n.mimeType, n.filename)).bind(23, extensionOf(n.filename));
         ins.run();
         const int64_t seq = db.lastInsertRowId();
+        setNameKey(lib, seq, n.filename);
         for (const auto &folderId : n.folderIds)
             insertMemberships(lib, {seq}, folderId);
         writePalette(db, seq, n.palette);
+        if (n.fingerprint)
+            setAssetFingerprint(lib, id, n.fingerprint);
         reindexAssets(lib, {seq});
     });
     return id;
@@ -559,6 +563,7 @@ void updateAssetFile(Library &lib, const std::string &id, const AssetFileUpdate 
                 .bind(2, extensionOf(name))
                 .bind(3, seq)
                 .run();
+            setNameKey(lib, seq, name);
         }
         reindexAssets(lib, {seq});
     });

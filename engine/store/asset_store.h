@@ -42,6 +42,7 @@ struct NewAsset {
     std::optional<uint8_t> rating;  // 1..5
     std::vector<std::string> folderIds;         // memberships; unknown folder ids fail the insert
     std::vector<AssetPaletteColor> palette;     // "#RRGGBB" colours with their share in percent
+    std::optional<uint64_t> fingerprint;        // perceptual hash of the small preview
     // Refuse the insert (DuplicateAsset) when an untrashed asset has the same content hash. The
     // check runs inside the insert's write transaction, so two imports of the same content,
     // in this process or another, can never both get in.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qe {
@@ -24,6 +25,14 @@ public:
     Database &db() { return *m_db; }
     std::filesystem::path assetsDir() const { return m_folder / "assets"; }
     std::filesystem::path cacheDir() const { return m_folder / "cache"; }
+    // Where temporary copies wait to be imported (outside imports, downloads for a relink):
+    // files there are moved in, not copied, and whatever is left goes when the library opens.
+    std::filesystem::path stagingDir() const { return m_folder / "cache" / "incoming"; }
+
+    // What the duplicate search keeps in memory for this library (the perceptual hashes of its
+    // assets among it); store/similar_assets.cpp alone knows its shape.
+    struct LikenessCache;
+    LikenessCache &likenessCache();
 
 private:
     Library(std::filesystem::path folder, std::unique_ptr<Database> db);
@@ -31,6 +40,8 @@ private:
     std::filesystem::path m_folder;
     std::unique_ptr<Database> m_db;
     std::string m_id;
+    std::once_flag m_likenessMade;
+    std::shared_ptr<LikenessCache> m_likeness;
 };
 
 } // namespace qe

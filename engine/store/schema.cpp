@@ -419,6 +419,27 @@ CREATE TABLE IF NOT EXISTS derived_asset_backings (
 CREATE INDEX IF NOT EXISTS derived_asset_backings_by_source ON derived_asset_backings (source_asset_id);
 )SQL";
 
+// What import's search for possible duplicates reads: a key of each asset's file name (rows of
+// older libraries get theirs on the first search), the perceptual hash of each asset's small
+// preview (rev orders the changes, so a reader can catch up with only what changed since it
+// last looked), and indexes on the facts two copies of one picture or recording share.
+constexpr const char *kLikenessSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS asset_name_keys (
+  asset_seq INTEGER PRIMARY KEY REFERENCES assets (seq) ON DELETE CASCADE,
+  name_key TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS asset_name_keys_by_key ON asset_name_keys (name_key);
+CREATE INDEX IF NOT EXISTS assets_by_kind_size ON assets (kind, file_size) WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS assets_by_dimensions ON assets (width, height) WHERE deleted_at IS NULL AND width IS NOT NULL;
+CREATE INDEX IF NOT EXISTS assets_by_duration ON assets (duration) WHERE deleted_at IS NULL AND duration IS NOT NULL;
+CREATE TABLE IF NOT EXISTS asset_fingerprints (
+  asset_seq INTEGER PRIMARY KEY REFERENCES assets (seq) ON DELETE CASCADE,
+  phash INTEGER NOT NULL,
+  rev INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS asset_fingerprints_by_rev ON asset_fingerprints (rev);
+)SQL";
+
 // Each entry moves the schema from version i to i + 1. Released libraries rely on the
 // earlier entries, so only append.
 const std::vector<const char *> &migrations()
@@ -437,6 +458,8 @@ const std::vector<const char *> &migrations()
         "DROP INDEX IF EXISTS tag_assets_by_asset;",
         // 6: regions and time ranges of assets, and the derived assets cut from them
         kDerivedAssetsSchema,
+        // 7: what the search for possible duplicates reads
+        kLikenessSchema,
     };
     return list;
 }

@@ -2,6 +2,8 @@
 
 #include "media/vips_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -48,6 +50,121 @@ void writeJpeg(const fs::path &file, int width, int height, Rgb left, Rgb right,
             p[2] = c.b;
         }
     saveRgb(file, px, width, height, 3, ("[Q=" + std::to_string(quality) + "]").c_str());
+}
+
+void writePatternJpeg(const fs::path &file, int width, int height, unsigned seed, int quality)
+{
+    std::mt19937 rng(seed);
+    struct Blob {
+        double x, y, r;
+        int c[3];
+    };
+    std::vector<Blob> blobs;
+    for (int i = 0; i < 6; ++i)
+        blobs.push_back({double(rng() % 1000) / 1000.0, double(rng() % 1000) / 1000.0, 0.08 + double(rng() % 200) / 1000.0,
+                         {int(rng() % 256), int(rng() % 256), int(rng() % 256)}});
+    const int base[3] = {int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+    std::vector<uint8_t> px(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            uint8_t *p = &px[(size_t(y) * width + x) * 3];
+            for (int k = 0; k < 3; ++k) {
+                double c = base[k] * (0.5 + 0.5 * u) * (0.6 + 0.4 * v);
+                for (const Blob &b : blobs) {
+                    const double d2 = (u - b.x) * (u - b.x) + (v - b.y) * (v - b.y);
+                    if (d2 < b.r * b.r)
+                        c = b.c[k];
+                }
+                p[k] = uint8_t(std::clamp(c, 0.0, 255.0));
+            }
+        }
+    saveRgb(file, px, width, height, 3, ("[Q=" + std::to_string(quality) + "]").c_str());
+}
+
+void writeMp3(const fs::path &file, double seconds, const fs::path &cover)
+{
+    AVFormatContext *fmt = nullptr;
+    if (avformat_alloc_output_context2(&fmt, nullptr, "mp3", file.c_str()) < 0)
+        throw std::runtime_error("no mp3 muxer");
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
+    if (!codec)
+        throw std::runtime_error("no mp3 encoder");
+    AVStream *audio = avformat_new_stream(fmt, nullptr);
+    AVCodecContext *enc = avcodec_alloc_context3(codec);
+    enc->sample_rate = 44100;
+    enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16P;
+    av_channel_layout_default(&enc->ch_layout, 1);
+    enc->bit_rate = 64000;
+    enc->time_base = AVRational{1, enc->sample_rate};
+    if (avcodec_open2(enc, codec, nullptr) < 0)
+        throw std::runtime_error("cannot open the mp3 encoder");
+    avcodec_parameters_from_context(audio->codecpar, enc);
+    audio->time_base = enc->time_base;
+    std::string picture;
+    AVStream *art = nullptr;
+    if (!cover.empty()) {
+        std::ifstream in(cover, std::ios::binary);
+        picture.assign(std::istreambuf_iterator<char>(in), {});
+        const Size size = imageSize(cover);
+        art = avformat_new_stream(fmt, nullptr);
+        art->disposition = AV_DISPOSITION_ATTACHED_PIC;
+        art->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        art->codecpar->codec_id = AV_CODEC_ID_MJPEG;
+        art->codecpar->width = size.width;
+        art->codecpar->height = size.height;
+        art->time_base = AVRational{1, 90000};
+    }
+    if (avio_open(&fmt->pb, file.c_str(), AVIO_FLAG_WRITE) < 0)
+        throw std::runtime_error("cannot write " + file.string());
+    if (avformat_write_header(fmt, nullptr) < 0)
+        throw std::runtime_error("cannot write the mp3 header");
+    AVPacket *pkt = av_packet_alloc();
+    if (art) {
+        av_new_packet(pkt, int(picture.size()));
+        std::copy(picture.begin(), picture.end(), pkt->data);
+        pkt->stream_index = art->index;
+        pkt->flags |= AV_PKT_FLAG_KEY;
+        av_interleaved_write_frame(fmt, pkt);
+        av_packet_unref(pkt);
+    }
+    AVFrame *frame = av_frame_alloc();
+    frame->format = enc->sample_fmt;
+    frame->nb_samples = enc->frame_size;
+    frame->sample_rate = enc->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
+    av_frame_get_buffer(frame, 0);
+    auto drain = [&] {
+        while (avcodec_receive_packet(enc, pkt) == 0) {
+            av_packet_rescale_ts(pkt, enc->time_base, audio->time_base);
+            pkt->stream_index = audio->index;
+            av_interleaved_write_frame(fmt, pkt);
+        }
+    };
+    const int64_t total = int64_t(seconds * enc->sample_rate);
+    for (int64_t at = 0; at < total; at += enc->frame_size) {
+        av_frame_make_writable(frame);
+        for (int i = 0; i < enc->frame_size; ++i) {
+            const double value = 0.3 * std::sin(2 * M_PI * 440.0 * double(at + i) / enc->sample_rate);
+            if (enc->sample_fmt == AV_SAMPLE_FMT_FLTP || enc->sample_fmt == AV_SAMPLE_FMT_FLT)
+                reinterpret_cast<float *>(frame->data[0])[i] = float(value);
+            else if (enc->sample_fmt == AV_SAMPLE_FMT_S32P || enc->sample_fmt == AV_SAMPLE_FMT_S32)
+                reinterpret_cast<int32_t *>(frame->data[0])[i] = int32_t(value * 2147483647.0);
+            else
+                reinterpret_cast<int16_t *>(frame->data[0])[i] = int16_t(value * 32767.0);
+        }
+        frame->pts = at;
+        avcodec_send_frame(enc, frame);
+        drain();
+    }
+    avcodec_send_frame(enc, nullptr);
+    drain();
+    av_write_trailer(fmt);
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&enc);
+    avio_closep(&fmt->pb);
+    avformat_free_context(fmt);
 }
 
 void writePngWithAlpha(const fs::path &file, int width, int height)

@@ -21,6 +21,11 @@ void writePngWithAlpha(const std::filesystem::path &file, int width, int height)
 void writeAnimatedGif(const std::filesystem::path &file, int width, int height, int frames);
 // MPEG-4 video in an MP4 container; frame i is a flat grey of level (i * 25) % 256.
 void writeVideo(const std::filesystem::path &file, int width, int height, int frames, int fps);
+// A photo-like picture: smooth colour fields and blobs placed by `seed`, so two seeds look
+// unrelated and one seed at two qualities looks the same.
+void writePatternJpeg(const std::filesystem::path &file, int width, int height, unsigned seed, int quality = 90);
+// An MP3 of a sine tone; with `cover` (a JPEG file) its bytes become the attached picture.
+void writeMp3(const std::filesystem::path &file, double seconds, const std::filesystem::path &cover = {});
 // 16-bit mono PCM.
 void writeWav(const std::filesystem::path &file, double seconds);
 // Starts like a JPEG, then nothing usable.
