@@ -25,6 +25,7 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
+#include "webp_cache.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
 #include "widgets/quonta_snack_bar.h"
@@ -74,6 +75,8 @@ struct Process {
     LibraryStart *libraryStart = nullptr;
     // The process's decoded pictures, shared by every view of the window.
     DecodedImageCache *images = nullptr;
+    // The process's decoded animated WebP sheets, under one budget for every view.
+    WebpCache *animations = nullptr;
 };
 
 QString gateName(AppInitializationController::Gate gate)
@@ -167,6 +170,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
                         QCoreApplication::instance());
     p.ui->provideTo(p.qml);
     ThumbnailImageProvider::installInto(p.qml, *p.images);
+    p.animations->installInto(p.qml);
     p.icons = new IconResolver(QCoreApplication::instance());
     quonta::provideToQml(p.qml, p.icons);
     quonta::provideToQml(p.qml, new PlatformAppearance(p.ui->desktopSettings(), QCoreApplication::instance()));
@@ -279,6 +283,7 @@ int main(int argc, char *argv[])
     Process process;
     // Decoded images: at most 300 MiB and 1000 pictures until the thumbnail policy lowers it.
     process.images = new DecodedImageCache({.limits = {300LL * 1024 * 1024, 1000}}, &app);
+    process.animations = new WebpCache(&app);
     // Inside the event loop, so that a failure at any step can end it.
     QTimer::singleShot(0, &app, [&process, arguments] { startUp(process, arguments); });
     const int code = app.exec();

@@ -512,7 +512,7 @@ private slots:
             grab.save(shots + QStringLiteral("/webp_animation.png"));
         // The slow decoding finishes later and changes nothing.
         QTRY_VERIFY_WITH_TIMEOUT(WebpDecoder::of(anim)->cache()->size() == 2, 20000);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(anim->sheet()->frameCount, 4);
         QCOMPARE(created.count(), 1);
 

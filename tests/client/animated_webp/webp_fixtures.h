@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <functional>
 #include <stdexcept>
 
 #include <webp/encode.h>
@@ -25,20 +26,23 @@ inline QImage flatFrame(int width, int height, const QColor &color)
     return image;
 }
 
-// An animation of `delays.size()` frames of width × height, frame k filled with frameColor(k).
-inline QByteArray animatedWebp(int width, int height, const QList<int> &delaysMs, bool lossless = true)
+// An animation of `delays.size()` frames of width × height; `paint` fills frame k.
+// `quality` below 0 encodes losslessly.
+inline QByteArray encodeAnimation(int width, int height, const QList<int> &delaysMs,
+                                  const std::function<void(int k, QImage &frame)> &paint, int quality = -1)
 {
     WebPAnimEncoderOptions options;
     WebPAnimEncoderOptionsInit(&options);
     WebPAnimEncoder *encoder = WebPAnimEncoderNew(width, height, &options);
     WebPConfig config;
     WebPConfigInit(&config);
-    config.lossless = lossless ? 1 : 0;
-    config.quality = lossless ? 0 : 50;
+    config.lossless = quality < 0 ? 1 : 0;
+    config.quality = quality < 0 ? 0 : float(quality);
     config.method = 0;
+    QImage image(width, height, QImage::Format_RGBA8888);
     int timestamp = 0;
     for (int k = 0; k < delaysMs.size(); ++k) {
-        const QImage image = flatFrame(width, height, frameColor(k));
+        paint(k, image);
         WebPPicture picture;
         WebPPictureInit(&picture);
         picture.width = width;
@@ -59,6 +63,12 @@ inline QByteArray animatedWebp(int width, int height, const QList<int> &delaysMs
     WebPDataClear(&data);
     WebPAnimEncoderDelete(encoder);
     return out;
+}
+
+// Frame k filled with frameColor(k).
+inline QByteArray animatedWebp(int width, int height, const QList<int> &delaysMs, bool lossless = true)
+{
+    return encodeAnimation(width, height, delaysMs, [](int k, QImage &frame) { frame.fill(frameColor(k)); }, lossless ? -1 : 50);
 }
 
 // A simple still WebP: no VP8X chunk, one lossless frame.
