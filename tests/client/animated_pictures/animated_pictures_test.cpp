@@ -6,8 +6,10 @@
 #include "animated_raster_player_state.h"
 #include "core/services/library_scoped_request.h"
 #include "gif_player.h"
+#include "tiny_http_server.h"
 #include "webp_fixtures.h"
 
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -155,8 +157,41 @@ private slots:
         QCOMPARE(controller->snapshot(), AnimatedRasterPlaybackSnapshot());
         QCOMPARE(controller->snapshot().progress(), 0.0);
         QCOMPARE(changed.count(), 0);
-        // The same scope id gives the same controller while someone holds it.
+        // The same scope id gives the same controller while someone holds it, QML's watch included.
         QCOMPARE(AnimatedRasterPlayback::of(scope).animatedRasterPlaybackProvider().get(QStringLiteral("detail:none")), controller);
+        AnimatedRasterPlaybackWatch watch;
+        watch.setPlaybackScopeId(QStringLiteral("detail:none"));
+        QCOMPARE(watch.controller(), nullptr);
+        watch.setScope(&scope);
+        QCOMPARE(watch.controller(), controller.get());
+    }
+
+    void gifsLoadFromAnAddressOnlyOnASuccessfulAnswer()
+    {
+        QTemporaryDir dir;
+        const QString gif = writeGif(dir, QStringLiteral("remote.gif"));
+        QVERIFY(!gif.isEmpty());
+        QFile file(gif);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        TinyHttpServer server;
+        server.body = file.readAll();
+        QNetworkAccessManager network;
+
+        server.status = 403; // what the engine answers an address without the session
+        GifPlayer refused(server.url(QStringLiteral("/api/assets/g/file")), &network);
+        QSignalSpy failed(&refused, &GifPlayer::errorChanged);
+        QVERIFY(failed.wait(10000));
+        QVERIFY(refused.error().contains(QStringLiteral("403")));
+        QVERIFY(!refused.isLoaded());
+
+        server.status = 200;
+        GifPlayer player(server.url(QStringLiteral("/api/assets/g/file?library_id=L&desktop_session=S")), &network);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isLoaded(), 10000);
+        QCOMPARE(player.lastFrame(), 10);
+        QVERIFY(player.isPlaying());
+        player.setCurrentFrame(7);
+        QCOMPARE(player.currentFrame(), 7);
+        QCOMPARE(player.currentImage().size(), QSize(160, 120));
     }
 
     void gifSeeksToTheNearestFrameAndPauses()

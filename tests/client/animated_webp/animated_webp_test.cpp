@@ -7,6 +7,7 @@
 #include "webp_animation.h"
 #include "webp_cache.h"
 #include "webp_decoder.h"
+#include "tiny_http_server.h"
 #include "webp_fixtures.h"
 #include "webp_source.h"
 
@@ -16,8 +17,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -72,39 +71,6 @@ std::shared_ptr<const SpriteSheet> timedSheet(const QList<std::chrono::milliseco
     sheet->cellHeight = 10;
     return sheet;
 }
-
-// A one-connection-at-a-time http server whose answer the test sets.
-class TinyHttpServer : public QObject {
-public:
-    int status = 200;
-    QByteArray body;
-    int requests = 0;
-
-    TinyHttpServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    ++requests;
-                    socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: image/webp\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
-    }
-
-private:
-    QTcpServer server;
-};
 
 QColor pixelAt(const QImage &image, QPoint p)
 {
