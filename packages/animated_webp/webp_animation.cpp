@@ -56,9 +56,7 @@ void WebpAnimation::clear()
 {
     // Whatever the running load brings is dropped: the generation moved on.
     ++m_generation;
-    if (m_controller)
-        m_controller->dispose();
-    m_controller = nullptr;
+    retireController();
     const bool wasReady = ready();
     m_sheet.reset();
     m_state.reset();
@@ -70,6 +68,17 @@ void WebpAnimation::clear()
     if (wasReady)
         emit readyChanged();
     update();
+}
+
+void WebpAnimation::retireController()
+{
+    // Disposed at once, so it stops at once; deleted later, so an owner still holding it (its
+    // QPointer) sees it go instead of a stale object piling up under this view.
+    if (m_controller) {
+        m_controller->dispose();
+        m_controller->deleteLater();
+    }
+    m_controller = nullptr;
 }
 
 void WebpAnimation::loadAnimation()
@@ -114,8 +123,7 @@ void WebpAnimation::initializeAnimationController()
 {
     if (!m_sheet)
         return;
-    if (m_controller)
-        m_controller->dispose();
+    retireController();
     m_state = std::make_shared<AnimationState>(m_sheet);
     auto *ticker = new FrameTicker({});
     std::weak_ptr<AnimationState> weakState = m_state;

@@ -52,6 +52,7 @@ protected:
 private:
     void loadAnimation();
     void clear();
+    void retireController();
     void initializeAnimationController();
 
     QUrl m_source;

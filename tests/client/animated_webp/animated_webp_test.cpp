@@ -484,10 +484,13 @@ private slots:
 
         controller->pause();
         QVERIFY(!controller->loop()->isRunning());
+        QPointer<WebpAnimationController> previous = controller;
         anim->setSource(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.webp"))));
+        QVERIFY(previous->isDisposed()); // a new source ends the old controller at once
         QTRY_VERIFY_WITH_TIMEOUT(!anim->error().isEmpty(), 10000);
         QVERIFY(!anim->ready());
         QCOMPARE(created.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(previous.isNull(), 5000);
     }
 };
 
