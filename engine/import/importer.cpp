@@ -462,6 +462,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         fs::path written;
         std::string assetId;
         ContentClaim claim;
+        std::shared_ptr<InFlightImport> previewJournal;
         try {
             const fs::path source = resolveImportSource(raw, lib.folder(), lib.stagingDir());
             const bool staged = isStagedFile(lib, source);
@@ -493,7 +494,9 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                 if (policy.depth != DuplicateDepth::fast && incoming.facts) {
                     if (policy.depth == DuplicateDepth::deep && mayHavePreview(incoming.facts->mimeType)) {
                         // The look of the file comes from its own small preview, made now
-                        // and kept when the file is imported.
+                        // and kept when the file is imported; recorded first, so a crash
+                        // meanwhile leaves no previews behind for good.
+                        previewJournal = std::make_shared<InFlightImport>(lib, assetId, "");
                         try {
                             uint64_t fingerprint = 0;
                             makePreviews({source, incoming.facts->mimeType, std::nullopt}, lib.folder(), assetId,

@@ -29,7 +29,10 @@ struct Library::LikenessCache {
     std::mutex mutex;
     std::atomic<bool> nameKeysComplete{false};
     int64_t rev = 0;
-    std::unordered_map<int64_t, uint64_t> bySeq;
+    // Flat, so a scan is a pass over contiguous numbers.
+    std::vector<uint64_t> hashes;
+    std::vector<int64_t> seqs;
+    std::unordered_map<int64_t, size_t> at;
 };
 
 Library::LikenessCache &Library::likenessCache()
@@ -93,7 +96,9 @@ void catchUp(Library &lib, Library::LikenessCache &cache)
     top.reset();
     if (newest < cache.rev) {
         // The table went back (a restored library): read it again whole.
-        cache.bySeq.clear();
+        cache.hashes.clear();
+        cache.seqs.clear();
+        cache.at.clear();
         cache.rev = 0;
     }
     if (newest == cache.rev)
@@ -101,9 +106,18 @@ void catchUp(Library &lib, Library::LikenessCache &cache)
     auto q = db.prepare("SELECT asset_seq, phash, rev FROM asset_fingerprints WHERE rev > ? ORDER BY rev");
     q.bind(1, cache.rev);
     while (q.step()) {
-        cache.bySeq[q.int64(0)] = std::bit_cast<uint64_t>(q.int64(1));
+        const int64_t seq = q.int64(0);
+        const uint64_t hash = std::bit_cast<uint64_t>(q.int64(1));
+        if (auto it = cache.at.find(seq); it != cache.at.end()) {
+            cache.hashes[it->second] = hash;
+        } else {
+            cache.at.emplace(seq, cache.seqs.size());
+            cache.seqs.push_back(seq);
+            cache.hashes.push_back(hash);
+        }
         cache.rev = std::max(cache.rev, q.int64(2));
     }
+    q.reset();
 }
 
 void collect(Statement &&q, std::set<int64_t> &into)
@@ -163,10 +177,11 @@ std::vector<LikelyAsset> findLikelyAssets(Library &lib, const LikenessQuery &que
         std::lock_guard guard(cache.mutex);
         catchUp(lib, cache);
         std::vector<std::pair<int, int64_t>> near;
-        for (const auto &[seq, hash] : cache.bySeq) {
-            const int d = std::popcount(hash ^ *query.fingerprint);
+        const uint64_t wanted = *query.fingerprint;
+        for (size_t i = 0; i < cache.hashes.size(); ++i) {
+            const int d = std::popcount(cache.hashes[i] ^ wanted);
             if (d <= query.maxFingerprintDistance)
-                near.emplace_back(d, seq);
+                near.emplace_back(d, cache.seqs[i]);
         }
         std::sort(near.begin(), near.end());
         for (size_t i = 0; i < near.size() && i < size_t(limit); ++i)

@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "engine_harness.h"
 #include "import/importer.h"
+#include "media/perceptual_hash.h"
 #include "media/previews.h"
 #include "media_fixtures.h"
 #include "store/asset_store.h"
@@ -214,6 +215,36 @@ TEST_F(ImportPipelineTest, CandidatesAreRankedCappedAtFiveAndIdenticalContentCom
     EXPECT_EQ(run.assets().size(), 1u);
 }
 
+TEST(PerceptualHash, LookAlikesAreCloseAndOtherPicturesFar)
+{
+    TempDir dir;
+    writePatternJpeg(dir / "a.jpg", 640, 480, 3, 95);
+    struct Case {
+        const char *name;
+        int width, height;
+        unsigned seed;
+        int quality;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"recompressed", 640, 480, 3, 40, true},
+        {"half size", 320, 240, 3, 90, true},
+        {"other seed", 640, 480, 4, 95, false},
+        {"other seed, other size", 300, 500, 77, 95, false},
+    };
+    const uint64_t original = qe::perceptualHashOfFile(dir / "a.jpg");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir / (std::string(c.name) + ".jpg");
+        writePatternJpeg(p, c.width, c.height, c.seed, c.quality);
+        const int d = qe::fingerprintDistance(original, qe::perceptualHashOfFile(p));
+        if (c.alike)
+            EXPECT_LE(d, 6);
+        else
+            EXPECT_GE(d, 16);
+    }
+}
+
 TEST_F(ImportPipelineTest, AssetsStoredWithoutAFingerprintGetOneOnFirstNeed)
 {
     writePatternJpeg(src / "old.jpg", 640, 480, 21, 92);
@@ -285,7 +316,10 @@ TEST_F(ImportPipelineTest, OneContentInTwoStreamsAtOnceIsStoredOnceAndNamedToThe
         Texts reversed(files.rbegin(), files.rend());
         runs[1] = importStream(reversed, false);
     });
-    runs[0] = importStream(files, false);
+    Texts withRepeats = files; // the same content twice in one stream, too
+    withRepeats.insert(withRepeats.begin() + 1, files[0]);
+    withRepeats.push_back(files[3]);
+    runs[0] = importStream(withRepeats, false);
     other.join();
     size_t imported = 0, questions = 0;
     for (const auto &run : runs) {
@@ -299,7 +333,7 @@ TEST_F(ImportPipelineTest, OneContentInTwoStreamsAtOnceIsStoredOnceAndNamedToThe
         }
     }
     EXPECT_EQ(imported, files.size());
-    EXPECT_EQ(questions, files.size());
+    EXPECT_EQ(questions, files.size() + 2);
     EXPECT_EQ(count("SELECT count(*) FROM assets"), int64_t(files.size()));
 }
 
