@@ -32,7 +32,8 @@ void registerColorsModule(ModuleHandlers<ColorsHandlers> &h)
         // The palette describes the asset itself, not a custom thumbnail chosen for it.
         asset.customThumbnailPath.reset();
         std::vector<AssetPaletteColor> palette;
-        if (canPreview(asset.mimeType))
+        // A sound file's colours are its cover art's, when its stored thumbnail says it has one.
+        if (canPreview(asset.mimeType) || (mayHavePreview(asset.mimeType) && asset.thumbnailPath))
             palette = paletteOfSource(previewSourceOf(*lib, asset));
         setAssetPalette(*lib, assetId, palette);
         return palette;

@@ -66,10 +66,18 @@ void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
         plain.customThumbnailPath.reset();
         plain.thumbnailTimestamp.reset();
         // The default pictures are made first, so a failure leaves the custom one in place.
-        const bool previewable = canPreview(plain.mimeType);
-        if (previewable)
-            makePreviews(previewSourceOf(*lib, plain), lib->folder(), assetId);
-        else
+        bool previewable = mayHavePreview(plain.mimeType);
+        if (previewable) {
+            try {
+                makePreviews(previewSourceOf(*lib, plain), lib->folder(), assetId);
+            } catch (const Failure &) {
+                // A sound file without cover art simply has no default picture.
+                if (kindOfMimeType(plain.mimeType) != MediaKind::Audio)
+                    throw;
+                previewable = false;
+            }
+        }
+        if (!previewable)
             removePreviews(lib->folder(), assetId);
         updateAssetThumbnail(*lib, assetId,
                              AssetThumbnailUpdate{previewable ? std::optional<std::string>(storedThumbnailPath(assetId))

@@ -3,6 +3,7 @@
 // cancel for all), and the staging folder of temporary copies.
 #include "core/app_state.h"
 #include "engine_harness.h"
+#include "import/duplicate_search.h"
 #include "import/importer.h"
 #include "media/perceptual_hash.h"
 #include "media/previews.h"
@@ -213,6 +214,37 @@ TEST_F(ImportPipelineTest, CandidatesAreRankedCappedAtFiveAndIdenticalContentCom
     run = importStream({(src / "another.jpg").string()}, true);
     EXPECT_TRUE(run.ofType("DuplicateDetected").empty());
     EXPECT_EQ(run.assets().size(), 1u);
+}
+
+TEST_F(ImportPipelineTest, TheSettingsAreReadAsTheClientWritesThem)
+{
+    using qe::DuplicateDepth;
+    struct Case {
+        OptText depth, threshold;
+        DuplicateDepth wantDepth;
+        int wantThreshold;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, DuplicateDepth::fast, 75},
+        {"balanced", "40", DuplicateDepth::balanced, 40},
+        {"Deep", "150", DuplicateDepth::deep, 100},
+        {"thorough", "-5", DuplicateDepth::fast, 0},
+        {"BALANCED", "many", DuplicateDepth::balanced, 75},
+        {"deep", "99999999999999999999", DuplicateDepth::deep, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.depth.value_or("-") + " " + c.threshold.value_or("-"));
+        for (const auto &[key, value] : {std::pair{"import.duplicate_detection.depth", c.depth},
+                                         std::pair{"import.duplicate_detection.confidence_threshold", c.threshold}}) {
+            if (value)
+                result<harness::Unit>(call("setSetting", std::string(key), *value));
+            else
+                result<harness::Unit>(call("deleteSetting", std::string(key)));
+        }
+        const qe::DuplicatePolicy policy = qe::readDuplicatePolicy(*lib->lib);
+        EXPECT_EQ(policy.depth, c.wantDepth);
+        EXPECT_EQ(policy.threshold, c.wantThreshold);
+    }
 }
 
 TEST(PerceptualHash, LookAlikesAreCloseAndOtherPicturesFar)

@@ -72,6 +72,30 @@ TEST_F(ThumbnailOpsTest, CustomThumbnailReplacesAndResetRestoresTheGeneratedOne)
     EXPECT_GT(centreColour(small(asset.id))[0], 150);
 }
 
+TEST_F(ThumbnailOpsTest, ResettingASoundFileBringsBackItsCoverOrNothing)
+{
+    writeJpeg(src / "red cover.jpg", 200, 200, {220, 0, 0}, {220, 0, 0});
+    writeJpeg(src / "blue.jpg", 50, 50, {0, 0, 220}, {0, 0, 220});
+    writeMp3(src / "covered.mp3", 0.5, src / "red cover.jpg");
+    writeMp3(src / "bare.mp3", 0.5);
+    for (const bool covered : {true, false}) {
+        SCOPED_TRACE(covered ? "with cover" : "without cover");
+        const qe::Asset asset = import(src / (covered ? "covered.mp3" : "bare.mp3"));
+        ASSERT_EQ(call("setThumbnailFromFile", asset.id, (src / "blue.jpg").string()).action, 0);
+        EXPECT_GT(centreColour(small(asset.id))[2], 150);
+        ASSERT_EQ(call("resetThumbnailToDefault", asset.id).action, 0);
+        const qe::Asset reset = reload(asset.id);
+        EXPECT_FALSE(reset.customThumbnailPath);
+        EXPECT_EQ(reset.thumbnailPath.has_value(), covered);
+        EXPECT_EQ(fs::exists(small(asset.id)), covered);
+        if (covered)
+            EXPECT_GT(centreColour(small(asset.id))[0], 150);
+        // Its colours are the cover's.
+        const auto colours = result<std::vector<qe::AssetPaletteColor>>(call("regenerateAssetColors", asset.id));
+        EXPECT_EQ(colours.empty(), !covered);
+    }
+}
+
 TEST_F(ThumbnailOpsTest, BadRequestsFailAndChangeNothing)
 {
     writeJpeg(src / "red.jpg", 300, 200, {220, 0, 0}, {220, 0, 0});
