@@ -20,6 +20,10 @@ Library::Library(fs::path folder, std::unique_ptr<Database> db) : m_folder(std::
     }
     fs::create_directories(assetsDir());
     fs::create_directories(cacheDir());
+    // Only this user may put files where imports move them in from.
+    std::error_code ec;
+    fs::create_directories(stagingDir(), ec);
+    fs::permissions(stagingDir(), fs::perms::owner_all, fs::perm_options::replace, ec);
 }
 
 std::shared_ptr<Library> Library::open(const fs::path &folder)

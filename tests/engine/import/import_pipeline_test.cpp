@@ -423,7 +423,9 @@ TEST_F(ImportPipelineTest, StagedCopiesMoveInAndLeftoversGoWhenTheLibraryOpens)
 {
     qe::Library &library = *lib->lib;
     const fs::path staging = library.stagingDir();
-    fs::create_directories(staging);
+    // Made with the library, for this user alone.
+    ASSERT_TRUE(fs::is_directory(staging));
+    EXPECT_EQ(fs::status(staging).permissions() & fs::perms::all, fs::perms::owner_all);
     auto stage = [&](const std::string &name, unsigned seed) {
         const fs::path p = staging / name;
         writePatternJpeg(p, 200, 150, seed, 90);
