@@ -7,7 +7,8 @@
 // the same new photos (1600x1200 JPEGs, a fresh set per round) into one copy with duplicates
 // allowed (no search at all) and into the other with duplicates refused at depth deep, in
 // alternating order. Prints both rates and the search's share of the import time, then the
-// search alone (possibleDuplicates) per file.
+// search alone (possibleDuplicates) per file. A work folder given on the command line is kept,
+// and its library reused by the next run (building 100,000 assets takes minutes).
 #include "core/util.h"
 #include "import/duplicate_search.h"
 #include "import/importer.h"
@@ -104,11 +105,17 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int perRound = argc > 2 ? std::atoi(argv[2]) : 100;
     const fs::path work = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / ("quonta-dup-bench-" + qe::uuidV4());
+    const bool keep = argc > 3;
     qe::ensureImportVips();
-    fs::remove_all(work);
-    fs::create_directories(work);
+    const bool reuse = keep && fs::exists(work / "base" / qe::Library::kDatabaseFile);
+    if (!reuse) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    for (const char *copy : {"plain", "deep", "photos"})
+        fs::remove_all(work / copy);
 
-    {
+    if (!reuse) {
         auto base = qe::Library::create(work / "base");
         buildLibrary(*base, count);
         const auto start = Clock::now();
@@ -179,6 +186,7 @@ int main(int argc, char **argv)
                 1000.0 * perFile, found, files.size(), 100.0 * perFile / importPerFile, 1000.0 * importPerFile);
     plain.reset();
     deep.reset();
-    fs::remove_all(work);
+    if (!keep)
+        fs::remove_all(work);
     return 0;
 }

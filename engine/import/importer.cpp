@@ -428,6 +428,16 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         outcomes[i].kind = Outcome::Duplicate;
         finish(i, text(dup));
     };
+    // A search that fails (a damaged preview, a busy database) leaves the file unquestioned
+    // rather than unimported: identical content is still refused by the insert.
+    auto lookAlikes = [&](const IncomingFile &incoming) {
+        try {
+            return visible(possibleDuplicates(lib, incoming, policy, 4 * kMaxDuplicateMatches));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "[import] duplicate search failed: %s\n", e.what());
+            return std::vector<DuplicateMatch>();
+        }
+    };
     // Identical content: every visible asset holding it, then, as deep as the settings ask,
     // the look-alikes (judged by the stored look of the identical copy, which is the file's own).
     auto identicalMatches = [&](const std::vector<std::string> &ids, IncomingFile &incoming) {
@@ -441,14 +451,9 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                     incoming.palette = assetPalette(lib, id);
             }
         matches = visible(std::move(matches));
-        try {
-            auto others = possibleDuplicates(lib, incoming, policy, 4 * kMaxDuplicateMatches);
-            for (auto &m : visible(std::move(others)))
-                if (matches.size() < kMaxDuplicateMatches)
-                    matches.push_back(std::move(m));
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "[import] duplicate search failed: %s\n", e.what());
-        }
+        for (auto &m : lookAlikes(incoming))
+            if (matches.size() < kMaxDuplicateMatches)
+                matches.push_back(std::move(m));
         return matches;
     };
 
@@ -509,7 +514,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                             std::fprintf(stderr, "[import] no preview for %s: %s\n", fileLabel(raw).c_str(), e.what());
                         }
                     }
-                    auto matches = visible(possibleDuplicates(lib, incoming, policy, 4 * kMaxDuplicateMatches));
+                    auto matches = lookAlikes(incoming);
                     if (!matches.empty()) {
                         if (prepared.previewsMade && isSafeAssetId(assetId))
                             removePreviews(lib.folder(), assetId);
