@@ -129,9 +129,8 @@ Item {
             Component.onCompleted: forceActiveFocus()
 
             // The global shortcut map. Dialogs open in the root overlay, outside this branch, so
-            // while one has the focus these keys do not reach it. Search, settings, the palette
-            // and a new folder get their actions when their targets exist; until then their
-            // keys pass.
+            // while one has the focus these keys do not reach it. Search and the settings window
+            // get their actions when their targets exist; until then their keys pass.
             KeyLayer.shortcuts: AppShortcuts.globalDefaults
             GoBackAction {
                 history: Shell.scope ? Shell.scope.filterHistory : null
@@ -139,6 +138,21 @@ Item {
             OpenSettingsAction {
                 onCommandPaletteRequested: palette.show()
             }
+            // Ctrl+N: a folder inside the one the grid shows, else at the top.
+            NewItemAction {
+                scope: Shell.scope
+            }
+            // For the detail view's keys (its map sits inside this branch): the grid's loaded
+            // assets either way, and the detail player once the view hands its player over.
+            NextAssetAction {
+                scope: Shell.scope
+            }
+            PreviousAssetAction {
+                scope: Shell.scope
+            }
+            PlayPauseAction {}
+            SeekForwardAction {}
+            SeekBackwardAction {}
             CommandPalette {
                 id: palette
                 scope: Shell.scope

@@ -189,6 +189,8 @@ private slots:
              "GoBackIntent", "GoBackAction", true, 0},
             {"a held key repeats", "plain", Qt::Key_Escape, none, true, 0, 1, "GoBackIntent", "GoBackAction", true, 0},
             {"a dialog in the overlay does not reach the global map", "dialog", Qt::Key_Escape, none, false, 0, 1, "", "", false, 1},
+            {"Ctrl+Shift+P in a dialog (the open palette) opens nothing", "dialog", Qt::Key_P, ctrl | Qt::ShiftModifier, false, 0, 1,
+             "", "", false, 1},
             {"Delete in the grid", "gridItem", Qt::Key_Delete, none, false, 0, 0, "DeleteSelectionIntent", "gridDelete", true, 0},
             {"Ctrl+V on the grid", "gridItem", Qt::Key_V, ctrl, false, 0, 0, "PasteTextIntent", "gridPaste", true, 0},
             {"arrows in the grid pass", "gridItem", Qt::Key_Up, none, false, 0, 0, "GridNavigateUpIntent", "", false, 0},
