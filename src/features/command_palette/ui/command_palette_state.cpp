@@ -79,6 +79,13 @@ void CommandPaletteState::setWindow(QQuickWindow *window)
     emit sourcesChanged();
 }
 
+void CommandPaletteState::setCommands(std::function<QList<QuontaCommandDescriptor>()> commands)
+{
+    m_registry.reset();
+    m_commands = std::move(commands);
+    refresh();
+}
+
 void CommandPaletteState::makeRegistry()
 {
     if (!m_complete || m_commands)

@@ -41,6 +41,8 @@ public:
     explicit CommandPaletteState(QObject *parent = nullptr);
     // For tests: a registry of one's own making.
     explicit CommandPaletteState(std::function<QList<QuontaCommandDescriptor>()> commands, QObject *parent = nullptr);
+    // Lists `commands` in place of the window's registry (a palette drawn by a test).
+    void setCommands(std::function<QList<QuontaCommandDescriptor>()> commands);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -1,0 +1,116 @@
+// The palette drawn on an offscreen window with a list of the test's own: a row that cannot run
+// shows its reason and Enter on it does nothing. Pictures go to $QUONTA_PALETTE_SHOTS when set.
+#include "features/command_palette/ui/command_palette_state.h"
+#include "features/icons/icon_resolver.h"
+#include "localization/localization.h"
+#include "theme/theme_fonts.h"
+#include "widgets/window_ui.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CommandPalettePlugin)
+
+namespace {
+
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.CommandPalette
+Window {
+    width: 1000; height: 700; visible: true; color: '#202226'
+    property alias palette: palette
+    CommandPalette { id: palette }
+})";
+
+QuontaCommandDescriptor command(const QString &id, const QString &title, const QString &category, std::optional<QString> shortcut,
+                                bool runs, int *ran)
+{
+    QuontaCommandDescriptor d;
+    d.id = {id};
+    d.title = title;
+    d.category = category;
+    d.icon = QStringLiteral("material:search_rounded");
+    d.shortcut = std::move(shortcut);
+    if (runs)
+        d.action = [ran]() -> QCoro::Task<void> {
+            ++*ran;
+            co_return;
+        };
+    else {
+        d.enabled = false;
+        d.disabledReason = QStringLiteral("Select a compatible media asset first.");
+    }
+    return d;
+}
+
+} // namespace
+
+class CommandPaletteViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void disabledRow_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+    void disabledRow()
+    {
+        QFETCH(QString, lang);
+        registerThemeFonts();
+        WindowUi ui{WindowUi::Dependencies{}};
+        ui.localization()->apply(lang);
+        IconResolver icons{nullptr};
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        ui.provideTo(engine);
+        quonta::provideToQml(engine, &icons);
+        QQmlComponent host(&engine);
+        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(window, qPrintable(host.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QObject *palette = window->property("palette").value<QObject *>();
+        auto *state = palette->property("state").value<CommandPaletteState *>();
+        QVERIFY(state);
+        int ran = 0;
+        const QList<QuontaCommandDescriptor> list{
+            command(QStringLiteral("media.tools.upscale"), QStringLiteral("Upscale Image"), QStringLiteral("Media Tools"), std::nullopt, false, &ran),
+            command(QStringLiteral("navigation.search"), QStringLiteral("Search Library"), QStringLiteral("Navigation"), QStringLiteral("Ctrl+F"), true, &ran),
+            command(QStringLiteral("navigation.library"), QStringLiteral("Open Library"), QStringLiteral("Navigation"), std::nullopt, true, &ran),
+        };
+        state->setCommands([list] { return list; });
+        QMetaObject::invokeMethod(palette, "show");
+        QTRY_VERIFY_WITH_TIMEOUT(palette->property("opened").toBool(), 5000);
+        QCOMPARE(state->count(), 3);
+        QVERIFY(!state->results().first().canExecute());
+        QSignalSpy closed(state, &CommandPaletteState::closeRequested);
+        QTest::keyClick(window.get(), Qt::Key_Return); // the first row cannot run
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 0);
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(palette->property("opened").toBool());
+        const QString shots = qEnvironmentVariable("QUONTA_PALETTE_SHOTS");
+        if (!shots.isEmpty()) {
+            QTest::qWait(300);
+            QDir().mkpath(shots);
+            window->grabWindow().save(QStringLiteral("%1/palette-disabled-row-%2.png").arg(shots, lang));
+        }
+    }
+};
+
+QTEST_MAIN(CommandPaletteViewTest)
+#include "command_palette_view_test.moc"
