@@ -73,14 +73,14 @@ QCoro::Task<void> createFolder(QPointer<NewItemAction> action, QPointer<AppScope
     QString failure;
     try {
         auto creating = api::createFolderWithTree(parentId);
-        const auto [folder, tree] = co_await creating;
+        const std::pair<Folder, QList<Folder>> made = co_await creating;
         // The folders belong to the library that was open when the key was pressed.
         if (!scope || scope->libraryEpoch() != epoch)
             co_return;
         FoldersScope::of(*scope).foldersWithCountsProvider()->invalidate();
         FoldersScope::of(*scope).foldersProvider()->invalidate();
         if (action)
-            emit action->folderCreated(folder.id);
+            emit action->folderCreated(made.first.id);
         co_return;
     } catch (const std::exception &e) {
         failure = errorText(e);

@@ -132,18 +132,18 @@ private slots:
         QSignalSpy created(action, &NewItemAction::folderCreated);
         NavigationScope::of(*m_scope).filterProvider()->showAll();
         pressOn("plain", Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(created.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 10000); // the answer may come during the press
         const QString root = created.takeFirst().first().toString();
 
         NavigationScope::of(*m_scope).filterProvider()->filterByFolder(root);
         pressOn("plain", Qt::Key_N, Qt::MetaModifier);
-        QVERIFY(created.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 10000); // the answer may come during the press
         const QString child = created.takeFirst().first().toString();
 
         NavigationScope::of(*m_scope).filterProvider()->showFavorites();
         pressOn("plain", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); // not Ctrl+N
         pressOn("plain", Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(created.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 10000); // the answer may come during the press
         const QString second = created.takeFirst().first().toString();
 
         const QList<Folder> tree = quonta::waitFor(api::getFolderTree());
