@@ -151,6 +151,15 @@ Window {
     HelpCenterView { id: view }
 })";
 
+constexpr auto kOverlayHost = R"(
+import QtQuick
+import QtQuick.Window
+Window {
+    width: 1100; height: 820; visible: true; color: '#202226'
+    property alias overlay: overlay
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+})";
+
 } // namespace
 
 class HelpCenterTest : public QObject {
@@ -422,6 +431,50 @@ private slots:
         QCOMPARE(properties.value(QStringLiteral("initialSection")).toInt(), int(HelpCenterSection::support));
     }
 
+    // Shown for real in a window's root overlay: the dialog's own toasts come above it, and a
+    // click on the barrier ends the opening's task.
+    void toastsShowAboveTheDialog()
+    {
+        registerThemeFonts();
+        QQuickItem *overlay = nullptr;
+        WindowUi ui{WindowUi::Dependencies{.overlay = [&] { return overlay; }}};
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        ui.provideTo(engine);
+        DialogHost dialogs({.overlay = [&] { return overlay; }});
+        Shell shell(nullptr);
+        shell.setDialogs(&dialogs);
+        quonta::provideToQml(engine, &shell);
+        QQmlComponent host(&engine);
+        host.setData(kOverlayHost, QUrl(QStringLiteral("qrc:/test/OverlayHost.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(window, qPrintable(host.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        overlay = window->property("overlay").value<QQuickItem *>();
+
+        auto opening = HelpCenterDialog::open(overlay, HelpCenterSection::bug);
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = overlay->childItems().isEmpty() ? nullptr : overlay->childItems().first()), 5000);
+        auto *state = view->property("helpState").value<HelpCenterState *>();
+        QVERIFY(state);
+        QCOMPARE(state->section(), HelpCenterSection::bug);
+        state->setTitle(QStringLiteral("T"));
+        state->setDetails(QStringLiteral("D"));
+        state->copyFeedback();
+        QVERIFY(ui.snackBar()->card());
+        QCOMPARE(ui.snackBar()->card()->parentItem(), overlay);
+        QVERIFY(overlay->childItems().indexOf(ui.snackBar()->card()) > overlay->childItems().indexOf(view));
+        const QString shots = qEnvironmentVariable("QUONTA_HELP_SHOTS");
+        if (!shots.isEmpty()) {
+            QTest::qWait(600);
+            QDir().mkpath(shots);
+            window->grabWindow().save(QStringLiteral("%1/help-toast-en.png").arg(shots));
+        }
+        QVERIFY(!opening.isReady());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY_WITH_TIMEOUT(opening.isReady(), 5000);
+    }
+
     void aRefusedAddressIsOnlyLogged()
     {
         QTest::ignoreMessage(QtWarningMsg, "Could not launch http://[broken");
@@ -475,7 +528,7 @@ private slots:
             return page && page->isEnabled() && page->isVisible();
         };
 
-        QVERIFY(shown("helpSection-support"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("helpSection-support"), 5000);
         shoot(QStringLiteral("support"));
         click(item("helpTile-suggestion"));
         QTRY_COMPARE_WITH_TIMEOUT(state->section(), HelpCenterSection::suggestion, 5000);
