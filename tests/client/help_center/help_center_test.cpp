@@ -157,6 +157,8 @@ import QtQuick.Window
 Window {
     width: 1100; height: 820; visible: true; color: '#202226'
     property alias overlay: overlay
+    property alias content: content
+    FocusScope { id: content; objectName: 'content'; anchors.fill: parent; focus: true }
     Item { id: overlay; anchors.fill: parent; z: 100 }
 })";
 
@@ -451,6 +453,8 @@ private slots:
         QVERIFY2(window, qPrintable(host.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         overlay = window->property("overlay").value<QQuickItem *>();
+        auto *content = window->property("content").value<QQuickItem *>();
+        content->forceActiveFocus();
 
         auto opening = HelpCenterDialog::open(overlay, HelpCenterSection::bug);
         QQuickItem *view = nullptr;
@@ -458,6 +462,7 @@ private slots:
         auto *state = view->property("helpState").value<HelpCenterState *>();
         QVERIFY(state);
         QCOMPARE(state->section(), HelpCenterSection::bug);
+        QVERIFY(view->hasActiveFocus()); // the window's keys do not reach the content meanwhile
         state->setTitle(QStringLiteral("T"));
         state->setDetails(QStringLiteral("D"));
         state->copyFeedback();
@@ -471,8 +476,10 @@ private slots:
             window->grabWindow().save(QStringLiteral("%1/help-toast-en.png").arg(shots));
         }
         QVERIFY(!opening.isReady());
+        QTRY_COMPARE_WITH_TIMEOUT(view->opacity(), 1.0, 5000); // faded in
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_VERIFY_WITH_TIMEOUT(opening.isReady(), 5000);
+        QCOMPARE(window->activeFocusItem(), content); // the window's keys work again
     }
 
     void aRefusedAddressIsOnlyLogged()

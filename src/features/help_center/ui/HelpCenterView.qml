@@ -16,11 +16,15 @@ FocusScope {
     property int initialSection: HelpCenterSection.Support
     readonly property alias helpState: help
     property bool opened: false
+    // Where the keyboard focus was: it goes back there when the dialog closes, so the window's
+    // shortcuts work again without a click.
+    property Item returnFocus: null
 
     signal answered(var result)
     property bool settled: false
 
     function open() {
+        returnFocus = Window.activeFocusItem
         opened = true
         forceActiveFocus()
     }
@@ -29,11 +33,14 @@ FocusScope {
             return
         settled = true
         opened = false
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
         closing.start()
     }
 
     anchors.fill: parent
-    visible: opacity > 0
+    // Shown at once when opened (so it can take the focus), hidden once faded out.
+    visible: opened || opacity > 0
     opacity: opened ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(200) } }
     Keys.onEscapePressed: finish()
