@@ -18,11 +18,13 @@
 #include "store/settings_store.h"
 #include "store/similar_assets.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 #include <vips/vips.h>
@@ -88,11 +90,25 @@ std::vector<std::string> makeRound(const fs::path &dir, int round, int count)
     return files;
 }
 
-double importInto(const std::shared_ptr<qe::Library> &lib, const std::vector<std::string> &files, bool search)
+// The process's processor time (every thread, user and system), in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+// Wall time and processor time: on a machine others share, the second says more.
+Took importInto(const std::shared_ptr<qe::Library> &lib, const std::vector<std::string> &files, bool search)
 {
     const auto start = Clock::now();
+    const double cpu = cpuSeconds();
     const auto assets = qe::runImport(lib, {files, std::nullopt, std::nullopt, qe::ImportMode::managed, !search}, {});
-    const double took = seconds(Clock::now() - start);
+    const Took took{seconds(Clock::now() - start), cpuSeconds() - cpu};
     if (assets.size() != files.size())
         std::printf("  (only %zu of %zu imported)\n", assets.size(), files.size());
     return took;
@@ -139,11 +155,11 @@ int main(int argc, char **argv)
     qe::setSetting(*deep, qe::kDuplicateDepthKey, "deep");
     qe::setSetting(*deep, qe::kDuplicateThresholdKey, "75");
 
-    double plainTime = 0, deepTime = 0;
+    double plainTime = 0, deepTime = 0, plainCpu = 0, deepCpu = 0;
     int imported = 0;
     for (int round = 0; round < 3; ++round) {
         const auto files = makeRound(work / "photos" / std::to_string(round), round, perRound);
-        double p = 0, d = 0;
+        Took p, d;
         if (round % 2 == 0) {
             p = importInto(plain, files, false);
             d = importInto(deep, files, true);
@@ -151,15 +167,20 @@ int main(int argc, char **argv)
             d = importInto(deep, files, true);
             p = importInto(plain, files, false);
         }
-        std::printf("Round %d: %d files, no search %.2f s, deep search %.2f s (%+.1f %%)\n", round, perRound, p, d,
-                    100.0 * (d - p) / p);
-        plainTime += p;
-        deepTime += d;
+        std::printf("Round %d: %d files, no search %.2f s (%.2f s processor), deep search %.2f s (%.2f s processor): "
+                    "%+.1f %% wall, %+.1f %% processor\n",
+                    round, perRound, p.wall, p.cpu, d.wall, d.cpu, 100.0 * (d.wall - p.wall) / p.wall,
+                    100.0 * (d.cpu - p.cpu) / p.cpu);
+        plainTime += p.wall;
+        deepTime += d.wall;
+        plainCpu += p.cpu;
+        deepCpu += d.cpu;
         imported += perRound;
     }
     std::printf("\nInto %d assets: %.1f files/s without the search, %.1f files/s at depth deep; the search costs %.1f %% "
-                "of the import time\n",
-                count, imported / plainTime, imported / deepTime, 100.0 * (deepTime - plainTime) / plainTime);
+                "of the import's wall time and %.1f %% of its processor time\n",
+                count, imported / plainTime, imported / deepTime, 100.0 * (deepTime - plainTime) / plainTime,
+                100.0 * (deepCpu - plainCpu) / plainCpu);
 
     // The search alone, for new files against the full library (their fingerprints as the
     // import computes them are not needed here: a random one stands in).
@@ -167,6 +188,7 @@ int main(int argc, char **argv)
     std::mt19937_64 rng(11);
     qe::DuplicatePolicy policy{qe::DuplicateDepth::deep, 75};
     double searchTime = 0;
+    std::vector<double> each;
     size_t found = 0;
     for (const auto &f : files) {
         qe::IncomingFile in;
@@ -176,14 +198,16 @@ int main(int argc, char **argv)
         in.fingerprint = rng();
         const auto start = Clock::now();
         found += qe::possibleDuplicates(*deep, in, policy).size();
-        searchTime += seconds(Clock::now() - start);
+        each.push_back(seconds(Clock::now() - start));
+        searchTime += each.back();
     }
+    std::sort(each.begin(), each.end());
     const double perFile = searchTime / double(files.size());
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const double importPerFile = plainTime * threads / imported; // worker time a file takes without the search
-    std::printf("The search alone: %.3f ms a file (%zu candidates over %zu files), %.2f %% of the %.0f ms of worker time "
-                "an import of one of these files takes\n",
-                1000.0 * perFile, found, files.size(), 100.0 * perFile / importPerFile, 1000.0 * importPerFile);
+    const double importPerFile = plainCpu / imported; // processor time a file takes without the search
+    std::printf("The search alone: %.3f ms a file on average, median %.3f ms, slowest %.3f ms (%zu candidates over %zu "
+                "files); the average is %.2f %% of the %.0f ms of processor time an import of one of these files takes\n",
+                1000.0 * perFile, 1000.0 * each[each.size() / 2], 1000.0 * each.back(), found, files.size(),
+                100.0 * perFile / importPerFile, 1000.0 * importPerFile);
     plain.reset();
     deep.reset();
     if (!keep)

@@ -405,6 +405,8 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
     // Names only the stored copies the caller may see: one in a locked folder stays unnamed,
     // though a file of identical content is still refused.
     auto visible = [&](std::vector<DuplicateMatch> matches) {
+        if (matches.empty())
+            return matches;
         std::vector<std::string> ids;
         for (const auto &m : matches)
             ids.push_back(m.assetId);
@@ -492,7 +494,13 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
                 } catch (const std::exception &) {
                     // An unreadable file is compared by its content alone; the import reports it.
                 }
-                if (auto existing = findAssetIdsByHash(lib, hash); !existing.empty()) {
+                std::vector<std::string> existing;
+                {
+                    // On a reader: the writer is busy with the other workers' inserts.
+                    ReadScope read(lib.db());
+                    existing = findAssetIdsByHash(lib, hash);
+                }
+                if (!existing.empty()) {
                     reportDuplicate(i, identicalMatches(existing, incoming), hash);
                     return;
                 }

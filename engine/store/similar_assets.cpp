@@ -28,6 +28,7 @@ using namespace detail;
 struct Library::LikenessCache {
     std::mutex mutex;
     std::atomic<bool> nameKeysComplete{false};
+    std::mutex fillMutex;
     int64_t rev = 0;
     // Flat, so a scan is a pass over contiguous numbers.
     std::vector<uint64_t> hashes;
@@ -59,30 +60,39 @@ std::string jsonList(const std::set<int64_t> &seqs)
 }
 
 // Rows written before name keys existed get theirs once, in batches, on the first search that
-// needs them; every later insert and rename writes its own.
+// needs them; every later insert and rename writes its own (and deletes take theirs along), so
+// equal counts mean nothing is missing. One thread does it while the others of an import wait.
 void fillMissingNameKeys(Library &lib)
 {
     auto &cache = lib.likenessCache();
     if (cache.nameKeysComplete.load())
         return;
+    std::lock_guard filling(cache.fillMutex);
+    if (cache.nameKeysComplete.load())
+        return;
     auto &db = lib.db();
-    constexpr const char *kMissing =
-        "SELECT a.seq, a.filename FROM assets a WHERE NOT EXISTS (SELECT 1 FROM asset_name_keys k WHERE k.asset_seq = a.seq) "
-        "LIMIT 2000";
-    for (;;) {
-        bool more = false;
-        db.transaction([&] {
-            std::vector<std::pair<int64_t, std::string>> batch;
-            auto q = db.prepare(kMissing);
-            while (q.step())
-                batch.emplace_back(q.int64(0), q.text(1));
-            q.reset();
-            for (const auto &[seq, name] : batch)
-                setNameKey(lib, seq, name);
-            more = batch.size() == 2000;
-        });
-        if (!more)
-            break;
+    auto countOf = [&](const char *sql) {
+        auto q = db.prepare(sql);
+        q.step();
+        const int64_t n = q.int64(0);
+        q.reset();
+        return n;
+    };
+    if (countOf("SELECT count(*) FROM assets") != countOf("SELECT count(*) FROM asset_name_keys")) {
+        constexpr const char *kMissing = "SELECT a.seq, a.filename FROM assets a WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM asset_name_keys k WHERE k.asset_seq = a.seq) LIMIT 2000";
+        for (bool more = true; more;) {
+            db.transaction([&] {
+                std::vector<std::pair<int64_t, std::string>> batch;
+                auto q = db.prepare(kMissing);
+                while (q.step())
+                    batch.emplace_back(q.int64(0), q.text(1));
+                q.reset();
+                for (const auto &[seq, name] : batch)
+                    setNameKey(lib, seq, name);
+                more = batch.size() == 2000;
+            });
+        }
     }
     cache.nameKeysComplete = true;
 }
@@ -118,6 +128,16 @@ void catchUp(Library &lib, Library::LikenessCache &cache)
         cache.rev = std::max(cache.rev, q.int64(2));
     }
     q.reset();
+}
+
+// Set bits of a word without a call: the build targets processors without a popcount
+// instruction, where std::popcount becomes a library call, and the scan runs it per asset.
+inline int bitCount(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((x * 0x0101010101010101ULL) >> 56);
 }
 
 void collect(Statement &&q, std::set<int64_t> &into)
@@ -179,7 +199,7 @@ std::vector<LikelyAsset> findLikelyAssets(Library &lib, const LikenessQuery &que
         std::vector<std::pair<int, int64_t>> near;
         const uint64_t wanted = *query.fingerprint;
         for (size_t i = 0; i < cache.hashes.size(); ++i) {
-            const int d = std::popcount(cache.hashes[i] ^ wanted);
+            const int d = bitCount(cache.hashes[i] ^ wanted);
             if (d <= query.maxFingerprintDistance)
                 near.emplace_back(d, cache.seqs[i]);
         }
