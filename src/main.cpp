@@ -17,6 +17,7 @@
 #include "core/services/window_service.h"
 #include "bridge/engine_lib.h"
 #include "features/asset_grid/logic/asset_grid_notifier.h"
+#include "features/asset_import/logic/import_scope.h"
 #include "features/icons/icon_resolver.h"
 #include "features/onboarding/ui/onboarding_palette.h"
 #include "localization/localization.h"
@@ -246,6 +247,22 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     shell->setLibraryActions(libraryActions);
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
+    // Imports reaching the engine from outside this window show as one job of the queue, and
+    // their duplicates are asked about like the window's own.
+    QPointer<ImportQueueNotifier> importQueue = ImportScope::of(*p.scope).importQueueProvider();
+    dispatcher->setImportProgressHandler([importQueue](const QString &state, const QString &message, double progress) {
+        if (importQueue)
+            importQueue->handleExternalProgress(state, message, progress);
+    });
+    dispatcher->setDuplicateHandler([importQueue](const DuplicateEvent &event) {
+        if (!importQueue)
+            return;
+        QList<DuplicateMatchCandidate> candidates;
+        for (const DuplicateCandidate &c : event.candidates)
+            candidates.append({.assetId = c.asset_id, .confidence = int(c.confidence), .signals_ = c.signals_});
+        importQueue->handleExternalDuplicate(candidates, event.existingAssetId, event.fileHash, event.newFilePath,
+                                             event.requestedFolderIds, event.requestedTagNames);
+    });
     AppInitializationController *root = p.root;
     QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
         if (root && (root->gate() == AppInitializationController::Gate::Onboarding

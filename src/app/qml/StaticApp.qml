@@ -5,10 +5,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.AssetGridView
+import Quonta.AssetImport
 import Quonta.CommandPalette
 import Quonta.CenterControl
 import Quonta.Core
 import Quonta.Home
+import Quonta.Localization
 import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
@@ -25,6 +27,15 @@ Item {
     readonly property var start: Shell.libraryStart
 
     Component.onCompleted: start.frameCreated(frame)
+
+    // The window's imports: drops on the center panel, the empty grid's buttons and the strip.
+    WindowImports {
+        id: imports
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+        readonly property string localeName: Localization.localeName
+        onLocaleNameChanged: refreshTexts()
+    }
 
     // Every page lies on the theme's background gradient.
     GradientFill {
@@ -153,6 +164,11 @@ Item {
             PlayPauseAction {}
             SeekForwardAction {}
             SeekBackwardAction {}
+            // Imports that meet a duplicate wait for this host's question while the frame is shown.
+            DuplicateQuestionHost {
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
             CommandPalette {
                 id: palette
                 scope: Shell.scope
@@ -207,6 +223,8 @@ Item {
                 centerPanel.controlBar: controlBar
                 centerPanel.tagGroupHeader: tagGroupHeader
                 centerPanel.tagGroupTags: tagGroupTags
+                centerPanel.importProgressBar: importStrip
+                centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
         }
     }
@@ -229,6 +247,21 @@ Item {
         AssetGrid {
             scope: Shell.scope
             dialogs: Shell.dialogs
+            importButton: importButton
+            onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
+        }
+    }
+    Component {
+        id: importStrip
+        ImportProgressBar {
+            strip: imports.strip
+        }
+    }
+    // The import menu is not part of this window yet: the button picks files to import.
+    Component {
+        id: importButton
+        ImportButton {
+            onMenuRequested: (position, folderId) => imports.importFrom("files", folderId)
         }
     }
     Component {

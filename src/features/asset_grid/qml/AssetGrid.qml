@@ -18,6 +18,10 @@ FocusScope {
     property AppScope scope: null
     // The window's dialogs (the Trash's question before deleting for good).
     property QtObject dialogs: null
+    // The import feature's "Import" button for the empty library, and where its folder and
+    // file buttons send their picks ("folder" or "files", with the folder's id).
+    property Component importButton: null
+    signal importRequested(string kind, string folderId)
 
     readonly property int layoutMode: gridModel.centerControl ? gridModel.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: gridModel.centerControl ? gridModel.centerControl.zoomLevel : 0.45
@@ -67,6 +71,8 @@ FocusScope {
         anchors.fill: parent
         visible: gridModel.body === AssetGridModel.Empty
         scope: grid.scope
+        importButton: grid.importButton
+        onImportRequested: (kind, folderId) => grid.importRequested(kind, folderId)
     }
 
     Flickable {

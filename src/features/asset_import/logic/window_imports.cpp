@@ -1,0 +1,259 @@
+#include "window_imports.h"
+
+#include "api/init.h"
+#include "core/folders/folders_scope.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/settings/settings_scope.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/asset_filter_ext.h"
+#include "folder_import_service.h"
+#include "import_log.h"
+#include "import_progress_strip.h"
+#include "import_queue.h"
+#include "import_scope.h"
+#include "localization/app_localizations.h"
+#include "localization/localization.h"
+#include "widgets/qml_dialog.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+bool stillMounted(const AppDropHandler::Dependencies &deps)
+{
+    return !deps.mounted || deps.mounted();
+}
+
+// Resumes after the current frame's work, as a drop's import step does.
+QCoro::Task<void> afterThisFrame()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+} // namespace
+
+QCoro::Task<void> AppDropHandler::handleExternalDrop(Dependencies deps, QList<QUrl> urls, std::optional<QString> targetFolder)
+{
+    const QString libraryId = deps.currentLibraryId ? deps.currentLibraryId() : QString();
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile()) {
+            qCInfo(lcImport).noquote() << "[AppDropHandler] Passing over a dropped item that is not a file:" << url.scheme();
+            continue;
+        }
+        paths.append(url.toLocalFile());
+    }
+    auto sameLibrary = [&] { return !deps.currentLibraryId || deps.currentLibraryId() == libraryId; };
+    if (paths.isEmpty() || !sameLibrary() || !stillMounted(deps))
+        co_return;
+    auto waiting = afterThisFrame();
+    co_await waiting;
+    if (!sameLibrary() || !stillMounted(deps))
+        co_return;
+
+    QStringList ordinary;
+    for (const QString &path : paths) {
+        if (path.toLower().endsWith(QLatin1String(".quontapack")))
+            qCInfo(lcImport).noquote() << "[AppDropHandler] Pack import is not available in this window yet:" << path;
+        else
+            ordinary.append(path);
+    }
+    if (ordinary.isEmpty() || !stillMounted(deps))
+        co_return;
+    bool anyDirectory = false;
+    for (const QString &path : ordinary)
+        anyDirectory = anyDirectory || QFileInfo(path).isDir();
+    auto resolving = deps.resolveImportMode(targetFolder, anyDirectory);
+    const std::optional<ImportModeDialogResult> mode = co_await resolving;
+    if (!mode || !sameLibrary())
+        co_return;
+
+    const std::optional<QString> destination = FolderImportService::_normalizeFolderId(targetFolder);
+    if (targetFolder && !destination)
+        qCInfo(lcImport).noquote() << "[AppDropHandler] Normalizing invalid parentFolderId \"" + *targetFolder + "\" to null";
+    qCInfo(lcImport).noquote() << "[AppDropHandler] Dropped " + QString::number(ordinary.size())
+                                      + " paths into parentFolderId: " + destination.value_or(QStringLiteral("null"));
+    QStringList files;
+    for (const QString &path : ordinary) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            if (mode->createFolder) {
+                auto queueing = deps.queueFolderImport(true, path, mode->mode, destination);
+                co_await queueing;
+            } else if (deps.queue) {
+                auto queueing = deps.queue->queueFolder(path, mode->mode, destination);
+                co_await queueing;
+            }
+        } else if (info.isFile()) {
+            files.append(path);
+        }
+    }
+    if (!files.isEmpty() && deps.queue) {
+        deps.queue->queueFiles(files, mode->mode, destination);
+        qCInfo(lcImport).noquote() << "[AppDropHandler] Queued " + QString::number(files.size()) + " files";
+    }
+}
+
+WindowImports::WindowImports(QObject *parent) : QObject(parent) {}
+
+WindowImports::~WindowImports() = default;
+
+void WindowImports::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    delete m_strip;
+    m_strip = nullptr;
+    m_queueSource = nullptr;
+    if (scope) {
+        QPointer<WindowImports> self(this);
+        m_strip = new ImportProgressStrip([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); }, this);
+        m_queueSource = new ImportQueueStripSource(ImportScope::of(*scope).importQueueProvider(), m_strip);
+        m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_queueSource);
+        refreshTexts();
+    }
+    emit scopeChanged();
+}
+
+void WindowImports::setDialogs(QObject *dialogs)
+{
+    if (m_dialogs == dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
+void WindowImports::refreshTexts()
+{
+    if (!m_scope)
+        return;
+    QPointer<WindowImports> self(this);
+    ImportScope::of(*m_scope).importQueueProvider()->setTexts(
+        [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); });
+    if (m_strip)
+        m_strip->refresh();
+}
+
+QCoro::Task<std::optional<ImportModeDialogResult>> WindowImports::resolveMode(std::optional<QString> destination, bool isFolderImport)
+{
+    QPointer<WindowImports> self(this);
+    QPointer<AppScope> scope = m_scope;
+    QPointer<QObject> dialogs = m_dialogs;
+    if (!scope)
+        co_return std::nullopt;
+    ImportModeHelper::Dependencies deps;
+    deps.settings = SettingsScope::of(*scope).settingsProvider();
+    deps.mounted = [self] { return !self.isNull(); };
+    deps.showDialog = [dialogs](bool initialCreateFolder, bool folderImport) -> QCoro::Task<std::optional<ImportModeDialogResult>> {
+        auto *host = qobject_cast<DialogHost *>(dialogs.data());
+        if (!host)
+            co_return std::nullopt;
+        auto showing = showImportModeDialog(*host, initialCreateFolder, folderImport);
+        co_return co_await showing;
+    };
+    try {
+        auto resolving = ImportModeHelper::resolveImportMode(deps, destination, isFolderImport);
+        co_return co_await resolving;
+    } catch (const std::exception &e) {
+        qCWarning(lcImport).noquote() << "The import mode could not be settled:" << errorText(e);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> WindowImports::queueFolderImport(bool createFolder, QString folderPath, ImportMode mode,
+                                                   std::optional<QString> destination)
+{
+    QPointer<AppScope> scope = m_scope;
+    if (!scope)
+        co_return;
+    FolderImportService::Dependencies deps;
+    deps.queue = ImportScope::of(*scope).importQueueProvider();
+    deps.foldersChanged = [scope] {
+        if (!scope)
+            return;
+        FoldersScope::of(*scope).foldersProvider()->invalidate();
+        FoldersScope::of(*scope).foldersWithCountsProvider()->invalidate();
+    };
+    try {
+        auto queueing = FolderImportService::queueFolderImport(deps, createFolder, folderPath, mode, destination);
+        co_await queueing;
+    } catch (const std::exception &e) {
+        qCWarning(lcImport).noquote() << "The folder could not be imported:" << errorText(e);
+    }
+}
+
+ImportButtonActions::Dependencies WindowImports::buttonDependencies()
+{
+    QPointer<WindowImports> self(this);
+    QPointer<QObject> dialogs = m_dialogs;
+    ImportButtonActions::Dependencies deps;
+    deps.queue = m_scope ? ImportScope::of(*m_scope).importQueueProvider() : nullptr;
+    deps.mounted = [self] { return !self.isNull(); };
+    deps.pickFiles = [dialogs]() -> QCoro::Task<QStringList> {
+        auto *host = qobject_cast<DialogHost *>(dialogs.data());
+        if (!host)
+            co_return QStringList();
+        QVariantMap properties;
+        properties.insert(QStringLiteral("extensions"), ImportButtonActions::kFileExtensions);
+        properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(host->folders().startFolder()));
+        auto showing = host->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("ImportFilesDialog"), properties);
+        const QStringList files = (co_await showing).toStringList();
+        if (!files.isEmpty())
+            host->folders().remember(files.constFirst(), false);
+        co_return files;
+    };
+    deps.pickFolder = [dialogs, self]() -> QCoro::Task<std::optional<QString>> {
+        auto *host = qobject_cast<DialogHost *>(dialogs.data());
+        if (!host)
+            co_return std::nullopt;
+        auto picking = host->pickFolder(Localization::textsFor(self.data()).importButtonTooltip());
+        co_return co_await picking;
+    };
+    deps.resolveImportMode = [self](std::optional<QString> destination, bool folder) -> QCoro::Task<std::optional<ImportModeDialogResult>> {
+        if (!self)
+            co_return std::nullopt;
+        auto resolving = self->resolveMode(destination, folder);
+        co_return co_await resolving;
+    };
+    deps.queueFolderImport = [self](bool create, QString path, ImportMode mode, std::optional<QString> destination) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto queueing = self->queueFolderImport(create, path, mode, destination);
+        co_await queueing;
+    };
+    return deps;
+}
+
+void WindowImports::handleDrop(const QVariantMap &drop)
+{
+    if (!m_scope)
+        return;
+    QList<QUrl> urls;
+    for (const QVariant &url : drop.value(QStringLiteral("urls")).toList())
+        urls.append(url.toUrl());
+    const std::optional<QString> target = AssetFilterExt::folderId(NavigationScope::of(*m_scope).filterProvider()->state());
+    QPointer<WindowImports> self(this);
+    AppDropHandler::Dependencies deps;
+    deps.queue = ImportScope::of(*m_scope).importQueueProvider();
+    deps.currentLibraryId = [] { return api::getCurrentLibraryId(); };
+    deps.mounted = [self] { return !self.isNull(); };
+    const ImportButtonActions::Dependencies button = buttonDependencies();
+    deps.resolveImportMode = button.resolveImportMode;
+    deps.queueFolderImport = button.queueFolderImport;
+    AppDropHandler::handleExternalDrop(std::move(deps), std::move(urls), target);
+}
+
+void WindowImports::importFrom(const QString &kind, const QString &folderId)
+{
+    if (!m_scope)
+        return;
+    const std::optional<QString> destination = folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId);
+    ImportButtonActions::handleMenuSelection(buttonDependencies(), kind, destination);
+}

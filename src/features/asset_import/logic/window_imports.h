@@ -1,0 +1,80 @@
+// Imports as the window's views start them: files and folders dropped from outside, the empty
+// grid's import buttons, and the progress strip that shows the runs. One per window frame.
+#pragma once
+
+#include "import_button_actions.h"
+#include "import_mode.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class AppScope;
+class ImportProgressStrip;
+class ImportQueueNotifier;
+class ImportQueueStripSource;
+
+// Files and folders dropped from outside go to the import queue, in the folder the drop aims at.
+class AppDropHandler {
+public:
+    struct Dependencies {
+        ImportQueueNotifier *queue = nullptr;
+        std::function<QCoro::Task<std::optional<ImportModeDialogResult>>(std::optional<QString> destination, bool isFolderImport)>
+            resolveImportMode;
+        std::function<QCoro::Task<void>(bool createFolder, QString folderPath, ImportMode mode, std::optional<QString> destination)>
+            queueFolderImport;
+        // The engine's open library, read at the drop and before each step.
+        std::function<QString()> currentLibraryId;
+        // Whether the view that took the drop still exists; always when unset.
+        std::function<bool()> mounted;
+    };
+
+    // Only files of this machine are taken. Packs and web items have imports of their own, which
+    // this window does not have yet: they are passed over.
+    static QCoro::Task<void> handleExternalDrop(Dependencies deps, QList<QUrl> urls, std::optional<QString> targetFolder);
+};
+
+class WindowImports : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QObject *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(ImportProgressStrip *strip READ strip NOTIFY scopeChanged)
+
+public:
+    explicit WindowImports(QObject *parent = nullptr);
+    ~WindowImports() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    QObject *dialogs() const { return m_dialogs; }
+    void setDialogs(QObject *dialogs);
+    ImportProgressStrip *strip() const { return m_strip; }
+
+    // A drop on the center panel: { urls, text, html, formats }; the main filter's folder is
+    // the destination.
+    Q_INVOKABLE void handleDrop(const QVariantMap &drop);
+    // "files" or "folder", into `folderId` (empty: none).
+    Q_INVOKABLE void importFrom(const QString &kind, const QString &folderId);
+    // The window's language changed.
+    Q_INVOKABLE void refreshTexts();
+
+signals:
+    void scopeChanged();
+    void dialogsChanged();
+
+private:
+    ImportButtonActions::Dependencies buttonDependencies();
+    QCoro::Task<std::optional<ImportModeDialogResult>> resolveMode(std::optional<QString> destination, bool isFolderImport);
+    QCoro::Task<void> queueFolderImport(bool createFolder, QString folderPath, ImportMode mode, std::optional<QString> destination);
+
+    QPointer<AppScope> m_scope;
+    QPointer<QObject> m_dialogs;
+    ImportProgressStrip *m_strip = nullptr;
+    ImportQueueStripSource *m_queueSource = nullptr;
+};
