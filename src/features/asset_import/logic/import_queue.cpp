@@ -8,6 +8,7 @@
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/providers/app_scope.h"
+#include "core/services/asset_actions.h"
 #include "core/utils/app_exception.h"
 #include "import_log.h"
 #include "localization/localization.h"
@@ -19,7 +20,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTimer>
+#include <QUrl>
+#include <QUuid>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcImport, "quonta.import")
@@ -105,6 +109,100 @@ ImportQueueNotifier::ImportQueueNotifier(Dependencies dependencies, QObject *par
         m_deps.libraryPath = [scope] { return scope ? scope->libraryPath() : QString(); };
     if (!m_deps.later)
         m_deps.later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
+    if (!m_deps.engine.relinkAssetStream)
+        m_deps.engine.relinkAssetStream = [](api::RelinkAssetStreamArgs args) { return api::relinkAssetStream(std::move(args)); };
+    if (!m_deps.refreshAsset)
+        m_deps.refreshAsset = [scope](QString assetId) -> QCoro::Task<void> {
+            if (!scope)
+                co_return;
+            auto refreshing = AssetActions::refreshAsset(*scope, std::move(assetId), true);
+            co_await refreshing;
+        };
+    if (!m_deps.network)
+        m_deps.network = new QNetworkAccessManager(this);
+}
+
+void ImportQueueNotifier::queueRelink(QString assetId, QString source, bool isUrl)
+{
+    ImportJob job;
+    job.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    job.filePaths = {source};
+    job.mode = ImportMode::managed;
+    job.status = ImportJobStatus::queued;
+    append(job);
+    _processRelinkJob(job, std::move(assetId), std::move(source), isUrl);
+}
+
+QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processRelinkJob(ImportJob job, QString assetId, QString source, bool isUrl)
+{
+    QPointer<ImportQueueNotifier> self(this);
+    const QString id = job.id;
+    updateJob(id, [](const ImportJob &j) { return j.withStatus(ImportJobStatus::running); });
+    try {
+        QString newPath = source;
+        if (isUrl) {
+            auto progress = [self, id](qint64 received, qint64 total) {
+                if (!self || total <= 0)
+                    return;
+                self->updateJob(id, [&](const ImportJob &j) {
+                    return j.withProgress(double(received) / double(total) * 0.5).withCurrentFile(QStringLiteral("Downloading file..."));
+                });
+            };
+            auto fetching = RelinkDownload::fetch(m_deps.network, QUrl(source), RelinkDownload::stagingFolder(m_deps.libraryPath()),
+                                                  progress, [self]() -> const AppLocalizations & {
+                                                      return self ? self->texts() : Localization::textsFor(nullptr);
+                                                  },
+                                                  m_deps.downloadOptions);
+            newPath = co_await fetching;
+            if (!self)
+                co_return std::nullopt;
+        }
+        api::RelinkAssetStreamArgs args;
+        args.assetId = assetId;
+        args.newFilePath = newPath;
+        StreamItems items(m_deps.engine.relinkAssetStream(std::move(args)));
+        for (;;) {
+            auto next = items.next();
+            const std::optional<QString> text = co_await next;
+            if (!self)
+                co_return std::nullopt;
+            if (!text)
+                break;
+            qCDebug(lcImport).noquote() << "RELINK EVENT: " + *text;
+            try {
+                const QJsonObject event = QJsonDocument::fromJson(text->toUtf8()).object();
+                const QString type = event.value(QLatin1String("type")).toString();
+                if (type == QLatin1String("ImportProgress")) {
+                    const QJsonValue value = event.value(QLatin1String("progress"));
+                    if (!value.isDouble())
+                        throw std::runtime_error("ImportProgress without \"progress\"");
+                    const double p = isUrl ? 0.5 + value.toDouble() * 0.5 : value.toDouble();
+                    const QJsonValue message = event.value(QLatin1String("message"));
+                    const QString current = message.isString() ? message.toString() : QStringLiteral("Processing...");
+                    updateJob(id, [&](const ImportJob &j) { return j.withProgress(p).withCurrentFile(current); });
+                } else if (type == QLatin1String("AssetImported")) {
+                    updateJob(id, [](const ImportJob &j) { return j.withCompletedCount(j.completedCount + 1); });
+                }
+            } catch (const std::exception &e) {
+                qCWarning(lcImport).noquote() << "Error decoding Relink Event: " + errorText(e);
+            }
+        }
+        updateJob(id, [](const ImportJob &j) { return j.withStatus(ImportJobStatus::completed).withProgress(1.0); });
+        const std::optional<ImportJob> ended = this->job(id);
+        _scheduleJobCleanup(id);
+        auto refreshing = m_deps.refreshAsset(assetId);
+        co_await refreshing;
+        co_return ended;
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return std::nullopt;
+        const QString error = errorText(e);
+        qCWarning(lcImport).noquote() << "Error during relink flow: " + error;
+        updateJob(id, [&](const ImportJob &j) { return j.withStatus(ImportJobStatus::failed).withError(error); });
+        const std::optional<ImportJob> ended = this->job(id);
+        _scheduleJobCleanup(id);
+        co_return ended;
+    }
 }
 
 const AppLocalizations &ImportQueueNotifier::texts() const

@@ -6,6 +6,7 @@
 #include "api/import.h"
 #include "duplicate_resolver.h"
 #include "import_job.h"
+#include "relink_download.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,6 +19,7 @@
 class AppLocalizations;
 class AppScope;
 class QJsonObject;
+class QNetworkAccessManager;
 
 class ImportQueueNotifier : public QObject {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
         std::function<QCoro::Task<void>(QString assetId, QString folderId)> addAssetToFolder;
         std::function<QCoro::Task<void>()> cancelCurrentImport;
         std::function<QCoro::Task<QList<QString>>(QString folderPath)> scanFolderForAssets;
+        // The engine's when unset.
+        std::function<std::shared_ptr<EngineStream>(api::RelinkAssetStreamArgs)> relinkAssetStream;
         static EngineCalls real();
     };
 
@@ -50,6 +54,11 @@ public:
         std::function<const AppLocalizations &()> texts;
         // The open library's folder: outside imports stage their copies in its "cache/incoming".
         std::function<QString()> libraryPath;
+        // Reloads one asset everywhere it shows, its cached pictures dropped (after a relink).
+        std::function<QCoro::Task<void>(QString assetId)> refreshAsset;
+        // Relink downloads; one of the queue's own when unset.
+        QNetworkAccessManager *network = nullptr;
+        RelinkDownloadOptions downloadOptions;
     };
 
     static constexpr int kCleanupDelayMs = 3000;
@@ -70,6 +79,11 @@ public:
     QCoro::Task<void> queueImports(QStringList paths, std::optional<QString> folderId, ImportMode mode);
     // Every supported file under the folder as one job (no library folders are made).
     QCoro::Task<void> queueFolder(QString folderPath, ImportMode mode, std::optional<QString> folderId);
+    // Points a missing asset at a new file: a path on disk, or a web link downloaded first. The
+    // run shows as a job; its failures show only there.
+    void queueRelink(QString assetId, QString source, bool isUrl);
+    // Runs a relink job to its end; answers the job as it ended. Never throws.
+    QCoro::Task<std::optional<ImportJob>> _processRelinkJob(ImportJob job, QString assetId, QString source, bool isUrl);
     // Asks the engine to stop every running import and empties the queue at once.
     void clearAll();
     // The library is gone: the queue empties and open duplicate questions are answered cancel.
