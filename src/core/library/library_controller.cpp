@@ -1,4 +1,5 @@
 #include "core/library/library_controller.h"
+#include "core/utils/signal_wait.h"
 
 #include "api/assets/write.h"
 #include "api/init.h"
@@ -11,7 +12,6 @@
 #include "core/grid/grid_scope.h"
 #include "core/smart_folders/smart_folders_scope.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -80,7 +80,7 @@ QCoro::Task<void> LibraryController::switchLibrary(QString path)
     // A second request waits for the running one; each finished switch wakes the waiters
     // and the first to resume takes the turn.
     while (m_switching) {
-        co_await qCoro(this, &LibraryController::switchFinished);
+        co_await quonta::nextSignal(this, &LibraryController::switchFinished);
         if (!self)
             co_return;
     }

@@ -59,3 +59,4 @@ void DerivedProviderBase::invalidate()
     if (m_computed && recompute())
         emit stateChanged();
 }
+

@@ -5,8 +5,8 @@
 
 #include "core/providers/async_value.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/signal_wait.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -17,6 +17,7 @@
 #include <memory>
 
 // ---- asynchronous providers
+
 
 class AsyncProviderBase : public QObject {
     Q_OBJECT
@@ -110,8 +111,10 @@ public:
     {
         QPointer<AsyncProvider> self(this);
         read();
-        while (self && self->m_state.isLoading())
-            co_await qCoro(static_cast<AsyncProviderBase *>(self.data()), &AsyncProviderBase::stateChanged);
+        while (self && self->m_state.isLoading()) {
+            AsyncProviderBase *base = self.data();
+            co_await quonta::signalUntil(base, &AsyncProviderBase::stateChanged, [base] { return !base->isLoading(); });
+        }
         if (!self)
             throw AppException(QStringLiteral("The provider was disposed before it settled"));
         if (self->m_state.hasError()) {

@@ -1,9 +1,9 @@
 #include "core/settings/gallery_3d_settings.h"
+#include "core/utils/signal_wait.h"
 
 #include "core/settings/settings_log.h"
 #include "core/utils/app_exception.h"
 
-#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -257,7 +257,7 @@ QCoro::Task<void> Gallery3DSettingsController::idle()
 {
     QPointer<Gallery3DSettingsController> self(this);
     while (self && self->m_running)
-        co_await qCoro(self.data(), &Gallery3DSettingsController::chainIdle);
+        co_await quonta::nextSignal(self.data(), &Gallery3DSettingsController::chainIdle);
 }
 
 QCoro::Task<void> Gallery3DSettingsController::runChain(quint64 chain)

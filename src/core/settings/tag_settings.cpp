@@ -1,8 +1,8 @@
 #include "core/settings/tag_settings.h"
+#include "core/utils/signal_wait.h"
 
 #include "core/utils/app_exception.h"
 
-#include <QCoroSignal>
 #include "core/settings/settings_log.h"
 #include <QPointer>
 
@@ -50,7 +50,7 @@ QCoro::Task<void> TagSettingsNotifier::loaded()
 {
     QPointer<TagSettingsNotifier> self(this);
     while (self && self->m_loading)
-        co_await qCoro(self.data(), &TagSettingsNotifier::loadFinished);
+        co_await quonta::nextSignal(self.data(), &TagSettingsNotifier::loadFinished);
 }
 
 QCoro::Task<void> TagSettingsNotifier::load(quint64 generation)

@@ -1,9 +1,9 @@
 #include "core/settings/thumbnail_rendering_mode.h"
+#include "core/utils/signal_wait.h"
 
 #include "core/settings/settings_log.h"
 #include "core/utils/app_exception.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -33,7 +33,7 @@ QCoro::Task<void> ThumbnailRenderingModeNotifier::restored()
 {
     QPointer<ThumbnailRenderingModeNotifier> self(this);
     while (self && self->m_restoring)
-        co_await qCoro(self.data(), &ThumbnailRenderingModeNotifier::restoreFinished);
+        co_await quonta::nextSignal(self.data(), &ThumbnailRenderingModeNotifier::restoreFinished);
 }
 
 QCoro::Task<void> ThumbnailRenderingModeNotifier::restore(quint64 generation)

@@ -1,4 +1,5 @@
 #include "core/tags/tag_providers.h"
+#include "core/utils/signal_wait.h"
 
 #include "api/tags/read.h"
 #include "api/tags/write.h"
@@ -30,7 +31,7 @@ QCoro::Task<void> TagGroupNotifier::loadTagGroups()
     else
         read();
     while (self && self->peek().isLoading())
-        co_await qCoro(static_cast<AsyncProviderBase *>(self.data()), &AsyncProviderBase::stateChanged);
+        co_await quonta::nextSignal(static_cast<AsyncProviderBase *>(self.data()), &AsyncProviderBase::stateChanged);
 }
 
 void TagGroupNotifier::fail(const std::exception &error)

@@ -1,9 +1,9 @@
 #include "core/tags/tag_sections.h"
+#include "core/utils/signal_wait.h"
 
 #include "api/tags/read.h"
 #include "core/utils/app_exception.h"
 
-#include <QCoroSignal>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -155,7 +155,7 @@ QCoro::Task<void> RecentTags::waitLoaded()
 {
     QPointer<RecentTags> self(this);
     while (self && !self->m_loaded)
-        co_await qCoro(self.data(), &RecentTags::loadCompleted);
+        co_await quonta::nextSignal(self.data(), &RecentTags::loadCompleted);
 }
 
 QCoro::Task<void> RecentTags::commitUsage()

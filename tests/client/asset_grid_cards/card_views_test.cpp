@@ -1,5 +1,6 @@
 // The grid's card views in a real offscreen window: the hover frame, the cards and the states,
 // each photographed under /tmp/widget-shots.
+#include "features/asset_grid/logic/grid_shared_palette.h"
 #include "widgets/offscreen_stage.h"
 #include "cards/asset_card_model.h"
 #include "cards/asset_hover_provider.h"
@@ -136,6 +137,18 @@ private slots:
     void initTestCase()
     {
         m_scope = std::make_unique<AppScope>();
+        // Every card's palette: a dark blue and a red that stands out.
+        AssetPalettes::Dependencies palettes;
+        palettes.getAssetColors = [](QString) -> QCoro::Task<QList<AssetPaletteColor>> {
+            AssetPaletteColor blue, red;
+            blue.hex = QStringLiteral("#102030");
+            blue.percentage = 60;
+            red.hex = QStringLiteral("#C04040");
+            red.percentage = 40;
+            co_return {blue, red};
+        };
+        palettes.isSpatialDerived = [](QString) -> QCoro::Task<bool> { co_return false; };
+        new AssetPalettes(*m_scope, palettes, m_scope->library());
         QVERIFY(m_stage.open(QSize(720, 420)));
     }
     void cleanup() { m_stage.clear(); }
@@ -230,6 +243,30 @@ private slots:
         // No extension for a name without a dot; the duration pill stays.
         QVERIFY(!shown(card, "assetCardExtension"));
         QVERIFY(shown(card, "assetCardDuration"));
+    }
+
+    // The rim takes the asset's dominant colour while the colour shadow is on, and only then.
+    void theRimShowsTheDominantColourWhileTheShadowIsOn()
+    {
+        Renames renames;
+        QQuickItem *card = assetCard(200, sampleAsset(QStringLiteral("a1"), QStringLiteral("photo.jpg")), everyOptionOn(), &renames);
+        QVERIFY(card);
+        auto *model = card->findChild<AssetCardModel *>(QStringLiteral("assetCardModel"));
+        card->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("dominantColor").value<QColor>(), QColor(QStringLiteral("#C04040")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(card, "assetCardRim"), 2000);
+        // Another asset in the same card follows at once, whatever publishes in between.
+        card->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("a2"), QStringLiteral("b.jpg")))));
+        card->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("a3"), QStringLiteral("c.jpg")))));
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("dominantColor").value<QColor>(), QColor(QStringLiteral("#C04040")), 5000);
+
+        CenterPanelSettingsState off = everyOptionOn();
+        off.showColorShadow = false;
+        QQuickItem *plain = assetCard(200, sampleAsset(QStringLiteral("a4"), QStringLiteral("photo.jpg")), off, &renames);
+        auto *plainModel = plain->findChild<AssetCardModel *>(QStringLiteral("assetCardModel"));
+        plain->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        QCOMPARE(plainModel->property("dominantColor").value<QColor>().alpha(), 0);
+        QVERIFY(!shown(plain, "assetCardRim"));
     }
 
     void renameSendsACheckedNameOnce()

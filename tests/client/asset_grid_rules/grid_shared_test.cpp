@@ -8,6 +8,7 @@
 #include "features/asset_grid/logic/grid_shared.h"
 #include "features/asset_grid/logic/grid_shared_palette.h"
 
+#include <QCoroSignal>
 #include <QTest>
 #include <QTimer>
 

@@ -15,6 +15,7 @@
 #include "bridge/wait_for.h"
 #include "widgets/quonta_snack_bar.h"
 
+#include <QCoroSignal>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>

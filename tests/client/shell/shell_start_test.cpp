@@ -14,6 +14,7 @@
 #include "widgets/quonta_snack_bar.h"
 #include "core/runtime/runtime_scope.h"
 
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -87,6 +87,65 @@ private slots:
         QCOMPARE(quonta::waitFor(provider.future()), QStringLiteral("ok"));
     }
 
+    // Publishes in quick succession (a notifier that goes loading → data → loading → data in one
+    // call, or a waiter whose continuation starts the next build) resume each waiter once, with
+    // the value that is current when it runs, and never after the provider is gone.
+    void futureSurvivesPublishesInARow()
+    {
+        struct Pushed : AsyncProvider<int> {
+            // Its own build is done with at once; the test publishes everything else.
+            Pushed() : AsyncProvider<int>(QStringLiteral("pushed"), []() -> QCoro::Task<int> { co_return -1; }) { read(); }
+            void push(AsyncValue<int> v) { setState(std::move(v)); }
+        };
+        Pushed provider;
+        provider.push(AsyncValue<int>::loading());
+        int resumed = 0;
+        int seen = 0;
+        auto waiter = [&]() -> QCoro::Task<void> {
+            seen = co_await provider.future();
+            ++resumed;
+        };
+        auto task = waiter();
+        auto second = waiter();
+        provider.push(AsyncValue<int>::data(1));
+        provider.push(AsyncValue<int>::loading());
+        provider.push(AsyncValue<int>::data(2));
+        provider.push(AsyncValue<int>::data(3));
+        QTRY_COMPARE_WITH_TIMEOUT(resumed, 2, 5000);
+        QCOMPARE(seen, 3);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(resumed, 2);
+
+        // A continuation that publishes again while the other waiter's resume is still posted.
+        provider.push(AsyncValue<int>::loading());
+        auto republish = [&]() -> QCoro::Task<void> {
+            co_await provider.future();
+            provider.push(AsyncValue<int>::loading());
+            provider.push(AsyncValue<int>::data(5));
+            ++resumed;
+        };
+        auto third = republish();
+        auto fourth = waiter();
+        provider.push(AsyncValue<int>::data(4));
+        QTRY_COMPARE_WITH_TIMEOUT(resumed, 4, 5000);
+
+        // A waiter on a provider that is destroyed while loading ends with an error.
+        auto doomed = std::make_unique<Pushed>();
+        doomed->push(AsyncValue<int>::loading());
+        bool failed = false;
+        auto orphan = [&]() -> QCoro::Task<void> {
+            try {
+                co_await doomed->future();
+            } catch (const AppException &) {
+                failed = true;
+            }
+        };
+        auto fifth = orphan();
+        doomed.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(failed, 5000);
+    }
+
     // Each property a view binds to announces its own changes, and only its own.
     void propertiesNotifyOneByOne()
     {

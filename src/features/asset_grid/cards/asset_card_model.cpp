@@ -12,6 +12,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
+#include "features/asset_grid/logic/grid_shared_palette.h"
 
 #include <QLoggingCategory>
 
@@ -284,17 +285,28 @@ QCoro::Task<void> AssetCardModel::send(CardLabelMode mode, QString assetId, QStr
 
 void AssetCardModel::watchDominantColor()
 {
-    // The dominant colour stays unknown for now: the palette providers settle through
-    // AsyncProvider::future, whose signal wait can resume a finished build when two changes
-    // arrive before it runs, and cards come and go fast enough to hit that. Once it waits
-    // safely, this reads AssetPalettes::dominantAssetColorProvider for the asset while the
-    // colour shadow is on.
+    // Only while the colour shadow is on: a card that shows no rim asks for no palette.
+    std::shared_ptr<AssetPalettes::DominantProvider> next;
+    if (m_scope && m_settings.showColorShadow && !m_asset.id().isEmpty())
+        next = AssetPalettes::of(*m_scope).dominantAssetColorProvider().get(m_asset.id());
+    if (next != m_dominant) {
+        disconnect(m_dominantConnection);
+        m_dominant = std::move(next);
+        if (m_dominant)
+            m_dominantConnection = connect(m_dominant.get(), &AsyncProviderBase::stateChanged, this,
+                                           &AssetCardModel::readDominantColor);
+    }
     readDominantColor();
 }
 
 void AssetCardModel::readDominantColor()
 {
-    const QColor color = Qt::transparent;
+    QColor color = Qt::transparent;
+    if (m_dominant) {
+        const auto &state = m_dominant->state();
+        if (state.hasValue())
+            color = state.value();
+    }
     if (color == m_dominantColor)
         return;
     m_dominantColor = color;

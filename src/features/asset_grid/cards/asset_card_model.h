@@ -142,6 +142,8 @@ private:
     QHash<QString, TagGroup> m_groups;
     bool m_hovered = false;
     QColor m_dominantColor = Qt::transparent;
+    std::shared_ptr<AsyncProvider<QColor>> m_dominant;
+    QMetaObject::Connection m_dominantConnection;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_libraryConnections;
 };

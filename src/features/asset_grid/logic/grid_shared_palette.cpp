@@ -6,6 +6,7 @@
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 
+#include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
