@@ -284,18 +284,21 @@ void appendCondition(AssetQuery &plan, const AssetFilter &filter)
                         w.bind(int64_t(*b));
                     }
                 };
-                bound(" AND a.width >= ", f.minWidth);
-                bound(" AND a.width <= ", f.maxWidth);
-                bound(" AND a.height >= ", f.minHeight);
-                bound(" AND a.height <= ", f.maxHeight);
+                bound(" AND +a.width >= ", f.minWidth);
+                bound(" AND +a.width <= ", f.maxWidth);
+                bound(" AND +a.height >= ", f.minHeight);
+                bound(" AND +a.height <= ", f.maxHeight);
             },
+            // The unary plus keeps the duplicate search's size, dimension and duration indexes out
+            // of the grid's plans: a page walks the live order and stops after one page, where a
+            // range index would sort every match first.
             [&](const AssetFilter_ByDuration &f) {
                 if (f.minSeconds) {
-                    w << " AND a.duration >= ";
+                    w << " AND +a.duration >= ";
                     w.bind(*f.minSeconds);
                 }
                 if (f.maxSeconds) {
-                    w << " AND a.duration <= ";
+                    w << " AND +a.duration <= ";
                     w.bind(*f.maxSeconds);
                 }
             },
