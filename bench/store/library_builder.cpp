@@ -1,8 +1,10 @@
 #include "library_builder.h"
 
 #include "core/util.h"
-#include "store/asset_store.h"
 #include "store/folder_store.h"
+#include "store/search_index.h"
+#include "store/similar_assets.h"
+#include "store/store_internal.h"
 #include "store/tag_store.h"
 #include "store/time_text.h"
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qe;
@@ -18,9 +21,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double millis(Clock::duration d)
+double seconds(Clock::duration d)
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    return std::chrono::duration<double>(d).count();
+}
+
+constexpr int kFolders = 50;
+constexpr int kTags = 200;
+constexpr int kTagStride = 67;
+
+// The membership triggers keep per-asset link counts and per-folder and per-tag member counts
+// one row at a time, and each link count they touch moves the class counters again. A build
+// of a million rows sets those numbers once instead: the triggers are set aside while the
+// memberships go in and put back, unchanged, in the same transaction.
+std::vector<std::pair<std::string, std::string>> takeMembershipTriggers(Database &db)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    auto q = db.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
+                        "AND tbl_name IN ('tag_assets', 'folder_assets')");
+    while (q.step())
+        out.emplace_back(q.text(0), q.text(1));
+    q.reset();
+    for (const auto &[name, sql] : out)
+        db.exec(("DROP TRIGGER \"" + name + "\"").c_str());
+    return out;
 }
 
 } // namespace
@@ -31,56 +55,89 @@ void buildLibrary(Library &lib, int count)
     const auto buildStart = Clock::now();
     static const char *words[] = {"sunset", "harbor", "forest", "portrait", "city", "winter", "studio", "river",
                                   "market", "desert", "garden", "bridge", "mountain", "night", "coffee", "street"};
-    std::mt19937 rng(42);
-    std::vector<std::string> ids;
-    ids.reserve(size_t(count));
-    lib.db().transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            NewAsset a;
-            a.filename = "IMG_" + std::to_string(100000 + i) + (i % 10 == 0 ? ".mp4" : ".jpg");
-            a.filePath = "/photos/" + a.filename;
-            a.isManaged = false;
-            a.mimeType = i % 10 == 0 ? "video/mp4" : "image/jpeg";
-            a.fileSize = 100000 + int64_t(rng() % 5000000);
-            a.fileHash = "h" + std::to_string(i);
-            const int64_t t = 1700000000000LL + int64_t(i) * 60000 + int64_t(rng() % 1000);
-            a.importedAt = isoFromMillis(t);
-            a.width = 1000 + int32_t(rng() % 4000);
-            a.height = 1000 + int32_t(rng() % 3000);
-            a.title = std::string(words[rng() % 16]) + " " + words[rng() % 16];
-            if (i % 3 == 0)
-                a.rating = uint8_t(1 + rng() % 5);
-            ids.push_back(insertAsset(lib, a));
-        }
-    });
-    std::printf("  assets inserted in %.1f s\n", millis(Clock::now() - buildStart) / 1000.0);
-    auto phase = Clock::now();
-    // Each phase is one write transaction (the store's own calls nest as savepoints): one
-    // commit instead of one per call keeps a million-asset build within minutes.
+    auto &db = lib.db();
+    // Folders and tags through the store's own calls: they are few.
     std::vector<Folder> folders;
-    lib.db().transaction([&] {
-        for (int f = 0; f < 50; ++f)
+    std::vector<std::string> tagIds;
+    db.transaction([&] {
+        for (int f = 0; f < kFolders; ++f)
             folders.push_back(createFolder(lib, "Folder " + std::to_string(f), f < 10 ? std::nullopt : std::optional(folders[size_t(f % 10)].id)));
-        std::vector<std::vector<std::string>> inFolder(folders.size());
-        for (size_t i = 0; i < ids.size(); ++i)
-            inFolder[i % folders.size()].push_back(ids[i]);
-        for (size_t f = 0; f < folders.size(); ++f)
-            addAssetsToFolder(lib, inFolder[f], folders[f].id);
-    });
-    std::printf("  folder memberships in %.1f s\n", millis(Clock::now() - phase) / 1000.0);
-    phase = Clock::now();
-    lib.db().transaction([&] {
-        for (int t = 0; t < 200; ++t) {
+        for (int t = 0; t < kTags; ++t) {
             Tag tag;
             tag.name = "tag-" + std::to_string(t);
-            const std::string tagId = createTag(lib, tag, {}, {});
-            std::vector<std::string> holders;
-            for (size_t i = size_t(t); i < ids.size(); i += 67)
-                holders.push_back(ids[i]);
-            assignTag(lib, holders, tagId, "General");
+            tagIds.push_back(createTag(lib, tag, {}, {}));
         }
     });
-    std::printf("  tag assignments in %.1f s\n", millis(Clock::now() - phase) / 1000.0);
-    std::printf("Built in %.1f s\n\n", millis(Clock::now() - buildStart) / 1000.0);
+    // Asset i is in folder i % 50 and carries tag t when i >= t and i = t (mod 67).
+    auto tagLinks = [](int i) {
+        int n = 0;
+        for (int t = i % kTagStride; t < kTags && t <= i; t += kTagStride)
+            ++n;
+        return n;
+    };
+    std::mt19937 rng(42);
+    std::vector<int64_t> assetSeqs(static_cast<size_t>(count));
+    std::vector<std::string> importTimes(static_cast<size_t>(count));
+    const std::string now = nowIso();
+    auto phase = Clock::now();
+    db.transaction([&] {
+        auto ins = db.prepare(
+            "INSERT INTO assets (id, filename, file_path, file_size, mime_type, file_hash, imported_at, modified_at, "
+            "rating, width, height, is_managed, title, kind, extension, tag_links, folder_links) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1)");
+        for (int i = 0; i < count; ++i) {
+            const std::string filename = "IMG_" + std::to_string(100000 + i) + (i % 10 == 0 ? ".mp4" : ".jpg");
+            const std::string mime = i % 10 == 0 ? "video/mp4" : "image/jpeg";
+            const int64_t fileSize = 100000 + int64_t(rng() % 5000000);
+            const int64_t t = 1700000000000LL + int64_t(i) * 60000 + int64_t(rng() % 1000);
+            importTimes[size_t(i)] = isoFromMillis(t);
+            const int64_t width = 1000 + int64_t(rng() % 4000);
+            const int64_t height = 1000 + int64_t(rng() % 3000);
+            std::string title = words[rng() % 16];
+            title += std::string(" ") + words[rng() % 16];
+            ins.bind(1, uuidV4()).bind(2, filename).bind(3, "/photos/" + filename).bind(4, fileSize).bind(5, mime);
+            ins.bind(6, "h" + std::to_string(i)).bind(7, importTimes[size_t(i)]).bind(8, importTimes[size_t(i)]);
+            if (i % 3 == 0)
+                ins.bind(9, int64_t(1 + rng() % 5));
+            else
+                ins.bindNull(9);
+            ins.bind(10, width).bind(11, height).bind(12, title);
+            ins.bind(13, detail::fileKindOf(mime, filename)).bind(14, detail::extensionOf(filename)).bind(15, int64_t(tagLinks(i)));
+            ins.run();
+            assetSeqs[size_t(i)] = db.lastInsertRowId();
+            setNameKey(lib, assetSeqs[size_t(i)], filename);
+        }
+    });
+    std::printf("  assets inserted in %.1f s\n", seconds(Clock::now() - phase));
+    phase = Clock::now();
+    db.transaction([&] {
+        const auto triggers = takeMembershipTriggers(db);
+        auto inFolder = db.prepare("INSERT INTO folder_assets (folder_id, asset_seq, added_at, live, asset_imported_at) "
+                                   "VALUES (?, ?, ?, 1, ?)");
+        for (int f = 0; f < kFolders; ++f)
+            for (int i = f; i < count; i += kFolders) {
+                inFolder.bind(1, folders[size_t(f)].id).bind(2, assetSeqs[size_t(i)]).bind(3, now).bind(4, importTimes[size_t(i)]);
+                inFolder.run();
+            }
+        auto tagged = db.prepare("INSERT INTO tag_assets (tag_id, asset_seq, group_key, added_at, live, asset_imported_at) "
+                                 "VALUES (?, ?, 'General', ?, 1, ?)");
+        for (int t = 0; t < kTags; ++t)
+            for (int i = t; i < count; i += kTagStride) {
+                tagged.bind(1, tagIds[size_t(t)]).bind(2, assetSeqs[size_t(i)]).bind(3, now).bind(4, importTimes[size_t(i)]);
+                tagged.run();
+            }
+        // Every asset is live, so each folder's and tag's count is its number of memberships,
+        // which its order index answers.
+        db.exec("UPDATE folders SET asset_count = (SELECT count(*) FROM folder_assets m WHERE m.folder_id = folders.id AND m.live = 1)");
+        db.exec("UPDATE tags SET asset_count = (SELECT count(*) FROM tag_assets m WHERE m.tag_id = tags.id AND m.live = 1)");
+        for (const auto &[name, sql] : triggers)
+            db.exec(sql.c_str());
+    });
+    std::printf("  folder and tag memberships in %.1f s\n", seconds(Clock::now() - phase));
+    phase = Clock::now();
+    // The search index in one pass over the finished rows, instead of once per asset and per
+    // assignment.
+    rebuildSearchIndex(lib);
+    std::printf("  search index in %.1f s\n", seconds(Clock::now() - phase));
+    std::printf("Built in %.1f s\n\n", seconds(Clock::now() - buildStart));
 }
-

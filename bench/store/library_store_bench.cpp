@@ -25,6 +25,7 @@
 #include <atomic>
 #include <random>
 #include <thread>
+#include <time.h>
 
 using namespace qe;
 namespace fs = std::filesystem;
@@ -38,18 +39,47 @@ double millis(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double threadCpuMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall time and this thread's processor time (engine calls run on the calling thread): on a
+// loaded machine the wall time also counts waiting for a core, the processor time does not.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+// One timed run of fn.
+Timing timed(const std::function<void()> &fn)
+{
+    const auto start = Clock::now();
+    const double cpuStart = threadCpuMillis();
+    fn();
+    return {millis(Clock::now() - start), threadCpuMillis() - cpuStart};
+}
+
+// Medians of wall and processor time over the runs, each median taken on its own.
+Timing medianOf(std::vector<Timing> t)
+{
+    Timing out;
+    std::sort(t.begin(), t.end(), [](const Timing &a, const Timing &b) { return a.wall < b.wall; });
+    out.wall = t[t.size() / 2].wall;
+    std::sort(t.begin(), t.end(), [](const Timing &a, const Timing &b) { return a.cpu < b.cpu; });
+    out.cpu = t[t.size() / 2].cpu;
+    return out;
+}
+
 // Median of `runs` timings of fn, after one warm-up run.
-double median(int runs, const std::function<void()> &fn)
+Timing median(int runs, const std::function<void()> &fn)
 {
     fn();
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        fn();
-        t.push_back(millis(Clock::now() - start));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    std::vector<Timing> t;
+    for (int i = 0; i < runs; ++i)
+        t.push_back(timed(fn));
+    return medianOf(std::move(t));
 }
 
 template<class... A> std::vector<uint8_t> callEngine(int32_t id, const A &...args)
@@ -64,9 +94,9 @@ template<class... A> std::vector<uint8_t> callEngine(int32_t id, const A &...arg
     return reply;
 }
 
-void note(const char *what, double ms)
+void note(const char *what, Timing t)
 {
-    std::printf("  %-46s %8.2f ms\n", what, ms);
+    std::printf("  %-58s %9.2f ms wall %9.2f ms cpu\n", what, t.wall, t.cpu);
 }
 
 constexpr const char *kBareColumns =
@@ -131,9 +161,10 @@ std::pair<std::string, int64_t> keyAt(Library &lib, const std::string &keySql, c
     return {st.text(0), st.int64(1)};
 }
 
-void row(const std::string &what, double ours, double bare)
+void row(const std::string &what, Timing ours, Timing bare)
 {
-    std::printf("%-52s engine %8.2f ms   bare %8.2f ms   ratio %6.2f\n", what.c_str(), ours, bare, ours / bare);
+    std::printf("%-56s engine %8.2f / %8.2f ms   bare %8.2f / %8.2f ms   ratio %6.2f / %6.2f (wall / cpu)\n",
+                what.c_str(), ours.wall, ours.cpu, bare.wall, bare.cpu, ours.wall / bare.wall, ours.cpu / bare.cpu);
 }
 
 } // namespace
@@ -149,20 +180,14 @@ int main(int argc, char **argv)
     auto &app = AppState::instance();
     app.setAppDataDir(root / "app");
     if (reuse) {
-        const auto openStart = Clock::now();
-        app.loadLibrary(reuse);
-        note("open the library", millis(Clock::now() - openStart));
+        note("open the library", timed([&] { app.loadLibrary(reuse); }));
     } else {
         app.createLibrary(root.string(), "library");
         buildLibrary(*app.library(), count);
     }
     auto lib = app.library();
     Library &l = *lib;
-    {
-        const auto start = Clock::now();
-        callEngine(81);
-        note("ensureSearchIndex (check only)", millis(Clock::now() - start));
-    }
+    note("ensureSearchIndex (check only)", timed([] { callEngine(81); }));
     const int total = int(countAssets(l, AssetFilter{AssetFilter_All{}}));
     std::printf("%d assets\n\n", total);
     const int runs = 11;
@@ -173,15 +198,12 @@ int main(int argc, char **argv)
     };
     // Median of the first call after a write, each run preceded by its own write.
     auto afterWrite = [&](const std::function<void()> &fn) {
-        std::vector<double> t;
+        std::vector<Timing> t;
         for (int i = 0; i < runs; ++i) {
             write();
-            const auto start = Clock::now();
-            fn();
-            t.push_back(millis(Clock::now() - start));
+            t.push_back(timed(fn));
         }
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
+        return medianOf(std::move(t));
     };
 
     const std::string liveKeys = "SELECT imported_at, seq FROM assets WHERE deleted_at IS NULL "
@@ -193,20 +215,20 @@ int main(int argc, char **argv)
         const uint32_t offset = uint32_t(double(total) * fraction);
         const auto [key, seq] = keyAt(l, liveKeys, {}, offset);
         const Yardstick y{livePage, {}, key, seq};
-        const double bare = median(runs, [&] { barePage(l, y); });
+        const Timing bare = median(runs, [&] { barePage(l, y); });
         row(std::string("grid page, offset ") + label + ", warm", median(runs, [&] { callEngine(104, all, offset, uint32_t(300)); }), bare);
         row(std::string("grid page, offset ") + label + ", right after a write",
             afterWrite([&] { callEngine(104, all, offset, uint32_t(300)); }), bare);
     }
     {
         // A page while the sidebar counts run on another thread, against the page alone.
-        const double alone = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
+        const Timing alone = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
         std::atomic<bool> stop{false};
         std::thread counts([&] {
             while (!stop)
                 callEngine(123);
         });
-        const double during = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
+        const Timing during = median(runs, [&] { callEngine(104, all, uint32_t(0), uint32_t(300)); });
         stop = true;
         counts.join();
         row("grid page while getFiltersWithCounts runs (bare: alone)", during, alone);

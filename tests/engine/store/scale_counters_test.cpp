@@ -3,12 +3,16 @@
 // them: imports, edits, folder and tag changes, trash and restore, deletion, locking.
 #include "store_fixture.h"
 
+#include "library_builder.h"
+
 #include "store/asset_edit.h"
 #include "store/filter_query.h"
 #include "store/folder_store.h"
 #include "store/schema.h"
+#include "store/search_index.h"
 #include "store/tag_store.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -219,6 +223,37 @@ TEST_F(ScaleCountersTest, MigrationFillsCountersForExistingRows)
     refillCounters(lib().db());
     expectStoredCountersExact("after the fill");
     expectAnswersMatchListings("after the fill");
+}
+
+// The benchmarks' bulk builder writes memberships with the counting triggers set aside: the
+// library it leaves must count, list and search exactly like one built call by call, and keep
+// counting on later writes (its triggers back in place).
+TEST_F(ScaleCountersTest, BulkBuiltLibraryCountsListsAndSearchesLikeARecount)
+{
+    buildLibrary(lib(), 1200);
+    expectStoredCountersExact("after the build");
+    expectAnswersMatchListings("after the build");
+    EXPECT_TRUE(searchIndexComplete(lib()));
+    const auto named = filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::string("IMG_100670"), std::nullopt);
+    ASSERT_EQ(named.size(), 1u);
+    std::vector<std::string> tagNames;
+    for (const auto &[group, tags] : named[0].groupedTags)
+        for (const auto &tag : tags)
+            tagNames.push_back(tag.name);
+    std::sort(tagNames.begin(), tagNames.end());
+    EXPECT_EQ(tagNames, (std::vector<std::string>{"tag-0", "tag-134", "tag-67"}));
+    ASSERT_EQ(named[0].folders.size(), 1u);
+    EXPECT_EQ(named[0].folders[0].name, "Folder 20");
+    const auto tagged = filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::string("tag-133"), std::nullopt);
+    EXPECT_EQ(tagged.size(), size_t((1200 - 133 + 66) / 67));
+    const auto some = ids(filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt));
+    trashAssets(lib(), {some[0], some[1]});
+    removeAssetsFromFolder(lib(), {some[2]}, allFoldersFlat(lib())[0].id);
+    Tag t;
+    t.name = "later";
+    assignTag(lib(), {some[3]}, createTag(lib(), t, {}, {}), "General");
+    expectStoredCountersExact("after later writes");
+    expectAnswersMatchListings("after later writes");
 }
 
 } // namespace
