@@ -304,6 +304,74 @@ int main(int argc, char **argv)
             median(runs, [&] { barePage(l, y); }));
     }
     {
+        // The first page of every filter variant. Its yardstick is the bare live-order page of
+        // the same size with its tag names, which reads the fewest rows any first page can:
+        // a filter's own best query can only cost more, so this ratio is an upper bound of
+        // the ratio to it. Sparse filters show what a walk in import order costs when the
+        // matches are few (the builder sets no favourites, reactions, colours or notes).
+        std::printf("\nfirst page of every filter variant (medians of 3)\n");
+        const auto [key, seq] = keyAt(l, liveKeys, {}, 0);
+        const Yardstick live{livePage, {}, key, seq};
+        const Timing bare = median(3, [&] { barePage(l, live); });
+        const std::string folderId = folders.size() > 3 ? folders[3].id : std::string("x");
+        const std::string otherFolder = folders.size() > 13 ? folders[13].id : std::string("x");
+        const std::string tagId = tags.size() > 5 ? tags[5].id : std::string("x");
+        const std::string otherTag = tags.size() > 72 ? tags[72].id : std::string("x");
+        const std::vector<std::pair<const char *, AssetFilter>> variants = {
+            {"All", {AssetFilter_All{}}},
+            {"Images", {AssetFilter_Images{}}},
+            {"Videos", {AssetFilter_Videos{}}},
+            {"Audios (none)", {AssetFilter_Audios{}}},
+            {"Documents (none)", {AssetFilter_Documents{}}},
+            {"Sources (none)", {AssetFilter_Sources{}}},
+            {"RawPhotos (none)", {AssetFilter_RawPhotos{}}},
+            {"Fonts (none)", {AssetFilter_Fonts{}}},
+            {"Model3d (none)", {AssetFilter_Model3d{}}},
+            {"Others (none)", {AssetFilter_Others{}}},
+            {"Uncategorized (none)", {AssetFilter_Uncategorized{}}},
+            {"Untagged", {AssetFilter_Untagged{}}},
+            {"RecentlyUsed", {AssetFilter_RecentlyUsed{}}},
+            {"Random", {AssetFilter_Random{}}},
+            {"AllTags", {AssetFilter_AllTags{}}},
+            {"Trash (none)", {AssetFilter_Trash{}}},
+            {"Automations", {AssetFilter_Automations{}}},
+            {"ByFolderId", {AssetFilter_ByFolderId{folderId}}},
+            {"ByTagId", {AssetFilter_ByTagId{tagId}}},
+            {"Favorites (none)", {AssetFilter_Favorites{}}},
+            {"ByReactions (none)", {AssetFilter_ByReactions{{"\u2764\ufe0f"}}}},
+            {"ByReactions none", {AssetFilter_ByReactions{{"none"}}}},
+            {"AnyReaction (none)", {AssetFilter_AnyReaction{}}},
+            {"Recent (none)", {AssetFilter_Recent{}}},
+            {"ByFileType video", {AssetFilter_ByFileType{"video"}}},
+            {"HighlyRated", {AssetFilter_HighlyRated{}}},
+            {"Search \"harbor night\"", {AssetFilter_Search{"harbor night", {}}}},
+            {"ByColors (none)", {AssetFilter_ByColors{{"#ff0000"}, ColorFilterMode::any, std::nullopt}}},
+            {"ByTags any of two", {AssetFilter_ByTags{{tagId, otherTag}, {}, {}}}},
+            {"ByFolders any, excluding one", {AssetFilter_ByFolders{{folderId, otherFolder}, {}, {otherFolder}}}},
+            {"ByShapes landscape", {AssetFilter_ByShapes{{"landscape"}, {}, {}}}},
+            {"ByDimensions", {AssetFilter_ByDimensions{2000, 5000, 1000, 3000}}},
+            {"ByDuration (none)", {AssetFilter_ByDuration{1.0, 100.0}}},
+            {"ByFileSize", {AssetFilter_ByFileSize{1000000, 3000000}}},
+            {"ByDateAdded", {AssetFilter_ByDateAdded{"2024-01-01", "2024-02-01"}}},
+            {"ByDateModified", {AssetFilter_ByDateModified{"2024-01-01", "2024-02-01"}}},
+            {"ByDescription (none)", {AssetFilter_ByDescription{"sea", false}}},
+            {"ByNote (none)", {AssetFilter_ByNote{"sea", true}}},
+            {"ByUrl (none)", {AssetFilter_ByUrl{"https://example.org", true}}},
+            {"ByRating >= 4", {AssetFilter_ByRating{4, RatingMode::min}}},
+            {"ByRating = 5", {AssetFilter_ByRating{5, RatingMode::exact}}},
+            {"ByRating none", {AssetFilter_ByRating{0, RatingMode::exact}}},
+            {"ByMimeTypes image/*", {AssetFilter_ByMimeTypes{{"image/*"}, {"image/gif"}}}},
+        };
+        for (const auto &[label, filter] : variants) {
+            const auto reply = callEngine(104, filter, uint32_t(0), uint32_t(300));
+            Reader reader(reply.data() + 1, reply.size() - 1);
+            const auto page = Coder<AssetGridPage>::read(reader);
+            row(std::string("  ") + label + " (" + std::to_string(page.totalCount) + ")",
+                median(3, [&] { callEngine(104, filter, uint32_t(0), uint32_t(300)); }), bare);
+        }
+        std::printf("\n");
+    }
+    {
         const std::optional<std::vector<std::string>> columns;
         // A narrow search (two words, about one asset in 128) and a wide one (one word in eight).
         for (const char *text : {"harbor night", "sunset"}) {
