@@ -43,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <clocale>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
@@ -286,6 +287,9 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    // Qt takes the user's locale for everything; libmpv refuses to start unless numbers are
+    // read and written the C way.
+    std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(QStringLiteral("Quonta"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quonta"));
     // The process ends through the window service, never because its window was hidden.

@@ -1,6 +1,7 @@
 // The open-location question rendered offscreen: its answer carries the choice and the
 // "Don't show again" box; Escape answers nothing.
 #include "bridge/wait_for.h"
+#include "support/scene_items.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
@@ -28,36 +29,9 @@ class OpenLocationDialogTest : public QObject {
     QPointer<QQuickItem> m_overlay;
     DialogHost m_dialogs{{.overlay = [this] { return m_overlay.data(); }}};
 
-    // Popups live in the window's overlay, an item child (not a QObject child) of the content.
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem *find(const char *name) { return findIn(m_window->contentItem(), QLatin1String(name)); }
-    // Nothing when it does not show within five seconds.
-    QQuickItem *waitFor(const char *name)
-    {
-        QQuickItem *item = nullptr;
-        QTest::qWaitFor([&] { return (item = find(name)) && item->isVisible(); }, 5000);
-        return item && item->isVisible() ? item : nullptr;
-    }
-    // Whether the dialog finished its entrance (a popup is "opened" once it has).
-    bool dialogOpened() const
-    {
-        const auto objects = m_window->findChildren<QObject *>();
-        return std::any_of(objects.begin(), objects.end(),
-                           [](QObject *o) { return o->inherits("QQuickPopup") && o->property("opened").toBool(); });
-    }
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::KeyboardModifiers(), centre.toPoint());
-    }
+    QQuickItem *waitFor(const char *name) { return quonta_test::waitForShownItem(m_window.get(), QLatin1String(name)); }
+    bool dialogOpened() const { return quonta_test::popupOpened(m_window.get()); }
+    void click(QQuickItem *item) { quonta_test::clickCentre(m_window.get(), item); }
 
 private slots:
     void initTestCase()
@@ -65,18 +39,10 @@ private slots:
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_ui.provideTo(m_engine);
-        QQmlComponent host(&m_engine);
-        host.setData(R"(
-            import QtQuick
-            Window {
-                width: 900; height: 560; visible: true; color: Qt.rgba(0.11, 0.12, 0.15, 1)
-                Item { anchors.fill: parent }
-            })", QUrl());
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        // The window's one item is the overlay (no quoted text in the QML above: moc misreads
-        // quotes inside raw strings).
-        m_overlay = m_window->contentItem()->childItems().value(0);
+        QString error;
+        m_window = quonta_test::makeDialogWindow(m_engine, 900, 560, &error);
+        QVERIFY2(m_window, qPrintable(error));
+        m_overlay = quonta_test::overlayOf(m_window.get());
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 

@@ -116,10 +116,14 @@ TEST_F(ThumbnailOpsTest, VideoFrameBecomesTheThumbnailAndIsKeptOnRebuild)
 {
     writeVideo(src / "ramp.mp4", 64, 48, 20, 10); // frame i is grey level i * 25
     const qe::Asset asset = import(src / "ramp.mp4");
+    const int before = centreColour(small(asset.id))[0];
     ASSERT_EQ(call("setThumbnailFromVideoFrame", asset.id, 1.5).action, 0);
     EXPECT_EQ(reload(asset.id).thumbnailTimestamp, 1.5);
     const int expected = int(std::lround((125 - 16) * 255.0 / 219.0));
-    EXPECT_NEAR(centreColour(small(asset.id))[0], expected, 10);
+    ASSERT_GT(std::abs(before - expected), 20); // the default picture is another frame
+    // Thumbnails try the previews first: all three show the frame once the call returned.
+    for (const qe::PreviewSize size : {qe::PreviewSize::Small, qe::PreviewSize::Medium, qe::PreviewSize::Large})
+        EXPECT_NEAR(centreColour(qe::previewPath(lib.path, asset.id, size))[0], expected, 10);
     ASSERT_EQ(call("regenerateThumbnail", asset.id).action, 0);
     EXPECT_NEAR(centreColour(small(asset.id))[0], expected, 10);
     EXPECT_EQ(call("setThumbnailFromVideoFrame", asset.id, 50.0).action, 1);
