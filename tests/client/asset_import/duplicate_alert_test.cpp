@@ -5,6 +5,7 @@
 #include "duplicate_question_host.h"
 #include "localization/app_localizations.h"
 
+#include <QCoroSignal>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -17,6 +17,7 @@
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QTimer>
 
