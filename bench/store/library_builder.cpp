@@ -112,20 +112,20 @@ void buildLibrary(Library &lib, int count)
     phase = Clock::now();
     db.transaction([&] {
         const auto triggers = takeMembershipTriggers(db);
+        // Asset by asset, so each index takes its rows at a few places (one per folder or tag,
+        // and the end of the per-asset ones) instead of all over.
         auto inFolder = db.prepare("INSERT INTO folder_assets (folder_id, asset_seq, added_at, live, asset_imported_at) "
                                    "VALUES (?, ?, ?, 1, ?)");
-        for (int f = 0; f < kFolders; ++f)
-            for (int i = f; i < count; i += kFolders) {
-                inFolder.bind(1, folders[size_t(f)].id).bind(2, assetSeqs[size_t(i)]).bind(3, now).bind(4, importTimes[size_t(i)]);
-                inFolder.run();
-            }
         auto tagged = db.prepare("INSERT INTO tag_assets (tag_id, asset_seq, group_key, added_at, live, asset_imported_at) "
                                  "VALUES (?, ?, 'General', ?, 1, ?)");
-        for (int t = 0; t < kTags; ++t)
-            for (int i = t; i < count; i += kTagStride) {
+        for (int i = 0; i < count; ++i) {
+            inFolder.bind(1, folders[size_t(i % kFolders)].id).bind(2, assetSeqs[size_t(i)]).bind(3, now);
+            inFolder.bind(4, importTimes[size_t(i)]).run();
+            for (int t = i % kTagStride; t < kTags && t <= i; t += kTagStride) {
                 tagged.bind(1, tagIds[size_t(t)]).bind(2, assetSeqs[size_t(i)]).bind(3, now).bind(4, importTimes[size_t(i)]);
                 tagged.run();
             }
+        }
         // Every asset is live, so each folder's and tag's count is its number of memberships,
         // which its order index answers.
         db.exec("UPDATE folders SET asset_count = (SELECT count(*) FROM folder_assets m WHERE m.folder_id = folders.id AND m.live = 1)");

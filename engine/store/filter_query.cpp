@@ -812,7 +812,11 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
                 anchorCache().put(cacheKey, state, total);
             }
         }
-        page.assets = limit ? pageRows(lib, plan, nullptr, offset, limit) : std::vector<Asset>{};
+        // Nothing lies past the total: a walk asked for more rows than are left would read on
+        // to the end of its index (the whole library for a filter with few matches).
+        if (limit == 0 || offset >= page.totalCount)
+            return page;
+        page.assets = pageRows(lib, plan, nullptr, offset, uint32_t(std::min<int64_t>(limit, page.totalCount - offset)));
         return page;
     }
     if (!anchors || !anchors->keyed) {
@@ -825,7 +829,8 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
         return page;
     const size_t k = size_t(offset / kAnchorStride);
     const int64_t skip = int64_t(offset % kAnchorStride);
-    page.assets = pageRows(lib, plan, k == 0 ? nullptr : &anchors->keys[k], skip, limit);
+    page.assets = pageRows(lib, plan, k == 0 ? nullptr : &anchors->keys[k], skip,
+                           uint32_t(std::min<int64_t>(limit, anchors->total - offset)));
     return page;
 }
 } // namespace
