@@ -1,8 +1,8 @@
 // The frame picker against the real engine on a temporary library: the time labels, scrubbing
 // and "Use Frame" (the stored thumbnail and the three previews become the chosen frame, the
 // version counters rise, the player leaves the registry), a save whose dialog was closed still
-// refreshing, and an unreadable file's failure toast in English and French. Pictures of the
-// dialog go to $QUONTA_SHOT_DIR when it is set.
+// refreshing, and an unreadable file's failure toast in English and French; and the muted,
+// looping EmbeddedVideo views embed. Pictures of the dialog go to $QUONTA_SHOT_DIR when it is set.
 #include "bounded.h"
 #include "clips.h"
 #include "support/scene_items.h"
@@ -80,6 +80,7 @@ class FramePickerTest : public QObject {
     QPointer<QQuickItem> m_overlay;
     DialogHost m_dialogs{{.overlay = [this] { return m_overlay.data(); }}};
     std::unique_ptr<AppScope> m_scope;
+    QString m_clip;
     Asset m_video; // red, then green, then blue, a second each
     QStringList m_toasts;
 
@@ -102,10 +103,10 @@ private slots:
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.path()));
         m_libraryPath = quonta::waitFor(api::createLibrary({.name = QStringLiteral("Frames.quonta"), .parentDir = m_dir.path()}));
-        const QString clip = quonta_test::makeColourSteps(m_dir.filePath(QStringLiteral("steps.mp4")),
-                                                          {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")});
-        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-        m_video = quonta::waitFor(api::importAssets({clip})).value(0);
+        m_clip = quonta_test::makeColourSteps(m_dir.filePath(QStringLiteral("steps.mp4")),
+                                              {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")});
+        QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the clip");
+        m_video = quonta::waitFor(api::importAssets({m_clip})).value(0);
         QVERIFY(!m_video.id.isEmpty());
         m_scope = std::make_unique<AppScope>();
 
@@ -123,6 +124,34 @@ private slots:
     {
         m_window.reset();
         m_scope.reset();
+    }
+
+    void theEmbeddedVideoPlaysMutedAndLooping()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Quonta.Playback\nEmbeddedVideo { width: 320; height: 240 }\n", QUrl());
+        std::unique_ptr<QObject> created(component.createWithInitialProperties(
+            {{QStringLiteral("scope"), QVariant::fromValue(m_scope.get())}, {QStringLiteral("source"), m_clip}}));
+        auto *video = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(video, qPrintable(component.errorString()));
+        video->setParentItem(m_overlay);
+        QTRY_VERIFY_WITH_TIMEOUT(video->property("running").toBool(), 10000);
+        QCOMPARE(registry()->count(), 1);
+        auto *player = qvariant_cast<MpvPlayer *>(video->property("player"));
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+        QVERIFY(player->looping());
+        const auto read = [player](const QString &name) {
+            return quonta_test::within([](QPointer<MpvPlayer> p, QString n) -> QCoro::Task<QString> {
+                auto f = p->readProperty(n);
+                co_return co_await f;
+            }(player, name));
+        };
+        QCOMPARE(read(QStringLiteral("mute")), std::optional<QString>(QStringLiteral("yes")));
+        QCOMPARE(read(QStringLiteral("hwdec")), std::optional<QString>(QStringLiteral("auto-copy")));
+        QCOMPARE(video->property("error").toString(), QString());
+        created.reset();
+        QCOMPARE(registry()->count(), 0);
     }
 
     void timeLabels_data()
