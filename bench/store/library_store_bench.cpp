@@ -312,7 +312,7 @@ int main(int argc, char **argv)
         std::printf("\nfirst page of every filter variant (medians of 3)\n");
         const auto [key, seq] = keyAt(l, liveKeys, {}, 0);
         const Yardstick live{livePage, {}, key, seq};
-        const Timing bare = median(3, [&] { barePage(l, live); });
+        const Timing bare = median(runs, [&] { barePage(l, live); });
         const std::string folderId = folders.size() > 3 ? folders[3].id : std::string("x");
         const std::string otherFolder = folders.size() > 13 ? folders[13].id : std::string("x");
         const std::string tagId = tags.size() > 5 ? tags[5].id : std::string("x");

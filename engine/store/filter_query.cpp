@@ -72,8 +72,10 @@ void appendMembership(Sql &w, const char *table, const char *column, const std::
         w << ") = ";
         w.bind(int64_t(distinctAll.size()));
     }
+    // Probed per asset too: a NOT IN list would first gather every member of the excluded
+    // folders or tags, a cost that grows with the library instead of the page.
     if (!exclude.empty()) {
-        w << " AND a.seq NOT IN (SELECT asset_seq FROM " << table << " WHERE " << column << " IN ";
+        w << " AND NOT EXISTS (SELECT 1 FROM " << table << " m WHERE m.asset_seq = a.seq AND m." << column << " IN ";
         appendIdList(w, exclude);
         w << ")";
     }
