@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     const fs::path dir = argv[1];
     const int count = std::atoi(argv[2]);
     fs::create_directories(dir);
-    const fs::path cover = dir / "cover.jpg.src";
+    const fs::path cover = dir.parent_path() / "bench_cover.jpg";
     fixtures::writePatternJpeg(cover, 300, 300, 7);
     for (int i = 0; i < count; ++i) {
         const std::string stem = "item_" + std::to_string(10000 + i);
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         case 1: fixtures::writePngWithAlpha(dir / (stem + ".png"), 200 + i, 300); break;
         case 2: fixtures::writeAnimatedGif(dir / (stem + ".gif"), 100 + i, 80, 4); break;
         case 3: fixtures::writeVideo(dir / (stem + ".mp4"), 160 + 2 * (i / 6), 120, 12, 12); break;
-        case 4: fixtures::writeMp3(dir / (stem + ".mp3"), 0.5 + i * 0.002, cover); break;
+        case 4: fixtures::writeMp3(dir / (stem + ".mp3"), 0.5 + (i / 6) * 0.03, cover); break;
         default: writePdf(dir / (stem + ".pdf"), i); break;
         }
     }

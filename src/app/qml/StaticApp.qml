@@ -247,7 +247,7 @@ Item {
         AssetGrid {
             scope: Shell.scope
             dialogs: Shell.dialogs
-            importButton: importButton
+            importButton: importButtonComponent
             onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
         }
     }
@@ -259,7 +259,7 @@ Item {
     }
     // The import menu is not part of this window yet: the button picks files to import.
     Component {
-        id: importButton
+        id: importButtonComponent
         ImportButton {
             onMenuRequested: (position, folderId) => imports.importFrom("files", folderId)
         }

@@ -7,7 +7,9 @@
 #include "bridge/wait_for.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
+#include "duplicate_question_host.h"
 #include "import_queue.h"
+#include "localization/app_localizations.h"
 #include "import_scope.h"
 #include "support/test_window.h"
 #include "scripted_engine.h"
@@ -240,6 +242,41 @@ private slots:
             QCOMPARE(assetsNamed(tag + "_copy.png").size(), 1);
         }
     }
+    // A duplicate put to the user through the dialog's host: it reads the existing asset from
+    // the engine, the user keeps both, and the copy comes in beside the original.
+    void duplicateAnsweredThroughTheDialog()
+    {
+        DuplicateResolverNotifier asked;
+        ImportQueueNotifier::Dependencies deps = dependencies();
+        deps.duplicates = &asked;
+        ImportQueueNotifier queue(std::move(deps));
+        static const AppLocalizationsEn english;
+        QStringList compared;
+        DuplicateQuestionHost host({.duplicates = &asked,
+                                    .fetchAsset = {},
+                                    .showDialog = [&compared](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
+                                        // An identical copy comes with the engine's ranked match.
+                                        const QVariantList rows = state->candidateRows();
+                                        compared << state->rightCard().value("name").toString() + " / " + state->title() + " / "
+                                                        + (rows.isEmpty() ? QString() : rows[0].toMap().value("signalLabels").toStringList().join(","));
+                                        state->toggleImported();
+                                        co_return QVariant(state->result());
+                                    },
+                                    .libraryContext = {},
+                                    .texts = []() -> const AppLocalizations & { return english; }});
+        const QString original = picture(m_files, "dialog_original.png", 11);
+        queue.queueFiles({original}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue), 30000);
+        const QString copy = m_files.filePath("dialog_copy.png");
+        QVERIFY(QFile::copy(original, copy));
+        queue.queueFiles({copy}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue) && queue.state().size() >= 2 && !compared.isEmpty(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(assetsNamed("dialog_copy.png").size(), 1, 30000);
+        QCOMPARE(compared.size(), 1);
+        QVERIFY2(compared[0].startsWith("dialog_original.png / Possible Duplicate Found / Exact hash"), qPrintable(compared[0]));
+        QCOMPARE(assetsNamed("dialog_original.png").size(), 1);
+    }
+
     // The window's queue lives on across switches but empties with each, and a question of the
     // previous library is answered cancel, so its import does not wait for ever.
     void librarySwitchEmptiesTheWindowsQueue()
