@@ -7,10 +7,11 @@ qt_add_qml_module(quonta_grid_frame
   URI Quonta.AssetGridView
   VERSION 1.0
   STATIC
-  DEPENDENCIES QtQuick Quonta.Core Quonta.Shortcuts Quonta.Widgets Quonta.AssetGrid Quonta.AssetGridLayout
+  DEPENDENCIES QtQuick Quonta.Core Quonta.Localization Quonta.Theme Quonta.Shortcuts Quonta.Widgets Quonta.AssetGrid Quonta.AssetGridLayout
   SOURCES
     logic/asset_grid_frame.cpp logic/asset_grid_frame.h
     logic/asset_grid_model.cpp logic/asset_grid_model.h
+    logic/asset_deletion.cpp logic/asset_deletion.h
   QML_FILES qml/AssetGrid.qml)
 target_include_directories(quonta_grid_frame PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(quonta_grid_frame PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logic ${CMAKE_CURRENT_SOURCE_DIR})

@@ -45,6 +45,32 @@ private slots:
     }
 
     // A burst of notches moves the zoom one step, once; the flag drops after the commit.
+    void assetsHeaderButtons()
+    {
+        struct Row {
+            const char *name;
+            AssetFilter filter;
+            SortField sort;
+            qint64 count;
+            AssetsHeaderButtons expected;
+        };
+        const SortField added = SortField::standard(StandardSortField::dateAdded);
+        const SortField random = SortField::standard(StandardSortField::random);
+        const Row rows[] = {
+            {"recently used", AssetFilter::recentlyUsed(), added, 3, {.clearHistory = true, .reshuffle = false}},
+            {"recent", AssetFilter::recent(), added, 1, {.clearHistory = true, .reshuffle = false}},
+            {"recent, empty", AssetFilter::recent(), added, 0, {}},
+            {"random view", AssetFilter::random(), added, 5, {.clearHistory = false, .reshuffle = true}},
+            {"random sort anywhere", AssetFilter::images(), random, 5, {.clearHistory = false, .reshuffle = true}},
+            {"random sort, empty", AssetFilter::all(), random, 0, {}},
+            {"a custom field is never random", AssetFilter::all(), SortField::custom("random", "random"), 5, {}},
+            {"recent under the random sort", AssetFilter::recent(), random, 2, {.clearHistory = true, .reshuffle = true}},
+            {"plain view", AssetFilter::all(), added, 9, {}},
+        };
+        for (const Row &r : rows)
+            QVERIFY2(::assetsHeaderButtons(r.filter, r.sort, r.count) == r.expected, r.name);
+    }
+
     void wheelBurst_data()
     {
         QTest::addColumn<double>("zoom");

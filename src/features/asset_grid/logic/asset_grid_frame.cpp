@@ -28,6 +28,14 @@ bool isGridStateForCurrentView(const std::optional<AssetFilter> &stateFilter, co
     return *stateFilter == expandedCurrentFilter && text(stateQuery) == text(currentQuery);
 }
 
+AssetsHeaderButtons assetsHeaderButtons(const AssetFilter &filter, const SortField &sortField, qint64 count)
+{
+    if (count <= 0)
+        return {};
+    return {.clearHistory = filter.is<AssetFilter_RecentlyUsed>() || filter.is<AssetFilter_Recent>(),
+            .reshuffle = filter.is<AssetFilter_Random>() || sortField.is(StandardSortField::random)};
+}
+
 GridWheelZoom::GridWheelZoom(QObject *parent)
     : GridWheelZoom(nullptr, nullptr, nullptr, parent)
 {

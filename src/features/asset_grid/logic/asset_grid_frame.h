@@ -35,6 +35,16 @@ AssetGridBody chooseAssetGridBody(const AssetGridBodyInputs &in);
 bool isGridStateForCurrentView(const std::optional<AssetFilter> &stateFilter, const std::optional<QString> &stateQuery,
                                const AssetFilter &expandedCurrentFilter, const std::optional<QString> &currentQuery);
 
+// The buttons of the header above the assets: Clear History in the recently viewed views,
+// Reshuffle in the Random view or under the random sort (never a custom field), each only while
+// the view holds at least one asset.
+struct AssetsHeaderButtons {
+    bool clearHistory = false;
+    bool reshuffle = false;
+    bool operator==(const AssetsHeaderButtons &) const = default;
+};
+AssetsHeaderButtons assetsHeaderButtons(const AssetFilter &filter, const SortField &sortField, qint64 count);
+
 // Ctrl + wheel zoom. Notches within 80 ms replace each other, each measured from the committed
 // zoom, so a quick burst moves the zoom one step; the zoom is committed 80 ms after the last
 // notch, and the interaction flag drops 400 ms after the commit.

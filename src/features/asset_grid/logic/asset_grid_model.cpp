@@ -20,12 +20,22 @@
 #include "widgets/quonta_snack_bar.h"
 #include "localization/localization.h"
 #include "api/assets/write.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folders_scope.h"
+#include "core/tags/tags_scope.h"
+#include "features/asset_grid/logic/asset_deletion.h"
+#include "core/utils/app_exception.h"
+#include "localization/app_localizations.h"
+
+#include <QLoggingCategory>
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include "features/asset_grid/logic/grid_ordering.h"
 #include "features/asset_grid/logic/grid_shared.h"
+
+Q_LOGGING_CATEGORY(lcGridModel, "quonta.grid.view")
 
 AssetGridModel::AssetGridModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -92,8 +102,49 @@ void AssetGridModel::setScope(AppScope *scope)
         // A new filter or query makes the held result stale until its own load arrives.
         m_connections << connect(nav.filterProvider(), &CurrentFilterNotifier::stateChanged, this, &AssetGridModel::refresh);
         m_connections << connect(nav.searchQueryProvider(), &SearchQuery::stateChanged, this, &AssetGridModel::refresh);
+        // The folders, passwords and tags are the library's: a switch brings new ones.
+        m_connections << connect(m_scope, &AppScope::librarySwitched, this, &AssetGridModel::followLibrary, Qt::QueuedConnection);
     }
     emit scopeChanged();
+    followLibrary();
+}
+
+void AssetGridModel::followLibrary()
+{
+    for (const auto &c : std::as_const(m_libraryConnections))
+        disconnect(c);
+    m_libraryConnections.clear();
+    m_unlocked.clear();
+    if (m_scope) {
+        auto &folders = FoldersScope::of(*m_scope);
+        m_libraryConnections << connect(folders.foldersWithCountsProvider(), &AsyncProviderBase::stateChanged, this,
+                                        &AssetGridModel::refresh);
+        m_libraryConnections << connect(folders.folderUnlockStateProvider(), &FolderUnlockState::stateChanged, this,
+                                        &AssetGridModel::unlockMapChanged);
+        m_libraryConnections << connect(TagsScope::of(*m_scope).allTagsProvider(), &AsyncProviderBase::stateChanged, this,
+                                        &AssetGridModel::refresh);
+        m_unlocked = folders.folderUnlockStateProvider()->unlockedFolderIds();
+    }
+    refresh();
+}
+
+void AssetGridModel::unlockMapChanged()
+{
+    if (!m_scope)
+        return;
+    auto &folders = FoldersScope::of(*m_scope);
+    const QStringList previous = std::exchange(m_unlocked, folders.folderUnlockStateProvider()->unlockedFolderIds());
+    const AssetFilter filter = NavigationScope::of(*m_scope).filterProvider()->state();
+    if (const auto *byFolder = filter.as<AssetFilter_ByFolderId>()) {
+        const QString id = byFolder->field0;
+        // Unlocking or locking the shown folder itself asks nothing here.
+        if (!previous.contains(id) && !m_unlocked.contains(id)) {
+            const auto &tree = folders.foldersWithCountsProvider()->state();
+            const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), id) : nullptr;
+            if (node && node->isLocked)
+                emit unlockWanted(id);
+        }
+    }
     refresh();
 }
 
@@ -131,6 +182,7 @@ void AssetGridModel::refresh()
     in.hasError = state.error.has_value();
     in.hasAssets = state.assets && !state.assets->isEmpty();
     QList<Asset> shown;
+    Headers headers;
     if (m_scope) {
         auto &nav = NavigationScope::of(*m_scope);
         const AssetFilter filter = nav.filterProvider()->state();
@@ -139,6 +191,25 @@ void AssetGridModel::refresh()
             in.stateForCurrentView = isGridStateForCurrentView(state.filter, state.searchQuery,
                                                                data->expandSubfolderFilter(filter, subfolders),
                                                                nav.searchQueryProvider()->query());
+        }
+        if (const auto *byFolder = filter.as<AssetFilter_ByFolderId>()) {
+            headers.folderId = byFolder->field0;
+            auto &folders = FoldersScope::of(*m_scope);
+            const auto &tree = folders.foldersWithCountsProvider()->state();
+            if (const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), headers.folderId) : nullptr) {
+                in.folderLocked = node->isLocked && !folders.folderUnlockStateProvider()->isUnlocked(node->id);
+                in.hasSubfolders = !node->children.isEmpty();
+                headers.folderSecurityLevel = node->securityLevel.value_or(QString());
+            }
+        }
+        if (const auto *byTag = filter.as<AssetFilter_ByTagId>()) {
+            const auto &tags = TagsScope::of(*m_scope).allTagsProvider()->state();
+            if (tags.hasValue()) {
+                const auto found = std::find_if(tags.value().cbegin(), tags.value().cend(),
+                                                [&](const Tag &t) { return t.id == byTag->field0; });
+                if (found != tags.value().cend())
+                    headers.tag = *found;
+            }
         }
         if (in.hasAssets) {
             const CenterControlState control = m_control ? m_control->current() : CenterControlState();
@@ -194,6 +265,16 @@ void AssetGridModel::refresh()
             emit viewKeyChanged();
         }
     }
+    if (body == AssetGridBody::Content && m_scope) {
+        headers.totalCount = state.totalCount.value_or(qint64(shown.size()));
+        const CenterControlState control = m_control ? m_control->current() : CenterControlState();
+        headers.buttons = assetsHeaderButtons(NavigationScope::of(*m_scope).filterProvider()->state(), control.sortField,
+                                              headers.totalCount);
+    }
+    if (!(headers == m_headers)) {
+        m_headers = headers;
+        emit headersChanged();
+    }
     const QString error = state.error.value_or(QString());
     if (body != m_body || error != m_error || state.isLoadingMore != m_loadingMore) {
         m_body = body;
@@ -221,6 +302,61 @@ void AssetGridModel::publishPageCapacity(double tileWidth, double tileHeight, do
 {
     if (auto *data = qobject_cast<AssetGridDataNotifier *>(notifier()))
         data->publishPageCapacity(tileWidth, tileHeight, mainAxisExtent, crossAxisExtent);
+}
+
+QColor AssetGridModel::headerTagColor() const
+{
+    const QColor color(m_headers.tag ? m_headers.tag->color.value_or(QString()) : QString());
+    return color.isValid() ? color : QColor(Qt::transparent);
+}
+
+void AssetGridModel::selectMultiple(const QStringList &ids)
+{
+    if (m_scope)
+        GridScope::of(*m_scope).gridSelectionProvider()->selectMultiple(ids);
+}
+
+void AssetGridModel::clearHistory()
+{
+    clearHistoryNow();
+}
+
+QCoro::Task<void> AssetGridModel::clearHistoryNow()
+{
+    QPointer<AssetGridModel> self(this);
+    AssetGridNotifier *grid = notifier();
+    if (!grid)
+        co_return;
+    QPointer<AssetGridNotifier> guard(grid);
+    qCInfo(lcGridModel) << "Clearing recently viewed history from Grid Header";
+    grid->clearGrid();
+    QString failure;
+    try {
+        auto call = api::clearRecentlyViewed();
+        co_await call;
+    } catch (const std::exception &e) {
+        failure = ::errorText(e);
+    }
+    if (failure.isEmpty())
+        qCInfo(lcGridModel) << "History cleared successfully";
+    else if (guard)
+        guard->refreshAssets();
+    if (!self)
+        co_return;
+    const AppLocalizations &texts = Localization::textsFor(self);
+    const QString message = failure.isEmpty() ? texts.gridHistoryCleared()
+                                              : fillMessage(texts.gridClearHistoryFailed(), {{QStringLiteral("error"), failure}});
+    if (auto *snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(self)))
+        snackBar->showMessage(message);
+}
+
+void AssetGridModel::reshuffle()
+{
+    qCInfo(lcGridModel) << "Reshuffling assets from Grid Header";
+    if (m_control)
+        m_control->reshuffle();
+    if (auto *data = qobject_cast<AssetGridDataNotifier *>(notifier()))
+        data->reshuffleRandomAssets();
 }
 
 void AssetGridModel::clearSelection()
@@ -308,25 +444,20 @@ void AssetGridModel::installKeyActions(QQuickItem *grid)
         auto ask = askPermanentDelete(qobject_cast<DialogHost *>(dialogs.data()), Localization::textsFor(where), count);
         co_return co_await ask;
     };
-    deps.permanentlyDelete = [self](QStringList ids) -> QCoro::Task<void> {
-        auto remove = api::permanentlyDeleteAssets(ids);
-        co_await remove;
-        if (AssetGridNotifier *grid = self ? self->notifier() : nullptr) {
-            grid->removeAssetsFromGrid(ids);
-            grid->refreshSidebarCounts();
-        }
-    };
-    // A folder view asks whether to take the assets out of the folder or to the Trash; until
-    // that question exists Delete leaves a folder's assets alone.
-    deps.deleteAssetsWithContext = [scope, self](QStringList ids) -> QCoro::Task<void> {
-        if (!scope || NavigationScope::of(*scope).filterProvider()->state().is<AssetFilter_ByFolderId>())
+    deps.permanentlyDelete = [scope](QStringList ids) -> QCoro::Task<void> {
+        if (!scope)
             co_return;
-        auto remove = api::moveAssetsToTrash(ids);
+        auto remove = permanentlyDeleteFromGrid(*scope, ids);
         co_await remove;
-        if (AssetGridNotifier *grid = self ? self->notifier() : nullptr) {
-            grid->removeAssetsFromGrid(ids);
-            grid->refreshSidebarCounts();
-        }
+    };
+    // A folder view asks whether to take the assets out of the folder, to the Trash or away
+    // for good; elsewhere they go to the Trash.
+    deps.deleteAssetsWithContext = [scope, self, dialogs](QStringList ids) -> QCoro::Task<void> {
+        if (!scope)
+            co_return;
+        auto remove = deleteAssetsWithContext(*scope, qobject_cast<DialogHost *>(dialogs.data()), ids,
+                                              self ? self->m_assets : QList<Asset>());
+        co_await remove;
     };
     deps.showToast = [where](const QString &message) {
         if (auto *snackBar = where ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(where)) : nullptr)

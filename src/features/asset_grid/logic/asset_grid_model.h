@@ -9,6 +9,8 @@
 #include "features/asset_grid/logic/asset_grid_frame.h"
 
 #include <QAbstractListModel>
+#include <QColor>
+#include <QCoroTask>
 #include <QQuickItem>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +37,20 @@ class AssetGridModel : public QAbstractListModel {
     // The open library's grid controls (zoom, layout) and the zoom-interaction flag.
     Q_PROPERTY(CenterControl *centerControl READ centerControl NOTIFY controlChanged)
     Q_PROPERTY(GridZoomInteraction *zoomInteraction READ zoomInteraction NOTIFY scopeChanged)
+    // The folder of a folder view (empty elsewhere): its sub-folder section, its empty and
+    // locked states. The security level names the lock of a locked folder.
+    Q_PROPERTY(QString folderId READ folderId NOTIFY headersChanged)
+    Q_PROPERTY(QString folderSecurityLevel READ folderSecurityLevel NOTIFY headersChanged)
+    // The tag of a one-tag view (empty id elsewhere, and while the tag list has no such tag).
+    Q_PROPERTY(QString headerTagId READ headerTagId NOTIFY headersChanged)
+    Q_PROPERTY(QString headerTagName READ headerTagName NOTIFY headersChanged)
+    Q_PROPERTY(int headerTagAssetCount READ headerTagAssetCount NOTIFY headersChanged)
+    Q_PROPERTY(bool headerTagStarred READ headerTagStarred NOTIFY headersChanged)
+    Q_PROPERTY(QColor headerTagColor READ headerTagColor NOTIFY headersChanged)
+    // The assets header: the whole result's count (a paged result's total) and its buttons.
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY headersChanged)
+    Q_PROPERTY(bool showClearHistory READ showClearHistory NOTIFY headersChanged)
+    Q_PROPERTY(bool showReshuffle READ showReshuffle NOTIFY headersChanged)
 
 public:
     enum Role { AssetRole = Qt::UserRole + 1, AssetIdRole, PixelWidthRole, PixelHeightRole };
@@ -61,6 +77,17 @@ public:
     CenterControl *centerControl() const { return m_control; }
     GridZoomInteraction *zoomInteraction() const;
 
+    QString folderId() const { return m_headers.folderId; }
+    QString folderSecurityLevel() const { return m_headers.folderSecurityLevel; }
+    QString headerTagId() const { return m_headers.tag ? m_headers.tag->id : QString(); }
+    QString headerTagName() const { return m_headers.tag ? m_headers.tag->name : QString(); }
+    int headerTagAssetCount() const { return m_headers.tag ? m_headers.tag->assetCount : 0; }
+    bool headerTagStarred() const { return m_headers.tag && m_headers.tag->isStarred; }
+    QColor headerTagColor() const;
+    int totalCount() const { return int(m_headers.totalCount); }
+    bool showClearHistory() const { return m_headers.buttons.clearHistory; }
+    bool showReshuffle() const { return m_headers.buttons.reshuffle; }
+
     int revision() const { return m_revision; }
     QString viewKey() const { return m_viewKey; }
     Q_INVOKABLE CardAsset assetAt(int index) const;
@@ -73,6 +100,12 @@ public:
     Q_INVOKABLE void loadMore();
     // After the layout's frame: how many tiles a page must hold.
     Q_INVOKABLE void publishPageCapacity(double tileWidth, double tileHeight, double mainAxisExtent, double crossAxisExtent);
+    // The rubber band's ids replace the grid selection.
+    Q_INVOKABLE void selectMultiple(const QStringList &ids);
+    // The assets header's buttons: the recently viewed history emptied (the grid shows an empty
+    // result at once and reloads when the engine refuses), and a new random order.
+    Q_INVOKABLE void clearHistory();
+    Q_INVOKABLE void reshuffle();
     // A tap on the grid's empty area: nothing selected, nothing inspected.
     Q_INVOKABLE void clearSelection();
     // The grid's keys on `grid`: Delete, Ctrl/Meta+A over every page, Enter, Escape and back.
@@ -89,9 +122,24 @@ signals:
     void controlChanged();
     void revisionChanged();
     void viewKeyChanged();
+    void headersChanged();
+    // The unlock map changed while a locked folder, neither unlocked before nor now, is shown:
+    // the view asks for its password.
+    void unlockWanted(const QString &folderId);
 
 private:
+    struct Headers {
+        QString folderId;
+        QString folderSecurityLevel;
+        std::optional<Tag> tag;
+        qint64 totalCount = 0;
+        AssetsHeaderButtons buttons;
+        bool operator==(const Headers &) const = default;
+    };
     void followControl();
+    void followLibrary();
+    void unlockMapChanged();
+    QCoro::Task<void> clearHistoryNow();
     AssetGridNotifier *notifier() const;
 
     QPointer<AppScope> m_scope;
@@ -99,6 +147,9 @@ private:
     QPointer<CenterControl> m_control;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_controlConnections;
+    QList<QMetaObject::Connection> m_libraryConnections;
+    Headers m_headers;
+    QStringList m_unlocked;
     QList<Asset> m_assets;
     QStringList m_ids;
     AssetGridBody m_body = AssetGridBody::Progress;

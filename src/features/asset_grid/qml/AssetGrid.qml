@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quonta.Core
+import Quonta.Localization
+import Quonta.Theme
 import Quonta.Shortcuts
 import Quonta.Widgets
 import Quonta.AssetGrid
@@ -26,8 +28,50 @@ FocusScope {
     readonly property int layoutMode: gridModel.centerControl ? gridModel.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: gridModel.centerControl ? gridModel.centerControl.zoomLevel : 0.45
     readonly property bool isList: layoutMode === LayoutMode.List
+    readonly property bool galleryOn: gridModel.centerControl ? gridModel.centerControl.is3dGalleryEnabled : false
+    // The 3D gallery and its controls corner come with the 3D gallery's own work; until then the
+    // flat layout shows and the corner stays empty.
+    property Component scatter3DGallery: null
+    property Component scatter3DControls: null
+    readonly property bool scatter3DShown: galleryOn && !isList && scatter3DGallery !== null
+    // Pixels one wheel notch scrolls.
+    property real wheelStep: 120
+    readonly property var texts: Localization.current
+    readonly property var scheme: Theme.colorScheme
 
     focus: true
+
+    // A compact text button of the assets header: a 16 px icon and its label.
+    component GridHeaderButton: QuontaHoverable {
+        id: headerButton
+        property string icon
+        property string label
+        signal clicked()
+        width: buttonRow.width + 24
+        height: 32
+        borderRadius: 8
+        tapAction: () => headerButton.clicked()
+        Row {
+            id: buttonRow
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            MaterialIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: headerButton.icon
+                size: 16
+                color: Theme.colorScheme.primary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: headerButton.label
+                font.family: Typography.family
+                font.pixelSize: 13
+                font.weight: 500
+                color: Theme.colorScheme.primary
+            }
+        }
+    }
     KeyLayer.shortcuts: AppShortcuts.gridDefaults
     Component.onCompleted: gridModel.installKeyActions(grid)
 
@@ -41,6 +85,11 @@ FocusScope {
         scope: grid.scope
     }
     AssetItemRegistry { id: itemRegistry }
+    // Another folder unlocked while a locked one is shown: the shown one asks for its password.
+    Connections {
+        target: gridModel
+        function onUnlockWanted(folderId) { cellActions.openFolder(folderId, false) }
+    }
     GridWheelZoom {
         id: wheelZoom
         centerControl: gridModel.centerControl
@@ -75,64 +124,219 @@ FocusScope {
         onImportRequested: (kind, folderId) => grid.importRequested(kind, folderId)
     }
 
-    Flickable {
-        id: flick
-        objectName: "assetGridFlickable"
+    LockedFolderState {
+        anchors.fill: parent
+        visible: gridModel.body === AssetGridModel.Locked
+        folderId: gridModel.folderId
+        securityLevel: gridModel.folderSecurityLevel
+        actions: cellActions
+    }
+
+    // The rubber band: a press on empty space (beside the cards, between them, above them) and
+    // a drag draws it; a press on a card is the card's. The content does not follow a drag as a
+    // touch list would: the wheel and the scroll bar scroll it, as desktop users expect.
+    MarqueeSelectionOverlay {
+        id: marquee
+        objectName: "assetGridMarquee"
         anchors.fill: parent
         visible: gridModel.body === AssetGridModel.Content
-        clip: true
-        contentWidth: width
-        contentHeight: layout.height + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        flickable: flick
+        registry: itemRegistry
+        onSelectionChanged: (ids) => gridModel.selectMultiple(ids)
 
-        // Until a restored offset is in place the content stays transparent.
-        opacity: scrollMemory.restoring ? 0 : 1
-
-        // With Ctrl or Meta held the wheel zooms and the content does not scroll: the handler
-        // sits on the content, which sees the wheel before the Flickable.
+        // Ctrl or Meta with the wheel zooms and the content stays; the wheel alone scrolls.
         WheelHandler {
             target: null
-            acceptedModifiers: Qt.ControlModifier | Qt.MetaModifier
-            onWheel: (event) => wheelZoom.wheel(event.angleDelta.y)
+            onWheel: (event) => {
+                if (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)) {
+                    wheelZoom.wheel(event.angleDelta.y)
+                    return
+                }
+                const dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * grid.wheelStep
+                if (dy === 0)
+                    return
+                scrollMemory.markUserScrolled()
+                flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - dy))
+            }
         }
 
-        AssetGridLayout {
-            id: layout
-            objectName: "assetGridLayout"
-            x: 12
-            y: 12
-            width: flick.width - 24
-            mode: grid.isList ? AssetGridLayout.List
-                  : grid.layoutMode === LayoutMode.Grid ? AssetGridLayout.Grid
-                  : grid.layoutMode === LayoutMode.Justified ? AssetGridLayout.Justified
-                  : AssetGridLayout.Masonry
-            tileExtent: gridModel.tileExtentFor(grid.zoom, grid.isList)
-            model: gridModel
-            viewportY: flick.contentY - y
-            viewportHeight: flick.height
-            cacheExtent: 400
-            onHeightChanged: capacity.restart()
-            onTileExtentChanged: capacity.restart()
-
-            delegate: AssetGridItem {
-                id: cell
-                property int index: -1
-                property real tileWidth: 0
-                property real tileHeight: 0
-                scope: grid.scope
-                actions: cellActions
-                registry: itemRegistry
-                asset: {
-                    gridModel.revision // an edit keeps the row: read the asset again
-                    return gridModel.assetAt(cell.index)
-                }
-                orderedIds: gridModel.orderedIds
-                layoutMode: grid.layoutMode
-                tileExtent: grid.isList ? -1 : cell.tileWidth
-                rowHeight: grid.isList ? cell.tileHeight : -1
-                onFocusRequested: grid.forceActiveFocus()
+        Flickable {
+            id: flick
+            objectName: "assetGridFlickable"
+            anchors.fill: parent
+            clip: true
+            interactive: false
+            contentWidth: width
+            contentHeight: content.height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                onPressedChanged: if (pressed) scrollMemory.markUserScrolled()
             }
+
+            // Until a restored offset is in place the content stays transparent.
+            opacity: scrollMemory.restoring ? 0 : 1
+
+            Column {
+                id: content
+                width: flick.width
+
+                SingleTagFilterHeader {
+                    objectName: "gridTagHeader"
+                    width: content.width
+                    visible: gridModel.headerTagId !== ""
+                    height: visible ? implicitHeight : 0
+                    tagId: gridModel.headerTagId
+                    name: gridModel.headerTagName
+                    assetCount: gridModel.headerTagAssetCount
+                    isStarred: gridModel.headerTagStarred
+                    tagColor: gridModel.headerTagColor
+                }
+
+                SubfoldersSection {
+                    objectName: "gridSubfolders"
+                    width: content.width
+                    scope: grid.scope
+                    folderId: gridModel.folderId
+                    actions: cellActions
+                    registry: itemRegistry
+                }
+
+                // "Assets (n)", with Clear History in the recently viewed views and Reshuffle
+                // in a random order.
+                Item {
+                    id: assetsHeader
+                    objectName: "gridAssetsHeader"
+                    width: content.width
+                    visible: gridModel.count > 0
+                    height: visible ? headerRow.height + 32 : 0
+
+                    Text {
+                        objectName: "gridAssetsCount"
+                        x: 16
+                        anchors.verticalCenter: headerRow.verticalCenter
+                        text: grid.texts.text("gridAssetsCount").replace("{count}", gridModel.totalCount)
+                        font.family: Typography.family
+                        font.pixelSize: 13
+                        font.weight: 600
+                        color: grid.scheme.onSurface
+                    }
+                    Row {
+                        id: headerRow
+                        y: 24
+                        height: 32
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        spacing: 8
+                        GridHeaderButton {
+                            objectName: "gridClearHistory"
+                            visible: gridModel.showClearHistory
+                            icon: "history"
+                            label: grid.texts.text("gridClearHistory")
+                            onClicked: gridModel.clearHistory()
+                        }
+                        GridHeaderButton {
+                            objectName: "gridReshuffle"
+                            visible: gridModel.showReshuffle
+                            icon: "shuffle"
+                            label: grid.texts.text("gridReshuffle")
+                            onClicked: gridModel.reshuffle()
+                        }
+                    }
+                }
+
+                Item {
+                    id: assetsBox
+                    width: content.width
+                    visible: gridModel.count > 0
+                    height: visible ? layout.height + 2 * layout.y : 0
+
+                    AssetGridLayout {
+                        id: layout
+                        objectName: "assetGridLayout"
+                        // The 3D gallery, once it is there, takes every layout but the list.
+                        visible: !grid.scatter3DShown
+                        x: grid.isList ? 16 : 8
+                        y: grid.isList ? 0 : 8
+                        width: assetsBox.width - 2 * x
+                        mode: grid.isList ? AssetGridLayout.List
+                              : grid.layoutMode === LayoutMode.Grid ? AssetGridLayout.Grid
+                              : grid.layoutMode === LayoutMode.Justified ? AssetGridLayout.Justified
+                              : AssetGridLayout.Masonry
+                        tileExtent: gridModel.tileExtentFor(grid.zoom, grid.isList)
+                        model: gridModel
+                        viewportY: flick.contentY - content.y - assetsBox.y - y
+                        viewportHeight: flick.height
+                        cacheExtent: 400
+                        onHeightChanged: capacity.restart()
+                        onTileExtentChanged: capacity.restart()
+
+                        delegate: AssetGridItem {
+                            id: cell
+                            property int index: -1
+                            property real tileWidth: 0
+                            property real tileHeight: 0
+                            scope: grid.scope
+                            actions: cellActions
+                            registry: itemRegistry
+                            asset: {
+                                gridModel.revision // an edit keeps the row: read the asset again
+                                return gridModel.assetAt(cell.index)
+                            }
+                            orderedIds: gridModel.orderedIds
+                            layoutMode: grid.layoutMode
+                            tileExtent: grid.isList ? -1 : cell.tileWidth
+                            rowHeight: grid.isList ? cell.tileHeight : -1
+                            onFocusRequested: grid.forceActiveFocus()
+                        }
+                    }
+
+                    Loader {
+                        objectName: "scatter3DGallery"
+                        width: assetsBox.width
+                        active: grid.scatter3DShown
+                        sourceComponent: grid.scatter3DGallery
+                    }
+                }
+
+                // The next page on its way.
+                Item {
+                    width: content.width
+                    visible: gridModel.loadingMore
+                    height: visible ? 50 : 0
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        running: parent.visible
+                    }
+                }
+
+                Item { width: 1; height: 32 }
+            }
+        }
+    }
+
+    // The 3D gallery's controls, 16 px from the top right corner, while its flag is on whatever
+    // the layout: shown until the first scroll, then only while the pointer rests there.
+    Item {
+        objectName: "scatter3DControlsCorner"
+        visible: gridModel.body === AssetGridModel.Content && grid.galleryOn && grid.scatter3DControls !== null
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        width: 220
+        height: 44
+        HoverHandler { id: cornerHover }
+        Loader {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: grid.scatter3DControls
+            readonly property bool shown: !scrollMemory.hasUserScrolled || cornerHover.hovered
+            opacity: shown ? 1 : 0
+            enabled: shown
+            Behavior on opacity { NumberAnimation { duration: 140 } }
         }
     }
 
@@ -148,7 +352,8 @@ FocusScope {
     Timer {
         id: capacity
         interval: 0
-        onTriggered: gridModel.publishPageCapacity(layout.tileExtent, layout.tileExtent, flick.height, layout.width)
+        // The list publishes no capacity.
+        onTriggered: if (!grid.isList) gridModel.publishPageCapacity(layout.tileExtent, layout.tileExtent, flick.height, layout.width)
     }
     onHeightChanged: capacity.restart()
 

@@ -66,7 +66,8 @@ Item {
     }
     Component.onCompleted: afterFrame.start()
     Component.onDestruction: if (registry && registeredId !== "") registry.unregisterItem(registeredId, hoverable)
-    onAssetChanged: if (registeredId !== "") afterFrame.restart()
+    // A pooled cell that was parked (no asset) registers again once it shows one.
+    onAssetChanged: afterFrame.restart()
 
     HoverableAssetCard {
         id: hoverable

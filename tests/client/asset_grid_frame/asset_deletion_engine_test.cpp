@@ -1,0 +1,128 @@
+// Delete of the grid's selection against the real engine on a temporary library: outside folder
+// views the assets go to the Trash without a question; in a folder view the window asks, and the
+// answer takes them out of the folder only, to the Trash or away for good, while Cancel (or a
+// dismissed dialog) keeps everything. The question names the folder and the count.
+#include "api/assets/read.h"
+#include "api/folders.h"
+#include "asset_deletion.h"
+#include "bridge/wait_for.h"
+#include "core/folders/folders_scope.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "support/temporary_libraries.h"
+#include "widgets/qml_dialog.h"
+
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+enum class Where { active, folder, trash, gone };
+
+Where whereIs(const QString &assetId, const QString &folderId)
+{
+    const std::optional<Asset> asset = quonta::waitFor(api::getAssetById(assetId));
+    if (!asset)
+        return Where::gone;
+    if (asset->deletedAt)
+        return Where::trash;
+    const QList<Asset> inFolder = quonta::waitFor(api::getAssetsInFolder(folderId));
+    const bool there = std::any_of(inFolder.cbegin(), inFolder.cend(), [&](const Asset &a) { return a.id == assetId; });
+    return there ? Where::folder : Where::active;
+}
+
+} // namespace
+
+class AssetDeletionEngineTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+
+private slots:
+    void initTestCase() { m_libraries.startEngine(); }
+
+    void deleteOutsideAndInsideFolderViews()
+    {
+        struct Row {
+            const char *name;
+            bool folderView;
+            QVariant answer;      // what the dialog answers; unasked outside folder views
+            Where expected;
+        };
+        const Row rows[] = {
+            {"outside folders: to the Trash, no question", false, QVariant(), Where::trash},
+            {"folder view, Cancel or dismissed: all kept", true, QVariant(), Where::folder},
+            {"folder view, an unknown answer: all kept", true, QVariant(QStringLiteral("shred")), Where::folder},
+            {"folder view, out of the folder only", true, QVariant(QStringLiteral("removeFromFolder")), Where::active},
+            {"folder view, to the Trash", true, QVariant(QStringLiteral("moveToTrash")), Where::trash},
+            {"folder view, for good", true, QVariant(QStringLiteral("deletePermanently")), Where::gone},
+        };
+        for (const Row &row : rows) {
+            m_libraries.openNext(QStringLiteral("Delete"));
+            AppScope scope;
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            const QString stem = QString::number(m_libraries.number());
+            const QStringList ids = m_libraries.importPictures(
+                {{stem + QStringLiteral("/a.png"), image}, {stem + QStringLiteral("/b.png"), image}, {stem + QStringLiteral("/c.png"), image}});
+            QCOMPARE(ids.size(), 3);
+            const Folder folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Holidays"), .parentId = std::nullopt}));
+            quonta::waitFor(api::addAssetsToFolder({.assetIds = ids, .folderId = folder.id}));
+            if (row.folderView) {
+                NavigationScope::of(scope).filterProvider()->setFilter(AssetFilter::byFolderId(folder.id));
+                auto *tree = FoldersScope::of(scope).foldersWithCountsProvider();
+                QTRY_VERIFY_WITH_TIMEOUT(tree->state().hasValue(), 10000);
+            }
+
+            QList<QVariantMap> asked;
+            DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &properties) {
+                                    QVariantMap seen = properties;
+                                    seen.insert(QStringLiteral("type"), type);
+                                    asked << seen;
+                                    return std::optional<QVariant>(row.answer);
+                                }});
+            const QStringList chosen{ids[0], ids[2]};
+            quonta::waitFor(deleteAssetsWithContext(scope, &dialogs, chosen, {}));
+
+            if (row.folderView) {
+                QCOMPARE(asked.size(), 1);
+                QCOMPARE(asked[0].value("type").toString(), QStringLiteral("RemoveAssetsDialog"));
+                QCOMPARE(asked[0].value("count").toInt(), 2);
+                QCOMPARE(asked[0].value("folderName").toString(), QStringLiteral("Holidays"));
+                QCOMPARE(asked[0].value("hasEncryptedAssets").toBool(), false);
+            } else {
+                QVERIFY2(asked.isEmpty(), row.name);
+            }
+            QVERIFY2(whereIs(ids[0], folder.id) == row.expected, row.name);
+            QVERIFY2(whereIs(ids[2], folder.id) == row.expected, row.name);
+            QVERIFY2(whereIs(ids[1], folder.id) == Where::folder, row.name); // not selected: untouched
+        }
+    }
+
+    void aFolderOutsideTheTreeIsNamedFolderAndNothingIsAskedForNoAsset()
+    {
+        m_libraries.openNext(QStringLiteral("Unknown"));
+        AppScope scope;
+        NavigationScope::of(scope).filterProvider()->setFilter(AssetFilter::byFolderId(QStringLiteral("nowhere")));
+        QList<QVariantMap> asked;
+        DialogHost dialogs({.overlay = {}, .responder = [&](const QString &, const QVariantMap &properties) {
+                                asked << properties;
+                                return std::optional<QVariant>();
+                            }});
+        quonta::waitFor(deleteAssetsWithContext(scope, &dialogs, {}, {}));
+        QVERIFY(asked.isEmpty());
+        Asset sealed;
+        sealed.id = QStringLiteral("x");
+        sealed.filePath = QStringLiteral("/library/x.jpg.qrx");
+        sealed.isManaged = true;
+        quonta::waitFor(deleteAssetsWithContext(scope, &dialogs, {QStringLiteral("x")}, {sealed}));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].value("folderName").toString(), QStringLiteral("Folder"));
+        QVERIFY(asked[0].value("hasEncryptedAssets").toBool());
+        // A window without dialogs answers nothing.
+        QCOMPARE(quonta::waitFor(askRemovalStrategy(nullptr, 1, QStringLiteral("Folder"), false)), std::nullopt);
+    }
+};
+
+QTEST_MAIN(AssetDeletionEngineTest)
+#include "asset_deletion_engine_test.moc"
