@@ -34,6 +34,9 @@
 #include "core/app_settings/app_settings_scope.h"
 #include "core/grid/grid_scope.h"
 
+#include <QDateTime>
+#include <QQuickItem>
+#include <cstdio>
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -60,6 +63,9 @@ namespace {
 constexpr auto kOpenLibraryIdVariable = "QUONTA_LIBRARY_ID";
 // Writes a picture of the window to this path once it has settled, then ends the process.
 constexpr auto kScreenshotVariable = "QUONTA_SCREENSHOT";
+// For the start-up benchmark: prints the wall clock (ms since the epoch) of the first frame in
+// which the home page shows the grid's first page laid out, then ends the process.
+constexpr auto kFirstGridFrameVariable = "QUONTA_BENCH_FIRST_GRID_FRAME";
 
 struct Process {
     QQmlApplicationEngine qml;
@@ -80,6 +86,23 @@ struct Process {
     // The process's decoded animated WebP sheets, under one budget for every view.
     WebpCache *animations = nullptr;
 };
+
+void reportFirstGridFrame(QQuickWindow *window)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, done] {
+        if (*done)
+            return;
+        // frameSwapped may come from the render thread's hand-off: look at the items here.
+        auto *layout = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("assetGridLayout"));
+        if (!layout || !layout->isVisible() || layout->height() <= 0 || layout->childItems().isEmpty())
+            return;
+        *done = true;
+        std::printf("first-grid-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
 
 QString gateName(AppInitializationController::Gate gate)
 {
@@ -275,6 +298,8 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     const QString screenshot = qEnvironmentVariable(kScreenshotVariable);
     if (!screenshot.isEmpty())
         writeScreenshotWhenSettled(p, screenshot);
+    if (qEnvironmentVariableIsSet(kFirstGridFrameVariable))
+        reportFirstGridFrame(p.window);
 
     // Mount the views, then present the window after their first frame.
     p.root->start();

@@ -1,0 +1,109 @@
+// bench_home_first_frame <work folder> [runs] [asset count]
+//
+// Time from process start to the first frame that shows the home page with the grid's first page
+// laid out, for the real quonta on a library of <asset count> assets (100,000 by default; built
+// once by bench_grid_library into <work folder>/lib and kept between runs), beside a bare Qt
+// Quick window that quits on its first frame. The two alternate, `runs` times each, under the
+// same platform (DISPLAY and QT_QPA_PLATFORM as given, e.g. under Xvfb). Prints each run, the
+// medians and their ratio.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString binary(const QString &name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+
+// Milliseconds from start to the printed first frame, or -1.
+qint64 timeToFirstFrame(const QString &program, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    process.start(program, {});
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QLatin1String("first-grid-frame "));
+    if (at < 0)
+        return -1;
+    return out.mid(at + 17).section(QLatin1Char('\n'), 0, 0).trimmed().toLongLong() - started;
+}
+
+double median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_home_first_frame <work folder> [runs] [asset count]\n");
+        return 2;
+    }
+    const QString work = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int count = argc > 3 ? std::max(1000, std::atoi(argv[3])) : 100000;
+    const QString libraries = work + QStringLiteral("/lib-%1").arg(count);
+
+    // The library, once: the engine's data folder with its library list, and the library.
+    if (!QFile::exists(libraries + QStringLiteral("/app/libraries.json"))) {
+        QProcess build;
+        build.start(binary(QStringLiteral("bench_grid_library")), {libraries, QString::number(count)});
+        if (!build.waitForFinished(1800000) || build.exitCode() != 0) {
+            std::fprintf(stderr, "building the library failed\n%s", build.readAllStandardError().constData());
+            return 1;
+        }
+    }
+    // A home whose data folder is that one, past the first-launch questions.
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral(".local/share/Quonta"));
+    QDir(home.path()).mkpath(QStringLiteral(".config/Quonta/Quonta"));
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::link(libraries + QStringLiteral("/app"), home.path() + QStringLiteral("/.local/share/Quonta/Quonta"));
+    QFile preferences(home.path() + QStringLiteral("/.config/Quonta/Quonta/preferences.json"));
+    if (!preferences.open(QIODevice::WriteOnly))
+        return 1;
+    preferences.write("{\"app_initialized\": true}");
+    preferences.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QUONTA_BENCH_FIRST_GRID_FRAME"), QStringLiteral("1"));
+
+    QList<qint64> program, minimal;
+    for (int i = 0; i < runs; ++i) {
+        const qint64 q = timeToFirstFrame(binary(QStringLiteral("quonta")), env);
+        const qint64 m = timeToFirstFrame(binary(QStringLiteral("bench_minimal_window")), env);
+        std::printf("run %d: quonta %lld ms, minimal window %lld ms\n", i + 1, static_cast<long long>(q), static_cast<long long>(m));
+        std::fflush(stdout);
+        if (q >= 0)
+            program << q;
+        if (m >= 0)
+            minimal << m;
+    }
+    const double mq = median(program), mm = median(minimal);
+    std::printf("assets %d, runs %d\nmedian quonta %.0f ms, median minimal window %.0f ms, ratio %.2f\n", count, runs, mq, mm,
+                mm > 0 ? mq / mm : 0.0);
+    return program.size() == runs && minimal.size() == runs ? 0 : 1;
+}

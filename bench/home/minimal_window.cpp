@@ -1,0 +1,24 @@
+// The yardstick of the start-up benchmark: one Window with one Rectangle, on the same platform
+// as the program; prints the wall clock of its first frame and quits.
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nWindow { width: 1400; height: 900; visible: true\n"
+                    "  Rectangle { anchors.fill: parent; color: \"#202030\" } }");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+        std::printf("first-grid-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    return app.exec();
+}
