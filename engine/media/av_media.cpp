@@ -11,7 +11,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -197,13 +199,21 @@ RgbFrame grabVideoFrame(const fs::path &file, double seconds, int maxLongSide)
                                                                AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr));
     if (!sws)
         throw Failure("Cannot convert the video frame of " + file.filename().string());
+    // swscale's vector code writes whole blocks past a row's last pixel, so a tight buffer of a
+    // width like 162 × 3 bytes gets its heap overrun. It scales into rows padded to 64 bytes (with
+    // a spare block after the last), and the tight copy is made from those.
+    const size_t tight = size_t(w) * 3;
+    const size_t stride = (tight + 63) & ~size_t(63);
+    std::vector<uint8_t> padded(stride * size_t(h) + 64);
+    uint8_t *dst[4] = {padded.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(stride), 0, 0, 0};
+    sws_scale(sws.get(), best->data, best->linesize, 0, best->height, dst, dstStride);
     RgbFrame out;
     out.width = w;
     out.height = h;
-    out.pixels.resize(size_t(w) * size_t(h) * 3);
-    uint8_t *dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {w * 3, 0, 0, 0};
-    sws_scale(sws.get(), best->data, best->linesize, 0, best->height, dst, dstStride);
+    out.pixels.resize(tight * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.pixels.data() + size_t(y) * tight, padded.data() + size_t(y) * stride, tight);
     return out;
 }
 

@@ -162,6 +162,23 @@ TEST_F(MediaTest, VideoFrameComesFromTheRequestedTime)
     }
 }
 
+// Widths whose RGB rows are no multiple of the scaler's block: its vector code wrote past the end
+// of a tight buffer and corrupted the heap (seen on imports of such clips).
+TEST_F(MediaTest, VideoFramesOfAnyWidthKeepInsideTheirBuffer)
+{
+    for (const int width : {162, 166, 170, 178, 202}) {
+        SCOPED_TRACE(width);
+        const fs::path clip = dir / ("odd" + std::to_string(width) + ".mp4");
+        writeVideo(clip, width, 120, 4, 10);
+        const qe::RgbFrame f = qe::grabVideoFrame(clip, 0.1, 768);
+        ASSERT_EQ(f.width, width);
+        ASSERT_EQ(f.height, 120);
+        ASSERT_EQ(f.pixels.size(), size_t(width) * 120 * 3);
+        qe::makePreviews({.file = clip, .mimeType = "video/mp4"}, dir / "lib", "clip" + std::to_string(width));
+        EXPECT_TRUE(fs::exists(qe::previewPath(dir / "lib", "clip" + std::to_string(width), qe::PreviewSize::Small)));
+    }
+}
+
 TEST(PreviewPaths, IdsThatCouldLeaveTheFolderAreRefused)
 {
     for (const char *bad : {"", "../x", "a/b", "..", "a.b", "x\\y", "x%2f"})
