@@ -14,6 +14,7 @@
 #include "core/services/library_scoped_request.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/view_settings.h"
+#include "detail_player_keys.h"
 #include "detail_player_service.h"
 #include "embedded_video_playback_options.h"
 #include "mpv_player.h"
@@ -214,6 +215,34 @@ private slots:
         QVERIFY(path && path->endsWith(QStringLiteral("second.mp4")));
         QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(isNear(pixelAt(0.5, 0.2), QColor(0, 128, 0)), 10000);
+    }
+
+    // The detail view's keys on the playing detail player: Space pauses and plays again, and
+    // the player's position reads in microseconds for the seek keys.
+    void theDetailKeysDriveThePlayer()
+    {
+        QVERIFY(m_service);
+        MpvPlayer *player = m_service->existingPlayer();
+        QVERIFY(player);
+        DetailPlayerKeys keys(m_service.get(), nullptr);
+        PlayPauseAction playPause;
+        playPause.setPlayer(&keys);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 0.2, 10000);
+        playPause.invoke(PlayPauseIntent{});
+        QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), 10000);
+        QVERIFY(!keys.isPlaying());
+        QCOMPARE(keys.positionUs(), qRound64(player->position() * 1'000'000.0));
+        SeekBackwardAction back;
+        back.setPlayer(&keys);
+        back.invoke(SeekBackwardIntent{}); // before the start: the player takes it as the start
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() < 0.1, 10000);
+        playPause.invoke(PlayPauseIntent{});
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+        // Without a player the keys do nothing.
+        DetailPlayerKeys none(static_cast<DetailPlayerService *>(nullptr), nullptr);
+        QVERIFY(!none.isPlaying());
+        QCOMPARE(none.positionUs(), 0);
+        none.play();
     }
 
     void theVolumeFollowsTheSetting()
