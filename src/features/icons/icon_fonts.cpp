@@ -16,7 +16,7 @@ struct FontFile {
 };
 
 // Installed by fonts-material-design-icons-iconfont and r-cran-fontawesome (Font Awesome Free 6).
-// The other sets have no Debian package; their names are listed so the gap is logged.
+// The other sets have no Debian font: their glyphs are SVG resources (IconGlyph::svg).
 const QList<FontFile> &fontFiles()
 {
     static const QString fa = QStringLiteral("/usr/lib/R/site-library/fontawesome/fontawesome/webfonts/");
@@ -26,11 +26,6 @@ const QList<FontFile> &fontFiles()
         {IconFontFamily::FontAwesomeSolid, fa + QStringLiteral("fa-solid-900.ttf")},
         {IconFontFamily::FontAwesomeRegular, fa + QStringLiteral("fa-regular-400.ttf")},
         {IconFontFamily::FontAwesomeBrands, fa + QStringLiteral("fa-brands-400.ttf")},
-        {IconFontFamily::Fluent, {}},
-        {IconFontFamily::Line, {}},
-        {IconFontFamily::Ionicons, {}},
-        {IconFontFamily::Iconsax, {}},
-        {IconFontFamily::Simple, {}},
     };
     return files;
 }
@@ -62,7 +57,7 @@ const QHash<QString, LoadedFace> &loadedFaces()
         }
         if (!missing.isEmpty()) {
             qCInfo(lcIconFonts).noquote() << "No font installed for" << missing.join(QStringLiteral(", "))
-                                          << "- those icons draw in the fallback font";
+                                          << "- those icons draw in whatever font the system falls back to";
         }
         return out;
     }();

@@ -1,5 +1,5 @@
-// The icon sets' fonts: loaded once from where their Debian packages install them, and the
-// loaded face that draws a glyph. A font that is not installed is logged once; its glyphs then
+// The icon sets' fonts (Material, Font Awesome): loaded once from where their Debian packages
+// install them, and the loaded face that draws a glyph. A font that is not installed is logged once; its glyphs then
 // draw in whatever font the system falls back to.
 #pragma once
 

@@ -17,6 +17,18 @@ IconEntry entry(const QString &prefix, const QString &category, const QString &n
     return IconEntry{prefix + name, glyph, std::nullopt, IconRegistry::_humanize(name), category};
 }
 
+// An entry of a set drawn from SVG: the glyph built for it from the set's data, named after the
+// entry (extract_glyphs.py writes exactly these files). A row drawn from another font (the
+// Simple set's Font Awesome brand) keeps its font.
+IconEntry svgEntry(const QString &folder, const QString &ownFamily, const QString &prefix, const QString &category,
+                   const QString &name, const IconGlyph &glyph)
+{
+    IconEntry e = entry(prefix, category, name, glyph);
+    if (glyph.fontFamily == ownFamily)
+        e.icon.svg = QStringLiteral(":/quonta/icon-glyphs/%1/%2.svg").arg(folder, name);
+    return e;
+}
+
 // Lower-cased ids, in table order, for the case-blind step of the lenient lookup.
 const QStringList &lowerIds()
 {
@@ -45,27 +57,27 @@ IconEntry IconRegistry::_fa(const QString &name, const IconGlyph &glyph)
 
 IconEntry IconRegistry::_fl(const QString &name, const IconGlyph &glyph)
 {
-    return entry(QStringLiteral("fluent:"), QStringLiteral("Fluent"), name, glyph);
+    return svgEntry(QStringLiteral("fluent"), IconFontFamily::Fluent, QStringLiteral("fluent:"), QStringLiteral("Fluent"), name, glyph);
 }
 
 IconEntry IconRegistry::_ln(const QString &name, const IconGlyph &glyph)
 {
-    return entry(QStringLiteral("line:"), QStringLiteral("Line"), name, glyph);
+    return svgEntry(QStringLiteral("line"), IconFontFamily::Line, QStringLiteral("line:"), QStringLiteral("Line"), name, glyph);
 }
 
 IconEntry IconRegistry::_io(const QString &name, const IconGlyph &glyph)
 {
-    return entry(QStringLiteral("ion:"), QStringLiteral("Ionicons"), name, glyph);
+    return svgEntry(QStringLiteral("ion"), IconFontFamily::Ionicons, QStringLiteral("ion:"), QStringLiteral("Ionicons"), name, glyph);
 }
 
 IconEntry IconRegistry::_ix(const QString &name, const IconGlyph &glyph)
 {
-    return entry(QStringLiteral("iconsax:"), QStringLiteral("Iconsax"), name, glyph);
+    return svgEntry(QStringLiteral("iconsax"), IconFontFamily::Iconsax, QStringLiteral("iconsax:"), QStringLiteral("Iconsax"), name, glyph);
 }
 
 IconEntry IconRegistry::_si(const QString &name, const IconGlyph &glyph)
 {
-    return entry(QStringLiteral("simple:"), QStringLiteral("Simple"), name, glyph);
+    return svgEntry(QStringLiteral("simple"), IconFontFamily::Simple, QStringLiteral("simple:"), QStringLiteral("Simple"), name, glyph);
 }
 
 // The ids and code points are stored in users' libraries: entries are only ever appended to a

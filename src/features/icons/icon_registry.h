@@ -10,10 +10,13 @@
 #include <optional>
 
 // One character of an icon font. The family is the name the icon data uses; IconFonts maps it
-// to the face actually loaded.
+// to the face actually loaded. The sets Debian has no font for draw from an SVG resource
+// instead (`svg`, a ":/quonta/icon-glyphs/..." path built from the sets' npm data); their code
+// point and family stay as stored ids were made with, so ids and lookups are unchanged.
 struct IconGlyph {
     quint32 codePoint = 0;
     QString fontFamily;
+    QString svg;
 
     friend bool operator==(const IconGlyph &, const IconGlyph &) = default;
 };

@@ -159,6 +159,8 @@ QVariantMap IconResolver::plan(const QString &iconId, const QString &customPath,
         out.insert(QStringLiteral("text"), QString::fromUcs4(&codePoint, 1));
         out.insert(QStringLiteral("family"), face.family);
         out.insert(QStringLiteral("styleName"), face.styleName);
+        // Sets without a font draw the glyph's SVG, tinted like a mask.
+        out.insert(QStringLiteral("glyphSvg"), drawing.glyph.svg);
         break;
     }
     case IconDrawing::Kind::File:

@@ -90,7 +90,7 @@ public:
     }
 
     // For QuontaIcon: kind ("nothing", "glyph", "fontAwesome", "file"), text, family, styleName,
-    // file, svg, animated, tinted. `color` undefined or null means no colour.
+    // glyphSvg (a glyph drawn from an SVG resource), file, svg, animated, tinted. `color` undefined or null means no colour.
     Q_INVOKABLE QVariantMap plan(const QString &iconId, const QString &customPath, const QVariant &color) const;
 
     QString libraryRootText() const { return m_libraryRoot.value_or(QString()); }

@@ -1,8 +1,10 @@
 // The built-in icon table and its lookups: exact, bare-name and case-blind ids, the Font Awesome
 // lookup, the category lists and the labels.
+#include "features/icons/icon_file_image.h"
 #include "features/icons/icon_fonts.h"
 #include "features/icons/icon_registry.h"
 
+#include <QFile>
 #include <QRawFont>
 #include <QSet>
 #include <QTest>
@@ -122,29 +124,30 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<uint>("codePoint"); // 0: the fallback
         QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("svg"); // the set's SVG glyph, for sets drawn from SVG
         const QString material = IconFontFamily::Material;
-        QTest::newRow("exact") << "material:folder" << 0xE2C7u << material;
-        QTest::newRow("bare Material name") << "folder" << 0xE2C7u << material;
-        QTest::newRow("bare, other case") << "Folder" << 0xE2C7u << material;
-        QTest::newRow("prefix in upper case") << "MATERIAL:FOLDER" << 0xE2C7u << material;
-        QTest::newRow("other set, upper-case name") << "fluent:FOLDER" << 0xF419u << IconFontFamily::Fluent;
-        QTest::newRow("bare star is Material's") << "star" << 0xE838u << material;
-        QTest::newRow("bare STAR is Material's") << "STAR" << 0xE838u << material;
-        QTest::newRow("bare name only a later set has") << "heart" << 0xF004u << IconFontFamily::FontAwesomeRegular;
-        QTest::newRow("bare, first set in table order") << "snowflake" << 0xF2DCu << IconFontFamily::FontAwesomeRegular;
-        QTest::newRow("exact later-set star") << "line:star" << 0xF005u << IconFontFamily::Line;
-        QTest::newRow("upper-case prefix of a later set") << "ION:Heart" << 0xEC86u << IconFontFamily::Ionicons;
-        QTest::newRow("five-digit code point") << "fluent:calendar" << 0xF0285u << IconFontFamily::Fluent;
-        QTest::newRow("Font Awesome, v6-only icon") << "fa:wand_sparkles" << 0xE2CAu << IconFontFamily::FontAwesomeSolid;
-        QTest::newRow("brands row") << "simple:slack" << 0xF198u << IconFontFamily::FontAwesomeBrands;
-        QTest::newRow("unknown bare name") << "nosuchicon" << 0u << QString();
-        QTest::newRow("unknown Material name") << "material:nosuchicon" << 0u << QString();
-        QTest::newRow("unknown set") << "emoji:star" << 0u << QString();
-        QTest::newRow("custom mask id") << "custom:m:assets/icons/star.png" << 0u << QString();
-        QTest::newRow("legacy custom id") << "custom::assets/icons/star.png" << 0u << QString();
-        QTest::newRow("prefix alone") << "material:" << 0u << QString();
-        QTest::newRow("empty") << "" << 0u << QString();
-        QTest::newRow("absent") << kAbsent << 0u << QString();
+        QTest::newRow("exact") << "material:folder" << 0xE2C7u << material << QString();
+        QTest::newRow("bare Material name") << "folder" << 0xE2C7u << material << QString();
+        QTest::newRow("bare, other case") << "Folder" << 0xE2C7u << material << QString();
+        QTest::newRow("prefix in upper case") << "MATERIAL:FOLDER" << 0xE2C7u << material << QString();
+        QTest::newRow("other set, upper-case name") << "fluent:FOLDER" << 0xF419u << IconFontFamily::Fluent << QStringLiteral(":/quonta/icon-glyphs/fluent/folder.svg");
+        QTest::newRow("bare star is Material's") << "star" << 0xE838u << material << QString();
+        QTest::newRow("bare STAR is Material's") << "STAR" << 0xE838u << material << QString();
+        QTest::newRow("bare name only a later set has") << "heart" << 0xF004u << IconFontFamily::FontAwesomeRegular << QString();
+        QTest::newRow("bare, first set in table order") << "snowflake" << 0xF2DCu << IconFontFamily::FontAwesomeRegular << QString();
+        QTest::newRow("exact later-set star") << "line:star" << 0xF005u << IconFontFamily::Line << QStringLiteral(":/quonta/icon-glyphs/line/star.svg");
+        QTest::newRow("upper-case prefix of a later set") << "ION:Heart" << 0xEC86u << IconFontFamily::Ionicons << QStringLiteral(":/quonta/icon-glyphs/ion/heart.svg");
+        QTest::newRow("five-digit code point") << "fluent:calendar" << 0xF0285u << IconFontFamily::Fluent << QStringLiteral(":/quonta/icon-glyphs/fluent/calendar.svg");
+        QTest::newRow("Font Awesome, v6-only icon") << "fa:wand_sparkles" << 0xE2CAu << IconFontFamily::FontAwesomeSolid << QString();
+        QTest::newRow("brands row") << "simple:slack" << 0xF198u << IconFontFamily::FontAwesomeBrands << QString();
+        QTest::newRow("unknown bare name") << "nosuchicon" << 0u << QString() << QString();
+        QTest::newRow("unknown Material name") << "material:nosuchicon" << 0u << QString() << QString();
+        QTest::newRow("unknown set") << "emoji:star" << 0u << QString() << QString();
+        QTest::newRow("custom mask id") << "custom:m:assets/icons/star.png" << 0u << QString() << QString();
+        QTest::newRow("legacy custom id") << "custom::assets/icons/star.png" << 0u << QString() << QString();
+        QTest::newRow("prefix alone") << "material:" << 0u << QString() << QString();
+        QTest::newRow("empty") << "" << 0u << QString() << QString();
+        QTest::newRow("absent") << kAbsent << 0u << QString() << QString();
     }
 
     void getIconData()
@@ -152,7 +155,8 @@ private slots:
         QFETCH(QString, id);
         QFETCH(uint, codePoint);
         QFETCH(QString, family);
-        const IconGlyph expected = codePoint == 0 ? kFallback : IconGlyph{codePoint, family};
+        QFETCH(QString, svg);
+        const IconGlyph expected = codePoint == 0 ? kFallback : IconGlyph{codePoint, family, svg};
         QCOMPARE(IconRegistry::getIconData(idOf(id), kFallback), expected);
     }
 
@@ -209,27 +213,44 @@ private slots:
         QCOMPARE(IconRegistry::_humanize(name), label);
     }
 
-    // The Material and Font Awesome code points must name real glyphs of the installed fonts.
-    void installedFontsHoldTheirGlyphs()
+    // Every entry draws a real glyph: a font entry's face (not the fallback chain) holds its
+    // code point, an SVG entry's resource exists and paints pixels. The five sets without a font
+    // are SVG, all of them; only the Simple set's one Font Awesome brand stays a font glyph.
+    void everyEntryDrawsARealGlyph()
     {
         IconFonts::load();
-        int checked = 0;
+        const QSet<QString> svgSets = {QStringLiteral("Fluent"), QStringLiteral("Line"), QStringLiteral("Ionicons"),
+                                       QStringLiteral("Iconsax"), QStringLiteral("Simple")};
+        int svgEntries = 0;
         for (const IconEntry &e : IconRegistry::_all()) {
-            const IconFace face = IconFonts::faceFor(e.icon);
-            if (!face.loaded)
+            if (!e.icon.svg.isEmpty()) {
+                ++svgEntries;
+                QVERIFY2(svgSets.contains(e.category), qPrintable(e.id));
+                QVERIFY2(QFile::exists(e.icon.svg), qPrintable(e.id));
+                const QImage image = IconFileImage::decodeToFit(e.icon.svg, QSize(24, 24), true);
+                QVERIFY2(!image.isNull(), qPrintable(e.id));
+                int painted = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x)
+                        painted += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+                }
+                // A real icon covers a good share of its square; a blank or a speck does not.
+                QVERIFY2(painted >= 20, qPrintable(QStringLiteral("%1 paints %2 pixels").arg(e.id).arg(painted)));
                 continue;
+            }
+            QVERIFY2(!svgSets.contains(e.category) || e.icon.fontFamily == IconFontFamily::FontAwesomeBrands,
+                     qPrintable(e.id));
+            const IconFace face = IconFonts::faceFor(e.icon);
+            QVERIFY2(face.loaded, qPrintable(e.id + QStringLiteral(": no font (scripts/install-deps)")));
             QFont font(face.family);
             font.setStyleName(face.styleName);
             font.setPixelSize(24);
-            // The face itself, not the fallback chain, must hold the glyph.
             const QRawFont raw = QRawFont::fromFont(font);
             QCOMPARE(raw.familyName(), face.family);
             QCOMPARE(raw.styleName(), face.styleName);
             QVERIFY2(raw.supportsCharacter(char32_t(e.icon.codePoint)), qPrintable(e.id));
-            ++checked;
         }
-        if (checked == 0)
-            QSKIP("No icon font is installed here (scripts/install-deps)");
+        QCOMPARE(svgEntries, 50 + 45 + 45 + 45 + 30);
     }
 };
 

@@ -381,6 +381,28 @@ private slots:
         const QImage image = grab();
         QVERIFY(near(image.pixelColor(8, 16), Qt::white));
     }
+
+    // A set without a font draws its SVG glyph in the asked colour, and the font form stays
+    // hidden; a Material glyph draws as text. Both through the one glyph item.
+    void svgGlyphTakesTheColour()
+    {
+        QQuickItem *icon = placeIcon("iconId: 'simple:github'; color: 'red'");
+        QVERIFY(icon);
+        QCOMPARE(icon->property("kind").toString(), QStringLiteral("glyph"));
+        auto *svg = icon->findChild<QQuickItem *>(QStringLiteral("iconGlyphSvg"));
+        auto *text = icon->findChild<QQuickItem *>(QStringLiteral("iconGlyph"));
+        QVERIFY(svg && text);
+        QVERIFY(svg->isVisible());
+        QVERIFY(!text->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(svg->property("ready").toBool(), 5000);
+        const QImage image = grab();
+        int red = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x)
+                red += near(image.pixelColor(x, y), Qt::red) ? 1 : 0;
+        }
+        QVERIFY2(red >= 40, qPrintable(QString::number(red)));
+    }
 };
 
 QTEST_MAIN(IconResolverTest)

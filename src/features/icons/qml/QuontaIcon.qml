@@ -2,7 +2,7 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Icons
 
-// Any icon id drawn in a square of `size`: a built-in glyph in its set's font, or a custom icon
+// Any icon id drawn in a square of `size`: a built-in glyph (QuontaGlyph), or a custom icon
 // file of the open library. Mask files take `color` as a one-colour silhouette; full-colour
 // files keep their own colours. A custom id while no library is known draws nothing.
 Item {
@@ -25,17 +25,12 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Text {
-        objectName: "iconGlyph"
-        anchors.centerIn: parent
+    QuontaGlyph {
+        anchors.fill: parent
         visible: root.kind === "glyph" || root.kind === "fontAwesome"
-        text: visible ? root.drawing.text : ""
-        font.family: visible ? root.drawing.family : ""
-        font.styleName: visible ? root.drawing.styleName : ""
-        font.pixelSize: Math.max(1, root.size)
+        glyph: visible ? root.drawing : ({})
+        size: root.size
         color: root.hasColor ? root.color : Theme.colorScheme.onSurface
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
     }
 
     IconFileImage {
