@@ -15,34 +15,11 @@
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
+#include "theme/theme_color_roles.h"
+
 #include <QQmlEngine>
 
 namespace {
-
-// The theme colours a stored "@theme:" reference can name.
-ThemeColorRoles colorRolesOf(const Theme *theme)
-{
-    ThemeColorRoles roles;
-    if (!theme)
-        return roles;
-    const ThemeColorScheme &scheme = theme->colorScheme();
-    const QuontaThemeExtension &tokens = theme->tokens();
-    roles.primary = scheme.primary;
-    roles.secondary = scheme.secondary;
-    roles.tertiary = scheme.tertiary;
-    roles.error = scheme.error;
-    roles.surface = scheme.surface;
-    roles.onSurface = scheme.onSurface;
-    roles.onBackground = scheme.onBackground;
-    roles.outline = scheme.outline;
-    roles.surfaceContainerHighest = scheme.surfaceContainerHighest;
-    roles.canvasColor = QColor::fromRgba(theme->current().canvasColor());
-    roles.cardColor = scheme.surfaceContainer;
-    roles.dividerColor = tokens.dividerColor;
-    roles.extensionCanvas = tokens.canvasSurface;
-    roles.extensionGlass = tokens.glassSurface;
-    return roles;
-}
 
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
 {
@@ -214,7 +191,7 @@ void SuperTagGroupHeaderState::update()
                                                   m_group ? m_group->coverAssetId : std::nullopt)));
     m_errorText = state.hasError() ? fillMessage(texts().superTagError(), {{QStringLiteral("error"), state.errorMessage()}})
                                    : QString();
-    const ThemeColorRoles roles = colorRolesOf(theme());
+    const ThemeColorRoles roles = themeColorRoles(theme());
     m_color = m_group && nonEmpty(m_group->color) ? ColorResolver::resolve(m_group->color, roles, roles.primary) : roles.primary;
     followCover(m_content == Content::Cover ? m_group->coverAssetId.value_or(QString()) : QString());
     emit changed();

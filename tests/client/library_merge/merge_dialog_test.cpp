@@ -8,6 +8,7 @@
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
+#include "support/overlay_window.h"
 
 #include <QDirIterator>
 #include <QPointer>
@@ -126,20 +127,10 @@ private slots:
         registerThemeFonts();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_ui.provideTo(m_engine);
-        QQmlComponent host(&m_engine);
-        host.setData(R"(
-            import QtQuick
-            import Quonta.Widgets
-            Window {
-                width: 900; height: 640; visible: true
-                QuontaAppBackdrop { anchors.fill: parent }
-                Item { objectName: "overlay"; anchors.fill: parent }
-            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        m_overlay = m_window->findChild<QQuickItem *>(QStringLiteral("overlay"));
-        QVERIFY(m_overlay);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        quonta_test::OverlayWindow host = quonta_test::OverlayWindow::make(m_engine, 900, 640);
+        QVERIFY2(host.window, qPrintable(host.error));
+        m_window = std::move(host.window);
+        m_overlay = host.overlay;
     }
 
     void cleanup()

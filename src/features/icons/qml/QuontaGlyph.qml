@@ -33,11 +33,11 @@ Item {
 
     IconFileImage {
         objectName: "iconGlyphSvg"
-        // The sets' SVGs fill their whole view box; a font glyph leaves a margin of about a
-        // twelfth around its drawing. The same margin keeps both forms the same visual size.
+        // The square of the font form: the sets' view boxes carry the same inner margin as
+        // icon font glyphs, so both forms come out the same size.
         anchors.centerIn: parent
-        width: root.size * 0.84
-        height: root.size * 0.84
+        width: root.size
+        height: root.size
         visible: root.fromSvg
         file: visible ? root.glyph.glyphSvg : ""
         svg: true
