@@ -70,7 +70,7 @@ Popup {
                 objectName: "rememberRow"
                 width: parent.width
                 height: 36
-                CheckBox {
+                QuontaCheckBox {
                     id: box
                     objectName: "rememberBox"
                     anchors.verticalCenter: parent.verticalCenter

@@ -75,7 +75,7 @@ Popup {
             y: 12
             width: option.width - 24
             spacing: 8
-            RadioButton {
+            QuontaRadioButton {
                 id: radio
                 anchors.verticalCenter: parent.verticalCenter
                 checked: option.picked

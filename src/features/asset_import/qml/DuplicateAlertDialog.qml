@@ -287,7 +287,7 @@ Popup {
                             anchors.left: parent.left
                             anchors.right: parent.right
                             spacing: 4
-                            CheckBox {
+                            QuontaCheckBox {
                                 objectName: "duplicateMergeBox"
                                 enabled: merge.enabledOption
                                 checked: merge.enabledOption && dialog.question.mergeTags

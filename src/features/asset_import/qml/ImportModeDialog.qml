@@ -58,7 +58,7 @@ Popup {
         color: selected ? Qt.rgba(option.owner.scheme.primary.r, option.owner.scheme.primary.g, option.owner.scheme.primary.b, 0.1) : "transparent"
         border.width: selected ? 2 : 1
         border.color: selected ? option.owner.scheme.primary : option.owner.scheme.outlineVariant
-        RadioButton {
+        QuontaRadioButton {
             id: radio
             x: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -138,7 +138,7 @@ Popup {
                     title: dialog.texts.text("importModeReferencedTitle")
                     description: dialog.texts.text("importModeReferencedDescription")
                 }
-                CheckBox {
+                QuontaCheckBox {
                     objectName: "createFolderBox"
                     palette.windowText: dialog.scheme.onSurface
                     visible: dialog.isFolderImport
@@ -146,7 +146,7 @@ Popup {
                     checked: dialog.createFolder
                     onToggled: dialog.createFolder = checked
                 }
-                CheckBox {
+                QuontaCheckBox {
                     objectName: "rememberBox"
                     palette.windowText: dialog.scheme.onSurface
                     text: dialog.texts.text("importModeRemember")
