@@ -94,7 +94,7 @@ void reportFirstGridFrame(QQuickWindow *window)
         if (*done)
             return;
         // frameSwapped may come from the render thread's hand-off: look at the items here.
-        auto *layout = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("assetGridLayout"));
+        auto *layout = window->findChild<QQuickItem *>(QStringLiteral("assetGridLayout"));
         if (!layout || !layout->isVisible() || layout->height() <= 0 || layout->childItems().isEmpty())
             return;
         *done = true;
