@@ -182,7 +182,15 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     // The app-wide preferences, shared by every library; what reads or writes them is handed this.
     const auto preferences = std::make_shared<PreferencesStore>(PreferencesStore::defaultFilePath());
     // The objects behind the QML singletons, handed to the engine before anything loads.
-    auto *router = new AppRouter(readDesktopReleaseFeatureVisibility, QCoreApplication::instance());
+    // The guarded routes read the window's release switches, made with the scope below.
+    Process *process = &p;
+    auto *router = new AppRouter(
+        [process]() -> QCoro::Task<DesktopReleaseFeatureVisibility> {
+            if (!process->scope)
+                co_return DesktopReleaseFeatureVisibility{};
+            co_return co_await SettingsScope::of(*process->scope).desktopReleaseFeatureVisibilityProvider()->future();
+        },
+        QCoreApplication::instance());
     p.router = router;
     auto *dialogs = new DialogHost({.overlay = [router] { return router->rootOverlay(); }, .preferences = preferences},
                                    QCoreApplication::instance());
@@ -237,7 +245,6 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     GridScope::of(*p.scope).setDecodedImageCacheClearer([images] { images->clear(); });
     // The grid loads its views from the engine.
     GridScope::of(*p.scope).setAssetGrid(new AssetGridDataNotifier(*p.scope, {}));
-    p.scope->onLibrarySwitch(router, [router] { router->desktopReleaseFeatureVisibilityProvider()->invalidate(); });
     p.firstLaunch = new FirstLaunch(preferences, [] { return GlobalSettingsRepository::getKnownLibraries(); },
                                     QCoreApplication::instance());
     p.root = new AppInitializationController(

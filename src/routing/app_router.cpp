@@ -1,21 +1,9 @@
 #include "routing/app_router.h"
 
-#include "api/settings.h"
-
 #include <QJSEngine>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRouter, "quonta.routing")
-
-QCoro::Task<DesktopReleaseFeatureVisibility> readDesktopReleaseFeatureVisibility()
-{
-    const auto on = [](const std::optional<QString> &v) { return v == QStringLiteral("true"); };
-    DesktopReleaseFeatureVisibility flags;
-    flags.betaFeaturesEnabled = on(co_await api::getSetting(QString::fromLatin1(ReleaseFeatureKeys::betaFeatures)));
-    flags.automationsEnabled = on(co_await api::getSetting(QString::fromLatin1(ReleaseFeatureKeys::automations)));
-    flags.developerModeEnabled = on(co_await api::getSetting(QString::fromLatin1(ReleaseFeatureKeys::developerMode)));
-    co_return flags;
-}
 
 const QList<AppRoute> &AppRouter::routes()
 {
@@ -40,8 +28,7 @@ const AppRoute *AppRouter::routeFor(const QString &path)
 
 AppRouter::AppRouter(VisibilityReader visibility, QObject *parent)
     : QObject(parent)
-    , m_visibility(new AsyncProvider<DesktopReleaseFeatureVisibility>(QStringLiteral("desktopReleaseFeatureVisibilityProvider"),
-                                                                      std::move(visibility), this))
+    , m_visibility(std::move(visibility))
     , m_route(*routeFor(kHome))
 {
 }
@@ -83,14 +70,14 @@ QCoro::Task<void> AppRouter::navigate(QString path, QVariant extra)
         QPointer<AppRouter> self(this);
         DesktopReleaseFeatureVisibility flags;
         try {
-            flags = co_await m_visibility->future();
+            auto read = m_visibility();
+            flags = co_await read;
         } catch (const std::exception &e) {
             qCWarning(lcRouter) << "Release features unavailable:" << e.what();
         }
         if (!self || navigation != m_navigation)
             co_return;
-        const bool stays = route->path == kAutomations ? flags.betaFeaturesEnabled && flags.automationsEnabled
-                                                       : flags.betaFeaturesEnabled && flags.developerModeEnabled;
+        const bool stays = route->path == kAutomations ? flags.showsAutomations() : flags.showsExtensions();
         if (!stays) {
             route = routeFor(kHome);
             extra = QVariant();

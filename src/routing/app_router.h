@@ -4,7 +4,7 @@
 // library (filters, folders, assets) is the navigation history, not routes.
 #pragma once
 
-#include "core/providers/provider.h"
+#include "core/settings/release_feature_visibility.h"
 #include "core/workspace/desktop_workspace.h"
 #include "core/utils/qml_facade.h"
 
@@ -18,23 +18,6 @@
 
 class QJSEngine;
 class QQmlEngine;
-
-// Which release-gated workspaces the open library shows.
-struct DesktopReleaseFeatureVisibility {
-    bool betaFeaturesEnabled = false;
-    bool automationsEnabled = false;
-    bool developerModeEnabled = false;
-    friend bool operator==(const DesktopReleaseFeatureVisibility &, const DesktopReleaseFeatureVisibility &) = default;
-};
-
-namespace ReleaseFeatureKeys {
-inline constexpr auto betaFeatures = "desktop.beta_features.enabled";
-inline constexpr auto automations = "desktop.beta_features.automations.enabled";
-inline constexpr auto developerMode = "desktop.developer_mode.enabled";
-} // namespace ReleaseFeatureKeys
-
-// The three flags from the open library's settings ("true" means on).
-QCoro::Task<DesktopReleaseFeatureVisibility> readDesktopReleaseFeatureVisibility();
 
 struct AppRoute {
     QString path;
@@ -61,6 +44,7 @@ public:
     static inline const QString kWelcome = QStringLiteral("/welcome");
     static inline const QString kUnknownPath = QStringLiteral("Unknown Path");
 
+    // The open library's release switches once they are loaded; the guarded routes wait for it.
     using VisibilityReader = std::function<QCoro::Task<DesktopReleaseFeatureVisibility>()>;
 
     // No constructor without arguments: QML then takes the window's router from create()
@@ -89,8 +73,6 @@ public:
     QQuickItem *rootOverlay() const { return m_rootOverlay; }
     void setRootOverlay(QQuickItem *overlay);
 
-    AsyncProvider<DesktopReleaseFeatureVisibility> *desktopReleaseFeatureVisibilityProvider() const { return m_visibility; }
-
 signals:
     void locationChanged();
     void rootOverlayChanged();
@@ -98,7 +80,7 @@ signals:
 private:
     void settle(const AppRoute &route, const QVariant &extra);
 
-    AsyncProvider<DesktopReleaseFeatureVisibility> *m_visibility;
+    VisibilityReader m_visibility;
     AppRoute m_route;
     QVariant m_extra;
     QPointer<QQuickItem> m_rootOverlay;

@@ -16,6 +16,7 @@ import Quonta.Shell
 import Quonta.Shortcuts
 import Quonta.Theme
 import Quonta.Widgets
+import Quonta.WorkspaceBars
 
 // The frame of the routed application. The first frame of a process starts the library; until
 // it has, a loading page, and after a failure that is not a missing library, an error page
@@ -189,6 +190,7 @@ Item {
                         showDepthOverlay: true
                         ActivityBar {
                             anchors.fill: parent
+                            scope: Shell.scope
                         }
                     }
                     Loader {
@@ -219,6 +221,7 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
                 titleBar: titleStrip
+                detailsTitleBar: detailsStrip
                 centerPanel.assetGrid: assetGrid
                 centerPanel.controlBar: controlBar
                 centerPanel.tagGroupHeader: tagGroupHeader
@@ -236,7 +239,7 @@ Item {
             HomePage {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Automations
-                titleBar: titleStrip
+                titleBar: automationsTitleBar
             }
         }
     }
@@ -298,6 +301,20 @@ Item {
                 }
                 WindowControls {}
             }
+        }
+    }
+    Component {
+        id: automationsTitleBar
+        DesktopWorkspaceTitleBar {
+            scope: Shell.scope
+            workspace: DesktopWorkspace.Automations
+        }
+    }
+    // Over the details panel's top; it lets every click through to the panel.
+    Component {
+        id: detailsStrip
+        DetailsTitleBar {
+            scope: Shell.scope
         }
     }
     Component { id: createPage; CreatePage {} }

@@ -69,6 +69,11 @@ LibrarySettingsPreloader *SettingsScope::librarySettingsPreloaderProvider()
     return m_preloader;
 }
 
+DesktopReleaseFeatureVisibilityNotifier *SettingsScope::desktopReleaseFeatureVisibilityProvider()
+{
+    return storeBacked(m_releaseVisibility, m_store, this);
+}
+
 LibraryPanelSettings *SettingsScope::libraryPanelSettingsProvider()
 {
     return storeBacked(m_libraryPanel, m_store, this);
@@ -178,7 +183,8 @@ std::shared_ptr<MasterPasswordSession> SettingsScope::masterPasswordSessionProvi
 
 void SettingsScope::resetForLibrarySwitch()
 {
-    for (AsyncProviderBase *p : std::initializer_list<AsyncProviderBase *>{m_center, m_preview, m_details, m_libraryPanel})
+    for (AsyncProviderBase *p :
+         std::initializer_list<AsyncProviderBase *>{m_center, m_preview, m_details, m_libraryPanel, m_releaseVisibility})
         if (p)
             p->invalidate();
     if (m_settings)
@@ -222,6 +228,9 @@ void SettingsScope::rebuildAfterSettingsReset()
         m_tags->invalidate();
     if (m_searchScopes)
         m_searchScopes->invalidate();
+    // The switches are gone with the rest: the workspaces they showed go too.
+    if (m_releaseVisibility)
+        m_releaseVisibility->invalidate();
     if (m_invalidateTheme)
         m_invalidateTheme();
 }

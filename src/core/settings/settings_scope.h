@@ -8,6 +8,7 @@
 #include "core/settings/general_settings.h"
 #include "core/settings/library_panel_settings.h"
 #include "core/settings/library_security.h"
+#include "core/settings/release_feature_visibility.h"
 #include "core/settings/search_scopes.h"
 #include "core/settings/settings_reset.h"
 #include "core/settings/tag_settings.h"
@@ -60,6 +61,8 @@ public:
     SearchScopes *searchScopesProvider();
     ThumbnailRenderingModeNotifier *thumbnailRenderingModeProvider();
     SettingsResetService *settingsResetServiceProvider();
+    // Which release-gated workspaces show (the activity bar, the routes, the commands).
+    DesktopReleaseFeatureVisibilityNotifier *desktopReleaseFeatureVisibilityProvider();
 
     // ---- dropped when the last holder (a page, a dialog) lets go
     std::shared_ptr<SettingsSearchQuery> settingsSearchQueryProvider();
@@ -97,6 +100,7 @@ private:
     QPointer<SearchScopes> m_searchScopes;
     QPointer<ThumbnailRenderingModeNotifier> m_thumbnailMode;
     QPointer<SettingsResetService> m_reset;
+    QPointer<DesktopReleaseFeatureVisibilityNotifier> m_releaseVisibility;
 
     AutoDisposed<SettingsSearchQuery> m_searchQuery;
     AutoDisposed<BackupAutoInterval> m_backupInterval;

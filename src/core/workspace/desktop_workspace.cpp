@@ -16,7 +16,8 @@ WorkspaceScope &WorkspaceScope::of(const AppScope &scope)
     return scopePart<WorkspaceScope>(scope);
 }
 
-WorkspaceScope::WorkspaceScope(AppScope &scope) : QObject(&scope), m_workspace(new DesktopWorkspaceNotifier(this))
+WorkspaceScope::WorkspaceScope(AppScope &scope)
+    : QObject(&scope), m_workspace(new DesktopWorkspaceNotifier(this)), m_presentation(new AutomationWorkspacePresentationNotifier(this))
 {
     setObjectName(QStringLiteral("workspace"));
 }

@@ -5,6 +5,8 @@
 // is stored.
 #pragma once
 
+#include "core/workspace/automation_workspace_presentation.h"
+
 #include <QObject>
 #include <QProperty>
 #include <QString>
@@ -58,7 +60,10 @@ public:
     explicit WorkspaceScope(AppScope &scope);
 
     DesktopWorkspaceNotifier *desktopWorkspaceProvider() const { return m_workspace; }
+    // The search texts of the automations and extensions workspaces.
+    AutomationWorkspacePresentationNotifier *automationWorkspacePresentationProvider() const { return m_presentation; }
 
 private:
     DesktopWorkspaceNotifier *m_workspace = nullptr;
+    AutomationWorkspacePresentationNotifier *m_presentation = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
+#include "core/settings/settings_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
 #include "core/workspace/desktop_workspace.h"
@@ -45,6 +46,27 @@ AppRouter::VisibilityReader reader(Reading reading, Flags flags = {})
         co_return flags;
     };
 }
+
+// The library's settings as the release switches read them: every read goes through `read`, so
+// the switches settle, fail or stay loading as it does.
+class SwitchStore : public SettingsStore {
+public:
+    explicit SwitchStore(AppRouter::VisibilityReader read) : m_read(std::move(read)) {}
+    QCoro::Task<std::optional<QString>> getSetting(QString key) override
+    {
+        const Flags flags = co_await m_read();
+        const bool on = key == QLatin1String(ReleaseFeatureKeys::betaFeatures) ? flags.betaFeaturesEnabled
+                        : key == QLatin1String(ReleaseFeatureKeys::automations) ? flags.automationsEnabled
+                                                                                 : flags.developerModeEnabled;
+        co_return StoredValue::fromBool(on);
+    }
+    QCoro::Task<void> setSetting(QString, QString) override { co_return; }
+    QCoro::Task<void> deleteSetting(QString) override { co_return; }
+    QCoro::Task<void> clearAllSettings() override { co_return; }
+
+private:
+    AppRouter::VisibilityReader m_read;
+};
 
 QStringList idsOf(const QList<QuontaCommandDescriptor> &commands)
 {
@@ -93,13 +115,15 @@ QCoro::Task<void> failLater(QString message)
 class CommandRegistryTest : public QObject {
     Q_OBJECT
 
-    // A scope, a router whose switches read as given, and the registry over them.
+    // A scope whose release switches read as given, a router, and the registry over them.
     struct Fixture {
         AppScope scope;
+        SettingsScope *settings;
         AppRouter router;
         QuontaCommandRegistry registry;
         Fixture(AppRouter::VisibilityReader visibility, QQuickWindow *window, std::function<QQuickItem *()> searchField)
-            : router(std::move(visibility)), registry({&scope, &router, window, std::move(searchField)})
+            : settings(new SettingsScope(scope, std::make_shared<SwitchStore>(visibility))), router(visibility),
+              registry({&scope, &router, window, std::move(searchField)})
         {
         }
         // The list once the switches have been read (or have failed); still loading: at once.
@@ -109,7 +133,7 @@ class CommandRegistryTest : public QObject {
             if (loading)
                 return registry.build();
             try {
-                quonta::waitFor(router.desktopReleaseFeatureVisibilityProvider()->future());
+                quonta::waitFor(settings->desktopReleaseFeatureVisibilityProvider()->future());
             } catch (const std::exception &) {
             }
             return registry.build();
@@ -210,7 +234,7 @@ private slots:
         Fixture f(reader(Reading::settled, {}), nullptr, searchField());
         f.settled();
         QSignalSpy changed(&f.registry, &QuontaCommandRegistry::changed);
-        f.router.desktopReleaseFeatureVisibilityProvider()->invalidate();
+        f.settings->desktopReleaseFeatureVisibilityProvider()->invalidate();
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 5000);
     }
 

@@ -3,6 +3,7 @@
 #include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
+#include "core/settings/settings_scope.h"
 #include "core/workspace/desktop_workspace.h"
 #include "routing/app_router.h"
 
@@ -41,7 +42,7 @@ QuontaCommandRegistry::QuontaCommandRegistry(Dependencies dependencies, QObject 
     Q_ASSERT(m_deps.scope && m_deps.router);
     connect(SelectionScope::of(*m_deps.scope).selectedAssetProvider(), &SelectedAsset::stateChanged, this,
             &QuontaCommandRegistry::changed);
-    connect(m_deps.router->desktopReleaseFeatureVisibilityProvider(), &AsyncProviderBase::stateChanged, this,
+    connect(SettingsScope::of(*m_deps.scope).desktopReleaseFeatureVisibilityProvider(), &AsyncProviderBase::stateChanged, this,
             &QuontaCommandRegistry::changed);
 }
 
@@ -56,8 +57,9 @@ void QuontaCommandRegistry::afterPalette(QQuickWindow *window, std::function<voi
 
 QList<QuontaCommandDescriptor> QuontaCommandRegistry::build() const
 {
-    const auto &visibility = m_deps.router->desktopReleaseFeatureVisibilityProvider()->state();
-    const DesktopReleaseFeatureVisibility flags = visibility.valueOr(DesktopReleaseFeatureVisibility{});
+    auto *visibility = SettingsScope::of(*m_deps.scope).desktopReleaseFeatureVisibilityProvider();
+    visibility->read();
+    const DesktopReleaseFeatureVisibility flags = visibility->current();
     const QPointer<AppRouter> router(m_deps.router);
     const QPointer<QQuickWindow> window(m_deps.window);
 
@@ -80,17 +82,17 @@ QList<QuontaCommandDescriptor> QuontaCommandRegistry::build() const
     commands.append(command("navigation.library.open", "Open Library", "Navigation", "Open the main Quonta library workspace.",
                             "photo_library_outlined", {QStringLiteral("home"), QStringLiteral("assets"), QStringLiteral("library")},
                             std::nullopt, goTo(AppRouter::kHome, DesktopWorkspace::library)));
-    if (flags.betaFeaturesEnabled)
+    if (flags.showsCreate())
         commands.append(command("navigation.create.open", "Open Create", "Navigation", "Open the Create workspace.",
                                 "dashboard_customize_outlined",
                                 {QStringLiteral("create"), QStringLiteral("board"), QStringLiteral("canvas"), QStringLiteral("compose")},
                                 std::nullopt, goTo(AppRouter::kCreate, DesktopWorkspace::create)));
-    if (flags.betaFeaturesEnabled && flags.automationsEnabled)
+    if (flags.showsAutomations())
         commands.append(command("navigation.automations.open", "Open Automations", "Navigation", "Open the Automations workspace.",
                                 "auto_awesome_outlined",
                                 {QStringLiteral("automation"), QStringLiteral("workflow"), QStringLiteral("actions")}, std::nullopt,
                                 goTo(AppRouter::kAutomations, DesktopWorkspace::automations)));
-    if (flags.betaFeaturesEnabled && flags.developerModeEnabled)
+    if (flags.showsExtensions())
         commands.append(command("navigation.extensions.open", "Open Extensions", "Navigation", "Open the Extensions workspace.",
                                 "extension_outlined",
                                 {QStringLiteral("plugins"), QStringLiteral("extensions"), QStringLiteral("developer")}, std::nullopt,

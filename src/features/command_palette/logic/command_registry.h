@@ -20,9 +20,9 @@ class QuontaCommandRegistry : public QObject {
 
 public:
     struct Dependencies {
-        // The window's scope: the selected asset is watched from it.
+        // The window's scope: the selected asset and the release switches are watched from it.
         AppScope *scope = nullptr;
-        // The window's router: the workspace routes and the release-feature visibility.
+        // The window's router: the workspace routes.
         AppRouter *router = nullptr;
         // Where the palette is drawn: steps that must wait until it has gone wait for its frame.
         QPointer<QQuickWindow> window;

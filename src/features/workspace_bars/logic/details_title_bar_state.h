@@ -1,0 +1,52 @@
+// The details panel's frosted strip: how opaque it is (the details content's scroll) and the
+// accent of its gradient (the selected asset's dominant colour once known, else none and the
+// view takes the theme's primary colour).
+#pragma once
+
+#include "core/providers/app_scope.h"
+
+#include <QColor>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+template<class T>
+class AsyncProvider;
+
+class DetailsTitleBarState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(double opacity READ opacity NOTIFY opacityChanged)
+    Q_PROPERTY(bool hasAccent READ hasAccent NOTIFY accentChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
+
+public:
+    explicit DetailsTitleBarState(QObject *parent = nullptr);
+    ~DetailsTitleBarState() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    double opacity() const { return m_opacity; }
+    bool hasAccent() const { return m_accent.isValid(); }
+    QColor accent() const { return m_accent; }
+
+signals:
+    void scopeChanged();
+    void opacityChanged();
+    void accentChanged();
+
+private:
+    void followOpacity();
+    void followSelection();
+    void followColour();
+
+    QPointer<AppScope> m_scope;
+    QList<QMetaObject::Connection> m_connections;
+    QMetaObject::Connection m_colourConnection;
+    std::shared_ptr<AsyncProvider<QColor>> m_dominant;
+    double m_opacity = 0;
+    QColor m_accent;
+};
