@@ -26,6 +26,7 @@
 
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_HelpCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
@@ -189,6 +190,11 @@ private slots:
         QVERIFY(!extensions->isVisible());
         QVERIFY(library->property("selected").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(automationsItem->y() >= create->y() + create->height(), 2000);
+        // Help sits at the bottom, 8 px above the edge, and is never selected.
+        QQuickItem *help = child(bar, "activityHelp");
+        QVERIFY(help && help->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(help->mapToItem(bar, QPointF(0, 0)).y() + help->height(), 400.0 - 8, 2000);
+        QVERIFY(!help->property("selected").toBool());
 
         click(automationsItem);
         QCOMPARE(WorkspaceScope::of(*m_scope).desktopWorkspaceProvider()->state(), DesktopWorkspace::automations);

@@ -1,13 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core
+import Quonta.HelpCenter
 import Quonta.Routing
 import Quonta.Localization
 import Quonta.WorkspaceBars
 
 // The workspace switcher at the window's left edge: the logo, then Library and the workspaces
-// the open library's release switches allow (only Library while they load), and what sits at
-// the bottom. A tap switches the workspace, then goes to its route. Scrolls when the window is
+// the open library's release switches allow (only Library while they load), and Help at the
+// bottom. A tap switches the workspace, then goes to its route. Scrolls when the window is
 // shorter than its content.
 Flickable {
     id: bar
@@ -75,12 +76,20 @@ Flickable {
         }
     }
 
-    // Help and Preferences go here, 8 px apart and 8 px above the bottom, once the help center
-    // and the settings window exist.
+    // Help at the bottom; Preferences joins it, 8 px below, once the settings window exists.
     Column {
         id: bottom
         objectName: "activityBottom"
         width: bar.width
         y: bar.contentHeight - height
+        ActivityIcon {
+            id: help
+            objectName: "activityHelp"
+            icon: "help_outline"
+            selectedIcon: "help"
+            label: bar.texts.text("activityHelp")
+            onTapped: HelpCenterDialog.show(help, HelpCenterSection.Support)
+        }
+        Item { width: 1; height: 8 }
     }
 }
