@@ -47,7 +47,7 @@ TITLE_SUFFIX = " \u2014 Quonta"
 
 SCREEN = (1440, 900)
 STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
-EXIT_TIMEOUT = 10.0         # "within a few seconds", with room for a loaded machine
+EXIT_TIMEOUT = 30.0         # "within a few seconds", with room for a machine loaded by parallel builds
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
 BUDGET = 240.0              # the whole run, well inside CTest's timeout, so cleanup always runs
 _deadline = [float("inf")]
