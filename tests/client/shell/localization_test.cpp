@@ -125,7 +125,7 @@ TEST(Languages, CarryTheSameMessages)
     QSet<QString> messages;
     for (const auto &entry : en.selectEntries())
         messages.insert(entry.first);
-    EXPECT_EQ(messages.size(), 14); // thirteen messages (failures read by the user and the sort fields among them); the drop action has two tables
+    EXPECT_EQ(messages.size(), 15); // fourteen messages (failures read by the user and the sort fields among them); the drop action has two tables
     for (const QString &message : messages)
         EXPECT_TRUE(entries(en).contains(message + QStringLiteral("/other"))) << message.toStdString();
 }
