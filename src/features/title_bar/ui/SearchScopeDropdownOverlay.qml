@@ -1,0 +1,133 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Quonta.Core
+import Quonta.Localization
+import Quonta.Theme
+import Quonta.Widgets
+import Quonta.TitleBar
+
+// The search scope menu under the search field: a frosted frame with the 19 columns the search
+// looks in, each switched by a tap, and a header that switches them all. It is modal without
+// dimming: a press anywhere outside it, the scope button included, only closes it.
+Popup {
+    id: menu
+    objectName: "searchScopeMenu"
+
+    property AppScope scope: null
+    readonly property var texts: Localization.current
+    readonly property color onSurface: Theme.colorScheme.onSurface
+    readonly property color primary: Theme.colorScheme.primary
+    readonly property alias rows: scopes
+
+    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function iconName(icon) { return icon.replace(/_(rounded|outlined)$/, "") }
+
+    x: 0
+    width: 240
+    height: Math.min(list.contentHeight + 16, (Window.window ? Window.window.height : 800) * 0.7 + 16)
+    padding: 0
+    modal: true
+    dim: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: null
+
+    SearchScopeMenuModel {
+        id: scopes
+        scope: menu.scope
+        language: Localization.localeName
+    }
+
+    contentItem: GlassModalContainer {
+        blurSigma: 30
+        surfaceColor: menu.tint(Theme.colorScheme.surface, 0.65)
+        borderColor: menu.tint(menu.onSurface, 0.10)
+        showAmbientGlow: true
+
+        ListView {
+            id: list
+            anchors.fill: parent
+            anchors.topMargin: 8
+            anchors.bottomMargin: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: scopes
+            header: Item {
+                width: list.width
+                height: 32
+                Text {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: menu.texts.text("searchScopesIncludes")
+                    font.family: Typography.family
+                    font.pixelSize: 11
+                    font.weight: 600
+                    color: menu.tint(menu.onSurface, 0.5)
+                }
+                QuontaTooltip {
+                    objectName: "searchScopesAllButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    message: scopes.allOn ? menu.texts.text("searchScopesUnselectAll") : menu.texts.text("searchScopesSelectAll")
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        outlined: true
+                        name: scopes.allOn ? "check_box" : "check_box_outline_blank"
+                        size: 20
+                        color: menu.tint(menu.onSurface, 0.7)
+                    }
+                    TapHandler { onTapped: scopes.setAll(!scopes.allOn) }
+                }
+            }
+            delegate: Item {
+                id: row
+                required property string column
+                required property string label
+                required property string icon
+                required property bool on
+                width: list.width
+                height: Math.max(16, rowLabel.implicitHeight) + 16
+                Rectangle {
+                    anchors.fill: parent
+                    color: rowHover.hovered ? menu.tint(menu.onSurface, 0.06) : "transparent"
+                }
+                MaterialIcon {
+                    id: rowIcon
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: menu.iconName(row.icon)
+                    outlined: row.icon.endsWith("_outlined")
+                    size: 16
+                    color: row.on ? menu.primary : menu.tint(menu.onSurface, 0.4)
+                }
+                Text {
+                    id: rowLabel
+                    x: rowIcon.x + 16 + 12
+                    width: parent.width - x - 16 - (tick.visible ? 16 + 8 : 0)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.label
+                    elide: Text.ElideRight
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: menu.onSurface
+                }
+                MaterialIcon {
+                    id: tick
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.on
+                    name: "check"
+                    size: 16
+                    color: menu.primary
+                }
+                HoverHandler { id: rowHover }
+                TapHandler { onTapped: scopes.toggle(row.column) }
+            }
+        }
+    }
+}
