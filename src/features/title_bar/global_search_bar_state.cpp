@@ -85,12 +85,12 @@ void GlobalSearchBarState::setFocused(bool focused)
     emit focusedChanged();
 }
 
-void GlobalSearchBarState::setOnScreen(bool onScreen)
+void GlobalSearchBarState::setFieldShown(bool shown)
 {
-    if (m_onScreen == onScreen)
+    if (m_fieldShown == shown)
         return;
-    m_onScreen = onScreen;
-    emit onScreenChanged();
+    m_fieldShown = shown;
+    emit fieldShownChanged();
 }
 
 void GlobalSearchBarState::edit(const QString &text)
@@ -153,7 +153,25 @@ void GlobalSearchBarState::cancelPause()
 void GlobalSearchBarState::send()
 {
     emit searchPendingChanged();
-    if (!m_onScreen || !m_scope)
+    if (!m_fieldShown || !m_scope)
         return;
     NavigationScope::of(*m_scope).filterProvider()->search(m_pendingText);
+}
+
+void SearchFocusTarget::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    disconnect(m_connection);
+    m_scope = scope;
+    if (scope)
+        m_connection = connect(NavigationScope::of(*scope).searchFocusNodeProvider(), &SearchFocusNode::targetChanged, this,
+                               &SearchFocusTarget::fieldChanged);
+    emit scopeChanged();
+    emit fieldChanged();
+}
+
+QQuickItem *SearchFocusTarget::field() const
+{
+    return m_scope ? qobject_cast<QQuickItem *>(NavigationScope::of(*m_scope).searchFocusNodeProvider()->target()) : nullptr;
 }

@@ -15,6 +15,7 @@
 #include "core/navigation/search_focus_node.h"
 #include "core/providers/app_scope.h"
 #include <QObject>
+#include <QQuickItem>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
@@ -32,7 +33,7 @@ class GlobalSearchBarState : public QObject, public QQmlParserStatus {
     // Whether the field has the keyboard focus: then a search text set elsewhere waits.
     Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
     // Whether the field is on screen; a pause that ends while it is not sends nothing.
-    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    Q_PROPERTY(bool fieldShown READ fieldShown WRITE setFieldShown NOTIFY fieldShownChanged)
     Q_PROPERTY(bool searchPending READ searchPending NOTIFY searchPendingChanged)
     // The window's search focus target, which the field attaches itself to.
     Q_PROPERTY(SearchFocusNode *focusNode READ focusNode NOTIFY scopeChanged)
@@ -51,8 +52,8 @@ public:
     const QString &text() const { return m_text; }
     bool focused() const { return m_focused; }
     void setFocused(bool focused);
-    bool onScreen() const { return m_onScreen; }
-    void setOnScreen(bool onScreen);
+    bool fieldShown() const { return m_fieldShown; }
+    void setFieldShown(bool shown);
     bool searchPending() const { return m_pause.isActive(); }
     SearchFocusNode *focusNode() const;
 
@@ -67,7 +68,7 @@ signals:
     void scopeChanged();
     void textChanged();
     void focusedChanged();
-    void onScreenChanged();
+    void fieldShownChanged();
     void searchPendingChanged();
     // The field must show `text` with the caret at its end (a change from outside).
     void textReplaced();
@@ -86,6 +87,32 @@ private:
     QString m_text;
     QString m_pendingText;
     bool m_focused = false;
-    bool m_onScreen = true;
+    bool m_fieldShown = true;
     QTimer m_pause;
+};
+
+// The field that holds the window's search focus target, for the search shortcut's action:
+//   GlobalSearchAction { target: searchFocus.field }
+//   SearchFocusTarget { id: searchFocus; scope: Shell.scope }
+class SearchFocusTarget : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    // None while no search field is on screen.
+    Q_PROPERTY(QQuickItem *field READ field NOTIFY fieldChanged)
+
+public:
+    using QObject::QObject;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    QQuickItem *field() const;
+
+signals:
+    void scopeChanged();
+    void fieldChanged();
+
+private:
+    QPointer<AppScope> m_scope;
+    QMetaObject::Connection m_connection;
 };

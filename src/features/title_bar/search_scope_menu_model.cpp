@@ -29,7 +29,7 @@ SearchScopeMenuModel::SearchScopeMenuModel(QObject *parent)
     : ListModel<SearchScopeRow>({{"column", [](const SearchScopeRow &r) { return QVariant(r.column); }},
                                  {"label", [](const SearchScopeRow &r) { return QVariant(r.label); }},
                                  {"icon", [](const SearchScopeRow &r) { return QVariant(r.icon); }},
-                                 {"on", [](const SearchScopeRow &r) { return QVariant(r.on); }}},
+                                 {"included", [](const SearchScopeRow &r) { return QVariant(r.on); }}},
                                 [](const SearchScopeRow &r) { return r.column; }, parent)
 {
 }

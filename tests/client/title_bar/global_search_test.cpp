@@ -3,6 +3,8 @@
 // user's typing wins, a new filter dropping an unsent edit, the focus target, and the 19 scopes
 // with their stored switches, which the engine then searches in (all of them, or none).
 #include "api/filters/queries.h"
+#include "asset_grid_notifier.h"
+#include "core/grid/grid_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/search_focus_node.h"
@@ -13,6 +15,7 @@
 #include "search_scope_menu_model.h"
 #include "support/temporary_libraries.h"
 
+#include <QCoroSignal>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,10 +146,50 @@ private slots:
         m_bar->edit(QStringLiteral("lost"));
         m_bar.reset();
         makeBar();
-        m_bar->setOnScreen(false);
+        m_bar->setFieldShown(false);
         m_bar->edit(QStringLiteral("hidden"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_bar->searchPending(), kWait);
         QCOMPARE(queryOf(*m_scope), QString());
+    }
+
+    // The engine sits on the search's reply: typing goes on, later searches still go out, and
+    // once the reply comes the grid shows the latest search, published once.
+    void aHeldSearchReplyHoldsUpNothing()
+    {
+        QObject gate;
+        QStringList asked;
+        AssetGridCalls calls = AssetGridCalls::engine();
+        calls.filteredAssets = [&asked, &gate](AssetFilter, std::optional<QString> query,
+                                               std::optional<QStringList>) -> QCoro::Task<QList<Asset>> {
+            asked.append(query.value_or(QString()));
+            if (gate.objectName().isEmpty())
+                co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_return QList<Asset>{};
+        };
+        auto *grid = new AssetGridDataNotifier(*m_scope, {calls});
+        GridScope::of(*m_scope).setAssetGrid(grid);
+        const auto settledOn = [grid](const QString &query) {
+            const AssetGridState &s = grid->state();
+            return !s.isLoading && s.assets && s.searchQuery == query;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->state().isLoading && grid->state().assets, kWait);
+
+        m_bar->edit(QStringLiteral("abc"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("abc")}, kWait);
+        m_bar->edit(QStringLiteral("abcd"));
+        QCOMPARE(m_bar->text(), QStringLiteral("abcd"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked, (QStringList{QStringLiteral("abc"), QStringLiteral("abcd")}), kWait);
+        QVERIFY(grid->state().isLoading);
+
+        int shown = 0;
+        connect(grid, &AssetGridNotifier::stateChanged, this, [&] {
+            if (!grid->state().isLoading && grid->state().assets)
+                ++shown;
+        });
+        gate.setObjectName(QStringLiteral("released"));
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(QStringLiteral("abcd")), kWait);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown, 1);
     }
 
     void theFieldIsTheSearchFocusTarget()

@@ -58,6 +58,7 @@ Window {
     id: host
     width: 1400; height: 600; visible: true
     property alias bar: bar
+    property AppScope scope: null
     property int libraryToggles: 0
     property int detailsToggles: 0
     property bool withToggles: true
@@ -70,7 +71,7 @@ Window {
         PersistentTitleBar {
             id: bar
             width: parent.width
-            scope: Shell.scope
+            scope: host.scope
             libraryPanelVisible: host.libraryShown
             toggleLibraryPanel: host.withToggles ? function() { host.libraryToggles++; host.libraryShown = !host.libraryShown } : null
             toggleDetailsPanel: host.withToggles ? function() { host.detailsToggles++ } : null
@@ -163,6 +164,7 @@ private slots:
         host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
         QVERIFY2(m_window, qPrintable(host.errorString()));
+        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
@@ -195,7 +197,8 @@ private slots:
         const QRectF fieldRect = rectOf(field);
         QCOMPARE(fieldRect.width(), GlobalSearchBarState::widthFor(583));
         QCOMPARE(fieldRect.height(), 29.0);
-        QCOMPARE(fieldRect.center(), region.center());
+        // Centred, to the whole pixel the anchors round to.
+        QVERIFY(qAbs(fieldRect.center().x() - region.center().x()) <= 1 && qAbs(fieldRect.center().y() - region.center().y()) <= 1);
         const QRectF picker = rectOf(find("libraryMenuStandIn"));
         QCOMPARE(picker.right(), 12.0 + 190);
         QVERIFY(find("titleBarBreadcrumb"));
@@ -286,11 +289,15 @@ private slots:
         QCOMPARE(menu->property("message").toString(),
                  language == QLatin1String("fr") ? QStringLiteral("Tout désélectionner") : QStringLiteral("Unselect all"));
         // The frame's top lies 6 px below the field, at its left edge.
+        // The frame: the outermost item 240 px wide above the header's button.
         QQuickItem *frame = menu;
         while (frame && frame->width() != 240)
             frame = frame->parentItem();
         QVERIFY(frame);
-        QCOMPARE(rectOf(frame).topLeft(), rectOf(searchBar).bottomLeft() + QPointF(0, 6));
+        while (frame->parentItem() && frame->parentItem()->width() == 240)
+            frame = frame->parentItem();
+        const QPointF expected = rectOf(searchBar).bottomLeft() + QPointF(0, 6);
+        QVERIFY(qAbs(rectOf(frame).left() - expected.x()) <= 1 && qAbs(rectOf(frame).top() - expected.y()) <= 1);
         shoot(QStringLiteral("scope-menu"));
         // A press on the scope button only closes the menu.
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);

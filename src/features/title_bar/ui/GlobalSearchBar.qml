@@ -44,7 +44,7 @@ Item {
         id: searchState
         scope: root.scope
         focused: field.activeFocus
-        onScreen: root.visible
+        fieldShown: root.visible
         onTextReplaced: {
             field.text = searchState.text
             field.cursorPosition = field.length

@@ -1,6 +1,7 @@
 import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
+import Quonta.TitleBar
 
 // Shows or hides the library panel (left) or the details panel (right). Its tooltip stays
 // English in every language, like the panel names of the window chrome; the bar hands it in

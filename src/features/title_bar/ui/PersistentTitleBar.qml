@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core
 import Quonta.Localization
@@ -11,6 +10,8 @@ import Quonta.TitleBar
 // breadcrumb, the panel toggles and the search field; at the right end import, Refresh and the
 // window controls. Every place comes from PersistentTitleBarState. Any other workspace shows
 // its own bar in `workspaceTitleBar`.
+//
+// The file stays unbound: Qt 6.4 refuses bound components in its Loaders.
 //
 // Parts built elsewhere are slots (an empty slot leaves its place empty): the library picker,
 // the navigation buttons, the import button and the other workspaces' bar.
@@ -166,8 +167,8 @@ Item {
                 anchors.centerIn: parent
                 active: bar.geometry.showsSearchField
                 sourceComponent: GlobalSearchBar {
-                    scope: bar.scope
-                    offeredWidth: bar.geometry.searchWidth
+                    scope: bar.scope // qmllint disable unqualified
+                    offeredWidth: bar.geometry.searchWidth // qmllint disable unqualified
                 }
             }
         }

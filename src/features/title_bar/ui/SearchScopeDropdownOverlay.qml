@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// The list's header and rows are components the ListView makes; Qt 6.4 refuses to make bound
+// components there, so they read the menu's ids through the context on purpose.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Core
@@ -18,7 +20,10 @@ Popup {
     readonly property var texts: Localization.current
     readonly property color onSurface: Theme.colorScheme.onSurface
     readonly property color primary: Theme.colorScheme.primary
-    readonly property alias rows: scopes
+    readonly property SearchScopeMenuModel rows: SearchScopeMenuModel {
+        scope: menu.scope
+        language: Localization.localeName
+    }
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function iconName(icon) { return icon.replace(/_(rounded|outlined)$/, "") }
@@ -30,16 +35,12 @@ Popup {
     modal: true
     dim: false
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Closed on the release, so the press that closes it, held by the modal layer, never reaches
+    // what lies beneath (the scope button would open it again).
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnReleaseOutside
     background: null
 
-    SearchScopeMenuModel {
-        id: scopes
-        scope: menu.scope
-        language: Localization.localeName
-    }
-
-    contentItem: GlassModalContainer {
+    contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         blurSigma: 30
         surfaceColor: menu.tint(Theme.colorScheme.surface, 0.65)
         borderColor: menu.tint(menu.onSurface, 0.10)
@@ -52,7 +53,7 @@ Popup {
             anchors.bottomMargin: 8
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: scopes
+            model: menu.rows
             header: Item {
                 width: list.width
                 height: 32
@@ -72,15 +73,15 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 32
                     height: 32
-                    message: scopes.allOn ? menu.texts.text("searchScopesUnselectAll") : menu.texts.text("searchScopesSelectAll")
+                    message: menu.rows.allOn ? menu.texts.text("searchScopesUnselectAll") : menu.texts.text("searchScopesSelectAll")
                     MaterialIcon {
                         anchors.centerIn: parent
                         outlined: true
-                        name: scopes.allOn ? "check_box" : "check_box_outline_blank"
+                        name: menu.rows.allOn ? "check_box" : "check_box_outline_blank"
                         size: 20
                         color: menu.tint(menu.onSurface, 0.7)
                     }
-                    TapHandler { onTapped: scopes.setAll(!scopes.allOn) }
+                    TapHandler { onTapped: menu.rows.setAll(!menu.rows.allOn) }
                 }
             }
             delegate: Item {
@@ -88,7 +89,7 @@ Popup {
                 required property string column
                 required property string label
                 required property string icon
-                required property bool on
+                required property bool included
                 width: list.width
                 height: Math.max(16, rowLabel.implicitHeight) + 16
                 Rectangle {
@@ -102,7 +103,7 @@ Popup {
                     name: menu.iconName(row.icon)
                     outlined: row.icon.endsWith("_outlined")
                     size: 16
-                    color: row.on ? menu.primary : menu.tint(menu.onSurface, 0.4)
+                    color: row.included ? menu.primary : menu.tint(menu.onSurface, 0.4)
                 }
                 Text {
                     id: rowLabel
@@ -120,13 +121,13 @@ Popup {
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.on
+                    visible: row.included
                     name: "check"
                     size: 16
                     color: menu.primary
                 }
                 HoverHandler { id: rowHover }
-                TapHandler { onTapped: scopes.toggle(row.column) }
+                TapHandler { onTapped: menu.rows.toggle(row.column) }
             }
         }
     }
