@@ -14,6 +14,8 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/navigation/search_focus_node.h"
+#include "core/shortcuts/actions.h"
 #include "features/icons/icon_resolver.h"
 #include "global_search_bar_state.h"
 #include "localization/localization.h"
@@ -309,6 +311,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(searchBar->property("scopeMenuOpen").toBool(), kWait);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(100, 300));
         QTRY_VERIFY_WITH_TIMEOUT(!searchBar->property("scopeMenuOpen").toBool(), kWait);
+    }
+
+    // The search shortcut's action asks the window's focus target, which the field on screen
+    // holds; in a detail view no field holds it and nothing takes the focus.
+    void theSearchShortcutFocusesTheField()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField"), kWait);
+        GlobalSearchAction action;
+        action.setScope(m_scope.get());
+        action.invoke(GlobalSearchIntent{});
+        QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField")->hasActiveFocus(), kWait);
+        find("globalSearchField")->setFocus(false);
+        NavigationScope::of(*m_scope).filterHistoryProvider()->pushDetailView(QStringLiteral("a1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!find("globalSearchField"), kWait);
+        QVERIFY(!NavigationScope::of(*m_scope).searchFocusNodeProvider()->requestFocus());
     }
 
     // Refresh starts the rebuild, the grid's refresh and the missing-file check at once: a
