@@ -227,7 +227,7 @@ Item {
             HomePage {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
-                titleBar: libraryTitleBar
+                titleBar: windowTitleBar
                 centerPanel.assetGrid: assetGrid
                 centerPanel.controlBar: controlBar
                 centerPanel.tagGroupHeader: tagGroupHeader
@@ -291,11 +291,12 @@ Item {
             scope: Shell.scope
         }
     }
-    // The window's title bar over the home page, given the page's state as `homeState`: the
+    // The window's title bar over the home page, given the page's state as `homeState` (its id
+    // differs from HomePage's own slot names, which a lookup in HomePage would find first): the
     // library picker, the panel toggles while the page lets them act, search, Refresh and the
     // window controls.
     Component {
-        id: libraryTitleBar
+        id: windowTitleBar
         PersistentTitleBar {
             property HomePageState homeState: null
             scope: Shell.scope
