@@ -313,18 +313,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!searchBar->property("scopeMenuOpen").toBool(), kWait);
     }
 
-    // The search shortcut's action asks the window's focus target, which the field on screen
-    // holds; in a detail view no field holds it and nothing takes the focus.
+    // The search shortcut's action is given the field that holds the window's focus target; in
+    // a detail view no field holds it and the action has nothing to focus.
     void theSearchShortcutFocusesTheField()
     {
         QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField"), kWait);
+        SearchFocusTarget target;
+        target.setScope(m_scope.get());
         GlobalSearchAction action;
-        action.setScope(m_scope.get());
+        QObject::connect(&target, &SearchFocusTarget::fieldChanged, &action, [&] { action.setTarget(target.field()); });
+        action.setTarget(target.field());
+        QCOMPARE(action.target(), find("globalSearchField"));
         action.invoke(GlobalSearchIntent{});
         QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField")->hasActiveFocus(), kWait);
         find("globalSearchField")->setFocus(false);
         NavigationScope::of(*m_scope).filterHistoryProvider()->pushDetailView(QStringLiteral("a1"));
         QTRY_VERIFY_WITH_TIMEOUT(!find("globalSearchField"), kWait);
+        QCOMPARE(action.target(), nullptr);
         QVERIFY(!NavigationScope::of(*m_scope).searchFocusNodeProvider()->requestFocus());
     }
 
