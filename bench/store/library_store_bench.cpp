@@ -385,6 +385,45 @@ int main(int argc, char **argv)
         }
     }
 
+    {
+        // The search as the title bar sends it: a three-letter text with every scope, with three
+        // scopes and with none, against a bare FTS5 MATCH on the same file that reads the same
+        // rows and their tag names.
+        const std::optional<std::string> query(std::string("har"));
+        const auto bareSearch = [&](const char *match) {
+            auto st = l.db().prepare((std::string(kBareColumns) +
+                                      "WHERE deleted_at IS NULL AND seq IN (SELECT rowid FROM asset_search "
+                                      "WHERE asset_search MATCH ?) ORDER BY imported_at DESC, seq DESC").c_str());
+            st.bind(1, match);
+            std::vector<int64_t> seqs;
+            while (st.step()) {
+                for (int c = 0; c < 27; ++c)
+                    (void)st.text(c);
+                seqs.push_back(st.int64(0));
+            }
+            bareTagNames(l, seqs);
+            return seqs.size();
+        };
+        struct Case {
+            const char *what;
+            std::optional<std::vector<std::string>> columns;
+            const char *match; // the bare query's MATCH text
+        };
+        const std::vector<Case> cases = {
+            {"title bar search \"har\", all scopes", std::vector<std::string>{}, "\"har\""},
+            {"title bar search \"har\", three scopes", std::vector<std::string>{"title", "filename", "tags"},
+             "{title filename tags} : \"har\""},
+            {"title bar search \"har\", none (bare: all)", std::vector<std::string>{"none"}, "\"har\""},
+        };
+        for (const Case &c : cases) {
+            const auto reply = callEngine(122, all, query, c.columns);
+            Reader reader(reply.data() + 1, reply.size() - 1);
+            const size_t hits = Coder<std::vector<Asset>>::read(reader).size();
+            row(std::string(c.what) + " (" + std::to_string(hits) + ")", median(runs, [&] { callEngine(122, all, query, c.columns); }),
+                median(runs, [&] { bareSearch(c.match); }));
+        }
+    }
+
     app.closeLibrary();
     lib.reset();
     if (reuse || std::getenv("QUONTA_BENCH_KEEP"))

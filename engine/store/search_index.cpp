@@ -4,6 +4,9 @@
 #include "store/store_internal.h"
 
 #include <cctype>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
 namespace qe {
 
@@ -233,7 +236,32 @@ void reindexAssetsWhere(Library &lib, const Sql &seqQuery)
 
 } // namespace detail
 
-void rebuildSearchIndex(Library &lib)
+namespace {
+
+// Rebuilds of one library, numbered in the order they start. A caller needs a rebuild that
+// starts after it arrived; callers that arrive while one runs share the next, so a burst of
+// Refresh clicks costs at most two rebuilds and they never run side by side.
+struct RebuildGate {
+    std::mutex mutex;
+    std::condition_variable settled;
+    uint64_t started = 0;
+    uint64_t finished = 0;
+    bool running = false;
+    std::map<uint64_t, std::exception_ptr> failures; // of recent runs, by number
+};
+
+RebuildGate &rebuildGate(const std::string &libraryId)
+{
+    static std::mutex gatesMutex;
+    static std::map<std::string, std::unique_ptr<RebuildGate>> gates;
+    std::lock_guard lock(gatesMutex);
+    auto &gate = gates[libraryId];
+    if (!gate)
+        gate = std::make_unique<RebuildGate>();
+    return *gate;
+}
+
+void rebuildSearchIndexNow(Library &lib)
 {
     lib.db().transaction([&] {
         lib.db().exec("DELETE FROM asset_search");
@@ -242,6 +270,41 @@ void rebuildSearchIndex(Library &lib)
         all.prepare(lib.db()).run();
     });
     lib.db().exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
+}
+
+} // namespace
+
+void rebuildSearchIndex(Library &lib)
+{
+    RebuildGate &gate = rebuildGate(lib.id());
+    std::unique_lock lock(gate.mutex);
+    const uint64_t need = gate.started + 1;
+    while (gate.finished < need) {
+        if (gate.running) {
+            gate.settled.wait(lock);
+            continue;
+        }
+        gate.running = true;
+        const uint64_t run = ++gate.started;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            rebuildSearchIndexNow(lib);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        gate.running = false;
+        gate.finished = run;
+        if (failure)
+            gate.failures[run] = failure;
+        // The failures of the last eight runs are kept for their waiters.
+        while (!gate.failures.empty() && gate.failures.begin()->first + 8 < run)
+            gate.failures.erase(gate.failures.begin());
+        gate.settled.notify_all();
+    }
+    if (const auto it = gate.failures.find(need); it != gate.failures.end())
+        std::rethrow_exception(it->second);
 }
 
 bool searchIndexComplete(Library &lib)

@@ -654,13 +654,15 @@ class Flow:
             return "opened with Ctrl+Shift+P, closed with Escape"
 
         def menu_origin(win):
-            # The library picker's arrow: 18 px left of the picker's end, which is 8 px left of
-            # the three 46 px window buttons; the menu opens at the pointer.
-            return (win.x + win.w - 3 * 46 - 8 - 18, win.y + 20)
+            # The library picker's arrow: 18 px left of the picker's end, which is the end of the
+            # title bar's box over the library panel (from 12 px into the page, the panel's 210 px
+            # less 20 wide; the page starts after the 48 px activity bar); the menu opens at the
+            # pointer.
+            return (win.x + 48 + 12 + 210 - 20 - 18, win.y + 20)
 
         def open_menu(win, before):
             point = menu_origin(win)
-            region = (win.x + win.w - 380, win.y + 20, 380, 300)
+            region = (point[0] - 10, win.y + 20, 380, 300)
 
             def menu(img):
                 changed, box = pixels.difference(before, img, region, threshold=30, step=2)
@@ -668,12 +670,12 @@ class Flow:
             return self.click_until("the library menu", point, menu)
 
         def menu_row_point(win, libraries, row):
-            # The menu lies at the pointer (pushed left by the window's edge, 8 px margin):
-            # 6 px padding, 36 px rows, the known libraries, a 9 px separator, then the actions.
+            # The menu lies at the pointer, at least 220 px wide: 6 px padding, 36 px rows, the
+            # known libraries, a 9 px separator, then the actions.
             point = menu_origin(win)
             top = point[1] - win.y + 6
             y = top + 36 * libraries + (9 if libraries else 0) + 36 * row + 18
-            return (win.x + win.w - 8 - 110, win.y + y)
+            return (point[0] + 110, win.y + y)
 
         def library_menu():
             win = state["win"]
@@ -714,7 +716,7 @@ class Flow:
                 raise
             # The picker in the title bar names the new library: its label changes. The window's
             # title and the label follow the switch separately, so the label is waited for.
-            label = (win.x + win.w - 3 * 46 - 8 - 300, win.y, 300, 40)
+            label = (win.x + 48, win.y, 210, 40)
 
             def renamed(img):
                 if not self.main_window_marks(img, win):
@@ -743,7 +745,7 @@ class Flow:
                 marks = []
                 for row in range(2):
                     y = win.y + 20 + 6 + 36 * row
-                    rect = (win.x + win.w - 8 - 360, y, 360, 36)
+                    rect = (menu_origin(win)[0], y, 360, 36)
                     box, _ = pixels.blob(img, rect, pixels.GREEN, step=1)
                     marks.append(box is not None)
                 return marks if marks.count(True) == 1 else None
@@ -759,7 +761,7 @@ class Flow:
             win = state["win"]
             row = state["other_row"]
             y = win.y + 20 + 6 + 36 * row + 18
-            point = (win.x + win.w - 8 - 200, y)
+            point = (menu_origin(win)[0] + 110, y)
 
             # Its primary button, "Open New Window", is the right-most accent-filled one.
             button = self.click_until("the open-location question", point,

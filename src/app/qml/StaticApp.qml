@@ -15,6 +15,7 @@ import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
 import Quonta.Theme
+import Quonta.TitleBar
 import Quonta.Widgets
 import Quonta.WorkspaceBars
 
@@ -141,11 +142,19 @@ Item {
             Component.onCompleted: forceActiveFocus()
 
             // The global shortcut map. Dialogs open in the root overlay, outside this branch, so
-            // while one has the focus these keys do not reach it. Search and the settings window
-            // get their actions when their targets exist; until then their keys pass.
+            // while one has the focus these keys do not reach it. The settings window gets its
+            // action when it exists; until then its keys pass.
             KeyLayer.shortcuts: AppShortcuts.globalDefaults
             GoBackAction {
                 history: Shell.scope ? Shell.scope.filterHistory : null
+            }
+            // Ctrl+F: the library search field on screen, when there is one.
+            GlobalSearchAction {
+                target: searchFocus.field
+            }
+            SearchFocusTarget {
+                id: searchFocus
+                scope: Shell.scope
             }
             OpenSettingsAction {
                 onCommandPaletteRequested: palette.show()
@@ -220,7 +229,7 @@ Item {
             HomePage {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
-                titleBar: titleStrip
+                titleBar: windowTitleBar
                 detailsTitleBar: detailsStrip
                 centerPanel.assetGrid: assetGrid
                 centerPanel.controlBar: controlBar
@@ -285,22 +294,28 @@ Item {
             scope: Shell.scope
         }
     }
-    // The window's title strip until the persistent title bar fills the home page's slot: the
-    // library picker and the window buttons at its right end.
+    // The window's title bar over the home page, given the page's state as `homeState` (its id
+    // differs from HomePage's own slot names, which a lookup in HomePage would find first): the
+    // library picker, the panel toggles while the page lets them act, search, Refresh and the
+    // window controls.
     Component {
-        id: titleStrip
-        Item {
-            Row {
-                objectName: "titleBarEnd"
-                anchors.top: parent.top
-                anchors.right: parent.right
-                height: 40
-                spacing: 8
-                LibraryDropdownMenu {
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                WindowControls {}
-            }
+        id: windowTitleBar
+        PersistentTitleBar {
+            property HomePageState homeState: null
+            scope: Shell.scope
+            workspace: DesktopWorkspace.Library
+            libraryPanelVisible: homeState ? homeState.leftPanelVisible : true
+            detailsPanelVisible: homeState ? homeState.rightPanelVisible : true
+            toggleLibraryPanel: homeState && homeState.canToggleLeftPanel ? () => homeState.toggleLeftPanel() : null
+            toggleDetailsPanel: homeState && homeState.canToggleRightPanel ? () => homeState.toggleRightPanel() : null
+            libraryMenu: libraryPicker
+            navigationButtons: navigation
+        }
+    }
+    Component {
+        id: navigation
+        NavigationButtons {
+            scope: Shell.scope
         }
     }
     Component {
@@ -316,6 +331,10 @@ Item {
         DetailsTitleBar {
             scope: Shell.scope
         }
+    }
+    Component {
+        id: libraryPicker
+        LibraryDropdownMenu {}
     }
     Component { id: createPage; CreatePage {} }
     Component { id: extensionsPage; ExtensionsWorkspace {} }

@@ -5,6 +5,7 @@
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
+#include "core/navigation/search_focus_node.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/scope_part.h"
@@ -24,6 +25,7 @@ NavigationScope::NavigationScope(AppScope &scope) : QObject(&scope), m_scope(sco
     m_tagView = new TagViewStateNotifier(this);
     m_filter = new CurrentFilterNotifier(scope, this);
     m_centerFilters = new CenterFiltersNotifier(this);
+    m_searchFocus = new SearchFocusNode(this);
     scope.onLibrarySwitch(this, [this] { resetForLibrarySwitch(); });
 }
 

@@ -14,6 +14,7 @@ class CenterFiltersNotifier;
 class CurrentFilterNotifier;
 class FilterHistory;
 class FolderSelection;
+class SearchFocusNode;
 class SearchQuery;
 class TagViewStateNotifier;
 
@@ -31,6 +32,7 @@ public:
     FolderSelection *folderSelectionProvider() const { return m_folderSelection; }
     CenterFiltersNotifier *centerFiltersProvider() const { return m_centerFilters; }
     TagViewStateNotifier *tagViewStateProvider() const { return m_tagView; }
+    SearchFocusNode *searchFocusNodeProvider() const { return m_searchFocus; }
 
     // The label of a filter in the view's language; nothing for filters without one.
     std::optional<QString> localizedLabel(const AssetFilter &filter, const QLocale &locale) const;
@@ -45,4 +47,5 @@ private:
     TagViewStateNotifier *m_tagView = nullptr;
     CurrentFilterNotifier *m_filter = nullptr;
     CenterFiltersNotifier *m_centerFilters = nullptr;
+    SearchFocusNode *m_searchFocus = nullptr;
 };

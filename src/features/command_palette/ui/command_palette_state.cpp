@@ -1,5 +1,7 @@
 #include "features/command_palette/ui/command_palette_state.h"
 
+#include "core/navigation/navigation_scope.h"
+#include "core/navigation/search_focus_node.h"
 #include "features/command_palette/logic/command_search.h"
 
 CommandPaletteState::CommandPaletteState(QObject *parent) : QAbstractListModel(parent) {}
@@ -92,9 +94,11 @@ void CommandPaletteState::makeRegistry()
         return;
     m_registry.reset();
     if (m_scope && m_router) {
-        // No global search field in this window yet: "Search Library" stays out of the list.
+        // "Search Library" focuses whatever search field holds the window's search focus target.
+        QPointer<SearchFocusNode> node(NavigationScope::of(*m_scope).searchFocusNodeProvider());
+        const auto searchField = [node]() -> QQuickItem * { return node ? qobject_cast<QQuickItem *>(node->target()) : nullptr; };
         m_registry = std::make_unique<QuontaCommandRegistry>(
-            QuontaCommandRegistry::Dependencies{m_scope, m_router, m_window, {}});
+            QuontaCommandRegistry::Dependencies{m_scope, m_router, m_window, searchField});
         connect(m_registry.get(), &QuontaCommandRegistry::changed, this, &CommandPaletteState::refresh);
     }
     refresh();

@@ -1,0 +1,217 @@
+// Twelve characters typed 80 ms apart into the library search field on a library of 100,000
+// synthetic assets, and the same into a bare text field: the longest gap between ticks of a
+// 1 ms timer while typing (until the pause sends the search), then while the grid reloads with
+// the search. Each figure is the median of five runs.
+//
+//   bench_title_bar_typing [asset count]        (default: 100000)
+// QUONTA_BENCH_LIBRARY=<library folder> times an existing library (built by bench_grid_library).
+#include "api/init.h"
+#include "asset_grid_notifier.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_scope.h"
+#include "theme/theme_fonts.h"
+#include "widgets/window_ui.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TitleBarPlugin)
+
+namespace {
+
+constexpr auto kWindow = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
+import Quonta.TitleBar
+Window {
+    width: 900; height: 200; visible: true
+    property alias search: search
+    property alias bare: bare
+    GlobalSearchBar { id: search; x: 20; y: 20; offeredWidth: 600 }
+    TextField { id: bare; x: 20; y: 100; width: 276; height: 29 }
+}
+)";
+
+constexpr const char *kTyped = "harbor night"; // twelve characters
+
+// The longest gap between ticks of a 1 ms timer while `until` is false.
+class TickWatch {
+public:
+    TickWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 600000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Types the text into `field`, 80 ms between keys; returns the longest tick gap meanwhile.
+double typeInto(QQuickWindow *window, QQuickItem *field, TickWatch &ticks)
+{
+    field->forceActiveFocus();
+    QCoreApplication::processEvents();
+    ticks.start();
+    for (const char *c = kTyped; *c; ++c) {
+        QTest::keyClick(window, *c);
+        runFor(80);
+    }
+    return ticks.stop();
+}
+
+QString buildLibrary(const QString &folder, int count)
+{
+    QProcess builder;
+    builder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    builder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_grid_library"), {folder, QString::number(count)});
+    builder.waitForFinished(-1);
+    const QStringList lines = QString::fromUtf8(builder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    registerThemeFonts();
+    quonta::waitFor(EngineLib::instance().init());
+    QTemporaryDir work;
+    const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    QString library = qEnvironmentVariable("QUONTA_BENCH_LIBRARY");
+    if (library.isEmpty())
+        library = buildLibrary(work.path(), count);
+    quonta::waitFor(api::setupAppDataDir(work.filePath(QStringLiteral("app-data"))));
+    quonta::waitFor(api::loadLibrary(library));
+
+    AppScope scope;
+    quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
+    auto *grid = new AssetGridDataNotifier(scope, {});
+    GridScope::of(scope).setAssetGrid(grid);
+    const auto settled = [grid] {
+        const AssetGridState &s = grid->state();
+        return !s.isLoading && !s.isLoadingMore && s.assets && !grid->inFlightLoadKey();
+    };
+    waitUntil(settled);
+    std::printf("%s: %lld assets\n", qPrintable(library), qlonglong(grid->state().totalCount.value_or(0)));
+
+    WindowUi ui{WindowUi::Dependencies{}};
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    ui.provideTo(engine);
+    QQmlComponent component(&engine);
+    component.setData(kWindow, QUrl(QStringLiteral("qrc:/bench/Window.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    auto *search = window->property("search").value<QQuickItem *>();
+    search->setProperty("scope", QVariant::fromValue(&scope));
+    auto *searchField = search->property("field").value<QQuickItem *>();
+    auto *bare = window->property("bare").value<QQuickItem *>();
+    QTest::qWaitForWindowExposed(window.get());
+
+    TickWatch ticks;
+    std::vector<double> typingGaps, reloadGaps, reloadTimes, bareGaps;
+    auto *filter = NavigationScope::of(scope).filterProvider();
+    for (int run = 0; run < 5; ++run) {
+        // The field and the search start empty, the grid settled on the whole library.
+        filter->showAll();
+        searchField->setProperty("text", QString());
+        waitUntil([&] { return settled() && !NavigationScope::of(scope).searchQueryProvider()->isActive(); });
+        runFor(400);
+
+        typingGaps.push_back(typeInto(window.get(), searchField, ticks));
+        // The pause sends the search; the grid reloads with it.
+        ticks.start();
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return NavigationScope::of(scope).searchQueryProvider()->state() == QLatin1String(kTyped); });
+        waitUntil([&] { return settled() && grid->state().searchQuery == QString::fromLatin1(kTyped); });
+        reloadTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        reloadGaps.push_back(ticks.stop());
+
+        bare->setProperty("text", QString());
+        runFor(200);
+        bareGaps.push_back(typeInto(window.get(), bare, ticks));
+    }
+    std::printf("  longest tick gap while typing, search field   %8.2f ms\n", median(typingGaps));
+    std::printf("  longest tick gap while typing, bare field     %8.2f ms   ratio %5.2f\n", median(bareGaps),
+                median(typingGaps) / median(bareGaps));
+    std::printf("  longest tick gap from the pause to the grid   %8.2f ms   (reload %.1f ms after the last key)\n",
+                median(reloadGaps), median(reloadTimes));
+    return 0;
+}

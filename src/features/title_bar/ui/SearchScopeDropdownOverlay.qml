@@ -1,0 +1,134 @@
+// The list's header and rows are components the ListView makes; Qt 6.4 refuses to make bound
+// components there, so they read the menu's ids through the context on purpose.
+// qmllint disable unqualified
+import QtQuick
+import QtQuick.Controls.Basic
+import Quonta.Core
+import Quonta.Localization
+import Quonta.Theme
+import Quonta.Widgets
+import Quonta.TitleBar
+
+// The search scope menu under the search field: a frosted frame with the 19 columns the search
+// looks in, each switched by a tap, and a header that switches them all. It is modal without
+// dimming: a press anywhere outside it, the scope button included, only closes it.
+Popup {
+    id: menu
+    objectName: "searchScopeMenu"
+
+    property AppScope scope: null
+    readonly property var texts: Localization.current
+    readonly property color onSurface: Theme.colorScheme.onSurface
+    readonly property color primary: Theme.colorScheme.primary
+    readonly property SearchScopeMenuModel rows: SearchScopeMenuModel {
+        scope: menu.scope
+        language: Localization.localeName
+    }
+
+    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function iconName(icon) { return icon.replace(/_(rounded|outlined)$/, "") }
+
+    x: 0
+    width: 240
+    height: Math.min(list.contentHeight + 16, (Window.window ? Window.window.height : 800) * 0.7 + 16)
+    padding: 0
+    modal: true
+    dim: false
+    focus: true
+    // Closed on the release, so the press that closes it, held by the modal layer, never reaches
+    // what lies beneath (the scope button would open it again).
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnReleaseOutside
+    background: null
+
+    contentItem: GlassModalContainer { // qmllint disable deferred-property-id
+        blurSigma: 30
+        surfaceColor: menu.tint(Theme.colorScheme.surface, 0.65)
+        borderColor: menu.tint(menu.onSurface, 0.10)
+        showAmbientGlow: true
+
+        ListView {
+            id: list
+            anchors.fill: parent
+            anchors.topMargin: 8
+            anchors.bottomMargin: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: menu.rows
+            header: Item {
+                width: list.width
+                height: 32
+                Text {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: menu.texts.text("searchScopesIncludes")
+                    font.family: Typography.family
+                    font.pixelSize: 11
+                    font.weight: 600
+                    color: menu.tint(menu.onSurface, 0.5)
+                }
+                QuontaTooltip {
+                    objectName: "searchScopesAllButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    message: menu.rows.allOn ? menu.texts.text("searchScopesUnselectAll") : menu.texts.text("searchScopesSelectAll")
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        outlined: true
+                        name: menu.rows.allOn ? "check_box" : "check_box_outline_blank"
+                        size: 20
+                        color: menu.tint(menu.onSurface, 0.7)
+                    }
+                    TapHandler { onTapped: menu.rows.setAll(!menu.rows.allOn) }
+                }
+            }
+            delegate: Item {
+                id: row
+                required property string column
+                required property string label
+                required property string icon
+                required property bool included
+                width: list.width
+                height: Math.max(16, rowLabel.implicitHeight) + 16
+                Rectangle {
+                    anchors.fill: parent
+                    color: rowHover.hovered ? menu.tint(menu.onSurface, 0.06) : "transparent"
+                }
+                MaterialIcon {
+                    id: rowIcon
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: menu.iconName(row.icon)
+                    outlined: row.icon.endsWith("_outlined")
+                    size: 16
+                    color: row.included ? menu.primary : menu.tint(menu.onSurface, 0.4)
+                }
+                Text {
+                    id: rowLabel
+                    x: rowIcon.x + 16 + 12
+                    width: parent.width - x - 16 - (tick.visible ? 16 + 8 : 0)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.label
+                    elide: Text.ElideRight
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: menu.onSurface
+                }
+                MaterialIcon {
+                    id: tick
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.included
+                    name: "check"
+                    size: 16
+                    color: menu.primary
+                }
+                HoverHandler { id: rowHover }
+                TapHandler { onTapped: menu.rows.toggle(row.column) }
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// Rebuilds of the search index fired back to back (every Refresh click starts one, none waits):
+// they all succeed, never run side by side, leave one complete index, and searches and grid
+// pages keep answering from the last committed index while they run.
+#include "store_fixture.h"
+
+#include "store/search_index.h"
+
+#include <atomic>
+#include <thread>
+
+namespace qe::test {
+namespace {
+
+class SearchRebuildTest : public StoreTest {
+protected:
+    // Enough rows that a rebuild takes long enough to be searched across.
+    void fill(int count)
+    {
+        lib().db().transaction([&] {
+            for (int i = 0; i < count; ++i)
+                addAsset((i % 10 == 0 ? "harbour-" : "street-") + std::to_string(i) + ".png", i);
+        });
+    }
+    std::vector<Asset> search(const std::string &text, std::optional<TextList> columns = {})
+    {
+        return call<std::vector<Asset>>(kFilteredAssets, AssetFilter{AssetFilter_All{}}, OptText(text), columns);
+    }
+};
+
+TEST_F(SearchRebuildTest, RebuildsInARowAllSucceedAndLeaveACompleteIndex)
+{
+    fill(4000);
+    const std::vector<Asset> before = search("harb");
+    ASSERT_EQ(before.size(), 400u);
+
+    std::vector<std::thread> rebuilds;
+    std::vector<std::string> errors(5);
+    std::atomic<int> done{0};
+    for (int i = 0; i < 5; ++i)
+        rebuilds.emplace_back([&, i] {
+            errors[i] = harness::errorOf(harness::call(kRebuildIndex));
+            ++done;
+        });
+    // Searches and grid pages made while the rebuilds run answer in full from the index last
+    // committed.
+    int answeredDuring = 0;
+    while (done.load() < 5) {
+        const bool running = done.load() < 5;
+        EXPECT_EQ(search("harb").size(), 400u);
+        EXPECT_EQ(search("harb", TextList{"filename"}).size(), 400u);
+        EXPECT_EQ(call<AssetGridPage>(kGridPage, AssetFilter{AssetFilter_All{}}, uint32_t(0), uint32_t(50)).assets.size(), 50u);
+        if (running)
+            ++answeredDuring;
+    }
+    for (auto &t : rebuilds)
+        t.join();
+    for (const std::string &e : errors)
+        EXPECT_EQ(e, "(call succeeded)");
+    EXPECT_GT(answeredDuring, 0);
+
+    EXPECT_TRUE(searchIndexComplete(lib()));
+    EXPECT_EQ(ids(search("harb")), ids(before));
+    EXPECT_TRUE(search("harb", TextList{"none"}).empty());
+    EXPECT_EQ(search("street", TextList{"filename", "title"}).size(), 3600u);
+}
+
+// One after another on one thread, each waits for its own run.
+TEST_F(SearchRebuildTest, SequentialRebuildsEachRun)
+{
+    fill(50);
+    for (int i = 0; i < 5; ++i) {
+        call<Unit>(kRebuildIndex);
+        EXPECT_TRUE(searchIndexComplete(lib()));
+    }
+    EXPECT_EQ(search("harbour-40.").size(), 1u);
+}
+
+} // namespace
+} // namespace qe::test
