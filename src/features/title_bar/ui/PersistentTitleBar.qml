@@ -96,10 +96,19 @@ Item {
             height: parent.height
             clip: true
             Loader {
+                id: libraryMenuLoader
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 active: bar.libraryMenu !== null
                 sourceComponent: bar.libraryMenu
+            }
+            // A long library name ends with an ellipsis inside the box instead of losing its
+            // first letters at the box's left edge (the picker's icon, gaps and arrow take 64 px).
+            Binding {
+                target: libraryMenuLoader.item
+                property: "maximumLabelWidth"
+                value: Math.max(40, bar.geometry.libraryMenuWidth - 64)
+                when: libraryMenuLoader.status === Loader.Ready
             }
         }
 
