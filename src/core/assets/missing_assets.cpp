@@ -26,7 +26,9 @@ QCoro::Task<QSet<QString>> MissingAssets::check()
         auto call = m_deps.verify();
         const QList<QString> ids = co_await call;
         const QSet<QString> found(ids.begin(), ids.end());
-        qCDebug(lcMissingAssets).noquote() << "Found" << found.size() << "missing assets:" << ids;
+        // A few ids name the kind of loss; all of them would put megabytes in one log line.
+        qCDebug(lcMissingAssets).noquote() << "Found" << found.size() << "missing assets:" << ids.mid(0, 10)
+                                           << (ids.size() > 10 ? "..." : "");
         if (self)
             self->m_lastKnown = found;
         co_return found;
