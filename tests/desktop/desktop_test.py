@@ -801,11 +801,19 @@ class Flow:
                                  lambda: (lambda wid: wid if wid in by_id else None)(d.window_at(*point)))
                 target = by_id[top]
                 d.click(*point)
+                gone = lambda: target.id not in [x.id for x in d.windows()]
                 try:
-                    wait_until("window %s to close" % target.name, EXIT_TIMEOUT,
-                               lambda: target.id not in [x.id for x in d.windows()])
+                    wait_until("window %s to close" % target.name, 10, gone)
                 except StepFailed:
-                    raise StepFailed("clicking the close button of %r did not close it" % target.name)
+                    # Under Xvfb a click sometimes reaches the button only as a hover (it turns
+                    # red, nothing is pressed); a user clicks again, and so does the test, once,
+                    # saying so in the log.
+                    self.log("the first click on %r's close button did not close it; clicking again" % target.name)
+                    d.click(*point)
+                    try:
+                        wait_until("window %s to close" % target.name, EXIT_TIMEOUT, gone)
+                    except StepFailed:
+                        raise StepFailed("clicking the close button of %r twice did not close it" % target.name)
             try:
                 wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
             except StepFailed:

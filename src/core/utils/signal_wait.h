@@ -4,8 +4,9 @@
 // the first delivery runs, the second delivery reaches an awaiter that the resumed coroutine has
 // already left, and resumes a frame that may be gone. Here a direct connection marks the wait done
 // once, drops both connections, and posts the resume, so the coroutine never runs inside the emit
-// and is resumed exactly once. The sender's destruction ends the wait too; the caller checks its
-// guard (a QPointer) after resuming.
+// and is resumed exactly once. A sender destroyed meanwhile leaves the coroutine suspended for
+// good, as QCoro's awaiter does: code that ends with its sender (a window's scope at shutdown)
+// never runs on half torn down.
 #pragma once
 
 #include <QCoreApplication>
@@ -33,26 +34,20 @@ public:
     {
         struct State {
             QMetaObject::Connection fired;
-            QMetaObject::Connection destroyed;
             bool resumed = false;
         };
         auto state = std::make_shared<State>();
-        auto finish = [state, waiting] {
-            if (state->resumed)
-                return;
-            state->resumed = true;
-            QObject::disconnect(state->fired);
-            QObject::disconnect(state->destroyed);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-        };
+        // The connection's context is the sender, so it goes with the sender.
         state->fired = QObject::connect(m_sender.data(), m_signal, m_sender.data(),
-                                        [finish, settled = m_settled](auto &&...) {
-                                            if (!settled || settled())
-                                                finish();
+                                        [state, waiting, settled = m_settled](auto &&...) {
+                                            if (state->resumed || (settled && !settled()))
+                                                return;
+                                            state->resumed = true;
+                                            QObject::disconnect(state->fired);
+                                            QMetaObject::invokeMethod(
+                                                QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                                                Qt::QueuedConnection);
                                         });
-        state->destroyed = QObject::connect(m_sender.data(), &QObject::destroyed,
-                                            QCoreApplication::instance(), [finish] { finish(); });
     }
 
     void await_resume() const noexcept {}

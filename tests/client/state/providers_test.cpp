@@ -130,20 +130,20 @@ private slots:
         provider.push(AsyncValue<int>::data(4));
         QTRY_COMPARE_WITH_TIMEOUT(resumed, 4, 5000);
 
-        // A waiter on a provider that is destroyed while loading ends with an error.
+        // A waiter on a provider destroyed while loading is left alone: nothing resumes it into a
+        // torn-down owner, and the destruction itself is safe.
         auto doomed = std::make_unique<Pushed>();
         doomed->push(AsyncValue<int>::loading());
-        bool failed = false;
+        bool ran = false;
         auto orphan = [&]() -> QCoro::Task<void> {
-            try {
-                co_await doomed->future();
-            } catch (const AppException &) {
-                failed = true;
-            }
+            co_await doomed->future();
+            ran = true;
         };
         auto fifth = orphan();
         doomed.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(failed, 5000);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!ran);
     }
 
     // Each property a view binds to announces its own changes, and only its own.
