@@ -1,6 +1,7 @@
 // The duplicate dialog in a window, reached the way an import reaches it: a question published on
 // the duplicate channel, the host shows the dialog, real clicks answer it. With and without ranked
 // candidates, in English and French. QUONTA_SHOT_DIR keeps a picture of each.
+#include "support/screenshots.h"
 #include "duplicate_question_host.h"
 #include "localization/localization.h"
 #include "theme/theme_fonts.h"
@@ -73,12 +74,7 @@ class DuplicateDialogTest : public QObject {
     }
     void shoot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
-        QDir().mkpath(dir);
-        m_window->grabWindow().save(QDir(dir).filePath(QStringLiteral("duplicate-dialog-%1.png").arg(name)));
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("duplicate-dialog-%1.png").arg(name)));
     }
 
 private slots:

@@ -2,6 +2,7 @@
 // its press, the import mode dialog, and for the strip what it draws for a running, a waiting and a
 // failed queue in English and French, that it takes no space when idle, and that its close
 // button empties the queue. QUONTA_SHOT_DIR keeps pictures of each state.
+#include "support/screenshots.h"
 #include "import_progress_strip.h"
 #include "localization/localization.h"
 #include "scripted_engine.h"
@@ -54,12 +55,7 @@ class ImportProgressBarTest : public QObject {
 
     void shoot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
-        QDir().mkpath(dir);
-        m_window->grabWindow().save(QDir(dir).filePath(QStringLiteral("import-strip-%1.png").arg(name)));
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("import-strip-%1.png").arg(name)));
     }
 
 private slots:
