@@ -54,7 +54,9 @@ FocusScope {
         Row {
             id: buttonRow
             x: 12
-            anchors.verticalCenter: parent.verticalCenter
+            // Centred on the button, not on the hoverable's holder: the holder takes its height
+            // from its children, so anchoring to it loops.
+            y: (headerButton.height - height) / 2
             spacing: 6
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
