@@ -38,6 +38,10 @@ constexpr int kDefaultColorTolerance = 15;
 // Grid pages deeper than this start from a remembered key instead of skipping rows.
 constexpr int64_t kAnchorStride = 512;
 constexpr size_t kAnchorCacheEntries = 16;
+// A seek whose matches are at most this share of the library sorts them from its covering
+// index instead of walking the import order from the newest one: scattered thinly, they would
+// make that walk read many assets per match.
+constexpr int64_t kSparseSeekShare = 64;
 
 constexpr const char *kOrderImported = " ORDER BY a.imported_at DESC, a.seq DESC";
 constexpr const char *kOrderDeleted = " ORDER BY a.deleted_at DESC, a.seq DESC";
@@ -52,22 +56,66 @@ void appendIdList(Sql &q, const std::vector<std::string> &ids)
     q.bind(jsonTextList(ids)) << "))";
 }
 
-// any / all / exclude over a membership table (tag_assets.tag_id or folder_assets.folder_id).
-void appendMembership(Sql &w, const char *table, const char *column, const std::vector<std::string> &any,
-                      const std::vector<std::string> &all, const std::vector<std::string> &exclude)
+std::vector<std::string> distinct(const std::vector<std::string> &ids)
 {
-    // EXISTS per asset keeps the page on the order index: the first rows found are the page.
-    if (!any.empty()) {
-        w << " AND EXISTS (SELECT 1 FROM " << table << " m WHERE m.asset_seq = a.seq AND m." << column << " IN ";
-        appendIdList(w, any);
+    std::vector<std::string> out;
+    for (const auto &id : ids)
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
+}
+
+bool contains(const std::vector<std::string> &ids, const std::string &id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The id of `ids` with the fewest members (by the trigger-kept counts of `countTable`).
+std::string fewestMembers(Library &lib, const char *countTable, const std::vector<std::string> &ids)
+{
+    Sql q("SELECT id FROM ");
+    q << countTable << " WHERE id IN ";
+    appendIdList(q, ids);
+    q << " ORDER BY asset_count LIMIT 1";
+    auto st = q.prepare(lib.db());
+    return st.step() ? st.text(0) : ids.front();
+}
+
+// any / all / exclude over a membership table (tag_assets.tag_id or folder_assets.folder_id),
+// whose members `countTable` counts.
+void appendMembership(Library &lib, AssetQuery &plan, const char *table, const char *column, const char *countTable,
+                      const std::vector<std::string> &any, const std::vector<std::string> &all,
+                      const std::vector<std::string> &exclude)
+{
+    Sql &w = plan.where;
+    // An asset reached through an excluded id is left out anyway: such ids lead nowhere.
+    std::vector<std::string> reachable;
+    for (const auto &id : distinct(any))
+        if (!contains(exclude, id))
+            reachable.push_back(id);
+    const std::vector<std::string> distinctAll = distinct(all);
+    const bool none = (!any.empty() && reachable.empty()) ||
+                      std::any_of(distinctAll.begin(), distinctAll.end(), [&](const auto &id) { return contains(exclude, id); });
+    if (none) {
+        w << " AND 0";
+        return;
+    }
+    // The page walks the members themselves: of the ids any of which will do, or else of the
+    // required id with the fewest members.
+    plan.memberTable = table;
+    plan.memberColumn = column;
+    plan.memberIds = !reachable.empty() ? reachable : distinctAll.empty() ? std::vector<std::string>{}
+                                                                          : std::vector{fewestMembers(lib, countTable, distinctAll)};
+    if (plan.memberIds.empty())
+        plan.memberTable = plan.memberColumn = nullptr;
+    // Each term is also probed per asset, so `from` and `where` stand on their own.
+    if (!reachable.empty()) {
+        w << " AND EXISTS (SELECT 1 FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
+        appendIdList(w, reachable);
         w << ")";
     }
-    std::vector<std::string> distinctAll;
-    for (const auto &id : all)
-        if (std::find(distinctAll.begin(), distinctAll.end(), id) == distinctAll.end())
-            distinctAll.push_back(id);
     if (!distinctAll.empty()) {
-        w << " AND (SELECT count(*) FROM " << table << " m WHERE m.asset_seq = a.seq AND m." << column << " IN ";
+        w << " AND (SELECT count(*) FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
         appendIdList(w, distinctAll);
         w << ") = ";
         w.bind(int64_t(distinctAll.size()));
@@ -75,7 +123,7 @@ void appendMembership(Sql &w, const char *table, const char *column, const std::
     // Probed per asset too: a NOT IN list would first gather every member of the excluded
     // folders or tags, a cost that grows with the library instead of the page.
     if (!exclude.empty()) {
-        w << " AND NOT EXISTS (SELECT 1 FROM " << table << " m WHERE m.asset_seq = a.seq AND m." << column << " IN ";
+        w << " AND NOT EXISTS (SELECT 1 FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
         appendIdList(w, exclude);
         w << ")";
     }
@@ -149,7 +197,7 @@ void joinMembership(AssetQuery &plan, const char *table, const char *column, con
     plan.seqExpr = "m.asset_seq";
 }
 
-void appendCondition(AssetQuery &plan, const AssetFilter &filter)
+void appendCondition(Library &lib, AssetQuery &plan, const AssetFilter &filter)
 {
     Sql &w = plan.where;
     auto kind = [&](const char *k) {
@@ -255,9 +303,11 @@ void appendCondition(AssetQuery &plan, const AssetFilter &filter)
                 }
                 w << ")";
             },
-            [&](const AssetFilter_ByTags &f) { appendMembership(w, "tag_assets", "tag_id", f.any, f.all, f.exclude); },
+            [&](const AssetFilter_ByTags &f) {
+                appendMembership(lib, plan, "tag_assets", "tag_id", "tags", f.any, f.all, f.exclude);
+            },
             [&](const AssetFilter_ByFolders &f) {
-                appendMembership(w, "folder_assets", "folder_id", f.any, f.all, f.exclude);
+                appendMembership(lib, plan, "folder_assets", "folder_id", "folders", f.any, f.all, f.exclude);
             },
             [&](const AssetFilter_ByShapes &f) {
                 auto shapes = [](const std::vector<std::string> &in) {
@@ -315,9 +365,12 @@ void appendCondition(AssetQuery &plan, const AssetFilter &filter)
                 }
             },
             [&](const AssetFilter_ByDateAdded &f) { appendDateRange(w, "a.imported_at", f.start, f.end); },
-            // The unary plus keeps the page walking the import order (the modified-time index
-            // serves the date counts).
-            [&](const AssetFilter_ByDateModified &f) { appendDateRange(w, "+a.modified_at", f.start, f.end); },
+            // The unary plus keeps the page walking the import order; the modified-time index
+            // gives the total and the newest match, where that walk starts.
+            [&](const AssetFilter_ByDateModified &f) {
+                appendDateRange(w, "+a.modified_at", f.start, f.end);
+                appendDateRange(plan.seekTerms, "a.modified_at", f.start, f.end);
+            },
             [&](const AssetFilter_ByDescription &f) { appendTextMatch(w, "a.description", f.query, f.exact); },
             [&](const AssetFilter_ByNote &f) { appendTextMatch(w, "a.notes", f.query, f.exact); },
             [&](const AssetFilter_ByUrl &f) {
@@ -453,18 +506,54 @@ AnchorCache &anchorCache()
     return *cache;
 }
 
+// The rows of `plan` as one statement: `columns`, then the order key and asset key, from
+// the rows at or after `anchor`, in the page order. Member walks are merged: each walks its
+// membership's order index, so the merge reads about as many rows as it returns.
+Sql orderedRows(const AssetQuery &plan, const char *columns, const std::pair<SqlValue, int64_t> *anchor)
+{
+    Sql q;
+    auto from = [&](const char *keyExpr, const char *seqExpr) {
+        if (!anchor)
+            return;
+        q << " AND (" << keyExpr << ", " << seqExpr << ") <= (";
+        q.bindValue(anchor->first) << ", ";
+        q.bind(anchor->second) << ")";
+    };
+    if (plan.memberIds.empty()) {
+        q << "SELECT " << columns << ", " << plan.keyExpr << ", " << plan.seqExpr << plan.from << plan.where;
+        from(plan.keyExpr, plan.seqExpr);
+        q << plan.order;
+        return q;
+    }
+    for (size_t i = 0; i < plan.memberIds.size(); ++i) {
+        if (i > 0)
+            q << " UNION ALL ";
+        q << "SELECT " << columns << ", m.asset_imported_at AS page_key, m.asset_seq AS page_seq FROM "
+          << plan.memberTable << " m CROSS JOIN assets a ON a.seq = m.asset_seq" << plan.where << " AND m."
+          << plan.memberColumn << " = ";
+        q.bind(plan.memberIds[i]) << " AND m.live = 1";
+        if (i > 0) {
+            q << " AND NOT EXISTS (SELECT 1 FROM " << plan.memberTable << " x WHERE x.asset_seq = a.seq AND x."
+              << plan.memberColumn << " IN ";
+            appendIdList(q, std::vector<std::string>(plan.memberIds.begin(), plan.memberIds.begin() + ptrdiff_t(i)));
+            q << ")";
+        }
+        from("m.asset_imported_at", "m.asset_seq");
+    }
+    q << " ORDER BY page_key DESC, page_seq DESC";
+    return q;
+}
+
 std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan)
 {
     auto anchors = std::make_shared<Anchors>();
-    Sql q;
-    q << "SELECT " << plan.keyExpr << ", " << plan.seqExpr << plan.from << plan.where << plan.order;
-    auto st = q.prepare(lib.db());
+    auto st = orderedRows(plan, "NULL", nullptr).prepare(lib.db());
     int64_t n = 0;
     while (st.step()) {
         if (n % kAnchorStride == 0) {
-            SqlValue key = st.isNull(0) ? SqlValue() : plan.key == AssetQuery::Key::OpenedAt ? SqlValue(st.int64(0))
-                                                                                              : SqlValue(st.text(0));
-            anchors->keys.emplace_back(std::move(key), st.int64(1));
+            SqlValue key = st.isNull(1) ? SqlValue() : plan.key == AssetQuery::Key::OpenedAt ? SqlValue(st.int64(1))
+                                                                                              : SqlValue(st.text(1));
+            anchors->keys.emplace_back(std::move(key), st.int64(2));
         }
         ++n;
     }
@@ -475,16 +564,21 @@ std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan
 
 Sql pageSql(const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor, int64_t skip, int64_t limit)
 {
-    Sql q;
-    q << "SELECT " << kAssetColumns << plan.from << plan.where;
-    if (anchor) {
-        q << " AND (" << plan.keyExpr << ", " << plan.seqExpr << ") <= (";
-        q.bindValue(anchor->first) << ", ";
-        q.bind(anchor->second) << ")";
-    }
-    q << plan.order << " LIMIT ";
+    Sql q = orderedRows(plan, kAssetColumns, anchor);
+    q << " LIMIT ";
     q.bind(limit) << " OFFSET ";
     q.bind(skip);
+    return q;
+}
+
+// A page of a seek's few matches: their keys sorted from the covering index, then the rows.
+Sql sparseSeekPageSql(const AssetQuery &plan, int64_t skip, int64_t limit)
+{
+    Sql q;
+    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.seq IN (SELECT a.seq FROM assets a WHERE a.deleted_at IS NULL"
+      << plan.seekTerms << kOrderImported << " LIMIT ";
+    q.bind(limit) << " OFFSET ";
+    q.bind(skip) << ")" << kOrderImported;
     return q;
 }
 
@@ -494,13 +588,36 @@ std::vector<Asset> pageRows(Library &lib, const AssetQuery &plan, const std::pai
     return queryAssets(lib, pageSql(plan, anchor, skip, limit), RowDetail::Light);
 }
 
-int64_t countPlan(Library &lib, const AssetQuery &plan)
+// The number of rows, and where a walk finds the first of them when an index tells more
+// cheaply than the walk would.
+struct PlanCount {
+    int64_t total = 0;
+    std::optional<std::pair<SqlValue, int64_t>> first;
+};
+
+// The count of the rows, and with a seek the newest match's import time (a walk from there
+// reads no newer asset).
+Sql countSql(const AssetQuery &plan)
 {
     Sql q;
-    q << "SELECT count(*)" << plan.from << plan.where;
-    auto st = q.prepare(lib.db());
+    if (!plan.seekTerms.empty())
+        q << "SELECT count(*), max(a.imported_at) FROM assets a WHERE a.deleted_at IS NULL" << plan.seekTerms;
+    else if (plan.memberIds.empty())
+        q << "SELECT count(*)" << plan.from << plan.where;
+    else
+        q << "SELECT count(*) FROM (" << orderedRows(plan, "NULL", nullptr) << ")";
+    return q;
+}
+
+PlanCount countPlan(Library &lib, const AssetQuery &plan)
+{
+    PlanCount out;
+    auto st = countSql(plan).prepare(lib.db());
     st.step();
-    return st.int64(0);
+    out.total = st.int64(0);
+    if (!plan.seekTerms.empty() && !st.isNull(1))
+        out.first.emplace(SqlValue(st.text(1)), INT64_MAX);
+    return out;
 }
 } // namespace
 
@@ -571,8 +688,10 @@ AssetQuery queryForFilter(Library &lib, const AssetFilter &filter)
     } else {
         plan.where << " WHERE a.deleted_at IS NULL";
     }
-    appendCondition(plan, filter);
+    appendCondition(lib, plan, filter);
     appendVisibility(plan.where, lib);
+    if (!plan.seekTerms.empty())
+        appendVisibility(plan.seekTerms, lib);
     return plan;
 }
 
@@ -753,7 +872,7 @@ int64_t planTotal(Library &lib, const AssetFilter &filter, const AssetQuery &pla
 {
     if (auto n = counterTotal(lib, filter))
         return *n;
-    return countPlan(lib, plan);
+    return countPlan(lib, plan).total;
 }
 
 } // namespace
@@ -761,6 +880,11 @@ int64_t planTotal(Library &lib, const AssetFilter &filter, const AssetQuery &pla
 Sql firstPageQuery(Library &lib, const AssetFilter &filter, int64_t limit)
 {
     return pageSql(queryForFilter(lib, filter), nullptr, 0, limit);
+}
+
+Sql totalQuery(Library &lib, const AssetFilter &filter)
+{
+    return countSql(queryForFilter(lib, filter));
 }
 
 std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
@@ -802,23 +926,34 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
     if (offset < kAnchorStride) {
         // The first pages need no anchors: skipping fewer rows than one stride is cheap. A
         // total the counters do not give is remembered until a write touches its tables.
+        // With the total the count may know where the first row lies (kept as the first
+        // anchor), so the walk starts there.
         if (counted) {
             page.totalCount = *counted;
         } else if (anchors) {
             page.totalCount = anchors->total;
         } else {
-            page.totalCount = countPlan(lib, plan);
-            if (!cacheKey.empty()) {
-                auto total = std::make_shared<Anchors>();
-                total->total = page.totalCount;
+            const PlanCount count = countPlan(lib, plan);
+            page.totalCount = count.total;
+            auto total = std::make_shared<Anchors>();
+            total->total = count.total;
+            if (count.first)
+                total->keys.push_back(*count.first);
+            anchors = total;
+            if (!cacheKey.empty())
                 anchorCache().put(cacheKey, state, total);
-            }
         }
         // Nothing lies past the total: a walk asked for more rows than are left would read on
         // to the end of its index (the whole library for a filter with few matches).
         if (limit == 0 || offset >= page.totalCount)
             return page;
-        page.assets = pageRows(lib, plan, nullptr, offset, uint32_t(std::min<int64_t>(limit, page.totalCount - offset)));
+        const int64_t rows = std::min<int64_t>(limit, page.totalCount - offset);
+        if (!plan.seekTerms.empty() && page.totalCount * kSparseSeekShare <= storedCounters(lib)["live"]) {
+            page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
+            return page;
+        }
+        const auto *start = anchors && !anchors->keys.empty() ? &anchors->keys.front() : nullptr;
+        page.assets = pageRows(lib, plan, start, offset, rows);
         return page;
     }
     if (!anchors || !anchors->keyed) {

@@ -21,10 +21,22 @@ struct AssetQuery {
     Key key = Key::ImportedAt; // the order's leading column, for paging by key
     const char *keyExpr = "a.imported_at"; // that column, and the tie-breaking asset key
     const char *seqExpr = "a.seq";
+    // Any of several folders or tags: the page merges one walk per id of that membership's
+    // order index (m in `memberTable`, matched on `memberColumn`), each walk leaving out the
+    // assets an earlier one gives. `from` and `where` alone still give the same rows.
+    const char *memberTable = nullptr;
+    const char *memberColumn = nullptr;
+    std::vector<std::string> memberIds;
+    // Terms a covering index answers beside each asset's import key (a modified-time range):
+    // the total and the newest match come from that index, so the walk in import order starts
+    // at the first match instead of reading every newer asset. Empty: none.
+    Sql seekTerms;
 };
 AssetQuery queryForFilter(Library &lib, const AssetFilter &filter);
 // The statement of a grid page at offset 0 (for query-plan checks).
 Sql firstPageQuery(Library &lib, const AssetFilter &filter, int64_t limit);
+// The statement that counts a filter's rows when no counter holds its total (the same).
+Sql totalQuery(Library &lib, const AssetFilter &filter);
 
 std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
                                   const std::optional<std::vector<std::string>> &searchColumns);

@@ -460,6 +460,11 @@ const std::vector<const char *> &migrations()
         kDerivedAssetsSchema,
         // 7: what the search for possible duplicates reads
         kLikenessSchema,
+        // 8: modified-time ranges counted, and their newest import found, from the index alone
+        // (deleted_at, empty in every entry, is there so a query naming it is covered too)
+        "CREATE INDEX IF NOT EXISTS assets_live_modified_order ON assets (modified_at, imported_at, deleted_at) "
+        "WHERE deleted_at IS NULL;"
+        "DROP INDEX IF EXISTS assets_live_modified;",
     };
     return list;
 }

@@ -5,6 +5,7 @@
 #include "store/time_text.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qe::test {
 namespace {
@@ -68,6 +69,108 @@ TEST_F(GridFilterTest, GridPagesWalkTheStableNewestFirstOrder)
     const auto after = page(AssetFilter{AssetFilter_All{}}, 1199, 2);
     EXPECT_EQ(after.totalCount, 1299);
     EXPECT_EQ(ids(after.assets), (TextList{expected[1199], expected[1201]}));
+}
+
+// Pages of several tags or folders merge one walk per id, and a modified-time range starts its
+// walk at the newest match the index names: every page, shallow or deep, must still be the
+// full order's rows, each asset once, ties by import time broken the same way, exclusions kept.
+TEST_F(GridFilterTest, MergedMemberWalksAndModifiedRangesPageInTheGridOrder)
+{
+    constexpr int kCount = 1300;
+    // Import times shared by seven assets each. Modified in 2020: a run deep in the import order
+    // (as a library's old files are), which the page walks to from the newest; in 2019: a few
+    // scattered ones, which it sorts from the index.
+    auto in2019 = [](int i) { return i % 97 == 0; };
+    auto in2020 = [&](int i) { return i >= 100 && i < 400 && !in2019(i); };
+    std::vector<std::string> all;
+    for (int i = 0; i < kCount; ++i) {
+        char modified[40];
+        std::snprintf(modified, sizeof modified, "%s-01-01T00:%02d:%02d.000Z", in2019(i) ? "2019" : in2020(i) ? "2020" : "2025",
+                      (i / 60) % 60, i % 60);
+        all.push_back(addAsset("m" + std::to_string(i) + ".png", i / 7, NewAsset{.modifiedAt = modified}));
+    }
+    const auto order = ids(filtered(AssetFilter{AssetFilter_All{}}));
+    ASSERT_EQ(order.size(), size_t(kCount));
+    auto index = [&](const std::string &id) { return int(std::find(all.begin(), all.end(), id) - all.begin()); };
+
+    Tag t;
+    t.name = "every third";
+    const std::string third = call<std::string>(kCreateTag, t, TextList{}, TextList{});
+    t.name = "every fifth";
+    const std::string fifth = call<std::string>(kCreateTag, t, TextList{}, TextList{});
+    const Folder f3 = call<Folder>(kCreateFolder, std::string("Third"), OptText(), OptText());
+    const Folder f5 = call<Folder>(kCreateFolder, std::string("Fifth"), OptText(), OptText());
+    TextList thirds, fifths;
+    for (int i = 0; i < kCount; ++i) {
+        if (i % 3 == 0)
+            thirds.push_back(all[size_t(i)]);
+        if (i % 5 == 0)
+            fifths.push_back(all[size_t(i)]);
+    }
+    call<Unit>(kTagAssets, thirds, third, std::string("General"));
+    call<Unit>(kTagAssets, fifths, fifth, std::string("General"));
+    call<Unit>(kAddManyToFolder, thirds, f3.id);
+    call<Unit>(kAddManyToFolder, fifths, f5.id);
+
+    struct Case {
+        const char *what;
+        AssetFilter filter;
+        std::function<bool(int)> keeps;
+    };
+    const auto either = [](int i) { return i % 3 == 0 || i % 5 == 0; };
+    const std::vector<Case> cases = {
+        {"tags, any of two", {AssetFilter_ByTags{{third, fifth}, {}, {}}}, either},
+        {"tags, any of two listed twice", {AssetFilter_ByTags{{fifth, third, fifth}, {}, {}}}, either},
+        {"tags, any of two, one excluded", {AssetFilter_ByTags{{third, fifth}, {}, {fifth}}},
+         [](int i) { return i % 3 == 0 && i % 5 != 0; }},
+        {"tags, all of two", {AssetFilter_ByTags{{}, {third, fifth}, {}}}, [](int i) { return i % 15 == 0; }},
+        {"tags, any excluded away", {AssetFilter_ByTags{{fifth}, {}, {fifth}}}, [](int) { return false; }},
+        {"folders, any of two", {AssetFilter_ByFolders{{f3.id, f5.id}, {}, {}}}, either},
+        {"folders, any of two, one excluded", {AssetFilter_ByFolders{{f3.id, f5.id}, {}, {f3.id}}},
+         [](int i) { return i % 5 == 0 && i % 3 != 0; }},
+        {"folders, any of one, all of the other", {AssetFilter_ByFolders{{f3.id}, {f5.id}, {}}},
+         [](int i) { return i % 15 == 0; }},
+        {"modified in 2020", {AssetFilter_ByDateModified{OptText("2020-01-01"), OptText("2020-12-31")}}, in2020},
+        {"modified in 2019", {AssetFilter_ByDateModified{OptText("2019-01-01"), OptText("2019-12-31")}}, in2019},
+        {"modified in 2019 or 2020", {AssetFilter_ByDateModified{OptText("2019-01-01"), OptText("2020-12-31")}},
+         [&](int i) { return in2019(i) || in2020(i); }},
+        {"modified since 2025", {AssetFilter_ByDateModified{OptText("2025-01-01"), std::nullopt}},
+         [&](int i) { return !in2019(i) && !in2020(i); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TextList expected;
+        for (const auto &id : order)
+            if (c.keeps(index(id)))
+                expected.push_back(id);
+        EXPECT_EQ(ids(filtered(c.filter)), expected);
+        TextList walked;
+        for (uint32_t offset = 0; offset < uint32_t(kCount); offset += 250) {
+            const auto p = page(c.filter, offset, 250);
+            EXPECT_EQ(p.totalCount, int64_t(expected.size()));
+            for (const auto &a : p.assets)
+                walked.push_back(a.id);
+        }
+        EXPECT_EQ(walked, expected);
+        // Deep pages from remembered keys, one straddling a key.
+        for (uint32_t offset : {600u, 510u, 520u}) {
+            const auto p = page(c.filter, offset, 20);
+            const size_t from = std::min<size_t>(offset, expected.size());
+            const size_t to = std::min<size_t>(offset + 20, expected.size());
+            EXPECT_EQ(ids(p.assets), TextList(expected.begin() + long(from), expected.begin() + long(to))) << offset;
+        }
+    }
+
+    // A new match newer than every earlier one is the first row at once, walked or sorted.
+    for (const char *year : {"2020", "2019"}) {
+        const AssetFilter range{AssetFilter_ByDateModified{OptText(std::string(year) + "-01-01"), OptText(std::string(year) + "-12-31")}};
+        ASSERT_FALSE(page(range, 0, 5).assets.empty());
+        const std::string newest = addAsset(std::string("newest") + year + ".png", kCount,
+                                            NewAsset{.modifiedAt = std::string(year) + "-06-01T00:00:00.000Z"});
+        const auto after = page(range, 0, 5);
+        ASSERT_FALSE(after.assets.empty());
+        EXPECT_EQ(after.assets.front().id, newest) << year;
+    }
 }
 
 TEST_F(GridFilterTest, FilterVariantsSelectTheirAssets)

@@ -21,9 +21,12 @@ protected:
     {
         StoreTest::SetUp();
         m_folder = createFolder(lib(), "F", std::nullopt).id;
+        m_otherFolder = createFolder(lib(), "G", std::nullopt).id;
         Tag t;
         t.name = "T";
         m_tag = createTag(lib(), t, {}, {});
+        t.name = "U";
+        m_otherTag = createTag(lib(), t, {}, {});
         addAsset("a.png", 1);
     }
 
@@ -60,11 +63,13 @@ protected:
             EXPECT_NE(text.find(e), std::string::npos) << "expected \"" << e << "\" in:\n" << text;
     }
 
-    std::string m_folder, m_tag;
+    std::string m_folder, m_otherFolder, m_tag, m_otherTag;
 };
 
 constexpr const char *kLiveOrder = "SCAN a USING INDEX assets_live_order";
 constexpr const char *kKindIndex = "SEARCH a USING INDEX assets_live_kind (kind=?)";
+constexpr const char *kTagMembers = "SEARCH m USING COVERING INDEX tag_assets_latest (tag_id=? AND live=?)";
+constexpr const char *kFolderMembers = "SEARCH m USING COVERING INDEX folder_assets_latest (folder_id=? AND live=?)";
 
 TEST_F(PlanFiltersTest, EveryFilterVariantWalksAnIndexForItsFirstPage)
 {
@@ -108,8 +113,15 @@ TEST_F(PlanFiltersTest, EveryFilterVariantWalksAnIndexForItsFirstPage)
         // hits, which a walk in import order probing the index row by row could never beat.
         {{AssetFilter_Search{"harbor night", {}}}, {"asset_search VIRTUAL TABLE", "SEARCH a USING INTEGER PRIMARY KEY"}, true},
         {{AssetFilter_ByColors{{"#ff0000"}, ColorFilterMode::any, std::nullopt}}, {kLiveOrder}},
-        {{AssetFilter_ByTags{{m_tag}, {m_tag}, {"x"}}}, {kLiveOrder}},
-        {{AssetFilter_ByFolders{{m_folder}, {m_folder}, {"x"}}}, {kLiveOrder}},
+        // Tags and folders walk their members' order indexes: one id's alone, several merged
+        // (each walk in order, no sort); only a list of exclusions walks the library.
+        {{AssetFilter_ByTags{{m_tag}, {m_tag}, {"x"}}}, {kTagMembers, "SEARCH a USING INTEGER PRIMARY KEY"}},
+        {{AssetFilter_ByTags{{m_tag, m_otherTag}, {}, {}}}, {"MERGE (UNION ALL)", kTagMembers}},
+        {{AssetFilter_ByTags{{}, {m_tag, m_otherTag}, {}}}, {kTagMembers}},
+        {{AssetFilter_ByTags{{}, {}, {m_tag}}}, {kLiveOrder}},
+        {{AssetFilter_ByFolders{{m_folder}, {m_folder}, {"x"}}}, {kFolderMembers, "SEARCH a USING INTEGER PRIMARY KEY"}},
+        {{AssetFilter_ByFolders{{m_folder, m_otherFolder}, {}, {m_otherFolder}}}, {kFolderMembers}},
+        {{AssetFilter_ByFolders{{m_folder, m_otherFolder, "x"}, {}, {}}}, {"MERGE (UNION ALL)", kFolderMembers}},
         {{AssetFilter_ByShapes{{"square"}, {}, {"panorama"}}}, {kLiveOrder}},
         {{AssetFilter_ByDimensions{10, 5000, 10, 5000}}, {kLiveOrder}},
         {{AssetFilter_ByDuration{1.0, 100.0}}, {kLiveOrder}},
@@ -132,6 +144,24 @@ TEST_F(PlanFiltersTest, EveryFilterVariantWalksAnIndexForItsFirstPage)
     }
     for (size_t i = 0; i < covered.size(); ++i)
         EXPECT_TRUE(covered[i]) << "no plan case for filter variant " << i;
+}
+
+// A total no counter keeps is counted over the same indexes: a modified-time range from its
+// covering index (which also names the newest match), tags and folders over their members.
+TEST_F(PlanFiltersTest, TotalsWithoutACounterReadAnIndex)
+{
+    const std::vector<std::pair<AssetFilter, std::vector<std::string>>> cases = {
+        {{AssetFilter_ByDateModified{"2026-01-01", "2026-02-01"}},
+         {"SEARCH a USING COVERING INDEX assets_live_modified_order (modified_at>? AND modified_at<?)"}},
+        {{AssetFilter_ByDateModified{std::nullopt, "2026-02-01"}},
+         {"SEARCH a USING COVERING INDEX assets_live_modified_order (modified_at<?)"}},
+        {{AssetFilter_ByTags{{m_tag, m_otherTag}, {}, {"x"}}}, {kTagMembers}},
+        {{AssetFilter_ByFolders{{}, {m_folder, m_otherFolder}, {}}}, {kFolderMembers}},
+    };
+    for (const auto &[filter, expected] : cases) {
+        SCOPED_TRACE("variant " + std::to_string(filter.value.index()));
+        expectIndexed(planOf(totalQuery(lib(), filter)), expected, false);
+    }
 }
 
 TEST_F(PlanFiltersTest, EverySmartFolderRuleFieldWalksAnIndexForItsFirstPage)
