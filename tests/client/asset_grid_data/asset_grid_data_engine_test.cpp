@@ -26,6 +26,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
@@ -98,9 +99,10 @@ class AssetGridDataEngineTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!state().isLoading && !state().isLoadingMore && state().assets && !m_grid->inFlightLoadKey(),
                                  20000);
     }
-    // The grid starts once the library's path is known, so its first key is the final one.
+    // The library is open, as start-up reports it; the grid asks for nothing before that.
     void startGrid()
     {
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
         m_grid = new AssetGridDataNotifier(*m_scope, {});
         GridScope::of(*m_scope).setAssetGrid(m_grid);

@@ -7,6 +7,8 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
@@ -138,6 +140,9 @@ private slots:
     {
         m_engine = FakeEngine();
         m_scope = std::make_unique<AppScope>();
+        // Start-up has opened the library (the case about start-up opens it itself).
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("asksOnceTheLibraryIsOpen"))
+            RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         m_grid = new AssetGridDataNotifier(*m_scope, {.calls = m_engine.calls()});
         GridScope::of(*m_scope).setAssetGrid(m_grid);
     }
@@ -146,6 +151,21 @@ private slots:
     {
         m_scope.reset();
         QCoreApplication::processEvents();
+    }
+
+    // Start-up: while the engine opens the library the grid asks for nothing; once start-up
+    // reports it open and the library's path is read, the first page is asked once.
+    void asksOnceTheLibraryIsOpen()
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(state().isLoading);
+        QVERIFY(m_engine.pages.isEmpty());
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        loadLibrary(3, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!RuntimeScope::of(*m_scope).libraryPathProvider()->isLoading(), 2000);
+        QCoreApplication::processEvents();
+        QVERIFY(m_engine.pages.isEmpty());
+        QCOMPARE(ids(state().assets), (QStringList{"a0", "a1", "a2"}));
     }
 
     void olderReplyIsDropped()

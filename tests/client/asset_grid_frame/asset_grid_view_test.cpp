@@ -17,6 +17,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/tags/tags_scope.h"
 #include "localization/localization.h"
@@ -95,6 +96,8 @@ private slots:
         quonta::waitFor(api::addTagToAssets({.assetIds = m_ids.mid(4, 4), .group = QStringLiteral("default"), .tagId = m_tagId}));
 
         m_scope = std::make_unique<AppScope>();
+        // The library is open, as start-up reports it; the grid asks for nothing before that.
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
         GridScope::of(*m_scope).setAssetGrid(new AssetGridDataNotifier(*m_scope, {}));
         QVERIFY(m_stage.open(QSize(1100, 760)));

@@ -11,6 +11,8 @@
 #include "core/providers/app_scope.h"
 #include "core/settings/search_scopes.h"
 #include "core/settings/settings_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "global_search_bar_state.h"
 #include "search_scope_menu_model.h"
 #include "support/temporary_libraries.h"
@@ -49,6 +51,8 @@ private slots:
     {
         m_libraries.openNext(QStringLiteral("Search"));
         m_scope = std::make_unique<AppScope>();
+        // The library is open, as start-up reports it; the grid asks for nothing before that.
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         makeBar();
     }
 

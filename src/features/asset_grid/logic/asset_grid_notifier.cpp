@@ -12,6 +12,7 @@
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
@@ -113,6 +114,10 @@ void AssetGridDataNotifier::connectWindowInputs()
             [this] { inputChanged(WatchSubfolders); });
     connect(RuntimeScope::of(m_scope).libraryPathSyncProvider(), &DerivedProviderBase::stateChanged, this,
             [this] { inputChanged(WatchPath); });
+    connect(RuntimeScope::of(m_scope).bridgeInitializationProvider(), &BridgeInitialization::stateChanged, this,
+            [this] { inputChanged(WatchLibraryOpen); });
+    connect(RuntimeScope::of(m_scope).libraryPathProvider(), &AsyncProviderBase::stateChanged, this,
+            [this] { inputChanged(WatchLibraryOpen); });
 }
 
 void AssetGridDataNotifier::connectLibraryInputs()
@@ -158,6 +163,12 @@ CenterControlState AssetGridDataNotifier::controlState() const
     return control->current(); // the defaults while it loads
 }
 
+bool AssetGridDataNotifier::libraryOpen() const
+{
+    const RuntimeScope &runtime = RuntimeScope::of(m_scope);
+    return runtime.bridgeInitializationProvider()->state() && !runtime.libraryPathProvider()->state().isLoading();
+}
+
 QString AssetGridDataNotifier::libraryPath() const
 {
     return RuntimeScope::of(m_scope).libraryPathSyncProvider()->state().value_or(QString());
@@ -182,6 +193,16 @@ bool AssetGridDataNotifier::includeSubfolders() const
 void AssetGridDataNotifier::build()
 {
     m_buildQueued = false;
+    // Asked before the engine has the window's library open, a load would wait for the opening
+    // and then be made again under the library's path and stored sort: the grid asks once, when
+    // both are known.
+    if (!libraryOpen() || CenterPanelScope::of(m_scope).centerControlProvider()->isLoading()) {
+        m_watched = WatchLibraryOpen | WatchControl;
+        CenterPanelScope::of(m_scope).centerControlProvider()->read();
+        if (!state().isLoading)
+            publish(AssetGridState::loadingValue());
+        return;
+    }
     auto &nav = NavigationScope::of(m_scope);
     const NavigationState entry = nav.filterHistoryProvider()->currentGridState();
     m_gridEntry = entry;

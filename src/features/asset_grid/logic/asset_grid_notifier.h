@@ -101,6 +101,7 @@ private:
     enum Input : unsigned {
         WatchHistory = 1u << 0, WatchSmartFolder = 1u << 1, WatchChips = 1u << 2, WatchControl = 1u << 3, WatchFilter = 1u << 4,
         WatchSearch = 1u << 5, WatchScopes = 1u << 6, WatchSubfolders = 1u << 7, WatchUnlock = 1u << 8, WatchPath = 1u << 9,
+        WatchLibraryOpen = 1u << 10,
     };
     void connectWindowInputs();
     void connectLibraryInputs();
@@ -111,6 +112,7 @@ private:
     QCoro::Task<void> reloadCurrentView();
 
     CenterControlState controlState() const;
+    bool libraryOpen() const;
     QString libraryPath() const;
     int unlockGeneration() const;
     QStringList enabledSearchColumns() const;
