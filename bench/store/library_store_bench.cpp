@@ -364,12 +364,28 @@ int main(int argc, char **argv)
             {"ByRating none", {AssetFilter_ByRating{0, RatingMode::exact}}},
             {"ByMimeTypes image/*", {AssetFilter_ByMimeTypes{{"image/*"}, {"image/gif"}}}},
         };
+        std::vector<std::pair<std::string, AssetGridPage>> totals;
         for (const auto &[label, filter] : variants) {
             const auto reply = callEngine(104, filter, uint32_t(0), uint32_t(300));
             Reader reader(reply.data() + 1, reply.size() - 1);
             const auto page = Coder<AssetGridPage>::read(reader);
+            totals.emplace_back(label, page);
             row(std::string("  ") + label + " (" + std::to_string(page.totalCount) + ")",
                 median(3, [&] { callEngine(104, filter, uint32_t(0), uint32_t(300)); }), bare);
+        }
+        // Half way down the filters that merge member walks or seek an index: the first call
+        // builds the page anchors, the later ones start from them.
+        std::printf("\nhalf way down (first call, then median of 3)\n");
+        for (const auto &[label, filter] : variants) {
+            const std::string name = label;
+            if (name.rfind("ByTags any", 0) != 0 && name.rfind("ByFolders", 0) != 0 && name.rfind("ByDateModified", 0) != 0)
+                continue;
+            const auto it = std::find_if(totals.begin(), totals.end(), [&](const auto &t) { return t.first == name; });
+            const uint32_t offset = uint32_t(it->second.totalCount / 2);
+            const Timing first = timed([&] { callEngine(104, filter, offset, uint32_t(300)); });
+            note(("  " + name + ", offset " + std::to_string(offset) + ", first call").c_str(), first);
+            row("  " + name + ", offset " + std::to_string(offset),
+                median(3, [&] { callEngine(104, filter, offset, uint32_t(300)); }), bare);
         }
         std::printf("\n");
     }

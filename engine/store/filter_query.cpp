@@ -42,6 +42,9 @@ constexpr size_t kAnchorCacheEntries = 16;
 // index instead of walking the import order from the newest one: scattered thinly, they would
 // make that walk read many assets per match.
 constexpr int64_t kSparseSeekShare = 64;
+// Up to this share, a seek's page anchors come from its matches' keys sorted from the index,
+// which costs less than walking the whole import order.
+constexpr int64_t kSortedSeekShare = 4;
 
 constexpr const char *kOrderImported = " ORDER BY a.imported_at DESC, a.seq DESC";
 constexpr const char *kOrderDeleted = " ORDER BY a.deleted_at DESC, a.seq DESC";
@@ -544,10 +547,15 @@ Sql orderedRows(const AssetQuery &plan, const char *columns, const std::pair<Sql
     return q;
 }
 
-std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan)
+std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan, bool sortSeek)
 {
     auto anchors = std::make_shared<Anchors>();
-    auto st = orderedRows(plan, "NULL", nullptr).prepare(lib.db());
+    Sql keys;
+    if (sortSeek)
+        keys << "SELECT NULL, a.imported_at, a.seq FROM assets a WHERE a.deleted_at IS NULL" << plan.seekTerms << kOrderImported;
+    else
+        keys = orderedRows(plan, "NULL", nullptr);
+    auto st = keys.prepare(lib.db());
     int64_t n = 0;
     while (st.step()) {
         if (n % kAnchorStride == 0) {
@@ -923,7 +931,10 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
                    std::to_string(FolderSessions::instance().generation()) + '\x1e' + keyed.cacheKey();
         anchors = anchorCache().find(lib.db(), cacheKey, state, keyed.text());
     }
-    if (offset < kAnchorStride) {
+    // A seek's total, cheap from its index, decides how its rows are read at any depth.
+    const bool seeks = !plan.seekTerms.empty();
+    bool sortSeek = false;
+    if (offset < kAnchorStride || (seeks && !(anchors && anchors->keyed))) {
         // The first pages need no anchors: skipping fewer rows than one stride is cheap. A
         // total the counters do not give is remembered until a write touches its tables.
         // With the total the count may know where the first row lies (kept as the first
@@ -948,16 +959,20 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
         if (limit == 0 || offset >= page.totalCount)
             return page;
         const int64_t rows = std::min<int64_t>(limit, page.totalCount - offset);
-        if (!plan.seekTerms.empty() && page.totalCount * kSparseSeekShare <= storedCounters(lib)["live"]) {
+        const int64_t live = seeks ? storedCounters(lib)["live"] : 0;
+        if (seeks && page.totalCount * kSparseSeekShare <= live) {
             page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
             return page;
         }
-        const auto *start = anchors && !anchors->keys.empty() ? &anchors->keys.front() : nullptr;
-        page.assets = pageRows(lib, plan, start, offset, rows);
-        return page;
+        if (offset < kAnchorStride) {
+            const auto *start = anchors && !anchors->keys.empty() ? &anchors->keys.front() : nullptr;
+            page.assets = pageRows(lib, plan, start, offset, rows);
+            return page;
+        }
+        sortSeek = seeks && page.totalCount * kSortedSeekShare <= live;
     }
     if (!anchors || !anchors->keyed) {
-        anchors = buildAnchors(lib, plan);
+        anchors = buildAnchors(lib, plan, sortSeek);
         if (!cacheKey.empty())
             anchorCache().put(cacheKey, state, anchors);
     }

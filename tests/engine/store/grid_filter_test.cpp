@@ -76,12 +76,13 @@ TEST_F(GridFilterTest, GridPagesWalkTheStableNewestFirstOrder)
 // full order's rows, each asset once, ties by import time broken the same way, exclusions kept.
 TEST_F(GridFilterTest, MergedMemberWalksAndModifiedRangesPageInTheGridOrder)
 {
-    constexpr int kCount = 1300;
+    constexpr int kCount = 2600;
     // Import times shared by seven assets each. Modified in 2020: a run deep in the import order
-    // (as a library's old files are), which the page walks to from the newest; in 2019: a few
-    // scattered ones, which it sorts from the index.
+    // (as a library's old files are), which the first page walks to from the newest and deep
+    // pages reach from keys sorted from the index; in 2019: a few scattered ones, which every
+    // page sorts from the index; since 2025 the rest, walked.
     auto in2019 = [](int i) { return i % 97 == 0; };
-    auto in2020 = [&](int i) { return i >= 100 && i < 400 && !in2019(i); };
+    auto in2020 = [&](int i) { return i >= 100 && i < 700 && !in2019(i); };
     std::vector<std::string> all;
     for (int i = 0; i < kCount; ++i) {
         char modified[40];
