@@ -2,15 +2,17 @@ import QtQuick
 import Quonta.Core
 import Quonta.Shell
 import Quonta.Widgets
-import Quonta.WorkspaceBars
+import Quonta.TitleBar
 
-// The extensions workspace; the plug-in feature fills it in below its title bar.
+// The extensions workspace; the plug-in feature fills it in below its title bar. The window's
+// title bar shows the extensions layout here; without an installer, "Install local extension"
+// stays disabled.
 Item {
     QuontaGlassContainer {
         anchors.fill: parent
         surface: QuontaGlassContainer.Canvas
     }
-    DesktopWorkspaceTitleBar {
+    PersistentTitleBar {
         objectName: "extensionsTitleBar"
         anchors.left: parent.left
         anchors.right: parent.right

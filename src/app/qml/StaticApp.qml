@@ -310,6 +310,15 @@ Item {
             toggleDetailsPanel: homeState && homeState.canToggleRightPanel ? () => homeState.toggleRightPanel() : null
             libraryMenu: libraryPicker
             navigationButtons: navigation
+            importButton: titleImportButton
+        }
+    }
+    // The import menu is not part of this window yet: the title bar's "+" picks files, as the
+    // empty grid's button does, into no folder.
+    Component {
+        id: titleImportButton
+        TitleBarImportMenuButton {
+            onMenuRequested: imports.importFrom("files", "")
         }
     }
     Component {
@@ -318,9 +327,10 @@ Item {
             scope: Shell.scope
         }
     }
+    // The window's title bar over the automations view: its automations layout.
     Component {
         id: automationsTitleBar
-        DesktopWorkspaceTitleBar {
+        PersistentTitleBar {
             scope: Shell.scope
             workspace: DesktopWorkspace.Automations
         }

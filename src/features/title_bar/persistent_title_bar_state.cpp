@@ -3,6 +3,8 @@
 #include "api/assets/write.h"
 #include "core/assets/assets_scope.h"
 #include "core/assets/missing_assets.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/navigation/current_filter_notifier.h"
@@ -108,6 +110,9 @@ void PersistentTitleBarState::attach()
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
+    for (const auto &c : std::as_const(m_libraryConnections))
+        disconnect(c);
+    m_libraryConnections.clear();
     if (!m_complete || !m_deps.scope)
         return;
     AppScope &scope = *m_deps.scope;
@@ -121,10 +126,28 @@ void PersistentTitleBarState::attach()
                   << connect(metrics, &LayoutMetrics::primarySidebarWidthChanged, this, again)
                   << connect(SelectionScope::of(scope).selectedAssetProvider(), &SelectedAsset::stateChanged, this, again)
                   << connect(SmartFoldersScope::of(scope).activeSmartFolderProvider(), &ActiveSmartFolder::stateChanged, this, again)
-                  << connect(&scope, &AppScope::librarySwitched, this, again);
+                  << connect(&scope, &AppScope::librarySwitched, this, [this] {
+                         attachLibrary();
+                         rebuild();
+                     });
     if (AssetGridNotifier *grid = GridScope::of(scope).assetGridProvider())
         m_connections << connect(grid, &AssetGridNotifier::stateChanged, this, again);
+    attachLibrary();
     rebuild();
+}
+
+// A folder or tag breadcrumb names it from the library's lists: it follows them as they load and
+// as a folder or tag is renamed. They belong to the library, so a switch brings new ones.
+void PersistentTitleBarState::attachLibrary()
+{
+    for (const auto &c : std::as_const(m_libraryConnections))
+        disconnect(c);
+    m_libraryConnections.clear();
+    if (!m_deps.scope || !m_deps.scope->library())
+        return;
+    const auto again = [this] { rebuild(); };
+    m_libraryConnections << connect(FoldersScope::of(*m_deps.scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged, this, again)
+                         << connect(FilterListsScope::of(*m_deps.scope).tagFiltersProvider(), &AsyncProviderBase::stateChanged, this, again);
 }
 
 void PersistentTitleBarState::rebuild()

@@ -127,11 +127,13 @@ signals:
 
 private:
     void attach();
+    void attachLibrary();
     void rebuild();
 
     Dependencies m_deps;
     bool m_complete = false;
     QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_libraryConnections;
     TitleBarLayout::Inputs m_inputs;
     TitleBarLayout::Layout m_layout;
     TitleBarGeometry m_geometry;

@@ -4,8 +4,10 @@
 // search field; the scope menu opening under the field and closing on any press outside it;
 // Refresh starting its three calls without waiting. Pictures in English and French go to
 // $QUONTA_TITLE_BAR_SHOTS when it is set (run under Xvfb for the blur).
+#include "api/folders.h"
 #include "app/shell/shell.h"
 #include "bridge/wait_for.h"
+#include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/navigation/current_filter_notifier.h"
@@ -30,7 +32,9 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -42,6 +46,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TitleBarPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 
 namespace {
 
@@ -63,21 +68,27 @@ Window {
     property AppScope scope: null
     property int libraryToggles: 0
     property int detailsToggles: 0
+    property int installs: 0
     property bool withToggles: true
     property bool libraryShown: true
     QuontaAppBackdrop {
         anchors.fill: parent
-        Rectangle { x: 0; y: 0; width: 210; height: parent.height; color: Theme.colorScheme.surface; opacity: 0.6 }
-        Rectangle { x: 260; y: 10; width: 300; height: 160; radius: 12; color: Theme.colorScheme.primary }
-        Rectangle { x: 700; y: 0; width: 200; height: 120; radius: 60; color: Theme.colorScheme.tertiary }
+        Item {
+            id: panes
+            anchors.fill: parent
+            Rectangle { x: 0; y: 0; width: 210; height: parent.height; color: Theme.colorScheme.surface; opacity: 0.6 }
+            Rectangle { x: 260; y: 10; width: 300; height: 160; radius: 12; color: Theme.colorScheme.primary }
+            Rectangle { x: 700; y: 0; width: 200; height: 120; radius: 60; color: Theme.colorScheme.tertiary }
+        }
         PersistentTitleBar {
             id: bar
             width: parent.width
+            blurSource: panes
             scope: host.scope
             libraryPanelVisible: host.libraryShown
             toggleLibraryPanel: host.withToggles ? function() { host.libraryToggles++; host.libraryShown = !host.libraryShown } : null
             toggleDetailsPanel: host.withToggles ? function() { host.detailsToggles++ } : null
-            libraryMenu: Component { Rectangle { objectName: 'libraryMenuStandIn'; width: 120; height: 24; radius: 4; color: Theme.colorScheme.secondary } }
+            libraryMenu: Component { Rectangle { objectName: 'libraryMenuStandIn'; property real maximumLabelWidth; width: 120; height: 24; radius: 4; color: Theme.colorScheme.secondary } }
         }
     }
 }
@@ -224,6 +235,44 @@ private slots:
         shoot(QStringLiteral("narrow"));
     }
 
+    // On the Tags page neither import nor Refresh shows and the left group starts 16 px into
+    // the center column; the breadcrumb names the page.
+    void theAllTagsBarKeepsOnlyNavigation_data() { languages_data(); }
+    void theAllTagsBarKeepsOnlyNavigation()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        NavigationScope::of(*m_scope).filterProvider()->showAllTags();
+        QTRY_VERIFY_WITH_TIMEOUT(!find("titleBarRefresh"), kWait);
+        QCOMPARE(rectOf(find("titleBarLeftGroup")).left(), 210.0 + 16);
+        QCOMPARE(find("titleBarBreadcrumb")->property("text").toString(),
+                 language == QLatin1String("fr") ? QStringLiteral("Tous les tags") : QStringLiteral("All Tags"));
+        QVERIFY(find("globalSearchField"));
+        shoot(QStringLiteral("tags"));
+    }
+
+    // In a folder the breadcrumb names it once the library's folders are known, and follows a
+    // rename.
+    void aFolderBreadcrumbFollowsTheFolderName_data() { languages_data(); }
+    void aFolderBreadcrumbFollowsTheFolderName()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        auto creating = api::createFolder({.name = QStringLiteral("Voyages %1").arg(language)});
+        const Folder folder = quonta::waitFor(std::move(creating));
+        // The folder is chosen before the list knows it; the name comes with the list.
+        NavigationScope::of(*m_scope).filterProvider()->filterByFolder(folder.id);
+        auto *folders = FoldersScope::of(*m_scope).foldersWithCountsProvider();
+        folders->read();
+        folders->invalidate();
+        QTRY_COMPARE_WITH_TIMEOUT(find("titleBarBreadcrumb")->property("text").toString(), folder.name, kWait);
+        shoot(QStringLiteral("folder"));
+        auto renaming = api::updateFolderWithTree({.folderId = folder.id, .name = QStringLiteral("Carnets de voyage")});
+        quonta::waitFor(std::move(renaming));
+        folders->invalidate();
+        QTRY_COMPARE_WITH_TIMEOUT(find("titleBarBreadcrumb")->property("text").toString(), QStringLiteral("Carnets de voyage"), kWait);
+    }
+
     // Toggles act on a tap and draw their pane as the panel is; without actions there are none.
     void togglesCallTheirActions()
     {
@@ -258,6 +307,49 @@ private slots:
         shoot(QStringLiteral("detail"));
         // The edit made in the last pause went with the field.
         QCOMPARE(NavigationScope::of(*m_scope).searchQueryProvider()->state(), QString());
+    }
+
+    // Any other workspace gets the workspace bar's layout for it and nothing of the library's;
+    // the install action reaches the extensions bar's button, which is dimmed and inert without.
+    void otherWorkspacesShowTheirOwnBar_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("workspace");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("automations, English") << "en" << int(DesktopWorkspace::automations) << "Automations";
+        QTest::newRow("automations, French") << "fr" << int(DesktopWorkspace::automations) << "Automatisations";
+        QTest::newRow("extensions, English") << "en" << int(DesktopWorkspace::extensions) << "Extensions";
+        QTest::newRow("extensions, French") << "fr" << int(DesktopWorkspace::extensions) << "Extensions";
+    }
+    void otherWorkspacesShowTheirOwnBar()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, workspace);
+        QFETCH(QString, title);
+        m_ui.localization()->apply(language);
+        bar()->setProperty("workspace", workspace);
+        QTRY_VERIFY_WITH_TIMEOUT(find("workspaceTitleBar"), kWait);
+        QCOMPARE(find("workspaceTitle")->property("text").toString(), title);
+        QVERIFY(find("workspaceSearchField"));
+        for (const char *library : {"globalSearchField", "titleBarLibraryMenu", "libraryPanelToggle", "titleBarRefresh", "titleBarDragRegion"})
+            QVERIFY2(!find(library), library);
+        const bool extensions = workspace == int(DesktopWorkspace::extensions);
+        QQuickItem *install = find("installLocalExtension");
+        QCOMPARE(install != nullptr, extensions);
+        const QString name = extensions ? QStringLiteral("extensions") : QStringLiteral("automations");
+        if (!extensions) {
+            shoot(name);
+            return;
+        }
+        QCOMPARE(install->opacity(), 0.38);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
+        shoot(name);
+        QQmlExpression give(qmlContext(m_window.get()), m_window.get(), QStringLiteral("bar.installExtension = function() { installs += 1 }"));
+        give.evaluate();
+        QVERIFY(!give.hasError());
+        QTRY_COMPARE_WITH_TIMEOUT(install->opacity(), 1.0, kWait);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
+        QCOMPARE(m_window->property("installs").toInt(), 1);
     }
 
     // A drag on the bar asks the window manager to move the window; one that starts on the

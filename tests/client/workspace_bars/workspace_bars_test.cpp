@@ -309,8 +309,13 @@ private slots:
                                            "  property var scope: null\n"
                                            "  property int clicks: 0\n"
                                            "  width: 300; height: 200\n"
+                                           "  x: 40; y: 40\n"
+                                           "  Column { id: details; y: -12; x: 16; spacing: 6\n"
+                                           "    Rectangle { width: 268; height: 40; radius: 6; color: Theme.colorScheme.primary }\n"
+                                           "    Text { text: 'sunset-over-the-bay.jpg'; font.pixelSize: 15; color: Theme.colorScheme.onSurface }\n"
+                                           "    Text { text: '4032 x 3024  2.4 MB'; font.pixelSize: 12; color: Theme.colorScheme.onSurfaceVariant } }\n"
                                            "  MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }\n"
-                                           "  DetailsTitleBar { objectName: 'strip'; width: 300; scope: parent.scope }\n"
+                                           "  DetailsTitleBar { objectName: 'strip'; width: 300; scope: parent.scope; blurSource: details }\n"
                                            "}");
         QVERIFY(piece);
         QQuickItem *strip = child(piece, "strip");
@@ -325,6 +330,7 @@ private slots:
         SettingsScope::of(*m_scope).detailsPanelScrollOpacityProvider()->setState(1.0);
         QTRY_COMPARE_WITH_TIMEOUT(strip->property("amount").toDouble(), 1.0, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(box->property("color").value<QColor>().alpha() > 200, 2000);
+        m_stage.shoot(QStringLiteral("details-title-bar-scrolled"));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, inStrip);
         QCOMPARE(piece->property("clicks").toInt(), 2);
         // No asset selected: the gradient takes the theme's primary colour.

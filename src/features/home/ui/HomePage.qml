@@ -106,14 +106,20 @@ Item {
                 surface: QuontaGlassContainer.Details
                 showDepthOverlay: true
                 Loader {
+                    id: detailsContent
                     anchors.fill: parent
                     active: page.detailsPanel !== null
                     sourceComponent: page.detailsPanel
                 }
+                // The strip blurs the details content scrolling under it.
                 Loader {
                     width: parent.width
                     active: page.detailsTitleBar !== null
                     sourceComponent: page.detailsTitleBar
+                    onLoaded: {
+                        if ("blurSource" in item)
+                            item["blurSource"] = Qt.binding(() => detailsContent.item)
+                    }
                 }
             }
 
@@ -153,7 +159,8 @@ Item {
     }
 
     // Middle layer: the title bar over the top edge of every pane. It is given the page's state
-    // (the panes shown, their toggles, the workspace) as `homeState` when it declares one.
+    // (the panes shown, their toggles, the workspace) as `homeState`, and the panes to blur
+    // behind its glass as `blurSource`, when it declares them.
     Loader {
         anchors.left: parent.left
         anchors.right: parent.right
@@ -163,6 +170,8 @@ Item {
         onLoaded: {
             if ("homeState" in item)
                 item["homeState"] = pageState
+            if ("blurSource" in item)
+                item["blurSource"] = stack
         }
     }
 

@@ -4,17 +4,18 @@ import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.TitleBar
+import Quonta.WorkspaceBars
 
 // The window's own title bar, 40 px high over the top of the panes. In the library workspace:
 // the library menu over the library panel; over the center column the navigation buttons, the
 // breadcrumb, the panel toggles and the search field; at the right end import, Refresh and the
 // window controls. Every place comes from PersistentTitleBarState. Any other workspace shows
-// its own bar in `workspaceTitleBar`.
+// DesktopWorkspaceTitleBar for that workspace, handed `installExtension`.
 //
 // The file stays unbound: Qt 6.4 refuses bound components in its Loaders.
 //
-// Parts built elsewhere are slots (an empty slot leaves its place empty): the library picker,
-// the navigation buttons, the import button and the other workspaces' bar.
+// Parts the window wires are slots (an empty slot leaves its place empty): the library picker,
+// the navigation buttons and the import button.
 Item {
     id: bar
     objectName: "persistentTitleBar"
@@ -26,11 +27,15 @@ Item {
     // Called with no argument; without one there is no toggle for that panel.
     property var toggleLibraryPanel: null
     property var toggleDetailsPanel: null
+    // What the extensions bar's "Install local extension" runs; only handed on to that bar.
+    property var installExtension: null
+    // The panes under the bar, which the detail view's frosted strip blurs; they must not hold
+    // the bar itself.
+    property Item blurSource: null
 
     property Component libraryMenu: null
     property Component navigationButtons: null
     property Component importButton: null
-    property Component workspaceTitleBar: null
 
     readonly property alias titleState: titleState
     readonly property var geometry: titleState.geometry
@@ -49,18 +54,15 @@ Item {
         language: Localization.localeName
     }
 
-    // Any other workspace: its own bar; until one is given, the window can still be moved and
-    // closed.
+    // Any other workspace: the automations or extensions layout of the workspace bar.
     Loader {
         anchors.fill: parent
         active: !bar.libraryWorkspace
-        sourceComponent: bar.workspaceTitleBar !== null ? bar.workspaceTitleBar : plainBar
-    }
-    Component {
-        id: plainBar
-        Item {
-            WindowDragArea { anchors.fill: parent }
-            WindowControls { anchors.right: parent.right }
+        sourceComponent: DesktopWorkspaceTitleBar {
+            objectName: "workspaceTitleBar"
+            scope: bar.scope // qmllint disable unqualified
+            workspace: bar.workspace // qmllint disable unqualified
+            installAction: bar.installExtension // qmllint disable unqualified
         }
     }
 
@@ -82,6 +84,7 @@ Item {
         TitleBarGlass {
             objectName: "titleBarDetailGlass"
             visible: bar.geometry.showsDetailGlass
+            blurSource: bar.blurSource
             x: bar.geometry.contentAreaOffset
             width: bar.geometry.contentAreaWidth
             height: parent.height

@@ -8,11 +8,14 @@ Item {
     id: glass
     clip: true
 
+    // What lies behind the strip: the panes under the title bar when the page hands them over,
+    // else the window's backdrop.
+    property Item blurSource: null
     readonly property real sigma: Theme.tokens.blurSigma > 0 ? Theme.tokens.blurSigma : 20
 
     BackdropBlur {
         anchors.fill: parent
-        source: GlassBackdrop.sourceFor(glass)
+        source: glass.blurSource ? glass.blurSource : GlassBackdrop.sourceFor(glass)
         sigma: glass.sigma
     }
     Rectangle {
