@@ -341,13 +341,13 @@ private slots:
             shoot(name);
             return;
         }
-        QCOMPARE(install->opacity(), 0.38);
+        QCOMPARE(install->property("active").toBool(), false);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
         shoot(name);
         QQmlExpression give(qmlContext(m_window.get()), m_window.get(), QStringLiteral("bar.installExtension = function() { installs += 1 }"));
         give.evaluate();
         QVERIFY(!give.hasError());
-        QTRY_COMPARE_WITH_TIMEOUT(install->opacity(), 1.0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(install->property("active").toBool(), true, kWait);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
         QCOMPARE(m_window->property("installs").toInt(), 1);
     }

@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(presentation->extensionQuery(), QStringLiteral("ocr"));
         QCOMPARE(presentation->automationQuery(), QStringLiteral("kept"));
 
-        QCOMPARE(install->opacity(), 0.38);
+        QCOMPARE(install->property("active").toBool(), false);
         click(install); // no action: nothing runs, nothing breaks
         setLanguage("fr");
         m_stage.shoot(QStringLiteral("extensions-title-bar-fr"));
@@ -296,7 +296,7 @@ private slots:
         QQmlExpression give(qmlContext(bar), bar, QStringLiteral("installAction = function() { installs += 1 }"));
         give.evaluate();
         QVERIFY(!give.hasError());
-        QCOMPARE(install->opacity(), 1.0);
+        QCOMPARE(install->property("active").toBool(), true);
         click(install);
         QCOMPARE(bar->property("installs").toInt(), 1);
     }

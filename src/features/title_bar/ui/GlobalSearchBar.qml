@@ -98,7 +98,8 @@ Item {
         QuontaTooltip {
             id: scopeButton
             objectName: "searchScopeButton"
-            message: root.texts.text("globalSearchScopes")
+            // The hover bubble would lie over the open menu's corner.
+            message: scopeMenu.visible ? "" : root.texts.text("globalSearchScopes")
             preferBelow: true
             width: 22
             height: root.height

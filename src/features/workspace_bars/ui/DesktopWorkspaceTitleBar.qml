@@ -89,13 +89,16 @@ Item {
             objectName: "installLocalExtension"
             visible: !bar.automations
             readonly property bool active: bar.installAction !== null
+            // Disabled, the button is drawn as filled buttons are: a faint on-surface container
+            // with its content at 38 %, legible on the dark glass.
+            readonly property color content: active ? Theme.colorScheme.onPrimary : Colors.withAlpha(bar.ink, 0.38)
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             height: 32
             width: installRow.implicitWidth + 24
             radius: 16
-            opacity: active ? 1 : 0.38
-            color: active && installHover.hovered ? Qt.lighter(Theme.colorScheme.primary, 1.08) : Theme.colorScheme.primary
+            color: !active ? Colors.withAlpha(bar.ink, 0.12)
+                 : installHover.hovered ? Qt.lighter(Theme.colorScheme.primary, 1.08) : Theme.colorScheme.primary
             Row {
                 id: installRow
                 anchors.centerIn: parent
@@ -104,7 +107,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "add"
                     size: 16
-                    color: Theme.colorScheme.onPrimary
+                    color: install.content
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -112,7 +115,7 @@ Item {
                     font.family: Typography.family
                     font.pixelSize: 13
                     font.weight: 600
-                    color: Theme.colorScheme.onPrimary
+                    color: install.content
                 }
             }
             HoverHandler { id: installHover; enabled: install.active }
