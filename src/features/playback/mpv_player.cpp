@@ -1,8 +1,7 @@
 #include "mpv_player.h"
 
 #include "media_source_uri.h"
-
-#include <mpv/client.h>
+#include "mpv_library.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -33,7 +32,7 @@ void wakeUp(void *player)
 
 QString errorText(int error)
 {
-    return QString::fromUtf8(mpv_error_string(error));
+    return QString::fromUtf8(MpvLibrary::get().errorString(error));
 }
 
 QString textOf(const mpv_event_property &p)
@@ -79,7 +78,7 @@ const mpv_node *member(const mpv_node &map, const char *key)
 
 MpvHandle::~MpvHandle()
 {
-    mpv_terminate_destroy(handle);
+    MpvLibrary::get().terminateDestroy(handle);
 }
 
 MpvPlayer::Options MpvPlayer::fixedOptions()
@@ -89,33 +88,33 @@ MpvPlayer::Options MpvPlayer::fixedOptions()
 
 MpvPlayer::MpvPlayer(Configuration configuration, QObject *parent) : QObject(parent)
 {
-    mpv_handle *raw = mpv_create();
+    mpv_handle *raw = MpvLibrary::get().create();
     if (!raw)
         throw MpvError(QStringLiteral("libmpv could not be created (is LC_NUMERIC \"C\"?)"));
     auto shared = std::make_shared<MpvHandle>(raw);
     Options options = configuration.options;
     options.append(fixedOptions());
     for (const auto &[name, value] : std::as_const(options))
-        if (const int error = mpv_set_option_string(raw, name.constData(), value.constData()); error < 0)
+        if (const int error = MpvLibrary::get().setOptionString(raw, name.constData(), value.constData()); error < 0)
             throw MpvError(QStringLiteral("libmpv refused the option %1: %2").arg(QString::fromUtf8(name), errorText(error)));
-    if (const int error = mpv_initialize(raw); error < 0)
+    if (const int error = MpvLibrary::get().initialize(raw); error < 0)
         throw MpvError(QStringLiteral("libmpv could not start: ") + errorText(error));
-    mpv_observe_property(raw, ObservePause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(raw, ObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(raw, ObserveDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(raw, ObserveVolume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(raw, ObserveSpeed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(raw, ObserveLoopFile, "loop-file", MPV_FORMAT_STRING);
-    mpv_observe_property(raw, ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(raw, ObserveIdle, "idle-active", MPV_FORMAT_FLAG);
-    mpv_observe_property(raw, ObserveWidth, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(raw, ObserveHeight, "dheight", MPV_FORMAT_INT64);
-    mpv_observe_property(raw, ObserveAid, "aid", MPV_FORMAT_STRING);
-    mpv_observe_property(raw, ObserveVid, "vid", MPV_FORMAT_STRING);
-    mpv_observe_property(raw, ObserveTrackList, "track-list", MPV_FORMAT_NODE);
-    mpv_request_log_messages(raw, configuration.logLevel.constData());
+    MpvLibrary::get().observeProperty(raw, ObservePause, "pause", MPV_FORMAT_FLAG);
+    MpvLibrary::get().observeProperty(raw, ObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    MpvLibrary::get().observeProperty(raw, ObserveDuration, "duration", MPV_FORMAT_DOUBLE);
+    MpvLibrary::get().observeProperty(raw, ObserveVolume, "volume", MPV_FORMAT_DOUBLE);
+    MpvLibrary::get().observeProperty(raw, ObserveSpeed, "speed", MPV_FORMAT_DOUBLE);
+    MpvLibrary::get().observeProperty(raw, ObserveLoopFile, "loop-file", MPV_FORMAT_STRING);
+    MpvLibrary::get().observeProperty(raw, ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    MpvLibrary::get().observeProperty(raw, ObserveIdle, "idle-active", MPV_FORMAT_FLAG);
+    MpvLibrary::get().observeProperty(raw, ObserveWidth, "dwidth", MPV_FORMAT_INT64);
+    MpvLibrary::get().observeProperty(raw, ObserveHeight, "dheight", MPV_FORMAT_INT64);
+    MpvLibrary::get().observeProperty(raw, ObserveAid, "aid", MPV_FORMAT_STRING);
+    MpvLibrary::get().observeProperty(raw, ObserveVid, "vid", MPV_FORMAT_STRING);
+    MpvLibrary::get().observeProperty(raw, ObserveTrackList, "track-list", MPV_FORMAT_NODE);
+    MpvLibrary::get().requestLogMessages(raw, configuration.logLevel.constData());
     m_handle = std::move(shared);
-    mpv_set_wakeup_callback(raw, wakeUp, this);
+    MpvLibrary::get().setWakeupCallback(raw, wakeUp, this);
 }
 
 MpvPlayer::~MpvPlayer()
@@ -129,11 +128,11 @@ void MpvPlayer::dispose()
         return;
     mpv_handle *raw = m_handle->handle;
     // After this returns libmpv calls us no more.
-    mpv_set_wakeup_callback(raw, nullptr, nullptr);
+    MpvLibrary::get().setWakeupCallback(raw, nullptr, nullptr);
     // Stops the sound at once even while a video item still holds the handle for its render
     // thread (the handle is destroyed once that item freed its render context).
     const char *stop[] = {"stop", nullptr};
-    mpv_command_async(raw, 0, stop);
+    MpvLibrary::get().commandAsync(raw, 0, stop);
     m_handle.reset();
     failAll(QStringLiteral("The player was disposed"));
     if (m_playing) {
@@ -228,18 +227,18 @@ void MpvPlayer::sendNext()
         switch (request.kind) {
         case Kind::SetProperty: {
             const char *value = utf8.value(1).constData();
-            error = mpv_set_property_async(m_handle->handle, reply, utf8.value(0).constData(), MPV_FORMAT_STRING, &value);
+            error = MpvLibrary::get().setPropertyAsync(m_handle->handle, reply, utf8.value(0).constData(), MPV_FORMAT_STRING, &value);
             break;
         }
         case Kind::ReadProperty:
-            error = mpv_get_property_async(m_handle->handle, reply, utf8.value(0).constData(), MPV_FORMAT_STRING);
+            error = MpvLibrary::get().getPropertyAsync(m_handle->handle, reply, utf8.value(0).constData(), MPV_FORMAT_STRING);
             break;
         case Kind::Command: {
             std::vector<const char *> args;
             for (const QByteArray &a : std::as_const(utf8))
                 args.push_back(a.constData());
             args.push_back(nullptr);
-            error = mpv_command_async(m_handle->handle, reply, args.data());
+            error = MpvLibrary::get().commandAsync(m_handle->handle, reply, args.data());
             break;
         }
         }
@@ -361,7 +360,7 @@ QFuture<void> MpvPlayer::setLooping(bool looping)
 void MpvPlayer::drainEvents()
 {
     while (m_handle) {
-        mpv_event *event = mpv_wait_event(m_handle->handle, 0);
+        mpv_event *event = MpvLibrary::get().waitEvent(m_handle->handle, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             return;
         handleEvent(*event);

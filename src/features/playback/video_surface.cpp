@@ -1,9 +1,7 @@
 #include "video_surface.h"
 
+#include "mpv_library.h"
 #include "video_geometry.h"
-
-#include <mpv/render.h>
-#include <mpv/render_gl.h>
 
 #include <QLoggingCategory>
 #include <QOpenGLContext>
@@ -64,12 +62,12 @@ public:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
                                      {m_gl ? MPV_RENDER_PARAM_OPENGL_INIT_PARAMS : MPV_RENDER_PARAM_INVALID, &gl},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (const int error = mpv_render_context_create(&m_context, m_handle->handle, params); error < 0) {
-            qWarning("VideoSurface: no render context: %s", mpv_error_string(error));
+        if (const int error = MpvLibrary::get().renderContextCreate(&m_context, m_handle->handle, params); error < 0) {
+            qWarning("VideoSurface: no render context: %s", MpvLibrary::get().errorString(error));
             m_context = nullptr;
             return;
         }
-        mpv_render_context_set_update_callback(m_context, onRenderUpdate, m_wake.get());
+        MpvLibrary::get().renderContextSetUpdateCallback(m_context, onRenderUpdate, m_wake.get());
         m_wake->post("renderContextReady");
         if (m_gl)
             m_connection = QObject::connect(window, &QQuickWindow::beforeRendering, [this] { renderGl(); });
@@ -80,7 +78,7 @@ public:
         QObject::disconnect(m_connection);
         if (m_context) {
             // Freed before the handle can go: the node holds it until here.
-            mpv_render_context_free(m_context);
+            MpvLibrary::get().renderContextFree(m_context);
         }
         m_fbo.reset();
         if (m_owns)
@@ -97,7 +95,7 @@ public:
     {
         const bool resized = size != m_size;
         m_size = size;
-        const bool frame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        const bool frame = MpvLibrary::get().renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME;
         if (!frame && !resized && texture())
             return;
         if (m_gl) {
@@ -119,7 +117,7 @@ public:
                                      {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                      {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_render(m_context, params) >= 0) {
+        if (MpvLibrary::get().renderContextRender(m_context, params) >= 0) {
             setTexture(m_window->createTextureFromImage(image));
             counted();
         }
@@ -139,7 +137,7 @@ private:
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        const bool drawn = mpv_render_context_render(m_context, params) >= 0;
+        const bool drawn = MpvLibrary::get().renderContextRender(m_context, params) >= 0;
         m_window->endExternalCommands();
         markDirty(QSGNode::DirtyMaterial);
         if (drawn)
