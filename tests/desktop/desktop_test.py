@@ -370,6 +370,25 @@ class Flow:
                 pass
             self.main = None
 
+    def dump_stacks(self, pids):
+        """Writes every thread's stack of processes that should have exited into the artifacts,
+        so a hang seen once on a loaded machine can be read afterwards."""
+        gdb = shutil.which("gdb")
+        for pid in pids:
+            if gdb is None:
+                self.log("gdb is missing: no stacks of process %d" % pid)
+                continue
+            out = os.path.join(self.artifacts, "stuck-%d.log" % pid)
+            try:
+                with open(out, "w") as f:
+                    subprocess.run([gdb, "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt"],
+                                   stdout=f, stderr=subprocess.STDOUT, timeout=60)
+                self.log("stacks of process %d (%s):" % (pid, out))
+                with open(out, errors="replace") as f:
+                    print(f.read(), flush=True)
+            except (OSError, subprocess.TimeoutExpired) as e:
+                self.log("no stacks of process %d: %s" % (pid, e))
+
     def app_alive(self):
         return self.main is not None and self.main.poll() is None
 
@@ -817,8 +836,10 @@ class Flow:
             try:
                 wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
             except StepFailed:
+                left = self.our_processes()
+                self.dump_stacks(left)
                 raise StepFailed("no window is left, yet quonta processes %r still run %.0f s later"
-                                 % (self.our_processes(), EXIT_TIMEOUT))
+                                 % (left, EXIT_TIMEOUT))
             self.main.wait(5)
             return "every window closed; quonta exited with status %s" % self.main.returncode
 
@@ -893,8 +914,10 @@ class Flow:
             try:
                 wait_until("every quonta process to exit", EXIT_TIMEOUT, lambda: not self.our_processes())
             except StepFailed:
+                left = self.our_processes()
+                self.dump_stacks(left)
                 raise StepFailed("the window closed, yet quonta processes %r still run %.0f s later"
-                                 % (self.our_processes(), EXIT_TIMEOUT))
+                                 % (left, EXIT_TIMEOUT))
             return "window closed, quonta exited"
 
         self.steps((("recovery-screen", recovery_screen), ("recovery-folder-dialog", recovery_dialog),
