@@ -105,31 +105,40 @@ void appendMembership(Library &lib, AssetQuery &plan, const char *table, const c
     }
     // The page walks the members themselves: of the ids any of which will do, or else of the
     // required id with the fewest members.
-    plan.memberTable = table;
-    plan.memberColumn = column;
-    plan.memberIds = !reachable.empty() ? reachable : distinctAll.empty() ? std::vector<std::string>{}
-                                                                          : std::vector{fewestMembers(lib, countTable, distinctAll)};
-    if (plan.memberIds.empty())
-        plan.memberTable = plan.memberColumn = nullptr;
-    // Each term is also probed per asset, so `from` and `where` stand on their own.
+    if (!reachable.empty())
+        plan.memberIds = reachable;
+    else if (!distinctAll.empty())
+        plan.memberIds = {fewestMembers(lib, countTable, distinctAll)};
+    if (!plan.memberIds.empty()) {
+        plan.memberTable = table;
+        plan.memberColumn = column;
+    }
+    Sql rest;
+    if (!distinctAll.empty()) {
+        rest << " AND (SELECT count(*) FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
+        appendIdList(rest, distinctAll);
+        rest << ") = ";
+        rest.bind(int64_t(distinctAll.size()));
+    }
+    // Probed per asset: a NOT IN list would first gather every member of the excluded folders
+    // or tags, a cost that grows with the library instead of the page.
+    if (!exclude.empty()) {
+        rest << " AND NOT EXISTS (SELECT 1 FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
+        appendIdList(rest, exclude);
+        rest << ")";
+    }
+    // The walks reach only members of the ids any of which will do; `where` probes that too,
+    // so `from` and `where` stand on their own.
+    if (!plan.memberIds.empty()) {
+        plan.memberWhere = w;
+        plan.memberWhere << rest;
+    }
     if (!reachable.empty()) {
         w << " AND EXISTS (SELECT 1 FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
         appendIdList(w, reachable);
         w << ")";
     }
-    if (!distinctAll.empty()) {
-        w << " AND (SELECT count(*) FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
-        appendIdList(w, distinctAll);
-        w << ") = ";
-        w.bind(int64_t(distinctAll.size()));
-    }
-    // Probed per asset too: a NOT IN list would first gather every member of the excluded
-    // folders or tags, a cost that grows with the library instead of the page.
-    if (!exclude.empty()) {
-        w << " AND NOT EXISTS (SELECT 1 FROM " << table << " x WHERE x.asset_seq = a.seq AND x." << column << " IN ";
-        appendIdList(w, exclude);
-        w << ")";
-    }
+    w << rest;
 }
 
 void appendTextMatch(Sql &w, const char *column, const std::string &query, bool exact)
@@ -532,7 +541,7 @@ Sql orderedRows(const AssetQuery &plan, const char *columns, const std::pair<Sql
         if (i > 0)
             q << " UNION ALL ";
         q << "SELECT " << columns << ", m.asset_imported_at AS page_key, m.asset_seq AS page_seq FROM "
-          << plan.memberTable << " m CROSS JOIN assets a ON a.seq = m.asset_seq" << plan.where << " AND m."
+          << plan.memberTable << " m CROSS JOIN assets a ON a.seq = m.asset_seq" << plan.memberWhere << " AND m."
           << plan.memberColumn << " = ";
         q.bind(plan.memberIds[i]) << " AND m.live = 1";
         if (i > 0) {
@@ -698,6 +707,8 @@ AssetQuery queryForFilter(Library &lib, const AssetFilter &filter)
     }
     appendCondition(lib, plan, filter);
     appendVisibility(plan.where, lib);
+    if (!plan.memberIds.empty())
+        appendVisibility(plan.memberWhere, lib);
     if (!plan.seekTerms.empty())
         appendVisibility(plan.seekTerms, lib);
     return plan;

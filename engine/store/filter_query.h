@@ -27,6 +27,7 @@ struct AssetQuery {
     const char *memberTable = nullptr;
     const char *memberColumn = nullptr;
     std::vector<std::string> memberIds;
+    Sql memberWhere; // `where` less the any-of probe the walks make needless
     // Terms a covering index answers beside each asset's import key (a modified-time range):
     // the total and the newest match come from that index, so the walk in import order starts
     // at the first match instead of reading every newer asset. Empty: none.

@@ -238,12 +238,22 @@ TEST_F(FoldersTest, LockedFolderHidesItsContentsUntilUnlocked)
     EXPECT_TRUE(call<std::vector<Asset>>(kAssetsInFolder, vault.id).empty());
     EXPECT_TRUE(call<std::vector<Asset>>(kFilteredAssets, all, OptText("classified"), std::optional<TextList>()).empty());
     EXPECT_TRUE(call<std::vector<Asset>>(kExecuteQuery, SmartFolderQuery{}).size() == 1);
+    // Pages that merge walks of several folders' members or start from the modified-time index.
+    const std::vector<AssetFilter> indexed = {AssetFilter{AssetFilter_ByFolders{{open.id, vault.id}, {}, {}}},
+                                              AssetFilter{AssetFilter_ByDateModified{OptText("2000-01-01"), std::nullopt}}};
+    for (const auto &f : indexed) {
+        const auto page = call<AssetGridPage>(kGridPage, f, 0u, 10u);
+        EXPECT_EQ(page.totalCount, 1) << f.value.index();
+        EXPECT_EQ(ids(page.assets), TextList{plain}) << f.value.index();
+    }
     // Deleting it while locked would set its assets free.
     EXPECT_NE(callError(kDeleteFolder, vault.id), "(call succeeded)");
 
     call<Unit>(kUnlockFolder, vault.id);
     EXPECT_EQ(folder(vault.id).children.size(), 1u);
     EXPECT_EQ(visible(), (TextList{plain, deep, secret}));
+    EXPECT_EQ(ids(call<AssetGridPage>(kGridPage, indexed[0], 0u, 10u).assets), (TextList{plain, secret}));
+    EXPECT_EQ(ids(call<AssetGridPage>(kGridPage, indexed[1], 0u, 10u).assets), (TextList{plain, deep, secret}));
     EXPECT_EQ(sidebarAll(), 3);
     EXPECT_EQ(countOf(vault.id), 1);
 
