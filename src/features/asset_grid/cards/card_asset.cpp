@@ -23,3 +23,23 @@ QString CardAsset::listDateAdded() const
 {
     return m_asset ? card_texts::listDateAdded(m_asset->importedAt) : QString();
 }
+
+QVariant CardAssetRows::data(const Asset &asset, int role)
+{
+    switch (role) {
+    case AssetRole:
+        return QVariant::fromValue(CardAsset(asset));
+    case AssetIdRole:
+        return asset.id;
+    case PixelWidthRole:
+        return asset.width ? *asset.width : 0;
+    case PixelHeightRole:
+        return asset.height ? *asset.height : 0;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> CardAssetRows::roleNames()
+{
+    return {{AssetRole, "asset"}, {AssetIdRole, "assetId"}, {PixelWidthRole, "pixelWidth"}, {PixelHeightRole, "pixelHeight"}};
+}

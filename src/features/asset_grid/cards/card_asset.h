@@ -4,6 +4,8 @@
 
 #include "engine_types.h"
 
+#include <QHash>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class CardAsset {
@@ -46,3 +48,11 @@ private:
 };
 
 Q_DECLARE_METATYPE(CardAsset)
+
+// The rows a list of assets gives the layout item and its cells (the grid view's list and the
+// asset picker's): the card's value, the id and the pixel size the layouts read.
+namespace CardAssetRows {
+enum Role { AssetRole = Qt::UserRole + 1, AssetIdRole, PixelWidthRole, PixelHeightRole };
+QVariant data(const Asset &asset, int role);
+QHash<int, QByteArray> roleNames();
+} // namespace CardAssetRows

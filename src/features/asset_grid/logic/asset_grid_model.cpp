@@ -48,23 +48,12 @@ QVariant AssetGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_assets.size())
         return {};
-    const Asset &a = m_assets.at(index.row());
-    switch (role) {
-    case AssetRole:
-        return QVariant::fromValue(CardAsset(a));
-    case AssetIdRole:
-        return a.id;
-    case PixelWidthRole:
-        return a.width ? *a.width : 0;
-    case PixelHeightRole:
-        return a.height ? *a.height : 0;
-    }
-    return {};
+    return CardAssetRows::data(m_assets.at(index.row()), role);
 }
 
 QHash<int, QByteArray> AssetGridModel::roleNames() const
 {
-    return {{AssetRole, "asset"}, {AssetIdRole, "assetId"}, {PixelWidthRole, "pixelWidth"}, {PixelHeightRole, "pixelHeight"}};
+    return CardAssetRows::roleNames();
 }
 
 CardAsset AssetGridModel::assetAt(int index) const

@@ -53,7 +53,12 @@ class AssetGridModel : public QAbstractListModel {
     Q_PROPERTY(bool showReshuffle READ showReshuffle NOTIFY headersChanged)
 
 public:
-    enum Role { AssetRole = Qt::UserRole + 1, AssetIdRole, PixelWidthRole, PixelHeightRole };
+    enum Role {
+        AssetRole = CardAssetRows::AssetRole,
+        AssetIdRole = CardAssetRows::AssetIdRole,
+        PixelWidthRole = CardAssetRows::PixelWidthRole,
+        PixelHeightRole = CardAssetRows::PixelHeightRole,
+    };
     enum Body { Progress = int(AssetGridBody::Progress), Error = int(AssetGridBody::Error),
                 Locked = int(AssetGridBody::Locked), Empty = int(AssetGridBody::Empty),
                 Content = int(AssetGridBody::Content) };

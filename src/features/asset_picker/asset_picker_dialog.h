@@ -1,0 +1,29 @@
+// Choosing one asset of the open library in a floating window over the current view.
+#pragma once
+
+#include "asset_picker_controller.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <optional>
+
+class DialogHost;
+
+class AssetPickerDialog {
+public:
+    struct Dependencies {
+        AppScope *scope = nullptr;
+        QPointer<DialogHost> dialogs;
+        // Empty: the engine's calls.
+        AssetPickerSource::Dependencies engine;
+    };
+
+    // Shows the picker over the window of `context` (its shell's scope and dialogs): single
+    // selection, searching on Enter. The asset the user clicked; nothing after the close
+    // button, a click on the barrier or Escape. The default title is not translated: callers
+    // pass their own localised one.
+    static QCoro::Task<std::optional<Asset>> show(const QObject *context, QSet<QString> excludedAssetIds = {},
+                                                  QString title = QStringLiteral("Select Cover Image"));
+    static QCoro::Task<std::optional<Asset>> show(Dependencies dependencies, QSet<QString> excludedAssetIds = {},
+                                                  QString title = QStringLiteral("Select Cover Image"));
+};
