@@ -210,6 +210,7 @@ private slots:
         QCOMPARE(frame->size(), QSizeF(800, 600));
         QVERIFY(visibleItem(QStringLiteral("assetPickerTools")));
         QVERIFY(!visibleItem(QStringLiteral("assetPickerSelectionBar")));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("assetPickerSearch"))->hasActiveFocus(), 3000); // type at once
         for (const char *language : {"en", "fr"}) {
             m_stage.ui().localization()->apply(QString::fromLatin1(language));
             shoot(QStringLiteral("grid-wide-") + QString::fromLatin1(language));

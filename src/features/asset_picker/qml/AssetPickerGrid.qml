@@ -31,7 +31,6 @@ FocusScope {
         objectName: "assetPickerHeader"
         width: grid.width
         height: implicitHeight
-        focus: true
         layoutMode: grid.layoutMode
         size: grid.controller !== null ? grid.controller.size : 0.3
         searchAsYouType: grid.controller !== null && grid.controller.searchAsYouType
@@ -187,7 +186,6 @@ FocusScope {
                   : grid.texts.text("assetPickerSelectedCount").replace("{count}", grid.controller.selectionCount)
             elide: Text.ElideRight
             maximumLineCount: 1
-            horizontalAlignment: bar.wide ? Text.AlignRight : Text.AlignLeft
             font.family: Typography.family
             font.pixelSize: 13
             color: grid.scheme.onSurfaceVariant
