@@ -445,6 +445,11 @@ private slots:
             shoot(QStringLiteral("multi-narrow-") + QString::fromLatin1(language));
         }
         m_stage.ui().localization()->apply(QStringLiteral("en"));
+        // From 600 px on the count stands beside the buttons.
+        m_stage.window()->resize(900, 560);
+        QTRY_VERIFY_WITH_TIMEOUT(count->width() == 200 && qAbs(count->y() - select->mapToItem(count->parentItem(), QPointF(0, 0)).y()) < select->height(), 3000);
+        shoot(QStringLiteral("multi-wide-en"));
+        m_stage.window()->resize(560, 560);
         click(cellAt(1)); // the selected one again: deselected
         QTRY_VERIFY_WITH_TIMEOUT(controller.selection().selectedIds().isEmpty(), 3000);
         QVERIFY(!select->isEnabled());
