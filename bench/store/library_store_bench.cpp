@@ -317,6 +317,14 @@ int main(int argc, char **argv)
         const std::string otherFolder = folders.size() > 13 ? folders[13].id : std::string("x");
         const std::string tagId = tags.size() > 5 ? tags[5].id : std::string("x");
         const std::string otherTag = tags.size() > 72 ? tags[72].id : std::string("x");
+        // Modified times of the oldest assets, from 5 % to 10 % of the library up: a range that
+        // lies deep in the import order at every size.
+        auto modifiedAt = [&](int64_t rank) {
+            auto st = l.db().prepare("SELECT modified_at FROM assets WHERE deleted_at IS NULL ORDER BY modified_at LIMIT 1 OFFSET ?");
+            st.bind(1, rank);
+            return st.step() ? st.text(0) : std::string("2024-01-01");
+        };
+        const std::string oldFrom = modifiedAt(total / 20), oldTo = modifiedAt(total / 10);
         const std::vector<std::pair<const char *, AssetFilter>> variants = {
             {"All", {AssetFilter_All{}}},
             {"Images", {AssetFilter_Images{}}},
@@ -356,6 +364,7 @@ int main(int argc, char **argv)
             {"ByDateAdded", {AssetFilter_ByDateAdded{"2024-01-01", "2024-02-01"}}},
             {"ByDateModified", {AssetFilter_ByDateModified{"2024-01-01", "2024-02-01"}}},
             {"ByDateModified one day", {AssetFilter_ByDateModified{"2024-01-10", "2024-01-10"}}},
+            {"ByDateModified oldest 5-10 %", {AssetFilter_ByDateModified{oldFrom, oldTo}}},
             {"ByDescription (none)", {AssetFilter_ByDescription{"sea", false}}},
             {"ByNote (none)", {AssetFilter_ByNote{"sea", true}}},
             {"ByUrl (none)", {AssetFilter_ByUrl{"https://example.org", true}}},
