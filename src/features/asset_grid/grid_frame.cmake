@@ -3,6 +3,7 @@
 # item, the cells and the empty states together.
 # At the module's root, so the file sees the module's own C++ types.
 set_source_files_properties(qml/AssetGrid.qml PROPERTIES QT_RESOURCE_ALIAS AssetGrid.qml)
+set_source_files_properties(qml/GridLoadError.qml PROPERTIES QT_RESOURCE_ALIAS GridLoadError.qml)
 qt_add_qml_module(quonta_grid_frame
   URI Quonta.AssetGridView
   VERSION 1.0
@@ -12,7 +13,7 @@ qt_add_qml_module(quonta_grid_frame
     logic/asset_grid_frame.cpp logic/asset_grid_frame.h
     logic/asset_grid_model.cpp logic/asset_grid_model.h
     logic/asset_deletion.cpp logic/asset_deletion.h
-  QML_FILES qml/AssetGrid.qml)
+  QML_FILES qml/AssetGrid.qml qml/GridLoadError.qml)
 target_include_directories(quonta_grid_frame PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(quonta_grid_frame PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/logic ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quonta_grid_frame PUBLIC

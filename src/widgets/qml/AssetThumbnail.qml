@@ -63,20 +63,29 @@ Item {
             visible: chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Loading
             fill: root.placeholderColor
         }
-        AssetThumbnailFallback {
+        // The tiles below are made only while their mode lasts: a grid makes a thumbnail per
+        // card, and most cards never need them. (Qt 6.4 refuses bound inline components in a
+        // Loader, hence files and bindings set on load.)
+        Loader {
             anchors.fill: parent
-            visible: chain.mode === AssetThumbnailSources.Fallback
-            icon: chain.fallbackIcon
-            iconSize: chain.fallbackIconSize
-            start: chain.fallbackStart
-            end: chain.fallbackEnd
-            borderRadius: root.borderRadius >= 0 ? root.borderRadius : 12
+            active: chain.mode === AssetThumbnailSources.Fallback
+            source: "AssetThumbnailFallback.qml"
+            onLoaded: {
+                item.icon = Qt.binding(() => chain.fallbackIcon)
+                item.iconSize = Qt.binding(() => chain.fallbackIconSize)
+                item.start = Qt.binding(() => chain.fallbackStart)
+                item.end = Qt.binding(() => chain.fallbackEnd)
+                item.borderRadius = Qt.binding(() => root.borderRadius >= 0 ? root.borderRadius : 12)
+            }
         }
-        AudioThumbnailPlaceholder {
+        Loader {
             anchors.fill: parent
-            visible: chain.mode === AssetThumbnailSources.Audio
-            pair: chain.audioPair
-            extension: chain.extension
+            active: chain.mode === AssetThumbnailSources.Audio
+            source: "AudioThumbnailPlaceholder.qml"
+            onLoaded: {
+                item.pair = Qt.binding(() => chain.audioPair)
+                item.extension = Qt.binding(() => chain.extension)
+            }
         }
         BusyIndicator {
             anchors.centerIn: parent
@@ -85,12 +94,15 @@ Item {
             running: visible
             visible: chain.mode === AssetThumbnailSources.DerivedLoading
         }
-        MaterialIcon {
+        Loader {
             anchors.centerIn: parent
-            visible: chain.mode === AssetThumbnailSources.DerivedHidden
-            name: "hide_image"
-            outlined: true
-            color: Qt.rgba(1, 1, 1, 0.55)
+            active: chain.mode === AssetThumbnailSources.DerivedHidden
+            source: "MaterialIcon.qml"
+            onLoaded: {
+                item.name = "hide_image"
+                item.outlined = true
+                item.color = Qt.rgba(1, 1, 1, 0.55)
+            }
         }
         Loader {
             anchors.fill: parent

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Quonta.Widgets
 
 // What lies behind this item in `source`, blurred by `sigma`. The software scene graph cannot
@@ -24,27 +23,18 @@ Item {
         source: root.active ? root.source : null
     }
 
-    ShaderEffectSource {
-        id: grab
-        visible: false
-        sourceItem: root.active ? root.source : null
-        sourceRect: root.active ? region.rect : Qt.rect(0, 0, 0, 0)
-        live: true
-    }
-
-    Effects.FastBlur {
-        id: blur
+    // The grab and its blur are made only while the glass shows: a window holds many glass
+    // surfaces in closed popups, menus and overlays, and each blur is a few dozen objects.
+    // (Qt 6.4 refuses bound inline components in a Loader, hence a file and bindings.)
+    Loader {
         anchors.fill: parent
-        visible: root.active
-        source: grab
-        radius: Math.min(64, root.sigma * 2)
-        layer.enabled: root.active && root.radius > 0
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle {
-                width: blur.width
-                height: blur.height
-                radius: root.radius
-            }
+        active: root.active
+        source: "BackdropBlurLayer.qml"
+        onLoaded: {
+            item.source = Qt.binding(() => root.source)
+            item.sourceRect = Qt.binding(() => region.rect)
+            item.sigma = Qt.binding(() => root.sigma)
+            item.radius = Qt.binding(() => root.radius)
         }
     }
 }

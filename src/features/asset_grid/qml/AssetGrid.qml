@@ -104,34 +104,38 @@ FocusScope {
         visible: gridModel.body === AssetGridModel.Progress
     }
 
-    // English only, as the rest of this placeholder's texts.
-    EmptyStatePlaceholder {
+    // The other bodies are made only while they show: most views never need them, and each
+    // is a full placeholder with its own glass. (Qt 6.4 refuses bound inline components in a
+    // Loader, hence files and bindings set on load.)
+    Loader {
         anchors.centerIn: parent
-        visible: gridModel.body === AssetGridModel.Error
-        icon: "cloud_off"
-        title: "Couldn't load your Library"
-        subtitle: "Something went wrong while loading your assets. Please try again."
-        showBackgroundCards: true
-        action: Button {
-            text: "Retry"
-            onClicked: gridModel.retry()
+        active: gridModel.body === AssetGridModel.Error
+        source: "GridLoadError.qml"
+        onLoaded: (item as GridLoadError).retryRequested.connect(() => gridModel.retry())
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: gridModel.body === AssetGridModel.Empty
+        source: "qrc:/Quonta/AssetGrid/EmptyGridState.qml"
+        onLoaded: {
+            const body = item as EmptyGridState
+            body.scope = Qt.binding(() => grid.scope)
+            body.importButton = Qt.binding(() => grid.importButton)
+            body.importRequested.connect((kind, folderId) => grid.importRequested(kind, folderId))
         }
     }
 
-    EmptyGridState {
+    Loader {
         anchors.fill: parent
-        visible: gridModel.body === AssetGridModel.Empty
-        scope: grid.scope
-        importButton: grid.importButton
-        onImportRequested: (kind, folderId) => grid.importRequested(kind, folderId)
-    }
-
-    LockedFolderState {
-        anchors.fill: parent
-        visible: gridModel.body === AssetGridModel.Locked
-        folderId: gridModel.folderId
-        securityLevel: gridModel.folderSecurityLevel
-        actions: cellActions
+        active: gridModel.body === AssetGridModel.Locked
+        source: "qrc:/Quonta/AssetGrid/LockedFolderState.qml"
+        onLoaded: {
+            const body = item as LockedFolderState
+            body.folderId = Qt.binding(() => gridModel.folderId)
+            body.securityLevel = Qt.binding(() => gridModel.folderSecurityLevel)
+            body.actions = cellActions
+        }
     }
 
     // The rubber band: a press on empty space (beside the cards, between them, above them) and
