@@ -1,5 +1,6 @@
 // The process entry of every window process: the first window and every child window.
 #include "api/init.h"
+#include "app/bench/grid_scroll_probe.h"
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/first_launch.h"
 #include "app/shell/frame_scheduler.h"
@@ -66,6 +67,9 @@ constexpr auto kScreenshotVariable = "QUONTA_SCREENSHOT";
 // For the start-up benchmark: prints the wall clock (ms since the epoch) of the first frame in
 // which the home page shows the grid's first page laid out, then ends the process.
 constexpr auto kFirstGridFrameVariable = "QUONTA_BENCH_FIRST_GRID_FRAME";
+// For the scrolling benchmark: scrolls the grid in the named layouts and prints frame intervals
+// and memory (app/bench/grid_scroll_probe.h), then ends the process.
+constexpr auto kGridScrollVariable = "QUONTA_BENCH_GRID_SCROLL";
 
 struct Process {
     QQmlApplicationEngine qml;
@@ -307,6 +311,8 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         writeScreenshotWhenSettled(p, screenshot);
     if (qEnvironmentVariableIsSet(kFirstGridFrameVariable))
         reportFirstGridFrame(p.window);
+    if (qEnvironmentVariableIsSet(kGridScrollVariable))
+        startGridScrollProbe(p.window, p.scope, qEnvironmentVariable(kGridScrollVariable));
 
     // Mount the views, then present the window after their first frame.
     p.root->start();

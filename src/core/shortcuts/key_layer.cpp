@@ -58,7 +58,8 @@ bool isTextInput(const QQuickItem *item)
 
 // A focused text field keeps the keys it edits with: whatever it claims when asked before a
 // shortcut (characters, Space, Backspace, Delete, Home, End, Left, Right, copy, cut, paste,
-// undo, select all and the like), and the vertical moves it uses without claiming them.
+// undo, select all and the like), the vertical moves it uses without claiming them, and Return
+// and Enter, which submit it (a card's rename field commits with Enter).
 bool textFieldKeepsKey(QQuickItem *field, const QKeyEvent &key)
 {
     QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
@@ -73,6 +74,8 @@ bool textFieldKeepsKey(QQuickItem *field, const QKeyEvent &key)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         return others == Qt::NoModifier;
     default:
         return false;

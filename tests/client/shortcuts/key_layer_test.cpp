@@ -198,6 +198,7 @@ private slots:
              "GoBackAction", true, 0},
             {"Ctrl+V in a field in the grid pastes text", "gridField", Qt::Key_V, ctrl, false, 0, 0, "", "", false, 0, "abcxyz", 6},
             {"Up in a field in the grid stays with the field", "gridField", Qt::Key_Up, none, false, 0, 0, "", "", false, 0, "abc", 3},
+            {"Return in a field in the grid submits the field", "gridField", Qt::Key_Return, none, false, 0, 0, "", "", false, 0, "abc", 3},
             {"Backspace in a field edits", "detailField", Qt::Key_Backspace, none, false, 0, 1, "", "", false, 1, "ab", 2},
             {"Space in a field types", "detailField", Qt::Key_Space, none, false, 0, 0, "", "", false, 0, "abc ", 4, " "},
             {"Left in a field moves the cursor", "detailField", Qt::Key_Left, none, false, 0, 0, "", "", false, 0, "abc", 2},

@@ -96,6 +96,7 @@ void AssetGridModel::setScope(AppScope *scope)
     }
     emit scopeChanged();
     followLibrary();
+    rebuildKeyActions();
 }
 
 void AssetGridModel::followLibrary()
@@ -328,7 +329,11 @@ QCoro::Task<void> AssetGridModel::clearHistoryNow()
     }
     if (failure.isEmpty())
         qCInfo(lcGridModel) << "History cleared successfully";
-    else if (guard)
+    // A failure reloads what is still there; so does a success in the recent imports' view,
+    // whose assets the history never held: only the recently viewed view stays empty.
+    const bool viewedOnly = self && self->m_scope
+                            && NavigationScope::of(*self->m_scope).filterProvider()->state().is<AssetFilter_RecentlyUsed>();
+    if (guard && (!failure.isEmpty() || !viewedOnly))
         guard->refreshAssets();
     if (!self)
         co_return;
@@ -362,10 +367,21 @@ void AssetGridModel::setDialogs(QObject *dialogs)
         return;
     m_dialogs = dialogs;
     emit dialogsChanged();
+    rebuildKeyActions();
 }
 
 void AssetGridModel::installKeyActions(QQuickItem *grid)
 {
+    m_keyGrid = grid;
+    rebuildKeyActions();
+}
+
+// The actions capture the scope and the dialogs: when either arrives after the grid was made
+// (or changes), they are made again, or the keys would do nothing.
+void AssetGridModel::rebuildKeyActions()
+{
+    delete m_keyActions.data();
+    QQuickItem *grid = m_keyGrid;
     if (!grid || !m_scope)
         return;
     QPointer<AppScope> scope = m_scope;
@@ -452,6 +468,6 @@ void AssetGridModel::installKeyActions(QQuickItem *grid)
         if (auto *snackBar = where ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(where)) : nullptr)
             snackBar->showMessage(message);
     };
-    auto *actions = new GridKeyActions(std::move(deps), grid);
-    actions->installOn(grid);
+    m_keyActions = new GridKeyActions(std::move(deps), grid);
+    m_keyActions->installOn(grid);
 }

@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AssetGridNotifier;
+class GridKeyActions;
 
 class AssetGridModel : public QAbstractListModel {
     Q_OBJECT
@@ -146,10 +147,15 @@ private:
     void unlockMapChanged();
     QCoro::Task<void> clearHistoryNow();
     AssetGridNotifier *notifier() const;
+    void rebuildKeyActions();
 
     QPointer<AppScope> m_scope;
     QPointer<QObject> m_dialogs;
     QPointer<CenterControl> m_control;
+    // The grid item holding the key actions, and the actions made for the present scope and
+    // dialogs.
+    QPointer<QQuickItem> m_keyGrid;
+    QPointer<GridKeyActions> m_keyActions;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_controlConnections;
     QList<QMetaObject::Connection> m_libraryConnections;

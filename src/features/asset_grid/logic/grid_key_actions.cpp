@@ -154,14 +154,20 @@ void GridKeyActions::handlePaste()
         m_deps.pasteImport();
 }
 
+GridKeyActions::~GridKeyActions()
+{
+    for (const QPointer<QObject> &action : std::as_const(m_installed))
+        delete action.data();
+}
+
 void GridKeyActions::installOn(QQuickItem *item)
 {
     QPointer<GridKeyActions> self(this);
     const auto add = [&](IntentType type, void (GridKeyActions::*run)()) {
-        new GridShortcutAction(type, [self, run] { if (self) (self.data()->*run)(); }, item);
+        m_installed << new GridShortcutAction(type, [self, run] { if (self) (self.data()->*run)(); }, item);
     };
     const auto addTask = [&](IntentType type, QCoro::Task<void> (GridKeyActions::*run)()) {
-        new GridShortcutAction(type, [self, run] { if (self) (self.data()->*run)(); }, item);
+        m_installed << new GridShortcutAction(type, [self, run] { if (self) (self.data()->*run)(); }, item);
     };
     // Without an import to start, Ctrl+V is left to whoever else takes it.
     if (m_deps.pasteImport)

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -66,6 +67,8 @@ public:
     };
 
     explicit GridKeyActions(Dependencies dependencies, QObject *parent = nullptr);
+    // Takes its actions off the item: a newer set replaces them.
+    ~GridKeyActions() override;
 
     QCoro::Task<void> handleDelete();
     QCoro::Task<void> handleSelectAll();
@@ -80,4 +83,5 @@ public:
 
 private:
     Dependencies m_deps;
+    QList<QPointer<QObject>> m_installed;
 };

@@ -127,7 +127,13 @@ Item {
                 Connections {
                     target: model
                     function onRenamingChanged() {
-                        if (!model.renaming || renameField.activeFocus)
+                        // A commit takes the focus from the field: left with it, the hidden field
+                        // would get it back with its scope's and keep the grid's keys.
+                        if (!model.renaming) {
+                            renameField.focus = false
+                            return
+                        }
+                        if (renameField.activeFocus)
                             return
                         renameField.text = model.displayName
                         focusLater.restart()

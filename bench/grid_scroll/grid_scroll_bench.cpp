@@ -1,0 +1,151 @@
+// bench_grid_scroll <work folder> [asset count] [pixels per second] [seconds per layout]
+//
+// Frame times while scrolling a large library: the real quonta opens a library of <asset count>
+// assets (100,000 by default) with a generated picture and cached previews for each (built once
+// by bench_grid_scroll_library into <work folder>/scroll-<count> and kept between runs) and
+// scrolls its grid at a fixed speed in the grid and masonry layouts; then a bare Qt Quick
+// GridView with plain Image delegates scrolls the same preview files the same way. Run it under
+// the platform to measure (e.g. Xvfb with OpenGL). Prints each layout's frame intervals beside
+// the bare view's, the client's resident memory, and each figure against its target.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString binary(const QString &name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+
+struct Figures {
+    double p95 = 0, max = 0;
+    int frames = 0, over50 = 0;
+};
+
+// The "grid-scroll layout ..." lines of a run by layout, and its memory line.
+QMap<QString, Figures> readRun(const QString &out, long *rssKib)
+{
+    QMap<QString, Figures> runs;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() >= 3 && w[0] == QLatin1String("grid-scroll") && w[1] == QLatin1String("rss-kib") && rssKib)
+            *rssKib = w[2].toLong();
+        if (w.size() < 15 || w[0] != QLatin1String("grid-scroll") || w[1] != QLatin1String("layout"))
+            continue;
+        runs[w[2]] = {w[8].toDouble(), w[10].toDouble(), w[4].toInt(), w[12].toInt()};
+        std::printf("  %s\n", qPrintable(line));
+    }
+    return runs;
+}
+
+QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s ended with %d\n%s\n", qPrintable(program), process.exitCode(), qPrintable(err.right(4000)));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_grid_scroll <work folder> [asset count] [pixels per second] [seconds per layout]\n");
+        return 2;
+    }
+    const QString work = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const int count = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 100000;
+    const QString speed = QString::number(argc > 3 ? std::max(100, std::atoi(argv[3])) : 2000);
+    const QString seconds = QString::number(argc > 4 ? std::max(2, std::atoi(argv[4])) : 12);
+    const QString root = work + QStringLiteral("/scroll-%1").arg(count);
+    const QString pathFile = root + QStringLiteral("/library-path");
+
+    // The library, once.
+    if (!QFile::exists(pathFile)) {
+        QDir(root).removeRecursively();
+        QProcess build;
+        build.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        build.start(binary(QStringLiteral("bench_grid_scroll_library")), {root, QString::number(count)});
+        if (!build.waitForFinished(3600000) || build.exitCode() != 0) {
+            std::fprintf(stderr, "building the library failed\n");
+            return 1;
+        }
+        const QStringList lines = QString::fromUtf8(build.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QFile out(pathFile);
+        if (lines.isEmpty() || !out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(lines.last().toUtf8());
+    }
+    QFile pathIn(pathFile);
+    if (!pathIn.open(QIODevice::ReadOnly))
+        return 1;
+    const QString library = QString::fromUtf8(pathIn.readAll()).trimmed();
+
+    // A home whose data folder is the built one, past the first-launch questions.
+    QTemporaryDir home;
+    for (const char *dir : {".local/share/Quonta", ".config/Quonta/Quonta", "runtime"})
+        QDir(home.path()).mkpath(QString::fromLatin1(dir));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::link(root + QStringLiteral("/app"), home.path() + QStringLiteral("/.local/share/Quonta/Quonta"));
+    QFile preferences(home.path() + QStringLiteral("/.config/Quonta/Quonta/preferences.json"));
+    if (!preferences.open(QIODevice::WriteOnly))
+        return 1;
+    preferences.write("{\"app_initialized\": true}");
+    preferences.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+
+    std::printf("assets %d, %s px/s for %s s a layout, platform %s\n", count, qPrintable(speed), qPrintable(seconds),
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default"))));
+    std::printf("quonta:\n");
+    QProcessEnvironment client = env;
+    client.insert(QStringLiteral("QUONTA_BENCH_GRID_SCROLL"), QStringLiteral("grid,masonry;%1;%2").arg(speed, seconds));
+    long clientRss = -1;
+    const QMap<QString, Figures> quonta = readRun(run(binary(QStringLiteral("quonta")), {}, client), &clientRss);
+
+    // The bare view over the same previews the cards show at the default zoom (0.45: tiles of
+    // 0.45² × 1100 + 100 pixels, decoded from the medium previews), in cells of that size.
+    const QString list = home.path() + QStringLiteral("/pictures.txt");
+    {
+        QFile out(list);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        QDirIterator it(library + QStringLiteral("/cache/previews/medium"), {QStringLiteral("*.jpg")}, QDir::Files);
+        while (it.hasNext())
+            out.write(it.next().toUtf8() + '\n');
+    }
+    std::printf("bare GridView:\n");
+    long bareRss = -1;
+    const QMap<QString, Figures> bare = readRun(run(binary(QStringLiteral("bench_grid_scroll_bare")), {list, speed, seconds, QStringLiteral("323")}, env), &bareRss);
+
+    bool met = quonta.size() == 2 && bare.contains(QStringLiteral("bare"));
+    const Figures b = bare.value(QStringLiteral("bare"));
+    for (auto it = quonta.cbegin(); it != quonta.cend(); ++it) {
+        const double ratio = b.p95 > 0 ? it->p95 / b.p95 : 0;
+        const bool ok = ratio > 0 && ratio <= 1.5 && it->over50 == 0;
+        met = met && ok;
+        std::printf("%-8s p95 %.2f ms vs bare %.2f ms: ratio %.2f (target <= 1.5); frames over 50 ms: %d of %d, longest %.1f ms (target none) %s\n",
+                    qPrintable(it.key()), it->p95, b.p95, ratio, it->over50, it->frames, it->max, ok ? "MET" : "MISSED");
+    }
+    std::printf("client RSS %.0f MB (target < 400 MB) %s; bare view RSS %.0f MB\n", clientRss / 1024.0,
+                clientRss > 0 && clientRss < 400 * 1024 ? "MET" : "MISSED", bareRss / 1024.0);
+    met = met && clientRss > 0 && clientRss < 400 * 1024;
+    return met ? 0 : 1;
+}

@@ -1,0 +1,104 @@
+#include "grid_scroll_probe.h"
+
+#include "app/bench/fixed_speed_scroll.h"
+#include "core/center_panel/center_control.h"
+#include "core/center_panel/center_panel_scope.h"
+#include "core/providers/app_scope.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+struct Probe {
+    QPointer<QQuickWindow> window;
+    AppScope *scope = nullptr;
+    QList<LayoutMode> layouts;
+    double speed = 2000;
+    int durationMs = 10000;
+    int next = 0;
+
+    QQuickItem *item(const char *name) const { return window->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+
+    bool gridShown() const
+    {
+        QQuickItem *layout = item("assetGridLayout");
+        return layout && layout->isVisible() && layout->height() > 0 && !layout->childItems().isEmpty();
+    }
+
+    static void runNext(const std::shared_ptr<Probe> &self)
+    {
+        if (self->next >= self->layouts.size()) {
+            say(QStringLiteral("grid-scroll rss-kib %1").arg(residentKib()));
+            QCoreApplication::exit(0);
+            return;
+        }
+        const LayoutMode mode = self->layouts[self->next++];
+        CenterPanelScope::of(*self->scope).centerControlProvider()->setLayoutMode(mode);
+        if (QQuickItem *flick = self->item("assetGridFlickable"))
+            flick->setProperty("contentY", 0.0);
+        // Let the layout settle and its first screen of pictures arrive before timing.
+        QTimer::singleShot(2500, self->window, [self, mode] {
+            QQuickItem *flick = self->item("assetGridFlickable");
+            if (!flick) {
+                say(QStringLiteral("grid-scroll error no-flickable"));
+                QCoreApplication::exit(1);
+                return;
+            }
+            scrollAtFixedSpeed(self->window, flick, self->speed, self->durationMs, [self, mode](const FrameIntervals &f) {
+                say(frameIntervalsLine(QString::fromLatin1(QMetaEnum::fromType<LayoutMode>().valueToKey(int(mode))), f));
+                runNext(self);
+            });
+        });
+    }
+};
+
+} // namespace
+
+void startGridScrollProbe(QQuickWindow *window, AppScope *scope, const QString &plan)
+{
+    auto probe = std::make_shared<Probe>();
+    probe->window = window;
+    probe->scope = scope;
+    const QStringList parts = plan.split(QLatin1Char(';'));
+    const QMetaEnum modes = QMetaEnum::fromType<LayoutMode>();
+    for (const QString &name : parts.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int value = modes.keyToValue(name.trimmed().toLatin1().constData(), &ok);
+        if (ok)
+            probe->layouts << LayoutMode(value);
+    }
+    if (probe->layouts.isEmpty())
+        probe->layouts = {LayoutMode::grid, LayoutMode::masonry};
+    probe->speed = parts.value(1).toDouble() > 0 ? parts.value(1).toDouble() : 2000;
+    probe->durationMs = parts.value(2).toDouble() > 0 ? int(parts.value(2).toDouble() * 1000) : 10000;
+    // Wait for the first page on screen; give up after a minute.
+    auto *poll = new QTimer(window);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, window, [probe, poll, waited] {
+        if (probe->gridShown()) {
+            poll->deleteLater();
+            Probe::runNext(probe);
+        } else if (waited->elapsed() > 60000) {
+            poll->stop();
+            say(QStringLiteral("grid-scroll error grid-never-shown"));
+            QCoreApplication::exit(1);
+        }
+    });
+    poll->start(200);
+}

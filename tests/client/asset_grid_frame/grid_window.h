@@ -1,0 +1,72 @@
+// The grid view in a real offscreen window over the open library of the real engine: a window
+// scope told the library is open, whose grid notifier starts once the library's path is known,
+// and AssetGrid on the stage.
+#pragma once
+
+#include "../widgets/offscreen_stage.h"
+#include "asset_grid_model.h"
+#include "asset_grid_notifier.h"
+#include "bridge/wait_for.h"
+#include "core/grid/grid_scope.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/utils/qml_facade.h"
+#include "features/icons/icon_resolver.h"
+
+#include <QQmlContext>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ShortcutsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridViewPlugin)
+
+class GridWindow {
+public:
+    // Opens the window at `size` with the grid in it; false when it could not be made.
+    bool open(QSize size)
+    {
+        scope = std::make_unique<AppScope>();
+        // The library is open, as start-up reports it; the grid asks for nothing before that.
+        RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(*scope).libraryPathProvider()->future());
+        GridScope::of(*scope).setAssetGrid(new AssetGridDataNotifier(*scope, {}));
+        if (!stage.open(size))
+            return false;
+        quonta::provideToQml(*qmlEngine(stage.stage()), &m_icons);
+        grid = stage.place("import Quonta.AssetGridView\n"
+                           "AssetGrid { anchors.fill: parent }");
+        if (!grid)
+            return false;
+        grid->setProperty("scope", QVariant::fromValue(scope.get()));
+        return true;
+    }
+    void close()
+    {
+        stage.clear();
+        grid = nullptr;
+        scope.reset();
+    }
+
+    QQuickItem *named(const char *name) const { return grid->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    AssetGridModel *model() const { return grid->findChild<AssetGridModel *>(); }
+    // The number of assets the view shows; -1 before it has a model.
+    int shownCount() const { return model() ? model()->count() : -1; }
+    void setFilter(const AssetFilter &filter) { NavigationScope::of(*scope).filterProvider()->setFilter(filter); }
+
+    OffscreenStage stage;
+    std::unique_ptr<AppScope> scope;
+    QQuickItem *grid = nullptr;
+
+private:
+    IconResolver m_icons{nullptr};
+};
