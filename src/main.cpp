@@ -312,7 +312,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     if (qEnvironmentVariableIsSet(kFirstGridFrameVariable))
         reportFirstGridFrame(p.window);
     if (qEnvironmentVariableIsSet(kGridScrollVariable))
-        startGridScrollProbe(p.window, p.scope, qEnvironmentVariable(kGridScrollVariable));
+        startGridScrollProbe(p.window, qEnvironmentVariable(kGridScrollVariable));
 
     // Mount the views, then present the window after their first frame.
     p.root->start();

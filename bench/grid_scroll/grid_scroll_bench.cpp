@@ -32,8 +32,12 @@ QMap<QString, Figures> readRun(const QString &out, long *rssKib)
     QMap<QString, Figures> runs;
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.size() >= 3 && w[0] == QLatin1String("grid-scroll") && w[1] == QLatin1String("rss-kib") && rssKib)
+        if (w.size() >= 3 && w[0] == QLatin1String("grid-scroll") && w[1] == QLatin1String("rss-kib") && rssKib) {
             *rssKib = w[2].toLong();
+            if (w.size() >= 7) // private memory, and the mapped files (the database) the system can take back
+                std::printf("  resident %ld MB: private %ld MB, mapped files %ld MB\n", w[2].toLong() / 1024, w[4].toLong() / 1024,
+                            w[6].toLong() / 1024);
+        }
         if (w.size() < 15 || w[0] != QLatin1String("grid-scroll") || w[1] != QLatin1String("layout"))
             continue;
         runs[w[2]] = {w[8].toDouble(), w[10].toDouble(), w[4].toInt(), w[12].toInt()};

@@ -23,14 +23,14 @@ QString frameIntervalsLine(const QString &layout, const FrameIntervals &f)
         .arg(f.scrolled, 0, 'f', 0);
 }
 
-long residentKib()
+long residentKib(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 

@@ -20,8 +20,9 @@ struct FrameIntervals {
 
 // One line for the benchmark to read: "grid-scroll layout <name> frames ... scrolled ...".
 QString frameIntervalsLine(const QString &layout, const FrameIntervals &intervals);
-// Resident memory of this process in KiB, -1 when unknown.
-long residentKib();
+// Resident memory of this process in KiB, -1 when unknown: all of it ("VmRSS:"), or one part
+// ("RssAnon:" private memory, "RssFile:" mapped files such as the library's database).
+long residentKib(const char *field = "VmRSS:");
 
 // Each frame places `flickable`'s content where `pixelsPerSecond` has brought it by then (never
 // past its end), for `durationMs`; then calls `done` with the figures.

@@ -2,8 +2,6 @@
 
 #include "app/bench/fixed_speed_scroll.h"
 #include "core/center_panel/center_control.h"
-#include "core/center_panel/center_panel_scope.h"
-#include "core/providers/app_scope.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -26,13 +25,21 @@ void say(const QString &line)
 
 struct Probe {
     QPointer<QQuickWindow> window;
-    AppScope *scope = nullptr;
     QList<LayoutMode> layouts;
     double speed = 2000;
     int durationMs = 10000;
     int next = 0;
 
     QQuickItem *item(const char *name) const { return window->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+
+    // The center controls the grid view follows.
+    CenterControl *gridControl() const
+    {
+        for (QObject *object : window->findChildren<QObject *>())
+            if (qstrcmp(object->metaObject()->className(), "AssetGridModel") == 0)
+                return object->property("centerControl").value<CenterControl *>();
+        return nullptr;
+    }
 
     bool gridShown() const
     {
@@ -43,12 +50,27 @@ struct Probe {
     static void runNext(const std::shared_ptr<Probe> &self)
     {
         if (self->next >= self->layouts.size()) {
-            say(QStringLiteral("grid-scroll rss-kib %1").arg(residentKib()));
+            say(QStringLiteral("grid-scroll rss-kib %1 anon-kib %2 file-kib %3").arg(residentKib()).arg(residentKib("RssAnon:")).arg(residentKib("RssFile:")));
             QCoreApplication::exit(0);
             return;
         }
         const LayoutMode mode = self->layouts[self->next++];
-        CenterPanelScope::of(*self->scope).centerControlProvider()->setLayoutMode(mode);
+        withLayout(self, mode, 0);
+    }
+
+    // The center controls take a layout once their stored state has loaded: asks again until then.
+    static void withLayout(const std::shared_ptr<Probe> &self, LayoutMode mode, int attempt)
+    {
+        CenterControl *control = self->gridControl();
+        if (!control || !control->setLayoutMode(mode)) {
+            if (attempt > 100) {
+                say(QStringLiteral("grid-scroll error layout-refused"));
+                QCoreApplication::exit(1);
+                return;
+            }
+            QTimer::singleShot(200, self->window, [self, mode, attempt] { withLayout(self, mode, attempt + 1); });
+            return;
+        }
         if (QQuickItem *flick = self->item("assetGridFlickable"))
             flick->setProperty("contentY", 0.0);
         // Let the layout settle and its first screen of pictures arrive before timing.
@@ -69,11 +91,10 @@ struct Probe {
 
 } // namespace
 
-void startGridScrollProbe(QQuickWindow *window, AppScope *scope, const QString &plan)
+void startGridScrollProbe(QQuickWindow *window, const QString &plan)
 {
     auto probe = std::make_shared<Probe>();
     probe->window = window;
-    probe->scope = scope;
     const QStringList parts = plan.split(QLatin1Char(';'));
     const QMetaEnum modes = QMetaEnum::fromType<LayoutMode>();
     for (const QString &name : parts.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -84,7 +105,8 @@ void startGridScrollProbe(QQuickWindow *window, AppScope *scope, const QString &
     }
     if (probe->layouts.isEmpty())
         probe->layouts = {LayoutMode::grid, LayoutMode::masonry};
-    probe->speed = parts.value(1).toDouble() > 0 ? parts.value(1).toDouble() : 2000;
+    // 0 keeps the content still: the frames then show what drawing the window costs alone.
+    probe->speed = parts.value(1).isEmpty() ? 2000 : std::max(0.0, parts.value(1).toDouble());
     probe->durationMs = parts.value(2).toDouble() > 0 ? int(parts.value(2).toDouble() * 1000) : 10000;
     // Wait for the first page on screen; give up after a minute.
     auto *poll = new QTimer(window);

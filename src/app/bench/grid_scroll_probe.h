@@ -5,9 +5,8 @@
 
 #include <QString>
 
-class AppScope;
 class QQuickWindow;
 
 // `plan` is "<layouts>;<pixels per second>;<seconds per layout>", layouts comma-separated by
 // name (grid, masonry, justified, list).
-void startGridScrollProbe(QQuickWindow *window, AppScope *scope, const QString &plan);
+void startGridScrollProbe(QQuickWindow *window, const QString &plan);

@@ -4,6 +4,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 
 #include <QLoggingCategory>
@@ -76,10 +77,14 @@ CenterControl::CenterControl(AppScope &scope, std::shared_ptr<SettingsStore> set
     connect(&scope, &AppScope::libraryScopeReplaced, this, &CenterControl::dispose);
     // Read before the engine had the library open (the home page can draw first), the load
     // failed; it is read again once the library's path is known.
-    connect(RuntimeScope::of(scope).libraryPathSyncProvider(), &DerivedProviderBase::stateChanged, this, [this] {
+    const auto retry = [this] {
         if (!m_disposed && peek().hasError())
             invalidate();
-    });
+    };
+    connect(RuntimeScope::of(scope).libraryPathSyncProvider(), &DerivedProviderBase::stateChanged, this, retry);
+    // The path can be known before the engine has opened the library (it comes from the library
+    // list): a read in between fails too, and only the end of start-up says it can succeed.
+    connect(RuntimeScope::of(scope).bridgeInitializationProvider(), &BridgeInitialization::stateChanged, this, retry);
 }
 
 QCoro::Task<CenterControlState> CenterControl::load(std::shared_ptr<SettingsStore> settings, QPointer<QObject> filterSource)

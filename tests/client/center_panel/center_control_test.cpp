@@ -12,6 +12,8 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -396,6 +398,14 @@ private slots:
         QCOMPARE(control->zoomLevel(), 0.45);
         QCOMPARE(control->layoutMode(), LayoutMode::masonry);
         QCOMPARE(m_store->writes, 0);
+
+        // The read failed because the engine had not opened the library yet: the end of
+        // start-up reads again, and the choices work from then on.
+        m_store->failingReads.clear();
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        QTRY_VERIFY_WITH_TIMEOUT(!control->isLoading() && !control->hasError(), 5000);
+        QVERIFY(control->setLayoutMode(LayoutMode::grid));
+        QCOMPARE(control->layoutMode(), LayoutMode::grid);
     }
 
     void failedWriteKeepsThePublishedState()
