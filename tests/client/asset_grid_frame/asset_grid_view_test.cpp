@@ -4,9 +4,11 @@
 // stays put under the drag), the wheel scrolling, and the 3D gallery flag leaving the flat layout
 // while the gallery is not there. Pictures in English and French.
 #include "api/folders.h"
+#include "api/settings.h"
 #include "api/tags/write.h"
 #include "core/center_panel/center_control.h"
 #include "core/center_panel/center_panel_scope.h"
+#include "core/folders/folders_scope.h"
 #include "core/grid/grid_selection.h"
 #include "grid_window.h"
 #include "localization/localization.h"
@@ -124,6 +126,41 @@ private slots:
         QVERIFY(tagHeader->property("isStarred").toBool());
         QVERIFY(!m_window.named("gridSubfolders")->isVisible());
         m_stage.shoot(QStringLiteral("grid-view-tag-header-en"));
+    }
+
+    // A locked folder shows its locked state, and a view without assets (an empty folder, no
+    // favourites) its empty state, over the whole view and without the assets' content.
+    void theLockedAndEmptyStatesFillTheView()
+    {
+        const Folder vault = quonta::waitFor(api::createFolder({.name = QStringLiteral("Vault"), .parentId = std::nullopt}));
+        quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
+        quonta::waitFor(api::setFolderPassword({.folderId = vault.id, .securityLevel = QStringLiteral("ui_only")}));
+        quonta::waitFor(api::lockFolderSession(vault.id));
+        const Folder empty = quonta::waitFor(api::createFolder({.name = QStringLiteral("Empty"), .parentId = std::nullopt}));
+        // The window's folder tree is told by the engine's events; this harness reads it again.
+        FoldersScope::of(*m_window.scope).foldersWithCountsProvider()->invalidate();
+        struct Row {
+            const char *name;
+            AssetFilter filter;
+            const char *state; // the body made and shown
+        };
+        const Row rows[] = {
+            {"locked", AssetFilter::byFolderId(vault.id), "gridLockedState"},
+            {"empty-folder", AssetFilter::byFolderId(empty.id), "gridEmptyState"},
+            {"empty-favourites", AssetFilter(AssetFilter_Favorites{}), "gridEmptyState"},
+        };
+        for (const Row &row : rows) {
+            setFilter(row.filter);
+            QQuickItem *state = m_window.named(row.state); // the body's loader
+            QTRY_VERIFY2_WITH_TIMEOUT(state->property("item").value<QObject *>() != nullptr, row.name, 20000);
+            QCOMPARE(state->height(), m_grid->height());
+            QVERIFY2(!m_window.named("assetGridFlickable")->isVisible(), row.name);
+            for (const char *language : {"en", "fr"}) {
+                m_stage.ui().localization()->apply(QString::fromLatin1(language));
+                m_stage.shoot(QStringLiteral("grid-view-%1-%2").arg(QString::fromLatin1(row.name), QString::fromLatin1(language)));
+            }
+            m_stage.ui().localization()->apply(QStringLiteral("en"));
+        }
     }
 
     void theWheelScrollsAndTheGalleryFlagKeepsTheFlatLayout()

@@ -115,6 +115,7 @@ FocusScope {
     }
 
     Loader {
+        objectName: "gridEmptyState"
         anchors.fill: parent
         active: gridModel.body === AssetGridModel.Empty
         source: "qrc:/Quonta/AssetGrid/EmptyGridState.qml"
@@ -127,6 +128,7 @@ FocusScope {
     }
 
     Loader {
+        objectName: "gridLockedState"
         anchors.fill: parent
         active: gridModel.body === AssetGridModel.Locked
         source: "qrc:/Quonta/AssetGrid/LockedFolderState.qml"
