@@ -154,6 +154,17 @@ void writeScreenshotWhenSettled(Process &p, const QString &path)
         Qt::QueuedConnection);
 }
 
+// Opens the configured library ahead of the library start; a failure is left for the library
+// start, which meets it again and says what it means.
+QCoro::Task<void> openLibraryAhead()
+{
+    try {
+        co_await api::initApp();
+    } catch (const std::exception &e) {
+        qCDebug(lcEntry).noquote() << "The library did not open ahead of the start:" << errorTextForm(e);
+    }
+}
+
 QCoro::Task<void> startUp(Process &p, QStringList arguments)
 {
     // The engine; nothing else runs without it.
@@ -181,10 +192,19 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
     const bool startHidden = arguments.contains(QStringLiteral("--background"));
 
-    // The program's QML modules are compiled in; their folders lie at the resource root.
-    p.qml.addImportPath(QStringLiteral("qrc:/"));
     // The app-wide preferences, shared by every library; what reads or writes them is handed this.
     const auto preferences = std::make_shared<PreferencesStore>(PreferencesStore::defaultFilePath());
+    // Past the first-launch questions, the library this window shows is opened on the engine's
+    // threads while the window's QML loads below; the library start's own initApp then finds it
+    // open. A child window's library comes from its arguments and a first launch's from
+    // onboarding: those wait for the library start as before.
+    const bool childWindow = arguments.contains(DesktopChildProcessLauncher::kNewWindowSwitch)
+                             || qEnvironmentVariableIsSet(kOpenLibraryIdVariable);
+    if (!childWindow && preferences->contains(QString::fromLatin1(PreferenceKeys::appInitialized)))
+        openLibraryAhead();
+
+    // The program's QML modules are compiled in; their folders lie at the resource root.
+    p.qml.addImportPath(QStringLiteral("qrc:/"));
     // The objects behind the QML singletons, handed to the engine before anything loads.
     // The guarded routes read the window's release switches, made with the scope below.
     Process *process = &p;

@@ -3,6 +3,10 @@
 #include "api/api_server.h"
 #include "api/assets/write.h"
 #include "api/init.h"
+#include "core/assets/assets_scope.h"
+#include "core/assets/missing_assets.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_state.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
@@ -129,11 +133,7 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         emit changed();
         emit ready();
         reportReadyAfterNextFrame(frame);
-        // The sidebar's counts and folder tree start loading before the sidebar asks.
-        QTimer::singleShot(0, scope, [scope] {
-            FilterListsScope::of(*scope).mainFiltersProvider()->read();
-            FoldersScope::of(*scope).foldersWithCountsProvider()->read();
-        });
+        startAfterFirstGridFrame(frame);
         co_return;
     } catch (const std::exception &e) {
         failure = errorTextForm(e);
@@ -168,6 +168,40 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         }
         break;
     }
+}
+
+void LibraryStart::startAfterFirstGridFrame(const QPointer<QObject> &frame)
+{
+    // What the first frame does not show waits for the frame that shows the grid's first
+    // result: the missing-file check (a stat of every file, and a set of every missing id on
+    // this thread), the sidebar's counts and its folder tree would otherwise share the engine,
+    // the processor and this thread with the first page. A grid that never settles holds them
+    // up for kDeferredStartLimitMs at most.
+    AppScope *scope = m_deps.scope;
+    QPointer<QObject> scopeGuard(scope);
+    auto started = std::make_shared<bool>(false);
+    auto start = [scopeGuard, scope, started] {
+        if (*started || !scopeGuard)
+            return;
+        *started = true;
+        AssetsScope::of(*scope).missingAssetsProvider()->read();
+        FilterListsScope::of(*scope).mainFiltersProvider()->read();
+        FoldersScope::of(*scope).foldersWithCountsProvider()->read();
+    };
+    QTimer::singleShot(kDeferredStartLimitMs, scope, start);
+    AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider();
+    FrameScheduler afterNextFrame = m_deps.afterNextFrame;
+    if (!grid || !grid->state().isLoading) {
+        afterNextFrame(frame, start);
+        return;
+    }
+    auto settled = std::make_shared<QMetaObject::Connection>();
+    *settled = connect(grid, &AssetGridNotifier::stateChanged, scope, [grid, settled, afterNextFrame, frame, start] {
+        if (grid->state().isLoading)
+            return;
+        disconnect(*settled);
+        afterNextFrame(frame, start);
+    });
 }
 
 QCoro::Task<void> LibraryStart::startApiServer()

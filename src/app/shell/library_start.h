@@ -52,6 +52,8 @@ public:
     };
 
     static constexpr quint16 kApiPort = 41596;
+    // The longest the work left for after the first grid frame waits for it.
+    static constexpr int kDeferredStartLimitMs = 3000;
 
     explicit LibraryStart(Dependencies dependencies, QObject *parent = nullptr);
 
@@ -74,6 +76,7 @@ signals:
 private:
     QCoro::Task<void> startApiServer();
     void reportReadyAfterNextFrame(const QPointer<QObject> &frame);
+    void startAfterFirstGridFrame(const QPointer<QObject> &frame);
 
     Dependencies m_deps;
     bool m_startCompleted = false;

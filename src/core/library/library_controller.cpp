@@ -1,4 +1,7 @@
 #include "core/library/library_controller.h"
+
+#include "core/assets/assets_scope.h"
+#include "core/assets/missing_assets.h"
 #include "core/utils/signal_wait.h"
 
 #include "api/assets/write.h"
@@ -164,6 +167,8 @@ void LibraryController::performFullInvalidation(bool timed)
         grid->clearGrid();
         grid->refreshAssets();
     }
+    // The new library's files are checked once; the grid's loads only read what it found.
+    AssetsScope::of(m_scope).missingAssetsProvider()->read();
     step("data providers invalidated");
     AppSettingsScope::of(m_scope).knownLibrariesProvider()->invalidate();
     m_currentLibrary->invalidate();

@@ -366,7 +366,9 @@ std::optional<QList<CustomPropertyFilter>> AssetGridDataNotifier::tagGroupCondit
 
 QList<Asset> AssetGridDataNotifier::withMissingFlags(QList<Asset> assets) const
 {
-    const auto &missing = AssetsScope::of(m_scope).missingAssetsProvider()->state();
+    // What the last check found; the check itself is started by others (after the first frame
+    // at start-up, on imports, on Refresh), never by a page load.
+    const auto &missing = AssetsScope::of(m_scope).missingAssetsProvider()->peek();
     if (!missing.hasValue() || missing.value().isEmpty())
         return assets;
     const QSet<QString> &ids = missing.value();
