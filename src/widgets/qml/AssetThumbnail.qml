@@ -39,8 +39,13 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        // The software scene graph runs no shaders: there the corners stay square.
+        // The software scene graph runs no shaders: there the corners stay square. Only a
+        // picture (or a region or an audio tile) needs the mask; the loading box and the
+        // fallback tile round their own corners, so a first page of cards still decoding or
+        // without pictures needs no layer per card.
         layer.enabled: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+                       && (chain.mode === AssetThumbnailSources.Region || chain.mode === AssetThumbnailSources.Audio
+                           || (chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Ready))
         layer.effect: OpacityMask { maskSource: corners }
 
         Image {
@@ -62,6 +67,8 @@ Item {
             anchors.fill: parent
             visible: chain.mode === AssetThumbnailSources.Picture && picture.status === Image.Loading
             fill: root.placeholderColor
+            // As round as the mask made it when the mask was on while loading.
+            radius: root.borderRadius > 0 ? Math.max(8, root.borderRadius) : 8
         }
         // The tiles below are made only while their mode lasts: a grid makes a thumbnail per
         // card, and most cards never need them. (Qt 6.4 refuses bound inline components in a
