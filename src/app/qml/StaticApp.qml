@@ -39,9 +39,11 @@ Item {
         onLocaleNameChanged: refreshTexts()
     }
 
-    // Every page lies on the theme's background gradient.
+    // Every page lies on the theme's background gradient. The working frame's backdrop paints
+    // the same gradient over the whole window, so this one is not drawn under it every frame.
     GradientFill {
         anchors.fill: parent
+        visible: frame.start.hasError || !frame.start.startCompleted
         gradient: LinearGradient {
             x1: 0; y1: 0; x2: frame.width; y2: frame.height
             GradientStop { position: 0; color: Theme.tokens.backgroundGradient.start }

@@ -29,6 +29,9 @@ Item {
     Item {
         id: backgroundLayer
         anchors.fill: parent
+        // Three window-wide gradients that change only with the window's size and the theme:
+        // one texture, so a frame over them does not draw all three again.
+        layer.enabled: true
 
         GradientFill {
             anchors.fill: parent

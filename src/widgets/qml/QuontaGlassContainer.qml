@@ -30,41 +30,50 @@ Item {
 
     clip: true
 
-    BackdropBlur {
-        anchors.fill: parent
-        source: root.blurSource ? root.blurSource : GlassBackdrop.sourceFor(root)
-        sigma: root.blurSigma
-        radius: root.borderRadius
-    }
-    Rectangle {
-        anchors.fill: parent
-        radius: root.borderRadius
-        color: root.surfaceColor
-    }
+    // The glass itself (blur, tint, edges, light, depth) is a dozen full-panel layers, several
+    // of them gradients and a multi-texture blur, that change only when the panel's size or the
+    // theme does. Drawn into one texture, a frame of the content scrolling above them costs one
+    // textured pass instead of all of them again, which a software renderer cannot afford.
     Item {
-        id: borders
+        id: decor
         anchors.fill: parent
-        readonly property color color: root.borderSides.color !== undefined ? root.borderSides.color : "transparent"
-        Rectangle { visible: (root.borderSides.top || 0) > 0; width: parent.width; height: root.borderSides.top || 0; color: borders.color }
-        Rectangle { visible: (root.borderSides.left || 0) > 0; width: root.borderSides.left || 0; height: parent.height; color: borders.color }
-        Rectangle {
-            visible: (root.borderSides.right || 0) > 0
-            x: parent.width - width; width: root.borderSides.right || 0; height: parent.height; color: borders.color
+        layer.enabled: true
+        BackdropBlur {
+            anchors.fill: parent
+            source: root.blurSource ? root.blurSource : GlassBackdrop.sourceFor(root)
+            sigma: root.blurSigma
+            radius: root.borderRadius
         }
         Rectangle {
-            visible: (root.borderSides.bottom || 0) > 0
-            y: parent.height - height; width: parent.width; height: root.borderSides.bottom || 0; color: borders.color
+            anchors.fill: parent
+            radius: root.borderRadius
+            color: root.surfaceColor
         }
-    }
-    PanelAtmosphere {
-        anchors.fill: parent
-        visible: GlassLighting.strength > 0
-        surface: root.surface
-    }
-    PanelDepthOverlay {
-        anchors.fill: parent
-        visible: root.showDepthOverlay && !root.flat
-        surface: root.surface
+        Item {
+            id: borders
+            anchors.fill: parent
+            readonly property color color: root.borderSides.color !== undefined ? root.borderSides.color : "transparent"
+            Rectangle { visible: (root.borderSides.top || 0) > 0; width: parent.width; height: root.borderSides.top || 0; color: borders.color }
+            Rectangle { visible: (root.borderSides.left || 0) > 0; width: root.borderSides.left || 0; height: parent.height; color: borders.color }
+            Rectangle {
+                visible: (root.borderSides.right || 0) > 0
+                x: parent.width - width; width: root.borderSides.right || 0; height: parent.height; color: borders.color
+            }
+            Rectangle {
+                visible: (root.borderSides.bottom || 0) > 0
+                y: parent.height - height; width: parent.width; height: root.borderSides.bottom || 0; color: borders.color
+            }
+        }
+        PanelAtmosphere {
+            anchors.fill: parent
+            visible: GlassLighting.strength > 0
+            surface: root.surface
+        }
+        PanelDepthOverlay {
+            anchors.fill: parent
+            visible: root.showDepthOverlay && !root.flat
+            surface: root.surface
+        }
     }
     Item {
         id: contentHolder
