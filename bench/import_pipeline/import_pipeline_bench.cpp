@@ -7,7 +7,8 @@
 // imports one part through ImportQueueNotifier::queueFiles into library A while the import strip
 // is drawn in an offscreen window, then the same part through a bare importAssetsStream into
 // library B. Prints files per second for both, their ratio, and the longest gap of a 1 ms timer
-// on the UI thread during each.
+// on the UI thread during each and while nothing imports, split into the UI thread's own work,
+// its wait for a processor and the rest (blocked on a lock, asleep).
 #include "api/import.h"
 #include "api/init.h"
 #include "bridge/engine_lib.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -40,31 +42,74 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetImportPlugin)
 
 namespace {
 
-// The longest stretch between two ticks of a 1 ms timer since the last reset.
+// The UI thread's own scheduler figures (Linux): time on a processor and time spent runnable
+// but waiting for one, in nanoseconds; zeros where the kernel does not give them.
+struct ThreadTimes {
+    qint64 onCpu = 0;
+    qint64 waitingForCpu = 0;
+};
+
+class ThreadClock {
+public:
+    ThreadClock() : m_file(QStringLiteral("/proc/thread-self/schedstat")) { m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    ThreadTimes now()
+    {
+        if (!m_file.isOpen() || !m_file.seek(0))
+            return {};
+        const QList<QByteArray> fields = m_file.read(128).simplified().split(' ');
+        if (fields.size() < 2)
+            return {};
+        return {fields[0].toLongLong(), fields[1].toLongLong()};
+    }
+
+private:
+    QFile m_file;
+};
+
+// The longest stretch between two ticks of a 1 ms timer since the last reset, split into the
+// UI thread's own work, its wait for a processor (other threads or processes had them all) and
+// the rest (blocked or asleep), so that a long gap says whose it is.
 class Ticker : public QObject {
 public:
+    struct Gap {
+        double ms = 0, onCpuMs = 0, waitingMs = 0;
+    };
+
     Ticker()
     {
         m_timer.setInterval(1);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            const qint64 gap = m_clock.nsecsElapsed();
+            const ThreadTimes times = m_thread.now();
+            if (gap > m_longest.ms * 1e6)
+                m_longest = {gap / 1e6, (times.onCpu - m_last.onCpu) / 1e6, (times.waitingForCpu - m_last.waitingForCpu) / 1e6};
+            m_longestOwn = std::max(m_longestOwn, (times.onCpu - m_last.onCpu) / 1e6);
+            m_last = times;
             m_clock.restart();
         });
         m_clock.start();
+        m_last = m_thread.now();
         m_timer.start();
     }
     void reset()
     {
-        m_longest = 0;
+        m_longest = {};
+        m_longestOwn = 0;
+        m_last = m_thread.now();
         m_clock.restart();
     }
-    double longestMs() const { return m_longest / 1e6; }
+    Gap longest() const { return m_longest; }
+    // The most processor time the UI thread used between two ticks.
+    double longestOwnMs() const { return m_longestOwn; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_longest = 0;
+    ThreadClock m_thread;
+    ThreadTimes m_last;
+    Gap m_longest;
+    double m_longestOwn = 0;
 };
 
 // Runs the event loop until `done` holds, at most `ms`.
@@ -151,7 +196,15 @@ int main(int argc, char **argv)
     window->setProperty("strip", QVariant::fromValue(&strip));
 
     Ticker ticker;
-    double queueSeconds = 0, bareSeconds = 0, queueGap = 0, bareGap = 0;
+    // The machine's own share: the same ticker while nothing imports (other processes may
+    // hold the processors too).
+    spinUntil([] { return false; }, 500); // the window's first frames
+    ticker.reset();
+    spinUntil([] { return false; }, 3000);
+    const Ticker::Gap quiet = ticker.longest();
+    double queueSeconds = 0, bareSeconds = 0, queueOwn = 0, bareOwn = 0;
+    Ticker::Gap queueGap, bareGap;
+    const auto longer = [](const Ticker::Gap &a, const Ticker::Gap &b) { return a.ms >= b.ms ? a : b; };
     int queueImported = 0, bareImported = 0;
     const int part = (all.size() + rounds - 1) / rounds;
     for (int r = 0; r < rounds; ++r) {
@@ -171,7 +224,8 @@ int main(int argc, char **argv)
             return !job || job->status == ImportJobStatus::completed || job->status == ImportJobStatus::failed;
         }, 30 * 60 * 1000);
         queueSeconds += clock.nsecsElapsed() / 1e9;
-        queueGap = std::max(queueGap, ticker.longestMs());
+        queueGap = longer(queueGap, ticker.longest());
+        queueOwn = std::max(queueOwn, ticker.longestOwnMs());
         if (const auto job = queue.job(*id)) {
             queueImported += job->completedCount;
             if (job->status == ImportJobStatus::failed)
@@ -197,7 +251,8 @@ int main(int argc, char **argv)
                        [&done](const EngineError &) { done = true; }, [&done] { done = true; });
         spinUntil([&done] { return done; }, 30 * 60 * 1000);
         bareSeconds += clock.nsecsElapsed() / 1e9;
-        bareGap = std::max(bareGap, ticker.longestMs());
+        bareGap = longer(bareGap, ticker.longest());
+        bareOwn = std::max(bareOwn, ticker.longestOwnMs());
         bareImported += imported;
         std::printf("round %d: %lld files\n", r, qlonglong(chunk.size()));
         std::fflush(stdout);
@@ -206,10 +261,15 @@ int main(int argc, char **argv)
     const double queueRate = queueImported / queueSeconds;
     const double bareRate = bareImported / bareSeconds;
     std::printf("\n%d mixed files in %d rounds\n", int(all.size()), rounds);
-    std::printf("queue + strip:  %5d imported in %7.2f s = %7.1f files/s, longest UI gap %6.1f ms\n", queueImported, queueSeconds,
-                queueRate, queueGap);
-    std::printf("bare stream:    %5d imported in %7.2f s = %7.1f files/s, longest UI gap %6.1f ms\n", bareImported, bareSeconds,
-                bareRate, bareGap);
+    const auto report = [](const char *what, int imported, double seconds, const Ticker::Gap &gap, double own) {
+        std::printf("%s %5d imported in %7.2f s = %7.1f files/s, longest UI gap %6.1f ms (UI thread working %.1f ms, waiting "
+                    "for a processor %.1f ms); most UI work between two ticks %.1f ms\n",
+                    what, imported, seconds, imported / seconds, gap.ms, gap.onCpuMs, gap.waitingMs, own);
+    };
+    std::printf("nothing importing: longest UI gap %6.1f ms (UI thread working %.1f ms, waiting for a processor %.1f ms)\n",
+                quiet.ms, quiet.onCpuMs, quiet.waitingMs);
+    report("queue + strip:", queueImported, queueSeconds, queueGap, queueOwn);
+    report("bare stream:  ", bareImported, bareSeconds, bareGap, bareOwn);
     std::printf("ratio queue/bare: %.3f (target >= 0.9); UI gap target < 16 ms\n", queueRate / bareRate);
     return 0;
 }

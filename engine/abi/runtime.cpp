@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string_view>
 
 namespace qe {
@@ -22,10 +24,32 @@ Runtime::Runtime()
     registerModules(m_handlers);
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < cores; ++i)
-        m_workers.emplace_back([this] { workerLoop(); });
+        m_calls.threads.emplace_back([this] { workerLoop(m_calls); });
 }
 
+namespace {
+// Set on the background threads: what they post goes through the relay.
+thread_local bool t_background = false;
+} // namespace
+
 bool Runtime::post(int64_t port, const std::vector<uint8_t> &bytes)
+{
+    {
+        std::unique_lock lock(m_relay.mutex);
+        // Behind a relayed message, a message of any thread waits its turn, so that what a
+        // background thread posted before it handed its work back stays first.
+        if ((t_background || m_relay.pending > 0) && m_relay.thread.joinable() && !m_relay.stopping) {
+            m_relay.messages.emplace_back(port, bytes);
+            ++m_relay.pending;
+            lock.unlock();
+            m_relay.wake.notify_one();
+            return true; // the client's answer is not known here: counted as delivered
+        }
+    }
+    return postNow(port, bytes);
+}
+
+bool Runtime::postNow(int64_t port, const std::vector<uint8_t> &bytes)
 {
     QuontaPostFn fn = m_post.load();
     if (!fn)
@@ -54,27 +78,67 @@ bool Runtime::postFinal(int64_t port, const std::vector<uint8_t> &bytes)
 
 bool Runtime::submit(std::function<void()> job)
 {
+    return submitTo(m_calls, std::move(job));
+}
+
+namespace {
+
+// Background threads yield to the process's other threads (the window's above all): a nice
+// value of 10 weighs about a tenth of a default thread when both want a processor, and costs
+// nothing while the others sleep. Lowering is always allowed; it is never raised back.
+void lowerThisThreadsPriority()
+{
+#ifdef __linux__
+    constexpr int kBackgroundNice = 10;
+    if (setpriority(PRIO_PROCESS, id_t(gettid()), kBackgroundNice) != 0)
+        logLine(LogLevel::Warning, "runtime", "a background thread keeps the default priority");
+#endif
+}
+
+} // namespace
+
+bool Runtime::submitBackground(std::function<void()> job)
+{
+    std::call_once(m_backgroundStarted, [this] {
+        std::lock_guard lock(m_background.mutex);
+        if (m_background.stopping)
+            return;
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i)
+            m_background.threads.emplace_back([this] {
+                t_background = true;
+                lowerThisThreadsPriority();
+                workerLoop(m_background);
+            });
+        std::lock_guard relayLock(m_relay.mutex);
+        m_relay.thread = std::thread([this] { relayLoop(); });
+    });
+    return submitTo(m_background, std::move(job));
+}
+
+bool Runtime::submitTo(Pool &pool, std::function<void()> job)
+{
     {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping)
+        std::lock_guard lock(pool.mutex);
+        if (pool.stopping || pool.threads.empty())
             return false;
-        m_jobs.push_back(std::move(job));
+        pool.jobs.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    pool.wake.notify_one();
     return true;
 }
 
-void Runtime::workerLoop()
+void Runtime::workerLoop(Pool &pool)
 {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            std::unique_lock lock(pool.mutex);
+            pool.wake.wait(lock, [&pool] { return pool.stopping || !pool.jobs.empty(); });
+            if (pool.jobs.empty())
                 return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            job = std::move(pool.jobs.front());
+            pool.jobs.pop_front();
         }
         // The job boundary: whatever a job lets out stops here, never at std::terminate.
         try {
@@ -167,16 +231,50 @@ void Runtime::shutdown()
 {
     std::call_once(m_shutdownOnce, [this] {
         shutdownModules();
+        // Calls first: one still running may be waiting on background jobs, which finish
+        // what is queued before they end.
+        stop(m_calls);
+        // A background pool started from here on stays empty.
+        std::call_once(m_backgroundStarted, [] {});
+        stop(m_background);
         {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
+            std::lock_guard lock(m_relay.mutex);
+            m_relay.stopping = true;
         }
-        m_wake.notify_all();
-        for (auto &t : m_workers)
-            if (t.joinable())
-                t.join();
+        m_relay.wake.notify_all();
+        if (m_relay.thread.joinable())
+            m_relay.thread.join();
         m_post.store(nullptr);
     });
+}
+
+void Runtime::relayLoop()
+{
+    std::unique_lock lock(m_relay.mutex);
+    for (;;) {
+        m_relay.wake.wait(lock, [this] { return m_relay.stopping || !m_relay.messages.empty(); });
+        if (m_relay.messages.empty())
+            return;
+        // Taken off only once posted, so that `pending` covers the message in flight.
+        const auto [port, bytes] = std::move(m_relay.messages.front());
+        m_relay.messages.pop_front();
+        lock.unlock();
+        postNow(port, bytes);
+        lock.lock();
+        --m_relay.pending;
+    }
+}
+
+void Runtime::stop(Pool &pool)
+{
+    {
+        std::lock_guard lock(pool.mutex);
+        pool.stopping = true;
+    }
+    pool.wake.notify_all();
+    for (auto &t : pool.threads)
+        if (t.joinable())
+            t.join();
 }
 
 std::vector<uint8_t> errorReply(const std::string &message, EngineErrorCode code)

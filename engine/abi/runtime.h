@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace qe {
 
@@ -33,6 +35,11 @@ public:
     // (and drops the job) once the runtime is shutting down. An exception a job lets out is
     // logged and goes no further, so it never ends the process.
     bool submit(std::function<void()> job);
+    // Runs `job` on a background thread: as many as the cores, made on first use, each at a
+    // lower scheduling priority than the process's other threads. Bulk file work (imports) goes
+    // there, so that while it keeps every core busy the window's thread still gets a processor
+    // as soon as it wakes. Returns false (and drops the job) once the runtime is shutting down.
+    bool submitBackground(std::function<void()> job);
     void shutdown();
 
     // Runs function `id` on already copied arguments and returns the reply bytes. Never throws:
@@ -59,18 +66,42 @@ private:
         bool draining = false;
     };
 
+    // Threads taking jobs from one queue; at shutdown they finish what is queued, then end.
+    struct Pool {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        std::vector<std::thread> threads;
+        bool stopping = false;
+    };
+
     Runtime();
-    void workerLoop();
+    bool submitTo(Pool &pool, std::function<void()> job);
+    static void workerLoop(Pool &pool);
+    static void stop(Pool &pool);
     void runCall(const QueuedCall &call);
     void drain(Lane &lane);
 
     std::atomic<QuontaPostFn> m_post{nullptr};
     Handlers m_handlers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::vector<std::thread> m_workers;
-    bool m_stopping = false;
+    // Messages posted by background threads, handed to the host by a thread of default
+    // priority: posting takes locks the window's thread takes too, and a background thread
+    // that lost its processor while holding one would stall the window for as long.
+    struct Relay {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::pair<int64_t, std::vector<uint8_t>>> messages;
+        size_t pending = 0; // queued or being posted
+        std::thread thread;
+        bool stopping = false;
+    };
+    bool postNow(int64_t port, const std::vector<uint8_t> &bytes);
+    void relayLoop();
+
+    Pool m_calls;
+    Pool m_background;
+    Relay m_relay;
+    std::once_flag m_backgroundStarted;
     std::once_flag m_shutdownOnce;
     // Ports that had their final message, the newest kept (the host never reuses a port).
     std::mutex m_finishedMutex;

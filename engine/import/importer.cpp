@@ -459,7 +459,7 @@ std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const Impor
         return matches;
     };
 
-    parallelFor(total, [&](size_t i) {
+    parallelForInBackground(total, [&](size_t i) {
         Outcome &out = outcomes[i];
         const std::string &raw = request.paths[i];
         if (cancelled()) {

@@ -63,4 +63,24 @@ void parallelFor(size_t n, const std::function<void(size_t)> &fn, unsigned maxTh
         std::rethrow_exception(shared->error);
 }
 
+void parallelForInBackground(size_t n, const std::function<void(size_t)> &fn)
+{
+    if (n == 0)
+        return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(n, cores);
+    auto shared = std::make_shared<Shared>();
+    shared->n = n;
+    shared->fn = &fn;
+    bool allStarted = true;
+    for (size_t t = 0; t < threads && allStarted; ++t)
+        allStarted = Runtime::instance().submitBackground([shared] { shared->work(); });
+    if (!allStarted)
+        shared->work();
+    std::unique_lock lock(shared->mutex);
+    shared->done.wait(lock, [&] { return shared->finished == n; });
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+}
+
 } // namespace qe

@@ -10,4 +10,10 @@ namespace qe {
 // cores). The calling thread works too, so this never waits on a busy pool. fn must not throw.
 void parallelFor(size_t n, const std::function<void(size_t)> &fn, unsigned maxThreads = 0);
 
+// Calls fn(i) for every i below n on the runtime's background threads (as many as the cores,
+// at a lower priority than the process's other threads) while the calling thread only waits;
+// bulk file work, so that it never takes a processor from the window's thread. Once the runtime
+// is shutting down the calling thread does the work itself. fn must not throw.
+void parallelForInBackground(size_t n, const std::function<void(size_t)> &fn);
+
 } // namespace qe

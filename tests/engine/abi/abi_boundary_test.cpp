@@ -2,14 +2,18 @@
 #include "core/utf8.h"
 #include "engine_harness.h"
 #include "import/parallel.h"
+#include "quonta_bridge.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using harness::call;
 using harness::result;
@@ -206,16 +210,91 @@ TEST(Workers, ExceptionsStopAtTheJobBoundary)
     ASSERT_EQ(value.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(value.get(), 7);
 
-    // Work spread over the workers hands an item's failure to its caller, after every item ran.
-    std::atomic<int> ran{0};
-    EXPECT_THROW(qe::parallelFor(64,
-                                 [&](size_t i) {
-                                     ++ran;
-                                     if (i % 7 == 3)
-                                         (void)nlohmann::json::parse("[");
-                                 }),
-                 nlohmann::json::parse_error);
-    EXPECT_EQ(ran.load(), 64);
+    // Work spread over the workers, or over the background threads, hands an item's failure to
+    // its caller, after every item ran.
+    using Spread = void (*)(size_t, const std::function<void(size_t)> &);
+    const Spread spreads[] = {[](size_t n, const std::function<void(size_t)> &fn) { qe::parallelFor(n, fn); },
+                              &qe::parallelForInBackground};
+    for (const Spread spread : spreads) {
+        std::atomic<int> ran{0};
+        EXPECT_THROW(spread(64,
+                            [&](size_t i) {
+                                ++ran;
+                                if (i % 7 == 3)
+                                    (void)nlohmann::json::parse("[");
+                            }),
+                     nlohmann::json::parse_error);
+        EXPECT_EQ(ran.load(), 64);
+    }
+}
+
+// A host that takes the messages of one port and holds back the items (every text but
+// "after") until it is opened, as a busy window would.
+struct HeldHost {
+    static inline std::mutex mutex;
+    static inline std::condition_variable opened;
+    static inline bool open = false;
+    static inline std::vector<std::string> texts;
+    static inline bool ended = false;
+
+    static bool post(int64_t, void *raw)
+    {
+        const auto *message = static_cast<QuontaHostMessage *>(raw);
+        const uint8_t action = message->bytes[0];
+        std::string text;
+        if (action == 0) {
+            int32_t len = 0;
+            std::memcpy(&len, message->bytes + 1, 4);
+            text.assign(reinterpret_cast<const char *>(message->bytes + 5), size_t(len));
+        }
+        std::unique_lock lock(mutex);
+        if (action == 0 && text != "after")
+            opened.wait(lock, [] { return open; });
+        if (action == 2)
+            ended = true;
+        else
+            texts.push_back(text);
+        opened.notify_all();
+        return true;
+    }
+};
+
+// Bulk work yields the processors to the process's other threads, and what it posts reaches the
+// host before whatever its caller posts once the work is done, however slowly the host takes
+// them (a stream's end never overtakes its items).
+TEST(Workers, BackgroundWorkYieldsAndKeepsItsMessagesFirst)
+{
+    qe::Runtime::instance().setPost(&HeldHost::post);
+    struct BackToThePostBox {
+        ~BackToThePostBox() { harness::installPostBox(); }
+    } restore;
+    const qe::StreamSink sink(4242);
+    const int callerNice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    constexpr size_t kItems = 64;
+    std::atomic<int> yielding{0};
+    qe::parallelForInBackground(kItems, [&](size_t i) {
+        if (getpriority(PRIO_PROCESS, id_t(gettid())) > callerNice && gettid() != getpid())
+            ++yielding;
+        sink.add(std::to_string(i));
+    });
+    sink.add("after");
+    {
+        std::unique_lock lock(HeldHost::mutex);
+        HeldHost::open = true;
+        HeldHost::opened.notify_all();
+    }
+    sink.end();
+    {
+        std::unique_lock lock(HeldHost::mutex);
+        ASSERT_TRUE(HeldHost::opened.wait_for(lock, std::chrono::seconds(60), [] { return HeldHost::ended; }));
+    }
+    EXPECT_EQ(yielding.load(), int(kItems));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gettid())), callerNice);
+
+    const auto &got = HeldHost::texts;
+    ASSERT_EQ(got.size(), kItems + 1);
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end() - 1).size(), kItems);
+    EXPECT_EQ(got.back(), "after");
 }
 
 } // namespace
