@@ -254,7 +254,7 @@ int main(int argc, char **argv)
         bareGap = longer(bareGap, ticker.longest());
         bareOwn = std::max(bareOwn, ticker.longestOwnMs());
         bareImported += imported;
-        std::printf("round %d: %lld files\n", r, qlonglong(chunk.size()));
+        std::printf("round %d: %lld files (queue %.2f s, bare %.2f s so far)\n", r, qlonglong(chunk.size()), queueSeconds, bareSeconds);
         std::fflush(stdout);
     }
 

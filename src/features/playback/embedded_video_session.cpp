@@ -71,6 +71,14 @@ void EmbeddedVideoSession::setLoop(bool loop)
     emit loopChanged();
 }
 
+void EmbeddedVideoSession::setAudioOutput(bool audioOutput)
+{
+    if (audioOutput == m_audioOutput)
+        return;
+    m_audioOutput = audioOutput;
+    emit audioOutputChanged();
+}
+
 void EmbeddedVideoSession::setError(const QString &error)
 {
     if (error == m_error)
@@ -84,7 +92,10 @@ void EmbeddedVideoSession::ensurePlayer()
     if (m_player)
         return;
     try {
-        m_player = new MpvPlayer({}, this);
+        MpvConfiguration configuration;
+        if (!m_audioOutput)
+            configuration.options.append({QByteArray("ao"), QByteArray("null")});
+        m_player = new MpvPlayer(configuration, this);
     } catch (const std::exception &e) {
         setError(QString::fromUtf8(e.what()));
         return;

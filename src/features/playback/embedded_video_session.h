@@ -25,6 +25,9 @@ class EmbeddedVideoSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
     Q_PROPERTY(bool loop READ loop WRITE setLoop NOTIFY loopChanged)
+    // False: the player opens no audio device at all (a preview that never sounds). Read when
+    // the player is made.
+    Q_PROPERTY(bool audioOutput READ audioOutput WRITE setAudioOutput NOTIFY audioOutputChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
     // The last failure to open `source` (libmpv's words); empty while fine.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -44,6 +47,8 @@ public:
     void setMuted(bool muted);
     bool loop() const { return m_loop; }
     void setLoop(bool loop);
+    bool audioOutput() const { return m_audioOutput; }
+    void setAudioOutput(bool audioOutput);
     MpvPlayer *player() const { return m_player; }
     QString error() const { return m_error; }
 
@@ -52,6 +57,7 @@ signals:
     void sourceChanged();
     void mutedChanged();
     void loopChanged();
+    void audioOutputChanged();
     void playerChanged();
     void errorChanged();
 
@@ -66,6 +72,7 @@ private:
     QString m_source;
     bool m_muted = true;
     bool m_loop = true;
+    bool m_audioOutput = true;
     bool m_complete = false;
     int m_generation = 0;
     QString m_error;

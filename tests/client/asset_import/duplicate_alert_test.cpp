@@ -228,6 +228,8 @@ private slots:
         QTest::newRow("picture on disk") << "/in/a.png" << true << "" << false << "image" << "";
         QTest::newRow("missing picture") << "/in/a.png" << false << "" << false << "icon" << "upload";
         QTest::newRow("network picture") << "http://x/a.png" << true << "" << false << "icon" << "upload";
+        QTest::newRow("sound on disk") << "/in/Song.MP3" << true << "" << false << "icon" << "music_note";
+        QTest::newRow("sound with a pack preview") << "/in/Song.mp3" << true << "/cache/p.png" << false << "image" << "";
     }
 
     void newFilePreviews()
@@ -273,6 +275,9 @@ private slots:
         video.filePath = QStringLiteral("media/v.mp4");
         QCOMPARE(assetPlaybackSource(video, QString("/lib"), {}), std::optional<QString>("/lib/media/v.mp4"));
         QCOMPARE(assetPlaybackSource(video, std::nullopt, {}), std::nullopt);
+        // Before the library's path is read it is empty: a relative path would name a file of
+        // the working folder.
+        QCOMPARE(assetPlaybackSource(video, QString(), {}), std::nullopt);
         video.filePath = QStringLiteral("media/v.qrx");
         QCOMPARE(assetPlaybackSource(video, QString("/lib"), [](const QString &id) { return std::optional<QString>("http://127.0.0.1:9/" + id); }),
                  std::optional<QString>("http://127.0.0.1:9/v"));

@@ -1,6 +1,8 @@
 // The duplicate dialog in a window, reached the way an import reaches it: a question published on
 // the duplicate channel, the host shows the dialog, real clicks answer it. With and without ranked
 // candidates, in English and French. QUONTA_SHOT_DIR keeps a picture of each.
+#include "dialog_window.h"
+#include "support/scene_items.h"
 #include "support/screenshots.h"
 #include "duplicate_question_host.h"
 #include "localization/localization.h"
@@ -46,24 +48,14 @@ Asset asset(const QString &id, const QString &name, qint64 size)
 
 class DuplicateDialogTest : public QObject {
     Q_OBJECT
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<DialogHost> m_dialogs;
+    quonta_test::DuplicateDialogWindow m_shown;
+    WindowUi &m_ui = m_shown.ui;
+    std::unique_ptr<QQuickWindow> &m_window = m_shown.window;
+    std::unique_ptr<DialogHost> &m_dialogs = m_shown.dialogs;
     QTemporaryDir m_files;
     QString m_newFile;
 
-    QQuickItem *item(const QString &name)
-    {
-        QList<QQuickItem *> pending{m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *i = pending.takeFirst();
-            if (i->objectName() == name && i->isVisible())
-                return i;
-            pending.append(i->childItems());
-        }
-        return nullptr;
-    }
+    QQuickItem *item(const QString &name) { return quonta_test::shownItem(m_window->contentItem(), name); }
     void click(const QString &name)
     {
         QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
@@ -80,21 +72,8 @@ class DuplicateDialogTest : public QObject {
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_ui.provideTo(m_engine);
-        QQmlComponent host(&m_engine);
-        host.setData(R"(
-            import QtQuick
-            import Quonta.Widgets
-            Window {
-                width: 1200; height: 860; visible: true
-                QuontaAppBackdrop { anchors.fill: parent }
-            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [this] { return m_window->contentItem(); }});
+        const QString failure = m_shown.open();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QImage picture(96, 64, QImage::Format_RGB32);
         picture.fill(QColor(40, 120, 200));
         m_newFile = m_files.filePath(QStringLiteral("beach.png"));

@@ -22,6 +22,19 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// The first visible item of that name under `root`, nearest first; nothing when none shows.
+inline QQuickItem *shownItem(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *i = pending.takeFirst();
+        if (i->objectName() == name && i->isVisible())
+            return i;
+        pending.append(i->childItems());
+    }
+    return nullptr;
+}
+
 // The visible item of that name; nothing when none shows within `ms`.
 inline QQuickItem *waitForShownItem(QQuickWindow *window, const QString &name, int ms = 5000)
 {

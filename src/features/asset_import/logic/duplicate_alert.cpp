@@ -146,7 +146,7 @@ std::optional<QString> assetPlaybackSource(const Asset &asset, const std::option
         return loopbackUrl ? loopbackUrl(asset.id) : std::nullopt;
     if (QDir::isAbsolutePath(asset.filePath))
         return asset.filePath;
-    if (!libraryPath)
+    if (!libraryPath || libraryPath->isEmpty())
         return std::nullopt;
     return QDir(*libraryPath).filePath(asset.filePath);
 }
@@ -371,6 +371,9 @@ QVariantMap DuplicateAlertState::newFileCard(const QString &badge, bool selected
         } else {
             icon(QStringLiteral("upload"));
         }
+    } else if (isAudioThumbnailExtension(thumbnailExtension(path))) {
+        // A sound file is no picture: decoding it would show a good file as broken.
+        icon(QStringLiteral("music_note"));
     } else if (!video) {
         if (exists) {
             card.insert(QStringLiteral("previewKind"), QStringLiteral("image"));

@@ -1,14 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Theme
+import QtQuick.Controls
 import Quonta.Widgets
+import Quonta.Playback
 import Quonta.AssetImport
 
 // One side of the duplicate dialog: the preview with its badge, the name, size and status, and
 // the version's folders and tags. `card` is the map DuplicateAlertState gives for this side. A
 // tap anywhere toggles whether the side is kept.
-//
-// Videos show their still picture: the muted looping player is not part of this window yet.
 Rectangle {
     id: root
 
@@ -21,6 +21,16 @@ Rectangle {
     readonly property color glassBorder: Qt.rgba(scheme.outlineVariant.r, scheme.outlineVariant.g, scheme.outlineVariant.b, 0.45)
     readonly property bool selected: card.selected === true
     readonly property string previewKind: card.previewKind || ""
+    // A library asset's picture (also a video's still picture) or the fallback of a missing
+    // incoming video.
+    readonly property bool showsThumbnail: previewKind === "thumbnail" || (previewKind === "video" && which !== "left")
+    // Strings, so that a card map rebuilt for a tap keeps the playing video: only a new key
+    // (another candidate compared) makes a new player.
+    readonly property string videoKey: previewKind === "video" ? (card.previewKey || "") : ""
+    readonly property string videoSource: previewKind === "video" ? (card.previewSource || "") : ""
+    readonly property EmbeddedVideo video: videoPlayer.count > 0 ? videoPlayer.itemAt(0) as EmbeddedVideo : null
+    readonly property bool videoRunning: video !== null && video.running
+    readonly property bool videoFailed: video !== null && video.error !== ""
     function glassFill(a) {
         const c = root.scheme.surfaceContainerHighest
         return Qt.rgba(c.r, c.g, c.b, a)
@@ -57,14 +67,14 @@ Rectangle {
                 border.color: root.glassBorder
                 clip: true
 
-                // A library asset (also a video's still picture) or the fallback of a missing
-                // incoming video.
                 AssetThumbnail {
                     id: thumbnail
                     objectName: "duplicatePreviewThumbnail"
                     anchors.fill: parent
                     anchors.margins: 1
-                    visible: root.previewKind === "thumbnail" || (root.previewKind === "video" && root.which !== "left")
+                    visible: root.showsThumbnail
+                    // Under a video until its first frame is drawn.
+                    opacity: root.videoRunning ? 0 : 1
                     fillMode: Image.PreserveAspectFit
                     previewSize: "small"
                     allowOriginal: true
@@ -81,13 +91,37 @@ Rectangle {
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                 }
+                // A video plays muted, looping and without controls, fitted inside the box.
+                Repeater {
+                    id: videoPlayer
+                    model: root.videoKey !== "" ? [root.videoKey] : []
+                    delegate: EmbeddedVideo {
+                        objectName: "duplicatePreviewVideo"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        scope: root.question ? root.question.scope : null
+                        source: root.videoSource
+                        muted: true
+                        loop: true
+                        audioOutput: false
+                        fit: VideoSurface.Contain
+                        backdrop: "transparent"
+                    }
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 32
+                    // The still picture of a library video stands in while the player starts.
+                    visible: root.video !== null && !root.videoRunning && !root.videoFailed && !root.showsThumbnail
+                    running: visible
+                }
                 MaterialIcon {
                     objectName: "duplicatePreviewIcon"
                     anchors.centerIn: parent
-                    readonly property bool broken: root.previewKind === "image" && picture.status === Image.Error
-                    readonly property bool newVideo: root.previewKind === "video" && root.which === "left"
-                    visible: root.previewKind === "icon" || broken || newVideo
-                    name: broken ? "broken_image" : newVideo ? "movie" : (root.card.previewIcon || "upload")
+                    readonly property bool broken: (root.previewKind === "image" && picture.status === Image.Error) || root.videoFailed
+                    visible: root.previewKind === "icon" || broken
+                    name: broken ? "broken_image" : (root.card.previewIcon || "upload")
                     size: 80
                     color: broken ? root.mutedText : root.scheme.primary
                 }
@@ -262,11 +296,13 @@ Rectangle {
     }
 
     // The library asset behind the thumbnail follows the compared candidate.
+    // Not by the thumbnail's visibility: inside a popup not yet open nothing is visible.
     function showAsset() {
-        if (!root.question || !thumbnail.visible)
+        if (!root.question || !root.showsThumbnail)
             return
         root.question.showAsset(thumbnail.sources, root.previewKind === "thumbnail" && root.which === "left" ? "fallback" : root.which)
     }
     onCardChanged: showAsset()
+    onShowsThumbnailChanged: showAsset()
     Component.onCompleted: showAsset()
 }
