@@ -41,6 +41,7 @@ bool Runtime::post(int64_t port, const std::vector<uint8_t> &bytes)
         if ((t_background || m_relay.pending > 0) && m_relay.thread.joinable() && !m_relay.stopping) {
             m_relay.messages.emplace_back(port, bytes);
             ++m_relay.pending;
+            ++m_relay.queued;
             lock.unlock();
             m_relay.wake.notify_one();
             return true; // the client's answer is not known here: counted as delivered
@@ -262,6 +263,8 @@ void Runtime::relayLoop()
         postNow(port, bytes);
         lock.lock();
         --m_relay.pending;
+        ++m_relay.delivered;
+        m_relay.drained.notify_all();
     }
 }
 
@@ -299,6 +302,17 @@ std::vector<uint8_t> abortReply(const std::string &message)
 }
 
 std::vector<uint8_t> Runtime::call(int32_t id, const uint8_t *args, size_t length)
+{
+    std::vector<uint8_t> reply = answer(id, args, length);
+    // What the call posted through the relay (a stream's items and its end) reaches the host
+    // before the call returns, as when the call posted it itself.
+    std::unique_lock lock(m_relay.mutex);
+    const uint64_t posted = m_relay.queued;
+    m_relay.drained.wait(lock, [&] { return m_relay.delivered >= posted; });
+    return reply;
+}
+
+std::vector<uint8_t> Runtime::answer(int32_t id, const uint8_t *args, size_t length)
 {
     const FunctionInfo *info = findFunction(id);
     if (!info)

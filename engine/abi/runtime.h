@@ -42,8 +42,9 @@ public:
     bool submitBackground(std::function<void()> job);
     void shutdown();
 
-    // Runs function `id` on already copied arguments and returns the reply bytes. Never throws:
-    // every failure becomes an error or abort reply.
+    // Runs function `id` on already copied arguments and returns the reply bytes, once every
+    // message posted before it returns reached the host. Never throws: every failure becomes an
+    // error or abort reply.
     std::vector<uint8_t> call(int32_t id, const uint8_t *args, size_t length);
     // Runs function `id` on a worker and posts its one reply to `replyPort`. Takes ownership of
     // `args` (malloc'ed by the host through engine_buffer_new). Calls of an ordered module (the
@@ -92,10 +93,15 @@ private:
         std::condition_variable wake;
         std::deque<std::pair<int64_t, std::vector<uint8_t>>> messages;
         size_t pending = 0; // queued or being posted
+        uint64_t queued = 0;    // ever
+        uint64_t delivered = 0; // ever, in the order queued
+        std::condition_variable drained;
         std::thread thread;
         bool stopping = false;
     };
     bool postNow(int64_t port, const std::vector<uint8_t> &bytes);
+    // call() without waiting for the relay.
+    std::vector<uint8_t> answer(int32_t id, const uint8_t *args, size_t length);
     void relayLoop();
 
     Pool m_calls;
