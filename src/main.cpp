@@ -47,6 +47,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -93,19 +94,34 @@ struct Process {
 
 void reportFirstGridFrame(QQuickWindow *window)
 {
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, done] {
-        if (*done)
+    // The frame that shows the grid is the one synchronised after its cells exist; its own swap
+    // is reported, not the swap of an earlier frame that reaches this thread late. Synchronising
+    // runs while this thread waits, so the items may be read there.
+    struct Frames {
+        std::atomic<int> synced{0};
+        std::atomic<int> swapped{0};
+        std::atomic<int> grid{0};
+        std::atomic<bool> reported{false};
+    };
+    auto frames = std::make_shared<Frames>();
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, frames] {
+        const int frame = ++frames->synced;
+        if (frames->grid)
             return;
-        // frameSwapped may come from the render thread's hand-off: look at the items here.
         auto *layout = window->findChild<QQuickItem *>(QStringLiteral("assetGridLayout"));
-        if (!layout || !layout->isVisible() || layout->height() <= 0 || layout->childItems().isEmpty())
+        if (layout && layout->isVisible() && layout->height() > 0 && !layout->childItems().isEmpty())
+            frames->grid = frame;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, frames] {
+        const int frame = ++frames->swapped;
+        if (!frames->grid || frame < frames->grid || frames->reported.exchange(true))
             return;
-        *done = true;
-        std::printf("first-grid-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
+        QMetaObject::invokeMethod(window, [] {
+            std::printf("first-grid-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
 }
 
 QString gateName(AppInitializationController::Gate gate)

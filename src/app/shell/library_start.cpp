@@ -104,6 +104,9 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
             m_deps.windowService->ownership().assignPrimaryWindowLibrary(m_deps.engine.currentLibraryId());
         RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
         RuntimeScope::of(*scope).libraryPathProvider()->invalidate();
+        // The grid's first page asks for its previews through the loopback API: it starts now,
+        // beside the settlements below, so it is up before that page arrives.
+        startApiServer();
 
         // Independent settlements, side by side; none of them stops the start.
         auto guarded = [](QCoro::Task<void> task, const char *failureText) -> QCoro::Task<void> {
@@ -124,7 +127,6 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         if (!self)
             co_return;
 
-        startApiServer();
         // The search-index check can take seconds on a large library; the first page needs none
         // of it, so it runs on its own once the window is on its way.
         guarded(m_deps.engine.ensureSearchIndex(), "Failed to ensure search index:");

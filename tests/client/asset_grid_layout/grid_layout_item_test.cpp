@@ -99,6 +99,21 @@ private slots:
         QCOMPARE(shown, 12);
     }
 
+    // A first placement makes the cells on screen; those of the cache band below come a frame
+    // later, made once.
+    void cacheBandFollowsAFrameLater()
+    {
+        auto model = assets(400);
+        m_layout->setCacheExtent(300);
+        m_layout->setModel(model.get());
+        m_layout->forceLayout();
+        QCOMPARE(m_layout->cellCount(), 12); // rows 0 to 2 meet the viewport 0..600
+        QVERIFY(!m_layout->cellAt(12));
+        QTRY_COMPARE_WITH_TIMEOUT(m_layout->cellCount(), 16, 2000); // row 3, at 756, is within 900
+        QCOMPARE(m_layout->cellAt(12)->y(), 3 * 252.0);
+        QCOMPARE(created(), 16);
+    }
+
     void followsSizesModesAndWidth()
     {
         // Masonry: tall assets give tall tiles; an asset without size a square one.

@@ -4,9 +4,12 @@
 #include "features/asset_grid/logic/masonry_layout.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSet>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcGridLayout, "quonta.grid.layout")
 
@@ -222,9 +225,22 @@ void AssetGridLayout::placeCells()
         it = m_cells.erase(it);
     }
     bool changed = before != m_cells.size();
+    // Cells on screen come first: while this pass makes new ones, the cells of the cache band
+    // above and below that would have to be made (none pooled) wait for the next frame, so a
+    // first page or a jump shows a frame's worth of work sooner.
+    const double shownFrom = m_viewportY;
+    const double shownTo = m_viewportY + m_viewportHeight;
+    const auto onScreen = [&](const TileGeometry &tile) { return tile.top < shownTo && tile.top + tile.height > shownFrom; };
+    const bool makingOnScreen = std::any_of(tiles.cbegin(), tiles.cend(),
+                                            [&](const TileGeometry &tile) { return !m_cells.contains(tile.index) && onScreen(tile); });
+    bool deferred = false;
     for (const TileGeometry &tile : tiles) {
         QQuickItem *cell = m_cells.value(tile.index);
         const bool fresh = !cell;
+        if (fresh && makingOnScreen && m_pool.isEmpty() && !onScreen(tile)) {
+            deferred = true;
+            continue;
+        }
         if (fresh) {
             cell = takeCell(tile);
             if (!cell)
@@ -245,6 +261,27 @@ void AssetGridLayout::placeCells()
     }
     if (changed)
         emit cellsChanged();
+    if (deferred)
+        placeCacheBandAfterFrame();
+}
+
+void AssetGridLayout::placeCacheBandAfterFrame()
+{
+    if (m_cacheBandPending)
+        return;
+    m_cacheBandPending = true;
+    QPointer<AssetGridLayout> self(this);
+    const auto again = [self] {
+        if (!self)
+            return;
+        QObject::disconnect(self->m_cacheBandFrame);
+        self->m_cacheBandPending = false;
+        self->polish();
+    };
+    if (QQuickWindow *shown = window(); shown && shown->isExposed())
+        m_cacheBandFrame = connect(shown, &QQuickWindow::frameSwapped, this, again, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(this, again, Qt::QueuedConnection);
 }
 
 QQuickItem *AssetGridLayout::takeCell(const TileGeometry &tile)

@@ -86,6 +86,8 @@ private:
     void geometryInputsChanged();
     void relayout();
     void placeCells();
+    // Asks for another placement once the window has shown the cells made now.
+    void placeCacheBandAfterFrame();
     QQuickItem *takeCell(const TileGeometry &tile);
     void releaseCell(QQuickItem *cell);
     void releaseAll();
@@ -107,4 +109,6 @@ private:
     PrecomputedTileLayout m_layout;
     QHash<int, QQuickItem *> m_cells; // asset index → the cell showing it
     QList<QQuickItem *> m_pool;
+    bool m_cacheBandPending = false;
+    QMetaObject::Connection m_cacheBandFrame;
 };
