@@ -413,14 +413,21 @@ int main(int argc, char **argv)
     }
 
     {
-        // The search as the title bar sends it: a three-letter text with every scope, with three
-        // scopes and with none, against a bare FTS5 MATCH on the same file that reads the same
-        // rows and their tag names.
+        // The search as the title bar sends it: the grid's first page of a three-letter text
+        // with every scope, with three scopes and with none, plus the size of the whole result.
+        // The bare yardstick asks the same of the same full-text index: the MATCH's count, and
+        // the first 300 rows in the grid's order with their tag names by the best query for a
+        // text this common (walking the order index and probing the hits).
         const std::optional<std::string> query(std::string("har"));
         const auto bareSearch = [&](const char *match) {
+            auto count = l.db().prepare("SELECT count(*) FROM assets WHERE deleted_at IS NULL AND seq IN "
+                                        "(SELECT rowid FROM asset_search WHERE asset_search MATCH ?)");
+            count.bind(1, match);
+            count.step();
+            const int64_t hits = count.int64(0);
             auto st = l.db().prepare((std::string(kBareColumns) +
-                                      "WHERE deleted_at IS NULL AND seq IN (SELECT rowid FROM asset_search "
-                                      "WHERE asset_search MATCH ?) ORDER BY imported_at DESC, seq DESC").c_str());
+                                      "WHERE deleted_at IS NULL AND +seq IN (SELECT rowid FROM asset_search "
+                                      "WHERE asset_search MATCH ?) ORDER BY imported_at DESC, seq DESC LIMIT 300").c_str());
             st.bind(1, match);
             std::vector<int64_t> seqs;
             while (st.step()) {
@@ -429,7 +436,7 @@ int main(int argc, char **argv)
                 seqs.push_back(st.int64(0));
             }
             bareTagNames(l, seqs);
-            return seqs.size();
+            return hits;
         };
         struct Case {
             const char *what;
@@ -442,12 +449,33 @@ int main(int argc, char **argv)
              "{title filename tags} : \"har\""},
             {"title bar search \"har\", none (bare: all)", std::vector<std::string>{"none"}, "\"har\""},
         };
+        const auto searchPage = [&](const Case &c, uint32_t offset) {
+            return callEngine(295, all, query, c.columns, offset, uint32_t(300));
+        };
         for (const Case &c : cases) {
-            const auto reply = callEngine(122, all, query, c.columns);
+            const auto reply = searchPage(c, 0);
             Reader reader(reply.data() + 1, reply.size() - 1);
-            const size_t hits = Coder<std::vector<Asset>>::read(reader).size();
-            row(std::string(c.what) + " (" + std::to_string(hits) + ")", median(runs, [&] { callEngine(122, all, query, c.columns); }),
-                median(runs, [&] { bareSearch(c.match); }));
+            const auto hits = Coder<AssetGridPage>::read(reader).totalCount;
+            const Timing bare = median(runs, [&] { bareSearch(c.match); });
+            row(std::string(c.what) + " (" + std::to_string(hits) + ")", median(runs, [&] { searchPage(c, 0); }), bare);
+            row(std::string(c.what) + ", after a write", afterWrite([&] { searchPage(c, 0); }), bare);
+            // An edit the search reads (a title) makes the engine count the hits again.
+            std::vector<Timing> edited;
+            for (int i = 0; i < runs; ++i) {
+                callEngine(268, someId.front(), std::optional<std::string>("title " + std::to_string(i)));
+                edited.push_back(timed([&] { searchPage(c, 0); }));
+            }
+            row(std::string(c.what) + ", after an edit", medianOf(std::move(edited)), bare);
+            // The next page as a scroll asks for it (the total is remembered by then).
+            row(std::string(c.what) + ", second page", median(runs, [&] { searchPage(c, 300); }), bare);
+            note((std::string("  ") + c.what + ", whole result (getFilteredAssets)").c_str(),
+                 median(5, [&] { callEngine(122, all, query, c.columns); }));
+        }
+        for (const char *text : {"harbor night", "sunset"}) {
+            const std::optional<std::string> words(text);
+            const std::optional<std::vector<std::string>> every;
+            note(("first search page \"" + std::string(text) + "\"").c_str(),
+                 median(runs, [&] { callEngine(295, all, words, every, uint32_t(0), uint32_t(300)); }));
         }
     }
 

@@ -40,6 +40,10 @@ void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandl
                                 std::optional<std::vector<std::string>> columns) {
         return filteredAssets(*lib(), filter, query, columns);
     };
+    h.getFilteredAssetPage = [lib](AssetFilter filter, std::optional<std::string> query,
+                                   std::optional<std::vector<std::string>> columns, uint32_t offset, uint32_t limit) {
+        return filteredAssetPage(*lib(), filter, query, columns, offset, limit);
+    };
     h.getDateFilterCounts = [lib](std::string field, std::string dayStart, std::string dayEnd) {
         return dateFilterCounts(*lib(), field, dayStart, dayEnd);
     };

@@ -919,19 +919,53 @@ std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const
 }
 
 namespace {
-AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
+// A library search narrowing a listing: its text and the caller's scopes.
+struct SearchNarrowing {
+    const std::string &query;
+    const std::optional<std::vector<std::string>> &columns;
+};
+
+AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarrowing *search, uint32_t offset,
+                       uint32_t limit)
 {
     ReadScope read(lib.db(), ReadScope::Length::Short);
-    const AssetQuery plan = queryForFilter(lib, filter);
+    AssetQuery plan = queryForFilter(lib, filter);
+    const size_t unsearched = plan.where.text().size();
+    std::optional<AssetQuery> walk; // the same listing, walked in its order probing the hits
+    if (search) {
+        const auto columns = resolveSearchScopes(search->columns);
+        walk = plan;
+        // Every part of the plan that lists rows on its own (a seek's terms) is narrowed too.
+        const auto narrow = [&](AssetQuery &q, SearchProbe probe) {
+            appendSearchCondition(q.where, search->query, columns, probe);
+            if (!q.seekTerms.empty())
+                appendSearchCondition(q.seekTerms, search->query, columns, probe);
+        };
+        narrow(plan, SearchProbe::byKey);
+        narrow(*walk, SearchProbe::alongOrder);
+    }
+    // The counters know the filter's size, not how many of its assets a search keeps.
+    const bool narrowed = plan.where.text().size() != unsearched;
+    const auto counted = narrowed ? std::nullopt : counterTotal(lib, filter);
+    // The rows of a page of `total` hits: looking every hit up and sorting them costs about
+    // `total`; walking the listing's order costs about the rows walked past, `rows` spread
+    // over the listing. The listing's size is the filter's own, or the library's when the
+    // counters do not know it.
+    const auto rowsPlan = [&](int64_t rows, int64_t total) -> const AssetQuery & {
+        if (!narrowed || !walk || total <= 0)
+            return plan;
+        const auto listed = counterTotal(lib, filter);
+        const int64_t size = listed ? *listed : counterTotal(lib, AssetFilter{AssetFilter_All{}}).value_or(0);
+        return double(rows) * double(size) / double(total) < double(total) ? *walk : plan;
+    };
     AssetGridPage page;
     page.extra1 = offset;
     page.extra2 = limit;
     if (plan.key == AssetQuery::Key::None) {
-        page.totalCount = planTotal(lib, filter, plan);
+        page.totalCount = counted ? *counted : countPlan(lib, plan).total;
         page.assets = pageRows(lib, plan, nullptr, offset, limit);
         return page;
     }
-    const auto counted = counterTotal(lib, filter);
     const ReadState state = readState(lib, read);
     Sql keyed;
     keyed << plan.from << plan.where << plan.order;
@@ -977,7 +1011,7 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
         }
         if (offset < kAnchorStride) {
             const auto *start = anchors && !anchors->keys.empty() ? &anchors->keys.front() : nullptr;
-            page.assets = pageRows(lib, plan, start, offset, rows);
+            page.assets = pageRows(lib, rowsPlan(int64_t(offset) + rows, page.totalCount), start, offset, rows);
             return page;
         }
         sortSeek = seeks && page.totalCount * kSortedSeekShare <= live;
@@ -992,15 +1026,25 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, uint32_t offset,
         return page;
     const size_t k = size_t(offset / kAnchorStride);
     const int64_t skip = int64_t(offset % kAnchorStride);
-    page.assets = pageRows(lib, plan, k == 0 ? nullptr : &anchors->keys[k], skip,
-                           uint32_t(std::min<int64_t>(limit, anchors->total - offset)));
+    const auto rows = uint32_t(std::min<int64_t>(limit, anchors->total - offset));
+    page.assets = pageRows(lib, rowsPlan(skip + rows, anchors->total), k == 0 ? nullptr : &anchors->keys[k], skip, rows);
     return page;
 }
 } // namespace
 
 AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
 {
-    return withSearchErrors([&] { return gridPage(lib, filter, offset, limit); });
+    return withSearchErrors([&] { return gridPage(lib, filter, nullptr, offset, limit); });
+}
+
+AssetGridPage filteredAssetPage(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
+                                const std::optional<std::vector<std::string>> &searchColumns, uint32_t offset,
+                                uint32_t limit)
+{
+    if (!searchQuery)
+        return assetGridPage(lib, filter, offset, limit);
+    const SearchNarrowing search{*searchQuery, searchColumns};
+    return withSearchErrors([&] { return gridPage(lib, filter, &search, offset, limit); });
 }
 
 int64_t countAssets(Library &lib, const AssetFilter &filter)

@@ -43,6 +43,11 @@ std::vector<Asset> filteredAssets(Library &lib, const AssetFilter &filter, const
                                   const std::optional<std::vector<std::string>> &searchColumns);
 // Light rows in the stable grid order, with the size of the whole result.
 AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit);
+// The same page of the filter narrowed by a library search (absent or blank text: no search),
+// with the size of the narrowed result: the paged form of filteredAssets.
+AssetGridPage filteredAssetPage(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
+                                const std::optional<std::vector<std::string>> &searchColumns, uint32_t offset,
+                                uint32_t limit);
 int64_t countAssets(Library &lib, const AssetFilter &filter);
 
 std::vector<Asset> allAssets(Library &lib);

@@ -141,7 +141,8 @@ std::vector<const char *> resolveSearchScopes(const std::optional<std::vector<st
     return out;
 }
 
-void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns)
+void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns,
+                           SearchProbe probe)
 {
     // Every word costs a pass over the index, and a long text one lookup per three characters:
     // a pasted page of text would hold the library for seconds.
@@ -182,7 +183,9 @@ void appendSearchCondition(Sql &where, const std::string &query, const std::vect
         }
         match += "} : " + phrase;
     }
-    where << " AND a.seq IN (SELECT rowid FROM asset_search WHERE 1";
+    // The unary plus keeps the key out of the planner's reach, so it walks the order index.
+    where << (probe == SearchProbe::alongOrder ? " AND +a.seq IN" : " AND a.seq IN")
+          << " (SELECT rowid FROM asset_search WHERE 1";
     if (!match.empty()) {
         where << " AND asset_search MATCH ";
         where.bind(match);

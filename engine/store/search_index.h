@@ -21,9 +21,15 @@ std::vector<const char *> resolveSearchScopes(const std::optional<std::vector<st
 constexpr size_t kMaxSearchCharacters = 256;
 constexpr size_t kMaxSearchWords = 16;
 
+// How a listing meets the search's hits: by looking each hit up by its key (the planner's
+// choice, best when the hits are few), or by walking the listing's own order and probing the
+// hits (best for the first pages of a search that matches much of the listing).
+enum class SearchProbe { byKey, alongOrder };
+
 // " AND a.seq IN (...)": every word of `query` appears in one of `columns`. A blank query adds
 // nothing; no columns match nothing. Fails on a text over the limits above.
-void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns);
+void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns,
+                           SearchProbe probe = SearchProbe::byKey);
 
 // Inside a catch: turns SQLite's error texts about a search into the engine's own; rethrows
 // anything else unchanged.

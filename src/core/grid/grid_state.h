@@ -27,6 +27,7 @@ struct AssetGridState {
     std::optional<FilterCriteria> activeCriteria;
     std::optional<AssetFilter> filter;      // of the filtered load that made it
     std::optional<QString> searchQuery;
+    std::optional<QStringList> searchColumns; // the scopes searchQuery was asked with
     std::optional<QString> error;
     bool isLoading = false;
     bool isLoadingMore = false;

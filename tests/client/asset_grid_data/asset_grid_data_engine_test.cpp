@@ -1,6 +1,6 @@
 // The grid notifier against the real engine on a temporary library: walking a large paged view
 // (imports that share their times) without a duplicate or a gap and selecting all of it page by
-// page, the full mode narrowed by favourite, reaction and colour chips, and a smart folder three
+// page, a search paged the same way, the full mode narrowed by favourite, reaction and colour chips, and a smart folder three
 // levels deep.
 #include "api/assets/read.h"
 #include "api/assets/write.h"
@@ -29,6 +29,8 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
+#include "core/settings/search_scopes.h"
+#include "core/settings/settings_scope.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "support/temporary_libraries.h"
 
@@ -153,6 +155,73 @@ private slots:
         settle();
         QCOMPARE(state().assets->size(), 480);
         QCOMPARE(quonta::waitFor(m_grid->allAssetIdsForSelection()), walked);
+    }
+
+    // A search is a paged view too: the first page and the size of the whole result, later
+    // pages on demand, Select all over the whole result, all in the engine's order; with no
+    // scope it matches nothing, and a chip still takes the full path.
+    void searchResultsArePageBacked()
+    {
+        QStringList names;
+        for (int i = 0; i < 700; ++i)
+            names.append(QStringLiteral("%1%2").arg(i % 3 == 0 ? QStringLiteral("harbor") : QStringLiteral("street")).arg(i));
+        QCOMPARE(importImages(names, Qt::gray).size(), 700);
+        startGrid();
+        m_grid->applyPageCapacity({100, 300});
+        settle();
+        const auto engineSearch = [](const QStringList &columns) {
+            return idsOf(quonta::waitFor(api::getFilteredAssets(
+                {.filter = AssetFilter::all(), .searchColumns = columns, .searchQuery = QStringLiteral("har")})));
+        };
+        const QStringList expected = engineSearch({});
+        QCOMPARE(expected.size(), 234);
+
+        NavigationScope::of(*m_scope).filterProvider()->search(QStringLiteral("har"));
+        QTRY_VERIFY_WITH_TIMEOUT(state().searchQuery == QStringLiteral("har") && !state().isLoading, 10000);
+        settle();
+        QVERIFY(state().isPageBacked);
+        QCOMPARE(*state().totalCount, 234);
+        QCOMPARE(idsOf(*state().assets), expected.mid(0, 100));
+        QCOMPARE(quonta::waitFor(m_grid->allAssetIdsForSelection()), expected);
+        while (state().assets->size() < 234) {
+            const qsizetype before = state().assets->size();
+            m_grid->loadMorePagedAssets();
+            settle();
+            QVERIFY(state().assets->size() > before);
+        }
+        QCOMPARE(idsOf(*state().assets), expected);
+        QCOMPARE(*state().totalCount, 234);
+
+        // Switching every scope off: still paged, nothing matches.
+        SearchScopes *scopes = SettingsScope::of(*m_scope).searchScopesProvider();
+        quonta::waitFor(scopes->setAll(false));
+        QTRY_VERIFY_WITH_TIMEOUT(state().searchColumns == QStringList{QStringLiteral("none")} && !state().isLoading, 10000);
+        settle();
+        QVERIFY(state().isPageBacked);
+        QCOMPARE(*state().totalCount, 0);
+        QVERIFY(state().assets->isEmpty());
+        quonta::waitFor(scopes->setAll(true));
+        QTRY_VERIFY_WITH_TIMEOUT(state().searchColumns == QStringList() && !state().isLoading, 10000);
+
+        // A folder narrowed by the search pages the same way.
+        const QString folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Some"), .parentId = std::nullopt})).id;
+        const QString street = idsOf(quonta::waitFor(api::getFilteredAssets(
+            {.filter = AssetFilter::all(), .searchColumns = QStringList(), .searchQuery = QStringLiteral("street")}))).value(0);
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = expected.mid(10, 5) + QStringList{street}, .folderId = folder}));
+        NavigationScope::of(*m_scope).filterProvider()->setFilter(AssetFilter::byFolderId(folder));
+        NavigationScope::of(*m_scope).filterProvider()->search(QStringLiteral("har"));
+        QTRY_VERIFY_WITH_TIMEOUT(state().filter == AssetFilter::byFolderId(folder) && state().searchQuery == QStringLiteral("har")
+                                     && !state().isLoading && !m_grid->inFlightLoadKey(),
+                                 10000);
+        QVERIFY(state().isPageBacked);
+        QCOMPARE(idsOf(*state().assets), expected.mid(10, 5));
+        QCOMPARE(*state().totalCount, 5);
+
+        // A chip keeps the full path, where the search still narrows.
+        NavigationScope::of(*m_scope).centerFiltersProvider()->setState({chip(QStringLiteral("favorite"), QStringLiteral("false"))});
+        QTRY_VERIFY_WITH_TIMEOUT(state().activeCriteria && !state().isLoading && !m_grid->inFlightLoadKey(), 10000);
+        QVERIFY(!state().isPageBacked);
+        QCOMPARE(idsOf(*state().assets), expected.mid(10, 5));
     }
 
     void fullModeNarrowsByFavouriteReactionAndColourChips()

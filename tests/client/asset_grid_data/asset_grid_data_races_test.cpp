@@ -52,8 +52,10 @@ public:
     AssetGridCalls calls()
     {
         return {
-            .gridPage = [this](AssetFilter filter, quint32 limit, quint32 offset) {
-                return ask(pages, QStringLiteral("page %1 %2+%3").arg(name(filter)).arg(offset).arg(limit));
+            .gridPage = [this](AssetFilter filter, std::optional<QString> search, std::optional<QStringList>, quint32 limit,
+                               quint32 offset) {
+                const QString searched = search ? QStringLiteral(" \"%1\"").arg(*search) : QString();
+                return ask(pages, QStringLiteral("page %1%2 %3+%4").arg(name(filter), searched).arg(offset).arg(limit));
             },
             .filteredAssets = [this](AssetFilter filter, std::optional<QString>, std::optional<QStringList>) {
                 return ask(lists, QStringLiteral("filtered ") + name(filter));

@@ -113,6 +113,8 @@ private slots:
         QCOMPARE(cache.keys(), QStringList{QStringLiteral("25")});
     }
 
+    // Whether the engine's pages can back the view: a search never decides (the engine pages it
+    // like the filter alone); the order, the chips and the filter do.
     void pagedOrFull()
     {
         const CenterControlState standard;
@@ -127,30 +129,26 @@ private slots:
             CenterControlState control;
             AssetFilter filter;
             bool reshuffle;
-            std::optional<QString> search;
             bool paged;
         };
         const QList<Row> rows{
-            {"library", none, standard, AssetFilter::all(), false, std::nullopt, true},
-            {"type", none, standard, AssetFilter::videos(), false, std::nullopt, true},
-            {"trash", none, standard, AssetFilter::trash(), false, std::nullopt, true},
-            {"folder", none, standard, AssetFilter::byFolderId(QStringLiteral("f")), false, std::nullopt, true},
-            {"tag", none, standard, AssetFilter::byTagId(QStringLiteral("t")), false, std::nullopt, true},
-            {"expanded folder", none, standard, AssetFilter::byFolders({QStringLiteral("f"), QStringLiteral("g")}, {}, {}), false, std::nullopt, true},
-            {"folders with all", none, standard, AssetFilter::byFolders({}, {QStringLiteral("f")}, {}), false, std::nullopt, false},
-            {"ascending", none, ascending, AssetFilter::all(), false, std::nullopt, false},
-            {"by name", none, byName, AssetFilter::all(), false, std::nullopt, false},
-            {"a chip", {chip(QStringLiteral("favorite"), QStringLiteral("false"))}, standard, AssetFilter::all(), false, std::nullopt, false},
-            {"search", none, standard, AssetFilter::all(), false, QStringLiteral("x"), false},
-            {"empty search", none, standard, AssetFilter::all(), false, QString(), true},
-            {"reshuffle", none, standard, AssetFilter::all(), true, std::nullopt, false},
-            {"random", none, standard, AssetFilter::random(), false, std::nullopt, false},
-            {"recent", none, standard, AssetFilter::recent(), false, std::nullopt, false},
-            {"favourites", none, standard, AssetFilter::favorites(), false, std::nullopt, false},
+            {"library", none, standard, AssetFilter::all(), false, true},
+            {"type", none, standard, AssetFilter::videos(), false, true},
+            {"trash", none, standard, AssetFilter::trash(), false, true},
+            {"folder", none, standard, AssetFilter::byFolderId(QStringLiteral("f")), false, true},
+            {"tag", none, standard, AssetFilter::byTagId(QStringLiteral("t")), false, true},
+            {"expanded folder", none, standard, AssetFilter::byFolders({QStringLiteral("f"), QStringLiteral("g")}, {}, {}), false, true},
+            {"folders with all", none, standard, AssetFilter::byFolders({}, {QStringLiteral("f")}, {}), false, false},
+            {"ascending", none, ascending, AssetFilter::all(), false, false},
+            {"by name", none, byName, AssetFilter::all(), false, false},
+            {"a chip", {chip(QStringLiteral("favorite"), QStringLiteral("false"))}, standard, AssetFilter::all(), false, false},
+            {"reshuffle", none, standard, AssetFilter::all(), true, false},
+            {"random", none, standard, AssetFilter::random(), false, false},
+            {"recent", none, standard, AssetFilter::recent(), false, false},
+            {"favourites", none, standard, AssetFilter::favorites(), false, false},
         };
         for (const Row &r : rows)
-            QVERIFY2(AssetGridDataNotifier::canUsePagedAssetGrid(r.chips, r.control, r.filter, r.reshuffle, r.search) == r.paged,
-                     r.name);
+            QVERIFY2(AssetGridDataNotifier::canUsePagedAssetGrid(r.chips, r.control, r.filter, r.reshuffle) == r.paged, r.name);
     }
 
     void pageCapacity()

@@ -163,12 +163,18 @@ private slots:
         QObject gate;
         QStringList asked;
         AssetGridCalls calls = AssetGridCalls::engine();
-        calls.filteredAssets = [&asked, &gate](AssetFilter, std::optional<QString> query,
-                                               std::optional<QStringList>) -> QCoro::Task<QList<Asset>> {
-            asked.append(query.value_or(QString()));
+        const auto enginePage = calls.gridPage;
+        calls.gridPage = [&asked, &gate, enginePage](AssetFilter filter, std::optional<QString> query,
+                                                     std::optional<QStringList> columns, quint32 limit,
+                                                     quint32 offset) -> QCoro::Task<AssetGridPage> {
+            if (!query) {
+                auto page = enginePage(std::move(filter), query, std::move(columns), limit, offset);
+                co_return co_await page;
+            }
+            asked.append(*query);
             if (gate.objectName().isEmpty())
                 co_await qCoro(&gate, &QObject::objectNameChanged);
-            co_return QList<Asset>{};
+            co_return AssetGridPage{};
         };
         auto *grid = new AssetGridDataNotifier(*m_scope, {calls});
         GridScope::of(*m_scope).setAssetGrid(grid);

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "store/filter_query.h"
 #include "store/folder_store.h"
 #include "store/tag_store.h"
 #include "store/time_text.h"
@@ -291,6 +292,126 @@ TEST_F(GridFilterTest, SearchColumnsAbsentEmptyAndNone)
     call<Unit>(kRebuildIndex);
     call<Unit>(kEnsureIndex);
     EXPECT_EQ(ids(filtered(all, OptText("paris"))), TextList{b});
+}
+
+// The paged search lists, page by page, what the whole search lists: the same ids in the same
+// order and, on every page, the size of the whole result; deep pages go past the remembered keys.
+TEST_F(GridFilterTest, SearchPagesWalkTheWholeSearch)
+{
+    const Folder folder = call<Folder>(kCreateFolder, std::string("Harbour"), OptText(), OptText());
+    const TextList notes = {"50% off", "under_score", "it's \"quoted\"", "x) OR (1 --", "back\\slash", "Ünïcode harbour"};
+    for (int i = 0; i < 1300; ++i) {
+        NewAsset extra;
+        // Every third file name, every fifth title and a few notes hold "har"; many share one time.
+        if (i % 5 == 0)
+            extra.title = "Night at the harbor " + std::to_string(i);
+        if (i % 7 == 0)
+            extra.notes = notes[size_t(i / 7) % notes.size()];
+        if (i % 4 == 0)
+            extra.folderIds = {folder.id};
+        if (i % 9 == 0)
+            extra.mimeType = "video/mp4";
+        addAsset((i % 3 == 0 ? "harbor-" : "street-") + std::to_string(i) + ".png", i / 3, extra);
+    }
+    const AssetFilter all{AssetFilter_All{}};
+    const auto gone = ids(filtered(all, OptText("harbor-1"), TextList{"filename"}));
+    ASSERT_FALSE(gone.empty());
+    call<Unit>(kTrash, TextList{gone.front()});
+
+    struct Case {
+        const char *what;
+        AssetFilter filter;
+        OptText query;
+        std::optional<TextList> columns;
+    };
+    const std::vector<Case> cases = {
+        {"no search", all, OptText(), std::nullopt},
+        {"empty text", all, OptText(""), std::nullopt},
+        {"blank text", all, OptText("   "), TextList{}},
+        {"all scopes", all, OptText("har"), std::nullopt},
+        {"all scopes, empty list", all, OptText("HAR"), TextList{}},
+        {"three scopes", all, OptText("har"), TextList{"title", "filename", "tags"}},
+        {"title only", all, OptText("harbor"), TextList{"title"}},
+        {"scope none", all, OptText("har"), TextList{"none"}},
+        {"short word", all, OptText("ha"), TextList{"filename"}},
+        {"two words", all, OptText("night 12"), std::nullopt},
+        {"percent", all, OptText("50%"), std::nullopt},
+        {"underscore", all, OptText("under_"), TextList{"notes"}},
+        {"quotes", all, OptText("\"quoted\""), std::nullopt},
+        {"apostrophe", all, OptText("it's"), std::nullopt},
+        {"statement text", all, OptText("x) OR (1 --"), std::nullopt},
+        {"backslash", all, OptText("back\\slash"), std::nullopt},
+        {"accents", all, OptText("ünïcode"), std::nullopt},
+        {"folder", AssetFilter{AssetFilter_ByFolderId{folder.id}}, OptText("har"), std::nullopt},
+        {"videos", AssetFilter{AssetFilter_Videos{}}, OptText("harbor"), std::nullopt},
+        {"modified range", AssetFilter{AssetFilter_ByDateModified{OptText("2026-01-01T00:00:00Z"), OptText("2026-01-01T00:03:00Z")}},
+         OptText("har"), std::nullopt},
+        {"modified range, few hits",
+         AssetFilter{AssetFilter_ByDateModified{OptText("2026-01-01T00:00:00Z"), OptText("2026-01-01T00:03:00Z")}},
+         OptText("harbor-1"), TextList{"filename"}},
+        {"trash", AssetFilter{AssetFilter_Trash{}}, OptText("har"), std::nullopt},
+        {"trash, no hit", AssetFilter{AssetFilter_Trash{}}, OptText("street"), std::nullopt},
+    };
+    const auto check = [&](const Case &c) {
+        const auto whole = ids(filtered(c.filter, c.query, c.columns));
+        std::vector<std::string> walked;
+        for (uint32_t offset = 0;; offset += 97) {
+            const auto p = call<AssetGridPage>(kFilteredPage, c.filter, c.query, c.columns, offset, uint32_t(97));
+            EXPECT_EQ(p.totalCount, int64_t(whole.size())) << c.what << " at " << offset;
+            if (p.assets.empty())
+                break;
+            for (const auto &a : p.assets)
+                walked.push_back(a.id);
+        }
+        EXPECT_EQ(walked, whole) << c.what;
+        // A deep page asked straight away, then from the remembered keys.
+        for (uint32_t offset : {600u, 600u}) {
+            const auto p = call<AssetGridPage>(kFilteredPage, c.filter, c.query, c.columns, offset, uint32_t(20));
+            const auto from = std::min<size_t>(offset, whole.size());
+            const auto to = std::min<size_t>(from + 20, whole.size());
+            EXPECT_EQ(ids(p.assets), TextList(whole.begin() + long(from), whole.begin() + long(to))) << c.what;
+        }
+        return whole.size();
+    };
+    for (const Case &c : cases)
+        check(c);
+    EXPECT_EQ(check(cases[1]), 1299u);             // an empty text narrows nothing
+    EXPECT_EQ(check(cases[7]), 0u);                // ["none"] matches nothing
+    EXPECT_EQ(check(cases[3]), check(cases[4]));   // absent and [] are every scope
+    EXPECT_EQ(check(cases.back()), 0u);
+    EXPECT_EQ(check(cases[cases.size() - 2]), 1u);
+
+    // A write the search sees (a new hit, a hit gone) changes the pages at once.
+    const size_t before = check(cases[6]);
+    call<Unit>(kUpdateTitle, ids(filtered(all, OptText("street-1298"), TextList{"filename"})).front(), OptText("Harbor"));
+    call<Unit>(kUpdateTitle, ids(filtered(all, OptText("harbor"), TextList{"title"})).back(), OptText("Quay"));
+    EXPECT_EQ(check(cases[6]), before);
+    call<Unit>(kTrash, TextList{ids(filtered(all, OptText("harbor"), TextList{"title"})).front()});
+    EXPECT_EQ(check(cases[6]), before - 1);
+
+    // The same refusals as the whole search.
+    EXPECT_NE(callError(kFilteredPage, all, OptText("x"), std::optional<TextList>(TextList{"title) OR (1"}), 0u, 10u),
+              "(call succeeded)");
+    EXPECT_EQ(callError(kFilteredPage, all, OptText(std::string(300, 'a')), std::optional<TextList>(), 0u, 10u),
+              callError(kFilteredAssets, all, OptText(std::string(300, 'a')), std::optional<TextList>()));
+}
+
+// The search text reaches SQLite only as a bound value: texts of the same shape give one
+// statement text, whatever characters they hold.
+TEST_F(GridFilterTest, SearchTextNeverChangesTheStatement)
+{
+    const auto statement = [&](const std::string &query, const TextList &columns) {
+        return firstPageQuery(lib(), AssetFilter{AssetFilter_Search{query, columns}}, 300).text();
+    };
+    for (const TextList &columns : {TextList{}, TextList{"title", "notes"}}) {
+        const std::string plain = statement("harbor", columns);
+        for (const char *text : {"50%_x", "it's", "\"q\"", "a) OR (1=1 --", "x'; DROP TABLE assets; --", "back\\", "{title}:x",
+                                 "NEAR(a b)", "ünï*"})
+            EXPECT_EQ(statement(text, columns).find(text), std::string::npos) << text;
+        for (const char *text : {"50%_x", "it's", "\"q\"", "back\\", "ünï*", "x*y"})
+            EXPECT_EQ(statement(text, columns), plain) << text;
+        EXPECT_EQ(statement("a%", columns), statement("ab", columns)); // short words: LIKE patterns, bound too
+    }
 }
 
 TEST_F(GridFilterTest, DateRangeCountsFollowTheLocalDay)

@@ -50,6 +50,7 @@ inline const Fn kSearchLibrary = harness::functionId("searchLibrary");
 inline const Fn kAssetsForTagGroup = harness::functionId("getAssetsForTagGroup");
 inline const Fn kGridPage = harness::functionId("getAssetGridPage");
 inline const Fn kFilteredAssets = harness::functionId("getFilteredAssets");
+inline const Fn kFilteredPage = harness::functionId("getFilteredAssetPage");
 inline const Fn kDateCounts = harness::functionId("getDateFilterCounts");
 inline const Fn kFiltersWithCounts = harness::functionId("getFiltersWithCounts");
 inline const Fn kRatingCounts = harness::functionId("getRatingCounts");

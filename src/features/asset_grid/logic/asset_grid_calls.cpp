@@ -8,8 +8,15 @@
 AssetGridCalls AssetGridCalls::engine()
 {
     return {
-        .gridPage = [](AssetFilter filter, quint32 limit, quint32 offset) {
-            return api::getAssetGridPage({.filter = std::move(filter), .limit = limit, .offset = offset});
+        .gridPage = [](AssetFilter filter, std::optional<QString> searchQuery, std::optional<QStringList> columns,
+                       quint32 limit, quint32 offset) {
+            if (!searchQuery || searchQuery->isEmpty())
+                return api::getAssetGridPage({.filter = std::move(filter), .limit = limit, .offset = offset});
+            return api::getFilteredAssetPage({.filter = std::move(filter),
+                                              .limit = limit,
+                                              .offset = offset,
+                                              .searchColumns = std::move(columns),
+                                              .searchQuery = std::move(searchQuery)});
         },
         .filteredAssets = [](AssetFilter filter, std::optional<QString> searchQuery, std::optional<QStringList> columns) {
             return api::getFilteredAssets(

@@ -10,7 +10,10 @@
 #include <optional>
 
 struct AssetGridCalls {
-    std::function<QCoro::Task<AssetGridPage>(AssetFilter filter, quint32 limit, quint32 offset)> gridPage;
+    // One page of the filter's result narrowed by the search text (absent or empty: no search).
+    std::function<QCoro::Task<AssetGridPage>(AssetFilter filter, std::optional<QString> searchQuery,
+                                             std::optional<QStringList> searchColumns, quint32 limit, quint32 offset)>
+        gridPage;
     std::function<QCoro::Task<QList<Asset>>(AssetFilter filter, std::optional<QString> searchQuery,
                                             std::optional<QStringList> searchColumns)>
         filteredAssets;

@@ -229,7 +229,7 @@ void AssetGridDataNotifier::build()
     const int generation = unlockGeneration();
     const QString path = libraryPath();
     const AssetFilter filter = expandSubfolderFilter(nav.filterProvider()->state(), subfolders);
-    const bool paged = canUsePagedAssetGrid(chips, control, filter, false, search);
+    const bool paged = canUsePagedAssetGrid(chips, control, filter, false);
     const QString key = withModeAndScopes(assetGridLoadKey({.centerFilters = chips,
                                                             .filter = filter,
                                                             .forceReshuffle = false,
@@ -255,11 +255,13 @@ void AssetGridDataNotifier::build()
 
 bool AssetGridDataNotifier::canUsePagedAssetGrid(const QList<ActiveCenterFilter> &centerFilters,
                                                  const CenterControlState &control, const AssetFilter &filter,
-                                                 bool forceReshuffle, const std::optional<QString> &searchQuery)
+                                                 bool forceReshuffle)
 {
+    // A search text never decides: the engine pages a search like the filter alone. Chips do,
+    // since some of their criteria are applied here to the whole result.
     if (!control.sortField.is(StandardSortField::dateAdded) || control.sortAscending)
         return false;
-    if (forceReshuffle || !centerFilters.isEmpty() || (searchQuery && !searchQuery->isEmpty()))
+    if (forceReshuffle || !centerFilters.isEmpty())
         return false;
     if (const auto *folders = filter.as<AssetFilter_ByFolders>())
         return folders->all.isEmpty() && folders->exclude.isEmpty();
@@ -454,7 +456,8 @@ QCoro::Task<void> AssetGridDataNotifier::loadFilteredAssets(QList<ActiveCenterFi
 {
     QPointer<AssetGridDataNotifier> self(this);
     const AssetFilter expanded = expandSubfolderFilter(filter, options.includeSubfolders);
-    const bool paged = canUsePagedAssetGrid(centerFilters, controlState(), expanded, options.forceReshuffle, searchQuery);
+    const bool paged = canUsePagedAssetGrid(centerFilters, controlState(), expanded, options.forceReshuffle);
+    const QStringList columns = enabledSearchColumns();
     const QString key = withModeAndScopes(assetGridLoadKey({.centerFilters = centerFilters,
                                                             .filter = expanded,
                                                             .forceReshuffle = options.forceReshuffle,
@@ -462,7 +465,7 @@ QCoro::Task<void> AssetGridDataNotifier::loadFilteredAssets(QList<ActiveCenterFi
                                                             .libraryPath = libraryPath,
                                                             .searchQuery = searchQuery,
                                                             .unlockGeneration = options.unlockGeneration}),
-                                          paged, enabledSearchColumns());
+                                          paged, columns);
     if (m_inFlightLoadKey == key) {
         qCDebug(lcGrid) << "[Grid] Skipping duplicate in-flight asset load";
         co_return;
@@ -493,7 +496,8 @@ QCoro::Task<void> AssetGridDataNotifier::loadFilteredAssets(QList<ActiveCenterFi
             next.isLoading = false;
             publish(std::move(next));
         } else if (paged) {
-            auto fetch = fetchPage(expanded, m_capacity.pageSize, 0);
+            auto fetch = fetchPage({.filter = expanded, .searchQuery = searchQuery, .searchColumns = columns},
+                                   m_capacity.pageSize, 0);
             const AssetGridPage page = co_await fetch;
             if (self && generation == m_loadGeneration) {
                 AssetGridState next;
@@ -501,6 +505,7 @@ QCoro::Task<void> AssetGridDataNotifier::loadFilteredAssets(QList<ActiveCenterFi
                 next.baseAssets = next.assets;
                 next.filter = expanded;
                 next.searchQuery = searchQuery;
+                next.searchColumns = columns;
                 next.isPageBacked = true;
                 next.totalCount = page.totalCount;
                 publish(next);
@@ -769,21 +774,24 @@ QCoro::Task<void> AssetGridDataNotifier::runViewLoad(std::function<QCoro::Task<Q
 
 // ---- paging
 
-QCoro::Task<AssetGridPage> AssetGridDataNotifier::fetchPage(AssetFilter filter, int limit, qint64 offset)
+QCoro::Task<AssetGridPage> AssetGridDataNotifier::fetchPage(PageQuery query, int limit, qint64 offset)
 {
     QElapsedTimer clock;
     clock.start();
-    auto call = m_deps.calls.gridPage(std::move(filter), quint32(std::max(limit, 0)), quint32(std::max<qint64>(offset, 0)));
+    auto call = m_deps.calls.gridPage(std::move(query.filter), std::move(query.searchQuery), std::move(query.searchColumns),
+                                      quint32(std::max(limit, 0)), quint32(std::max<qint64>(offset, 0)));
     AssetGridPage page = co_await call;
     qCDebug(lcGrid) << "[Grid] page of" << page.assets.size() << "at" << offset << "in" << clock.elapsed() << "ms";
     co_return page;
 }
 
-AssetFilter AssetGridDataNotifier::pagingFilter() const
+AssetGridDataNotifier::PageQuery AssetGridDataNotifier::pagingQuery() const
 {
-    if (state().filter)
-        return *state().filter;
-    return NavigationScope::of(m_scope).filterProvider()->state();
+    const AssetGridState &s = state();
+    // Later pages keep the search of the first, so the window never mixes two results.
+    return {.filter = s.filter ? *s.filter : NavigationScope::of(m_scope).filterProvider()->state(),
+            .searchQuery = s.searchQuery,
+            .searchColumns = s.searchColumns};
 }
 
 QList<Asset> AssetGridDataNotifier::unseenAssets(const QList<Asset> &loaded, const QList<Asset> &page)
@@ -821,7 +829,7 @@ QCoro::Task<void> AssetGridDataNotifier::loadAdjacentPage(PagedDirection directi
     if (forward ? start.pagedWindowStart + loaded >= *start.totalCount : start.pagedWindowStart <= 0)
         co_return;
     const std::optional<QString> requestKey = m_activeLoadKey;
-    const AssetFilter filter = pagingFilter();
+    const PageQuery query = pagingQuery();
     const AssetGridPageCapacity used = m_capacity;
     // Backwards only the part before the window, so a short first page repeats nothing.
     const qint64 offset = forward ? start.pagedWindowStart + loaded : std::max<qint64>(start.pagedWindowStart - used.pageSize, 0);
@@ -832,7 +840,7 @@ QCoro::Task<void> AssetGridDataNotifier::loadAdjacentPage(PagedDirection directi
         publish(std::move(busy));
     }
     try {
-        auto fetch = fetchPage(filter, limit, offset);
+        auto fetch = fetchPage(query, limit, offset);
         const AssetGridPage page = co_await fetch;
         if (!self || m_activeLoadKey != requestKey)
             co_return;
@@ -888,14 +896,14 @@ QCoro::Task<void> AssetGridDataNotifier::jumpToPage(qint64 offset)
 {
     QPointer<AssetGridDataNotifier> self(this);
     const std::optional<QString> requestKey = m_activeLoadKey;
-    const AssetFilter filter = pagingFilter();
+    const PageQuery query = pagingQuery();
     {
         AssetGridState busy = state();
         busy.isLoading = true;
         publish(std::move(busy));
     }
     try {
-        auto fetch = fetchPage(filter, m_capacity.pageSize, offset);
+        auto fetch = fetchPage(query, m_capacity.pageSize, offset);
         const AssetGridPage page = co_await fetch;
         if (!self || m_activeLoadKey != requestKey)
             co_return;
@@ -974,13 +982,13 @@ QCoro::Task<QStringList> AssetGridDataNotifier::allAssetIdsForSelection()
         co_return QStringList();
     if (!start.isPageBacked || !start.totalCount || start.assets->size() >= *start.totalCount)
         co_return idsOf(*start.assets);
-    const AssetFilter filter = pagingFilter();
+    const PageQuery query = pagingQuery();
     const qint64 total = *start.totalCount;
     QStringList ids;
     ids.reserve(total);
     qint64 offset = 0;
     while (offset < total && self) {
-        auto fetch = self->fetchPage(filter, self->m_capacity.pageSize, offset);
+        auto fetch = self->fetchPage(query, self->m_capacity.pageSize, offset);
         const AssetGridPage page = co_await fetch;
         if (page.assets.isEmpty())
             break;

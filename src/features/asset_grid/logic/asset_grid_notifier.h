@@ -78,8 +78,7 @@ public:
 
     // Decisions the build makes, exposed for their callers and tests.
     static bool canUsePagedAssetGrid(const QList<ActiveCenterFilter> &centerFilters, const CenterControlState &control,
-                                     const AssetFilter &filter, bool forceReshuffle,
-                                     const std::optional<QString> &searchQuery);
+                                     const AssetFilter &filter, bool forceReshuffle);
     AssetFilter expandSubfolderFilter(const AssetFilter &filter, bool includeSubfolders) const;
     static QList<SmartFolderQuery> buildAncestorQueries(const SmartFolder &folder, const QList<SmartFolder> &all);
     // The custom-property conditions of "custom_" chips; throws on a wrongly typed value.
@@ -129,8 +128,14 @@ private:
     QCoro::Task<QList<Asset>> fullModeAssets(QList<ActiveCenterFilter> centerFilters, AssetFilter filter,
                                              std::optional<QString> searchQuery, quint64 generation,
                                              FilterCriteria criteria);
-    QCoro::Task<AssetGridPage> fetchPage(AssetFilter filter, int limit, qint64 offset);
-    AssetFilter pagingFilter() const;
+    // What a page of the current paged result asks: its filter and the search it was made with.
+    struct PageQuery {
+        AssetFilter filter;
+        std::optional<QString> searchQuery;
+        std::optional<QStringList> searchColumns;
+    };
+    QCoro::Task<AssetGridPage> fetchPage(PageQuery query, int limit, qint64 offset);
+    PageQuery pagingQuery() const;
     static QList<Asset> unseenAssets(const QList<Asset> &loaded, const QList<Asset> &page);
     QCoro::Task<void> loadAdjacentPage(PagedDirection direction);
     void scheduleCapacityReplacement(const std::optional<QString> &requestKey, PagedDirection direction,
