@@ -16,6 +16,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ void timeLibrary(const QString &appData, const QString &libraryPath)
     quonta::waitFor(api::setupAppDataDir(appData));
     quonta::waitFor(api::loadLibrary(libraryPath));
     AppScope scope;
+    // The library is open, as start-up reports it; the grid asks for nothing before that.
+    RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
     quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
     auto *grid = new AssetGridDataNotifier(scope, {});
     GridScope::of(scope).setAssetGrid(grid);

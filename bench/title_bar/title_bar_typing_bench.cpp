@@ -13,6 +13,7 @@
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
@@ -157,6 +158,8 @@ int main(int argc, char **argv)
     quonta::waitFor(api::loadLibrary(library));
 
     AppScope scope;
+    // The library is open, as start-up reports it; the grid asks for nothing before that.
+    RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
     quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
     auto *grid = new AssetGridDataNotifier(scope, {});
     GridScope::of(scope).setAssetGrid(grid);
@@ -211,7 +214,8 @@ int main(int argc, char **argv)
     std::printf("  longest tick gap while typing, search field   %8.2f ms\n", median(typingGaps));
     std::printf("  longest tick gap while typing, bare field     %8.2f ms   ratio %5.2f\n", median(bareGaps),
                 median(typingGaps) / median(bareGaps));
-    std::printf("  longest tick gap from the pause to the grid   %8.2f ms   (reload %.1f ms after the last key)\n",
-                median(reloadGaps), median(reloadTimes));
+    std::printf("  longest tick gap from the pause to the grid   %8.2f ms   (reload %.1f ms after the last key; %s, %lld of %lld hits)\n",
+                median(reloadGaps), median(reloadTimes), grid->isPageBacked() ? "paged" : "whole result",
+                qlonglong(grid->state().assets ? grid->state().assets->size() : 0), qlonglong(grid->state().totalCount.value_or(0)));
     return 0;
 }

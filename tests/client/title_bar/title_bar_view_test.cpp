@@ -418,6 +418,7 @@ private slots:
         QCOMPARE(action.target(), find("globalSearchField"));
         action.invoke(GlobalSearchIntent{});
         QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField")->hasActiveFocus(), kWait);
+        shoot(QStringLiteral("search-focused"));
         find("globalSearchField")->setFocus(false);
         NavigationScope::of(*m_scope).filterHistoryProvider()->pushDetailView(QStringLiteral("a1"));
         QTRY_VERIFY_WITH_TIMEOUT(!find("globalSearchField"), kWait);

@@ -67,7 +67,9 @@ Item {
     HoverHandler { id: hover }
 
     BoxShadow {
-        visible: root.focused
+        // Drawn while the field is idle and shown by its opacity: blurring it in the frame that
+        // takes the focus held up the first keystroke for several milliseconds.
+        opacity: root.focused ? 1 : 0
         color: root.tint(root.primary, 0.07)
         blur: 10
         spread: -6
