@@ -85,12 +85,16 @@ QCoro::Task<void> WindowClosePolicy::handleClose()
     }
     if (!self)
         co_return;
+    // Each step of a close is logged: a window process that outlives its window shows here
+    // where it stopped.
     if (otherWindow) {
+        qCInfo(lcWindowClose) << "Closing this window; other window processes run on";
         m_deps.authority->updateWindow({.visible = false, .health = DesktopWindowHealth::closing});
         co_await shutdown->closeWindow();
         co_return;
     }
     const DesktopCloseResolution resolution = m_deps.authority->handleWindowClose(m_deps.trayAvailable && m_deps.trayAvailable());
+    qCInfo(lcWindowClose).noquote() << "Closing the last window:" << name(resolution.action);
     switch (resolution.action) {
     case DesktopCloseAction::enterBackground:
         // Without a runner that answered, nothing could bring a hidden window back.

@@ -16,7 +16,10 @@ DesktopLifecycleOrchestrator::Callbacks shutdownCallbacks(WindowShutdown::Depend
     if (!deps.beginRuntimeShutdown)
         deps.beginRuntimeShutdown = [] { api::beginProcessRuntimeShutdown(); };
     if (!deps.finishRuntimeShutdown)
-        deps.finishRuntimeShutdown = [] { return api::finishProcessRuntimeShutdown(); };
+        deps.finishRuntimeShutdown = []() -> QCoro::Task<void> {
+            qCInfo(lcWindowShutdown) << "Shutting the engine down";
+            co_await api::finishProcessRuntimeShutdown();
+        };
     DesktopLifecycleOrchestrator::Callbacks callbacks;
     callbacks.beginRuntimeShutdown = deps.beginRuntimeShutdown;
     callbacks.finishRuntimeShutdown = deps.finishRuntimeShutdown;
@@ -80,6 +83,7 @@ QCoro::Task<void> WindowShutdown::finishLocalWindowTeardown()
 
 QCoro::Task<void> WindowShutdown::destroyWindow()
 {
+    qCInfo(lcWindowShutdown) << "Ending the window's process";
     m_destroyed = true;
     m_deps.authority->unregisterDestroyedWindow();
     try {
