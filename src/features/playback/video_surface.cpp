@@ -62,7 +62,13 @@ public:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
                                      {m_gl ? MPV_RENDER_PARAM_OPENGL_INIT_PARAMS : MPV_RENDER_PARAM_INVALID, &gl},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (const int error = MpvLibrary::get().renderContextCreate(&m_context, m_handle->handle, params); error < 0) {
+        // Creating the context issues OpenGL calls of libmpv's own.
+        if (m_gl)
+            window->beginExternalCommands();
+        const int error = MpvLibrary::get().renderContextCreate(&m_context, m_handle->handle, params);
+        if (m_gl)
+            window->endExternalCommands();
+        if (error < 0) {
             qWarning("VideoSurface: no render context: %s", MpvLibrary::get().errorString(error));
             m_context = nullptr;
             return;
@@ -90,9 +96,12 @@ public:
     const std::shared_ptr<MpvHandle> &handle() const { return m_handle; }
 
     // Renders when libmpv has a new frame or the size changed. Software: here, in the sync
-    // step; OpenGL: in the window's next beforeRendering.
-    void update(QSize size)
+    // step; OpenGL: in the window's next beforeRendering. Before the player knows its video's
+    // size libmpv only draws its black background: that is no frame of the video, and a view
+    // keeps its still picture over it.
+    void update(QSize size, bool hasVideo)
     {
+        m_hasVideo = hasVideo;
         const bool resized = size != m_size;
         m_size = size;
         const bool frame = MpvLibrary::get().renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME;
@@ -124,12 +133,27 @@ public:
     }
 
 private:
+    // libmpv draws assuming OpenGL's default fixed-function state, and the scene graph leaves its
+    // own behind from the last frame (blending, depth test, ...): with blending on, the first
+    // player drawn in a frame came out black while the next one (drawn after libmpv restored
+    // the defaults) was fine.
+    static void resetGlState()
+    {
+        QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+        for (const GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE})
+            f->glDisable(capability);
+        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        f->glDepthMask(GL_TRUE);
+        f->glStencilMask(0xffffffff);
+    }
+
     void renderGl()
     {
         if (!m_renderPending || !m_fbo)
             return;
         m_renderPending = false;
         m_window->beginExternalCommands();
+        resetGlState();
         mpv_opengl_fbo target{int(m_fbo->handle()), m_fbo->width(), m_fbo->height(), 0};
         int flip = 0;
         int block = 0;
@@ -146,6 +170,8 @@ private:
 
     void counted()
     {
+        if (!m_hasVideo)
+            return;
         ++m_wake->frames;
         m_wake->post("takeRenderCount");
     }
@@ -157,6 +183,7 @@ private:
     bool m_gl = false;
     bool m_owns = false;
     bool m_renderPending = false;
+    bool m_hasVideo = false;
     QSize m_size;
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     QMetaObject::Connection m_connection;
@@ -265,7 +292,7 @@ QSGNode *VideoSurface::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                              ? m_outputSize
                              : (size() * window()->effectiveDevicePixelRatio()).toSize();
     const QSize texture = videoRenderSize(wanted, video);
-    node->update(texture);
+    node->update(texture, video.isValid() && !video.isEmpty());
     const VideoPlacement placement = placeVideo(size(), texture, m_fit == Cover ? VideoFit::Cover : VideoFit::Contain);
     node->setRect(placement.target);
     node->setSourceRect(placement.source);

@@ -25,8 +25,9 @@ class VideoSurface : public QQuickItem {
     Q_PROPERTY(Fit fit READ fit WRITE setFit NOTIFY fitChanged)
     // The texture size; an invalid size follows the item.
     Q_PROPERTY(QSize outputSize READ outputSize WRITE setOutputSize NOTIFY outputSizeChanged)
-    // Video frames drawn so far, and the renderer in use ("opengl", "software"; empty before the
-    // first frame), so views and tests can tell that the video is running.
+    // Frames of the video drawn so far (libmpv's black before the video has a size is none),
+    // and the renderer in use ("opengl", "software"; empty before the first frame), so views and
+    // tests can tell that the video is running.
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY framesRenderedChanged)
     Q_PROPERTY(QString renderer READ renderer NOTIFY rendererChanged)
 
