@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include "../support/event_loop_waits.h"
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
@@ -49,6 +50,10 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetPickerPlugin)
 
 namespace {
+
+using benchsupport::median;
+using benchsupport::waitUntil;
+
 
 constexpr int kRuns = 5;
 
@@ -65,24 +70,6 @@ Window {
 double elapsedMs(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 600000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 QString buildLibrary(const QString &folder, int count)

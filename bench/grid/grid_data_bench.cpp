@@ -30,8 +30,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include "../support/event_loop_waits.h"
 
 namespace {
+
+using benchsupport::waitUntil;
+
 
 constexpr int kRuns = 7;
 
@@ -48,18 +52,6 @@ double medianOf(const std::function<double()> &timed)
 double elapsedMs(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 600000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 void row(const char *what, double client, double bare)

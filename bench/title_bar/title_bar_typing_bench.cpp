@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include "../support/event_loop_waits.h"
 
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -41,6 +42,15 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TitleBarPlugin)
 
 namespace {
+
+using benchsupport::median;
+
+// Turns of at most 1 ms: the benchmark times the window thread's ticks meanwhile.
+bool waitUntil(const std::function<bool()> &done)
+{
+    return benchsupport::waitUntil(done, 600000, 1);
+}
+
 
 constexpr auto kWindow = R"(
 import QtQuick
@@ -97,24 +107,6 @@ void runFor(int ms)
     clock.start();
     while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 600000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Types the text into `field`, 80 ms between keys; returns the longest tick gap meanwhile.

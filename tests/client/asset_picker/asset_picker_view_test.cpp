@@ -17,6 +17,7 @@
 #include "core/utils/qml_facade.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/scene_items.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
@@ -66,14 +67,7 @@ class AssetPickerViewTest : public QObject {
 
     QQuickItem *visibleItem(const QString &name) const
     {
-        QList<QQuickItem *> pending{m_stage.window()->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *i = pending.takeFirst();
-            if (i->objectName() == name && i->isVisible())
-                return i;
-            pending.append(i->childItems());
-        }
-        return nullptr;
+        return quonta_test::shownItem(m_stage.window()->contentItem(), name);
     }
     QQuickItem *dialogItem() const
     {

@@ -16,6 +16,7 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 #include "support/overlay_window.h"
+#include "support/scene_items.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,14 +142,7 @@ class IconPickerTest : public QObject {
 
     QQuickItem *item(const QString &name)
     {
-        QList<QQuickItem *> pending{m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *i = pending.takeFirst();
-            if (i->objectName() == name && i->isVisible())
-                return i;
-            pending.append(i->childItems());
-        }
-        return nullptr;
+        return quonta_test::shownItem(m_window->contentItem(), name);
     }
 
     QPoint centreOf(QQuickItem *target) const
