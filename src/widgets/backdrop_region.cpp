@@ -38,9 +38,7 @@ void BackdropRegion::watchChain(QQuickItem *from)
 
 void BackdropRegion::rewatch()
 {
-    for (const QMetaObject::Connection &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     watchChain(m_item);
     watchChain(m_source);
     for (QQuickItem *end : {m_item.data(), m_source.data()})

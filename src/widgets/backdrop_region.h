@@ -3,6 +3,7 @@
 // samples exactly what is behind it, wherever its card travels.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -39,6 +40,6 @@ private:
 
     QPointer<QQuickItem> m_item;
     QPointer<QQuickItem> m_source;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
     QRectF m_rect;
 };

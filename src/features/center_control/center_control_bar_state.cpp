@@ -56,8 +56,7 @@ CenterControlBarState::CenterControlBarState(QObject *parent)
 
 CenterControlBarState::~CenterControlBarState()
 {
-    for (const auto &connection : std::as_const(m_gridConnections))
-        disconnect(connection);
+    m_gridConnections.disconnectAll();
 }
 
 void CenterControlBarState::componentComplete()
@@ -93,9 +92,7 @@ void CenterControlBarState::setScope(AppScope *scope)
 
 void CenterControlBarState::followGrid()
 {
-    for (const auto &connection : std::as_const(m_gridConnections))
-        disconnect(connection);
-    m_gridConnections.clear();
+    m_gridConnections.disconnectAll();
     m_grid = nullptr;
     m_selection = nullptr;
     if (m_scope) {

@@ -3,6 +3,7 @@
 // the sort popup, built when the popup opens.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/center_panel/center_control_state.h"
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
@@ -88,7 +89,7 @@ private:
     QPointer<AssetGridNotifier> m_grid;
     QPointer<GridSelectionNotifier> m_selection;
     QPointer<CenterControl> m_control;
-    QList<QMetaObject::Connection> m_gridConnections;
+    ConnectionList m_gridConnections;
     QMetaObject::Connection m_controlConnection;
     SortOptionListModel *m_standard = nullptr;
     SortOptionListModel *m_custom = nullptr;

@@ -107,12 +107,8 @@ void PersistentTitleBarState::setLanguage(const QString &language)
 
 void PersistentTitleBarState::attach()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    for (const auto &c : std::as_const(m_libraryConnections))
-        disconnect(c);
-    m_libraryConnections.clear();
+    m_connections.disconnectAll();
+    m_libraryConnections.disconnectAll();
     if (!m_complete || !m_deps.scope)
         return;
     AppScope &scope = *m_deps.scope;
@@ -140,9 +136,7 @@ void PersistentTitleBarState::attach()
 // as a folder or tag is renamed. They belong to the library, so a switch brings new ones.
 void PersistentTitleBarState::attachLibrary()
 {
-    for (const auto &c : std::as_const(m_libraryConnections))
-        disconnect(c);
-    m_libraryConnections.clear();
+    m_libraryConnections.disconnectAll();
     if (!m_deps.scope || !m_deps.scope->library())
         return;
     const auto again = [this] { rebuild(); };

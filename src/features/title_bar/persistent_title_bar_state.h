@@ -10,6 +10,7 @@
 //   }
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "logic/title_bar_layout.h"
 
@@ -132,8 +133,8 @@ private:
 
     Dependencies m_deps;
     bool m_complete = false;
-    QList<QMetaObject::Connection> m_connections;
-    QList<QMetaObject::Connection> m_libraryConnections;
+    ConnectionList m_connections;
+    ConnectionList m_libraryConnections;
     TitleBarLayout::Inputs m_inputs;
     TitleBarLayout::Layout m_layout;
     TitleBarGeometry m_geometry;

@@ -65,9 +65,7 @@ SearchScopes *SearchScopeMenuModel::scopes() const
 
 void SearchScopeMenuModel::attach()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (!m_complete)
         return;
     if (SearchScopes *source = scopes())

@@ -3,6 +3,7 @@
 // no stored switch counts as on. Tapping a row or the header switches through SearchScopes.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "core/models/list_model.h"
 
@@ -64,5 +65,5 @@ private:
     bool m_complete = false;
     QString m_language = QStringLiteral("en");
     bool m_allOn = true;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
 };

@@ -132,8 +132,7 @@ AssetThumbnailSources::AssetThumbnailSources(QObject *parent) : QObject(parent),
 
 AssetThumbnailSources::~AssetThumbnailSources()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
+    m_connections.disconnectAll();
 }
 
 void AssetThumbnailSources::setScope(AppScope *scope)
@@ -240,9 +239,7 @@ QUrl AssetThumbnailSources::source() const
 
 void AssetThumbnailSources::follow()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     m_watchedPreview.reset();
     m_storedThumbnail.reset();
     m_original.reset();

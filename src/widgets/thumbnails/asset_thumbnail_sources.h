@@ -4,6 +4,7 @@
 // asset's thumbnail version and hands the view one picture address at a time.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/models/preview_size.h"
 #include "core/pictures/preview_paths.h"
 #include "core/providers/app_scope.h"
@@ -190,7 +191,7 @@ private:
     std::shared_ptr<DerivedProvider<std::optional<QString>>> m_original;
     std::shared_ptr<DerivedProvider<int>> m_version;
     std::shared_ptr<AsyncProvider<std::optional<DerivedAssetPresentation>>> m_presentation;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
 
     Mode m_mode = Mode::Fallback;
     QStringList m_sources;

@@ -26,10 +26,8 @@ AssetCardModel::AssetCardModel(QObject *parent)
 AssetCardModel::~AssetCardModel()
 {
 
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    for (const auto &c : std::as_const(m_libraryConnections))
-        disconnect(c);
+    m_connections.disconnectAll();
+    m_libraryConnections.disconnectAll();
 }
 
 void AssetCardModel::setDependencies(Dependencies deps)
@@ -86,9 +84,7 @@ void AssetCardModel::pushThumbnail()
 
 void AssetCardModel::follow()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (m_scope) {
         auto &hover = AssetHoverScope::of(*m_scope);
         m_connections << connect(hover.assetHoverProvider(), &AssetIdState::assetIdChanged, this, &AssetCardModel::readHover);
@@ -101,16 +97,12 @@ void AssetCardModel::follow()
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, [this] {
             readTagGroups();
             watchDominantColor();
-            for (const auto &c : std::as_const(m_libraryConnections))
-                disconnect(c);
-            m_libraryConnections.clear();
+            m_libraryConnections.disconnectAll();
             if (m_scope && !m_deps.tagGroups)
                 m_libraryConnections << connect(TagsScope::of(*m_scope).tagGroupProvider(), &AsyncProviderBase::stateChanged,
                                                 this, &AssetCardModel::readTagGroups);
         });
-        for (const auto &c : std::as_const(m_libraryConnections))
-            disconnect(c);
-        m_libraryConnections.clear();
+        m_libraryConnections.disconnectAll();
         if (!m_deps.tagGroups)
             m_libraryConnections << connect(TagsScope::of(*m_scope).tagGroupProvider(), &AsyncProviderBase::stateChanged,
                                             this, &AssetCardModel::readTagGroups);

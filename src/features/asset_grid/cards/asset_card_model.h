@@ -3,6 +3,7 @@
 // sees it. One per card; the view holds it.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "card_asset.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/view_settings.h"
@@ -144,6 +145,6 @@ private:
     QColor m_dominantColor = Qt::transparent;
     std::shared_ptr<AsyncProvider<QColor>> m_dominant;
     QMetaObject::Connection m_dominantConnection;
-    QList<QMetaObject::Connection> m_connections;
-    QList<QMetaObject::Connection> m_libraryConnections;
+    ConnectionList m_connections;
+    ConnectionList m_libraryConnections;
 };

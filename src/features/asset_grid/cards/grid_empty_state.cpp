@@ -11,8 +11,7 @@ GridEmptyState::GridEmptyState(QObject *parent)
 
 GridEmptyState::~GridEmptyState()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
+    m_connections.disconnectAll();
 }
 
 void GridEmptyState::setScope(AppScope *scope)
@@ -47,9 +46,7 @@ std::optional<QString> GridEmptyState::findFolderName(const QList<FolderWithCoun
 
 void GridEmptyState::follow()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (m_scope) {
         m_connections << connect(NavigationScope::of(*m_scope).filterProvider(), &CurrentFilterNotifier::stateChanged, this, &GridEmptyState::read);
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, &GridEmptyState::follow, Qt::QueuedConnection);

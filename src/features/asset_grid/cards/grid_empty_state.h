@@ -2,6 +2,7 @@
 // empty-folder texts (none while the folder tree loads or when the folder is not in it).
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/folders/folder_with_count.h"
 #include "core/providers/app_scope.h"
 
@@ -46,5 +47,5 @@ private:
     Kind m_kind = Kind::Library;
     QString m_folderId;
     QString m_folderName;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
 };

@@ -21,8 +21,7 @@ HoverableCardState::HoverableCardState(QObject *parent)
 
 HoverableCardState::~HoverableCardState()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
+    m_connections.disconnectAll();
 }
 
 void HoverableCardState::setScope(AppScope *scope)
@@ -44,9 +43,7 @@ void HoverableCardState::setAssetId(const QString &assetId)
 
 void HoverableCardState::follow()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (!m_scope)
         return;
     auto &hover = AssetHoverScope::of(*m_scope);

@@ -3,6 +3,7 @@
 // another card becoming the hovered one). The view animates its lift towards `raised`.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/view_settings.h"
 
@@ -103,5 +104,5 @@ private:
     bool m_zooming = false;
     bool m_pickerWasHere = false;
     QTimer m_hoverTimer;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
 };

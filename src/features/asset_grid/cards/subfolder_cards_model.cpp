@@ -43,10 +43,8 @@ SubfolderCardsModel::SubfolderCardsModel(QObject *parent)
 
 SubfolderCardsModel::~SubfolderCardsModel()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    for (const auto &c : std::as_const(m_pathConnections))
-        disconnect(c);
+    m_connections.disconnectAll();
+    m_pathConnections.disconnectAll();
 }
 
 void SubfolderCardsModel::setScope(AppScope *scope)
@@ -69,9 +67,7 @@ void SubfolderCardsModel::setFolderId(const QString &folderId)
 
 void SubfolderCardsModel::follow()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     if (m_scope) {
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, &SubfolderCardsModel::follow, Qt::QueuedConnection);
         m_connections << connect(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged,
@@ -101,9 +97,7 @@ QString SubfolderCardsModel::folderPicture(const std::optional<QString> &latest,
 
 void SubfolderCardsModel::rebuild()
 {
-    for (const auto &c : std::as_const(m_pathConnections))
-        disconnect(c);
-    m_pathConnections.clear();
+    m_pathConnections.disconnectAll();
     QList<std::shared_ptr<AssetPreviewPathProvider>> watched;
     QList<SubfolderCard> rows;
     if (m_scope && !m_folderId.isEmpty()) {

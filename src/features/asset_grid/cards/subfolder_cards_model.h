@@ -3,6 +3,7 @@
 // library's folder tree, so a switch or a recount brings new rows.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/folders/folder_with_count.h"
 #include "core/models/list_model.h"
 #include "core/pictures/pictures_scope.h"
@@ -52,7 +53,7 @@ private:
 
     QPointer<AppScope> m_scope;
     QString m_folderId;
-    QList<QMetaObject::Connection> m_connections;
-    QList<QMetaObject::Connection> m_pathConnections;
+    ConnectionList m_connections;
+    ConnectionList m_pathConnections;
     QList<std::shared_ptr<AssetPreviewPathProvider>> m_paths;
 };

@@ -49,9 +49,7 @@ void AssetGridLayout::setModel(QAbstractItemModel *model)
 {
     if (m_model == model)
         return;
-    for (const auto &c : std::as_const(m_modelConnections))
-        disconnect(c);
-    m_modelConnections.clear();
+    m_modelConnections.disconnectAll();
     m_model = model;
     if (model) {
         const auto changed = [this] { sizesChanged(); };

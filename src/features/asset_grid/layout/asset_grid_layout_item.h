@@ -5,6 +5,7 @@
 // that enter it, so scrolling creates no cell once the pool holds a screenful.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "features/asset_grid/logic/grid_geometry.h"
 
 #include <QAbstractItemModel>
@@ -95,7 +96,7 @@ private:
     Mode m_mode = Mode::Masonry;
     double m_tileExtent = 0;
     QPointer<QAbstractItemModel> m_model;
-    QList<QMetaObject::Connection> m_modelConnections;
+    ConnectionList m_modelConnections;
     QString m_widthRole = QStringLiteral("pixelWidth");
     QString m_heightRole = QStringLiteral("pixelHeight");
     QPointer<QQmlComponent> m_delegate;

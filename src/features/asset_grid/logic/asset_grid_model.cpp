@@ -80,9 +80,7 @@ void AssetGridModel::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     m_scope = scope;
     if (m_scope) {
         auto &nav = NavigationScope::of(*m_scope);
@@ -101,9 +99,7 @@ void AssetGridModel::setScope(AppScope *scope)
 
 void AssetGridModel::followLibrary()
 {
-    for (const auto &c : std::as_const(m_libraryConnections))
-        disconnect(c);
-    m_libraryConnections.clear();
+    m_libraryConnections.disconnectAll();
     m_unlocked.clear();
     if (m_scope) {
         auto &folders = FoldersScope::of(*m_scope);
@@ -143,9 +139,7 @@ void AssetGridModel::followControl()
     CenterControl *control = m_scope ? CenterPanelScope::of(*m_scope).centerControlProvider() : nullptr;
     if (control == m_control)
         return;
-    for (const auto &c : std::as_const(m_controlConnections))
-        disconnect(c);
-    m_controlConnections.clear();
+    m_controlConnections.disconnectAll();
     m_control = control;
     if (control) {
         // The order depends on the sort and the shuffle seed.

@@ -3,6 +3,7 @@
 // frame decides from the result (which body shows, the count, whether a page is loading).
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "cards/card_asset.h"
 #include "core/center_panel/center_control.h"
 #include "core/providers/app_scope.h"
@@ -156,9 +157,9 @@ private:
     // dialogs.
     QPointer<QQuickItem> m_keyGrid;
     QPointer<GridKeyActions> m_keyActions;
-    QList<QMetaObject::Connection> m_connections;
-    QList<QMetaObject::Connection> m_controlConnections;
-    QList<QMetaObject::Connection> m_libraryConnections;
+    ConnectionList m_connections;
+    ConnectionList m_controlConnections;
+    ConnectionList m_libraryConnections;
     Headers m_headers;
     QStringList m_unlocked;
     QList<Asset> m_assets;

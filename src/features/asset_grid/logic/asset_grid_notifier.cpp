@@ -122,9 +122,7 @@ void AssetGridDataNotifier::connectWindowInputs()
 
 void AssetGridDataNotifier::connectLibraryInputs()
 {
-    for (const auto &c : std::as_const(m_libraryConnections))
-        disconnect(c);
-    m_libraryConnections.clear();
+    m_libraryConnections.disconnectAll();
     CenterControl *control = CenterPanelScope::of(m_scope).centerControlProvider();
     m_libraryConnections.append(
         connect(control, &AsyncProviderBase::stateChanged, this, [this] { inputChanged(WatchControl); }));

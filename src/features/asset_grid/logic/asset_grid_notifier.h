@@ -4,6 +4,7 @@
 // GridScope in place of the bare AssetGridNotifier, so every shared operation reaches it.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "asset_grid_calls.h"
 #include "asset_grid_load_key.h"
 #include "core/center_panel/center_control_state.h"
@@ -145,7 +146,7 @@ private:
     unsigned m_watched = 0;
     bool m_buildQueued = false;
     std::optional<NavigationState> m_gridEntry;
-    QList<QMetaObject::Connection> m_libraryConnections;
+    ConnectionList m_libraryConnections;
 
     std::optional<QList<Asset>> m_randomOrderCache;
     quint64 m_loadGeneration = 0;

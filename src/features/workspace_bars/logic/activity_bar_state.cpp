@@ -25,9 +25,7 @@ void ActivityBarState::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     m_scope = scope;
     if (scope) {
         auto *visibility = SettingsScope::of(*scope).desktopReleaseFeatureVisibilityProvider();

@@ -2,6 +2,7 @@
 // allow, which of them is selected, and a tap that switches the workspace and then its route.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/release_feature_visibility.h"
 #include "core/workspace/desktop_workspace.h"
@@ -55,7 +56,7 @@ private:
 
     QPointer<AppScope> m_scope;
     QPointer<AppRouter> m_router;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
     DesktopReleaseFeatureVisibility m_visibility;
     DesktopWorkspace m_workspace = DesktopWorkspace::library;
 };

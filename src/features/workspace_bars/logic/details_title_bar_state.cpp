@@ -14,9 +14,7 @@ void DetailsTitleBarState::setScope(AppScope *scope)
 {
     if (m_scope == scope)
         return;
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
+    m_connections.disconnectAll();
     m_scope = scope;
     if (scope) {
         m_connections << connect(SettingsScope::of(*scope).detailsPanelScrollOpacityProvider(), &DetailsPanelScrollOpacity::stateChanged,

@@ -3,6 +3,7 @@
 // view takes the theme's primary colour).
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 
 #include <QColor>
@@ -44,7 +45,7 @@ private:
     void followColour();
 
     QPointer<AppScope> m_scope;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
     QMetaObject::Connection m_colourConnection;
     std::shared_ptr<AsyncProvider<QColor>> m_dominant;
     double m_opacity = 0;

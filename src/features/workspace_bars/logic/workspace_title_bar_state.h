@@ -2,6 +2,7 @@
 // shows and stores. Every edit is stored at once.
 #pragma once
 
+#include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "core/workspace/desktop_workspace.h"
 
@@ -40,7 +41,7 @@ private:
     void follow();
 
     QPointer<AppScope> m_scope;
-    QList<QMetaObject::Connection> m_connections;
+    ConnectionList m_connections;
     DesktopWorkspace m_workspace = DesktopWorkspace::extensions;
     QString m_query;
 };
