@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include "../support/event_loop_waits.h"
+#include "../support/open_grid.h"
 
 namespace {
 
@@ -92,15 +93,8 @@ void timeLibrary(const QString &appData, const QString &libraryPath)
     quonta::waitFor(api::setupAppDataDir(appData));
     quonta::waitFor(api::loadLibrary(libraryPath));
     AppScope scope;
-    // The library is open, as start-up reports it; the grid asks for nothing before that.
-    RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
-    quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
-    auto *grid = new AssetGridDataNotifier(scope, {});
-    GridScope::of(scope).setAssetGrid(grid);
-    const auto settled = [grid] {
-        const AssetGridState &s = grid->state();
-        return !s.isLoading && !s.isLoadingMore && s.assets && !grid->inFlightLoadKey();
-    };
+    AssetGridDataNotifier *grid = benchsupport::openGrid(scope);
+    const auto settled = [grid] { return benchsupport::gridSettled(*grid); };
     waitUntil(settled);
     const qint64 total = grid->state().totalCount.value_or(0);
     std::printf("%s: %lld assets\n", qPrintable(libraryPath), qlonglong(total));

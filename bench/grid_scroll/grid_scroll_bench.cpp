@@ -7,6 +7,8 @@
 // GridView with plain Image delegates scrolls the same preview files the same way. Run it under
 // the platform to measure (e.g. Xvfb with OpenGL). Prints each layout's frame intervals beside
 // the bare view's, the client's resident memory, and each figure against its target.
+#include "../support/client_home.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -100,21 +102,10 @@ int main(int argc, char **argv)
 
     // A home whose data folder is the built one, past the first-launch questions.
     QTemporaryDir home;
-    for (const char *dir : {".local/share/Quonta", ".config/Quonta/Quonta", "runtime"})
-        QDir(home.path()).mkpath(QString::fromLatin1(dir));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::link(root + QStringLiteral("/app"), home.path() + QStringLiteral("/.local/share/Quonta/Quonta"));
-    QFile preferences(home.path() + QStringLiteral("/.config/Quonta/Quonta/preferences.json"));
-    if (!preferences.open(QIODevice::WriteOnly))
+    const std::optional<QProcessEnvironment> prepared = benchsupport::clientHome(home.path(), root + QStringLiteral("/app"));
+    if (!prepared)
         return 1;
-    preferences.write("{\"app_initialized\": true}");
-    preferences.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    const QProcessEnvironment env = *prepared;
 
     std::printf("assets %d, %s px/s for %s s a layout, platform %s\n", count, qPrintable(speed), qPrintable(seconds),
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default"))));

@@ -6,6 +6,8 @@
 // Quick window that quits on its first frame. The two alternate, `runs` times each, under the
 // same platform (DISPLAY and QT_QPA_PLATFORM as given, e.g. under Xvfb). Prints each run, the
 // medians and their ratio.
+#include "../support/client_home.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -72,23 +74,10 @@ int main(int argc, char **argv)
     }
     // A home whose data folder is that one, past the first-launch questions.
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral(".local/share/Quonta"));
-    QDir(home.path()).mkpath(QStringLiteral(".config/Quonta/Quonta"));
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::link(libraries + QStringLiteral("/app"), home.path() + QStringLiteral("/.local/share/Quonta/Quonta"));
-    QFile preferences(home.path() + QStringLiteral("/.config/Quonta/Quonta/preferences.json"));
-    if (!preferences.open(QIODevice::WriteOnly))
+    std::optional<QProcessEnvironment> prepared = benchsupport::clientHome(home.path(), libraries + QStringLiteral("/app"));
+    if (!prepared)
         return 1;
-    preferences.write("{\"app_initialized\": true}");
-    preferences.close();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    QProcessEnvironment env = *prepared;
     env.insert(QStringLiteral("QUONTA_BENCH_FIRST_GRID_FRAME"), QStringLiteral("1"));
 
     QList<qint64> program, minimal;

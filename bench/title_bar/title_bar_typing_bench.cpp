@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <functional>
 #include "../support/event_loop_waits.h"
+#include "../support/open_grid.h"
 
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -150,15 +151,8 @@ int main(int argc, char **argv)
     quonta::waitFor(api::loadLibrary(library));
 
     AppScope scope;
-    // The library is open, as start-up reports it; the grid asks for nothing before that.
-    RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
-    quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
-    auto *grid = new AssetGridDataNotifier(scope, {});
-    GridScope::of(scope).setAssetGrid(grid);
-    const auto settled = [grid] {
-        const AssetGridState &s = grid->state();
-        return !s.isLoading && !s.isLoadingMore && s.assets && !grid->inFlightLoadKey();
-    };
+    AssetGridDataNotifier *grid = benchsupport::openGrid(scope);
+    const auto settled = [grid] { return benchsupport::gridSettled(*grid); };
     waitUntil(settled);
     std::printf("%s: %lld assets\n", qPrintable(library), qlonglong(grid->state().totalCount.value_or(0)));
 
