@@ -14,7 +14,7 @@
 #include "import/importer.h"
 #include "library_builder.h"
 #include "media/media_probe.h"
-#include "media/vips_support.h"
+#include "codecs/vips_support.h"
 #include "store/settings_store.h"
 #include "store/similar_assets.h"
 

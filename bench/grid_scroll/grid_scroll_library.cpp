@@ -8,7 +8,7 @@
 #include "core/app_state.h"
 #include "library_builder.h"
 #include "media/previews.h"
-#include "media/vips_support.h"
+#include "codecs/vips_support.h"
 
 #include <array>
 #include <cstdio>

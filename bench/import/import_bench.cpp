@@ -11,7 +11,7 @@
 #include "core/app_state.h"
 #include "import/importer.h"
 #include "media/previews.h"
-#include "media/vips_support.h"
+#include "codecs/vips_support.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,16 +2,14 @@
 
 #include "media/av_media.h"
 #include "core/failure.h"
-#include "media/vips_support.h"
+#include "media/codec_functions.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <string_view>
-#include <vips/vips.h>
 
 namespace fs = std::filesystem;
 
@@ -130,17 +128,6 @@ bool vipsLoadable(const std::string &mime)
 
 } // namespace
 
-void ensureImportVips()
-{
-    ensureVips();
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Each name covers the loader's file, buffer and source forms.
-        for (const char *loader : {"VipsForeignLoadPdf", "VipsForeignLoadSvg", "VipsForeignLoadJp2k", "VipsForeignLoadJxl"})
-            vips_operation_block_set(loader, FALSE);
-    });
-}
-
 std::string sniffMimeType(const fs::path &file)
 {
     return sniff(file);
@@ -232,38 +219,7 @@ MediaFacts probeMedia(const fs::path &file)
     if (facts.kind == MediaKind::Image || facts.kind == MediaKind::Document) {
         if (!vipsLoadable(facts.mimeType))
             return facts;
-        ensureImportVips();
-        // Header only: the pixels are not decoded here.
-        VipsImagePtr image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
-        if (!image)
-            throw Failure("Cannot read the image " + file.filename().string() + ": " + takeVipsError());
-        int w = vips_image_get_width(image.get());
-        int h = vips_image_get_height(image.get());
-        const int pages = vips_image_get_n_pages(image.get());
-        int pageHeight = vips_image_get_page_height(image.get());
-        if (pageHeight > 0 && pageHeight < h)
-            h = pageHeight;
-        // EXIF orientations 5 to 8 turn the picture on its side.
-        int orientation = 1;
-        if (vips_image_get_typeof(image.get(), VIPS_META_ORIENTATION))
-            vips_image_get_int(image.get(), VIPS_META_ORIENTATION, &orientation);
-        if (orientation >= 5 && orientation <= 8)
-            std::swap(w, h);
-        facts.width = w;
-        facts.height = h;
-        facts.isAnimated = facts.kind == MediaKind::Image && pages > 1 &&
-                           (facts.mimeType == "image/gif" || facts.mimeType == "image/webp" || facts.mimeType == "image/png");
-        if (facts.isAnimated && vips_image_get_typeof(image.get(), "delay")) {
-            int *delays = nullptr;
-            int count = 0;
-            if (vips_image_get_array_int(image.get(), "delay", &delays, &count) == 0 && delays) {
-                double total = 0;
-                for (int i = 0; i < count; ++i)
-                    total += delays[i];
-                if (total > 0)
-                    facts.duration = total / 1000.0;
-            }
-        }
+        codecFunctions().probeImage(file, facts);
         return facts;
     }
     if (facts.kind == MediaKind::Video || facts.kind == MediaKind::Audio) {

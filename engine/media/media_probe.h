@@ -42,9 +42,4 @@ bool mayHavePreview(const std::string &mime);
 // True when libvips reads this type (pictures and PDF pages).
 bool isVipsLoadable(const std::string &mime);
 
-// Starts libvips (ensureVips) and lets through the untrusted loaders of exactly the types
-// isVipsLoadable names (PDF, SVG, JPEG 2000, JPEG XL): imports need them. Every other loader
-// libvips counts as untrusted stays blocked. Every image read of the engine starts here.
-void ensureImportVips();
-
 } // namespace qe

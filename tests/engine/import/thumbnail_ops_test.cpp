@@ -2,7 +2,7 @@
 #include "engine_harness.h"
 #include "media_fixtures.h"
 #include "media/previews.h"
-#include "media/vips_support.h"
+#include "codecs/vips_support.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "media_fixtures.h"
 
-#include "media/vips_support.h"
+#include "codecs/vips_support.h"
 
 #include <algorithm>
 #include <cmath>

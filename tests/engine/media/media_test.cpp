@@ -1,4 +1,5 @@
 #include "media/av_media.h"
+#include "media/codec_functions.h"
 #include "media_fixtures.h"
 #include "media/media_probe.h"
 #include "media/previews.h"
@@ -187,3 +188,16 @@ TEST(PreviewPaths, IdsThatCouldLeaveTheFolderAreRefused)
 }
 
 } // namespace
+
+TEST(CodecLibrary, AMissingOrBrokenLibraryIsAClearErrorNotACrash)
+{
+    TempDir empty;
+    TempDir broken;
+    std::ofstream(broken / "libbridge_codecs.so") << "not a shared library";
+    for (const fs::path &folder : {empty.path(), broken.path()}) {
+        SCOPED_TRACE(folder.string());
+        std::string error;
+        EXPECT_EQ(qe::loadCodecFunctions(folder, error), nullptr);
+        EXPECT_NE(error.find((folder / "libbridge_codecs.so").string()), std::string::npos) << error;
+    }
+}

@@ -12,6 +12,11 @@ namespace qe {
 // the loaders that are not meant for untrusted files blocked.
 void ensureVips();
 
+// Starts libvips (ensureVips) and lets through the untrusted loaders of exactly the types
+// isVipsLoadable names (PDF, SVG, JPEG 2000, JPEG XL): imports need them. Every other loader
+// libvips counts as untrusted stays blocked. Every image read of the engine starts here.
+void ensureImportVips();
+
 struct VipsImageDeleter {
     void operator()(VipsImage *image) const;
 };

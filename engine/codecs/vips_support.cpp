@@ -1,4 +1,4 @@
-#include "media/vips_support.h"
+#include "codecs/vips_support.h"
 
 #include "core/failure.h"
 
@@ -28,6 +28,17 @@ void VipsImageDeleter::operator()(VipsImage *image) const
 {
     if (image)
         g_object_unref(image);
+}
+
+void ensureImportVips()
+{
+    ensureVips();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Each name covers the loader's file, buffer and source forms.
+        for (const char *loader : {"VipsForeignLoadPdf", "VipsForeignLoadSvg", "VipsForeignLoadJp2k", "VipsForeignLoadJxl"})
+            vips_operation_block_set(loader, FALSE);
+    });
 }
 
 std::string takeVipsError()

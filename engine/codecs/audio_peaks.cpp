@@ -1,0 +1,124 @@
+#include "codecs/codecs.h"
+
+#include "core/failure.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace qe::codecs {
+
+namespace {
+constexpr size_t kBars = 200;
+
+struct Format {
+    AVFormatContext *ctx = nullptr;
+    ~Format() { avformat_close_input(&ctx); }
+};
+struct Codec {
+    AVCodecContext *ctx = nullptr;
+    ~Codec() { avcodec_free_context(&ctx); }
+};
+struct Frame {
+    AVFrame *f = av_frame_alloc();
+    ~Frame() { av_frame_free(&f); }
+};
+struct Packet {
+    AVPacket *p = av_packet_alloc();
+    ~Packet() { av_packet_free(&p); }
+};
+
+// Absolute sample value in 0..1 of sample `i` of channel `ch`.
+double sampleAt(const AVFrame *frame, AVSampleFormat fmt, int channels, int ch, int i)
+{
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    const uint8_t *base = planar ? frame->extended_data[ch] : frame->extended_data[0];
+    const int index = planar ? i : i * channels + ch;
+    switch (av_get_packed_sample_fmt(fmt)) {
+    case AV_SAMPLE_FMT_U8: return std::abs((int(base[index]) - 128) / 128.0);
+    case AV_SAMPLE_FMT_S16: return std::abs(reinterpret_cast<const int16_t *>(base)[index] / 32768.0);
+    case AV_SAMPLE_FMT_S32: return std::abs(reinterpret_cast<const int32_t *>(base)[index] / 2147483648.0);
+    case AV_SAMPLE_FMT_S64: return std::abs(double(reinterpret_cast<const int64_t *>(base)[index]) / 9.223372036854775808e18);
+    case AV_SAMPLE_FMT_FLT: return std::min(1.0, double(std::abs(reinterpret_cast<const float *>(base)[index])));
+    case AV_SAMPLE_FMT_DBL: return std::min(1.0, std::abs(reinterpret_cast<const double *>(base)[index]));
+    default: return 0.0;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> audioPeaks(const fs::path &file)
+{
+    Format format;
+    if (avformat_open_input(&format.ctx, file.c_str(), nullptr, nullptr) < 0)
+        return {};
+    if (avformat_find_stream_info(format.ctx, nullptr) < 0)
+        return {};
+    const int stream = av_find_best_stream(format.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (stream < 0)
+        return {};
+    const AVStream *st = format.ctx->streams[stream];
+    const AVCodec *decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!decoder)
+        return {};
+    Codec codec;
+    codec.ctx = avcodec_alloc_context3(decoder);
+    if (!codec.ctx || avcodec_parameters_to_context(codec.ctx, st->codecpar) < 0 || avcodec_open2(codec.ctx, decoder, nullptr) < 0)
+        return {};
+
+    // Peaks per small block first; the blocks are folded into the bars once the length is known.
+    std::vector<double> blocks;
+    double blockPeak = 0;
+    int64_t inBlock = 0;
+    const int64_t blockSize = std::max(1, codec.ctx->sample_rate / 100);
+    Packet packet;
+    Frame frame;
+    auto drain = [&] {
+        while (avcodec_receive_frame(codec.ctx, frame.f) == 0) {
+            const int channels = frame.f->ch_layout.nb_channels;
+            const auto fmt = AVSampleFormat(frame.f->format);
+            for (int i = 0; i < frame.f->nb_samples; ++i) {
+                double peak = 0;
+                for (int ch = 0; ch < channels; ++ch)
+                    peak = std::max(peak, sampleAt(frame.f, fmt, channels, ch, i));
+                blockPeak = std::max(blockPeak, peak);
+                if (++inBlock == blockSize) {
+                    blocks.push_back(blockPeak);
+                    blockPeak = 0;
+                    inBlock = 0;
+                }
+            }
+            av_frame_unref(frame.f);
+        }
+    };
+    while (av_read_frame(format.ctx, packet.p) >= 0) {
+        if (packet.p->stream_index == stream && avcodec_send_packet(codec.ctx, packet.p) >= 0)
+            drain();
+        av_packet_unref(packet.p);
+    }
+    avcodec_send_packet(codec.ctx, nullptr);
+    drain();
+    if (inBlock)
+        blocks.push_back(blockPeak);
+    if (blocks.empty())
+        return {};
+
+    std::vector<uint8_t> bars(std::min(kBars, blocks.size()));
+    for (size_t b = 0; b < bars.size(); ++b) {
+        const size_t from = b * blocks.size() / bars.size(), to = std::max(from + 1, (b + 1) * blocks.size() / bars.size());
+        double peak = 0;
+        for (size_t i = from; i < to; ++i)
+            peak = std::max(peak, blocks[i]);
+        bars[b] = uint8_t(std::lround(std::clamp(peak, 0.0, 1.0) * 255.0));
+    }
+    return bars;
+}
+
+} // namespace qe::codecs

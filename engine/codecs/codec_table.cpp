@@ -1,0 +1,19 @@
+#include "codecs/codecs.h"
+#include "media/codec_functions.h"
+
+extern "C" __attribute__((visibility("default"))) const qe::CodecFunctions *quonta_codec_functions()
+{
+    static const qe::CodecFunctions table{
+        .version = qe::CodecFunctions::kVersion,
+        .probeImage = &qe::codecs::probeImage,
+        .probeAv = &qe::codecs::probeAv,
+        .grabVideoFrame = &qe::codecs::grabVideoFrame,
+        .attachedPicture = &qe::codecs::attachedPicture,
+        .makePreviews = &qe::codecs::makePreviews,
+        .paletteOfSource = &qe::codecs::paletteOfSource,
+        .renderJpeg = &qe::codecs::renderJpeg,
+        .perceptualHashOfFile = &qe::codecs::perceptualHashOfFile,
+        .audioPeaks = &qe::codecs::audioPeaks,
+    };
+    return &table;
+}
