@@ -231,7 +231,7 @@ Item {
         x: 6
         y: 6
         // Beside the social stack while it shows.
-        width: card.width - 12 - (socialSlot.visible && socialStack.visible ? socialStack.width + 4 : 0)
+        width: card.width - 12 - (socialStack.item ? socialStack.width + 4 : 0)
         spacing: 4
         CardPill {
             objectName: "assetCardExtension"
@@ -251,6 +251,22 @@ Item {
         }
     }
 
+    // The asset's favourite and reactions. The buttons that show them are made only while they
+    // show: most cards of a grid carry neither, and the buttons were most of a card's making.
+    AssetSocialMetadata {
+        id: socialData
+        scope: card.scope
+        assetId: model.assetId
+        // The failure texts are English in both languages.
+        onFavoriteFailed: QuontaSnackBar.show(Localization.current.text("gridCardFavoriteFailed"))
+        onReactionFailed: QuontaSnackBar.show(Localization.current.text("gridCardReactionFailed"))
+    }
+    // Nothing for an asset that is neither a favourite nor has a reaction unless the card is
+    // hovered, and nothing at all when its metadata failed to load.
+    readonly property bool socialShown: !socialData.hasError
+                                        && (socialData.loading ? model.hovered
+                                                               : (model.hovered || socialData.isFavorite || socialData.reactions.length > 0))
+
     Item {
         id: socialSlot
         objectName: "assetCardSocialSlot"
@@ -261,13 +277,26 @@ Item {
         width: childrenRect.width
         height: childrenRect.height
         visible: model.showReactionButton
-        AssetCardSocialStack {
+        // Loaded from its file with the card's data handed over: Qt 6.4 refuses a bound inline
+        // component in a Loader of a card that is itself loaded.
+        Loader {
             id: socialStack
-            objectName: "assetCardSocialStack"
-            scope: card.scope
-            assetId: model.assetId
-            hovered: model.hovered
-            onPickerRequested: (assetId) => card.reactionPickerRequested(assetId)
+            readonly property bool wanted: socialSlot.visible && card.socialShown
+            function follow() {
+                if (wanted && !item)
+                    setSource("AssetCardSocialStack.qml", {"social": socialData})
+                else if (!wanted && item)
+                    source = ""
+            }
+            onWantedChanged: follow()
+            Component.onCompleted: follow()
+            onLoaded: {
+                const stack = item as AssetCardSocialStack
+                stack.objectName = "assetCardSocialStack"
+                stack.assetId = Qt.binding(() => model.assetId)
+                stack.hovered = Qt.binding(() => model.hovered)
+                stack.pickerRequested.connect(card.reactionPickerRequested)
+            }
         }
     }
 

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Quonta.Core
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
@@ -9,35 +8,22 @@ import Quonta.AssetGrid
 
 // The glass buttons in a card's top-right corner: the favourite heart, one button per reaction
 // the asset carries, and, while the card is hovered and the asset has fewer than three, a
-// button for more. Nothing shows for an asset that is neither a favourite nor has a reaction
-// unless the card is hovered, and nothing at all when its metadata failed to load. The
+// button for more. The card makes it only while it shows (`AssetCard.socialShown`). The
 // reaction picker belongs to the details panel: `pickerRequested` is its seam.
 Column {
     id: stack
 
-    property AppScope scope: null
     property string assetId
     property bool hovered: false
-    readonly property alias social: social
+    // The asset's favourite and reactions, held by the card: this stack is made only while it
+    // shows.
+    required property AssetSocialMetadata social
 
     signal pickerRequested(string assetId)
 
     readonly property var texts: Localization.current
-    readonly property bool shown: !social.hasError
-                                  && (social.loading ? hovered
-                                                     : (hovered || social.isFavorite || social.reactions.length > 0))
 
     spacing: 4
-    visible: shown
-
-    AssetSocialMetadata {
-        id: social
-        scope: stack.scope
-        assetId: stack.assetId
-        // The failure texts are English in both languages.
-        onFavoriteFailed: QuontaSnackBar.show(stack.texts.text("gridCardFavoriteFailed"))
-        onReactionFailed: QuontaSnackBar.show(stack.texts.text("gridCardReactionFailed"))
-    }
 
     component GlassButton: QuontaTooltip {
         id: button
@@ -70,7 +56,7 @@ Column {
 
     Item {
         objectName: "socialLoading"
-        visible: social.loading
+        visible: stack.social.loading
         width: 32
         height: 32
         BusyIndicator {
@@ -83,25 +69,25 @@ Column {
 
     GlassButton {
         objectName: "socialFavorite"
-        visible: !social.loading
+        visible: !stack.social.loading
         message: stack.texts.text("gridCardToggleFavorite")
-        onActivated: social.toggleFavorite()
+        onActivated: stack.social.toggleFavorite()
         MaterialIcon {
             anchors.centerIn: parent
-            name: social.isFavorite ? "favorite" : "favorite_border"
+            name: stack.social.isFavorite ? "favorite" : "favorite_border"
             size: 18
-            color: social.isFavorite ? Colors.redAccent : Colors.white
+            color: stack.social.isFavorite ? Colors.redAccent : Colors.white
         }
     }
 
     Repeater {
-        model: social.loading ? [] : social.reactions
+        model: stack.social.loading ? [] : stack.social.reactions
         GlassButton {
             id: reaction
             required property string modelData
             objectName: "socialReaction"
             message: modelData
-            onActivated: social.toggleReaction(reaction.modelData)
+            onActivated: stack.social.toggleReaction(reaction.modelData)
             Text {
                 anchors.centerIn: parent
                 text: reaction.modelData
@@ -112,7 +98,7 @@ Column {
 
     GlassButton {
         objectName: "socialMore"
-        visible: !social.loading && stack.hovered && social.reactions.length < 3
+        visible: !stack.social.loading && stack.hovered && stack.social.reactions.length < 3
         message: stack.texts.text("gridCardMoreEmojis")
         onActivated: stack.pickerRequested(stack.assetId)
         MaterialIcon {
