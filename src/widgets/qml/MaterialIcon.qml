@@ -1,4 +1,5 @@
 import QtQuick
+import Quonta.Widgets
 
 // One Material icon by its name, in the rounded or the outlined style (npm material-icons).
 Text {
@@ -7,11 +8,8 @@ Text {
     property bool outlined: false
     property real size: 24
 
-    FontLoader { id: rounded; source: "qrc:/quonta/widgets/fonts/material-icons-round.woff" }
-    FontLoader { id: outlinedFont; source: "qrc:/quonta/widgets/fonts/material-icons-outlined.woff" }
-
     text: name
-    font.family: outlined ? outlinedFont.name : rounded.name
+    font.family: outlined ? MaterialIconFonts.outlined.name : MaterialIconFonts.rounded.name
     font.pixelSize: size
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
