@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <avif/avif.h>
 #include <cmath>
 #include <memory>
@@ -29,6 +31,54 @@ QSize decodeSizeFor(QSize own, QSize requested)
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcAvif, "quonta.thumbnails.avif")
+
+// libavif and the codecs it links (some twenty libraries) are loaded by soname the first time an
+// AVIF picture is decoded, never linked: linked, they were all mapped and bound before the
+// window's first frame, for pictures most libraries never hold.
+struct AvifCalls {
+    decltype(&avifDecoderCreate) decoderCreate = nullptr;
+    decltype(&avifDecoderDestroy) decoderDestroy = nullptr;
+    decltype(&avifDecoderSetIOMemory) decoderSetIOMemory = nullptr;
+    decltype(&avifDecoderParse) decoderParse = nullptr;
+    decltype(&avifDecoderNextImage) decoderNextImage = nullptr;
+    decltype(&avifRGBImageSetDefaults) rgbImageSetDefaults = nullptr;
+    decltype(&avifImageYUVToRGB) imageYUVToRGB = nullptr;
+};
+
+template<class F>
+bool resolveInto(QLibrary &lib, F &into, const char *name)
+{
+    into = reinterpret_cast<F>(lib.resolve(name));
+    return into != nullptr;
+}
+
+// Null when libavif cannot be loaded; AVIF pictures then do not decode.
+const AvifCalls *avifCalls()
+{
+    static const std::unique_ptr<AvifCalls> calls = []() -> std::unique_ptr<AvifCalls> {
+        QLibrary lib(QStringLiteral("avif"), QUONTA_AVIF_SO_VERSION);
+        lib.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!lib.load()) {
+            qCWarning(lcAvif).noquote() << "AVIF pictures cannot be shown: libavif could not be loaded:" << lib.errorString();
+            return nullptr;
+        }
+        auto c = std::make_unique<AvifCalls>();
+        const bool all = resolveInto(lib, c->decoderCreate, "avifDecoderCreate") && resolveInto(lib, c->decoderDestroy, "avifDecoderDestroy")
+                         && resolveInto(lib, c->decoderSetIOMemory, "avifDecoderSetIOMemory")
+                         && resolveInto(lib, c->decoderParse, "avifDecoderParse")
+                         && resolveInto(lib, c->decoderNextImage, "avifDecoderNextImage")
+                         && resolveInto(lib, c->rgbImageSetDefaults, "avifRGBImageSetDefaults")
+                         && resolveInto(lib, c->imageYUVToRGB, "avifImageYUVToRGB");
+        if (!all) {
+            qCWarning(lcAvif).noquote() << "AVIF pictures cannot be shown: this libavif lacks" << lib.errorString();
+            return nullptr;
+        }
+        return c;
+    }();
+    return calls.get();
+}
+
 bool isAvif(const QByteArray &head)
 {
     // ISO base media file: "ftyp" at offset 4, then the brand.
@@ -37,15 +87,18 @@ bool isAvif(const QByteArray &head)
 
 QImage decodeAvif(const QByteArray &data, QSize requested)
 {
-    std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avifDecoderCreate(), &avifDecoderDestroy);
+    const AvifCalls *avif = avifCalls();
+    if (!avif)
+        return {};
+    std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avif->decoderCreate(), avif->decoderDestroy);
     if (!decoder)
         return {};
     decoder->maxThreads = 1;
-    if (avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size())) != AVIF_RESULT_OK
-        || avifDecoderParse(decoder.get()) != AVIF_RESULT_OK || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
+    if (avif->decoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size())) != AVIF_RESULT_OK
+        || avif->decoderParse(decoder.get()) != AVIF_RESULT_OK || avif->decoderNextImage(decoder.get()) != AVIF_RESULT_OK)
         return {};
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, decoder->image);
+    avif->rgbImageSetDefaults(&rgb, decoder->image);
     rgb.format = AVIF_RGB_FORMAT_RGBA;
     rgb.depth = 8;
     QImage image(int(rgb.width), int(rgb.height), QImage::Format_RGBA8888);
@@ -53,7 +106,7 @@ QImage decodeAvif(const QByteArray &data, QSize requested)
         return {};
     rgb.pixels = image.bits();
     rgb.rowBytes = uint32_t(image.bytesPerLine());
-    if (avifImageYUVToRGB(decoder->image, &rgb) != AVIF_RESULT_OK)
+    if (avif->imageYUVToRGB(decoder->image, &rgb) != AVIF_RESULT_OK)
         return {};
     const QSize size = decodeSizeFor(image.size(), requested);
     return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
