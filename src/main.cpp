@@ -116,8 +116,11 @@ void reportFirstGridFrame(QQuickWindow *window)
         const int frame = ++frames->swapped;
         if (!frames->grid || frame < frames->grid || frames->reported.exchange(true))
             return;
-        QMetaObject::invokeMethod(window, [] {
-            std::printf("first-grid-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        // Taken here, on the thread that swapped: the window thread may be busy for a while yet
+        // with work queued behind the frame.
+        const qint64 swappedAt = QDateTime::currentMSecsSinceEpoch();
+        QMetaObject::invokeMethod(window, [swappedAt] {
+            std::printf("first-grid-frame %lld\n", static_cast<long long>(swappedAt));
             std::fflush(stdout);
             QCoreApplication::exit(0);
         }, Qt::QueuedConnection);

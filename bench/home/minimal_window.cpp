@@ -15,10 +15,14 @@ int main(int argc, char **argv)
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-        std::printf("first-grid-frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
+    // Timed on the thread that swapped, as the program times its own frame.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
+        const qint64 swappedAt = QDateTime::currentMSecsSinceEpoch();
+        QMetaObject::invokeMethod(window, [swappedAt] {
+            std::printf("first-grid-frame %lld\n", static_cast<long long>(swappedAt));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     return app.exec();
 }
