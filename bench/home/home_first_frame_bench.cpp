@@ -4,7 +4,8 @@
 // laid out, for the real quonta on a library of <asset count> assets (100,000 by default; built
 // once by bench_grid_library into <work folder>/lib and kept between runs), beside a bare Qt
 // Quick window that quits on its first frame. The two alternate, `runs` times each, under the
-// same platform (DISPLAY and QT_QPA_PLATFORM as given, e.g. under Xvfb). Prints each run, the
+// same platform (DISPLAY and QT_QPA_PLATFORM as given, e.g. under Xvfb). Each first starts once in
+// the new home, as a user's first start, reported apart from the runs; prints each run, the
 // medians and their ratio.
 #include "../support/client_home.h"
 
@@ -79,6 +80,14 @@ int main(int argc, char **argv)
         return 1;
     QProcessEnvironment env = *prepared;
     env.insert(QStringLiteral("QUONTA_BENCH_FIRST_GRID_FRAME"), QStringLiteral("1"));
+
+    // The first start of each in a new home compiles and stores every shader the driver makes;
+    // it is reported on its own, and the runs that follow are those of a user's later starts.
+    const qint64 coldProgram = timeToFirstFrame(binary(QStringLiteral("quonta")), env);
+    const qint64 coldMinimal = timeToFirstFrame(binary(QStringLiteral("bench_minimal_window")), env);
+    std::printf("first start in a new home: quonta %lld ms, minimal window %lld ms\n", static_cast<long long>(coldProgram),
+                static_cast<long long>(coldMinimal));
+    std::fflush(stdout);
 
     QList<qint64> program, minimal;
     for (int i = 0; i < runs; ++i) {
