@@ -536,9 +536,12 @@ private slots:
         grid->setProperty("controller", QVariant::fromValue(&controller));
         QTRY_VERIFY_WITH_TIMEOUT(controller.body() == AssetPickerController::Body::Content, kWait);
         const quint64 loads = controller.source().generation();
+        // Timed from before the last key is sent: the wait starts when it is handled, which on a
+        // loaded machine may be well after the key is sent.
         QElapsedTimer sinceLastKey;
-        typeAndEnter(QStringLiteral("cat"), false);
+        typeAndEnter(QStringLiteral("ca"), false);
         sinceLastKey.start();
+        QTest::keyClick(m_stage.window(), 't');
         // Three keys: no search yet, one pending.
         QCOMPARE(controller.source().generation(), loads);
         QVERIFY(searchTimer()->property("running").toBool());
