@@ -1,5 +1,6 @@
 // The process entry of every window process: the first window and every child window.
 #include "api/init.h"
+#include "app/bench/first_frame_report.h"
 #include "app/bench/grid_scroll_probe.h"
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/first_launch.h"
@@ -116,14 +117,7 @@ void reportFirstGridFrame(QQuickWindow *window)
         const int frame = ++frames->swapped;
         if (!frames->grid || frame < frames->grid || frames->reported.exchange(true))
             return;
-        // Taken here, on the thread that swapped: the window thread may be busy for a while yet
-        // with work queued behind the frame.
-        const qint64 swappedAt = QDateTime::currentMSecsSinceEpoch();
-        QMetaObject::invokeMethod(window, [swappedAt] {
-            std::printf("first-grid-frame %lld\n", static_cast<long long>(swappedAt));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }, Qt::QueuedConnection);
+        benchreport::reportSwapAndQuit(window);
     }, Qt::DirectConnection);
 }
 

@@ -1,10 +1,10 @@
 // The yardstick of the start-up benchmark: one Window with one Rectangle, on the same platform
 // as the program; prints the wall clock of its first frame and quits.
-#include <QDateTime>
+#include "app/bench/first_frame_report.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -16,13 +16,7 @@ int main(int argc, char **argv)
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     // Timed on the thread that swapped, as the program times its own frame.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] {
-        const qint64 swappedAt = QDateTime::currentMSecsSinceEpoch();
-        QMetaObject::invokeMethod(window, [swappedAt] {
-            std::printf("first-grid-frame %lld\n", static_cast<long long>(swappedAt));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }, Qt::QueuedConnection);
-    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] { benchreport::reportSwapAndQuit(window); },
+                     Qt::DirectConnection);
     return app.exec();
 }
