@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include "../support/bench_library.h"
 #include "../support/event_loop_waits.h"
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -72,17 +73,6 @@ double elapsedMs(const QElapsedTimer &clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-QString buildLibrary(const QString &folder, int count)
-{
-    QProcess builder;
-    builder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    builder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_grid_library"),
-                  {folder, QString::number(count)});
-    builder.waitForFinished(-1);
-    const QStringList lines = QString::fromUtf8(builder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QString() : lines.last();
-}
-
 QQuickItem *findNamed(QQuickItem *root, const QString &name)
 {
     QList<QQuickItem *> pending{root};
@@ -112,16 +102,9 @@ int main(int argc, char **argv)
     registerThemeFonts();
     quonta::waitFor(EngineLib::instance().init());
     QTemporaryDir work;
-    const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
-    QString library = qEnvironmentVariable("QUONTA_BENCH_LIBRARY");
+    const QString library = benchsupport::openBenchLibrary(work, argc, argv);
     if (library.isEmpty())
-        library = buildLibrary(work.path(), count);
-    if (library.isEmpty()) {
-        std::fprintf(stderr, "the library could not be built\n");
         return 1;
-    }
-    quonta::waitFor(api::setupAppDataDir(work.filePath(QStringLiteral("app-data"))));
-    quonta::waitFor(api::loadLibrary(library));
     AppScope scope;
     quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
 

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include "../support/bench_library.h"
 #include "../support/event_loop_waits.h"
 #include "../support/open_grid.h"
 
@@ -58,19 +59,6 @@ double elapsedMs(const QElapsedTimer &clock)
 void row(const char *what, double client, double bare)
 {
     std::printf("  %-44s client %9.2f ms   bare %9.2f ms   ratio %5.2f\n", what, client, bare, client / bare);
-}
-
-QString buildLibrary(const QString &folder, int count)
-{
-    QProcess builder;
-    builder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    builder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_grid_library"),
-                  {folder, QString::number(count)});
-    builder.waitForFinished(-1);
-    const QStringList lines = QString::fromUtf8(builder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines.mid(0, lines.size() - 1))
-        std::printf("%s\n", qPrintable(line));
-    return lines.isEmpty() ? QString() : lines.last();
 }
 
 // Every id of the library in the grid's order, read straight from the file.
@@ -193,7 +181,7 @@ int main(int argc, char **argv)
         counts = {100000, 1000000};
     for (int count : counts) {
         QTemporaryDir folder;
-        const QString library = buildLibrary(folder.path(), count);
+        const QString library = benchsupport::buildGridLibrary(folder.path(), count, true);
         if (library.isEmpty()) {
             std::fprintf(stderr, "the library of %d assets could not be built\n", count);
             return 1;

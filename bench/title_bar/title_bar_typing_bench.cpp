@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include "../support/bench_library.h"
 #include "../support/event_loop_waits.h"
 #include "../support/open_grid.h"
 
@@ -123,16 +124,6 @@ double typeInto(QQuickWindow *window, QQuickItem *field, TickWatch &ticks)
     return ticks.stop();
 }
 
-QString buildLibrary(const QString &folder, int count)
-{
-    QProcess builder;
-    builder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    builder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_grid_library"), {folder, QString::number(count)});
-    builder.waitForFinished(-1);
-    const QStringList lines = QString::fromUtf8(builder.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QString() : lines.last();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,12 +134,9 @@ int main(int argc, char **argv)
     registerThemeFonts();
     quonta::waitFor(EngineLib::instance().init());
     QTemporaryDir work;
-    const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
-    QString library = qEnvironmentVariable("QUONTA_BENCH_LIBRARY");
+    const QString library = benchsupport::openBenchLibrary(work, argc, argv);
     if (library.isEmpty())
-        library = buildLibrary(work.path(), count);
-    quonta::waitFor(api::setupAppDataDir(work.filePath(QStringLiteral("app-data"))));
-    quonta::waitFor(api::loadLibrary(library));
+        return 1;
 
     AppScope scope;
     AssetGridDataNotifier *grid = benchsupport::openGrid(scope);
@@ -171,7 +159,10 @@ int main(int argc, char **argv)
     search->setProperty("scope", QVariant::fromValue(&scope));
     auto *searchField = search->property("field").value<QQuickItem *>();
     auto *bare = window->property("bare").value<QQuickItem *>();
-    QTest::qWaitForWindowExposed(window.get());
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        std::fprintf(stderr, "the window was never shown\n");
+        return 1;
+    }
 
     TickWatch ticks;
     std::vector<double> typingGaps, reloadGaps, reloadTimes, bareGaps;
