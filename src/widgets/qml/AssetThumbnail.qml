@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Quonta.Widgets
 
@@ -94,12 +93,10 @@ Item {
                 item.extension = Qt.binding(() => chain.extension)
             }
         }
-        BusyIndicator {
+        Loader {
             anchors.centerIn: parent
-            width: 16
-            height: 16
-            running: visible
-            visible: chain.mode === AssetThumbnailSources.DerivedLoading
+            active: chain.mode === AssetThumbnailSources.DerivedLoading
+            source: "ThumbnailBusyIndicator.qml"
         }
         Loader {
             anchors.centerIn: parent
