@@ -256,7 +256,7 @@ void Runtime::relayLoop()
         m_relay.wake.wait(lock, [this] { return m_relay.stopping || !m_relay.messages.empty(); });
         if (m_relay.messages.empty())
             return;
-        // Taken off only once posted, so that `pending` covers the message in flight.
+        // `pending` drops only once the message is posted, so it covers the one in flight.
         const auto [port, bytes] = std::move(m_relay.messages.front());
         m_relay.messages.pop_front();
         lock.unlock();
