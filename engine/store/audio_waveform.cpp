@@ -5,10 +5,7 @@
 #include "core/util.h"
 #include "media/codec_functions.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <memory>
 
 namespace fs = std::filesystem;
 
