@@ -153,9 +153,25 @@ class Desktop:
             time.sleep(0.3)
         raise StepFailed("no screenshot: %s" % error)
 
+    def search_windows(self):
+        """xdotool's search gives up on its first X error, which it meets whenever a window is
+        destroyed while it walks the tree (a popup closing as a new window opens), and then
+        lists nothing: such a search is asked again rather than taken as "no windows"."""
+        for _ in range(10):
+            try:
+                out = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^quonta$"],
+                                     env=self.env(), capture_output=True, encoding="utf-8", errors="replace",
+                                     timeout=10)
+            except subprocess.TimeoutExpired:
+                raise StepFailed("xdotool search did not finish within 10 s")
+            if "X Error" not in out.stderr:
+                return out.stdout
+            time.sleep(0.05)
+        raise StepFailed("xdotool search kept failing: %s" % out.stderr.strip())
+
     def windows(self):
         """The visible top-level windows of quonta processes, biggest first."""
-        out = self.run(["xdotool", "search", "--onlyvisible", "--classname", "^quonta$"], check=False)
+        out = self.search_windows()
         found = []
         for wid in out.split():
             geometry = self.run(["xdotool", "getwindowgeometry", "--shell", wid], check=False)
