@@ -24,6 +24,28 @@ enum Observed : quint64 {
     ObserveTrackList,
 };
 
+// What every player follows, in the format its handler reads.
+struct ObservedProperty {
+    Observed id;
+    const char *name;
+    mpv_format format;
+};
+constexpr ObservedProperty kObserved[] = {
+    {ObservePause, "pause", MPV_FORMAT_FLAG},
+    {ObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE},
+    {ObserveDuration, "duration", MPV_FORMAT_DOUBLE},
+    {ObserveVolume, "volume", MPV_FORMAT_DOUBLE},
+    {ObserveSpeed, "speed", MPV_FORMAT_DOUBLE},
+    {ObserveLoopFile, "loop-file", MPV_FORMAT_STRING},
+    {ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG},
+    {ObserveIdle, "idle-active", MPV_FORMAT_FLAG},
+    {ObserveWidth, "dwidth", MPV_FORMAT_INT64},
+    {ObserveHeight, "dheight", MPV_FORMAT_INT64},
+    {ObserveAid, "aid", MPV_FORMAT_STRING},
+    {ObserveVid, "vid", MPV_FORMAT_STRING},
+    {ObserveTrackList, "track-list", MPV_FORMAT_NODE},
+};
+
 void wakeUp(void *player)
 {
     // Called on a libmpv thread under its wake-up lock, which dispose() takes to unset us.
@@ -88,33 +110,23 @@ MpvPlayer::Options MpvPlayer::fixedOptions()
 
 MpvPlayer::MpvPlayer(Configuration configuration, QObject *parent) : QObject(parent)
 {
-    mpv_handle *raw = MpvLibrary::get().create();
+    const MpvLibrary &mpv = MpvLibrary::get();
+    mpv_handle *raw = mpv.create();
     if (!raw)
         throw MpvError(QStringLiteral("libmpv could not be created (is LC_NUMERIC \"C\"?)"));
     auto shared = std::make_shared<MpvHandle>(raw);
     Options options = configuration.options;
     options.append(fixedOptions());
     for (const auto &[name, value] : std::as_const(options))
-        if (const int error = MpvLibrary::get().setOptionString(raw, name.constData(), value.constData()); error < 0)
+        if (const int error = mpv.setOptionString(raw, name.constData(), value.constData()); error < 0)
             throw MpvError(QStringLiteral("libmpv refused the option %1: %2").arg(QString::fromUtf8(name), errorText(error)));
-    if (const int error = MpvLibrary::get().initialize(raw); error < 0)
+    if (const int error = mpv.initialize(raw); error < 0)
         throw MpvError(QStringLiteral("libmpv could not start: ") + errorText(error));
-    MpvLibrary::get().observeProperty(raw, ObservePause, "pause", MPV_FORMAT_FLAG);
-    MpvLibrary::get().observeProperty(raw, ObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    MpvLibrary::get().observeProperty(raw, ObserveDuration, "duration", MPV_FORMAT_DOUBLE);
-    MpvLibrary::get().observeProperty(raw, ObserveVolume, "volume", MPV_FORMAT_DOUBLE);
-    MpvLibrary::get().observeProperty(raw, ObserveSpeed, "speed", MPV_FORMAT_DOUBLE);
-    MpvLibrary::get().observeProperty(raw, ObserveLoopFile, "loop-file", MPV_FORMAT_STRING);
-    MpvLibrary::get().observeProperty(raw, ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    MpvLibrary::get().observeProperty(raw, ObserveIdle, "idle-active", MPV_FORMAT_FLAG);
-    MpvLibrary::get().observeProperty(raw, ObserveWidth, "dwidth", MPV_FORMAT_INT64);
-    MpvLibrary::get().observeProperty(raw, ObserveHeight, "dheight", MPV_FORMAT_INT64);
-    MpvLibrary::get().observeProperty(raw, ObserveAid, "aid", MPV_FORMAT_STRING);
-    MpvLibrary::get().observeProperty(raw, ObserveVid, "vid", MPV_FORMAT_STRING);
-    MpvLibrary::get().observeProperty(raw, ObserveTrackList, "track-list", MPV_FORMAT_NODE);
-    MpvLibrary::get().requestLogMessages(raw, configuration.logLevel.constData());
+    for (const auto &[id, name, format] : kObserved)
+        mpv.observeProperty(raw, id, name, format);
+    mpv.requestLogMessages(raw, configuration.logLevel.constData());
     m_handle = std::move(shared);
-    MpvLibrary::get().setWakeupCallback(raw, wakeUp, this);
+    mpv.setWakeupCallback(raw, wakeUp, this);
 }
 
 MpvPlayer::~MpvPlayer()
