@@ -8,6 +8,7 @@
 // the new home, as a user's first start, reported apart from the runs; prints each run, the
 // medians and their ratio.
 #include "../support/client_home.h"
+#include "../support/event_loop_waits.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -41,13 +43,6 @@ qint64 timeToFirstFrame(const QString &program, const QProcessEnvironment &env)
     if (at < 0)
         return -1;
     return out.mid(at + 17).section(QLatin1Char('\n'), 0, 0).trimmed().toLongLong() - started;
-}
-
-double median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0);
 }
 
 } // namespace
@@ -89,19 +84,19 @@ int main(int argc, char **argv)
                 static_cast<long long>(coldMinimal));
     std::fflush(stdout);
 
-    QList<qint64> program, minimal;
+    std::vector<double> program, minimal;
     for (int i = 0; i < runs; ++i) {
         const qint64 q = timeToFirstFrame(binary(QStringLiteral("quonta")), env);
         const qint64 m = timeToFirstFrame(binary(QStringLiteral("bench_minimal_window")), env);
         std::printf("run %d: quonta %lld ms, minimal window %lld ms\n", i + 1, static_cast<long long>(q), static_cast<long long>(m));
         std::fflush(stdout);
         if (q >= 0)
-            program << q;
+            program.push_back(double(q));
         if (m >= 0)
-            minimal << m;
+            minimal.push_back(double(m));
     }
-    const double mq = median(program), mm = median(minimal);
+    const double mq = benchsupport::median(program), mm = benchsupport::median(minimal);
     std::printf("assets %d, runs %d\nmedian quonta %.0f ms, median minimal window %.0f ms, ratio %.2f\n", count, runs, mq, mm,
                 mm > 0 ? mq / mm : 0.0);
-    return program.size() == runs && minimal.size() == runs ? 0 : 1;
+    return program.size() == size_t(runs) && minimal.size() == size_t(runs) ? 0 : 1;
 }

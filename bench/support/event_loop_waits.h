@@ -26,10 +26,12 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 600000,
     return true;
 }
 
+// The middle value, the mean of the two middle ones for an even count; 0 for none.
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0);
 }
 
 } // namespace benchsupport
