@@ -37,7 +37,6 @@
 #include "core/grid/grid_scope.h"
 
 #include <QDateTime>
-#include <QQuickItem>
 #include <cstdio>
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -109,8 +108,7 @@ void reportFirstGridFrame(QQuickWindow *window)
         const int frame = ++frames->synced;
         if (frames->grid)
             return;
-        auto *layout = window->findChild<QQuickItem *>(QStringLiteral("assetGridLayout"));
-        if (layout && layout->isVisible() && layout->height() > 0 && !layout->childItems().isEmpty())
+        if (benchreport::gridFirstPageShown(window))
             frames->grid = frame;
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, frames] {

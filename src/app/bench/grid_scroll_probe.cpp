@@ -1,5 +1,6 @@
 #include "grid_scroll_probe.h"
 
+#include "app/bench/first_frame_report.h"
 #include "app/bench/fixed_speed_scroll.h"
 #include "core/center_panel/center_control.h"
 
@@ -39,12 +40,6 @@ struct Probe {
             if (qstrcmp(object->metaObject()->className(), "AssetGridModel") == 0)
                 return object->property("centerControl").value<CenterControl *>();
         return nullptr;
-    }
-
-    bool gridShown() const
-    {
-        QQuickItem *layout = item("assetGridLayout");
-        return layout && layout->isVisible() && layout->height() > 0 && !layout->childItems().isEmpty();
     }
 
     static void runNext(const std::shared_ptr<Probe> &self)
@@ -113,7 +108,7 @@ void startGridScrollProbe(QQuickWindow *window, const QString &plan)
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
     QObject::connect(poll, &QTimer::timeout, window, [probe, poll, waited] {
-        if (probe->gridShown()) {
+        if (benchreport::gridFirstPageShown(probe->window)) {
             poll->deleteLater();
             Probe::runNext(probe);
         } else if (waited->elapsed() > 60000) {
