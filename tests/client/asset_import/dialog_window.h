@@ -2,14 +2,13 @@
 // the window's dialogs go into.
 #pragma once
 
+#include "support/overlay_window.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTest>
 #include <memory>
 
 namespace quonta_test {
@@ -18,6 +17,7 @@ struct DuplicateDialogWindow {
     WindowUi ui{WindowUi::Dependencies{}};
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
+    QQuickItem *overlay = nullptr;
     std::unique_ptr<DialogHost> dialogs;
 
     // Empty on success, else why the window could not be shown.
@@ -26,20 +26,12 @@ struct DuplicateDialogWindow {
         registerThemeFonts();
         engine.addImportPath(QStringLiteral("qrc:/"));
         ui.provideTo(engine);
-        QQmlComponent host(&engine);
-        host.setData(R"(
-            import QtQuick
-            import Quonta.Widgets
-            Window {
-                width: 1200; height: 860; visible: true
-                QuontaAppBackdrop { anchors.fill: parent }
-            })", QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        if (!window)
-            return host.errorString();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return QStringLiteral("the window was never exposed");
-        dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [this] { return window->contentItem(); }});
+        OverlayWindow shown = OverlayWindow::make(engine, 1200, 860);
+        if (!shown.window)
+            return shown.error;
+        window = std::move(shown.window);
+        overlay = shown.overlay;
+        dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [this] { return overlay; }});
         return {};
     }
 };

@@ -19,7 +19,6 @@
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 #include "import_queue.h"
 #include "localization/localization.h"
-#include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 
@@ -27,7 +26,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>

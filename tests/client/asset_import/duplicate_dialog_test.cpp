@@ -6,13 +6,11 @@
 #include "support/screenshots.h"
 #include "duplicate_question_host.h"
 #include "localization/localization.h"
-#include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 
 #include <QDir>
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
