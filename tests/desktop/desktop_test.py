@@ -129,12 +129,16 @@ class Desktop:
         for proc in (self.wm, self.xvfb):
             stop_process(proc)
 
-    def run(self, args, timeout=10, check=True):
+    def completed(self, args, timeout=10):
+        """The finished command, its output as text."""
         try:
-            out = subprocess.run(args, env=self.env(), capture_output=True, encoding="utf-8", errors="replace",
-                                 timeout=timeout)
+            return subprocess.run(args, env=self.env(), capture_output=True, encoding="utf-8", errors="replace",
+                                  timeout=timeout)
         except subprocess.TimeoutExpired:
             raise StepFailed("%s did not finish within %d s" % (" ".join(args), timeout))
+
+    def run(self, args, timeout=10, check=True):
+        out = self.completed(args, timeout)
         if check and out.returncode != 0:
             raise StepFailed("%s failed: %s" % (" ".join(args), out.stderr.strip()))
         return out.stdout
@@ -158,12 +162,7 @@ class Desktop:
         destroyed while it walks the tree (a popup closing as a new window opens), and then
         lists nothing: such a search is asked again rather than taken as "no windows"."""
         for _ in range(10):
-            try:
-                out = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^quonta$"],
-                                     env=self.env(), capture_output=True, encoding="utf-8", errors="replace",
-                                     timeout=10)
-            except subprocess.TimeoutExpired:
-                raise StepFailed("xdotool search did not finish within 10 s")
+            out = self.completed(["xdotool", "search", "--onlyvisible", "--classname", "^quonta$"])
             if "X Error" not in out.stderr:
                 return out.stdout
             time.sleep(0.05)
