@@ -36,8 +36,6 @@
 #include "core/app_settings/app_settings_scope.h"
 #include "core/grid/grid_scope.h"
 
-#include <QDateTime>
-#include <cstdio>
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QLoggingCategory>
