@@ -69,53 +69,45 @@ Item {
             // As round as the mask made it when the mask was on while loading.
             radius: root.borderRadius > 0 ? Math.max(8, root.borderRadius) : 8
         }
-        // The tiles below are made only while their mode lasts: a grid makes a thumbnail per
-        // card, and most cards never need them. (Qt 6.4 refuses bound inline components in a
-        // Loader, hence files and bindings set on load.)
+        // The tile of every other mode, made only while that mode lasts: a grid makes a
+        // thumbnail per card, and most cards never need one. (Qt 6.4 refuses bound inline
+        // components in a Loader, hence files and bindings set on load.)
         Loader {
             anchors.fill: parent
-            active: chain.mode === AssetThumbnailSources.Fallback
-            source: "AssetThumbnailFallback.qml"
-            onLoaded: {
-                item.icon = Qt.binding(() => chain.fallbackIcon)
-                item.iconSize = Qt.binding(() => chain.fallbackIconSize)
-                item.start = Qt.binding(() => chain.fallbackStart)
-                item.end = Qt.binding(() => chain.fallbackEnd)
-                item.borderRadius = Qt.binding(() => root.borderRadius >= 0 ? root.borderRadius : 12)
+            source: {
+                switch (chain.mode) {
+                case AssetThumbnailSources.Fallback: return "AssetThumbnailFallback.qml"
+                case AssetThumbnailSources.Audio: return "AudioThumbnailPlaceholder.qml"
+                case AssetThumbnailSources.DerivedLoading: return "ThumbnailBusyIndicator.qml"
+                case AssetThumbnailSources.DerivedHidden: return "MaterialIcon.qml"
+                // A region is cut from another asset's thumbnail: the same view, one level down.
+                case AssetThumbnailSources.Region: return "RegionThumbnail.qml"
+                }
+                return ""
             }
-        }
-        Loader {
-            anchors.fill: parent
-            active: chain.mode === AssetThumbnailSources.Audio
-            source: "AudioThumbnailPlaceholder.qml"
             onLoaded: {
-                item.pair = Qt.binding(() => chain.audioPair)
-                item.extension = Qt.binding(() => chain.extension)
-            }
-        }
-        Loader {
-            anchors.centerIn: parent
-            active: chain.mode === AssetThumbnailSources.DerivedLoading
-            source: "ThumbnailBusyIndicator.qml"
-        }
-        Loader {
-            anchors.centerIn: parent
-            active: chain.mode === AssetThumbnailSources.DerivedHidden
-            source: "MaterialIcon.qml"
-            onLoaded: {
-                item.name = "hide_image"
-                item.outlined = true
-                item.color = Qt.rgba(1, 1, 1, 0.55)
-            }
-        }
-        Loader {
-            anchors.fill: parent
-            active: chain.mode === AssetThumbnailSources.Region
-            // A region is cut from another asset's thumbnail: the same view, one level down.
-            source: "RegionThumbnail.qml"
-            onLoaded: {
-                item.geometry = chain.region
-                item.sources = chain.regionSource
+                switch (chain.mode) {
+                case AssetThumbnailSources.Fallback:
+                    item.icon = Qt.binding(() => chain.fallbackIcon)
+                    item.iconSize = Qt.binding(() => chain.fallbackIconSize)
+                    item.start = Qt.binding(() => chain.fallbackStart)
+                    item.end = Qt.binding(() => chain.fallbackEnd)
+                    item.borderRadius = Qt.binding(() => root.borderRadius >= 0 ? root.borderRadius : 12)
+                    break
+                case AssetThumbnailSources.Audio:
+                    item.pair = Qt.binding(() => chain.audioPair)
+                    item.extension = Qt.binding(() => chain.extension)
+                    break
+                case AssetThumbnailSources.DerivedHidden:
+                    item.name = "hide_image"
+                    item.outlined = true
+                    item.color = Qt.rgba(1, 1, 1, 0.55)
+                    break
+                case AssetThumbnailSources.Region:
+                    item.geometry = chain.region
+                    item.sources = chain.regionSource
+                    break
+                }
             }
         }
     }

@@ -1,9 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// The small spinner of a thumbnail whose picture is still being made.
-BusyIndicator {
-    width: 16
-    height: 16
-    running: true
+// The small spinner of a thumbnail whose picture is still being made, in the middle of the
+// thumbnail's box.
+Item {
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 16
+        height: 16
+        running: true
+    }
 }
