@@ -293,7 +293,6 @@ Item {
             onLoaded: {
                 const stack = item as AssetCardSocialStack
                 stack.objectName = "assetCardSocialStack"
-                stack.assetId = Qt.binding(() => model.assetId)
                 stack.hovered = Qt.binding(() => model.hovered)
                 stack.pickerRequested.connect(card.reactionPickerRequested)
             }

@@ -13,7 +13,6 @@ import Quonta.AssetGrid
 Column {
     id: stack
 
-    property string assetId
     property bool hovered: false
     // The asset's favourite and reactions, held by the card: this stack is made only while it
     // shows.
@@ -100,7 +99,7 @@ Column {
         objectName: "socialMore"
         visible: !stack.social.loading && stack.hovered && stack.social.reactions.length < 3
         message: stack.texts.text("gridCardMoreEmojis")
-        onActivated: stack.pickerRequested(stack.assetId)
+        onActivated: stack.pickerRequested(stack.social.assetId)
         MaterialIcon {
             anchors.centerIn: parent
             name: "add_reaction"
