@@ -15,8 +15,6 @@ Item {
                                    && GraphicsInfo.api !== GraphicsInfo.Software
     // Follows this item's scene position and size (its own moves and every ancestor's), so
     // the glass samples what is behind it now, not where its card first stood.
-    readonly property rect sampledRect: region.rect
-
     BackdropRegion {
         id: region
         item: root.active ? root : null
