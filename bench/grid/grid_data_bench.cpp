@@ -12,18 +12,14 @@
 #include "asset_grid_notifier.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
-#include "core/grid/grid_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
-#include "core/runtime/runtime_context.h"
-#include "core/runtime/runtime_scope.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -37,7 +33,6 @@
 namespace {
 
 using benchsupport::waitUntil;
-
 
 constexpr int kRuns = 7;
 
