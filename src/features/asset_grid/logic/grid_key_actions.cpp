@@ -163,17 +163,15 @@ GridKeyActions::~GridKeyActions()
 void GridKeyActions::installOn(QQuickItem *item)
 {
     QPointer<GridKeyActions> self(this);
-    const auto add = [&](IntentType type, void (GridKeyActions::*run)()) {
-        m_installed << new GridShortcutAction(type, [self, run] { if (self) (self.data()->*run)(); }, item);
-    };
-    const auto addTask = [&](IntentType type, QCoro::Task<void> (GridKeyActions::*run)()) {
+    // `run`: a plain handler, or a coroutine one whose task is left to finish on its own.
+    const auto add = [&](IntentType type, auto run) {
         m_installed << new GridShortcutAction(type, [self, run] { if (self) (self.data()->*run)(); }, item);
     };
     // Without an import to start, Ctrl+V is left to whoever else takes it.
     if (m_deps.pasteImport)
         add(intentType<PasteTextIntent>(), &GridKeyActions::handlePaste);
-    addTask(intentType<DeleteSelectionIntent>(), &GridKeyActions::handleDelete);
-    addTask(intentType<SelectAllIntent>(), &GridKeyActions::handleSelectAll);
+    add(intentType<DeleteSelectionIntent>(), &GridKeyActions::handleDelete);
+    add(intentType<SelectAllIntent>(), &GridKeyActions::handleSelectAll);
     add(intentType<OpenSelectionIntent>(), &GridKeyActions::handleOpenSelection);
     add(intentType<DeselectAllIntent>(), &GridKeyActions::handleDeselectAll);
     add(intentType<GoBackIntent>(), &GridKeyActions::handleGoBack);
