@@ -55,12 +55,6 @@ class AssetGridModel : public QAbstractListModel {
     Q_PROPERTY(bool showReshuffle READ showReshuffle NOTIFY headersChanged)
 
 public:
-    enum Role {
-        AssetRole = CardAssetRows::AssetRole,
-        AssetIdRole = CardAssetRows::AssetIdRole,
-        PixelWidthRole = CardAssetRows::PixelWidthRole,
-        PixelHeightRole = CardAssetRows::PixelHeightRole,
-    };
     enum Body { Progress = int(AssetGridBody::Progress), Error = int(AssetGridBody::Error),
                 Locked = int(AssetGridBody::Locked), Empty = int(AssetGridBody::Empty),
                 Content = int(AssetGridBody::Content) };
