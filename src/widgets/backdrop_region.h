@@ -4,8 +4,6 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
-#include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
