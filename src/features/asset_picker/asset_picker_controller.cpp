@@ -50,13 +50,11 @@ void AssetPickerController::search(const QString &query)
 
 void AssetPickerController::sourceChanged()
 {
-    const QString errorBefore = errorText();
     if (m_source.isLoading()) {
         setBody(Body::Loading);
         return;
     }
     if (m_source.hasError()) {
-        emit errorTextChanged();
         setBody(Body::Error);
         return;
     }
@@ -70,8 +68,6 @@ void AssetPickerController::sourceChanged()
     emit revisionChanged();
     if (count() != before)
         emit countChanged();
-    if (errorBefore != errorText())
-        emit errorTextChanged();
     setBody(m_visible.isEmpty() ? Body::Empty : Body::Content);
 }
 
@@ -79,7 +75,12 @@ void AssetPickerController::setBody(Body body)
 {
     if (m_body == body)
         return;
+    // The source holds an error exactly while the body shows it: a load clears it as it begins
+    // and only a failed one sets it, so the text changes as the body enters or leaves Error.
+    const bool errorChanges = m_body == Body::Error || body == Body::Error;
     m_body = body;
+    if (errorChanges)
+        emit errorTextChanged();
     emit bodyChanged();
 }
 

@@ -492,7 +492,8 @@ private slots:
         m_stage.window()->resize(1100, 760);
     }
 
-    // A failing load shows its error; the host's empty message replaces the default one.
+    // A failing load shows its error and the next load clears it; the host's empty message
+    // replaces the default one.
     void errorsAndTheHostsEmptyMessage()
     {
         AssetPickerController::Options options;
@@ -520,6 +521,12 @@ private slots:
         QVERIFY(error);
         QVERIFY2(error->property("text").toString().startsWith(QStringLiteral("Error: ")), qPrintable(error->property("text").toString()));
         QVERIFY(error->property("text").toString().contains(QStringLiteral("the index is gone")));
+
+        // The next load that succeeds takes the old failure's text away with it.
+        controller.search(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(controller.body() == AssetPickerController::Body::Empty, kWait);
+        QVERIFY2(!error->property("text").toString().contains(QStringLiteral("the index is gone")),
+                 qPrintable(error->property("text").toString()));
     }
 
     // With search as you type, three quick keys run one search 300 ms after the last; Enter
