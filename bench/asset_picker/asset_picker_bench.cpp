@@ -38,6 +38,7 @@
 #include <vector>
 #include "../support/bench_library.h"
 #include "../support/event_loop_waits.h"
+#include "support/scene_items.h"
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
@@ -54,6 +55,7 @@ namespace {
 
 using benchsupport::median;
 using benchsupport::waitUntil;
+using quonta_test::findItem;
 
 
 constexpr int kRuns = 5;
@@ -71,18 +73,6 @@ Window {
 double elapsedMs(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> pending{root};
-    while (!pending.isEmpty()) {
-        QQuickItem *i = pending.takeFirst();
-        if (i->objectName() == name)
-            return i;
-        pending.append(i->childItems());
-    }
-    return nullptr;
 }
 
 struct Opening {
@@ -156,7 +146,7 @@ int main(int argc, char **argv)
         // Cards laid out, then the frame that draws them.
         QQuickItem *layout = nullptr;
         const bool laidOut = waitUntil([&] {
-            layout = findNamed(overlay, QStringLiteral("assetPickerLayout"));
+            layout = findItem(overlay, QStringLiteral("assetPickerLayout"));
             return layout && layout->isVisible() && layout->property("cellCount").toInt() > 0;
         });
         const int framesBefore = frames;
@@ -176,7 +166,7 @@ int main(int argc, char **argv)
                 dialog = child;
         QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, QVariant()));
         waitUntil([&] { return closed; }, 10000);
-        waitUntil([&] { return findNamed(overlay, QStringLiteral("assetPickerLayout")) == nullptr; }, 10000);
+        waitUntil([&] { return findItem(overlay, QStringLiteral("assetPickerLayout")) == nullptr; }, 10000);
     }
 
     const double bareMs = median(bare);
