@@ -8,7 +8,6 @@
 //   bench_asset_picker [asset count]        (default: 100000)
 // QUONTA_BENCH_LIBRARY=<library folder> times an existing library (built by bench_grid_library).
 #include "api/assets/read.h"
-#include "api/init.h"
 #include "asset_picker_controller.h"
 #include "asset_picker_dialog.h"
 #include "bridge/engine_lib.h"
@@ -24,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -32,9 +30,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 #include "../support/bench_library.h"
 #include "../support/event_loop_waits.h"

@@ -5,22 +5,17 @@
 //
 //   bench_title_bar_typing [asset count]        (default: 100000)
 // QUONTA_BENCH_LIBRARY=<library folder> times an existing library (built by bench_grid_library).
-#include "api/init.h"
 #include "asset_grid_notifier.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
-#include "core/grid/grid_scope.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/providers/app_scope.h"
-#include "core/runtime/runtime_context.h"
-#include "core/runtime/runtime_scope.h"
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
