@@ -18,7 +18,6 @@ public:
         return *this;
     }
     void append(const QMetaObject::Connection &connection) { m_connections.append(connection); }
-    bool isEmpty() const { return m_connections.isEmpty(); }
 
     void disconnectAll()
     {
