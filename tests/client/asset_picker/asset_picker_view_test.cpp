@@ -44,10 +44,7 @@ namespace {
 
 constexpr int kWait = 20000;
 
-QStringList idsOf(const QList<Asset> &assets)
-{
-    return quonta_test::idsOf(assets);
-}
+using quonta_test::idsOf;
 
 } // namespace
 
