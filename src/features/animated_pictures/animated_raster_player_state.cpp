@@ -114,9 +114,7 @@ void AnimatedRasterPlayerState::reconfigure()
         emit webpUpdateSeenChanged();
     }
     m_source.reset();
-    for (const auto &c : std::as_const(m_follow))
-        disconnect(c);
-    m_follow.clear();
+    m_follow.disconnectAll();
     if (m_scope) {
         // What the address is made of can arrive later (the engine's port, the session, the
         // library path): the source is resolved again when it does.

@@ -7,6 +7,7 @@
 #include "animated_raster_playback.h"
 #include "core/pictures/preview_paths.h"
 #include "core/providers/app_scope.h"
+#include "core/utils/connection_list.h"
 #include "animation_state.h"
 #include "gif_player.h"
 #include "engine_types.h"
@@ -102,7 +103,7 @@ private:
     QPointer<WebpAnimationController> m_webp;
     QMetaObject::Connection m_webpConnection;
     std::shared_ptr<AnimatedRasterPlaybackController> m_controller;
-    QList<QMetaObject::Connection> m_follow;
+    ConnectionList m_follow;
     bool m_webpUpdateSeen = false;
     bool m_publishScheduled = false;
     std::optional<AnimatedRasterPlaybackSnapshot> m_pending;

@@ -56,9 +56,7 @@ void DetailPlayerDebugProbe::attach(MpvPlayer *player)
 
 void DetailPlayerDebugProbe::dispose()
 {
-    for (const auto &c : std::as_const(m_subscriptions))
-        disconnect(c);
-    m_subscriptions.clear();
+    m_subscriptions.disconnectAll();
 }
 
 QCoro::Task<void> DetailPlayerDebugProbe::snapshot(MpvPlayer *player, QString label)

@@ -7,6 +7,7 @@
 #include "player_registry.h"
 
 #include "core/settings/view_settings.h"
+#include "core/utils/connection_list.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,7 +31,7 @@ public:
     void dispose();
 
 private:
-    QList<QMetaObject::Connection> m_subscriptions;
+    ConnectionList m_subscriptions;
 };
 
 // A video output bound to one player: what a VideoSurface shows and at what texture size.
