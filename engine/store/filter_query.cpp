@@ -935,9 +935,12 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     if (search) {
         const auto columns = resolveSearchScopes(search->columns);
         walk = plan;
-        // Every part of the plan that lists rows on its own (a seek's terms) is narrowed too.
+        // Every part of the plan that lists rows on its own (the member walks' terms, a seek's
+        // terms) is narrowed too.
         const auto narrow = [&](AssetQuery &q, SearchProbe probe) {
             appendSearchCondition(q.where, search->query, columns, probe);
+            if (!q.memberIds.empty())
+                appendSearchCondition(q.memberWhere, search->query, columns, probe);
             if (!q.seekTerms.empty())
                 appendSearchCondition(q.seekTerms, search->query, columns, probe);
         };

@@ -343,6 +343,8 @@ TEST_F(GridFilterTest, SearchPagesWalkTheWholeSearch)
         {"backslash", all, OptText("back\\slash"), std::nullopt},
         {"accents", all, OptText("ünïcode"), std::nullopt},
         {"folder", AssetFilter{AssetFilter_ByFolderId{folder.id}}, OptText("har"), std::nullopt},
+        {"folders, walking their members", AssetFilter{AssetFilter_ByFolders{{folder.id}, {}, {}}}, OptText("harbor"),
+         TextList{"filename"}},
         {"videos", AssetFilter{AssetFilter_Videos{}}, OptText("harbor"), std::nullopt},
         {"modified range", AssetFilter{AssetFilter_ByDateModified{OptText("2026-01-01T00:00:00Z"), OptText("2026-01-01T00:03:00Z")}},
          OptText("har"), std::nullopt},
