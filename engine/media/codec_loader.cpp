@@ -38,6 +38,7 @@ const CodecFunctions *loadCodecFunctions(const std::filesystem::path &folder, st
     const CodecFunctions *table = entry ? entry() : nullptr;
     if (!table || table->version != CodecFunctions::kVersion) {
         error = "The picture and video library at " + file.string() + " does not belong to this version of the engine";
+        dlclose(handle);
         return nullptr;
     }
     return table;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -194,10 +195,15 @@ TEST(CodecLibrary, AMissingOrBrokenLibraryIsAClearErrorNotACrash)
     TempDir empty;
     TempDir broken;
     std::ofstream(broken / "libbridge_codecs.so") << "not a shared library";
-    for (const fs::path &folder : {empty.path(), broken.path()}) {
+    TempDir stale;
+    fs::copy_file(STALE_CODEC_LIBRARY, stale / "libbridge_codecs.so");
+    for (const fs::path &folder : {empty.path(), broken.path(), stale.path()}) {
         SCOPED_TRACE(folder.string());
+        const fs::path file = folder / "libbridge_codecs.so";
         std::string error;
         EXPECT_EQ(qe::loadCodecFunctions(folder, error), nullptr);
-        EXPECT_NE(error.find((folder / "libbridge_codecs.so").string()), std::string::npos) << error;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        // A library that is refused does not stay loaded.
+        EXPECT_EQ(dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     }
 }
