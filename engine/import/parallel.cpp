@@ -14,8 +14,10 @@ namespace qe {
 
 namespace {
 struct Shared {
-    size_t n = 0;
-    const std::function<void(size_t)> *fn = nullptr;
+    Shared(size_t n, const std::function<void(size_t)> &fn) : n(n), fn(&fn) {}
+
+    const size_t n;
+    const std::function<void(size_t)> *const fn;
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable done;
@@ -41,6 +43,15 @@ struct Shared {
                 done.notify_all();
         }
     }
+
+    // Waits until every item ran, then hands the first failure to the caller.
+    void waitForAll()
+    {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return finished == n; });
+        if (error)
+            std::rethrow_exception(error);
+    }
 };
 } // namespace
 
@@ -50,17 +61,12 @@ void parallelFor(size_t n, const std::function<void(size_t)> &fn, unsigned maxTh
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min<size_t>(n, maxThreads ? std::min(maxThreads, cores) : cores);
-    auto shared = std::make_shared<Shared>();
-    shared->n = n;
-    shared->fn = &fn;
+    auto shared = std::make_shared<Shared>(n, fn);
     // Helpers that start after every item is taken leave without touching fn.
     for (size_t t = 1; t < threads; ++t)
         Runtime::instance().submit([shared] { shared->work(); });
     shared->work();
-    std::unique_lock lock(shared->mutex);
-    shared->done.wait(lock, [&] { return shared->finished == n; });
-    if (shared->error)
-        std::rethrow_exception(shared->error);
+    shared->waitForAll();
 }
 
 void parallelForInBackground(size_t n, const std::function<void(size_t)> &fn)
@@ -69,18 +75,13 @@ void parallelForInBackground(size_t n, const std::function<void(size_t)> &fn)
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min<size_t>(n, cores);
-    auto shared = std::make_shared<Shared>();
-    shared->n = n;
-    shared->fn = &fn;
+    auto shared = std::make_shared<Shared>(n, fn);
     bool allStarted = true;
     for (size_t t = 0; t < threads && allStarted; ++t)
         allStarted = Runtime::instance().submitBackground([shared] { shared->work(); });
     if (!allStarted)
         shared->work();
-    std::unique_lock lock(shared->mutex);
-    shared->done.wait(lock, [&] { return shared->finished == n; });
-    if (shared->error)
-        std::rethrow_exception(shared->error);
+    shared->waitForAll();
 }
 
 } // namespace qe
