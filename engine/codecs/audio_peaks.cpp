@@ -1,7 +1,5 @@
 #include "codecs/codecs.h"
 
-#include "core/failure.h"
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,7 +7,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace fs = std::filesystem;
 

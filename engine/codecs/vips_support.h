@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 typedef struct _VipsImage VipsImage;
 
