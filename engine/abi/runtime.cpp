@@ -38,9 +38,8 @@ bool Runtime::post(int64_t port, const std::vector<uint8_t> &bytes)
         std::unique_lock lock(m_relay.mutex);
         // Behind a relayed message, a message of any thread waits its turn, so that what a
         // background thread posted before it handed its work back stays first.
-        if ((t_background || m_relay.pending > 0) && m_relay.thread.joinable() && !m_relay.stopping) {
+        if ((t_background || m_relay.delivered < m_relay.queued) && m_relay.thread.joinable() && !m_relay.stopping) {
             m_relay.messages.emplace_back(port, bytes);
-            ++m_relay.pending;
             ++m_relay.queued;
             lock.unlock();
             m_relay.wake.notify_one();
@@ -256,13 +255,13 @@ void Runtime::relayLoop()
         m_relay.wake.wait(lock, [this] { return m_relay.stopping || !m_relay.messages.empty(); });
         if (m_relay.messages.empty())
             return;
-        // `pending` drops only once the message is posted, so it covers the one in flight.
+        // A message counts as delivered only once it is posted, so later posts queue behind
+        // the one in flight too.
         const auto [port, bytes] = std::move(m_relay.messages.front());
         m_relay.messages.pop_front();
         lock.unlock();
         postNow(port, bytes);
         lock.lock();
-        --m_relay.pending;
         ++m_relay.delivered;
         m_relay.drained.notify_all();
     }

@@ -92,9 +92,8 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::pair<int64_t, std::vector<uint8_t>>> messages;
-        size_t pending = 0; // queued or being posted
         uint64_t queued = 0;    // ever
-        uint64_t delivered = 0; // ever, in the order queued
+        uint64_t delivered = 0; // ever, in the order queued; below `queued` while one is queued or being posted
         std::condition_variable drained;
         std::thread thread;
         bool stopping = false;
