@@ -155,9 +155,11 @@ void Runtime::runCall(const QueuedCall &queued)
 {
     std::vector<uint8_t> reply;
     try {
-        reply = call(queued.id, queued.args, queued.length);
+        // The reply is posted, so it queues behind whatever the call relayed: no need to wait
+        // for the relay as call() does.
+        reply = answer(queued.id, queued.args, queued.length);
     } catch (...) {
-        // call() answers every failure itself; this is the last line for what it cannot
+        // answer() answers every failure itself; this is the last line for what it cannot
         // (memory running out while it builds the reply).
         reply = abortReply("The engine could not answer this call");
     }
