@@ -1,9 +1,7 @@
 #include "codecs/codecs.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "codecs/av_support.h"
+#include "core/failure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +12,6 @@ namespace qe::codecs {
 
 namespace {
 constexpr size_t kBars = 200;
-
-struct Format {
-    AVFormatContext *ctx = nullptr;
-    ~Format() { avformat_close_input(&ctx); }
-};
-struct Codec {
-    AVCodecContext *ctx = nullptr;
-    ~Codec() { avcodec_free_context(&ctx); }
-};
-struct Frame {
-    AVFrame *f = av_frame_alloc();
-    ~Frame() { av_frame_free(&f); }
-};
-struct Packet {
-    AVPacket *p = av_packet_alloc();
-    ~Packet() { av_packet_free(&p); }
-};
 
 // Absolute sample value in 0..1 of sample `i` of channel `ch`.
 double sampleAt(const AVFrame *frame, AVSampleFormat fmt, int channels, int ch, int i)
@@ -53,38 +34,38 @@ double sampleAt(const AVFrame *frame, AVSampleFormat fmt, int channels, int ch, 
 
 std::vector<uint8_t> audioPeaks(const fs::path &file)
 {
-    Format format;
-    if (avformat_open_input(&format.ctx, file.c_str(), nullptr, nullptr) < 0)
+    FormatPtr format;
+    try {
+        format = openInput(file);
+    } catch (const Failure &) {
         return {};
-    if (avformat_find_stream_info(format.ctx, nullptr) < 0)
-        return {};
-    const int stream = av_find_best_stream(format.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    }
+    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0)
         return {};
-    const AVStream *st = format.ctx->streams[stream];
+    const AVStream *st = format->streams[stream];
     const AVCodec *decoder = avcodec_find_decoder(st->codecpar->codec_id);
     if (!decoder)
         return {};
-    Codec codec;
-    codec.ctx = avcodec_alloc_context3(decoder);
-    if (!codec.ctx || avcodec_parameters_to_context(codec.ctx, st->codecpar) < 0 || avcodec_open2(codec.ctx, decoder, nullptr) < 0)
+    CodecPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), st->codecpar) < 0 || avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return {};
 
     // Peaks per small block first; the blocks are folded into the bars once the length is known.
     std::vector<double> blocks;
     double blockPeak = 0;
     int64_t inBlock = 0;
-    const int64_t blockSize = std::max(1, codec.ctx->sample_rate / 100);
-    Packet packet;
-    Frame frame;
+    const int64_t blockSize = std::max(1, codec->sample_rate / 100);
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     auto drain = [&] {
-        while (avcodec_receive_frame(codec.ctx, frame.f) == 0) {
-            const int channels = frame.f->ch_layout.nb_channels;
-            const auto fmt = AVSampleFormat(frame.f->format);
-            for (int i = 0; i < frame.f->nb_samples; ++i) {
+        while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            const int channels = frame->ch_layout.nb_channels;
+            const auto fmt = AVSampleFormat(frame->format);
+            for (int i = 0; i < frame->nb_samples; ++i) {
                 double peak = 0;
                 for (int ch = 0; ch < channels; ++ch)
-                    peak = std::max(peak, sampleAt(frame.f, fmt, channels, ch, i));
+                    peak = std::max(peak, sampleAt(frame.get(), fmt, channels, ch, i));
                 blockPeak = std::max(blockPeak, peak);
                 if (++inBlock == blockSize) {
                     blocks.push_back(blockPeak);
@@ -92,15 +73,15 @@ std::vector<uint8_t> audioPeaks(const fs::path &file)
                     inBlock = 0;
                 }
             }
-            av_frame_unref(frame.f);
+            av_frame_unref(frame.get());
         }
     };
-    while (av_read_frame(format.ctx, packet.p) >= 0) {
-        if (packet.p->stream_index == stream && avcodec_send_packet(codec.ctx, packet.p) >= 0)
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(codec.get(), packet.get()) >= 0)
             drain();
-        av_packet_unref(packet.p);
+        av_packet_unref(packet.get());
     }
-    avcodec_send_packet(codec.ctx, nullptr);
+    avcodec_send_packet(codec.get(), nullptr);
     drain();
     if (inBlock)
         blocks.push_back(blockPeak);

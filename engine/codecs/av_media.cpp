@@ -1,10 +1,9 @@
 #include "codecs/codecs.h"
 
+#include "codecs/av_support.h"
 #include "core/failure.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
@@ -27,22 +26,16 @@ std::string avError(int code)
     return buf;
 }
 
-struct FormatDeleter {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
 struct SwsDeleter {
     void operator()(SwsContext *s) const { sws_freeContext(s); }
 };
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatDeleter>;
+
+bool isCoverArt(const AVStream *s)
+{
+    return (s->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
+} // namespace
 
 FormatPtr openInput(const fs::path &file)
 {
@@ -56,13 +49,6 @@ FormatPtr openInput(const fs::path &file)
         throw Failure("Cannot read the media file " + file.filename().string() + ": " + avError(info));
     return ctx;
 }
-
-bool isCoverArt(const AVStream *s)
-{
-    return (s->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
-}
-
-} // namespace
 
 AvFacts probeAv(const fs::path &file)
 {
@@ -116,7 +102,7 @@ RgbFrame grabVideoFrame(const fs::path &file, double seconds, int maxLongSide)
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         throw Failure("No decoder for the video in " + file.filename().string());
-    std::unique_ptr<AVCodecContext, CodecDeleter> dec(avcodec_alloc_context3(codec));
+    CodecPtr dec(avcodec_alloc_context3(codec));
     if (!dec || avcodec_parameters_to_context(dec.get(), stream->codecpar) < 0)
         throw Failure("Cannot prepare the video decoder for " + file.filename().string());
     dec->thread_count = 1;
@@ -138,9 +124,9 @@ RgbFrame grabVideoFrame(const fs::path &file, double seconds, int maxLongSide)
         avcodec_flush_buffers(dec.get());
     }
 
-    std::unique_ptr<AVPacket, PacketDeleter> pkt(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> best(av_frame_alloc());
+    PacketPtr pkt(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr best(av_frame_alloc());
     bool haveFrame = false;
     bool draining = false;
     auto takeFrames = [&]() -> bool {
