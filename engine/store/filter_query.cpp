@@ -706,11 +706,7 @@ AssetQuery queryForFilter(Library &lib, const AssetFilter &filter)
         plan.where << " WHERE a.deleted_at IS NULL";
     }
     appendCondition(lib, plan, filter);
-    appendVisibility(plan.where, lib);
-    if (!plan.memberIds.empty())
-        appendVisibility(plan.memberWhere, lib);
-    if (!plan.seekTerms.empty())
-        appendVisibility(plan.seekTerms, lib);
+    plan.narrow([&](Sql &w) { appendVisibility(w, lib); });
     return plan;
 }
 
@@ -935,17 +931,8 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     if (search) {
         const auto columns = resolveSearchScopes(search->columns);
         walk = plan;
-        // Every part of the plan that lists rows on its own (the member walks' terms, a seek's
-        // terms) is narrowed too.
-        const auto narrow = [&](AssetQuery &q, SearchProbe probe) {
-            appendSearchCondition(q.where, search->query, columns, probe);
-            if (!q.memberIds.empty())
-                appendSearchCondition(q.memberWhere, search->query, columns, probe);
-            if (!q.seekTerms.empty())
-                appendSearchCondition(q.seekTerms, search->query, columns, probe);
-        };
-        narrow(plan, SearchProbe::byKey);
-        narrow(*walk, SearchProbe::alongOrder);
+        plan.narrow([&](Sql &w) { appendSearchCondition(w, search->query, columns, SearchProbe::byKey); });
+        walk->narrow([&](Sql &w) { appendSearchCondition(w, search->query, columns, SearchProbe::alongOrder); });
     }
     // The counters know the filter's size, not how many of its assets a search keeps.
     const bool narrowed = plan.where.text().size() != unsearched;

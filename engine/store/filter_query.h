@@ -32,6 +32,17 @@ struct AssetQuery {
     // the total and the newest match come from that index, so the walk in import order starts
     // at the first match instead of reading every newer asset. Empty: none.
     Sql seekTerms;
+
+    // Adds a condition to every part that lists rows on its own: `where`, and the member walks'
+    // and the seek's terms when the plan has them.
+    template<class Append> void narrow(const Append &append)
+    {
+        append(where);
+        if (!memberIds.empty())
+            append(memberWhere);
+        if (!seekTerms.empty())
+            append(seekTerms);
+    }
 };
 AssetQuery queryForFilter(Library &lib, const AssetFilter &filter);
 // The statement of a grid page at offset 0 (for query-plan checks).
