@@ -1,5 +1,7 @@
 // The engine's process-wide runtime: the host's post function, the worker threads that
-// run asynchronous calls, and the table of engine functions.
+// run asynchronous calls, the lower-priority background threads that bulk work is spread
+// over, the relay that keeps what those threads post in order, and the table of engine
+// functions.
 #pragma once
 
 #include "core/failure.h"

@@ -1,4 +1,4 @@
-// Video and audio through the FFmpeg libraries: stream facts and single frames.
+// Video and audio stream facts and single frames, decoded in the codec library.
 #pragma once
 
 #include <cstdint>

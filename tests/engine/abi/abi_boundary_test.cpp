@@ -201,7 +201,7 @@ TEST(Workers, ExceptionsStopAtTheJobBoundary)
 {
     for (int i = 0; i < 8; ++i) {
         qe::Runtime::instance().submit([] { throw std::runtime_error("plain"); });
-        qe::Runtime::instance().submit([] { (void)nlohmann::json::parse("{not json"); });
+        qe::Runtime::instance().submit([] { [[maybe_unused]] auto parsed = nlohmann::json::parse("{not json"); });
         qe::Runtime::instance().submit([] { throw 42; });
     }
     auto done = std::make_shared<std::promise<int>>();
@@ -221,7 +221,7 @@ TEST(Workers, ExceptionsStopAtTheJobBoundary)
                             [&](size_t i) {
                                 ++ran;
                                 if (i % 7 == 3)
-                                    (void)nlohmann::json::parse("[");
+                                    [[maybe_unused]] auto parsed = nlohmann::json::parse("[");
                             }),
                      nlohmann::json::parse_error);
         EXPECT_EQ(ran.load(), 64);
