@@ -7,6 +7,12 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/app_settings/settings_repository.h"
+#include "core/assets/assets_scope.h"
+#include "core/assets/missing_assets.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_state.h"
 #include "core/utils/app_exception.h"
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
@@ -41,6 +47,18 @@ QCoro::Task<DesktopReleaseFeatureVisibility> flags(DesktopReleaseFeatureVisibili
 {
     co_return value;
 }
+
+// A grid whose first result arrives when the test says so.
+class HeldGrid : public AssetGridNotifier {
+public:
+    using AssetGridNotifier::AssetGridNotifier;
+    void setLoading(bool loading)
+    {
+        AssetGridState next = state();
+        next.isLoading = loading;
+        publish(std::move(next));
+    }
+};
 
 } // namespace
 
@@ -200,6 +218,46 @@ private slots:
         QCOMPARE(attempts, 1);
         QCOMPARE(searchIndex, 1);
         QVERIFY(!start.hasError());
+    }
+
+    // The missing-file check, the sidebar's counts and its folder tree wait for the grid's first
+    // result, or for a few seconds when it never comes.
+    void workTheFirstFrameDoesNotShowWaitsForTheGrid_data()
+    {
+        QTest::addColumn<bool>("gridSettles");
+        QTest::newRow("grid settles") << true;
+        QTest::newRow("grid never settles") << false;
+    }
+    void workTheFirstFrameDoesNotShowWaitsForTheGrid()
+    {
+        QFETCH(bool, gridSettles);
+        AppScope scope(freshPreferences());
+        auto *grid = new HeldGrid(scope);
+        GridScope::of(scope).setAssetGrid(grid);
+        grid->setLoading(true);
+        AppRouter router([] { return flags({}); });
+        LibraryStart::Dependencies deps;
+        deps.scope = &scope;
+        deps.router = &router;
+        deps.afterNextFrame = nextTurn();
+        deps.engine.initApp = []() -> QCoro::Task<void> { co_return; };
+        deps.engine.currentLibraryId = [] { return QStringLiteral("lib-1"); };
+        deps.engine.ensureSearchIndex = []() -> QCoro::Task<void> { co_return; };
+        deps.engine.startApiServer = []() -> QCoro::Task<quint16> { co_return quint16(41778); };
+        LibraryStart start(deps);
+        QObject frame;
+        start.frameCreated(&frame);
+        QTRY_VERIFY(start.startCompleted());
+        const QList<AsyncProviderBase *> deferred = {AssetsScope::of(scope).missingAssetsProvider(),
+                                                     FilterListsScope::of(scope).mainFiltersProvider(),
+                                                     FoldersScope::of(scope).foldersWithCountsProvider()};
+        QCoreApplication::processEvents();
+        for (AsyncProviderBase *provider : deferred)
+            QVERIFY(!provider->isStarted());
+        if (gridSettles)
+            grid->setLoading(false);
+        for (AsyncProviderBase *provider : deferred)
+            QTRY_VERIFY_WITH_TIMEOUT(provider->isStarted(), 10000);
     }
 
     void onboardingFinishesTheSameWayOnEveryRoute()
