@@ -6,254 +6,197 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.HelpCenter
 
-// The help center over the whole window: a movable, resizable panel on a dark barrier. Its
-// close control, Escape or a click on the barrier closes it (answered(undefined)); each opening
-// starts with empty fields on `initialSection`. It is an item of the window's root overlay, not a
-// popup, so the toasts it raises (made later in the same overlay) show above it.
-FocusScope {
+// The help center over the whole window. Its close control, Escape or a click on the barrier
+// closes it (answered(undefined)); each opening starts with empty fields on `initialSection`.
+FloatingWindowDialog {
     id: dialog
 
     property int initialSection: HelpCenterSection.Support
     readonly property alias helpState: help
-    property bool opened: false
-    // Where the keyboard focus was: it goes back there when the dialog closes, so the window's
-    // shortcuts work again without a click.
-    property Item returnFocus: null
 
-    signal answered(var result)
-    property bool settled: false
-
-    function open() {
-        returnFocus = Window.activeFocusItem
-        opened = true
-        forceActiveFocus()
-    }
-    function finish() {
-        if (settled)
-            return
-        settled = true
-        opened = false
-        if (returnFocus)
-            returnFocus.forceActiveFocus()
-        closing.start()
-    }
-
-    anchors.fill: parent
-    // Shown at once when opened (so it can take the focus), hidden once faded out.
-    visible: opened || opacity > 0
-    opacity: opened ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(200) } }
-    Keys.onEscapePressed: finish()
-    Accessible.role: Accessible.Dialog
-    Accessible.name: Localization.current.text("helpCenterTitle")
-
-    // The answer once the closing fade has run.
-    Timer {
-        id: closing
-        interval: QuontaMotion.durationOf(200)
-        onTriggered: dialog.answered(undefined)
-    }
+    title: Localization.current.text("helpCenterTitle")
+    barrierName: "helpCenterBarrier"
+    windowName: "helpCenterWindow"
+    fadeDuration: 200
+    initialSize: Qt.size(920, 740) // qmllint disable type
+    minSize: Qt.size(760, 560) // qmllint disable type
 
     HelpCenterState {
         id: help
         Component.onCompleted: section = dialog.initialSection
     }
 
-    // The barrier: it takes every pointer event, and a click on it closes the dialog.
-    Rectangle {
-        objectName: "helpCenterBarrier"
+    Item {
         anchors.fill: parent
-        color: Colors.shade(0.54)
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.AllButtons
-            onClicked: dialog.finish()
-            onWheel: (wheel) => wheel.accepted = true
-        }
-    }
+        anchors.margins: 20
 
-    DraggableResizableWindow {
-        objectName: "helpCenterWindow"
-        anchors.fill: parent
-        title: Localization.current.text("helpCenterTitle")
-        initialSize: Qt.size(920, 740) // qmllint disable type
-        minSize: Qt.size(760, 560) // qmllint disable type
-        margin: 12
-        onClose: dialog.finish()
+        Row {
+            id: header
+            width: parent.width
+            spacing: 14
+            QuontaLogo {
+                size: 44
+                padding: 4
+                radius: 8
+            }
+            Column {
+                width: parent.width - 44 - 14
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    width: parent.width
+                    text: Localization.current.text("helpCenterTitle")
+                    font.family: Typography.family
+                    font.pixelSize: 19
+                    font.weight: 700
+                    color: Theme.current.primaryTextColor
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    text: Localization.current.text("helpCenterSubtitle")
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    lineHeight: 1.35
+                    wrapMode: Text.Wrap
+                    color: Theme.current.secondaryTextColor
+                }
+            }
+        }
 
         Item {
-            anchors.fill: parent
-            anchors.margins: 20
+            y: header.height + 18
+            width: parent.width
+            height: parent.height - y
 
-            Row {
-                id: header
-                width: parent.width
-                spacing: 14
-                QuontaLogo {
-                    size: 44
-                    padding: 4
-                    radius: 8
-                }
-                Column {
-                    width: parent.width - 44 - 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    Text {
-                        width: parent.width
-                        text: Localization.current.text("helpCenterTitle")
-                        font.family: Typography.family
-                        font.pixelSize: 19
-                        font.weight: 700
-                        color: Theme.current.primaryTextColor
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        width: parent.width
-                        text: Localization.current.text("helpCenterSubtitle")
-                        font.family: Typography.family
-                        font.pixelSize: 12
-                        lineHeight: 1.35
-                        wrapMode: Text.Wrap
-                        color: Theme.current.secondaryTextColor
-                    }
-                }
+            HelpCenterNav {
+                id: nav
+                width: 210
+                height: parent.height
+                section: help.section
+                onSectionChosen: (section) => help.section = section
             }
 
             Item {
-                y: header.height + 18
-                width: parent.width
-                height: parent.height - y
+                id: sections
+                x: nav.width + 20
+                width: parent.width - x
+                height: parent.height
 
-                HelpCenterNav {
-                    id: nav
-                    width: 210
-                    height: parent.height
-                    section: help.section
-                    onSectionChosen: (section) => help.section = section
+                component SectionPage: Flickable {
+                    id: page
+                    required property int key
+                    default property alias body: holder.data
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: holder.childrenRect.height
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    opacity: help.section === key ? 1 : 0
+                    visible: opacity > 0
+                    enabled: help.section === key
+                    Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(160) } }
+                    ScrollBar.vertical: ScrollBar {}
+                    Item {
+                        id: holder
+                        width: page.width
+                        height: childrenRect.height
+                    }
                 }
 
-                Item {
-                    id: sections
-                    x: nav.width + 20
-                    width: parent.width - x
-                    height: parent.height
-
-                    component SectionPage: Flickable {
-                        id: page
-                        required property int key
-                        default property alias body: holder.data
-                        anchors.fill: parent
-                        contentWidth: width
-                        contentHeight: holder.childrenRect.height
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        opacity: help.section === key ? 1 : 0
-                        visible: opacity > 0
-                        enabled: help.section === key
-                        Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(160) } }
-                        ScrollBar.vertical: ScrollBar {}
-                        Item {
-                            id: holder
-                            width: page.width
-                            height: childrenRect.height
+                SectionPage {
+                    objectName: "helpSection-support"
+                    key: HelpCenterSection.Support
+                    Column {
+                        width: parent.width
+                        HelpSectionTitle {
+                            width: parent.width
+                            title: Localization.current.text("helpSupportTitle")
+                            subtitle: Localization.current.text("helpSupportSubtitle")
+                        }
+                        Item { width: 1; height: 18 }
+                        HelpActionTile {
+                            objectName: "helpTile-suggestion"
+                            width: parent.width
+                            icon: "lightbulb"
+                            title: Localization.current.text("helpNavSuggestion")
+                            subtitle: Localization.current.text("helpTileSuggestionSubtitle")
+                            onClicked: help.section = HelpCenterSection.Suggestion
+                        }
+                        HelpActionTile {
+                            objectName: "helpTile-bug"
+                            width: parent.width
+                            icon: "bug_report"
+                            title: Localization.current.text("helpNavBug")
+                            subtitle: Localization.current.text("helpTileBugSubtitle")
+                            onClicked: help.section = HelpCenterSection.Bug
+                        }
+                        HelpActionTile {
+                            objectName: "helpTile-website"
+                            width: parent.width
+                            icon: "public"
+                            title: Localization.current.text("helpOfficialWebsite")
+                            subtitle: HelpCenterLinks.website
+                            onClicked: HelpCenterLinks.open(HelpCenterLinks.website)
                         }
                     }
-
-                    SectionPage {
-                        objectName: "helpSection-support"
-                        key: HelpCenterSection.Support
-                        Column {
-                            width: parent.width
-                            HelpSectionTitle {
-                                width: parent.width
-                                title: Localization.current.text("helpSupportTitle")
-                                subtitle: Localization.current.text("helpSupportSubtitle")
-                            }
-                            Item { width: 1; height: 18 }
-                            HelpActionTile {
-                                objectName: "helpTile-suggestion"
-                                width: parent.width
-                                icon: "lightbulb"
-                                title: Localization.current.text("helpNavSuggestion")
-                                subtitle: Localization.current.text("helpTileSuggestionSubtitle")
-                                onClicked: help.section = HelpCenterSection.Suggestion
-                            }
-                            HelpActionTile {
-                                objectName: "helpTile-bug"
-                                width: parent.width
-                                icon: "bug_report"
-                                title: Localization.current.text("helpNavBug")
-                                subtitle: Localization.current.text("helpTileBugSubtitle")
-                                onClicked: help.section = HelpCenterSection.Bug
-                            }
-                            HelpActionTile {
-                                objectName: "helpTile-website"
-                                width: parent.width
-                                icon: "public"
-                                title: Localization.current.text("helpOfficialWebsite")
-                                subtitle: HelpCenterLinks.website
-                                onClicked: HelpCenterLinks.open(HelpCenterLinks.website)
-                            }
-                        }
+                }
+                SectionPage {
+                    objectName: "helpSection-suggestion"
+                    key: HelpCenterSection.Suggestion
+                    HelpFeedbackForm {
+                        width: parent.width
+                        helpState: help
+                        bugReport: false
                     }
-                    SectionPage {
-                        objectName: "helpSection-suggestion"
-                        key: HelpCenterSection.Suggestion
-                        HelpFeedbackForm {
-                            width: parent.width
-                            helpState: help
-                            bugReport: false
-                        }
+                }
+                SectionPage {
+                    objectName: "helpSection-bug"
+                    key: HelpCenterSection.Bug
+                    HelpFeedbackForm {
+                        width: parent.width
+                        helpState: help
+                        bugReport: true
                     }
-                    SectionPage {
-                        objectName: "helpSection-bug"
-                        key: HelpCenterSection.Bug
-                        HelpFeedbackForm {
+                }
+                SectionPage {
+                    objectName: "helpSection-about"
+                    key: HelpCenterSection.About
+                    Column {
+                        width: parent.width
+                        HelpSectionTitle {
                             width: parent.width
-                            helpState: help
-                            bugReport: true
+                            title: Localization.current.text("helpNavAbout")
+                            subtitle: Localization.current.text("helpAboutSubtitle")
                         }
-                    }
-                    SectionPage {
-                        objectName: "helpSection-about"
-                        key: HelpCenterSection.About
-                        Column {
+                        Item { width: 1; height: 18 }
+                        Text {
+                            text: "Quonta"
+                            font.family: Typography.family
+                            font.pixelSize: 18
+                            font.weight: 700
+                            color: Theme.current.primaryTextColor
+                        }
+                        Item { width: 1; height: 6 }
+                        Text {
+                            text: Localization.current.text("helpAboutVersion").replace("{version}", HelpCenterLinks.appVersion)
+                            font.family: Typography.family
+                            font.pixelSize: 12
+                            color: Theme.current.secondaryTextColor
+                        }
+                        Item { width: 1; height: 12 }
+                        Text {
                             width: parent.width
-                            HelpSectionTitle {
-                                width: parent.width
-                                title: Localization.current.text("helpNavAbout")
-                                subtitle: Localization.current.text("helpAboutSubtitle")
-                            }
-                            Item { width: 1; height: 18 }
-                            Text {
-                                text: "Quonta"
-                                font.family: Typography.family
-                                font.pixelSize: 18
-                                font.weight: 700
-                                color: Theme.current.primaryTextColor
-                            }
-                            Item { width: 1; height: 6 }
-                            Text {
-                                text: Localization.current.text("helpAboutVersion").replace("{version}", HelpCenterLinks.appVersion)
-                                font.family: Typography.family
-                                font.pixelSize: 12
-                                color: Theme.current.secondaryTextColor
-                            }
-                            Item { width: 1; height: 12 }
-                            Text {
-                                width: parent.width
-                                text: Localization.current.text("helpAboutLegal")
-                                font.family: Typography.family
-                                font.pixelSize: 12
-                                lineHeight: 1.4
-                                elide: Text.ElideRight
-                                color: Theme.current.secondaryTextColor
-                            }
-                            Item { width: 1; height: 20 }
-                            HelpAboutActions {
-                                width: parent.width
-                            }
+                            text: Localization.current.text("helpAboutLegal")
+                            font.family: Typography.family
+                            font.pixelSize: 12
+                            lineHeight: 1.4
+                            elide: Text.ElideRight
+                            color: Theme.current.secondaryTextColor
+                        }
+                        Item { width: 1; height: 20 }
+                        HelpAboutActions {
+                            width: parent.width
                         }
                     }
                 }
