@@ -160,9 +160,13 @@ int main(int argc, char **argv)
         for (QQuickItem *child : overlay->childItems())
             if (child->metaObject()->indexOfSignal("answered(QVariant)") >= 0)
                 dialog = child;
-        QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, QVariant()));
-        waitUntil([&] { return closed; }, 10000);
-        waitUntil([&] { return findItem(overlay, QStringLiteral("assetPickerLayout")) == nullptr; }, 10000);
+        // The next run must not time a picker that is still closing.
+        if (!dialog || !QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, QVariant()))
+            || !waitUntil([&] { return closed; }, 10000)
+            || !waitUntil([&] { return findItem(overlay, QStringLiteral("assetPickerLayout")) == nullptr; }, 10000)) {
+            std::fprintf(stderr, "the picker did not close\n");
+            return 1;
+        }
     }
 
     const double bareMs = median(bare);

@@ -39,7 +39,7 @@ inline QQuickItem *shownItem(QQuickItem *root, const QString &name)
 inline QQuickItem *waitForShownItem(QQuickWindow *window, const QString &name, int ms = 5000)
 {
     QQuickItem *item = nullptr;
-    QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) && item->isVisible(); }, ms);
+    (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) && item->isVisible(); }, ms);
     return item && item->isVisible() ? item : nullptr;
 }
 
