@@ -15,6 +15,7 @@
 #include "widgets/qml_dialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,9 @@ class OnboardingLibraryTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_appData;
     QTemporaryDir m_parent;
+    // This process's temporary folder: the migration's manifest folders are counted in it, and
+    // the other onboarding tests make theirs in the shared one at the same time.
+    QTemporaryDir m_tmp;
     // Libraries open through the window's controller, as in the program.
     AppScope m_scope;
     LibraryController m_libraries{m_scope, {.windowService = [] { return static_cast<WindowService *>(nullptr); }}};
@@ -72,6 +76,9 @@ class OnboardingLibraryTest : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        QCOMPARE(QDir::tempPath(), QDir(m_tmp.path()).canonicalPath());
         quonta::waitFor(EngineLib::instance().init());
         quonta::waitFor(api::setupAppDataDir(m_appData.filePath(QStringLiteral("data"))));
     }
