@@ -314,6 +314,9 @@ void resetUnlockAttempts()
 
 ApiResponse handleApiRequest(const ApiRequest &request)
 {
+    // Two Host headers may be read differently by whatever stands between a page and us.
+    if (request.headers.count("host") > 1)
+        return errorResponse(400, "duplicate_host");
     if (!hostAllowed(request))
         return errorResponse(403, "forbidden_host");
     ApiResponse response;

@@ -174,7 +174,7 @@ public:
     struct Entry {
         int fd = -1;
         std::string client;
-        bool waiting = true; // for a request's bytes, so it may give way to a newcomer
+        bool waiting = true; // for a request's bytes (head or body), so it may give way to a newcomer
         Clock::time_point since = Clock::now();
         bool listed = false;
     };
@@ -252,6 +252,20 @@ private:
     size_t m_total, m_perClient;
     bool m_stopped = false;
 };
+
+// The connection this thread serves: the request handler marks it busy once the whole request
+// (body included) is in, so a client that dribbles its body still gives way to a newcomer.
+struct Serving {
+    ConnectionTable *table = nullptr;
+    ConnectionTable::Entry *entry = nullptr;
+};
+thread_local Serving t_serving;
+
+void markAnswering()
+{
+    if (t_serving.table)
+        t_serving.table->setWaiting(*t_serving.entry, false);
+}
 
 // Waits until `fd` is readable, the deadline passes (false) or the connection is shut down
 // (readable: the read then sees the end).
@@ -490,6 +504,7 @@ private:
             return false;
         }
         DeadlineStream stream(sock, m_limits.writeTimeout);
+        t_serving = {&m_table, &entry};
         bool ok = true;
         for (size_t served = 0; served < kKeepAliveMaxRequests && svr_sock_ != INVALID_SOCKET; ++served) {
             m_table.setWaiting(entry, true);
@@ -498,17 +513,18 @@ private:
             const auto start = Clock::now();
             if (served > 0 && !stream.hasBufferedBytes() && !waitFor(sock, POLLIN, start + m_limits.keepAliveIdle))
                 break;
-            stream.setDeadline((served > 0 ? Clock::now() : start) + m_limits.requestTimeout);
+            const auto deadline = (served > 0 ? Clock::now() : start) + m_limits.requestTimeout;
+            stream.setDeadline(deadline);
             bool closed = false;
-            ok = process_request(stream, served + 1 == kKeepAliveMaxRequests, closed, [this, &entry](httplib::Request &req) {
-                // The head is in: from here the connection is busy, not idle. Ranges are ours
-                // to answer (see respondWithFile), never the library's.
+            ok = process_request(stream, served + 1 == kKeepAliveMaxRequests, closed, [](httplib::Request &req) {
+                // Ranges are ours to answer (see respondWithFile), never the library's.
                 req.ranges.clear();
-                m_table.setWaiting(entry, false);
             });
-            if (!ok || closed)
+            // A request that ran out of time (its body cut short) leaves nothing worth keeping.
+            if (!ok || closed || Clock::now() >= deadline)
                 break;
         }
+        t_serving = {};
         m_table.remove(entry);
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
@@ -557,6 +573,7 @@ uint16_t ApiServer::start(uint16_t preferredPort)
     LoopbackServer *raw = server.get();
     auto boundPort = std::make_shared<std::atomic<uint16_t>>(0);
     auto handler = [boundPort](const httplib::Request &req, httplib::Response &res) {
+        markAnswering();
         respond(handleApiRequest(toApiRequest(req, boundPort->load())), req, res);
     };
     // Every method and path goes through one handler, so unknown ones answer like missing ones.

@@ -4,7 +4,8 @@
 // total and per client address; a request (head and body) must arrive within a fixed time from
 // its first byte, which does not restart on every byte; an idle keep-alive connection is closed
 // after a short wait; and a new connection that finds the caps reached takes the place of the
-// connection that has waited longest for a request. Nothing beyond the caps is held open, so
+// connection that has waited longest for a request or is still receiving one (its head or its
+// body): only a connection being answered holds its place. Nothing beyond the caps is held open, so
 // the engine's own files never run short of descriptors.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/events.h"
+#include "store/database_file.h"
 #include "store/library.h"
 #include "core/failure.h"
 #include "core/util.h"
@@ -14,7 +15,6 @@
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sodium.h>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -524,34 +524,7 @@ std::optional<std::string> readLibraryIdAt(const fs::path &path)
     const fs::path dbFile = path / Library::kDatabaseFile;
     if (!fs::is_regular_file(dbFile, ec))
         return std::nullopt;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw Failure("The library database cannot be read");
-    }
-    sqlite3_busy_timeout(db, 1000);
-    sqlite3_stmt *stmt = nullptr;
-    std::optional<std::string> id;
-    int rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'library_id'", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            if (const auto *text = sqlite3_column_text(stmt, 0))
-                id = reinterpret_cast<const char *>(text);
-            rc = SQLITE_OK;
-        } else if (rc == SQLITE_DONE) {
-            rc = SQLITE_OK;
-        }
-    }
-    const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-    const bool notLibrary = rc == SQLITE_ERROR; // no meta table: some other database
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    if (busy)
-        throw Failure("The library database is busy");
-    if (rc != SQLITE_OK && !notLibrary)
-        throw Failure("The library database cannot be read");
-    return id;
+    return probeLibraryId(dbFile);
 }
 
 std::optional<std::string> findKnownLibraryPath(const std::string &libraryId)

@@ -88,7 +88,8 @@ private:
 };
 
 // The library id stored in the library folder at `path`, read without changing anything.
-// Absent when the folder holds no library. Throws Failure when the database is busy or damaged.
+// Absent when the folder holds no sound library. Throws Failure when the database is busy or
+// cannot be opened.
 std::optional<std::string> readLibraryIdAt(const std::filesystem::path &path);
 
 // The folder of a library the engine knows, found by its id.

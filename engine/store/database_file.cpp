@@ -50,6 +50,36 @@ bool integrityOk(sqlite3 *db)
     return ok;
 }
 
+// The library id in the meta table of `db`; SQLite's result code of the read in `rc`.
+std::optional<std::string> readLibraryId(sqlite3 *db, int &rc)
+{
+    sqlite3_stmt *stmt = nullptr;
+    std::optional<std::string> id;
+    rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'library_id'", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
+            id = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return id;
+}
+
+// A progress handler that stops the statement once the steady clock passes `*deadline`.
+int pastDeadline(void *deadline)
+{
+    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point *>(deadline) ? 1 : 0;
+}
+
+// Library ids are UUIDs; anything far from that is not ours.
+bool plausibleLibraryId(const std::string &id)
+{
+    return !id.empty() && id.size() <= 64 &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
 } // namespace
 
 void vacuumDatabaseInto(const fs::path &source, const fs::path &target, const std::string &failurePrefix)
@@ -101,13 +131,38 @@ std::optional<std::string> verifiedLibraryIdOf(const fs::path &file)
     std::optional<std::string> id;
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
         integrityOk(db)) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'library_id'", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-            id = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
+        int rc = SQLITE_OK;
+        id = readLibraryId(db, rc);
     }
     sqlite3_close(db);
+    return id;
+}
+
+std::optional<std::string> probeLibraryId(const fs::path &file, std::chrono::milliseconds budget)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw Failure("The library database cannot be read");
+    }
+    // A crafted file can make a view recurse for ever, a trigger or schema function do harm,
+    // or a value fill the memory: none of that is allowed to run here.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
+    sqlite3_busy_timeout(db, int(std::min<int64_t>(budget.count(), 1000)));
+    // And whatever it still makes the read do stops at the deadline.
+    auto deadline = std::chrono::steady_clock::now() + budget;
+    sqlite3_progress_handler(db, 1000, &pastDeadline, &deadline);
+    int rc = SQLITE_OK;
+    auto id = readLibraryId(db, rc);
+    sqlite3_close(db);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw Failure("The library database is busy");
+    if (rc != SQLITE_OK || !id || !plausibleLibraryId(*id))
+        return std::nullopt;
     return id;
 }
 

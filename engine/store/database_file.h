@@ -3,6 +3,7 @@
 // connection of its own, so the library's connections stay free while a copy runs.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -26,6 +27,13 @@ bool searchIndexIntact(Database &db);
 // The library id stored in the file when it passes the integrity check; the file is opened
 // read-only as an immutable file, so reading it cannot change it.
 std::optional<std::string> verifiedLibraryIdOf(const std::filesystem::path &file);
+
+// The library id stored in a file that anyone may have put in our way: nullopt when the file is
+// not a sound library (including one whose reading runs past `budget`). The file's own views,
+// triggers and schema functions never run, and only a fixed read of its meta table does.
+// Throws Failure when the file cannot be opened or another connection holds it locked.
+std::optional<std::string> probeLibraryId(const std::filesystem::path &file,
+                                          std::chrono::milliseconds budget = std::chrono::milliseconds(1000));
 
 enum class CopyOutcome { Done, Busy, Failed };
 struct CopyResult {

@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -55,7 +56,11 @@ protected:
         for (auto &a : assets)
             (a.filename == "photo.jpg" ? photo : sound) = a;
     }
-    void TearDown() override { qe::ApiServer::instance().stop(); }
+    void TearDown() override
+    {
+        qe::ApiServer::instance().stop();
+        qe::ApiServer::instance().setLimits({});
+    }
 
     httplib::Client client() const
     {
@@ -80,10 +85,20 @@ protected:
     }
 };
 
-// A TCP connection to the loopback server, or -1.
-int connectTo(uint16_t port)
+// A TCP connection to the loopback server, from another loopback address when `from` is given,
+// or -1.
+int connectTo(uint16_t port, const char *from = nullptr)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -184,6 +199,72 @@ TEST_F(HttpApiTest, ResolveAnswersForEachWayOfSpellingALibrary)
     EXPECT_EQ(c.Get("/api/libraries/resolve")->status, 400);
 }
 
+// A folder holding a library database file that runs `sql` when made.
+fs::path plantDatabase(const fs::path &folder, const std::string &sql)
+{
+    fs::create_directories(folder);
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open((folder / qe::Library::kDatabaseFile).c_str(), &db), SQLITE_OK);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return folder;
+}
+
+TEST_F(HttpApiTest, ResolveTreatsACraftedDatabaseAsNoLibrary)
+{
+    const std::string id = "9b2f6c1e-4d0a-4c55-8e0e-6f7f1f0c2a11";
+    const fs::path spinning = plantDatabase(
+        src / "spinning", "CREATE VIEW meta(key, value) AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                          "SELECT 'library_id', n FROM r WHERE n < 0");
+    struct Case {
+        const char *what;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"a view that never ends", spinning},
+        {"a view that names an id", plantDatabase(src / "view", "CREATE VIEW meta(key, value) AS SELECT 'library_id', '" + id + "'")},
+        {"an id of a megabyte", plantDatabase(src / "huge", "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); "
+                                                            "INSERT INTO meta VALUES ('library_id', printf('%.*c', 1000000, 'x'))")},
+        {"an id that is a number", plantDatabase(src / "number", "CREATE TABLE meta (key TEXT PRIMARY KEY, value); "
+                                                                 "INSERT INTO meta VALUES ('library_id', 42)")},
+        {"no meta table", plantDatabase(src / "other", "CREATE TABLE notes (text TEXT)")},
+    };
+    std::ofstream(plantDatabase(src / "garbage", "") / qe::Library::kDatabaseFile, std::ios::trunc) << "not a database at all";
+    auto c = client();
+    auto resolve = [&](const fs::path &folder) {
+        return c.Get("/api/libraries/resolve", httplib::Params{{"path", folder.string()}}, httplib::Headers{});
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.what);
+        auto res = resolve(cs.folder);
+        ASSERT_TRUE(res) << "no answer";
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(json::parse(res->body), nullptr);
+    }
+    {
+        SCOPED_TRACE("not a database");
+        auto res = resolve(src / "garbage");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(json::parse(res->body), nullptr);
+    }
+
+    // Many at once hold no thread: each is answered, and the server still answers the open library.
+    std::vector<std::future<int>> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(std::async(std::launch::async, [&] {
+            auto res = client().Get("/api/libraries/resolve", httplib::Params{{"path", spinning.string()}}, httplib::Headers{});
+            return res ? res->status : -1;
+        }));
+    for (auto &f : many)
+        EXPECT_EQ(f.get(), 200);
+    auto open = resolve(lib.path);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(json::parse(open->body).value("library_id", ""), lib.lib->id());
+}
+
 TEST_F(HttpApiTest, EveryRouteChecksHostAndScopedRoutesCheckTheSession)
 {
     auto c = client();
@@ -209,6 +290,7 @@ TEST_F(HttpApiTest, EveryRouteChecksHostAndScopedRoutesCheckTheSession)
         {"rebinding host", "GET", preview, {{"Host", "evil.example:" + std::to_string(port)}, {"x-quonta-library-id", id}, {"x-quonta-desktop-session", token}}, 403},
         {"host with another port", "GET", "/api/libraries/resolve?path=/", {{"Host", "127.0.0.1:1"}}, 403},
         {"localhost host", "GET", "/api/libraries/resolve?path=/", {{"Host", "localhost:" + std::to_string(port)}}, 200},
+        {"two hosts", "GET", "/api/libraries/resolve?path=/", {{"Host", "127.0.0.1:" + std::to_string(port)}, {"Host", "evil.example"}}, 400},
         {"unknown asset", "GET", "/api/assets/00000000-0000-4000-8000-000000000000/preview?size=small", scoped(), 404},
         {"traversal id", "GET", "/api/assets/..%2F..%2Fetc/file", scoped(), 404},
         {"unknown size", "GET", "/api/assets/" + photo.id + "/preview?size=huge", scoped(), 400},
@@ -432,6 +514,53 @@ TEST_F(HttpApiTest, SlowAndIdleClientsDoNotStarveARequest)
     dribble.join();
     for (int fd : idle)
         ::close(fd);
+    for (int fd : slow)
+        ::close(fd);
+}
+
+TEST_F(HttpApiTest, ClientsDribblingTheirBodiesGiveWayToARequest)
+{
+    // A request time long enough that every dribbling client is still inside it when the real
+    // request comes: only being displaced can make room.
+    qe::ApiServer::instance().stop();
+    qe::ApiServer::Limits limits;
+    limits.requestTimeout = std::chrono::seconds(120);
+    qe::ApiServer::instance().setLimits(limits);
+    port = qe::ApiServer::instance().start(0);
+
+    // Complete heads announcing a body, from several loopback addresses, more than the server
+    // has room for in total.
+    const std::string head = "POST /api/security/unlock HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                             "\r\nContent-Type: application/json\r\nContent-Length: 60000\r\n\r\n{";
+    std::vector<int> slow;
+    for (const char *from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 30; ++i)
+            if (int fd = connectTo(port, from); fd >= 0) {
+                ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+                slow.push_back(fd);
+            }
+    ASSERT_GT(slow.size(), limits.maxConnections);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread dribble([&] {
+        while (!stop) {
+            for (int fd : slow)
+                ::send(fd, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    // The server has had the heads long enough to take them in.
+    for (int i = 0; i < 100 && rounds < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    for (int i = 0; i < 3; ++i) {
+        auto res = client().Get("/api/libraries/resolve?path=/");
+        ASSERT_TRUE(res) << "request " << i << " got no answer";
+        EXPECT_EQ(res->status, 200) << "request " << i;
+    }
+    stop = true;
+    dribble.join();
     for (int fd : slow)
         ::close(fd);
 }
