@@ -608,6 +608,10 @@ void setAssetPalette(Library &lib, const std::string &id, const std::vector<Asse
 void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
 {
     lib.db().transaction([&] {
+        // Like an import into it: a locked folder takes assets only once its password opened it.
+        const auto hidden = hiddenFolderIds(lib);
+        if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
+            throw Failure("The folder is locked: enter its password to add assets to it");
         const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         insertMemberships(lib, seqs, folderId);
         reindexAssets(lib, seqs);

@@ -188,6 +188,7 @@ TEST_F(FoldersTest, MovesOfManyAssetsAreAllOrNothing)
     const std::vector<Refused> refused = {
         {"unknown asset last", {a, b, "no-such-asset"}, from.id, to.id, "Asset not found: no-such-asset"},
         {"asset in a locked folder", {a, secret}, from.id, to.id, "Asset not found: " + secret},
+        {"into a locked folder", {a, b}, from.id, vault.id, "The folder is locked: enter its password to add assets to it"},
         {"unknown source after the target was joined", {a, b}, OptText("no-such-folder"), to.id, "Folder not found: no-such-folder"},
         {"unknown target", {a, b}, from.id, "no-such-folder", "Folder not found: no-such-folder"},
         {"exclusive, unknown asset last", {a, b, "no-such-asset"}, std::nullopt, to.id, "Asset not found: no-such-asset"},
@@ -248,6 +249,13 @@ TEST_F(FoldersTest, LockedFolderHidesItsContentsUntilUnlocked)
     }
     // Deleting it while locked would set its assets free.
     EXPECT_NE(callError(kDeleteFolder, vault.id), "(call succeeded)");
+    // Nothing joins it, or a folder inside it, without its password.
+    const Fn kAddManyToFolder = harness::functionId("addAssetsToFolder");
+    for (const std::string &target : {vault.id, inner.id}) {
+        SCOPED_TRACE(target == vault.id ? "the locked folder" : "a folder inside it");
+        EXPECT_EQ(callError(kAddToFolder, plain, target).rfind("The folder is locked", 0), 0u);
+        EXPECT_EQ(callError(kAddManyToFolder, TextList{plain}, target).rfind("The folder is locked", 0), 0u);
+    }
 
     call<Unit>(kUnlockFolder, vault.id);
     EXPECT_EQ(folder(vault.id).children.size(), 1u);

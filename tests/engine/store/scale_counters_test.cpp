@@ -132,7 +132,7 @@ TEST_F(ScaleCountersTest, RandomWritesKeepEveryCounterEqualToARecount)
     for (int step = 0; step < 600; ++step) {
         const size_t op = assets.size() < 5 ? 0 : pick(16);
         // A write that touches an asset of a locked folder is refused as if the asset were
-        // absent; the counters must stay exact either way.
+        // absent, one into a locked folder as locked; the counters must stay exact either way.
         try {
         switch (op) {
         case 0:
@@ -179,7 +179,8 @@ TEST_F(ScaleCountersTest, RandomWritesKeepEveryCounterEqualToARecount)
         case 15: markAssetOpened(lib(), assets[pick(assets.size())]); break;
         }
         } catch (const std::exception &e) {
-            EXPECT_NE(std::string(e.what()).find("not found"), std::string::npos) << e.what();
+            const std::string why = e.what();
+            EXPECT_TRUE(why.find("not found") != std::string::npos || why.rfind("The folder is locked", 0) == 0) << why;
             ++refused;
         }
         if (step % 150 == 149) {
