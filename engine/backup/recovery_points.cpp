@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "store/database_file.h"
 #include "store/schema.h"
+#include "store/search_index.h"
 #include "core/util.h"
 #include "store/time_text.h"
 
@@ -306,6 +307,9 @@ std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
         throw Failure(damaged + ": " + e.what());
     }
     migrate(*db);
+    // Index rows deleted from a point pass every check and would hide most of the library
+    // from search: the index is made again from the restored content.
+    rebuildSearchIndexIn(*db);
     return db;
 }
 

@@ -266,16 +266,21 @@ RebuildGate &rebuildGate(const std::string &libraryId)
 
 void rebuildSearchIndexNow(Library &lib)
 {
-    lib.db().transaction([&] {
-        lib.db().exec("DELETE FROM asset_search");
-        Sql all(kIndexInsert);
-        all << kIndexSelect;
-        all.prepare(lib.db()).run();
-    });
-    lib.db().exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
+    rebuildSearchIndexIn(lib.db());
 }
 
 } // namespace
+
+void rebuildSearchIndexIn(Database &db)
+{
+    db.transaction([&] {
+        db.exec("DELETE FROM asset_search");
+        Sql all(kIndexInsert);
+        all << kIndexSelect;
+        all.prepare(db).run();
+    });
+    db.exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
+}
 
 void rebuildSearchIndex(Library &lib)
 {

@@ -40,5 +40,7 @@ bool searchIndexComplete(Library &lib);
 // Creates the index rows that are missing (after an older engine or an interrupted rebuild).
 void ensureSearchIndex(Library &lib);
 void rebuildSearchIndex(Library &lib);
+// The same for a library database that is not open as a library (a copy about to be restored).
+void rebuildSearchIndexIn(Database &db);
 
 } // namespace qe

@@ -11,13 +11,19 @@
 #include "engine_harness.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+extern char **environ;
 
 namespace qe::test {
 namespace {
@@ -268,6 +274,47 @@ TEST_F(BackupTest, InterruptedImportsLeaveOnlyWhatTheirJournalNames)
         EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
+TEST_F(BackupTest, ARestoreKilledMidCopyLeavesNothingBehindOnceTheLibraryOpens)
+{
+    for (int i = 0; i < 20; ++i)
+        addManagedAsset("kept-" + std::to_string(i) + ".png");
+    const auto point = backup();
+    set("k", "current");
+    const fs::path dir = backup::backupsDir(lib());
+    auto strays = [&] {
+        TextList names;
+        for (const auto &e : fs::directory_iterator(dir))
+            if (e.path().filename().string().front() == '.')
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    // Another process restores the point and is killed in the middle of its copy.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const std::string appData = (root() / "app").string(), library = libraryFolder().string();
+    const char *argv[] = {RESTORE_KILL_CHILD, appData.c_str(), library.c_str(), point.id.c_str(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, RESTORE_KILL_CHILD, &actions, nullptr, const_cast<char **>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    pollfd ready{out[0], POLLIN, 0};
+    const bool copying = ::poll(&ready, 1, 60000) == 1;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(out[0]);
+    ASSERT_TRUE(copying) << "the restore never reached its copy";
+    ASSERT_FALSE(strays().empty()) << "the killed restore left nothing to clean";
+
+    call<Unit>(kLoadLibrary, libraryFolder().string());
+    EXPECT_EQ(strays(), TextList{});
+    EXPECT_EQ(setting("k"), OptText("current"));
+    EXPECT_EQ(countIn(libraryFolder() / Library::kDatabaseFile, "PRAGMA integrity_check"), 1);
+}
+
 TEST_F(BackupTest, APointWithADamagedIndexIsRefusedBeforeAnythingChanges)
 {
     NewAsset a;
@@ -302,6 +349,26 @@ TEST_F(BackupTest, APointWithADamagedIndexIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(callError(kRestoreBackup, point.id).rfind("The recovery point is damaged", 0), 0u);
     EXPECT_EQ(setting("after"), OptText("the point"));
     EXPECT_EQ(countIn(libraryFolder() / "quonta_library.db", "PRAGMA integrity_check"), 1);
+}
+
+TEST_F(BackupTest, RestoreMakesTheSearchIndexAgainFromTheContent)
+{
+    for (int i = 0; i < 40; ++i)
+        addManagedAsset("harbour-" + std::to_string(i) + ".png");
+    const auto point = backup();
+    // Rows deleted through the index itself leave it sound by every check, and nearly empty.
+    const fs::path file = backup::backupsDir(lib()) / (point.id + ".db");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM asset_search WHERE rowid > 4", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(countIn(file, "SELECT count(*) FROM asset_search"), 4);
+
+    call<TextList>(kRestoreBackup, point.id);
+    const int32_t kFilteredAssets = harness::functionId("getFilteredAssets");
+    const auto found = call<std::vector<Asset>>(kFilteredAssets, AssetFilter{AssetFilter_All{}}, OptText("harbour"),
+                                                std::optional<TextList>());
+    EXPECT_EQ(found.size(), 40u);
 }
 
 TEST_F(BackupTest, AfterARestoreEachMissingFlagFollowsItsFile)
