@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace qe {
 
@@ -19,6 +20,24 @@ namespace {
 [[noreturn]] void fail(sqlite3 *db, const std::string &what)
 {
     throw Failure(what + ": " + (db ? sqlite3_errmsg(db) : "database unavailable"));
+}
+
+// Another process may hold the library's write lock for longer than one busy wait (its own
+// import, a restore's copy), and while a read of another thread is open on the connection SQLite
+// refuses at once instead of waiting: the lock is asked for again, up to this bound.
+constexpr auto kWriteLockWait = std::chrono::seconds(30);
+
+void beginWrite(sqlite3 *db)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWriteLockWait;
+    for (;;) {
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            fail(db, "Database error");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 } // namespace
 
@@ -366,7 +385,10 @@ void Database::transaction(const std::function<void()> &fn)
         m_writeOwner.store(std::this_thread::get_id());
     sqlite3 *db = m_writer->handle();
     try {
-        prepareOn(*m_writer, outer ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").run();
+        if (outer)
+            beginWrite(db);
+        else
+            prepareOn(*m_writer, "SAVEPOINT nested").run();
     } catch (...) {
         if (outer)
             m_writeOwner.store(std::thread::id());

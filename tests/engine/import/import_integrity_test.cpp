@@ -13,9 +13,14 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <csignal>
+#include <future>
+#include <poll.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -107,6 +112,76 @@ TEST_F(ImportIntegrityTest, ImportsFromTwoProcessesStoreEachContentOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(WIFEXITED(status)) << "the other process did not finish";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(rows(), int64_t(files.size()));
+}
+
+TEST_F(ImportIntegrityTest, TwoProcessesImportingTheSameFilesWaitForTheLockAndReportDuplicates)
+{
+    Texts files;
+    for (int i = 0; i < 24; ++i) {
+        const fs::path p = src / ("shot" + std::to_string(i) + ".jpg");
+        writeJpeg(p, 96, 64, {uint8_t(i * 10), 40, 10}, {10, uint8_t(i * 10), 40});
+        files.push_back(p.string());
+    }
+    // The other process opens the library, then waits for the word to import.
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    const std::string appData = (lib.dir / "app").string();
+    pid_t child = 0;
+    const char *argv[] = {IMPORT_CRASH_CHILD, appData.c_str(), lib.path.c_str(), src.path().c_str(), "together", nullptr};
+    const bool spawned = posix_spawn(&child, IMPORT_CRASH_CHILD, &actions, nullptr, const_cast<char **>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    pollfd opened{fromChild[0], POLLIN, 0};
+    const bool ready = spawned && ::poll(&opened, 1, 60000) == 1;
+    ::close(fromChild[0]);
+
+    // A third writer (a restore's copy, a long import) holds the library's write lock for longer
+    // than one busy wait, while both processes come to store the same files.
+    std::promise<void> holding;
+    std::thread holder([&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open((fs::path(lib.path) / qe::Library::kDatabaseFile).c_str(), &db);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    holding.get_future().wait();
+    (void)!::write(toChild[1], "\n", 1);
+    ::close(toChild[1]);
+    std::reverse(files.begin(), files.end());
+    Texts errors;
+    size_t imported = 0, duplicates = 0;
+    qe::runImport(lib.lib, {files, std::nullopt, std::nullopt, qe::ImportMode::managed, false}, [&](const std::string &text) {
+        const json item = json::parse(text);
+        const std::string type = item.value("type", "");
+        if (type == "ImportError")
+            errors.push_back(item.value("message", ""));
+        imported += type == "AssetImported";
+        duplicates += type == "DuplicateDetected";
+    });
+    holder.join();
+    ASSERT_TRUE(ready) << "the other process did not open the library";
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 1200 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the other process did not finish";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process reported failed files";
+    EXPECT_EQ(errors, Texts{});
+    EXPECT_EQ(imported + duplicates, files.size());
     EXPECT_EQ(rows(), int64_t(files.size()));
 }
 
