@@ -17,6 +17,11 @@ namespace {
 
 constexpr int kJpegQuality = 82;
 
+struct Backdrop {
+    uint8_t r, g, b;
+    bool operator==(const Backdrop &) const = default;
+};
+
 VipsImagePtr check(VipsImage *image, int rc, const PreviewSource &source)
 {
     if (rc != 0 || !image) {
@@ -27,8 +32,9 @@ VipsImagePtr check(VipsImage *image, int rc, const PreviewSource &source)
     return VipsImagePtr(image);
 }
 
-// Brings any decoded picture to 8-bit sRGB without alpha, the form JPEG and the palette need.
-VipsImagePtr toDisplayRgb(VipsImagePtr in, const PreviewSource &source)
+// Brings any decoded picture to 8-bit sRGB, alpha kept, decoded once into memory: every
+// flattening and every smaller size is made from these pixels.
+VipsImagePtr toDisplayPixels(VipsImagePtr in, const PreviewSource &source)
 {
     VipsImage *out = nullptr;
     const VipsInterpretation interp = vips_image_get_interpretation(in.get());
@@ -40,10 +46,53 @@ VipsImagePtr toDisplayRgb(VipsImagePtr in, const PreviewSource &source)
         const int rc = vips_cast_uchar(in.get(), &out, nullptr);
         in = check(out, rc, source);
     }
+    VipsImage *memory = vips_image_copy_memory(in.get());
+    return check(memory, memory ? 0 : -1, source);
+}
+
+constexpr Backdrop kWhite{255, 255, 255};
+// Light pictures on transparency (white and pale grey logos) stand on this instead of white.
+constexpr Backdrop kDarkNeutral{56, 56, 58};
+// Average lightness of the visible pixels above which the dark backdrop shows them better.
+constexpr double kLightContent = 160;
+
+// What a picture's transparency is filled with in the previews the grid shows. White, as
+// always, unless the picture has transparency and what it shows is light: a white logo
+// flattened onto white looks blank.
+Backdrop shownBackdrop(VipsImage *pixels)
+{
+    if (!vips_image_hasalpha(pixels))
+        return kWhite;
+    size_t size = 0;
+    auto *data = static_cast<const uint8_t *>(vips_image_write_to_memory(pixels, &size));
+    if (!data)
+        return kWhite;
+    const int bands = vips_image_get_bands(pixels);
+    const size_t count = size / size_t(bands);
+    double weight = 0, light = 0;
+    bool translucent = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t *p = data + i * size_t(bands);
+        const double a = p[bands - 1] / 255.0;
+        translucent = translucent || p[bands - 1] < 255;
+        const double lightness = bands >= 4 ? 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] : p[0];
+        weight += a;
+        light += a * lightness;
+    }
+    g_free(const_cast<uint8_t *>(data));
+    return translucent && weight > 0 && light / weight > kLightContent ? kDarkNeutral : kWhite;
+}
+
+// The pixels onto `backdrop`, as 8-bit RGB without alpha: the form JPEG and the palette need.
+VipsImagePtr flattenOnto(VipsImage *pixels, Backdrop backdrop, const PreviewSource &source)
+{
+    VipsImage *out = nullptr;
+    g_object_ref(pixels);
+    VipsImagePtr in(pixels);
     if (vips_image_hasalpha(in.get())) {
-        VipsArrayDouble *white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
-        const int rc = vips_flatten(in.get(), &out, "background", white, nullptr);
-        vips_area_unref(VIPS_AREA(white));
+        VipsArrayDouble *colour = vips_array_double_newv(3, double(backdrop.r), double(backdrop.g), double(backdrop.b));
+        const int rc = vips_flatten(in.get(), &out, "background", colour, nullptr);
+        vips_area_unref(VIPS_AREA(colour));
         in = check(out, rc, source);
     }
     if (vips_image_get_bands(in.get()) == 1) {
@@ -54,7 +103,6 @@ VipsImagePtr toDisplayRgb(VipsImagePtr in, const PreviewSource &source)
         const int rc = vips_extract_band(in.get(), &out, 0, "n", 3, nullptr);
         in = check(out, rc, source);
     }
-    // Decode once; every smaller size is made from these pixels.
     VipsImage *memory = vips_image_copy_memory(in.get());
     return check(memory, memory ? 0 : -1, source);
 }
@@ -70,7 +118,7 @@ VipsImagePtr loadAtMost(const PreviewSource &source, int longSide)
         out = vips_image_new_from_memory_copy(frame.pixels.data(), frame.pixels.size(), frame.width, frame.height, 3,
                                               VIPS_FORMAT_UCHAR);
         VipsImagePtr image = check(out, out ? 0 : -1, source);
-        return toDisplayRgb(std::move(image), source);
+        return toDisplayPixels(std::move(image), source);
     }
     if (kindOfMimeType(source.mimeType) == MediaKind::Audio) {
         // Sound has no picture of its own; its cover art stands for it.
@@ -79,13 +127,13 @@ VipsImagePtr loadAtMost(const PreviewSource &source, int longSide)
             throw Failure("The sound file " + source.file.filename().string() + " has no cover art");
         const int rc = vips_thumbnail_buffer(const_cast<char *>(cover->data()), cover->size(), &out, longSide, "height",
                                              longSide, "size", VIPS_SIZE_DOWN, nullptr);
-        return toDisplayRgb(check(out, rc, source), source);
+        return toDisplayPixels(check(out, rc, source), source);
     }
     if (!isVipsLoadable(source.mimeType))
         throw Failure("No preview can be made of " + source.file.filename().string() + " (" + source.mimeType + ")");
     // Shrink-on-load: JPEG and WebP decode straight at a reduced scale.
     const int rc = vips_thumbnail(source.file.c_str(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN, nullptr);
-    return toDisplayRgb(check(out, rc, source), source);
+    return toDisplayPixels(check(out, rc, source), source);
 }
 
 VipsImagePtr shrinkTo(VipsImage *in, int longSide, const PreviewSource &source)
@@ -95,6 +143,20 @@ VipsImagePtr shrinkTo(VipsImage *in, int longSide, const PreviewSource &source)
     VipsImagePtr image = check(out, rc, source);
     VipsImage *memory = vips_image_copy_memory(image.get());
     return check(memory, memory ? 0 : -1, source);
+}
+
+// The three sizes of one flattening, each made from the one above it.
+struct PreviewImages {
+    VipsImagePtr small, medium, large;
+};
+
+PreviewImages previewSizesOf(VipsImage *pixels, Backdrop backdrop, const PreviewSource &source)
+{
+    PreviewImages images;
+    images.large = flattenOnto(pixels, backdrop, source);
+    images.medium = shrinkTo(images.large.get(), previewLongSide(PreviewSize::Medium), source);
+    images.small = shrinkTo(images.medium.get(), previewLongSide(PreviewSize::Small), source);
+    return images;
 }
 
 std::string encodeJpeg(VipsImage *image, const PreviewSource &source)
@@ -143,26 +205,30 @@ void makePreviews(const PreviewSource &source, const fs::path &library, const st
     const fs::path target[3] = {previewPath(library, assetId, PreviewSize::Small),
                                 previewPath(library, assetId, PreviewSize::Medium),
                                 previewPath(library, assetId, PreviewSize::Large)};
-    VipsImagePtr large = loadAtMost(source, previewLongSide(PreviewSize::Large));
-    VipsImagePtr medium = shrinkTo(large.get(), previewLongSide(PreviewSize::Medium), source);
-    VipsImagePtr small = shrinkTo(medium.get(), previewLongSide(PreviewSize::Small), source);
-    const std::string bytes[3] = {encodeJpeg(small.get(), source), encodeJpeg(medium.get(), source),
-                                  encodeJpeg(large.get(), source)};
-    describe(small.get(), palette, fingerprint);
+    VipsImagePtr pixels = loadAtMost(source, previewLongSide(PreviewSize::Large));
+    // The palette and the fingerprint keep reading the picture on white, so a picture imported
+    // again matches what its first import stored, whatever backdrop its previews show.
+    const PreviewImages onWhite = previewSizesOf(pixels.get(), kWhite, source);
+    const Backdrop backdrop = shownBackdrop(pixels.get());
+    const PreviewImages shown = backdrop == kWhite ? PreviewImages{} : previewSizesOf(pixels.get(), backdrop, source);
+    const PreviewImages &images = backdrop == kWhite ? onWhite : shown;
+    const std::string bytes[3] = {encodeJpeg(images.small.get(), source), encodeJpeg(images.medium.get(), source),
+                                  encodeJpeg(images.large.get(), source)};
+    describe(onWhite.small.get(), palette, fingerprint);
     for (int i = 0; i < 3; ++i)
         writeBytesAtomically(target[i], bytes[i].data(), bytes[i].size(), false);
 }
 
 std::vector<AssetPaletteColor> paletteOfSource(const PreviewSource &source)
 {
-    VipsImagePtr small = loadAtMost(source, previewLongSide(PreviewSize::Small));
-    return paletteOf(small.get());
+    VipsImagePtr pixels = loadAtMost(source, previewLongSide(PreviewSize::Small));
+    return paletteOf(flattenOnto(pixels.get(), kWhite, source).get());
 }
 
 std::string renderJpeg(const PreviewSource &source, int longSide)
 {
-    VipsImagePtr image = loadAtMost(source, longSide);
-    return encodeJpeg(image.get(), source);
+    VipsImagePtr pixels = loadAtMost(source, longSide);
+    return encodeJpeg(flattenOnto(pixels.get(), shownBackdrop(pixels.get()), source).get(), source);
 }
 
 } // namespace qe::codecs

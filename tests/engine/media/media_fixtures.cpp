@@ -36,9 +36,7 @@ void saveRgb(const fs::path &file, const std::vector<uint8_t> &pixels, int w, in
         throw std::runtime_error("vips: cannot save " + file.string() + ": " + qe::takeVipsError());
 }
 
-} // namespace
-
-void writeJpeg(const fs::path &file, int width, int height, Rgb left, Rgb right, int quality)
+std::vector<uint8_t> halves(int width, int height, Rgb left, Rgb right)
 {
     std::vector<uint8_t> px(size_t(width) * height * 3);
     for (int y = 0; y < height; ++y)
@@ -49,7 +47,19 @@ void writeJpeg(const fs::path &file, int width, int height, Rgb left, Rgb right,
             p[1] = c.g;
             p[2] = c.b;
         }
-    saveRgb(file, px, width, height, 3, ("[Q=" + std::to_string(quality) + "]").c_str());
+    return px;
+}
+
+} // namespace
+
+void writeJpeg(const fs::path &file, int width, int height, Rgb left, Rgb right, int quality)
+{
+    saveRgb(file, halves(width, height, left, right), width, height, 3, ("[Q=" + std::to_string(quality) + "]").c_str());
+}
+
+void writePng(const fs::path &file, int width, int height, Rgb left, Rgb right)
+{
+    saveRgb(file, halves(width, height, left, right), width, height, 3, nullptr);
 }
 
 void writePatternJpeg(const fs::path &file, int width, int height, unsigned seed, int quality)
@@ -167,15 +177,15 @@ void writeMp3(const fs::path &file, double seconds, const fs::path &cover)
     avformat_free_context(fmt);
 }
 
-void writePngWithAlpha(const fs::path &file, int width, int height)
+void writePngWithAlpha(const fs::path &file, int width, int height, Rgb colour)
 {
     std::vector<uint8_t> px(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t *p = &px[(size_t(y) * width + x) * 4];
-            p[0] = 0;
-            p[1] = 200;
-            p[2] = 0;
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
             p[3] = x < width / 2 ? 255 : 0;
         }
     saveRgb(file, px, width, height, 4, nullptr);
@@ -310,6 +320,25 @@ Size imageSize(const fs::path &file)
     Size s{vips_image_get_width(image), vips_image_get_height(image)};
     g_object_unref(image);
     return s;
+}
+
+Rgb pixelAt(const fs::path &file, int x, int y)
+{
+    qe::ensureVips();
+    VipsImage *image = vips_image_new_from_file(file.c_str(), nullptr);
+    if (!image)
+        throw std::runtime_error("cannot read " + file.string() + ": " + qe::takeVipsError());
+    double *values = nullptr;
+    int count = 0;
+    const int rc = vips_getpoint(image, &values, &count, x, y, nullptr);
+    g_object_unref(image);
+    if (rc != 0 || count < 3) {
+        g_free(values);
+        throw std::runtime_error("cannot read a pixel of " + file.string() + ": " + qe::takeVipsError());
+    }
+    const Rgb pixel{uint8_t(values[0]), uint8_t(values[1]), uint8_t(values[2])};
+    g_free(values);
+    return pixel;
 }
 
 } // namespace fixtures

@@ -16,8 +16,10 @@ struct Rgb {
 
 // Left half `left`, right half `right`.
 void writeJpeg(const std::filesystem::path &file, int width, int height, Rgb left, Rgb right, int quality = 90);
-// Opaque green on the left, fully transparent on the right.
-void writePngWithAlpha(const std::filesystem::path &file, int width, int height);
+// The same halves, opaque and without loss.
+void writePng(const std::filesystem::path &file, int width, int height, Rgb left, Rgb right);
+// Opaque `colour` (green unless told) on the left, fully transparent on the right.
+void writePngWithAlpha(const std::filesystem::path &file, int width, int height, Rgb colour = {0, 200, 0});
 void writeAnimatedGif(const std::filesystem::path &file, int width, int height, int frames);
 // MPEG-4 video in an MP4 container; frame i is a flat grey of level (i * 25) % 256.
 void writeVideo(const std::filesystem::path &file, int width, int height, int frames, int fps);
@@ -39,5 +41,7 @@ struct Size {
     int width = 0, height = 0;
 };
 Size imageSize(const std::filesystem::path &file);
+// One pixel of a picture file, read back through libvips.
+Rgb pixelAt(const std::filesystem::path &file, int x, int y);
 
 } // namespace fixtures

@@ -122,6 +122,51 @@ TEST_F(MediaTest, FailedPreviewLeavesNoFileBehind)
     EXPECT_FALSE(fs::exists(lib / "cache" / "previews") && !fs::is_empty(lib / "cache" / "previews" / "small"));
 }
 
+// A light picture on transparency would vanish on white: its previews put it on a dark backdrop,
+// while its palette and its fingerprint still read it on white, as they did when it was first
+// imported. Other pictures keep the white backdrop.
+TEST_F(MediaTest, LightPicturesOnTransparencyStandOnADarkBackdrop)
+{
+    struct Case {
+        const char *name;
+        Rgb logo;
+        bool darkBackdrop;
+    };
+    const Case cases[] = {
+        {"white", {255, 255, 255}, true},
+        {"pale-grey", {205, 205, 205}, true},
+        {"green", {0, 200, 0}, false},
+        {"black", {0, 0, 0}, false},
+    };
+    const fs::path lib = dir / "lib";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::string("logo-") + c.name;
+        writePngWithAlpha(dir / (id + ".png"), 400, 200, c.logo);
+        writePng(dir / (id + "-on-white.png"), 400, 200, c.logo, {255, 255, 255});
+        std::vector<qe::AssetPaletteColor> palette, paletteOnWhite;
+        uint64_t fingerprint = 0, fingerprintOnWhite = 1;
+        qe::makePreviews({dir / (id + ".png"), "image/png", std::nullopt}, lib, id, &palette, &fingerprint);
+        qe::makePreviews({dir / (id + "-on-white.png"), "image/png", std::nullopt}, lib, id + "-w", &paletteOnWhite,
+                         &fingerprintOnWhite);
+        EXPECT_EQ(fingerprint, fingerprintOnWhite);
+        ASSERT_EQ(palette.size(), paletteOnWhite.size());
+        for (size_t i = 0; i < palette.size(); ++i)
+            EXPECT_EQ(palette[i].hex, paletteOnWhite[i].hex);
+        for (qe::PreviewSize s : qe::kAllPreviewSizes) {
+            const fs::path preview = qe::previewPath(lib, id, s);
+            const Size size = imageSize(preview);
+            const Rgb logo = pixelAt(preview, size.width / 4, size.height / 2);
+            const Rgb backdrop = pixelAt(preview, size.width * 3 / 4, size.height / 2);
+            EXPECT_NEAR(logo.g, c.logo.g, 6) << qe::previewSizeName(s);
+            if (c.darkBackdrop)
+                EXPECT_LT(std::max({backdrop.r, backdrop.g, backdrop.b}), 90) << qe::previewSizeName(s);
+            else
+                EXPECT_GT(std::min({backdrop.r, backdrop.g, backdrop.b}), 245) << qe::previewSizeName(s);
+        }
+    }
+}
+
 TEST_F(MediaTest, TransparencyIsFlattenedOntoWhiteAndPaletteFollowsThePicture)
 {
     writePngWithAlpha(dir / "alpha.png", 400, 200);
