@@ -88,22 +88,28 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("expected");
-        QTest::newRow("all") << 0 << int(GridEmptyState::Kind::Library);
-        QTest::newRow("uncategorized") << 1 << int(GridEmptyState::Kind::Uncategorized);
-        QTest::newRow("untagged") << 2 << int(GridEmptyState::Kind::Untagged);
-        QTest::newRow("trash") << 3 << int(GridEmptyState::Kind::Trash);
-        QTest::newRow("a folder") << 4 << int(GridEmptyState::Kind::Folder);
-        QTest::newRow("images: the library's own") << 5 << int(GridEmptyState::Kind::Library);
-        QTest::newRow("a tag: the library's own") << 6 << int(GridEmptyState::Kind::Library);
+        QTest::addColumn<bool>("narrowed"); // a search text or a filter chip
+        QTest::newRow("all") << 0 << int(GridEmptyState::Kind::Library) << false;
+        QTest::newRow("uncategorized") << 1 << int(GridEmptyState::Kind::Uncategorized) << false;
+        QTest::newRow("untagged") << 2 << int(GridEmptyState::Kind::Untagged) << false;
+        QTest::newRow("trash") << 3 << int(GridEmptyState::Kind::Trash) << false;
+        QTest::newRow("a folder") << 4 << int(GridEmptyState::Kind::Folder) << false;
+        QTest::newRow("images: the library's own") << 5 << int(GridEmptyState::Kind::Library) << false;
+        QTest::newRow("a tag: the library's own") << 6 << int(GridEmptyState::Kind::Library) << false;
+        // Nothing matched: whatever the view, no invitation to import and no reassurance.
+        QTest::newRow("search in all") << 0 << int(GridEmptyState::Kind::NoResults) << true;
+        QTest::newRow("search in the trash") << 3 << int(GridEmptyState::Kind::NoResults) << true;
+        QTest::newRow("chip in a folder") << 4 << int(GridEmptyState::Kind::NoResults) << true;
     }
     void kindByFilter()
     {
         QFETCH(int, kind);
         QFETCH(int, expected);
+        QFETCH(bool, narrowed);
         const QList<AssetFilter> filters{AssetFilter_All{}, AssetFilter_Uncategorized{}, AssetFilter_Untagged{}, AssetFilter_Trash{},
                                          AssetFilter_ByFolderId{QStringLiteral("f")}, AssetFilter_Images{},
                                          AssetFilter_ByTagId{QStringLiteral("t")}};
-        QCOMPARE(int(GridEmptyState::kindOf(filters.at(kind))), expected);
+        QCOMPARE(int(GridEmptyState::kindOf(filters.at(kind), narrowed)), expected);
     }
 
     void folderNamesAreFoundAtAnyDepth()

@@ -76,10 +76,11 @@ private slots:
         QTest::addColumn<double>("zoom");
         QTest::addColumn<double>("delta");
         QTest::addColumn<double>("expected");
-        QTest::newRow("towards the user: smaller") << 0.45 << 120.0 << 0.40;
-        QTest::newRow("away: larger") << 0.45 << -120.0 << 0.50;
-        QTest::newRow("at the top stays") << 1.0 << -120.0 << 1.0;
-        QTest::newRow("at the bottom stays") << 0.0 << 120.0 << 0.0;
+        // Qt's angle delta: positive when the wheel turns away from the user.
+        QTest::newRow("towards the user: smaller") << 0.45 << -120.0 << 0.40;
+        QTest::newRow("away: larger") << 0.45 << 120.0 << 0.50;
+        QTest::newRow("at the top stays") << 1.0 << 120.0 << 1.0;
+        QTest::newRow("at the bottom stays") << 0.0 << -120.0 << 0.0;
     }
     void wheelBurst()
     {
@@ -113,7 +114,7 @@ private slots:
     void noControlStartsFromTheShownZoom()
     {
         GridWheelZoom wheel;
-        wheel.wheel(-120);
+        wheel.wheel(120);
         QCOMPARE(*wheel.pending(), 0.50);
     }
 };

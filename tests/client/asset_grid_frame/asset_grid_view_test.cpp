@@ -1,8 +1,10 @@
 // The grid view as the window shows it, against the real engine on a temporary library: the
 // assets header above the cells, a folder view with its sub-folder section, a one-tag view with
 // its header, the rubber band drawn from empty space selecting the cards it crosses (the content
-// stays put under the drag), the wheel scrolling, and the 3D gallery flag leaving the flat layout
-// while the gallery is not there. Pictures in English and French.
+// stays put under the drag), a click beside the cards clearing the
+// selection, the wheel scrolling and, with Ctrl, zooming, the hover following a new layout, a
+// search without hits, and the 3D gallery flag leaving the flat layout while the gallery is not
+// there. Pictures in English and French.
 #include "api/folders.h"
 #include "api/settings.h"
 #include "api/tags/write.h"
@@ -10,11 +12,19 @@
 #include "core/center_panel/center_panel_scope.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_selection.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
 #include "grid_window.h"
 #include "localization/localization.h"
+#include "theme/theme.h"
+#include "theme/theme_notifier.h"
+#include "theme/theme_scope.h"
 #include "support/temporary_libraries.h"
 
 #include <QImage>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <functional>
 
 class AssetGridViewTest : public QObject {
     Q_OBJECT
@@ -28,6 +38,51 @@ class AssetGridViewTest : public QObject {
 
     void setFilter(const AssetFilter &filter) { m_window.setFilter(filter); }
     int shownCount() const { return m_window.shownCount(); }
+
+    QList<QQuickItem *> shownCards() const
+    {
+        QList<QQuickItem *> shown;
+        for (QQuickItem *card : m_grid->findChildren<QQuickItem *>(QStringLiteral("assetGridItemCard")))
+            if (card->isVisible() && card->parentItem() && card->parentItem()->isVisible())
+                shown.append(card);
+        return shown;
+    }
+    // A card whose middle the viewport shows (cells of the band above and below are made too),
+    // and that middle in window coordinates; null when there is none.
+    QQuickItem *cardOnScreen(QPoint *middle) const
+    {
+        QQuickItem *flick = m_window.named("assetGridFlickable");
+        const QRectF viewport = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height())).adjusted(0, 20, -30, -20);
+        for (QQuickItem *card : shownCards()) {
+            const QPointF at = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+            if (viewport.contains(at)) {
+                *middle = at.toPoint();
+                return card;
+            }
+        }
+        return nullptr;
+    }
+    void sendWheel(QPoint at, int angleY, Qt::KeyboardModifiers modifiers)
+    {
+        QWheelEvent wheel(at, m_stage.window()->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_stage.window(), &wheel);
+    }
+    // The window's hovered asset (whose card shows its hover buttons) is a card that is hovered,
+    // and no other card counts itself hovered. Empty when they agree, else what disagrees.
+    QString hoverDisagreement() const
+    {
+        const QString claimed = AssetHoverScope::of(*m_window.scope).assetHoverProvider()->assetId();
+        bool claimHeld = claimed.isEmpty();
+        for (QQuickItem *card : shownCards()) {
+            const QString id = card->property("assetId").toString();
+            const bool hovered = card->property("hoverState").value<QObject *>()->property("hovered").toBool();
+            if (hovered != (!claimed.isEmpty() && id == claimed))
+                return QStringLiteral("card %1 hovered=%2, claimed %3").arg(id).arg(hovered).arg(claimed);
+            claimHeld = claimHeld || (hovered && id == claimed);
+        }
+        return claimHeld ? QString() : QStringLiteral("%1 claimed by no hovered card").arg(claimed);
+    }
 
 private slots:
     void initTestCase()
@@ -108,11 +163,131 @@ private slots:
         QQuickItem *marquee = m_window.named("assetGridMarquee");
         QTRY_VERIFY_WITH_TIMEOUT(marquee->property("active").toBool(), 3000);
         m_stage.shoot(QStringLiteral("grid-view-rubber-band-en"));
-        QTRY_VERIFY2_WITH_TIMEOUT(!selection->state().selectedIds().isEmpty(), qPrintable(marquee->property("statusText").toString()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!selection->state().selectedIds().isEmpty(), 3000);
         QCOMPARE(flick->property("contentY").toDouble(), contentBefore);
         QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(!marquee->property("active").toBool(), 3000);
         QVERIFY(!selection->state().selectedIds().isEmpty()); // the selection stays
+    }
+
+    // A click on empty space (beside the assets' header, below the last card) selects nothing and
+    // empties the details panel; a click on a card selects it instead.
+    void aClickBesideTheCardsClearsTheSelection()
+    {
+        setFilter(AssetFilter::all());
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12 && !shownCards().isEmpty(), 20000);
+        auto *selection = GridScope::of(*m_window.scope).gridSelectionProvider();
+        QQuickItem *header = m_window.named("gridAssetsHeader");
+        QTRY_VERIFY_WITH_TIMEOUT(header->isVisible() && header->width() > 0, 5000);
+        const QPoint besideHeader = header->mapToScene(QPointF(header->width() * 0.5, 8)).toPoint();
+        QPoint onCard;
+        QQuickItem *card = cardOnScreen(&onCard);
+        QVERIFY(card);
+        const QString cardId = card->property("assetId").toString();
+
+        selection->selectMultiple(m_ids.mid(0, 3));
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, besideHeader);
+        QTRY_VERIFY_WITH_TIMEOUT(selection->state().selectedIds().isEmpty(), 3000);
+
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, onCard, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(selection->state().selectedIds(), QStringList{cardId}, 3000);
+        // A right click beside the cards is the background menu's, not a deselection.
+        QTest::mouseClick(m_stage.window(), Qt::RightButton, {}, besideHeader, 300);
+        QCOMPARE(selection->state().selectedIds(), QStringList{cardId});
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, besideHeader, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(selection->state().selectedIds().isEmpty(), 3000);
+    }
+
+    // Ctrl with the wheel turned away from the user makes the tiles larger, towards the user
+    // smaller, one step per burst; the wheel alone leaves the zoom.
+    void ctrlWheelZoomsTheWayTheWheelTurns()
+    {
+        setFilter(AssetFilter::all());
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12, 20000);
+        CenterControl *control = CenterPanelScope::of(*m_window.scope).centerControlProvider();
+        control->setZoomLevel(0.45);
+        GridZoomInteraction *interaction = CenterPanelScope::of(*m_window.scope).gridZoomInteractionProvider();
+        const QPoint middle(550, 400);
+        struct Step {
+            int angle;
+            double zoom;
+        };
+        for (const Step step : {Step{120, 0.50}, Step{-120, 0.45}, Step{-120, 0.40}}) {
+            sendWheel(middle, step.angle, Qt::ControlModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(control->zoomLevel(), step.zoom, 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(!interaction->state(), 3000);
+        }
+        control->setZoomLevel(0.45);
+    }
+
+    // A card hovered when the layout changes under the pointer (Ctrl + wheel, another layout)
+    // does not keep its hover buttons: the window's hovered asset stays a card that is hovered.
+    void theHoverFollowsANewLayout()
+    {
+        setFilter(AssetFilter::all());
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12 && !shownCards().isEmpty(), 20000);
+        CenterControl *control = CenterPanelScope::of(*m_window.scope).centerControlProvider();
+        GridZoomInteraction *interaction = CenterPanelScope::of(*m_window.scope).gridZoomInteractionProvider();
+        AssetHover *hover = AssetHoverScope::of(*m_window.scope).assetHoverProvider();
+        const LayoutMode before = control->layoutMode();
+        struct Change {
+            const char *name;
+            std::function<void(QPoint)> apply;
+        };
+        const Change changes[] = {
+            {"ctrl+wheel", [&](QPoint at) { sendWheel(at, 120, Qt::ControlModifier); }},
+            {"list layout", [&](QPoint) { control->setLayoutMode(LayoutMode::list); }},
+            {"grid layout", [&](QPoint) { control->setLayoutMode(LayoutMode::grid); }},
+        };
+        for (const Change &change : changes) {
+            QPoint at;
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY2_WITH_TIMEOUT((card = cardOnScreen(&at)) && !interaction->state(), change.name, 5000);
+            QTest::mouseMove(m_stage.window(), at - QPoint(3, 3));
+            QTest::mouseMove(m_stage.window(), at);
+            QTRY_VERIFY2_WITH_TIMEOUT(hover->assetId() == card->property("assetId").toString(), change.name, 3000);
+            change.apply(at);
+            QTRY_VERIFY2_WITH_TIMEOUT(!interaction->state(), change.name, 3000);
+            // The picture is taken after the new layout has been drawn.
+            m_stage.shoot(QStringLiteral("grid-view-hover-%1").arg(QString::fromLatin1(change.name).replace('+', '-').replace(' ', '-')));
+            const QString disagreement = hoverDisagreement();
+            QVERIFY2(disagreement.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(change.name), disagreement)));
+            QTest::mouseMove(m_stage.window(), QPoint(2, 2));
+        }
+        control->setLayoutMode(before);
+        control->setZoomLevel(0.45);
+    }
+
+    // A search that leaves nothing says so, instead of inviting an import into a full library.
+    void aSearchWithoutHitsSaysNothingMatches()
+    {
+        setFilter(AssetFilter::all());
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12, 20000);
+        SearchQuery *search = NavigationScope::of(*m_window.scope).searchQueryProvider();
+        search->setState(QStringLiteral("zebra-that-is-not-there"));
+        QQuickItem *state = m_window.named("gridEmptyState");
+        QTRY_VERIFY_WITH_TIMEOUT(state->property("item").value<QObject *>() != nullptr, 20000);
+        auto *body = state->property("item").value<QQuickItem *>();
+        QQuickItem *placeholder = body->findChild<QQuickItem *>(QStringLiteral("emptyGridPlaceholder"));
+        QVERIFY(placeholder && placeholder->isVisible());
+        Theme *theme = m_stage.ui().theme();
+        QSignalSpy themeLoaded(installThemeProvider(*m_window.scope, *theme), &ThemeNotifier::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!themeLoaded.isEmpty(), 10000);
+        for (const char *themeId : {"quonta_dark", "clean_light"}) {
+            theme->setTheme(QString::fromLatin1(themeId));
+            QTRY_COMPARE_WITH_TIMEOUT(theme->current().id(), QString::fromLatin1(themeId), 5000);
+            for (const char *language : {"en", "fr"}) {
+                m_stage.ui().localization()->apply(QString::fromLatin1(language));
+                QCOMPARE(placeholder->property("title").toString(),
+                         QString::fromLatin1(language) == QLatin1String("en") ? QStringLiteral("No Matching Assets")
+                                                                            : QStringLiteral("Aucun fichier correspondant"));
+                m_stage.shoot(QStringLiteral("grid-view-no-results-%1-%2").arg(QString::fromLatin1(themeId), QString::fromLatin1(language)));
+            }
+        }
+        theme->setTheme(QStringLiteral("quonta_dark"));
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
+        search->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12 && !state->property("item").value<QObject *>(), 20000);
     }
 
     void aOneTagViewShowsTheTagHeader()

@@ -1,6 +1,7 @@
 // The rubber band's overlay with real mouse events over a scroll view: a drag over empty space
-// draws the rectangle and its label and reports the cards it touches, the pointer near the bottom edge scrolls
-// the view, and a press on a card draws nothing.
+// draws the rectangle alone and reports the cards it touches, the pointer near the bottom edge
+// scrolls the view, a press on a card draws nothing, and only a plain left click on empty space
+// counts as a click beside the cards.
 #include "features/asset_grid/layout/marquee_selection_area.h"
 
 #include <QDir>
@@ -56,10 +57,12 @@ private slots:
         QDir().mkpath(folder);
         const QImage picture = m_window->grabWindow();
         QVERIFY(picture.save(folder + QStringLiteral("/rubber_band.png")));
-        // The tinted rectangle over empty space, and its dark label 20 px above it.
+        // The tinted rectangle over empty space, and nothing written above it: the counts are
+        // for the debug log, not for the user.
         const QColor inside = picture.pixelColor(260, 100);
         QVERIFY2(inside.blue() > inside.red() && inside != QColor(Qt::white), qPrintable(inside.name()));
-        QVERIFY(picture.pixelColor(252, 32).lightness() < 60);
+        for (const QPoint above : {QPoint(252, 32), QPoint(270, 40), QPoint(300, 36)})
+            QVERIFY2(picture.pixelColor(above).lightness() > 200, qPrintable(picture.pixelColor(above).name()));
 
         // Near the bottom edge the view scrolls and the rectangle keeps its start on the content.
         QTest::mouseMove(m_window.get(), QPoint(250, 590));
@@ -77,6 +80,32 @@ private slots:
         QVERIFY(!m_area->active());
         QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(400, 400));
         QVERIFY(selections.isEmpty());
+    }
+
+    void clicksBesideTheCards_data()
+    {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("tapped");
+        QTest::newRow("left click on empty space") << QPoint(600, 200) << QPoint(600, 200) << int(Qt::LeftButton) << true;
+        QTest::newRow("a small slip is still a click") << QPoint(600, 200) << QPoint(602, 201) << int(Qt::LeftButton) << true;
+        QTest::newRow("on a card") << QPoint(50, 50) << QPoint(50, 50) << int(Qt::LeftButton) << false;
+        QTest::newRow("a drag draws instead") << QPoint(600, 200) << QPoint(500, 300) << int(Qt::LeftButton) << false;
+        QTest::newRow("right click") << QPoint(600, 200) << QPoint(600, 200) << int(Qt::RightButton) << false;
+        QTest::newRow("on the scroll bar's strip") << QPoint(790, 200) << QPoint(790, 200) << int(Qt::LeftButton) << false;
+    }
+    void clicksBesideTheCards()
+    {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(int, button);
+        QFETCH(bool, tapped);
+        QSignalSpy taps(m_area, &MarqueeSelectionArea::backgroundTapped);
+        QTest::mousePress(m_window.get(), Qt::MouseButton(button), {}, press);
+        QTest::mouseMove(m_window.get(), release);
+        QTest::mouseRelease(m_window.get(), Qt::MouseButton(button), {}, release);
+        QCOMPARE(taps.count(), tapped ? 1 : 0);
     }
 };
 

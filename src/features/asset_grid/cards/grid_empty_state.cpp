@@ -1,6 +1,7 @@
 #include "grid_empty_state.h"
 
 #include "core/folders/folders_scope.h"
+#include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 
@@ -23,8 +24,10 @@ void GridEmptyState::setScope(AppScope *scope)
     emit scopeChanged();
 }
 
-GridEmptyState::Kind GridEmptyState::kindOf(const AssetFilter &filter)
+GridEmptyState::Kind GridEmptyState::kindOf(const AssetFilter &filter, bool narrowed)
 {
+    if (narrowed)
+        return Kind::NoResults;
     const auto &v = filter.variant();
     if (std::holds_alternative<AssetFilter_Uncategorized>(v))
         return Kind::Uncategorized;
@@ -48,7 +51,10 @@ void GridEmptyState::follow()
 {
     m_connections.disconnectAll();
     if (m_scope) {
-        m_connections << connect(NavigationScope::of(*m_scope).filterProvider(), &CurrentFilterNotifier::stateChanged, this, &GridEmptyState::read);
+        const NavigationScope &navigation = NavigationScope::of(*m_scope);
+        m_connections << connect(navigation.filterProvider(), &CurrentFilterNotifier::stateChanged, this, &GridEmptyState::read);
+        m_connections << connect(navigation.searchQueryProvider(), &SearchQuery::stateChanged, this, &GridEmptyState::read);
+        m_connections << connect(navigation.centerFiltersProvider(), &CenterFiltersNotifier::stateChanged, this, &GridEmptyState::read);
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, &GridEmptyState::follow, Qt::QueuedConnection);
         m_connections << connect(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged, this, &GridEmptyState::read);
     }
@@ -60,8 +66,9 @@ void GridEmptyState::read()
     Kind kind = Kind::Library;
     QString folderId, folderName;
     if (m_scope) {
-        const AssetFilter filter = NavigationScope::of(*m_scope).filterProvider()->state();
-        kind = kindOf(filter);
+        const NavigationScope &navigation = NavigationScope::of(*m_scope);
+        const AssetFilter filter = navigation.filterProvider()->state();
+        kind = kindOf(filter, navigation.searchQueryProvider()->isActive() || navigation.centerFiltersProvider()->count() > 0);
         if (kind == Kind::Folder) {
             folderId = std::get<AssetFilter_ByFolderId>(filter.variant()).field0;
             const auto &tree = FoldersScope::of(*m_scope).foldersWithCountsProvider()->state();

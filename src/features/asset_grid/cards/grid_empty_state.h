@@ -1,5 +1,7 @@
 // Which empty state a grid view shows for its main filter, and the folder's name for the
-// empty-folder texts (none while the folder tree loads or when the folder is not in it).
+// empty-folder texts (none while the folder tree loads or when the folder is not in it). A view
+// narrowed by a search text or a filter chip that leaves nothing says so instead: inviting an
+// import there would tell the user the library is empty.
 #pragma once
 
 #include "core/utils/connection_list.h"
@@ -19,7 +21,7 @@ class GridEmptyState : public QObject {
     Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
 
 public:
-    enum class Kind { Library, Uncategorized, Untagged, Trash, Folder };
+    enum class Kind { Library, Uncategorized, Untagged, Trash, Folder, NoResults };
     Q_ENUM(Kind)
 
     explicit GridEmptyState(QObject *parent = nullptr);
@@ -31,7 +33,8 @@ public:
     QString folderId() const { return m_folderId; }
     QString folderName() const { return m_folderName; }
 
-    static Kind kindOf(const AssetFilter &filter);
+    // `narrowed`: a search text or a filter chip is active.
+    static Kind kindOf(const AssetFilter &filter, bool narrowed = false);
     // Depth first, each folder before its children, in stored order: the first match's name.
     static std::optional<QString> findFolderName(const QList<FolderWithCount> &folders, const QString &id);
 

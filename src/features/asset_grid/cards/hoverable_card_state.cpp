@@ -22,6 +22,10 @@ HoverableCardState::HoverableCardState(QObject *parent)
 HoverableCardState::~HoverableCardState()
 {
     m_connections.disconnectAll();
+    // A card that goes while hovered (a new layout parks or drops cells) leaves no claim behind:
+    // the asset's next card would show its hover buttons without the pointer on it.
+    if (m_hovered)
+        releaseHoveredAsset();
 }
 
 void HoverableCardState::setScope(AppScope *scope)
@@ -37,8 +41,33 @@ void HoverableCardState::setAssetId(const QString &assetId)
 {
     if (assetId == m_assetId)
         return;
+    // A pooled cell takes another asset while it may sit under the pointer: the old asset's
+    // hover ends now, not when the pointer next leaves, and the new one starts if the pointer
+    // is still there.
+    const bool pointerWasInside = m_pointerInside;
+    const bool wasHovered = m_hovered;
+    if (m_hovered || m_showOverlay || m_pointerInside)
+        giveWay();
+    if (wasHovered)
+        releaseHoveredAsset();
     m_assetId = assetId;
     emit assetIdChanged();
+    if (pointerWasInside && !m_assetId.isEmpty())
+        pointerEntered();
+}
+
+void HoverableCardState::releaseHoveredAsset()
+{
+    if (m_scope)
+        AssetHoverScope::of(*m_scope).assetHoverProvider()->release(m_assetId);
+}
+
+void HoverableCardState::giveWay()
+{
+    stopDebut();
+    emit hideOverlaysRequested();
+    setRaised(false);
+    clearFlags();
 }
 
 void HoverableCardState::follow()
@@ -121,8 +150,7 @@ void HoverableCardState::onHoverChanged(bool value)
     if (!value) {
         setShowOverlay(false);
         setRaised(false);
-        if (m_scope)
-            AssetHoverScope::of(*m_scope).assetHoverProvider()->release(m_assetId);
+        releaseHoveredAsset();
         return;
     }
     setRaised(true);
@@ -139,22 +167,21 @@ void HoverableCardState::onHoverChanged(bool value)
     }
 }
 
+// The tiles change size under the pointer: the hovered asset is none until the pointer moves
+// again, so no card keeps its hover buttons through the new layout.
 void HoverableCardState::clearForZoom()
 {
-    stopDebut();
-    emit hideOverlaysRequested();
-    setRaised(false);
-    clearFlags();
+    const bool wasHovered = m_hovered;
+    giveWay();
+    if (wasHovered)
+        releaseHoveredAsset();
 }
 
 void HoverableCardState::dragStarted()
 {
     if (!m_hovered)
         return;
-    emit hideOverlaysRequested();
-    stopDebut();
-    setRaised(false);
-    clearFlags();
+    giveWay();
 }
 
 void HoverableCardState::onHoveredAssetChanged()
@@ -163,10 +190,7 @@ void HoverableCardState::onHoveredAssetChanged()
         return;
     if (AssetHoverScope::of(*m_scope).assetHoverProvider()->assetId() == m_assetId)
         return;
-    stopDebut();
-    setRaised(false);
-    clearFlags();
-    emit hideOverlaysRequested();
+    giveWay();
 }
 
 void HoverableCardState::onPickerChanged()

@@ -81,6 +81,10 @@ private:
     void onHoverChanged(bool value);
     void follow();
     void clearForZoom();
+    // Stops the delay, hides the layers and drops the lift and every flag.
+    void giveWay();
+    // Clears the window's hovered asset while it is still this card's.
+    void releaseHoveredAsset();
     void onHoveredAssetChanged();
     void onPickerChanged();
     bool otherOverlayOpen() const;

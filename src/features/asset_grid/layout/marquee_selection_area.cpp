@@ -2,7 +2,10 @@
 
 #include "features/asset_grid/layout/flickable_scroll.h"
 
+#include <QLoggingCategory>
 #include <QMouseEvent>
+
+Q_DECLARE_LOGGING_CATEGORY(lcGridLayout)
 
 MarqueeSelectionArea::MarqueeSelectionArea(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -80,14 +83,20 @@ void MarqueeSelectionArea::observe(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        m_primaryPress = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         m_controller->pointerDown(static_cast<QMouseEvent *>(event)->scenePosition());
         break;
     case QEvent::MouseMove:
         m_controller->pointerMove(static_cast<QMouseEvent *>(event)->scenePosition());
         break;
-    case QEvent::MouseButtonRelease:
-        m_controller->pointerUp();
+    case QEvent::MouseButtonRelease: {
+        if (m_notifier.isActive())
+            qCDebug(lcGridLayout).noquote() << "[Marquee]" << statusText();
+        const bool click = m_controller->pointerUp();
+        if (click && m_primaryPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            emit backgroundTapped();
         break;
+    }
     default:
         break;
     }

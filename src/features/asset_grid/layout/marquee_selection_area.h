@@ -1,7 +1,7 @@
 // The rubber band's layer around the grid's scroll content: it watches every press, move and
 // release that reaches the content (without taking any of them), feeds the rubber band, scrolls
-// the Flickable near its edges, and tells the grid which ids the rectangle touched. QML draws the
-// rectangle from `selectionRect` and `statusText`.
+// the Flickable near its edges, and tells the grid which ids the rectangle touched and when a
+// primary click landed beside every card. QML draws the rectangle from `selectionRect`.
 #pragma once
 
 #include "features/asset_grid/logic/marquee_selection.h"
@@ -18,7 +18,6 @@ class MarqueeSelectionArea : public QQuickItem {
     Q_PROPERTY(bool active READ active NOTIFY marqueeChanged)
     // The rectangle in this item's coordinates (empty while inactive).
     Q_PROPERTY(QRectF selectionRect READ selectionRect NOTIFY marqueeChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY marqueeChanged)
 
 public:
     explicit MarqueeSelectionArea(QQuickItem *parent = nullptr);
@@ -29,6 +28,7 @@ public:
     void setRegistry(AssetItemRegistry *registry);
     bool active() const { return m_notifier.isActive(); }
     QRectF selectionRect() const;
+    // What the rectangle holds, for the debug log; empty while inactive.
     QString statusText() const;
 
 signals:
@@ -37,6 +37,8 @@ signals:
     void marqueeChanged();
     // The ids the rectangle touched during this drag: they replace the grid selection.
     void selectionChanged(const QStringList &ids);
+    // A primary click that went down and up on empty space without drawing a rectangle.
+    void backgroundTapped();
 
 protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
@@ -54,4 +56,5 @@ private:
     AssetItemRegistry m_noCards; // until a registry is given
     MarqueeSelectionNotifier m_notifier;
     MarqueeSelectionController *m_controller = nullptr;
+    bool m_primaryPress = false;
 };

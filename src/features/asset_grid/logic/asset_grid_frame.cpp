@@ -85,7 +85,7 @@ void GridWheelZoom::wheel(double deltaY)
 {
     if (deltaY == 0)
         return;
-    const double step = deltaY > 0 ? -kStep : kStep;
+    const double step = deltaY > 0 ? kStep : -kStep;
     m_pending = std::clamp(committedZoom() + step, 0.0, 1.0);
     setInteracting(true);
     m_commitTimer.start();

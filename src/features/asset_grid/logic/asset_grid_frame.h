@@ -69,8 +69,8 @@ public:
     GridZoomInteraction *interaction() const { return m_interaction; }
     void setInteraction(GridZoomInteraction *interaction);
 
-    // A vertical wheel delta while Ctrl or Meta is held: towards the user (positive) makes
-    // tiles smaller. A zero delta does nothing.
+    // A vertical wheel angle delta, as Qt gives it, while Ctrl or Meta is held: away from the
+    // user (positive) makes tiles larger, towards the user smaller. A zero delta does nothing.
     Q_INVOKABLE void wheel(double deltaY);
     std::optional<double> pending() const { return m_pending; }
 

@@ -110,8 +110,9 @@ void MarqueeSelectionController::pointerMove(QPointF point)
     handleAutoScroll(point);
 }
 
-void MarqueeSelectionController::pointerUp()
+bool MarqueeSelectionController::pointerUp()
 {
+    const bool click = m_pointerDown && !m_selecting;
     stopAutoScroll();
     if (m_selecting)
         m_deps.notifier->end();
@@ -119,6 +120,7 @@ void MarqueeSelectionController::pointerUp()
     m_ignoringGesture = false;
     m_selecting = false;
     m_selectedIds.clear();
+    return click;
 }
 
 void MarqueeSelectionController::updateSelection(QPointF point, double offset)

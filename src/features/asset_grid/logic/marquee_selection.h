@@ -62,7 +62,7 @@ inline constexpr int kMarqueeTickMs = 16;
 // Pixels per tick for a pointer at local height y over an overlay h high: negative scrolls up.
 // When the two zones overlap (h below 180) the top one wins.
 double marqueeEdgeScrollSpeed(double y, double h);
-// "Reg: 12 | Hit: 3 | 240x120": what the rectangle's label says.
+// "Reg: 12 | Hit: 3 | 240x120": what a finished drag writes to the debug log.
 QString marqueeStatusText(int registered, int hits, const QRectF &rect);
 
 class MarqueeSelectionController : public QObject {
@@ -96,7 +96,9 @@ public:
     // Every press, move and release over the overlay, any button, in window coordinates.
     void pointerDown(QPointF scenePoint);
     void pointerMove(QPointF scenePoint);
-    void pointerUp();
+    // True when the press went down on empty space and never became a rectangle: a click
+    // beside every card.
+    bool pointerUp();
     // One edge-scrolling step.
     void tick();
 

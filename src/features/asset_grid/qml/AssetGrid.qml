@@ -151,6 +151,12 @@ FocusScope {
         flickable: flick
         registry: itemRegistry
         onSelectionChanged: (ids) => gridModel.selectMultiple(ids)
+        // A click beside every card: nothing selected, nothing inspected. The rubber band's layer
+        // takes presses on empty space to follow their drag, so the click is told by it.
+        onBackgroundTapped: {
+            grid.forceActiveFocus()
+            gridModel.clearSelection()
+        }
 
         // Ctrl or Meta with the wheel zooms and the content stays; the wheel alone scrolls.
         WheelHandler {
@@ -364,17 +370,5 @@ FocusScope {
         onTriggered: if (!grid.isList) gridModel.publishPageCapacity(layout.tileExtent, layout.tileExtent, flick.height, layout.width)
     }
     onHeightChanged: capacity.restart()
-
-    // A click beside every card: nothing selected, nothing inspected.
-    TapHandler {
-        acceptedButtons: Qt.LeftButton
-        onTapped: (point) => {
-            const p = grid.mapToItem(null, point.position.x, point.position.y)
-            if (itemRegistry.isHit(Qt.point(p.x, p.y)))
-                return
-            grid.forceActiveFocus()
-            gridModel.clearSelection()
-        }
-    }
 
 }

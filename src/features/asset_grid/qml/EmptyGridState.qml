@@ -5,8 +5,8 @@ import Quonta.Widgets
 import Quonta.AssetGrid
 
 // What an empty grid view shows for its main filter: a reassurance in the Uncategorized,
-// Untagged and Trash views, the empty-folder state in a folder, and an invitation to import
-// everywhere else. The import button belongs to the import feature: its owner hands it in as
+// Untagged and Trash views, the empty-folder state in a folder, "no matching assets" wherever a
+// search or a filter chip left nothing, and an invitation to import everywhere else. The import button belongs to the import feature: its owner hands it in as
 // `importButton` (made with the view's folder as destination); until then none shows.
 Item {
     id: root
@@ -36,13 +36,16 @@ Item {
         iconFamily: glyphs.family
         icon: String.fromCodePoint(model.kind === GridEmptyState.Uncategorized ? 0xE559
                                    : model.kind === GridEmptyState.Untagged ? 0xE23D
-                                   : model.kind === GridEmptyState.Trash ? 0xE18E : 0xE247)
+                                   : model.kind === GridEmptyState.Trash ? 0xE18E
+                                   : model.kind === GridEmptyState.NoResults ? 0xE4AD : 0xE247)
         title: root.texts.text(model.kind === GridEmptyState.Uncategorized ? "gridEmptyUncategorizedTitle"
                                : model.kind === GridEmptyState.Untagged ? "gridEmptyUntaggedTitle"
-                               : model.kind === GridEmptyState.Trash ? "gridEmptyTrashTitle" : "gridEmptyLibraryTitle")
+                               : model.kind === GridEmptyState.Trash ? "gridEmptyTrashTitle"
+                               : model.kind === GridEmptyState.NoResults ? "gridEmptyNoResultsTitle" : "gridEmptyLibraryTitle")
         subtitle: root.texts.text(model.kind === GridEmptyState.Uncategorized ? "gridEmptyUncategorizedMessage"
                                   : model.kind === GridEmptyState.Untagged ? "gridEmptyUntaggedMessage"
-                                  : model.kind === GridEmptyState.Trash ? "gridEmptyTrashMessage" : "gridEmptyLibraryMessage")
+                                  : model.kind === GridEmptyState.Trash ? "gridEmptyTrashMessage"
+                                  : model.kind === GridEmptyState.NoResults ? "gridEmptyNoResultsMessage" : "gridEmptyLibraryMessage")
         showBackgroundCards: model.kind === GridEmptyState.Uncategorized || model.kind === GridEmptyState.Untagged
         showTrashIcon: model.kind === GridEmptyState.Trash
         showFloatingIcons: false
