@@ -64,7 +64,7 @@ bool Runtime::postFinal(int64_t port, const std::vector<uint8_t> &bytes)
     {
         std::lock_guard lock(m_finishedMutex);
         if (!m_finished.insert(port).second) {
-            logLine(LogLevel::Warning, "runtime", "dropped a second final reply to port " + std::to_string(port));
+            logWarning(lcRuntime, "dropped a second final reply to port ", std::to_string(port));
             return false;
         }
         m_finishedOrder.push_back(port);
@@ -91,7 +91,7 @@ void lowerThisThreadsPriority()
 #ifdef __linux__
     constexpr int kBackgroundNice = 10;
     if (setpriority(PRIO_PROCESS, id_t(gettid()), kBackgroundNice) != 0)
-        logLine(LogLevel::Warning, "runtime", "a background thread keeps the default priority");
+        logWarning(lcRuntime, "a background thread keeps the default priority");
 #endif
 }
 
@@ -144,9 +144,9 @@ void Runtime::workerLoop(Pool &pool)
         try {
             job();
         } catch (const std::exception &e) {
-            logLine(LogLevel::Warning, "runtime", std::string("a background job failed: ") + e.what());
+            logWarning(lcRuntime, "a background job failed: ", e.what());
         } catch (...) {
-            logLine(LogLevel::Warning, "runtime", "a background job failed with an unknown exception");
+            logWarning(lcRuntime, "a background job failed with an unknown exception");
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "backup/recovery_points.h"
 
 #include "core/failure.h"
+#include "core/log.h"
+#include "store/asset_store.h"
 #include "store/database_file.h"
 #include "store/schema.h"
 #include "store/search_index.h"
@@ -180,7 +182,7 @@ public:
         if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             release();
-            throw Failure("Cannot write into the backups folder: " + std::string(std::strerror(err)));
+            throw systemFailure("Cannot write into the backups folder", err);
         }
     }
     ~TemporaryFile() { release(); }
@@ -210,14 +212,14 @@ void syncFile(const fs::path &file)
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        throw Failure("Cannot write the recovery point: " + std::string(std::strerror(err)));
+        throw systemFailure("Cannot write the recovery point", err);
     }
     ::close(fd);
 }
 
-void copyInto(const fs::path &target, const fs::path &libraryDb)
+void copyInto(const fs::path &target, const fs::path &libraryDb, const std::function<bool()> &keepGoing)
 {
-    vacuumDatabaseInto(libraryDb, target, "Cannot create the recovery point: ");
+    vacuumDatabaseInto(libraryDb, target, "Cannot create the recovery point: ", keepGoing);
 }
 
 bool looksLikeDatabase(const fs::path &file)
@@ -247,8 +249,7 @@ Index rebuildIndex(const Library &lib)
     std::error_code ec;
     const fs::path aside = backupsDir(lib) / ("index.damaged-" + std::to_string(nowMillis()) + ".json");
     fs::rename(file, aside, ec);
-    std::fprintf(stderr, "[backup] the list of recovery points was damaged; kept as %s and made again from the points\n",
-                 aside.filename().c_str());
+    logWarning(lcBackup, "the list of recovery points was damaged; kept as ", aside.filename().string(), " and made again from the points");
 
     Index index;
     // The interval is kept when its entry can still be read.
@@ -296,10 +297,10 @@ std::unique_ptr<Database> openStaged(const Library &lib, const fs::path &staged)
         // library after the restore.
         if (!passesIntegrityCheck(*db) || !searchIndexIntact(*db))
             throw Failure(damaged);
-        auto id = db->prepare("SELECT value FROM meta WHERE key = 'library_id'");
-        if (!id.step())
+        const auto id = storedLibraryId(*db);
+        if (!id)
             throw Failure(damaged);
-        if (id.text(0) != lib.id())
+        if (*id != lib.id())
             throw Failure("The recovery point belongs to another library");
     } catch (const Failure &e) {
         if (std::string(e.what()).rfind("The recovery point", 0) == 0)
@@ -356,13 +357,13 @@ std::optional<int64_t> newestPointMillis(const Library &lib)
 }
 
 RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, const std::optional<std::string> &description,
-                                  const std::string &kind)
+                                  const std::string &kind, const std::function<bool()> &keepGoing)
 {
     const fs::path dir = backupsDir(lib);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
-        throw Failure("Cannot create the backups folder " + dir.string() + ": " + ec.message());
+        throw systemFailure("Cannot create the backups folder " + dir.string(), ec);
     {
         std::lock_guard lock(g_mutex);
         readIndex(lib); // a damaged index is reported before any work is done
@@ -378,7 +379,7 @@ RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, 
     entry.point.description = description;
 
     TemporaryFile partial(dir / (kPartialPrefix + entry.point.id + ".db"));
-    copyInto(partial.path(), lib.folder() / Library::kDatabaseFile);
+    copyInto(partial.path(), lib.folder() / Library::kDatabaseFile, keepGoing);
     syncFile(partial.path());
     entry.point.sizeBytes = int64_t(fs::file_size(partial.path()));
 
@@ -387,7 +388,7 @@ RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, 
     const fs::path final = pointFile(lib, entry.point.id);
     fs::rename(partial.path(), final, ec);
     if (ec)
-        throw Failure("Cannot store the recovery point: " + ec.message());
+        throw systemFailure("Cannot store the recovery point", ec);
     index.entries.push_back(entry);
 
     std::vector<std::string> pruned;
@@ -448,7 +449,7 @@ void restoreRecoveryPoint(Library &lib, const std::string &id, const RestoreStep
     fs::copy_file(source, staged.path(), fs::copy_options::overwrite_existing, ec);
     lock.unlock();
     if (ec)
-        throw Failure("Cannot copy the recovery point: " + ec.message());
+        throw systemFailure("Cannot copy the recovery point", ec);
 
     auto db = openStaged(lib, staged.path());
     // Engine writers wait for the restore instead of running into a busy database.
@@ -465,14 +466,13 @@ void cleanUpLeftovers(const Library &lib)
 std::vector<std::string> findOrphans(Library &lib)
 {
     std::vector<std::string> orphans;
-    auto q = lib.db().prepare("SELECT id, file_path FROM assets WHERE is_managed = 1 ORDER BY seq");
-    while (q.step()) {
-        fs::path file(q.text(1));
+    for (const auto &managed : managedFiles(lib)) {
+        fs::path file(managed.filePath);
         if (file.is_relative())
             file = lib.folder() / file;
         std::error_code ec;
         if (!fs::exists(file, ec))
-            orphans.push_back(q.text(0));
+            orphans.push_back(managed.assetId);
     }
     return orphans;
 }

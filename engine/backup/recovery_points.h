@@ -28,8 +28,10 @@ std::filesystem::path backupsDir(const Library &lib);
 
 // Newest first.
 std::vector<RecoveryPoint> listRecoveryPoints(const Library &lib);
+// `keepGoing`, when given, is asked now and then while the copy is made; false abandons the
+// point: nothing of it is kept and the call fails.
 RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, const std::optional<std::string> &description,
-                                  const std::string &kind = kManualKind);
+                                  const std::string &kind = kManualKind, const std::function<bool()> &keepGoing = {});
 void deleteRecoveryPoint(const Library &lib, const std::string &id);
 
 // Milliseconds since the epoch of the newest point, when there is one.

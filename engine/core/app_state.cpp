@@ -105,7 +105,7 @@ public:
         fs::create_directories(dir, ec);
         m_fd = ::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
-            throw Failure(std::string("Cannot open the library list lock: ") + std::strerror(errno));
+            throw systemFailure("Cannot open the library list lock", errno);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AppState::kListLockWaitMs);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;

@@ -4,8 +4,10 @@
 
 #include "engine_enums.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace qe {
 
@@ -18,5 +20,16 @@ struct Failure : std::runtime_error {
     }
     EngineErrorCode code;
 };
+
+// "<text>: <the system's reason>".
+inline Failure systemFailure(const std::string &text, int err)
+{
+    return Failure(text + ": " + std::strerror(err));
+}
+
+inline Failure systemFailure(const std::string &text, const std::error_code &ec)
+{
+    return Failure(text + ": " + ec.message());
+}
 
 } // namespace qe

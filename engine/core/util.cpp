@@ -50,7 +50,7 @@ void writeFileAtomically(const std::filesystem::path &path, const std::string &c
     const fs::path tmp = path.parent_path() / ("." + path.filename().string() + "." + uuidV4() + ".tmp");
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Failure("Cannot write " + path.string() + ": " + std::strerror(errno));
+        throw systemFailure("Cannot write " + path.string(), errno);
     size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -58,19 +58,19 @@ void writeFileAtomically(const std::filesystem::path &path, const std::string &c
             const int err = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
-            throw Failure("Cannot write " + path.string() + ": " + std::strerror(err));
+            throw systemFailure("Cannot write " + path.string(), err);
         }
         done += size_t(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         ::unlink(tmp.c_str());
-        throw Failure("Cannot write " + path.string() + ": " + std::strerror(errno));
+        throw systemFailure("Cannot write " + path.string(), errno);
     }
     std::error_code ec;
     fs::rename(tmp, path, ec);
     if (ec) {
         fs::remove(tmp);
-        throw Failure("Cannot replace " + path.string() + ": " + ec.message());
+        throw systemFailure("Cannot replace " + path.string(), ec);
     }
 }
 

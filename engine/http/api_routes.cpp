@@ -5,7 +5,6 @@
 #include "http/desktop_sessions.h"
 #include "store/folder_store.h"
 #include "import/importer.h"
-#include "import/library_reads.h"
 #include "media/media_probe.h"
 #include "media/previews.h"
 #include "core/failure.h"

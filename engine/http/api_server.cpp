@@ -243,7 +243,7 @@ private:
         ::shutdown(oldest->fd, SHUT_RDWR);
         oldest->listed = false;
         m_entries.remove(oldest);
-        logLine(LogLevel::Debug, "api_server", "a connection waiting for its request gave way to a new one");
+        logDebug(lcApiServer, "a connection waiting for its request gave way to a new one");
         return true;
     }
 
@@ -429,7 +429,7 @@ private:
             try {
                 job();
             } catch (...) {
-                logLine(LogLevel::Warning, "api_server", "a connection ended with an exception");
+                logWarning(lcApiServer, "a connection ended with an exception");
             }
         }
     }
@@ -635,7 +635,7 @@ void ApiServer::stop()
     }
     // A request handler that does not come back must not hang the process's shutdown: leave
     // the thread and the server it uses behind.
-    logLine(LogLevel::Warning, "api_server", "the server did not stop within 15 s; left running");
+    logWarning(lcApiServer, "the server did not stop within 15 s; left running");
     thread.detach();
     (void)server.release();
 }

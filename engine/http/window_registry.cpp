@@ -5,6 +5,7 @@
 #include "store/database_file.h"
 #include "store/library.h"
 #include "core/failure.h"
+#include "core/log.h"
 #include "core/util.h"
 #include "engine_types.h"
 
@@ -186,7 +187,7 @@ void WindowRegistry::ensureStarted()
     // Held for the life of the process: others test it to learn whether this process lives.
     m_aliveFd = ::open((m_dir / ("process-" + m_nonce + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_aliveFd < 0 || ::flock(m_aliveFd, LOCK_EX | LOCK_NB) != 0)
-        throw Failure("Cannot register this window process: " + std::string(std::strerror(errno)));
+        throw systemFailure("Cannot register this window process", errno);
 
     m_socketPath = socketDirectory(m_dir) / ("w-" + m_nonce + ".sock");
     sockaddr_un addr{};
@@ -211,7 +212,7 @@ void WindowRegistry::ensureStarted()
     // The process file names the socket, so a quit can reach processes that own no library.
     const std::string socketText = m_socketPath.string();
     if (::ftruncate(m_aliveFd, 0) != 0 || ::pwrite(m_aliveFd, socketText.data(), socketText.size(), 0) != ssize_t(socketText.size()))
-        std::fprintf(stderr, "[windows] cannot record this process's message socket\n");
+        logWarning(lcWindows, "cannot record this process's message socket");
     const int fd = m_listenFd;
     m_listener = std::thread([this, fd] { listenLoop(fd); });
     m_started = true;

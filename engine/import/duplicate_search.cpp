@@ -1,4 +1,5 @@
 #include "import/duplicate_search.h"
+#include "core/log.h"
 
 #include "media/perceptual_hash.h"
 #include "media/previews.h"
@@ -95,7 +96,7 @@ DuplicatePolicy readDuplicatePolicy(Library &lib)
         }
     } catch (const std::exception &e) {
         // Settings that cannot be read leave the import at its defaults rather than stop it.
-        std::fprintf(stderr, "[import] duplicate settings unreadable: %s\n", e.what());
+        logWarning(lcImport, "duplicate settings unreadable: ", e.what());
     }
     return policy;
 }
@@ -196,7 +197,7 @@ std::vector<DuplicateMatch> possibleDuplicates(Library &lib, const IncomingFile 
                         setAssetFingerprint(lib, a.id, a.fingerprint);
                     }
                 } catch (const std::exception &e) {
-                    std::fprintf(stderr, "[import] no fingerprint for %s: %s\n", a.id.c_str(), e.what());
+                    logWarning(lcImport, "no fingerprint for ", a.id, ": ", e.what());
                 }
             }
             if (in.fingerprint && a.fingerprint) {

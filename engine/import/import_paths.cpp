@@ -92,29 +92,29 @@ void copyFileDurably(const fs::path &from, const fs::path &to, const std::functi
     fs::create_directories(to.parent_path(), ec);
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throw Failure("Cannot read " + from.string() + ": " + std::strerror(errno));
+        throw systemFailure("Cannot read " + from.string(), errno);
     const fs::path tmp = to.parent_path() / (".import-" + uuidV4() + ".tmp");
     const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         const int err = errno;
         ::close(in);
-        throw Failure("Cannot write into the library: " + std::string(std::strerror(err)));
+        throw systemFailure("Cannot write into the library", err);
     }
-    auto fail = [&](const std::string &message) {
+    auto fail = [&](const Failure &failure) {
         ::close(in);
         ::close(out);
         ::unlink(tmp.c_str());
-        throw Failure(message);
+        throw failure;
     };
     std::vector<char> buffer(1 << 20);
     for (;;) {
         if (cancelled && cancelled())
-            fail("Import cancelled");
+            fail(Failure("Import cancelled"));
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("Cannot read " + from.string() + ": " + std::strerror(errno));
+            fail(systemFailure("Cannot read " + from.string(), errno));
         }
         if (n == 0)
             break;
@@ -125,24 +125,24 @@ void copyFileDurably(const fs::path &from, const fs::path &to, const std::functi
                 if (errno == EINTR)
                     continue;
                 const int err = errno;
-                fail(err == ENOSPC ? "The disk is full; the file was not imported: " + from.filename().string()
-                                   : "Cannot write into the library: " + std::string(std::strerror(err)));
+                fail(err == ENOSPC ? Failure("The disk is full; the file was not imported: " + from.filename().string())
+                                   : systemFailure("Cannot write into the library", err));
             }
             done += w;
         }
     }
     if (::fsync(out) != 0)
-        fail("Cannot write into the library: " + std::string(std::strerror(errno)));
+        fail(systemFailure("Cannot write into the library", errno));
     ::close(in);
     if (::close(out) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        throw Failure("Cannot write into the library: " + std::string(std::strerror(err)));
+        throw systemFailure("Cannot write into the library", err);
     }
     fs::rename(tmp, to, ec);
     if (ec) {
         fs::remove(tmp, ec);
-        throw Failure("Cannot write into the library: " + ec.message());
+        throw systemFailure("Cannot write into the library", ec);
     }
 }
 

@@ -1,12 +1,13 @@
 #include "import/importer.h"
 
+#include "import/import_items.h"
+
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "core/events.h"
 #include "core/utf8.h"
 #include "store/folder_store.h"
 #include "import/import_paths.h"
-#include "import/library_reads.h"
 #include "media/media_probe.h"
 #include "import/parallel.h"
 #include "import/duplicate_search.h"
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include "media/previews.h"
 #include "core/failure.h"
+#include "core/log.h"
 #include "core/util.h"
 #include "store/time_text.h"
 
@@ -31,6 +33,8 @@ using nlohmann::json;
 
 namespace qe {
 
+using namespace import_items;
+
 namespace {
 
 // ---- cancellation: every running import holds a flag that cancelRunningImports raises
@@ -38,107 +42,9 @@ namespace {
 std::mutex g_runningMutex;
 std::set<std::shared_ptr<std::atomic<bool>>> g_running;
 
-struct RunningImport {
-    std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
-    RunningImport()
-    {
-        std::lock_guard lock(g_runningMutex);
-        g_running.insert(flag);
-    }
-    ~RunningImport()
-    {
-        std::lock_guard lock(g_runningMutex);
-        g_running.erase(flag);
-    }
-    bool cancelled() const { return flag->load(); }
-};
-
 std::mutex g_hooksMutex;
 std::map<int, std::function<void(Library &, const std::string &, const std::optional<std::string> &)>> g_hooks;
 int g_nextHook = 1;
-
-// Item texts are always valid UTF-8, whatever bytes a file name brought in.
-std::string text(const json &j)
-{
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-json item(const char *type, const Library &lib)
-{
-    return json{{"type", type}, {"library_id", lib.id()}};
-}
-
-json progressItem(const Library &lib, double progress, const std::string &message, const char *state)
-{
-    json j = item("ImportProgress", lib);
-    j["state"] = state;
-    j["progress"] = progress;
-    j["message"] = message;
-    return j;
-}
-
-json matchJson(const DuplicateMatch &m)
-{
-    return json{{"asset_id", m.assetId}, {"confidence", m.confidence}, {"signals", m.signals}};
-}
-
-// Content a refusing import is bringing in, per library: a second import of the same content,
-// in this run or another stream, waits until the first has stored it (or given up) and then
-// finds it in the rows, so it is reported against an asset that exists and is copied only once.
-class ContentClaims {
-public:
-    bool claim(const std::string &key, const std::function<bool()> &cancelled)
-    {
-        std::unique_lock lock(m_mutex);
-        while (m_held.count(key)) {
-            if (cancelled())
-                return false;
-            m_released.wait_for(lock, std::chrono::milliseconds(50));
-        }
-        m_held.insert(key);
-        return true;
-    }
-    void release(const std::string &key)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_held.erase(key);
-        }
-        m_released.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    std::set<std::string> m_held;
-};
-
-ContentClaims &contentClaims()
-{
-    static ContentClaims claims;
-    return claims;
-}
-
-struct ContentClaim {
-    std::string key;
-    ~ContentClaim()
-    {
-        if (!key.empty())
-            contentClaims().release(key);
-    }
-};
-
-struct Outcome {
-    enum Kind { Pending, Imported, Duplicate, Failed, Cancelled } kind = Pending;
-    Asset asset;
-    std::string error;
-};
-
-std::string fileLabel(const std::string &raw)
-{
-    const std::string name = fs::path(raw).filename().string();
-    return name.empty() ? raw : name;
-}
 
 void runHooks(Library &lib, const std::string &assetId, const std::optional<std::string> &folderId)
 {
@@ -152,7 +58,7 @@ void runHooks(Library &lib, const std::string &assetId, const std::optional<std:
         try {
             h(lib, assetId, folderId);
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "[import] post-import step failed for %s: %s\n", assetId.c_str(), e.what());
+            logWarning(lcImport, "post-import step failed for ", assetId, ": ", e.what());
         }
     }
 }
@@ -182,6 +88,41 @@ std::string fileModifiedAt(const fs::path &file)
 }
 
 } // namespace
+
+RunningImport::RunningImport()
+{
+    std::lock_guard lock(g_runningMutex);
+    g_running.insert(flag);
+}
+
+RunningImport::~RunningImport()
+{
+    std::lock_guard lock(g_runningMutex);
+    g_running.erase(flag);
+}
+
+namespace import_items {
+
+std::string text(const json &j)
+{
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+json item(const char *type, const Library &lib)
+{
+    return json{{"type", type}, {"library_id", lib.id()}};
+}
+
+json progressItem(const Library &lib, double progress, const std::string &message, const char *state)
+{
+    json j = item("ImportProgress", lib);
+    j["state"] = state;
+    j["progress"] = progress;
+    j["message"] = message;
+    return j;
+}
+
+} // namespace import_items
 
 InFlightImport::InFlightImport(const Library &lib, const std::string &assetId, const std::string &file)
 {
@@ -316,7 +257,7 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
             row.thumbnailPath = storedThumbnailPath(assetId);
         } catch (const std::exception &e) {
             // The asset is still worth having; the preview route tries again later.
-            std::fprintf(stderr, "[import] no preview for %s: %s\n", row.filename.c_str(), e.what());
+            logWarning(lcImport, "no preview for ", row.filename, ": ", e.what());
         }
     }
     return file;
@@ -346,267 +287,6 @@ Asset announceImportedAsset(Library &lib, const std::string &assetId, const std:
     if (emit)
         emit(text(imported));
     return std::move(*stored);
-}
-
-std::vector<Asset> runImport(const std::shared_ptr<Library> &libPtr, const ImportRequest &request, const ImportEmitter &emit)
-{
-    if (!libPtr)
-        throw Failure("Database not initialized", EngineErrorCode::libraryNotReady);
-    Library &lib = *libPtr;
-    std::optional<std::string> folderId = request.folderId;
-    bool encryptsFiles = false;
-    if (folderId && folderId->empty())
-        folderId.reset();
-    if (folderId) {
-        const FolderProtection folder = readFolderProtection(lib, *folderId);
-        if (!folder.exists)
-            throw Failure("Folder not found: " + *folderId);
-        // Writing plain copies into a folder whose files are kept encrypted would leave the
-        // protected content readable on disk.
-        encryptsFiles = folder.encryptsFiles();
-        if (encryptsFiles && request.mode == ImportMode::managed)
-            throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
-        // A locked folder takes new assets only with its password.
-        const auto hidden = hiddenFolderIds(lib);
-        if (std::find(hidden.begin(), hidden.end(), *folderId) != hidden.end()) {
-            if (!request.folderPassword || request.folderPassword->empty())
-                throw Failure("The folder is locked: enter its password to import into it");
-            const auto attempt = FolderSessions::instance().tryPassword(lib, *folderId, *request.folderPassword, false);
-            if (attempt == FolderSessions::Attempt::Blocked)
-                throw Failure("Too many wrong passwords; wait a moment and try again");
-            if (attempt != FolderSessions::Attempt::Accepted)
-                throw Failure("The password of the locked folder is not correct");
-        }
-    }
-
-    RunningImport running;
-    LibraryImportLock lock(lib, false);
-    const size_t total = request.paths.size();
-    std::mutex emitMutex;
-    size_t finished = 0;
-    auto post = [&](const json &j) {
-        if (emit)
-            emit(text(j));
-    };
-    post(progressItem(lib, 0.0, "Importing " + std::to_string(total) + (total == 1 ? " file" : " files"), "importing"));
-
-    std::vector<Outcome> outcomes(total);
-    auto cancelled = [&] { return running.cancelled(); };
-    const DuplicatePolicy policy = request.allowDuplicates ? DuplicatePolicy{} : readDuplicatePolicy(lib);
-
-    auto finish = [&](size_t i, const std::string &itemText) {
-        std::lock_guard guard(emitMutex);
-        if (emit)
-            emit(itemText);
-        ++finished;
-        post(progressItem(lib, double(finished) / double(total), fileLabel(request.paths[i]), "importing"));
-    };
-
-    // Names only the stored copies the caller may see: one in a locked folder stays unnamed,
-    // though a file of identical content is still refused.
-    auto visible = [&](std::vector<DuplicateMatch> matches) {
-        if (matches.empty())
-            return matches;
-        std::vector<std::string> ids;
-        for (const auto &m : matches)
-            ids.push_back(m.assetId);
-        const auto hidden = hiddenAssetIds(lib, ids);
-        std::erase_if(matches, [&](const DuplicateMatch &m) { return hidden.count(m.assetId) != 0; });
-        if (matches.size() > kMaxDuplicateMatches)
-            matches.resize(kMaxDuplicateMatches);
-        return matches;
-    };
-    auto reportDuplicate = [&](size_t i, const std::vector<DuplicateMatch> &matches, const std::string &hash) {
-        json candidates = json::array();
-        for (const auto &m : matches)
-            candidates.push_back(matchJson(m));
-        json dup = item("DuplicateDetected", lib);
-        dup["existing_asset_id"] = matches.empty() ? std::string() : matches.front().assetId;
-        dup["new_file_path"] = request.paths[i];
-        dup["file_hash"] = hash;
-        dup["duplicate_candidates"] = candidates;
-        dup["requested_folder_ids"] = folderId ? json::array({*folderId}) : json::array();
-        dup["requested_tag_names"] = json::array();
-        outcomes[i].kind = Outcome::Duplicate;
-        finish(i, text(dup));
-    };
-    // A search that fails (a damaged preview, a busy database) leaves the file unquestioned
-    // rather than unimported: identical content is still refused by the insert.
-    auto lookAlikes = [&](const IncomingFile &incoming) {
-        try {
-            return visible(possibleDuplicates(lib, incoming, policy, 4 * kMaxDuplicateMatches));
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "[import] duplicate search failed: %s\n", e.what());
-            return std::vector<DuplicateMatch>();
-        }
-    };
-    // Identical content: every visible asset holding it, then, as deep as the settings ask,
-    // the look-alikes (judged by the stored look of the identical copy, which is the file's own).
-    auto identicalMatches = [&](const std::vector<std::string> &ids, IncomingFile &incoming) {
-        std::vector<DuplicateMatch> matches;
-        for (const auto &id : ids)
-            if (auto a = findAssetRecord(lib, id)) {
-                matches.push_back(identicalMatch(*a, incoming));
-                if (!incoming.fingerprint)
-                    incoming.fingerprint = assetFingerprint(lib, id);
-                if (incoming.palette.empty())
-                    incoming.palette = assetPalette(lib, id);
-            }
-        matches = visible(std::move(matches));
-        for (auto &m : lookAlikes(incoming))
-            if (matches.size() < kMaxDuplicateMatches)
-                matches.push_back(std::move(m));
-        return matches;
-    };
-
-    parallelForInBackground(total, [&](size_t i) {
-        Outcome &out = outcomes[i];
-        const std::string &raw = request.paths[i];
-        if (cancelled()) {
-            out.kind = Outcome::Cancelled;
-            return;
-        }
-        fs::path written;
-        std::string assetId;
-        ContentClaim claim;
-        std::shared_ptr<InFlightImport> previewJournal;
-        try {
-            const fs::path source = resolveImportSource(raw, lib.folder(), lib.stagingDir());
-            const bool staged = isStagedFile(lib, source);
-            if (staged && encryptsFiles)
-                throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
-            const std::string hash = sha256File(source);
-            assetId = uuidV4();
-            PreparedContent prepared;
-            IncomingFile incoming;
-            incoming.filename = source.filename().string();
-            incoming.hash = hash;
-            incoming.folderId = folderId;
-            if (!request.allowDuplicates) {
-                if (!contentClaims().claim(lib.id() + ":" + hash, cancelled))
-                    throw Failure("Import cancelled");
-                claim.key = lib.id() + ":" + hash;
-                // A first look saves copying a file that is plainly there already; the insert
-                // below decides for certain.
-                try {
-                    incoming.facts = probeMedia(source);
-                    prepared.facts = incoming.facts;
-                } catch (const std::exception &) {
-                    // An unreadable file is compared by its content alone; the import reports it.
-                }
-                std::vector<std::string> existing;
-                {
-                    // On a reader: the writer is busy with the other workers' inserts.
-                    ReadScope read(lib.db());
-                    existing = findAssetIdsByHash(lib, hash);
-                }
-                if (!existing.empty()) {
-                    reportDuplicate(i, identicalMatches(existing, incoming), hash);
-                    return;
-                }
-                if (policy.depth != DuplicateDepth::fast && incoming.facts) {
-                    if (policy.depth == DuplicateDepth::deep && mayHavePreview(incoming.facts->mimeType)) {
-                        // The look of the file comes from its own small preview, made now
-                        // and kept when the file is imported; recorded first, so a crash
-                        // meanwhile leaves no previews behind for good.
-                        previewJournal = std::make_shared<InFlightImport>(lib, assetId, "");
-                        try {
-                            uint64_t fingerprint = 0;
-                            makePreviews({source, incoming.facts->mimeType, std::nullopt}, lib.folder(), assetId,
-                                         &prepared.palette, &fingerprint);
-                            prepared.previewsMade = true;
-                            prepared.fingerprint = fingerprint;
-                            incoming.fingerprint = fingerprint;
-                            incoming.palette = prepared.palette;
-                        } catch (const std::exception &e) {
-                            std::fprintf(stderr, "[import] no preview for %s: %s\n", fileLabel(raw).c_str(), e.what());
-                        }
-                    }
-                    auto matches = lookAlikes(incoming);
-                    if (!matches.empty()) {
-                        if (prepared.previewsMade && isSafeAssetId(assetId))
-                            removePreviews(lib.folder(), assetId);
-                        reportDuplicate(i, matches, hash);
-                        return;
-                    }
-                }
-            }
-            ImportedFile file = importFileContent(lib, source, hash, assetId, request.mode, cancelled, &prepared);
-            written = file.written;
-            if (folderId)
-                file.row.folderIds.push_back(*folderId);
-            file.row.refuseDuplicate = !request.allowDuplicates;
-            if (cancelled())
-                throw Failure("Import cancelled");
-            try {
-                insertAsset(lib, file.row);
-            } catch (const DuplicateAsset &d) {
-                // Another process stored the same content first.
-                if (staged && !written.empty()) {
-                    // The staged file was moved in; it goes back for the caller's answer.
-                    std::error_code ec;
-                    fs::rename(written, source, ec);
-                }
-                discardImportedFile(lib, file);
-                written.clear();
-                reportDuplicate(i, identicalMatches(d.existingIds, incoming), hash);
-                return;
-            }
-            written.clear();
-            std::string importedItem;
-            out.asset = announceImportedAsset(lib, assetId, folderId, raw, [&](const std::string &text) { importedItem = text; });
-            out.kind = Outcome::Imported;
-            finish(i, importedItem);
-        } catch (const std::exception &e) {
-            std::error_code ec;
-            if (!written.empty())
-                fs::remove(written, ec);
-            if (!assetId.empty() && isSafeAssetId(assetId))
-                removePreviews(lib.folder(), assetId);
-            if (cancelled()) {
-                out.kind = Outcome::Cancelled;
-                return;
-            }
-            out.kind = Outcome::Failed;
-            out.error = displayName(e.what());
-            json failed = item("ImportError", lib);
-            failed["file_path"] = raw;
-            failed["message"] = fileLabel(raw) + ": " + e.what();
-            finish(i, text(failed));
-        }
-    });
-
-    std::vector<Asset> imported;
-    size_t failures = 0, duplicates = 0, skipped = 0;
-    std::string firstError;
-    for (auto &o : outcomes) {
-        if (o.kind == Outcome::Imported)
-            imported.push_back(std::move(o.asset));
-        else if (o.kind == Outcome::Duplicate)
-            ++duplicates;
-        else if (o.kind == Outcome::Cancelled)
-            ++skipped;
-        else if (o.kind == Outcome::Failed) {
-            if (firstError.empty())
-                firstError = o.error;
-            ++failures;
-        }
-    }
-    if (running.cancelled()) {
-        post(progressItem(lib, 1.0, "Import cancelled after " + std::to_string(imported.size()) + " of " + std::to_string(total) + " files",
-                          "cancelled"));
-        return imported;
-    }
-    if (failures > 0 && imported.empty() && duplicates == 0)
-        throw Failure(total == 1 ? firstError
-                                 : "None of the " + std::to_string(total) + " files could be imported: " + firstError);
-    std::string summary = "Imported " + std::to_string(imported.size()) + " of " + std::to_string(total) + " files";
-    if (duplicates)
-        summary += ", " + std::to_string(duplicates) + " duplicate" + (duplicates == 1 ? "" : "s");
-    if (failures)
-        summary += ", " + std::to_string(failures) + " failed (" + firstError + ")";
-    post(progressItem(lib, 1.0, summary, "done"));
-    return imported;
 }
 
 PreviewSource previewSourceOf(Library &lib, const Asset &asset)
@@ -720,7 +400,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
         try {
             setAssetPalette(lib, assetId, rebuildAssetPreviews(lib, *updated));
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "[import] no preview after relink of %s: %s\n", assetId.c_str(), e.what());
+            logWarning(lcImport, "no preview after relink of ", assetId, ": ", e.what());
             if (kindOfMimeType(updated->mimeType) == MediaKind::Audio && !updated->customThumbnailPath) {
                 // A sound file shows a stored thumbnail only for its cover: the new file has none.
                 removePreviews(lib.folder(), assetId);
@@ -778,7 +458,9 @@ void cleanUpInterruptedImports(Library &lib, std::optional<fs::file_time_type> s
         records.push_back(entry.path());
     if (records.empty())
         return;
-    const std::set<std::string> known = readManagedFilePaths(lib);
+    std::set<std::string> known;
+    for (auto &managed : managedFiles(lib))
+        known.insert(std::move(managed.filePath));
     for (const auto &record : records) {
         std::error_code fileEc;
         std::string recorded;

@@ -35,7 +35,7 @@ std::string sha256File(const std::filesystem::path &file)
     ensureSodium();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Failure("Cannot read " + file.string() + ": " + std::strerror(errno));
+        throw systemFailure("Cannot read " + file.string(), errno);
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     std::vector<unsigned char> buffer(1 << 20);
@@ -46,7 +46,7 @@ std::string sha256File(const std::filesystem::path &file)
                 continue;
             const int err = errno;
             ::close(fd);
-            throw Failure("Cannot read " + file.string() + ": " + std::strerror(err));
+            throw systemFailure("Cannot read " + file.string(), err);
         }
         if (n == 0)
             break;

@@ -207,7 +207,7 @@ MediaFacts probeMedia(const fs::path &file)
     MediaFacts facts;
     facts.fileSize = int64_t(fs::file_size(file, ec));
     if (ec)
-        throw Failure("Cannot read " + file.string() + ": " + ec.message());
+        throw systemFailure("Cannot read " + file.string(), ec);
     {
         std::ifstream probe(file, std::ios::binary);
         if (!probe)

@@ -71,7 +71,7 @@ void writeBytesAtomically(const fs::path &path, const void *data, size_t size, b
     const fs::path tmp = path.parent_path() / ("." + path.filename().string() + "." + uuidV4() + ".tmp");
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Failure("Cannot write " + path.string() + ": " + std::strerror(errno));
+        throw systemFailure("Cannot write " + path.string(), errno);
     const char *p = static_cast<const char *>(data);
     size_t done = 0;
     while (done < size) {
@@ -82,19 +82,19 @@ void writeBytesAtomically(const fs::path &path, const void *data, size_t size, b
             const int err = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
-            throw Failure("Cannot write " + path.string() + ": " + std::strerror(err));
+            throw systemFailure("Cannot write " + path.string(), err);
         }
         done += size_t(n);
     }
     if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        throw Failure("Cannot write " + path.string() + ": " + std::strerror(err));
+        throw systemFailure("Cannot write " + path.string(), err);
     }
     fs::rename(tmp, path, ec);
     if (ec) {
         fs::remove(tmp, ec);
-        throw Failure("Cannot replace " + path.string() + ": " + ec.message());
+        throw systemFailure("Cannot replace " + path.string(), ec);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "handlers/api_server.h"
 #include "handlers/init.h"
 #include "core/failure.h"
+#include "core/log.h"
 #include "http/window_registry.h"
 
 #include <atomic>
@@ -43,7 +44,7 @@ void claimOpenLibrary()
         WindowRegistry::instance().claim(*lib);
     } catch (const std::exception &e) {
         // Ownership only coordinates windows; the library itself is open and usable.
-        std::fprintf(stderr, "[api_server] cannot record library ownership: %s\n", e.what());
+        logWarning(lcApiServer, "cannot record library ownership: ", e.what());
     }
 }
 
@@ -74,7 +75,7 @@ void finishRuntimeShutdown()
             lib->db().checkpoint();
         } catch (const std::exception &e) {
             // Closing the database below checkpoints what a busy reader held back here.
-            std::fprintf(stderr, "[api_server] checkpoint at shutdown: %s\n", e.what());
+            logWarning(lcApiServer, "checkpoint at shutdown: ", e.what());
         }
     }
     AppState::instance().closeLibrary();
@@ -100,7 +101,7 @@ void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
         try {
             WindowRegistry::instance().listen();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "[api_server] cannot hear other windows: %s\n", e.what());
+            logWarning(lcApiServer, "cannot hear other windows: ", e.what());
         }
     };
 

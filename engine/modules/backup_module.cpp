@@ -5,6 +5,7 @@
 #include "handlers/backup.h"
 #include "backup/recovery_points.h"
 #include "core/failure.h"
+#include "core/log.h"
 #include "store/asset_edit.h"
 #include "store/folder_store.h"
 
@@ -61,7 +62,7 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
             try {
                 backup::cleanUpLeftovers(*lib);
             } catch (const std::exception &e) {
-                std::fprintf(stderr, "[backup] cannot clean the backups folder: %s\n", e.what());
+                logWarning(lcBackup, "cannot clean the backups folder: ", e.what());
             }
         }
         backup::AutoBackup::instance().libraryChanged(lib);

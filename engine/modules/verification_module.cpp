@@ -5,10 +5,12 @@
 #include "handlers/verification.h"
 #include "core/failure.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -26,14 +28,22 @@ void openWithDefaultApplication(const std::string &path)
     const std::string target = fs::absolute(path, ec).string();
     std::string program = "xdg-open";
     char *argv[] = {program.data(), const_cast<char *>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    // The opener may run as long as the application it starts. A go-between process starts it
+    // and exits at once, so the opener is never our child: nothing here waits for it, and the
+    // system reaps it. The go-between's exit status is the start's error number.
+    const pid_t between = ::fork();
+    if (between < 0)
+        throw systemFailure("Cannot open " + target, errno);
+    if (between == 0) {
+        pid_t opener = 0;
+        ::_exit(posix_spawnp(&opener, "xdg-open", nullptr, nullptr, argv, environ));
+    }
+    int status = 0;
+    while (::waitpid(between, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int rc = WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
     if (rc != 0)
-        throw Failure("Cannot open " + target + ": " + std::strerror(rc));
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+        throw systemFailure("Cannot open " + target, rc);
 }
 } // namespace
 

@@ -185,7 +185,7 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
         throw Failure("A file named " + newName + " already exists there");
     fs::rename(current, target, ec);
     if (ec)
-        throw Failure("Cannot rename the file: " + ec.message());
+        throw systemFailure("Cannot rename the file", ec);
     AssetFileUpdate update;
     update.filename = newName;
     if (asset->isManaged && fs::path(asset->filePath).is_relative())
@@ -219,7 +219,7 @@ void moveAssetToManaged(Library &lib, const std::string &id)
         throw Failure("Invalid asset id: " + id);
     fs::create_directories(target.parent_path(), ec);
     if (ec)
-        throw Failure("Cannot create " + target.parent_path().string() + ": " + ec.message());
+        throw systemFailure("Cannot create " + target.parent_path().string(), ec);
     const fs::path temp = target.parent_path() / ("." + name + "." + uuidV4() + ".tmp");
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
     if (ec || fs::file_size(temp, ec) != fs::file_size(source)) {
@@ -229,7 +229,7 @@ void moveAssetToManaged(Library &lib, const std::string &id)
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
-        throw Failure("Cannot copy " + source.string() + " into the library: " + ec.message());
+        throw systemFailure("Cannot copy " + source.string() + " into the library", ec);
     }
     AssetFileUpdate update;
     update.filePath = relative.string();

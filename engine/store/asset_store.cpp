@@ -510,6 +510,15 @@ std::vector<std::string> findAssetIdsByHash(Library &lib, const std::string &fil
     return out;
 }
 
+std::vector<ManagedFile> managedFiles(Library &lib)
+{
+    std::vector<ManagedFile> files;
+    auto q = lib.db().prepare("SELECT id, file_path FROM assets WHERE is_managed = 1 ORDER BY seq");
+    while (q.step())
+        files.push_back({q.text(0), q.text(1)});
+    return files;
+}
+
 bool assetExists(Library &lib, const std::string &id)
 {
     return findAssetSeq(lib, id).has_value();

@@ -14,6 +14,10 @@ namespace qe {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// How many virtual machine steps of a copy run between two checks of whether to go on. The copy
+// runs one statement per table and index, each counted afresh, so the interval must be short
+// for a small table to be checked at all; a check costs a few nanoseconds.
+constexpr int kProgressSteps = 100;
 
 // A plain read-write connection of its own.
 class FileConnection {
@@ -82,9 +86,16 @@ bool plausibleLibraryId(const std::string &id)
 
 } // namespace
 
-void vacuumDatabaseInto(const fs::path &source, const fs::path &target, const std::string &failurePrefix)
+void vacuumDatabaseInto(const fs::path &source, const fs::path &target, const std::string &failurePrefix,
+                        const std::function<bool()> &keepGoing)
 {
     FileConnection from(source);
+    if (keepGoing) {
+        sqlite3_progress_handler(
+            from.handle(), kProgressSteps,
+            [](void *check) { return (*static_cast<const std::function<bool()> *>(check))() ? 0 : 1; },
+            const_cast<std::function<bool()> *>(&keepGoing));
+    }
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(from.handle(), "VACUUM INTO ?1", -1, &stmt, nullptr) != SQLITE_OK)
         throw Failure(failurePrefix + from.error());

@@ -14,9 +14,11 @@ namespace qe {
 class Database;
 
 // Writes a compact copy of the database at `source` into `target` (which must not exist).
-// Throws Failure("<failurePrefix><SQLite's reason>").
+// Throws Failure("<failurePrefix><SQLite's reason>"). `keepGoing`, when given, is asked every
+// few thousand steps of the copy; false abandons it (SQLite's reason: "interrupted"), and what
+// was written of `target` is the caller's to remove.
 void vacuumDatabaseInto(const std::filesystem::path &source, const std::filesystem::path &target,
-                        const std::string &failurePrefix);
+                        const std::string &failurePrefix, const std::function<bool()> &keepGoing = {});
 
 // The full integrity check of `db` (a quick check passes damaged indexes).
 bool passesIntegrityCheck(Database &db);

@@ -249,6 +249,19 @@ std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string
     return out;
 }
 
+FolderProtection folderProtection(Library &lib, const std::string &folderId)
+{
+    FolderProtection p;
+    auto q = lib.db().prepare("SELECT is_locked, security_level FROM folders WHERE id = ?");
+    q.bind(1, folderId);
+    if (q.step()) {
+        p.exists = true;
+        p.isLocked = q.int64(0) != 0;
+        p.securityLevel = q.optText(1);
+    }
+    return p;
+}
+
 std::optional<Folder> findFolder(Library &lib, const std::string &id)
 {
     auto q = lib.db().prepare("SELECT " QE_FOLDER_COLUMNS " FROM folders WHERE id = ?");

@@ -60,6 +60,15 @@ bool assetVisible(Library &lib, const std::string &assetId);
 std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string> &assetIds);
 
 std::optional<Folder> findFolder(Library &lib, const std::string &id);
+
+struct FolderProtection {
+    bool exists = false;
+    bool isLocked = false;
+    std::optional<std::string> securityLevel;
+    // "fast_header" and "full_encryption" keep the folder's files encrypted on disk.
+    bool encryptsFiles() const { return securityLevel && *securityLevel != "none" && *securityLevel != "ui_only"; }
+};
+FolderProtection folderProtection(Library &lib, const std::string &folderId);
 // Every folder without children, ordered by sort order then name.
 std::vector<Folder> allFoldersFlat(Library &lib);
 // Top-level folders with their subtrees; a hidden folder is listed without its subfolders.

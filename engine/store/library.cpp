@@ -11,9 +11,8 @@ namespace qe {
 Library::Library(fs::path folder, std::unique_ptr<Database> db) : m_folder(std::move(folder)), m_db(std::move(db))
 {
     migrate(*m_db);
-    auto q = m_db->prepare("SELECT value FROM meta WHERE key = 'library_id'");
-    if (q.step()) {
-        m_id = q.text(0);
+    if (auto id = storedLibraryId(*m_db)) {
+        m_id = std::move(*id);
     } else {
         m_id = uuidV4();
         m_db->prepare("INSERT INTO meta (key, value) VALUES ('library_id', ?)").bind(1, m_id).run();
@@ -24,6 +23,14 @@ Library::Library(fs::path folder, std::unique_ptr<Database> db) : m_folder(std::
     std::error_code ec;
     fs::create_directories(stagingDir(), ec);
     fs::permissions(stagingDir(), fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
+std::optional<std::string> storedLibraryId(Database &db)
+{
+    auto q = db.prepare("SELECT value FROM meta WHERE key = 'library_id'");
+    if (!q.step())
+        return std::nullopt;
+    return q.text(0);
 }
 
 std::shared_ptr<Library> Library::open(const fs::path &folder)
@@ -46,7 +53,7 @@ std::shared_ptr<Library> Library::create(const fs::path &folder)
         throw Failure("The folder " + folder.string() + " already exists and is not empty", EngineErrorCode::libraryExists);
     fs::create_directories(folder, ec);
     if (ec)
-        throw Failure("Cannot create the library folder " + folder.string() + ": " + ec.message());
+        throw systemFailure("Cannot create the library folder " + folder.string(), ec);
     auto db = std::make_unique<Database>(folder / kDatabaseFile, true);
     return std::shared_ptr<Library>(new Library(fs::absolute(folder).lexically_normal(), std::move(db)));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace qe {
@@ -43,5 +44,8 @@ private:
     std::once_flag m_likenessMade;
     std::shared_ptr<LikenessCache> m_likeness;
 };
+
+// The library id written in a library database, when it has one.
+std::optional<std::string> storedLibraryId(Database &db);
 
 } // namespace qe

@@ -5,6 +5,7 @@
 #include "store/library.h"
 #include "store/sql.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,16 @@ void appendSearchCondition(Sql &where, const std::string &query, const std::vect
 // Inside a catch: turns SQLite's error texts about a search into the engine's own; rethrows
 // anything else unchanged.
 [[noreturn]] void rethrowSearchFailure(const std::exception &e);
+
+// Runs a listing, giving a failed search the engine's own words.
+template<class Fn> auto withSearchErrors(Fn fn) -> decltype(fn())
+{
+    try {
+        return fn();
+    } catch (const std::exception &e) {
+        rethrowSearchFailure(e);
+    }
+}
 
 // Whether the index has one row per asset; reads without taking the write lock.
 bool searchIndexComplete(Library &lib);

@@ -51,6 +51,13 @@ std::map<std::string, Tag> loadTags(Library &lib, const std::vector<std::string>
 std::unordered_map<std::string, Folder> loadFoldersById(Library &lib);
 void requireFolder(Library &lib, const std::string &folderId);
 
+// "(SELECT value FROM json_each(?))": the ids as one bound list, for IN.
+void appendIdList(Sql &q, const std::vector<std::string> &ids);
+// The live listing's order, newest import first, with the asset key breaking ties.
+extern const char *const kOrderImported;
+// How far back "recent" imports reach.
+constexpr int kRecentDays = 7;
+
 // "a.seq NOT IN (...)" for the hidden folders, or nothing when no folder is hidden.
 void appendVisibility(Sql &where, Library &lib);
 

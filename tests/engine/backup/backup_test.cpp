@@ -2,6 +2,7 @@
 #include "core/app_state.h"
 #include "store/asset_store.h"
 #include "engine_codec.h"
+#include "backup/auto_backup.h"
 #include "backup/recovery_points.h"
 #include "import/importer.h"
 #include "media/previews.h"
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -61,6 +64,8 @@ protected:
     void TearDown() override
     {
         AppState::instance().closeLibrary();
+        // A closing point is made in the background; the folder goes only after it.
+        EXPECT_TRUE(backup::AutoBackup::instance().waitForClosingPoints(std::chrono::seconds(30)));
         std::error_code ec;
         fs::remove_all(m_root, ec);
     }
@@ -215,6 +220,66 @@ std::string importLikeAsset(Library &lib, const std::string &id)
     a.mimeType = "image/png";
     a.fileHash = "hash-" + id;
     return insertAsset(lib, a);
+}
+
+// Nothing of a cancelled copy is kept: no point is listed and no partial file stays.
+void expectNoPointOrPartialCopy(const Library &lib)
+{
+    EXPECT_TRUE(backup::listRecoveryPoints(lib).empty());
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(backup::backupsDir(lib), ec))
+        EXPECT_EQ(e.path().filename(), "index.json") << e.path();
+}
+
+TEST_F(BackupTest, ACancelledCopyLeavesNothingBehind)
+{
+    importLikeAsset(lib(), uuidV4());
+    int asked = 0;
+    try {
+        backup::createRecoveryPoint(lib(), "cancelled", std::nullopt, backup::kAutomaticKind, [&] { return ++asked < 1; });
+        ADD_FAILURE() << "the copy went on";
+    } catch (const Failure &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create the recovery point: ", 0), 0u) << e.what();
+    }
+    EXPECT_GE(asked, 1);
+    expectNoPointOrPartialCopy(lib());
+    EXPECT_EQ(assetCount(), 1);
+}
+
+// A switch hands the closing point to the background thread and returns while it is made; a
+// stop then cancels it within its bound, cleanly.
+TEST_F(BackupTest, ASwitchDoesNotWaitForTheClosingPointAndAStopCancelsIt)
+{
+    call<Unit>(kSetInterval, std::string("on_close"));
+    const auto first = AppState::instance().library();
+    fs::create_directories(root() / "second");
+    const auto second = Library::create(root() / "second");
+
+    backup::AutoBackup autoBackup;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool copying = false;
+    // Holds the copy at its first check until the stop (at most 10 s).
+    autoBackup.setCopyObserver([&] {
+        {
+            std::lock_guard lock(mutex);
+            copying = true;
+        }
+        changed.notify_all();
+        for (int i = 0; i < 1000 && !autoBackup.stopping(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    autoBackup.libraryChanged(first);
+    autoBackup.libraryChanged(second);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return copying; }));
+    }
+    EXPECT_TRUE(backup::listRecoveryPoints(*first).empty()); // still being made
+
+    EXPECT_TRUE(autoBackup.stop(std::chrono::milliseconds(0)));
+    expectNoPointOrPartialCopy(*first);
+    call<Unit>(kSetInterval, std::string("off"));
 }
 
 TEST_F(BackupTest, RestoringAnOlderThenANewerPointKeepsEveryFileAndRow)
@@ -473,6 +538,7 @@ TEST_F(BackupTest, IntervalIsKeptAndOnCloseMakesAPointOfTheClosingLibrary)
     // Switching to another library closes this one.
     const auto first = AppState::instance().library();
     call<std::string>(kCreateLibrary, root().string(), std::string("second"));
+    ASSERT_TRUE(backup::AutoBackup::instance().waitForClosingPoints(std::chrono::seconds(30)));
     const auto made = backup::listRecoveryPoints(*first);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].fourth, backup::kAutomaticKind);

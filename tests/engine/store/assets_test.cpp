@@ -1,6 +1,10 @@
 #include "store_fixture.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace qe::test {
 namespace {
@@ -191,6 +195,41 @@ TEST_F(AssetsTest, VerifyReportsMissingReferencedFiles)
     EXPECT_EQ(call<TextList>(kVerifyReferenced), TextList{gone});
     EXPECT_TRUE(byId(gone)->isMissing);
     EXPECT_FALSE(byId(present)->isMissing);
+}
+
+// The opener may live as long as the application it starts: it must not stay the engine's
+// child (a zombie, or a thread blocked reaping it), and a missing opener is the call's error.
+TEST_F(AssetsTest, OpeningAFileStartsTheOpenerDetachedFromTheEngine)
+{
+    addFileAsset("open-me.txt", false);
+    const fs::path file = root() / "outside" / "open-me.txt";
+    const fs::path bin = root() / "bin", report = root() / "opener-report";
+    fs::create_directories(bin);
+    // The stand-in opener writes its parent and argument, then keeps running a little.
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\necho \"$PPID $1\" > \"" << report.string() << ".tmp\"\n"
+               << "mv \"" << report.string() << ".tmp\" \"" << report.string() << "\"\nsleep 2\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    call<Unit>(kOpenFileInSystem, file.string());
+    std::string line;
+    for (int i = 0; i < 500 && line.empty(); ++i) {
+        std::ifstream in(report);
+        std::getline(in, line);
+        if (line.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(line.empty()) << "the opener never ran";
+    const auto space = line.find(' ');
+    EXPECT_NE(std::stol(line.substr(0, space)), long(::getpid()));
+    EXPECT_EQ(line.substr(space + 1), file.string());
+
+    ::setenv("PATH", root().string().c_str(), 1); // no opener anywhere
+    EXPECT_EQ(callError(kOpenFileInSystem, file.string()).rfind("Cannot open " + file.string(), 0), 0u);
+    ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(AssetsTest, RecentlyViewedFollowsOpensAndClears)

@@ -134,6 +134,7 @@ inline const Fn kUpdateFolderMetadata = harness::functionId("updateFolderMetadat
 inline const Fn kUpdateFolderProperties = harness::functionId("updateFolderProperties");
 inline const Fn kUpdateFolderWithTree = harness::functionId("updateFolderWithTree");
 inline const Fn kVerifyReferenced = harness::functionId("verifyReferencedAssets");
+inline const Fn kOpenFileInSystem = harness::functionId("openFileInSystem");
 
 class StoreTest : public ::testing::Test {
 protected:

@@ -1,0 +1,146 @@
+#include "store/filter_query.h"
+
+#include "store/asset_counters.h"
+#include "store/folder_store.h"
+#include "store/page_anchors.h"
+#include "store/search_index.h"
+#include "store/store_internal.h"
+
+#include <algorithm>
+
+namespace qe {
+
+using namespace detail;
+
+namespace {
+// A seek whose matches are at most this share of the library sorts them from its covering
+// index instead of walking the import order from the newest one: scattered thinly, they would
+// make that walk read many assets per match.
+constexpr int64_t kSparseSeekShare = 64;
+// Up to this share, a seek's page anchors come from its matches' keys sorted from the index,
+// which costs less than walking the whole import order.
+constexpr int64_t kSortedSeekShare = 4;
+
+// A library search narrowing a listing: its text and the caller's scopes.
+struct SearchNarrowing {
+    const std::string &query;
+    const std::optional<std::vector<std::string>> &columns;
+};
+
+AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarrowing *search, uint32_t offset,
+                       uint32_t limit)
+{
+    ReadScope read(lib.db(), ReadScope::Length::Short);
+    AssetQuery plan = queryForFilter(lib, filter);
+    const size_t unsearched = plan.where.text().size();
+    std::optional<AssetQuery> walk; // the same listing, walked in its order probing the hits
+    if (search) {
+        const auto columns = resolveSearchScopes(search->columns);
+        walk = plan;
+        plan.narrow([&](Sql &w) { appendSearchCondition(w, search->query, columns, SearchProbe::byKey); });
+        walk->narrow([&](Sql &w) { appendSearchCondition(w, search->query, columns, SearchProbe::alongOrder); });
+    }
+    // The counters know the filter's size, not how many of its assets a search keeps.
+    const bool narrowed = plan.where.text().size() != unsearched;
+    const auto counted = narrowed ? std::nullopt : counterTotal(lib, filter);
+    // The rows of a page of `total` hits: looking every hit up and sorting them costs about
+    // `total`; walking the listing's order costs about the rows walked past, `rows` spread
+    // over the listing. The listing's size is the filter's own, or the library's when the
+    // counters do not know it.
+    const auto rowsPlan = [&](int64_t rows, int64_t total) -> const AssetQuery & {
+        if (!narrowed || !walk || total <= 0)
+            return plan;
+        const auto listed = counterTotal(lib, filter);
+        const int64_t size = listed ? *listed : counterTotal(lib, AssetFilter{AssetFilter_All{}}).value_or(0);
+        return double(rows) * double(size) / double(total) < double(total) ? *walk : plan;
+    };
+    AssetGridPage page;
+    page.extra1 = offset;
+    page.extra2 = limit;
+    if (plan.key == AssetQuery::Key::None) {
+        page.totalCount = counted ? *counted : countPlan(lib, plan).total;
+        page.assets = pageRows(lib, plan, nullptr, offset, limit);
+        return page;
+    }
+    const ReadState state = readState(lib, read);
+    Sql keyed;
+    keyed << plan.from << plan.where << plan.order;
+    std::string cacheKey;
+    std::shared_ptr<const Anchors> anchors;
+    if (state.known) {
+        cacheKey = lib.path() + '\x1e' + std::to_string(lib.db().serial()) + ':' + state.scope + ':' +
+                   std::to_string(FolderSessions::instance().generation()) + '\x1e' + keyed.cacheKey();
+        anchors = anchorCache().find(lib.db(), cacheKey, state, keyed.text());
+    }
+    // A seek's total, cheap from its index, decides how its rows are read at any depth.
+    const bool seeks = !plan.seekTerms.empty();
+    bool sortSeek = false;
+    if (offset < kAnchorStride || (seeks && !(anchors && anchors->keyed))) {
+        // The first pages need no anchors: skipping fewer rows than one stride is cheap. A
+        // total the counters do not give is remembered until a write touches its tables.
+        // With the total the count may know where the first row lies (kept as the first
+        // anchor), so the walk starts there.
+        if (counted) {
+            page.totalCount = *counted;
+        } else if (anchors) {
+            page.totalCount = anchors->total;
+        } else {
+            const PlanCount count = countPlan(lib, plan);
+            page.totalCount = count.total;
+            auto total = std::make_shared<Anchors>();
+            total->total = count.total;
+            if (count.first)
+                total->keys.push_back(*count.first);
+            anchors = total;
+            if (!cacheKey.empty())
+                anchorCache().put(cacheKey, state, total);
+        }
+        // Nothing lies past the total: a walk asked for more rows than are left would read on
+        // to the end of its index (the whole library for a filter with few matches).
+        if (limit == 0 || offset >= page.totalCount)
+            return page;
+        const int64_t rows = std::min<int64_t>(limit, page.totalCount - offset);
+        const int64_t live = seeks ? storedCounters(lib)["live"] : 0;
+        if (seeks && page.totalCount * kSparseSeekShare <= live) {
+            page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
+            return page;
+        }
+        if (offset < kAnchorStride) {
+            const auto *start = anchors && !anchors->keys.empty() ? &anchors->keys.front() : nullptr;
+            page.assets = pageRows(lib, rowsPlan(int64_t(offset) + rows, page.totalCount), start, offset, rows);
+            return page;
+        }
+        sortSeek = seeks && page.totalCount * kSortedSeekShare <= live;
+    }
+    if (!anchors || !anchors->keyed) {
+        anchors = buildAnchors(lib, plan, sortSeek);
+        if (!cacheKey.empty())
+            anchorCache().put(cacheKey, state, anchors);
+    }
+    page.totalCount = anchors->total;
+    if (limit == 0 || offset >= anchors->total)
+        return page;
+    const size_t k = size_t(offset / kAnchorStride);
+    const int64_t skip = int64_t(offset % kAnchorStride);
+    const auto rows = uint32_t(std::min<int64_t>(limit, anchors->total - offset));
+    page.assets = pageRows(lib, rowsPlan(skip + rows, anchors->total), k == 0 ? nullptr : &anchors->keys[k], skip, rows);
+    return page;
+}
+} // namespace
+
+AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
+{
+    return withSearchErrors([&] { return gridPage(lib, filter, nullptr, offset, limit); });
+}
+
+AssetGridPage filteredAssetPage(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
+                                const std::optional<std::vector<std::string>> &searchColumns, uint32_t offset,
+                                uint32_t limit)
+{
+    if (!searchQuery)
+        return assetGridPage(lib, filter, offset, limit);
+    const SearchNarrowing search{*searchQuery, searchColumns};
+    return withSearchErrors([&] { return gridPage(lib, filter, &search, offset, limit); });
+}
+
+} // namespace qe

@@ -1,0 +1,131 @@
+// Paging a listing: its rows in page order from a remembered key, its count, and the keys
+// remembered every kAnchorStride rows of one result, so a deep page starts at a key instead of
+// skipping rows.
+#pragma once
+
+#include "store/filter_query.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qe::detail {
+
+// Grid pages deeper than this start from a remembered key instead of skipping rows.
+constexpr int64_t kAnchorStride = 512;
+constexpr size_t kAnchorCacheEntries = 16;
+
+using PageKey = std::pair<SqlValue, int64_t>;
+
+// Remembered keys every kAnchorStride rows of one result, so a deep page starts at a key
+// instead of skipping rows. Valid for one state of the store.
+struct Anchors {
+    int64_t total = 0;
+    bool keyed = false; // false: only the total is known
+    std::vector<std::pair<SqlValue, int64_t>> keys;
+};
+
+// The state a cached result belongs to. Reads on the write connection name it by the
+// writer's data version, which the database's commit log can relate to later states; reads on a
+// pooled reader by that connection and its own data version (valid for that connection only).
+struct ReadState {
+    std::string scope;  // "w" or the reader connection
+    uint32_t version = 0;
+    bool known = false; // false: the state cannot be named (do not cache)
+};
+
+class AnchorCache {
+public:
+    // The entry for `key` if it was made in `state`, or in an earlier state of the write
+    // connection from which the library's own commits touched none of `tables`; such an
+    // entry is carried over to `state`.
+    std::shared_ptr<const Anchors> find(Database &db, const std::string &key, const ReadState &state,
+                                        const std::string &planText)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_index.find(key);
+        if (it == m_index.end())
+            return nullptr;
+        Entry &e = it->second->second;
+        if (e.version != state.version) {
+            if (state.scope != "w")
+                return nullptr;
+            const auto written = db.tablesWrittenBetween(e.version, state.version);
+            if (!written)
+                return nullptr;
+            for (const auto &t : *written)
+                if (listingReads(planText, t))
+                    return nullptr;
+            e.version = state.version;
+        }
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return e.anchors;
+    }
+    void put(const std::string &key, const ReadState &state, std::shared_ptr<const Anchors> value)
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(key); it != m_index.end()) {
+            m_order.erase(it->second);
+            m_index.erase(it);
+        }
+        m_order.emplace_front(key, Entry{state.version, std::move(value)});
+        m_index[key] = m_order.begin();
+        while (m_order.size() > kAnchorCacheEntries) {
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+    }
+
+    // Whether a listing's statement reads `table` (full-text shadow tables count as their
+    // table). Conservative: any mention counts.
+    static bool listingReads(const std::string &planText, const std::string &table)
+    {
+        if (planText.find(table) != std::string::npos)
+            return true;
+        static const std::string search = "asset_search";
+        return table.compare(0, search.size(), search) == 0 && planText.find(search) != std::string::npos;
+    }
+
+private:
+    struct Entry {
+        uint32_t version = 0;
+        std::shared_ptr<const Anchors> anchors;
+    };
+    std::mutex m_mutex;
+    std::list<std::pair<std::string, Entry>> m_order;
+    std::unordered_map<std::string, decltype(m_order)::iterator> m_index;
+};
+
+AnchorCache &anchorCache();
+
+// The state this scope reads, for the anchor cache.
+ReadState readState(Library &lib, const ReadScope &scope);
+
+// The rows of `plan` as one statement: `columns`, then the order key and asset key, from
+// the rows at or after `anchor`, in the page order.
+Sql orderedRows(const AssetQuery &plan, const char *columns, const PageKey *anchor);
+std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan, bool sortSeek);
+Sql pageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
+// A page of a seek's few matches: their keys sorted from the covering index, then the rows.
+Sql sparseSeekPageSql(const AssetQuery &plan, int64_t skip, int64_t limit);
+std::vector<Asset> pageRows(Library &lib, const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
+
+// The number of rows, and where a walk finds the first of them when an index tells more
+// cheaply than the walk would.
+struct PlanCount {
+    int64_t total = 0;
+    std::optional<std::pair<SqlValue, int64_t>> first;
+};
+
+// The count of the rows, and with a seek the newest match's import time (a walk from there
+// reads no newer asset).
+Sql countSql(const AssetQuery &plan);
+PlanCount countPlan(Library &lib, const AssetQuery &plan);
+
+} // namespace qe::detail
