@@ -21,10 +21,15 @@ Item {
     readonly property bool flat: GlassLighting.flat
     readonly property real s: GlassLighting.strength
     readonly property var scheme: Theme.colorScheme
+    readonly property Item backdrop: blurSource ? blurSource : GlassBackdrop.sourceFor(root)
+    // A frame above the window's content (a dialog, a toast) has the grid's text behind it: a
+    // denser tint and a wider blur keep its own text legible there, in the light theme above all.
+    // A frame on the backdrop has no text behind it and stays as clear as before.
+    readonly property bool overContent: backdrop !== null && backdrop === GlassBackdrop.content
     readonly property color resolvedSurface: surfaceColor !== undefined
         ? surfaceColor
         : (flat ? Qt.rgba(scheme.surface.r, scheme.surface.g, scheme.surface.b, 1)
-                : Qt.rgba(scheme.surface.r, scheme.surface.g, scheme.surface.b, 0.78))
+                : Qt.rgba(scheme.surface.r, scheme.surface.g, scheme.surface.b, overContent ? 0.92 : 0.78))
     readonly property color resolvedBorder: {
         if (borderColor !== undefined)
             return borderColor
@@ -56,8 +61,8 @@ Item {
     }
     BackdropBlur {
         anchors.fill: parent
-        source: root.blurSource ? root.blurSource : GlassBackdrop.sourceFor(root)
-        sigma: root.flat ? 0 : root.blurSigma
+        source: root.backdrop
+        sigma: root.flat ? 0 : (root.overContent ? Math.max(root.blurSigma, 14) : root.blurSigma)
         radius: root.borderRadius
     }
     Rectangle {
