@@ -30,7 +30,7 @@ Popup {
     anchors.centerIn: parent
     padding: 0
     width: parent ? Math.min(560, parent.width - 40) : 560
-    Overlay.modal: Rectangle { color: Colors.shade(0.54) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0.54) }
     background: Item {}
     onClosed: finish(undefined)
 

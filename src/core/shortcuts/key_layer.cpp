@@ -3,6 +3,7 @@
 #include "core/commands/quonta_command.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
+#include "widgets/modal_layer.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -119,6 +120,14 @@ bool KeyLayerFilter::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    // While a dialog or a popup is open the keyboard is its own: a view behind it that kept or
+    // took the focus (a click before the dialog opened, a view asking for the focus) gets no key,
+    // and Escape closes the dialog on top.
+    if (QQuickItem *owner = ModalLayer::keyOwner(m_window)) {
+        QQuickItem *focus = m_window->activeFocusItem();
+        if (!focus || (focus != owner && !owner->isAncestorOf(focus)))
+            owner->forceActiveFocus(Qt::OtherFocusReason);
+    }
     const Resolution resolution = resolve(m_window, *key);
     if (!resolution.action)
         return false; // not ours: the focused item and Qt's own shortcuts see the key as usual

@@ -4,7 +4,7 @@ import Quonta.Theme
 import Quonta.Widgets
 
 // A movable, resizable panel over the whole window on a dark barrier. Its close control, Escape
-// or a click on the barrier closes it with no answer; `finish(answer)` closes it with one, which
+// or a click beside the panel closes it with no answer; `finish(answer)` closes it with one, which
 // `answered` hands out once the closing fade has run. The keyboard focus goes back where it was,
 // so the window's shortcuts work again without a click. It is an item of the window's root
 // overlay, not a popup, so toasts raised while it is open (made later in the same overlay) show
@@ -61,18 +61,18 @@ FocusScope {
         onTriggered: dialog.answered(dialog.result)
     }
 
-    // The barrier: it takes every pointer event, and a click on it closes the dialog.
-    Rectangle {
+    // The barrier: it takes every pointer event, on the panel and around it; a click beside the
+    // panel closes the dialog.
+    ModalBarrier {
         id: barrier
-        anchors.fill: parent
         color: dialog.barrierColor
+        keyTarget: dialog
         Accessible.name: dialog.title
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.AllButtons
-            onClicked: dialog.finish(undefined)
-            onWheel: (wheel) => wheel.accepted = true
+        onTapped: (position) => {
+            const at = window.panelPosition
+            const size = window.panelSize
+            if (position.x < at.x || position.y < at.y || position.x > at.x + size.width || position.y > at.y + size.height)
+                dialog.finish(undefined)
         }
     }
 

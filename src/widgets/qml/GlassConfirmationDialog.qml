@@ -35,7 +35,7 @@ Popup {
     anchors.centerIn: parent
     padding: 0
     width: parent ? Math.min(400, parent.width - 40) : 400
-    Overlay.modal: Rectangle { color: Colors.shade(0x42 / 255) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish(undefined)
     onOpened: settled = false

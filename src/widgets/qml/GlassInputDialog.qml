@@ -42,7 +42,7 @@ Popup {
     anchors.centerIn: parent
     padding: 0
     width: 320
-    Overlay.modal: Rectangle { color: Colors.shade(0x42 / 255) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish(undefined)
     onAboutToShow: {

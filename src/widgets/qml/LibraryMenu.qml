@@ -198,13 +198,15 @@ Item {
         y: root.position.y
         margins: 8
         modal: true
-        dim: false
+        // Undimmed: the barrier is clear, but it still holds every click and key of the window.
+        dim: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 6
         width: Math.min(360, Math.max(220, root.widest(rows.children) + leftPadding + rightPadding))
         onClosed: root.finish(undefined)
         background: MenuSurface {}
+        Overlay.modal: ModalBarrier {}
 
         // The menu measures its rows by id, so its small content is built at once, not deferred.
         contentItem: Column { // qmllint disable deferred-property-id

@@ -120,8 +120,13 @@ Item {
         id: hover
         cursorShape: root.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
+    // Both taps take their press for themselves: a card or a barrier under the element must not
+    // act on the same click (a handler that only watched the press would let them). Without an
+    // action the element lets the click through.
     TapHandler {
         acceptedButtons: Qt.LeftButton
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        enabled: !!root.tapAction
         onTapped: {
             const action = root.tapAction
             if (action)
@@ -130,6 +135,8 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
+        gesturePolicy: TapHandler.WithinBounds
+        enabled: !!root.secondaryTapAction
         // On the press, not the release: right-click actions react at once.
         onPressedChanged: {
             if (!pressed || !root.secondaryTapAction)

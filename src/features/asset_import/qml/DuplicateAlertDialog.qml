@@ -50,7 +50,7 @@ Popup {
     padding: 0
     width: parent ? Math.max(760, Math.min(1080, parent.width - 48)) : 760
     height: parent ? Math.max(620, Math.min(840, parent.height - 48)) : 620
-    Overlay.modal: Rectangle { color: Colors.shade(0x42 / 255) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish(undefined)
     onOpened: settled = false

@@ -39,7 +39,7 @@ Popup {
     padding: 0
     width: parent ? Math.min(520, parent.width - 40) : 520
     height: parent ? Math.min(content.implicitHeight, parent.height - 40) : content.implicitHeight
-    Overlay.modal: Rectangle { color: Colors.shade(0x42 / 255) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish(undefined)
     onOpened: settled = false

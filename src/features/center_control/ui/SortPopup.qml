@@ -24,7 +24,9 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
-    dim: false
+    // Undimmed: the barrier is clear, but it still holds every click and key of the window.
+    dim: true
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     x: parent ? parent.width - 200 - width : 0
     y: 100
@@ -32,7 +34,7 @@ Popup {
     padding: 0
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuontaMotion.durationOf(150) } }
-    Overlay.modal: Rectangle { color: "transparent" }
+    Overlay.modal: ModalBarrier { color: "transparent" }
 
     background: Item {}
 

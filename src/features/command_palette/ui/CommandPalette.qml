@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Quonta.Core
 import Quonta.Routing
 import Quonta.Theme
+import Quonta.Widgets
 import Quonta.Icons
 import Quonta.CommandPalette
 
@@ -39,7 +40,7 @@ Popup {
     // Above the middle: a vertical alignment of -0.42 within the margins.
     y: 48 + Math.max(0, areaHeight - 96 - height) * (1 - 0.42) / 2
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.42) }
+    Overlay.modal: ModalBarrier { color: Qt.rgba(0, 0, 0, 0.42) }
 
     onOpened: field.forceActiveFocus()
 

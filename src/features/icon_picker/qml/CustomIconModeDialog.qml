@@ -39,7 +39,7 @@ Item {
         anchors.centerIn: parent
         padding: 0
         width: 320
-        Overlay.modal: Rectangle { color: Colors.shade(0.26) }
+        Overlay.modal: ModalBarrier { color: Colors.shade(0.26) }
         background: Item {}
         onClosed: finish(undefined)
 

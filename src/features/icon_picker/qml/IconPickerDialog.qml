@@ -54,7 +54,7 @@ Item {
         padding: 0
         width: 640
         height: parent ? Math.min(700, parent.height - 40) : 700
-        Overlay.modal: Rectangle { color: Colors.shade(0.54) }
+        Overlay.modal: ModalBarrier { color: Colors.shade(0.54) }
         background: Item {}
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuontaMotion.durationOf(200) } }
         onClosed: finish(undefined)

@@ -67,7 +67,7 @@ Item {
         height: large ? 550 : 400
         Behavior on width { NumberAnimation { duration: QuontaMotion.durationOf(200); easing.type: Easing.InOutQuad } }
         Behavior on height { NumberAnimation { duration: QuontaMotion.durationOf(200); easing.type: Easing.InOutQuad } }
-        Overlay.modal: Rectangle { color: Colors.shade(0.38) }
+        Overlay.modal: ModalBarrier { color: Colors.shade(0.38) }
         background: Item {}
         onClosed: finish(undefined)
         onOpened: {

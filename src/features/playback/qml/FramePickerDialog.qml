@@ -38,7 +38,7 @@ Popup {
     padding: 0
     width: 600
     height: 520
-    Overlay.modal: Rectangle { color: Colors.shade(0x42 / 255) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish()
     onOpened: settled = false

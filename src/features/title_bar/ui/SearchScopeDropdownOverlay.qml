@@ -3,6 +3,7 @@
 // qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Quonta.Core
 import Quonta.Localization
 import Quonta.Theme
@@ -33,12 +34,14 @@ Popup {
     height: Math.min(list.contentHeight + 16, (Window.window ? Window.window.height : 800) * 0.7 + 16)
     padding: 0
     modal: true
-    dim: false
+    // Undimmed: the barrier is clear, but it still holds every click and key of the window.
+    dim: true
     focus: true
     // Closed on the release, so the press that closes it, held by the modal layer, never reaches
     // what lies beneath (the scope button would open it again).
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnReleaseOutside
     background: null
+    Overlay.modal: ModalBarrier {}
 
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         blurSigma: 30
