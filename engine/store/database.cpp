@@ -103,7 +103,16 @@ Statement &Statement::bindBlob(int index, const void *data, size_t size)
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
+    int rc = sqlite3_step(m_stmt);
+    // A write outside a transaction meets the same lock held elsewhere: it may be tried again.
+    if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(m_db)) {
+        const auto deadline = std::chrono::steady_clock::now() + kWriteLockWait;
+        while ((rc & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sqlite3_reset(m_stmt);
+            rc = sqlite3_step(m_stmt);
+        }
+    }
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {
@@ -402,7 +411,14 @@ void Database::transaction(const std::function<void()> &fn)
     }
     ++m_depth;
     try {
-        fn();
+        try {
+            fn();
+        } catch (...) {
+            // Left as it was, the next write would take itself for a nested one and begin
+            // without the write lock.
+            --m_depth;
+            throw;
+        }
         --m_depth;
         prepareOn(*m_writer, outer ? "COMMIT" : "RELEASE nested").run();
     } catch (...) {

@@ -134,12 +134,13 @@ TEST_F(ImportIntegrityTest, TwoProcessesImportingTheSameFilesWaitForTheLockAndRe
     const std::string appData = (lib.dir / "app").string();
     pid_t child = 0;
     const char *argv[] = {IMPORT_CRASH_CHILD, appData.c_str(), lib.path.c_str(), src.path().c_str(), "together", nullptr};
-    const bool spawned = posix_spawn(&child, IMPORT_CRASH_CHILD, &actions, nullptr, const_cast<char **>(argv), environ) == 0;
+    const int spawned = posix_spawn(&child, IMPORT_CRASH_CHILD, &actions, nullptr, const_cast<char **>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
+    ASSERT_EQ(spawned, 0);
     pollfd opened{fromChild[0], POLLIN, 0};
-    const bool ready = spawned && ::poll(&opened, 1, 60000) == 1;
+    const bool ready = ::poll(&opened, 1, 60000) == 1;
     ::close(fromChild[0]);
 
     // A third writer (a restore's copy, a long import) holds the library's write lock for longer
@@ -155,7 +156,8 @@ TEST_F(ImportIntegrityTest, TwoProcessesImportingTheSameFilesWaitForTheLockAndRe
         sqlite3_close(db);
     });
     holding.get_future().wait();
-    (void)!::write(toChild[1], "\n", 1);
+    if (ready)
+        (void)!::write(toChild[1], "\n", 1);
     ::close(toChild[1]);
     std::reverse(files.begin(), files.end());
     Texts errors;
@@ -169,7 +171,6 @@ TEST_F(ImportIntegrityTest, TwoProcessesImportingTheSameFilesWaitForTheLockAndRe
         duplicates += type == "DuplicateDetected";
     });
     holder.join();
-    ASSERT_TRUE(ready) << "the other process did not open the library";
     int status = 0;
     pid_t ended = 0;
     for (int waited = 0; waited < 1200 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++waited)
@@ -178,6 +179,7 @@ TEST_F(ImportIntegrityTest, TwoProcessesImportingTheSameFilesWaitForTheLockAndRe
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
     }
+    ASSERT_TRUE(ready) << "the other process did not open the library";
     ASSERT_TRUE(WIFEXITED(status)) << "the other process did not finish";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process reported failed files";
     EXPECT_EQ(errors, Texts{});

@@ -276,5 +276,17 @@ TEST_F(AssetsTest, WaveformHasOneByteOfPeakPerBar)
     EXPECT_EQ(callError(harness::functionId("readAudioWaveform"), std::string("missing")), "Asset not found: missing");
 }
 
+// A write refused half-way (a duplicate found inside the insert) leaves the next write holding
+// the library's write lock from its start, like the first: otherwise it meets another process's
+// write as "database is locked" at once.
+TEST_F(AssetsTest, AWriteAfterARefusedOneStillTakesTheWriteLock)
+{
+    auto &db = lib().db();
+    EXPECT_THROW(db.transaction([] { throw Failure("refused"); }), Failure);
+    bool held = false;
+    db.transaction([&] { held = db.inWriteTransaction(); });
+    EXPECT_TRUE(held);
+}
+
 } // namespace
 } // namespace qe::test
