@@ -249,7 +249,11 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         co_return;
     }
     p.runner = new DesktopNativeRunner({}, QCoreApplication::instance());
-    p.windowService = new WindowService({.channel = p.runner, .preferences = preferences}, QCoreApplication::instance());
+    // Read once: the windows this one opens are told where it stands themselves.
+    const auto opener = readOpenerPosition(qEnvironmentVariable(kOpenerPositionVariable));
+    qunsetenv(kOpenerPositionVariable);
+    p.windowService = new WindowService({.channel = p.runner, .preferences = preferences, .openerPosition = opener},
+                                        QCoreApplication::instance());
     p.windowService->setWindow(p.window);
     try {
         co_await p.windowService->initialize(false, startHidden);

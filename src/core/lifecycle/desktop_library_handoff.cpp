@@ -15,8 +15,8 @@
 
 Q_LOGGING_CATEGORY(lcHandoff, "quonta.lifecycle.handoff")
 
-namespace {
-bool startDetached(const QString &program, const QStringList &arguments, const QMap<QString, QString> &environment)
+bool DesktopChildProcessLauncher::startDetached(const QString &program, const QStringList &arguments,
+                                               const QMap<QString, QString> &environment)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.begin(); it != environment.end(); ++it)
@@ -29,6 +29,7 @@ bool startDetached(const QString &program, const QStringList &arguments, const Q
     return process.startDetached();
 }
 
+namespace {
 const QString kSwitchCount = QStringLiteral("UI_ENGINE_SWITCHES");
 const QString kSwitchPrefix = QStringLiteral("UI_ENGINE_SWITCH_");
 } // namespace

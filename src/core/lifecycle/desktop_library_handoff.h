@@ -42,6 +42,8 @@ public:
     // `start` empty: the detached start of this executable.
     static QCoro::Task<bool> launchLibrary(QString libraryId, Starter start = {});
     static QCoro::Task<bool> launchStartupWindow(Starter start = {});
+    // What an empty `Starter` does: starts `program` detached with `environment` added.
+    static bool startDetached(const QString &program, const QStringList &arguments, const QMap<QString, QString> &environment);
 
     // The command line of a child window: the new-window switch and, for a library, its id
     // and (when known) its folder, each as lower-case hexadecimal UTF-8 bytes.

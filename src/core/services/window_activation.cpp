@@ -1,7 +1,10 @@
 #include "core/services/window_activation.h"
 
 #include "api/api_server.h"
+#include "core/services/window_placement.h"
 #include "core/services/window_presenter.h"
+
+#include <QWindow>
 
 WindowActivation::WindowActivation(Dependencies dependencies, QObject *parent)
     : QObject(parent)
@@ -10,6 +13,18 @@ WindowActivation::WindowActivation(Dependencies dependencies, QObject *parent)
     Q_ASSERT(m_deps.authority && m_deps.presenter);
     if (!m_deps.askOwner)
         m_deps.askOwner = [](QString id) { return api::handoffLibraryOwnerToUi(std::move(id)); };
+    // Both windows may keep the same geometry: the new one learns where this one stands and
+    // opens beside it rather than exactly over it.
+    DesktopChildProcessLauncher::Starter start = m_deps.startProcess;
+    if (!start)
+        start = &DesktopChildProcessLauncher::startDetached;
+    m_deps.startProcess = [presenter = m_deps.presenter, start](const QString &program, const QStringList &arguments,
+                                                                const QMap<QString, QString> &environment) {
+        QMap<QString, QString> withOpener = environment;
+        if (QWindow *window = presenter->window(); window && window->isVisible())
+            withOpener.insert(QString::fromLatin1(kOpenerPositionVariable), writeOpenerPosition(window->position()));
+        return start(program, arguments, withOpener);
+    };
 }
 
 QCoro::Task<bool> WindowActivation::requestActivation(DesktopActivationRequest request)

@@ -93,29 +93,23 @@ void WindowGeometry::apply(const StoredWindowGeometry &geometry, bool firstSetup
     QWindow *w = m_window;
     if (!w)
         return;
-    const QSizeF size(geometry.width, geometry.height);
     if (firstSetup) {
         w->setFlags(w->flags() | Qt::Window | Qt::FramelessWindowHint);
         w->setWindowState(Qt::WindowNoState);
         w->setProperty("color", QColor::fromRgba(kBackgroundColor));
     }
     w->setMinimumSize(QSize(int(StoredWindowGeometry::kMinimumWidth), int(StoredWindowGeometry::kMinimumHeight)));
-    w->resize(size.toSize());
-    // A stored position from another arrangement of displays may lie off every display, and
-    // without a system title bar there would be nothing to drag the window back with.
-    std::optional<QPoint> position;
-    if (auto stored = geometry.position())
-        position = placeOnScreens(*stored, size, screens());
-    if (!position) {
-        const QList<QRect> available = screens();
-        QRect screen = w->screen() ? w->screen()->availableGeometry() : QRect();
-        if (!available.isEmpty() && !available.contains(screen))
-            screen = available.first();
-        if (!screen.isEmpty())
-            position = centredOn(screen, size);
-    }
-    if (position)
-        w->setPosition(*position);
+    // A stored geometry from another arrangement of displays may lie off every display or be
+    // larger than the one left, and without a system title bar there would be nothing to drag
+    // the window back with.
+    const QList<QRect> available = screens();
+    QRect fallback = w->screen() ? w->screen()->availableGeometry() : QRect();
+    if (!available.isEmpty() && !available.contains(fallback))
+        fallback = available.first();
+    const QRect rect = restoredWindowRect(geometry, available, fallback, m_deps.openerPosition);
+    w->resize(rect.size());
+    if (!fallback.isEmpty())
+        w->setPosition(rect.topLeft());
     m_maximizeOnShow = geometry.maximized;
     if (firstSetup)
         w->hide();

@@ -35,6 +35,8 @@ public:
         std::function<QList<QRect>()> availableScreens;
         // Whether a library is open to keep the geometry in. Empty: asks the engine.
         std::function<bool()> hasLibrary;
+        // Where the window that opened this process's window stands, when another one did.
+        std::optional<QPoint> openerPosition;
     };
 
     static constexpr int kSaveDebounceMs = 500;

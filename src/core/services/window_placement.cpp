@@ -42,9 +42,9 @@ QString writeWindowNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size, const QList<QRect> &availableScreens)
+namespace {
+const QRect *screenOverlappedMost(const QRect &window, const QList<QRect> &availableScreens)
 {
-    const QRect window(QPoint(qRound(position.x()), qRound(position.y())), size.toSize());
     const QRect *best = nullptr;
     qint64 bestArea = 0;
     for (const QRect &screen : availableScreens) {
@@ -55,15 +55,28 @@ std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size
             best = &screen;
         }
     }
-    if (!best)
-        return std::nullopt;
+    return best;
+}
+
+QPoint keptOn(const QRect &window, const QRect &screen)
+{
     const auto clampAxis = [](int pos, int length, int start, int available) {
         if (length >= available)
             return start;
         return std::clamp(pos, start, start + available - length);
     };
-    return QPoint(clampAxis(window.x(), window.width(), best->x(), best->width()),
-                  clampAxis(window.y(), window.height(), best->y(), best->height()));
+    return QPoint(clampAxis(window.x(), window.width(), screen.x(), screen.width()),
+                  clampAxis(window.y(), window.height(), screen.y(), screen.height()));
+}
+} // namespace
+
+std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size, const QList<QRect> &availableScreens)
+{
+    const QRect window(QPoint(qRound(position.x()), qRound(position.y())), size.toSize());
+    const QRect *best = screenOverlappedMost(window, availableScreens);
+    if (!best)
+        return std::nullopt;
+    return keptOn(window, *best);
 }
 
 QPoint centredOn(const QRect &screen, const QSizeF &size)
@@ -71,4 +84,56 @@ QPoint centredOn(const QRect &screen, const QSizeF &size)
     // A window larger than the display keeps its top-left corner, with our own title bar, on it.
     return QPoint(std::max(screen.x(), screen.x() + (screen.width() - qRound(size.width())) / 2),
                   std::max(screen.y(), screen.y() + (screen.height() - qRound(size.height())) / 2));
+}
+
+QString writeOpenerPosition(const QPoint &position)
+{
+    return QStringLiteral("%1,%2").arg(position.x()).arg(position.y());
+}
+
+std::optional<QPoint> readOpenerPosition(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okX = false, okY = false;
+    const int x = parts[0].trimmed().toInt(&okX);
+    const int y = parts[1].trimmed().toInt(&okY);
+    if (!okX || !okY)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+namespace {
+// Down and right of the opener, or up and left when the display has no room there.
+QRect asideFrom(const QRect &window, const QPoint &opener, const QRect &screen)
+{
+    if (window.topLeft() != opener)
+        return window;
+    for (const int step : {kNewWindowOffset, -kNewWindowOffset}) {
+        const QPoint moved = keptOn(window.translated(step, step), screen);
+        if (moved != opener)
+            return QRect(moved, window.size());
+    }
+    return window;
+}
+} // namespace
+
+QRect restoredWindowRect(const StoredWindowGeometry &geometry, const QList<QRect> &availableScreens, const QRect &fallbackScreen,
+                         const std::optional<QPoint> &opener)
+{
+    QSize size = QSizeF(geometry.width, geometry.height).toSize();
+    const auto stored = geometry.position();
+    const QRect *screen = nullptr;
+    if (stored)
+        screen = screenOverlappedMost(QRect(QPoint(qRound(stored->x()), qRound(stored->y())), size), availableScreens);
+    const QRect target = screen ? *screen : fallbackScreen;
+    if (target.isEmpty())
+        return stored ? QRect(stored->toPoint(), size) : QRect(QPoint(), size);
+    // A size kept from a larger display would put our own title bar and controls out of reach.
+    const QSize minimum(int(StoredWindowGeometry::kMinimumWidth), int(StoredWindowGeometry::kMinimumHeight));
+    size = size.boundedTo(target.size()).expandedTo(minimum);
+    const QRect placed = screen ? QRect(keptOn(QRect(QPoint(qRound(stored->x()), qRound(stored->y())), size), target), size)
+                                : QRect(centredOn(target, size), size);
+    return opener ? asideFrom(placed, *opener, target) : placed;
 }

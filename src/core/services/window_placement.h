@@ -46,3 +46,18 @@ QString writeWindowNumber(double value);
 std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size, const QList<QRect> &availableScreens);
 // The top-left corner that centres a window of `size` on `screen`, never above or left of it.
 QPoint centredOn(const QRect &screen, const QSizeF &size);
+
+// A new window process is told where the window that opened it stands ("x,y") through this
+// variable: a new window restored onto that very spot would hide it.
+inline constexpr auto kOpenerPositionVariable = "QUONTA_OPENER_POSITION";
+// How far a new window opening on its opener's spot moves aside, right and down.
+inline constexpr int kNewWindowOffset = 32;
+QString writeOpenerPosition(const QPoint &position);
+std::optional<QPoint> readOpenerPosition(const QString &text);
+
+// Where and how large a stored window opens: shrunk to fit the display it overlaps most (or
+// `fallbackScreen` when its position is unknown or lies off every display), never below the
+// smallest accepted size, then placed on that display; moved aside when it would open exactly
+// over the window at `opener`.
+QRect restoredWindowRect(const StoredWindowGeometry &geometry, const QList<QRect> &availableScreens, const QRect &fallbackScreen,
+                         const std::optional<QPoint> &opener = std::nullopt);

@@ -12,7 +12,7 @@ WindowService::WindowService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_authority(m_deps.authority ? m_deps.authority : &DesktopLifecycleAuthority::instance())
-    , m_geometry({.settings = m_deps.settings, .availableScreens = m_deps.availableScreens, .hasLibrary = m_deps.hasLibrary})
+    , m_geometry({.settings = m_deps.settings, .availableScreens = m_deps.availableScreens, .hasLibrary = m_deps.hasLibrary, .openerPosition = m_deps.openerPosition})
     , m_presenter({.authority = m_authority, .channel = m_deps.channel, .geometry = &m_geometry, .knownLibrariesChanged = {}})
     , m_shutdown({.authority = m_authority,
                   .channel = m_deps.channel,

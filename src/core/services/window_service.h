@@ -63,6 +63,8 @@ public:
         std::function<bool()> trayAvailable;
         // Whether a library is open to keep the geometry in. Empty: asks the engine.
         std::function<bool()> hasLibrary;
+        // Where the window that opened this one stands, when another window did.
+        std::optional<QPoint> openerPosition;
     };
 
     explicit WindowService(Dependencies dependencies, QObject *parent = nullptr);

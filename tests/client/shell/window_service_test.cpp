@@ -66,8 +66,9 @@ struct Fixture {
     int finish = 0;
     int fallbacks = 0;
     std::unique_ptr<WindowService> service;
+    QList<QMap<QString, QString>> startedEnvironments;
 
-    Fixture()
+    explicit Fixture(std::optional<QPoint> opener = std::nullopt)
     {
         WindowService::Dependencies deps;
         deps.authority = &authority;
@@ -85,6 +86,11 @@ struct Fixture {
         deps.destroyWindowFallback = [this] { ++fallbacks; };
         deps.trayAvailable = [this] { return tray; };
         deps.hasLibrary = [this] { return library; };
+        deps.openerPosition = opener;
+        deps.startProcess = [this](const QString &, const QStringList &, const QMap<QString, QString> &environment) {
+            startedEnvironments.append(environment);
+            return true;
+        };
         service = std::make_unique<WindowService>(deps);
         service->setWindow(&window);
     }
@@ -140,6 +146,10 @@ private slots:
         QTest::newRow("partly off the right") << QStringList{"1000", "700", "1500", "100", "-"} << QRect(920, 100, 1000, 700) << false;
         QTest::newRow("above the top") << QStringList{"1000", "700", "40", "-300", "-"} << QRect(40, 0, 1000, 700) << false;
         QTest::newRow("maximized") << QStringList{"1000", "700", "100", "50", "true"} << QRect(100, 50, 1000, 700) << true;
+        // Kept on a larger display: shrunk so the title bar and controls stay on this one.
+        QTest::newRow("larger than the display") << QStringList{"2560", "1440", "100", "50", "-"} << QRect(0, 0, 1920, 1080) << false;
+        QTest::newRow("larger, no position") << QStringList{"2560", "1440", "-", "-", "-"} << QRect(0, 0, 1920, 1080) << false;
+        QTest::newRow("taller than the display") << QStringList{"1000", "1440", "1500", "200", "-"} << QRect(920, 0, 1000, 1080) << false;
     }
 
     void restoresStoredGeometryOntoTheDisplay()
@@ -180,6 +190,38 @@ private slots:
         const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
         const auto placed = placeOnScreens(stored, QSizeF(1000, 700), screens);
         QCOMPARE(placed.value_or(QPoint(-1, -1)), expected);
+    }
+
+    // A new window whose geometry would put it exactly over the window that opened it moves
+    // aside, down and right, or up and left where the display has no room.
+    void newWindowOpensBesideItsOpener_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // width, height, x, y; "-" for missing
+        QTest::addColumn<QPoint>("opener");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("both centred") << QStringList{"-", "-", "-", "-"} << QPoint(260, 90) << QPoint(292, 122);
+        QTest::newRow("stored on the opener") << QStringList{"1000", "700", "100", "50"} << QPoint(100, 50) << QPoint(132, 82);
+        QTest::newRow("stored elsewhere") << QStringList{"1000", "700", "100", "50"} << QPoint(300, 50) << QPoint(100, 50);
+        QTest::newRow("in the bottom-right corner") << QStringList{"1000", "700", "920", "380"} << QPoint(920, 380) << QPoint(888, 348);
+    }
+
+    void newWindowOpensBesideItsOpener()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QPoint, opener);
+        QFETCH(QPoint, expected);
+        Fixture f(opener);
+        const char *keys[] = {WindowSettingKeys::width, WindowSettingKeys::height, WindowSettingKeys::x, WindowSettingKeys::y};
+        for (int i = 0; i < 4; ++i)
+            if (stored[i] != QLatin1String("-"))
+                f.settings->values.insert(QString::fromLatin1(keys[i]), stored[i]);
+        f.startUp();
+        QCOMPARE(f.window.position(), expected);
+
+        // This window, once shown, tells the windows it opens where it stands.
+        quonta::waitFor(f.service->activation().openNewWindow(std::nullopt));
+        QCOMPARE(f.startedEnvironments.size(), 1);
+        QCOMPARE(readOpenerPosition(f.startedEnvironments[0].value(QString::fromLatin1(kOpenerPositionVariable))), expected);
     }
 
     void savesGeometryAfterChangesSettle()
