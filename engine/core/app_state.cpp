@@ -246,6 +246,13 @@ void AppState::closeLibrary()
     setCurrent(nullptr);
 }
 
+void AppState::rememberCurrentAsLast()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_current)
+        remember(m_current->path());
+}
+
 void AppState::onLibraryChanged(std::function<void(const std::shared_ptr<Library> &)> fn)
 {
     std::lock_guard lock(m_mutex);

@@ -34,6 +34,8 @@ public:
     std::shared_ptr<Library> library() const;
     std::shared_ptr<Library> libraryOrNull() const;
     void closeLibrary();
+    // The open library becomes the one the next start opens (the last window to close says which).
+    void rememberCurrentAsLast();
 
     // Called after the open library changed (for modules that keep per-library state).
     void onLibraryChanged(std::function<void(const std::shared_ptr<Library> &)> fn);

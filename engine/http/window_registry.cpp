@@ -398,7 +398,7 @@ std::optional<LibraryOwner> WindowRegistry::ownerOf(const std::string &libraryId
     return readOwnerLocked(libraryId);
 }
 
-std::optional<LibraryOwner> WindowRegistry::ownerOfPath(const std::string &normalisedPath)
+std::optional<LibraryOwner> WindowRegistry::findOwner(const std::function<bool(const LibraryOwner &)> &matches)
 {
     std::lock_guard lock(m_mutex);
     syncDirectoryLocked();
@@ -410,14 +410,22 @@ std::optional<LibraryOwner> WindowRegistry::ownerOfPath(const std::string &norma
             continue;
         try {
             const json j = json::parse(readFile(entry.path()));
-            if (j.value("path", std::string()) != normalisedPath)
-                continue;
-            if (auto owner = readOwnerLocked(j.at("library_id").get<std::string>()))
+            if (auto owner = readOwnerLocked(j.at("library_id").get<std::string>()); owner && matches(*owner))
                 return owner;
         } catch (const std::exception &) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<LibraryOwner> WindowRegistry::ownerOfPath(const std::string &normalisedPath)
+{
+    return findOwner([&](const LibraryOwner &owner) { return owner.path == normalisedPath; });
+}
+
+bool WindowRegistry::anotherWindowHoldsALibrary()
+{
+    return findOwner([](const LibraryOwner &owner) { return !owner.isSelf; }).has_value();
 }
 
 void WindowRegistry::setApiPort(uint16_t port)

@@ -50,6 +50,9 @@ public:
     // while another hand-off of the same library runs in this process.
     bool handoffToUi(const std::string &libraryId);
 
+    // Whether a live window process other than this one holds a library.
+    bool anotherWindowHoldsALibrary();
+
     std::optional<LibraryOwner> ownerOf(const std::string &libraryId);
     std::optional<LibraryOwner> ownerOfPath(const std::string &normalisedPath);
     void setApiPort(uint16_t port);
@@ -70,6 +73,8 @@ private:
     void syncDirectoryLocked();
     void listenLoop(int fd);
     std::optional<LibraryOwner> readOwnerLocked(const std::string &libraryId);
+    // The first live owner that `matches`.
+    std::optional<LibraryOwner> findOwner(const std::function<bool(const LibraryOwner &)> &matches);
     bool processAlive(const std::string &nonce) const;
     void writeOwnerLocked(const std::string &libraryId, const std::string &path);
 

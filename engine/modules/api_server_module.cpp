@@ -69,6 +69,14 @@ void finishRuntimeShutdown()
     g_shuttingDown = true;
     cancelRunningImports();
     ApiServer::instance().stop();
+    // A library opened later in a window that closed before this one must not be what the
+    // next start opens: the window still on screen at the end decides.
+    try {
+        if (!WindowRegistry::instance().anotherWindowHoldsALibrary())
+            AppState::instance().rememberCurrentAsLast();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "[api_server] cannot record the last library: %s\n", e.what());
+    }
     WindowRegistry::instance().releaseAll();
     if (auto lib = AppState::instance().libraryOrNull()) {
         try {

@@ -814,9 +814,14 @@ class Flow:
             names = sorted(w.name for w in d.windows())
             if (SECOND_NAME + TITLE_SUFFIX) not in names:
                 raise StepFailed("the first window no longer shows %s: windows %r" % (SECOND_NAME, names))
-            return "windows %r" % names
+            # A new window opens beside the one that opened it, never exactly over it.
+            now = {w.id: w for w in d.windows()}
+            first, second = now.get(win.id, win), now.get(child.id, child)
+            if (first.x, first.y) == (second.x, second.y):
+                raise StepFailed("the new window opened exactly over the first one, at %d,%d" % (first.x, first.y))
+            return "windows %r; the new one at %d,%d beside %d,%d" % (names, second.x, second.y, first.x, first.y)
 
-        def closed():
+        def closed(first=None):
             # The window manager or a window that has just opened may restack the windows after
             # our raise, so the click goes to whichever of ours is really on top at the close
             # button, and that is the window that must close.
@@ -824,7 +829,7 @@ class Flow:
                 windows = d.windows()
                 if not windows:
                     break
-                w = windows[0]
+                w = next((x for x in windows if x.id == first), windows[0])
                 d.run(["xdotool", "windowactivate", "--sync", w.id], timeout=10, check=False)
                 d.run(["xdotool", "windowraise", w.id], check=False)
                 time.sleep(0.3)
@@ -834,6 +839,7 @@ class Flow:
                 top = wait_until("one of our windows under the close button", 5,
                                  lambda: (lambda wid: wid if wid in by_id else None)(d.window_at(*point)))
                 target = by_id[top]
+                state.setdefault("closed", []).append(target.name)
                 d.click(*point)
                 gone = lambda: target.id not in [x.id for x in d.windows()]
                 try:
@@ -856,7 +862,17 @@ class Flow:
                 raise StepFailed("no window is left, yet quonta processes %r still run %.0f s later"
                                  % (left, EXIT_TIMEOUT))
             self.main.wait(5)
-            return "every window closed; quonta exited with status %s" % self.main.returncode
+            return "every window closed (%s last); quonta exited with status %s" % (state["closed"][-1], self.main.returncode)
+
+        def reopened():
+            # The next start opens the library of the window closed last, not the one a window
+            # closed earlier had opened.
+            expected = state["closed"][-1]
+            state["closed"] = []
+            self.start_app()
+            win = self.window_titled(expected, timeout=WINDOW_TIMEOUT)
+            self.wait_screen("the reopened window's main screen", lambda img: self.main_window_marks(img, win))
+            return "reopened on %r" % expected
 
         self.steps((("onboarding", onboarding), ("create-form", create_form),
                     ("folder-dialog", folder_dialog_onboarding), ("folder-chosen", folder_chosen),
@@ -865,7 +881,10 @@ class Flow:
                     ("menu-folder-dialog", folder_dialog_menu), ("library-name", library_name),
                     ("switched", switched), ("library-menu-two", second_menu),
                     ("open-location-question", open_location_question), ("new-window", new_window),
-                    ("all-closed", closed)))
+                    # The new window first: the first window, which opened its library earlier,
+                    # is then the one on screen at the end.
+                    ("all-closed", lambda: closed(first=state["child"].id)), ("reopened", reopened),
+                    ("reopened-closed", closed)))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -211,4 +211,24 @@ TEST_F(WindowProcessTest, ShutdownStopsTheServerReleasesTheLibraryAndRunsOnce)
     EXPECT_TRUE(ec || wal == 0);
 }
 
+
+// B was opened last, in another window. Whether that window is still open when this one (A)
+// closes decides what the next start opens: the window left on screen at the end.
+class LastWindowTest : public WindowProcessTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LastWindowTest, TheNextStartOpensTheLibraryOfTheLastWindowToClose)
+{
+    const bool otherStillOpen = GetParam();
+    ChildWindow child((lib.dir / "app").string(), otherPath.string());
+    if (!otherStillOpen)
+        child.kill();
+    EXPECT_EQ(result<bool>(call("beginProcessRuntimeShutdown")), true);
+    ASSERT_EQ(call("finishProcessRuntimeShutdown").action, 0);
+    qe::AppState::instance().initApp();
+    EXPECT_EQ(qe::AppState::instance().library()->id(), otherStillOpen ? otherId : lib.lib->id());
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherWindow, LastWindowTest, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "StillOpen" : "ClosedFirst"; });
+
 } // namespace
