@@ -24,6 +24,7 @@
 #include "features/onboarding/ui/onboarding_palette.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
+#include "theme/quonta_motion.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
@@ -248,6 +249,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         QCoreApplication::exit(1);
         co_return;
     }
+    p.ui->motionPreferences()->watchRenderer(p.window);
     p.runner = new DesktopNativeRunner({}, QCoreApplication::instance());
     // Read once: the windows this one opens are told where it stands themselves.
     const auto opener = readOpenerPosition(qEnvironmentVariable(kOpenerPositionVariable));

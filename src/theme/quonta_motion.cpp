@@ -3,6 +3,10 @@
 #include "theme/desktop_settings_portal.h"
 
 #include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPointer>
+#include <QQuickWindow>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcMotion, "quonta.theme.motion")
@@ -29,6 +33,45 @@ void MotionPreferences::setAnimationsDisabled(bool disabled)
     emit animationsDisabledChanged();
 }
 
+void MotionPreferences::setDrawsInSoftware(bool software)
+{
+    if (m_software == software)
+        return;
+    m_software = software;
+    emit drawsInSoftwareChanged();
+}
+
+bool MotionPreferences::isSoftwareRasterizer(const QByteArray &renderer)
+{
+    const QByteArray name = renderer.toLower();
+    return name.startsWith("llvmpipe") || name.startsWith("softpipe") || name.contains("swrast");
+}
+
+void MotionPreferences::watchRenderer(QQuickWindow *window)
+{
+    QPointer<MotionPreferences> self(this);
+    // Emitted on the render thread with its context current; the answer goes back to this thread.
+    connect(
+        window, &QQuickWindow::sceneGraphInitialized, window,
+        [self] {
+            QOpenGLContext *context = QOpenGLContext::currentContext();
+            if (!context)
+                return;
+            const auto *renderer = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+            const QByteArray name(renderer ? renderer : "");
+            if (!isSoftwareRasterizer(name))
+                return;
+            QMetaObject::invokeMethod(self, [self, name] {
+                if (!self)
+                    return;
+                qCInfo(lcMotion).noquote() << "The window is drawn in software (" + QString::fromLatin1(name)
+                                                  + "): large decorative animations hold still";
+                self->setDrawsInSoftware(true);
+            });
+        },
+        Qt::DirectConnection);
+}
+
 void MotionPreferences::watchDesktop(DesktopSettingsPortal &portal)
 {
     connect(&portal, &DesktopSettingsPortal::settingChanged, this, &MotionPreferences::apply);
@@ -51,8 +94,10 @@ QuontaMotion::QuontaMotion(MotionPreferences *preferences, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
 {
-    if (preferences)
+    if (preferences) {
         connect(preferences, &MotionPreferences::animationsDisabledChanged, this, &QuontaMotion::animationsDisabledChanged);
+        connect(preferences, &MotionPreferences::drawsInSoftwareChanged, this, &QuontaMotion::drawsInSoftwareChanged);
+    }
 }
 
 std::chrono::milliseconds QuontaMotion::durationOf(const MotionPreferences *preferences,

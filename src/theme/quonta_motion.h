@@ -11,6 +11,7 @@
 class DesktopSettingsPortal;
 class QJSEngine;
 class QQmlEngine;
+class QQuickWindow;
 
 
 // Whether the desktop asks applications to drop their animations. Read from the desktop
@@ -19,11 +20,22 @@ class QQmlEngine;
 class MotionPreferences : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool animationsDisabled READ animationsDisabled WRITE setAnimationsDisabled NOTIFY animationsDisabledChanged)
+    Q_PROPERTY(bool drawsInSoftware READ drawsInSoftware WRITE setDrawsInSoftware NOTIFY drawsInSoftwareChanged)
 public:
     explicit MotionPreferences(QObject *parent = nullptr);
 
     bool animationsDisabled() const { return m_disabled; }
     void setAnimationsDisabled(bool disabled);
+
+    // Whether the window's pictures are drawn by the processor (a software OpenGL rasteriser):
+    // an animation over the whole window then costs whole cores for as long as it runs.
+    bool drawsInSoftware() const { return m_software; }
+    void setDrawsInSoftware(bool software);
+    // Learns that from `window`'s OpenGL renderer once its scene graph starts.
+    void watchRenderer(QQuickWindow *window);
+    // Whether an OpenGL renderer name is one of Mesa's software rasterisers ("llvmpipe (LLVM
+    // 15.0.6, 256 bits)", "softpipe", "swrast").
+    static bool isSoftwareRasterizer(const QByteArray &renderer);
 
     // Starts reading and watching the desktop's setting through `portal`; nothing comes without
     // a session bus.
@@ -31,11 +43,13 @@ public:
 
 signals:
     void animationsDisabledChanged();
+    void drawsInSoftwareChanged();
 
 private:
     void apply(const QString &group, const QString &key, const QVariant &value);
 
     bool m_disabled = false;
+    bool m_software = false;
 };
 
 // The QML face of a window's motion preferences (the composition root makes it over them and
@@ -45,6 +59,8 @@ class QuontaMotion : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool animationsDisabled READ animationsDisabled NOTIFY animationsDisabledChanged)
+    // Large decorative animations hold still while this is true.
+    Q_PROPERTY(bool drawsInSoftware READ drawsInSoftware NOTIFY drawsInSoftwareChanged)
 public:
     // Without preferences, animations always run.
     explicit QuontaMotion(MotionPreferences *preferences, QObject *parent = nullptr);
@@ -57,12 +73,14 @@ public:
     static std::chrono::milliseconds exit(std::chrono::microseconds duration);
 
     bool animationsDisabled() const;
+    bool drawsInSoftware() const { return m_preferences && m_preferences->drawsInSoftware(); }
     // Milliseconds, for QML.
     Q_INVOKABLE int durationOf(int milliseconds) const;
     Q_INVOKABLE int exit(int milliseconds) const;
 
 signals:
     void animationsDisabledChanged();
+    void drawsInSoftwareChanged();
 
 private:
     QPointer<MotionPreferences> m_preferences;

@@ -264,3 +264,22 @@ TEST(ThemeMotion, DurationOfFollowsTheDesktop)
         EXPECT_EQ(QuontaMotion::durationOf(&prefs, d), 0ms);
     EXPECT_EQ(QuontaMotion::durationOf(nullptr, 300ms), 300ms);
 }
+
+// Mesa's software rasterisers draw OpenGL on the processor: the decorative animations that
+// repaint the whole window hold still there, as they do on Qt's own software scene graph.
+TEST(ThemeMotion, SoftwareRasterizersAreRecognised)
+{
+    const struct {
+        const char *renderer;
+        bool software;
+    } table[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true},  {"Software Rasterizer (swrast)", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+                 {"", false}};
+    for (const auto &row : table)
+        EXPECT_EQ(MotionPreferences::isSoftwareRasterizer(row.renderer), row.software) << row.renderer;
+    MotionPreferences prefs;
+    QuontaMotion motion(&prefs);
+    EXPECT_FALSE(motion.drawsInSoftware());
+    prefs.setDrawsInSoftware(true);
+    EXPECT_TRUE(motion.drawsInSoftware());
+}

@@ -7,10 +7,10 @@ import Quonta.Widgets
 
 // Two soft glows drifting slowly over a lightly tinted surface, there and back once over 36 s,
 // then still. Without animations it holds the picture of t = 0.36. The drift repaints the whole
-// window on every frame (a software rasteriser spends several cores on it), so it plays once
-// instead of for ever, and only while the window is shown and active and the scene graph draws
-// on the graphics card; otherwise the glows hold still where they are: an idle welcome screen
-// costs nothing.
+// window on every frame (a software rasteriser, OpenGL's included, spends several cores on it),
+// so it plays once instead of for ever, and only while the window is shown and active and the
+// scene graph draws on the graphics card; otherwise the glows hold still where they are: an idle
+// welcome screen costs nothing.
 Item {
     id: root
 
@@ -18,6 +18,7 @@ Item {
     readonly property bool dark: scheme.isDark
     readonly property bool animate: !QuontaMotion.animationsDisabled
     readonly property bool drifting: animate && Window.active && visible && GraphicsInfo.api !== GraphicsInfo.Software
+                                     && !QuontaMotion.drawsInSoftware
     property real t: animate ? 0 : 0.36
     readonly property real s: Math.sin(2 * Math.PI * t)
     readonly property color base: Qt.tint(scheme.surface, alpha(scheme.primary, dark ? 0.035 : 0.025))
