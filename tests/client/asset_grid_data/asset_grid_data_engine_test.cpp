@@ -311,6 +311,30 @@ private slots:
         QVERIFY(m_grid->loadedAsset(gone)->isMissing);
         QVERIFY(!m_grid->loadedAsset(ids[2])->isMissing);
 
+        // A file that goes while its card is shown: the check's result reaches the card without
+        // a reload (the start-up check ends after the first page has loaded).
+        const QString shownLinked = m_libraries.filePath(QStringLiteral("linked-%1.png").arg(m_libraries.number()));
+        QVERIFY(image.save(shownLinked));
+        done = false;
+        auto second = api::importAssetsStream({.allowDuplicates = true, .filePaths = {shownLinked}, .folderId = std::nullopt,
+                                               .folderPassword = std::nullopt, .mode = ImportMode::referenced});
+        second->listenValues([](const QByteArray &) {}, {}, [&] { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        const int before = int(state().assets->size());
+        m_grid->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(!state().isLoading && state().assets->size() == before + 1, 10000);
+        QString shownId;
+        for (const Asset &a : *state().assets)
+            if (a.id != gone && !ids.contains(a.id) && !a.isMissing)
+                shownId = a.id;
+        QVERIFY(!shownId.isEmpty());
+        QVERIFY(QFile::remove(shownLinked));
+        const int reloads = m_grid->reloadCount();
+        quonta::waitFor(missing->verifyReferencedAssets());
+        QTRY_VERIFY_WITH_TIMEOUT(m_grid->loadedAsset(shownId)->isMissing, 5000);
+        QVERIFY(m_grid->loadedAsset(gone)->isMissing);
+        QCOMPARE(m_grid->reloadCount(), reloads);
+
         // A recount asked for just before a rebuild still happens.
         auto *counts = FilterListsScope::of(*m_scope).mainFiltersProvider();
         quonta::waitFor(counts->future());

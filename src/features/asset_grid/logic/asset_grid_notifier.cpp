@@ -129,6 +129,8 @@ void AssetGridDataNotifier::connectLibraryInputs()
     m_libraryConnections.append(connect(FoldersScope::of(m_scope).folderUnlockStateProvider(),
                                         &FolderUnlockState::folderUnlockGenerationChanged, this,
                                         [this] { inputChanged(WatchUnlock); }));
+    m_libraryConnections.append(connect(AssetsScope::of(m_scope).missingAssetsProvider(), &AsyncProviderBase::stateChanged, this,
+                                        [this] { applyMissingFlagsToShownResult(); }));
     if (SearchScopes *scopes = SettingsScope::of(m_scope).searchScopesProvider())
         m_libraryConnections.append(
             connect(scopes, &SearchScopes::stateChanged, this, [this] { inputChanged(WatchScopes); }));
@@ -378,6 +380,20 @@ QList<Asset> AssetGridDataNotifier::withMissingFlags(QList<Asset> assets) const
             a = a.withIsMissing(isMissing);
     }
     return assets;
+}
+
+void AssetGridDataNotifier::applyMissingFlagsToShownResult()
+{
+    if (!state().assets)
+        return;
+    AssetGridState next = state().next();
+    next.assets = withMissingFlags(*next.assets);
+    if (next.baseAssets)
+        next.baseAssets = withMissingFlags(*next.baseAssets);
+    if (next.assets == state().assets && next.baseAssets == state().baseAssets)
+        return;
+    publish(std::move(next));
+    cacheActiveState();
 }
 
 void AssetGridDataNotifier::cacheFilteredState(const QString &key, const AssetGridState &state)

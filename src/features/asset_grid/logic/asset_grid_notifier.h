@@ -118,6 +118,8 @@ private:
     QStringList enabledSearchColumns() const;
     bool includeSubfolders() const;
     QList<Asset> withMissingFlags(QList<Asset> assets) const;
+    // A missing-file check that ends after the shown result loaded flags its cards in place.
+    void applyMissingFlagsToShownResult();
     void cacheFilteredState(const QString &key, const AssetGridState &state);
     void finishFilteredLoad(const QString &key);
     // A cache hit or another path takes the screen from a running filtered load.
