@@ -97,6 +97,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(palette->property("opened").toBool(), 5000);
         QCOMPARE(state->count(), 3);
         QVERIFY(!state->results().first().canExecute());
+        // Every row draws its Material icon by name in its style, not the unknown-icon fallback.
+        QList<QQuickItem *> rowIcons;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("commandMaterialIcon"))
+                rowIcons.append(item);
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(window->contentItem());
+        QCOMPARE(rowIcons.size(), 3);
+        for (QQuickItem *icon : rowIcons) {
+            QVERIFY(icon->isVisible());
+            QCOMPARE(icon->property("text").toString(), QStringLiteral("search"));
+            QVERIFY(!icon->property("outlined").toBool());
+        }
         QSignalSpy closed(state, &CommandPaletteState::closeRequested);
         QTest::keyClick(window.get(), Qt::Key_Return); // the first row cannot run
         QCoreApplication::processEvents();

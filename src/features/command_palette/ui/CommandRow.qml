@@ -1,6 +1,7 @@
 import QtQuick
 import Quonta.Theme
 import Quonta.Icons
+import Quonta.Widgets
 
 // One command of the palette, 58 px high: icon, title (and why it cannot run), category and
 // its shortcut. A row that cannot run is drawn faint and takes no click.
@@ -15,6 +16,10 @@ Item {
     required property bool canRun
     required property string disabledReason
     required property bool selected
+
+    // A command names its Material icon with its style ("material:search_rounded"): the
+    // registry's plain glyphs do not carry those names, so they are drawn from the styled fonts.
+    readonly property var materialStyle: /^material:(.+)_(outlined|rounded)$/.exec(row.icon)
 
     signal hovered()
     signal activated()
@@ -46,9 +51,18 @@ Item {
             height: parent.height
             QuontaIcon {
                 anchors.centerIn: parent
-                visible: row.icon !== ""
+                visible: row.icon !== "" && row.materialStyle === null
                 size: 18
                 iconId: row.icon
+                color: Theme.colorScheme.onSurface
+            }
+            MaterialIcon {
+                objectName: "commandMaterialIcon"
+                anchors.centerIn: parent
+                visible: row.materialStyle !== null
+                name: row.materialStyle !== null ? row.materialStyle[1] : ""
+                outlined: row.materialStyle !== null && row.materialStyle[2] === "outlined"
+                size: 18
                 color: Theme.colorScheme.onSurface
             }
         }
