@@ -73,8 +73,13 @@ Item {
         // thumbnail per card, and most cards never need one. (Qt 6.4 refuses bound inline
         // components in a Loader, hence files and bindings set on load.)
         Loader {
+            id: tile
             anchors.fill: parent
-            source: {
+            // Inactive without a file: a loader made with an empty source still tries to load
+            // it and warns about the empty URL, once for every card of a grid.
+            active: tile.file !== ""
+            source: tile.file
+            readonly property string file: {
                 switch (chain.mode) {
                 case AssetThumbnailSources.Fallback: return "AssetThumbnailFallback.qml"
                 case AssetThumbnailSources.Audio: return "AudioThumbnailPlaceholder.qml"

@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <functional>
 
@@ -110,6 +111,9 @@ private slots:
         m_tagId = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = sunset}));
         quonta::waitFor(api::addTagToAssets({.assetIds = m_ids.mid(4, 4), .group = QStringLiteral("default"), .tagId = m_tagId}));
 
+        // Making the cards' thumbnails warns of nothing (a loader left without a file once
+        // warned about its empty URL for every card).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Invalid empty URL")));
         QVERIFY(m_window.open(QSize(1100, 760)));
         m_grid = m_window.grid;
         QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12, 20000);
