@@ -1,9 +1,42 @@
 #include "localization/localization.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QTranslator>
+
+Q_LOGGING_CATEGORY(lcLocalization, "quonta.localization")
 
 namespace {
+// Qt's own texts (the buttons and labels of the dialogs it draws) follow the window's language,
+// from the translations Qt installs beside itself.
+void useQtTextsFor(const QString &localeName)
+{
+    static QPointer<QTranslator> installed;
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    const QLocale locale(localeName);
+    if (locale.language() == QLocale::English)
+        return;
+    auto *translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+        qCWarning(lcLocalization).noquote() << "Qt's own texts stay in English: no" << localeName << "translation in" << folder;
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+}
+
 MessageArgs toArgs(const QVariantMap &map)
 {
     MessageArgs args;
@@ -57,5 +90,6 @@ void Localization::apply(const std::optional<QString> &setting, const QLocale &s
     if (m_current && m_current->localeName() == name)
         return;
     m_current = lookupAppLocalizations(QLocale(name));
+    useQtTextsFor(m_current->localeName());
     emit changed();
 }

@@ -1,9 +1,11 @@
 // The language rules every text follows: the plural and select rules, the choice of language
 // and that both languages carry the same messages.
 #include "localization/app_localizations.h"
+#include "localization/localization.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace {
@@ -169,6 +171,23 @@ TEST(Lookup, UsesTheCanonicalLanguageCode)
     EXPECT_FALSE(isSupportedLocale(QLocale(QStringLiteral("de"))));
     EXPECT_EQ(canonicalLanguageCode(QStringLiteral("iw")), QStringLiteral("he"));
     EXPECT_EQ(canonicalLanguageCode(QStringLiteral("in")), QStringLiteral("id"));
+}
+
+// The buttons of the dialogs Qt draws itself speak the window's language too.
+TEST(QtTexts, FollowTheWindowLanguage)
+{
+    int argc = 1;
+    char name[] = "localization_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    Localization localization(nullptr);
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    localization.apply(QStringLiteral("fr"));
+    EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
+    localization.apply(QStringLiteral("en"));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    localization.apply(QStringLiteral("fr"));
+    EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
 }
 
 } // namespace
