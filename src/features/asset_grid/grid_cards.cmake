@@ -4,13 +4,14 @@ set(QUONTA_GRID_CARDS_QML
   HoverableAssetCard HoverableListItem
   AssetCard AssetGridItem ListAssetCard CardPill CardIconBadge CardChip RadialGradientBox
   FolderCard SubfoldersSection EmptyGridState FolderEmptyState LockedFolderState SingleTagFilterHeader
-  LucideIcon AssetCardSocialStack)
+  LucideIcon AssetCardSocialStack ListLayoutHeader ListColumnPlan)
 set(QUONTA_GRID_CARDS_QML_FILES)
 foreach(qml ${QUONTA_GRID_CARDS_QML})
   # At the module's root, so the files see the module's own C++ types.
   set_source_files_properties(qml/${qml}.qml PROPERTIES QT_RESOURCE_ALIAS ${qml}.qml)
   list(APPEND QUONTA_GRID_CARDS_QML_FILES qml/${qml}.qml)
 endforeach()
+set_source_files_properties(qml/ListColumnPlan.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 qt_add_qml_module(quonta_asset_grid
   URI Quonta.AssetGrid

@@ -18,6 +18,7 @@ Item {
     property real borderRadius: -1
     property color placeholderColor: "transparent"
     property bool smooth: true
+    property bool mipmap: false
 
     implicitHeight: 200
 
@@ -59,7 +60,7 @@ Item {
             cache: false
             fillMode: root.fillMode
             smooth: root.smooth
-            mipmap: false
+            mipmap: root.mipmap
             onStatusChanged: if (status === Image.Error) chain.sourceFailed()
         }
         ThumbnailLoadingPlaceholder {

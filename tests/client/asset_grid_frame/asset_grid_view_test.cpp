@@ -3,14 +3,17 @@
 // its header, the rubber band drawn from empty space selecting the cards it crosses (the content
 // stays put under the drag), a click beside the cards clearing the
 // selection, the wheel scrolling and, with Ctrl, zooming, the hover following a new layout, a
-// search without hits, and the 3D gallery flag leaving the flat layout while the gallery is not
-// there. Pictures in English and French.
+// search without hits, the 3D gallery flag leaving the flat layout while the gallery is not
+// there, and the list layout's column header. Pictures in English and French.
 #include "api/folders.h"
 #include "api/settings.h"
 #include "api/tags/write.h"
 #include "core/center_panel/center_control.h"
 #include "core/center_panel/center_panel_scope.h"
 #include "core/folders/folders_scope.h"
+#include "theme/theme.h"
+#include "theme/theme_notifier.h"
+#include "theme/theme_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
@@ -362,6 +365,91 @@ private slots:
         QVERIFY(!m_window.named("scatter3DControlsCorner")->isVisible());
         control->set3dGalleryEnabled(false);
         control->setZoomLevel(0.45);
+    }
+
+    // The list's column header: pinned over the rows while they scroll, its columns over the
+    // rows' columns, a click on name, size or date added sorting by it (again: the other way),
+    // the other columns doing nothing. Pictures in both languages, light and dark.
+    void theListLayoutPinsItsColumnHeaderAndSortsFromIt()
+    {
+        setFilter(AssetFilter::all());
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12, 20000);
+        CenterControl *control = CenterPanelScope::of(*m_window.scope).centerControlProvider();
+        QVERIFY(control->setLayoutMode(LayoutMode::list));
+        QVERIFY(control->setZoomLevel(0.45));
+        QQuickItem *header = m_window.named("listLayoutHeader");
+        QTRY_VERIFY_WITH_TIMEOUT(header->isVisible(), 5000);
+        QCOMPARE(header->height(), 48.0);
+        QQuickItem *flick = m_window.named("assetGridFlickable");
+        QTRY_VERIFY_WITH_TIMEOUT(flick->property("contentHeight").toDouble() > flick->height() + 200, 10000);
+
+        // The columns stand over every shown row's columns.
+        const auto sceneX = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).x(); };
+        const auto shownRows = [&](const char *name) {
+            QList<QQuickItem *> shown;
+            for (QQuickItem *cell : m_grid->findChildren<QQuickItem *>(QString::fromLatin1(name)))
+                if (cell->isVisible())
+                    shown << cell;
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownRows("listAssetCardSize").size(), 12, 5000);
+        for (const auto &[headerCell, rowCell] : {std::pair{"listHeaderSize", "listAssetCardSize"},
+                                                  std::pair{"listHeaderDateAdded", "listAssetCardDate"},
+                                                  std::pair{"listHeaderDimensions", "listAssetCardDimensions"}})
+            for (QQuickItem *cell : shownRows(rowCell))
+                QCOMPARE(sceneX(cell), sceneX(m_window.named(headerCell)));
+        for (QQuickItem *cell : shownRows("listAssetCardDimensions"))
+            QVERIFY(!cell->property("text").toString().isEmpty());
+
+        // Scrolled, it stays at the top of the view with the rows passing under it.
+        flick->setProperty("contentY", 400.0);
+        QTRY_COMPARE_WITH_TIMEOUT(header->mapToScene(QPointF(0, 0)).y(), flick->mapToScene(QPointF(0, 0)).y(), 3000);
+
+        struct Click {
+            const char *cell;
+            StandardSortField field; // after the click
+            bool ascending;
+        };
+        const QString dateKey = m_window.model()->viewKey();
+        QVERIFY(control->setStandardSortField(StandardSortField::name));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.model()->viewKey() != dateKey && shownCount() == 12 && header->isVisible(), 10000);
+        const Click clicks[] = {
+            {"listHeaderSize", StandardSortField::fileSize, false},   // another column: descending
+            {"listHeaderSize", StandardSortField::fileSize, true},    // the same again: reversed
+            {"listHeaderName", StandardSortField::name, true},        // name starts ascending
+            {"listHeaderDimensions", StandardSortField::name, true},  // no sort behind it
+            {"listHeaderDateAdded", StandardSortField::dateAdded, false},
+        };
+        for (const Click &click : clicks) {
+            const QString shownKey = m_window.model()->viewKey();
+            const bool resorts = !(control->current().sortField == SortField::standard(click.field))
+                                 || control->current().sortAscending != click.ascending;
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(m_window.named(click.cell)));
+            QTRY_COMPARE_WITH_TIMEOUT(control->current().sortField, SortField::standard(click.field), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(control->current().sortAscending, click.ascending, 3000);
+            // The next click goes to the re-sorted view once it shows.
+            if (resorts)
+                QTRY_VERIFY_WITH_TIMEOUT(m_window.model()->viewKey() != shownKey && shownCount() == 12 && header->isVisible(), 10000);
+        }
+
+        ThemeNotifier *theme = installThemeProvider(*m_window.scope, *m_stage.ui().theme());
+        for (const char *look : {"clean_light", "quonta_dark"}) {
+            quonta::waitFor(theme->setTheme(QString::fromLatin1(look)));
+            for (const char *language : {"en", "fr"}) {
+                m_stage.ui().localization()->apply(QString::fromLatin1(language));
+                const bool english = QLatin1String(language) == QLatin1String("en");
+                for (const auto &[cell, en, fr] : {std::tuple{"listHeaderName", "Name", "Nom"},
+                                                   std::tuple{"listHeaderDimensions", "Dimensions", "Dimensions"},
+                                                   std::tuple{"listHeaderExtension", "Ext", "Ext"},
+                                                   std::tuple{"listHeaderSize", "Size", "Taille"},
+                                                   std::tuple{"listHeaderDateAdded", "Date Added", "Date d'ajout"}})
+                    QCOMPARE(m_window.named(cell)->property("label").toString(), QString::fromUtf8(english ? en : fr));
+                m_stage.shoot(QStringLiteral("grid-view-list-%1-%2").arg(QString::fromLatin1(look), QString::fromLatin1(language)));
+            }
+        }
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
+        m_stage.ui().theme()->setNotifier(nullptr);
+        QVERIFY(control->setLayoutMode(LayoutMode::masonry));
     }
 };
 

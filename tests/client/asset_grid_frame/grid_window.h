@@ -13,8 +13,11 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/settings/settings_scope.h"
 #include "core/utils/qml_facade.h"
 #include "features/icons/icon_resolver.h"
+#include "widgets/thumbnails/decoded_image_cache.h"
+#include "widgets/thumbnails/thumbnail_image_provider.h"
 
 #include <QQmlContext>
 #include <QtQml/qqmlextensionplugin.h>
@@ -32,8 +35,10 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetGridViewPlugin)
 
 class GridWindow {
 public:
-    // Opens the window at `size` with the grid in it; false when it could not be made.
-    bool open(QSize size)
+    // Opens the window at `size` with the grid in it; false when it could not be made. With
+    // `images`, pictures decode into that cache and the rendering mode sets its budget, as
+    // start-up wires them.
+    bool open(QSize size, DecodedImageCache *images = nullptr)
     {
         scope = std::make_unique<AppScope>();
         // The library is open, as start-up reports it; the grid asks for nothing before that.
@@ -43,6 +48,11 @@ public:
         if (!stage.open(size))
             return false;
         quonta::provideToQml(*qmlEngine(stage.stage()), &m_icons);
+        if (images) {
+            ThumbnailImageProvider::installInto(*qmlEngine(stage.stage()), *images);
+            SettingsScope::of(*scope).setImageCacheLimiter(
+                [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
+        }
         grid = stage.place("import Quonta.AssetGridView\n"
                            "AssetGrid { anchors.fill: parent }");
         if (!grid)

@@ -19,6 +19,11 @@ QString CardAsset::listExtension() const
     return card_texts::listExtensionTag(fileName());
 }
 
+QString CardAsset::listDimensions() const
+{
+    return m_asset ? card_texts::dimensions(m_asset->width, m_asset->height) : QString();
+}
+
 QString CardAsset::listDateAdded() const
 {
     return m_asset ? card_texts::listDateAdded(m_asset->importedAt) : QString();

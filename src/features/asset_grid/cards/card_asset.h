@@ -18,8 +18,9 @@ class CardAsset {
     Q_PROPERTY(int pixelHeight READ pixelHeight) // 0: unknown
     // Width over height for the masonry cell: 1 when either is unknown or the height is below 1.
     Q_PROPERTY(qreal aspectRatio READ aspectRatio)
-    // The list row's texts: "5.0 MB", "JPEG", "2024-03-05 07:08".
+    // The list row's texts: "5.0 MB", "JPEG", "2024-03-05 07:08", "4000×3000".
     Q_PROPERTY(QString listSize READ listSize)
+    Q_PROPERTY(QString listDimensions READ listDimensions)
     Q_PROPERTY(QString listExtension READ listExtension)
     Q_PROPERTY(QString listDateAdded READ listDateAdded)
     // The list row's picture box: the proportions clamped to 0.5 .. 2.5.
@@ -39,6 +40,7 @@ public:
     QString listSize() const;
     QString listExtension() const;
     QString listDateAdded() const;
+    QString listDimensions() const;
     qreal listPictureRatio() const { return qBound<qreal>(0.5, aspectRatio(), 2.5); }
 
     friend bool operator==(const CardAsset &a, const CardAsset &b) { return a.m_asset == b.m_asset; }

@@ -156,6 +156,19 @@ void AssetGridLayout::forceLayout()
     updatePolish();
 }
 
+double AssetGridLayout::layoutRowsAddedAbove(int count)
+{
+    // The viewport may start above this item (the headers show) or in a gap between tiles.
+    const double top = std::max(0.0, m_viewportY);
+    const QList<TileGeometry> before = m_layout.visibleTiles(top, top + std::max(1.0, m_viewportHeight));
+    forceLayout();
+    if (before.isEmpty() || count <= 0)
+        return 0;
+    const int moved = before.constFirst().index + count;
+    const QList<TileGeometry> &tiles = m_layout.tiles();
+    return moved < tiles.size() ? tiles.at(moved).top - before.constFirst().top : 0;
+}
+
 void AssetGridLayout::updatePolish()
 {
     if (m_layoutDirty)

@@ -68,6 +68,10 @@ public:
     Q_INVOKABLE QQuickItem *cellAt(int index) const { return m_cells.value(index); }
     // Lays out now instead of before the next frame.
     Q_INVOKABLE void forceLayout();
+    // After the model put `count` rows in front of the ones it had (and before this item laid
+    // them out): lays out now and answers how far the first tile that met the viewport moved
+    // down, so the view can scroll by as much and keep it in place.
+    Q_INVOKABLE double layoutRowsAddedAbove(int count);
 
 signals:
     void modeChanged();

@@ -15,6 +15,7 @@ AssetGridScrollMemory::AssetGridScrollMemory(QObject *parent)
               },
               .afterFrame = [this](std::function<void()> work) { afterFrame(std::move(work)); },
               .loadMore = [this] { emit nextPageWanted(); },
+              .loadPrevious = [this](double pixelsAbove) { emit scrolled(pixelsAbove); },
           },
           this))
 {

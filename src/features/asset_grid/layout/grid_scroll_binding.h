@@ -38,6 +38,9 @@ signals:
     void hasUserScrolledChanged();
     // Less than 1800 px remain below the viewport: the grid's next page is wanted.
     void nextPageWanted();
+    // Every scroll, with the content above the viewport: near the top of a window that was
+    // jumped into, the page before it is wanted.
+    void scrolled(double pixelsAbove);
 
 private slots:
     void contentYChanged();

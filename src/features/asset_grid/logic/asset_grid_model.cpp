@@ -222,11 +222,18 @@ void AssetGridModel::refresh()
         endInsertRows();
         emit orderedIdsChanged();
     } else {
+        // A page put in front of the window (which may have dropped pages from its end): the
+        // view keeps the assets it showed where they were.
+        const qsizetype above = before > 0 ? ids.indexOf(m_ids.constFirst()) : -1;
+        const qsizetype kept = above > 0 ? std::min(before, ids.size() - above) : 0;
+        const bool pageAbove = kept > 0 && ids.mid(above, kept) == m_ids.mid(0, kept);
         beginResetModel();
         m_assets = shown;
         m_ids = ids;
         endResetModel();
         emit orderedIdsChanged();
+        if (pageAbove)
+            emit rowsAddedAbove(int(above));
     }
     ++m_revision;
     emit revisionChanged();
@@ -282,8 +289,15 @@ void AssetGridModel::loadMore()
     data->loadMorePagedAssets();
 }
 
-void AssetGridModel::publishPageCapacity(double tileWidth, double tileHeight, double mainAxisExtent, double crossAxisExtent)
+void AssetGridModel::loadPreviousWhenDue(double pixelsAbove)
 {
+    if (auto *data = qobject_cast<AssetGridDataNotifier *>(notifier()))
+        data->loadPreviousPageWhenDue(pixelsAbove);
+}
+
+void AssetGridModel::publishPageCapacity(double tileWidth, bool masonry, double mainAxisExtent, double crossAxisExtent)
+{
+    const double tileHeight = masonry ? estimatedMasonryTileHeight(m_assets, tileWidth) : tileWidth;
     if (auto *data = qobject_cast<AssetGridDataNotifier *>(notifier()))
         data->publishPageCapacity(tileWidth, tileHeight, mainAxisExtent, crossAxisExtent);
 }

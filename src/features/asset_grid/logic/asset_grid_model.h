@@ -99,8 +99,12 @@ public:
     Q_INVOKABLE void retry();
     // The view is near its end (less than the trigger extent below it): the next page.
     Q_INVOKABLE void loadMore();
-    // After the layout's frame: how many tiles a page must hold.
-    Q_INVOKABLE void publishPageCapacity(double tileWidth, double tileHeight, double mainAxisExtent, double crossAxisExtent);
+    // The view is near the top of a window that starts after the result's first asset (the
+    // detail view jumped into it): the page before it.
+    Q_INVOKABLE void loadPreviousWhenDue(double pixelsAbove);
+    // After the layout's frame: how many tiles a page must hold. A masonry tile is as high as
+    // the first assets' proportions make it on average, every other tile as high as it is wide.
+    Q_INVOKABLE void publishPageCapacity(double tileWidth, bool masonry, double mainAxisExtent, double crossAxisExtent);
     // The rubber band's ids replace the grid selection.
     Q_INVOKABLE void selectMultiple(const QStringList &ids);
     // The assets header's buttons: the recently viewed history emptied (the grid shows an empty
@@ -124,6 +128,9 @@ signals:
     void revisionChanged();
     void viewKeyChanged();
     void headersChanged();
+    // After a reset: `count` assets now stand in front of the ones shown before, which follow
+    // them in the same order.
+    void rowsAddedAbove(int count);
     // The unlock map changed while a locked folder, neither unlocked before nor now, is shown:
     // the view asks for its password.
     void unlockWanted(const QString &folderId);

@@ -110,6 +110,8 @@ void GridScrollMemory::handleScroll()
     saveScrollOffset(*m_activeKey);
     if (position->extentAfter < kNextPageTriggerExtent)
         m_deps.loadMore();
+    if (m_deps.loadPrevious)
+        m_deps.loadPrevious(position->offset);
 }
 
 void GridScrollMemory::handleScrollNotification(ScrollCause cause, double offset, int depth)

@@ -76,6 +76,9 @@ public:
         // Asks the grid for its next page; the grid itself decides whether there is one and
         // whether a load already runs.
         std::function<void()> loadMore;
+        // Tells the grid how much content lies above the viewport: a window that starts after the
+        // result's first asset puts the page before it in front when that is little.
+        std::function<void(double pixelsAbove)> loadPrevious;
     };
     // What moved the scroll view, as its notifications tell.
     enum class ScrollCause {

@@ -39,10 +39,23 @@ Item {
 
     readonly property bool rimShown: model.showColorShadow && dominantColor.a > 0
 
+    // The picture is decoded for the card's size on this screen, under the rendering mode.
+    ThumbnailRenditionPlan {
+        id: plan
+        scope: card.scope
+        boxWidth: card.width
+        boxHeight: card.height
+        devicePixelRatio: Screen.devicePixelRatio
+    }
+
     AssetThumbnail {
         id: picture
         objectName: "assetCardPicture"
         anchors.fill: parent
+        previewSize: plan.rendition.previewSize
+        cacheWidth: plan.rendition.decodeWidth
+        cacheHeight: plan.rendition.decodeHeight
+        mipmap: plan.rendition.mipmap
         opacity: model.isMissing ? 0.4 : 1
         placeholderColor: card.rimShown ? card.dominantColor : "transparent"
     }

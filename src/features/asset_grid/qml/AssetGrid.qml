@@ -169,6 +169,9 @@ FocusScope {
                 const dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * grid.wheelStep
                 if (dy === 0)
                     return
+                // At the top nothing scrolls, but a window jumped into has pages above it.
+                if (dy > 0 && flick.contentY <= 0)
+                    gridModel.loadPreviousWhenDue(0)
                 scrollMemory.markUserScrolled()
                 flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - dy))
             }
@@ -263,7 +266,8 @@ FocusScope {
                     id: assetsBox
                     width: content.width
                     visible: gridModel.count > 0
-                    height: visible ? layout.height + 2 * layout.y : 0
+                    // The list's rows start under its header; the other layouts have an inset.
+                    height: visible ? layout.y + layout.height + (grid.isList ? 0 : layout.y) : 0
 
                     AssetGridLayout {
                         id: layout
@@ -271,7 +275,7 @@ FocusScope {
                         // The 3D gallery, once it is there, takes every layout but the list.
                         visible: !grid.scatter3DShown
                         x: grid.isList ? 16 : 8
-                        y: grid.isList ? 0 : 8
+                        y: grid.isList ? listHeader.height : 8
                         width: assetsBox.width - 2 * x
                         mode: grid.isList ? AssetGridLayout.List
                               : grid.layoutMode === LayoutMode.Grid ? AssetGridLayout.Grid
@@ -303,6 +307,17 @@ FocusScope {
                             rowHeight: grid.isList ? cell.tileHeight : -1
                             onFocusRequested: grid.forceActiveFocus()
                         }
+                    }
+
+                    // Pinned to the top of the viewport while the rows scroll under it.
+                    ListLayoutHeader {
+                        id: listHeader
+                        objectName: "listLayoutHeader"
+                        visible: grid.isList
+                        width: assetsBox.width
+                        y: Math.max(0, Math.min(flick.contentY - content.y - assetsBox.y, assetsBox.height - height))
+                        z: 1
+                        control: gridModel.centerControl
                     }
 
                     Loader {
@@ -360,6 +375,20 @@ FocusScope {
         flickable: flick
         viewKey: gridModel.viewKey
         onNextPageWanted: gridModel.loadMore()
+        onScrolled: (pixelsAbove) => gridModel.loadPreviousWhenDue(pixelsAbove)
+    }
+    // A page put in front of the window: what was on screen stays where it was.
+    Connections {
+        target: gridModel
+        function onRowsAddedAbove(count: int) {
+            if (grid.scatter3DShown)
+                return
+            const shift = layout.layoutRowsAddedAbove(count)
+            // The content is as tall as the new rows make it before the view moves: the scroll
+            // must not look like the end of the content.
+            content.forceLayout()
+            flick.contentY += shift
+        }
     }
 
     // After the layout's frame: how many tiles fill a page.
@@ -367,7 +396,7 @@ FocusScope {
         id: capacity
         interval: 0
         // The list publishes no capacity.
-        onTriggered: if (!grid.isList) gridModel.publishPageCapacity(layout.tileExtent, layout.tileExtent, flick.height, layout.width)
+        onTriggered: if (!grid.isList) gridModel.publishPageCapacity(layout.tileExtent, layout.mode === AssetGridLayout.Masonry, flick.height, layout.width)
     }
     onHeightChanged: capacity.restart()
 

@@ -4,8 +4,8 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetGrid
 
-// One asset as a row of the list layout: a small picture, the file name, the dimensions cell,
-// the extension tag, the size and the date added, in the columns the list header names.
+// One asset as a row of the list layout: a small picture, the file name, the dimensions, the
+// extension tag, the size and the date added, in the columns the list header names.
 Item {
     id: row
 
@@ -45,7 +45,7 @@ Item {
 
         // The picture cell: 120 wide between two gaps of 8.
         Item {
-            width: 136
+            width: ListColumnPlan.picture
             height: row.rowHeight
             Item {
                 id: pictureBox
@@ -55,17 +55,29 @@ Item {
                 width: Math.min(120, cellHeight * ratio)
                 height: width / ratio
                 clip: true
+                // Planned for the whole cell, whatever the picture's own shape.
+                ThumbnailRenditionPlan {
+                    id: plan
+                    scope: row.scope
+                    boxWidth: 120
+                    boxHeight: pictureBox.cellHeight
+                    devicePixelRatio: Screen.devicePixelRatio
+                }
                 AssetThumbnail {
                     id: picture
                     objectName: "listAssetCardPicture"
                     anchors.fill: parent
                     borderRadius: 4
+                    previewSize: plan.rendition.previewSize
+                    cacheWidth: plan.rendition.decodeWidth
+                    cacheHeight: plan.rendition.decodeHeight
+                    mipmap: plan.rendition.mipmap
                 }
             }
         }
         Text {
             objectName: "listAssetCardName"
-            width: Math.max(0, row.width - 136 - 100 - 60 - 80 - 140 - 16)
+            width: ListColumnPlan.nameWidth(row.width)
             height: row.rowHeight
             leftPadding: 8
             rightPadding: 8
@@ -76,13 +88,20 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        // The dimensions column stays empty, under its header.
-        Item {
-            width: 100
+        Text {
+            objectName: "listAssetCardDimensions"
+            width: ListColumnPlan.dimensions
             height: row.rowHeight
+            leftPadding: 8
+            rightPadding: 8
+            verticalAlignment: Text.AlignVCenter
+            text: row.asset.listDimensions
+            color: row.quiet
+            font.pixelSize: 12
+            elide: Text.ElideRight
         }
         Item {
-            width: 60
+            width: ListColumnPlan.extension
             height: row.rowHeight
             Rectangle {
                 objectName: "listAssetCardExtension"
@@ -104,7 +123,7 @@ Item {
         }
         Text {
             objectName: "listAssetCardSize"
-            width: 80
+            width: ListColumnPlan.size
             height: row.rowHeight
             leftPadding: 8
             rightPadding: 8
@@ -116,7 +135,7 @@ Item {
         }
         Text {
             objectName: "listAssetCardDate"
-            width: 140
+            width: ListColumnPlan.dateAdded
             height: row.rowHeight
             leftPadding: 8
             rightPadding: 8
