@@ -10,15 +10,17 @@
 
 namespace {
 constexpr const char *kLibraryName = "libbridge.so";
-// Where a development build keeps the engine, relative to the folder of the running executable
-// (never to the working directory, which anyone who starts the program can choose).
+// Where a development build keeps the engine, relative to the folder of the running executable.
+// An installed copy never looks there: whoever can write next to the installation folder could
+// otherwise plant an engine that every start of the program runs.
 constexpr const char *kDevelopmentDir = "../../backend/engine/bridge/target/release/";
 
-QString developmentEngineDir()
+// The folder of the running executable (never the working directory, which anyone who starts
+// the program can choose).
+QDir executableDir()
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QDir exeDir = exe.isEmpty() ? QDir(QCoreApplication::applicationDirPath()) : QFileInfo(exe).dir();
-    return QDir::cleanPath(exeDir.absoluteFilePath(QString::fromLatin1(kDevelopmentDir)));
+    return exe.isEmpty() ? QDir(QCoreApplication::applicationDirPath()) : QFileInfo(exe).dir();
 }
 
 uint8_t *unavailableBufferNew(int32_t)
@@ -27,11 +29,27 @@ uint8_t *unavailableBufferNew(int32_t)
 }
 } // namespace
 
+bool EngineLibraryHandle::developmentFolderAllowed()
+{
+    return QUONTA_DEVELOPMENT_BUILD;
+}
+
 EngineLibraryHandle EngineLibraryHandle::open()
 {
     const QByteArray env = qgetenv("ENGINE_NATIVE_LIB_DIR");
-    const QString base = env.isNull() ? developmentEngineDir() : QString::fromLocal8Bit(env);
-    return openFrom(QDir(base).absoluteFilePath(QString::fromLatin1(kLibraryName)));
+    const QDir exeDir = executableDir();
+    const QString named = QDir(env.isNull() ? exeDir.path() : QString::fromLocal8Bit(env)).absoluteFilePath(QString::fromLatin1(kLibraryName));
+    // The named folder (or the executable's own) first, then the loader's search (the run path
+    // of the executable, the system folders).
+    try {
+        return openFrom(named);
+    } catch (const EngineArgumentError &) {
+        const QString development =
+            QDir::cleanPath(exeDir.absoluteFilePath(QString::fromLatin1(kDevelopmentDir) + QString::fromLatin1(kLibraryName)));
+        if (!developmentFolderAllowed() || !QFileInfo(development).isFile())
+            throw;
+        return openFrom(development);
+    }
 }
 
 EngineLibraryHandle EngineLibraryHandle::openFrom(const QString &candidatePath)

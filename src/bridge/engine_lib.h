@@ -15,10 +15,14 @@ struct EngineLibraryHandle {
     void *handle = nullptr;
     QString debugText;
 
-    // Opens the engine: $ENGINE_NATIVE_LIB_DIR (or the development folder) first, then the
-    // plain name through the system loader. Throws the loader's error.
+    // Opens the engine: the one in $ENGINE_NATIVE_LIB_DIR, else the one beside the executable;
+    // when that file is missing, the plain name through the system loader; and only in a
+    // development build, when all of that fails, the development folder. Throws the loader's
+    // error.
     static EngineLibraryHandle open();
     static EngineLibraryHandle openFrom(const QString &candidatePath);
+    // Whether this build may fall back to the development folder (QUONTA_DEVELOPMENT_BUILD).
+    static bool developmentFolderAllowed();
 };
 
 class EngineNativeBinding {

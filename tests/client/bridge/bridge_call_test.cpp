@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QFile>
+#include <QProcess>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -104,6 +105,8 @@ private slots:
         QTest::addColumn<QByteArray>("dir");
         QTest::addColumn<QString>("expected");
         QTest::newRow("named folder") << QByteArray(REAL_ENGINE_DIR) << QStringLiteral("by open(" REAL_ENGINE_DIR "/libbridge.so)");
+        // The test runs from the folder the engine is built into, so the loader finds it there
+        // through the executable's run path.
         QTest::newRow("folder without the file")
             << QByteArray("/nonexistent-quonta")
             << QStringLiteral("by open(libbridge.so)(after trying /nonexistent-quonta/libbridge.so but it does not exist)");
@@ -122,7 +125,7 @@ private slots:
         QVERIFY(lib.isInitialized());
     }
 
-    void withoutVariableUsesTheDevelopmentFolderBesideTheExecutableThenThePlainName()
+    void withoutVariableUsesTheEngineBesideTheExecutable()
     {
         // An engine planted where the development folder would be from the working directory
         // (the stand-in engine, which every init refuses) must never be loaded.
@@ -141,11 +144,50 @@ private slots:
         quonta::waitFor(lib.init());
         QVERIFY(lib.isInitialized());
         const QString text = lib.binding().handle().debugText;
-        const QString besideExecutable = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                                         + QStringLiteral("/../../backend/engine/bridge/target/release/libbridge.so"));
-        QCOMPARE(text, QStringLiteral("by open(libbridge.so)(after trying ") + besideExecutable
-                           + QStringLiteral(" but it does not exist)"));
+        QCOMPARE(text, QStringLiteral("by open(") + QCoreApplication::applicationDirPath() + QStringLiteral("/libbridge.so)"));
         QVERIFY(!text.contains(work.path()));
+    }
+
+    // An installed copy (the probe program copied into a folder of its own) next to a folder
+    // laid out as a development checkout, where someone planted the stand-in engine: the engine
+    // beside the program is the one that runs, and without it the planted one still does not
+    // (unless this is a development build, which may fall back to it).
+    void installedCopyIgnoresAPlantedDevelopmentEngine_data()
+    {
+        QTest::addColumn<bool>("engineBeside");
+        QTest::newRow("engine beside the program") << true;
+        QTest::newRow("no engine beside the program") << false;
+    }
+    void installedCopyIgnoresAPlantedDevelopmentEngine()
+    {
+        QFETCH(bool, engineBeside);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString bin = root.filePath(QStringLiteral("opt/quonta"));
+        const QString planted = root.filePath(QStringLiteral("backend/engine/bridge/target/release"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(planted));
+        QVERIFY(QFile::copy(QStringLiteral(PROBE_PATH), bin + QStringLiteral("/bridge_probe")));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/bridge_probe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE_DIR "/libbridge.so"), planted + QStringLiteral("/libbridge.so")));
+        if (engineBeside)
+            QVERIFY(QFile::link(QStringLiteral(REAL_ENGINE_DIR "/libbridge.so"), bin + QStringLiteral("/libbridge.so")));
+
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ENGINE_NATIVE_LIB_DIR"));
+        env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+        probe.setProcessEnvironment(env);
+        probe.start(bin + QStringLiteral("/bridge_probe"), {root.filePath(QStringLiteral("appdata"))});
+        QVERIFY(probe.waitForFinished(30000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        if (engineBeside) {
+            QVERIFY2(out.contains(QStringLiteral("opened=by open(") + bin + QStringLiteral("/libbridge.so)\n")), qPrintable(out));
+        } else if (EngineLibraryHandle::developmentFolderAllowed()) {
+            QVERIFY2(out.contains(QStringLiteral("opened=by open(") + planted), qPrintable(out));
+        } else {
+            QVERIFY2(out.contains(QStringLiteral("initError=")), qPrintable(out));
+            QVERIFY2(!out.contains(planted), qPrintable(out));
+        }
     }
 
     void contentHashMismatchFailsBeforeWiring()

@@ -11,7 +11,13 @@
 namespace {
 QCoro::Task<int> probe(QString appData)
 {
-    co_await EngineLib::instance().init();
+    try {
+        co_await EngineLib::instance().init();
+    } catch (const EngineError &e) {
+        std::printf("initError=%s\n", qPrintable(e.toString()));
+        co_return 1;
+    }
+    std::printf("opened=%s\n", qPrintable(EngineLib::instance().binding().handle().debugText));
     co_await api::setupAppDataDir(appData);
     try {
         co_await api::initApp();
