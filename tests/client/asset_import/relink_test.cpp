@@ -1,6 +1,7 @@
 // Relinking a missing asset as a job of the import queue: from a file on disk, and from a link
 // downloaded from a local stub server (a file, a missing page, a redirect off the web, a server
-// that falls silent). The engine's relink stream is scripted.
+// that falls silent, one that sends too much, one that trickles). The engine's relink stream is
+// scripted.
 #include "scripted_engine.h"
 #include "localization/app_localizations.h"
 
@@ -8,14 +9,18 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 namespace {
 
-// Answers each request with the reply of its path; "/silent" is accepted and never answered.
+// Answers each request with the reply of its path; a path without a reply is accepted and never
+// answered; a path in `trickles` gets its reply's head at once and its body one byte every
+// 100 ms.
 class StubServer : public QObject {
 public:
     QHash<QString, QByteArray> replies;
+    QSet<QString> trickles;
     QStringList requested;
     QList<QTcpSocket *> open;
 
@@ -32,8 +37,19 @@ public:
                     socket->readAll();
                     const QString path = QString::fromLatin1(head.split(' ').value(1));
                     requested.append(path);
-                    if (replies.contains(path))
+                    if (trickles.contains(path)) {
+                        const QByteArray reply = replies.value(path);
+                        const qsizetype body = reply.indexOf("\r\n\r\n") + 4;
+                        socket->write(reply.left(body));
+                        auto *drip = new QTimer(socket);
+                        connect(drip, &QTimer::timeout, socket, [socket, rest = reply.mid(body)]() mutable {
+                            socket->write(rest.left(1));
+                            rest.remove(0, 1);
+                        });
+                        drip->start(100);
+                    } else if (replies.contains(path)) {
                         socket->write(replies.value(path));
+                    }
                 });
             }
         });
@@ -77,7 +93,8 @@ class RelinkTest : public QObject {
             m_refreshed.append(id);
             co_return;
         };
-        deps.downloadOptions = {.connectTimeoutMs = 5000, .silenceTimeoutMs = silenceMs};
+        // Small enough limits for a test to reach.
+        deps.downloadOptions = {.connectTimeoutMs = 5000, .silenceTimeoutMs = silenceMs, .totalTimeoutMs = 5000, .maxBytes = 64 * 1024};
         m_queue = std::make_unique<ImportQueueNotifier>(std::move(deps));
     }
     ImportJob only() const
@@ -139,6 +156,16 @@ private slots:
                                           << en.relinkUrlNotWeb();
         QTest::newRow("redirect to web") << "/pics/old.png" << response("301 Moved", "", "Location: /pics/photo.jpg\r\n") << true << "";
         QTest::newRow("silence") << "/silent.jpg" << QByteArray() << false << en.relinkTimedOut();
+        // A server that never stops, one that announces too much and one that keeps the
+        // download open with a byte now and then: each is cut off and leaves no file behind.
+        const QString tooLarge = fillMessage(en.relinkTooLarge(), {{"limit", "64.0 KB"}});
+        QTest::newRow("endless body") << "/endless.jpg"
+                                      << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(256 * 1024, 'x') << false
+                                      << tooLarge;
+        QTest::newRow("announced too large") << "/huge.jpg"
+                                             << "HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n" + QByteArray(1024, 'x')
+                                             << false << tooLarge;
+        QTest::newRow("trickle") << "/trickle.jpg" << response("200 OK", QByteArray(4096, 'x')) << false << en.relinkTooSlow();
     }
 
     void downloads()
@@ -152,10 +179,12 @@ private slots:
         server.replies.insert("/pics/photo.jpg", response("200 OK", QByteArray(4096, 'x')));
         if (!reply.isEmpty())
             server.replies.insert(path, reply);
+        if (path.startsWith("/trickle"))
+            server.trickles.insert(path);
         m_queue->queueRelink("a1", server.url(path), true);
         if (!relinked) {
-            QTRY_COMPARE_WITH_TIMEOUT(toString(only().status), toString(ImportJobStatus::failed), 10000);
-            QCOMPARE(only().error, std::optional<QString>(error));
+            QTRY_COMPARE_WITH_TIMEOUT(toString(only().status), toString(ImportJobStatus::failed), 20000);
+            QCOMPARE(only().error.value_or(QString()), error);
             QVERIFY(m_relinks.isEmpty());
             QVERIFY(staged().isEmpty());
             QVERIFY(m_refreshed.isEmpty());

@@ -1,5 +1,6 @@
 #include "relink_download.h"
 
+#include "core/center_panel/center_control_bar.h"
 #include "core/utils/app_exception.h"
 #include "localization/app_localizations.h"
 
@@ -105,6 +106,21 @@ QCoro::Task<QString> RelinkDownload::fetch(QNetworkAccessManager *network, QUrl 
     connectTimer.start(options.connectTimeoutMs);
     QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, t, [fail, texts] { fail(texts().relinkTooSlow()); });
+    deadline.start(options.totalTimeoutMs);
+    const auto tooLarge = [texts, options] {
+        return fillMessage(texts().relinkTooLarge(), {{QStringLiteral("limit"), formatBytes(options.maxBytes)}});
+    };
+    // A length announced beyond the limit is refused before any of it is written.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, t, [reply, fail, tooLarge, options] {
+        if (!reply)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 200 && status <= 299 && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > options.maxBytes)
+            fail(tooLarge());
+    });
     QObject::connect(reply, &QNetworkReply::redirected, t, [reply, fail, texts](const QUrl &target) {
         if (isBrowserImportUrl(target) && reply)
             emit reply->redirectAllowed();
@@ -113,7 +129,7 @@ QCoro::Task<QString> RelinkDownload::fetch(QNetworkAccessManager *network, QUrl 
     });
     bool statusChecked = false;
     qint64 received = 0;
-    QObject::connect(reply, &QNetworkReply::readyRead, t, [&, fail, texts] {
+    QObject::connect(reply, &QNetworkReply::readyRead, t, [&, fail, texts, tooLarge] {
         if (!reply || !t->failure.isEmpty())
             return;
         if (!statusChecked) {
@@ -124,6 +140,10 @@ QCoro::Task<QString> RelinkDownload::fetch(QNetworkAccessManager *network, QUrl 
             }
         }
         const QByteArray chunk = reply->readAll();
+        if (received + chunk.size() > options.maxBytes) {
+            fail(tooLarge());
+            return;
+        }
         if (file->write(chunk) != chunk.size()) {
             fail(fillMessage(texts().relinkSaveFailed(), {{QStringLiteral("error"), file->errorString()}}));
             return;
@@ -148,6 +168,7 @@ QCoro::Task<QString> RelinkDownload::fetch(QNetworkAccessManager *network, QUrl 
     if (!t->finished)
         co_await qCoro(t, &Transfer::done);
     connectTimer.stop();
+    deadline.stop();
     if (reply)
         reply->deleteLater();
     file->close();

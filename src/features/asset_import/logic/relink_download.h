@@ -1,6 +1,7 @@
 // Downloading the new file of a relink from a link of the asset. Only web addresses are fetched
 // (also after a redirect), an answer that is not a success is not kept, a server that does not
-// answer or falls silent is given up on, and the file is made new, under a name nobody can
+// answer, falls silent, takes longer than the whole download may or sends more than the largest
+// file taken in is given up on, and the file is made new, under a name nobody can
 // guess, in the library's staging folder, from where the engine takes it in.
 #pragma once
 
@@ -20,6 +21,10 @@ struct RelinkDownloadOptions {
     int connectTimeoutMs = 15000;
     // The longest stretch without any data once connected.
     int silenceTimeoutMs = 90000;
+    // The whole download, however steadily the data trickles in.
+    int totalTimeoutMs = 60 * 60 * 1000;
+    // The largest file taken in, announced or received.
+    qint64 maxBytes = qint64(2) << 30;
 };
 
 class RelinkDownload {
