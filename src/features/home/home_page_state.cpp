@@ -13,8 +13,10 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/settings/settings_scope.h"
+#include "import_scope.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcHome, "quonta.home")
@@ -89,6 +91,14 @@ void HomePageState::attach()
     SettingsScope &settings = SettingsScope::of(*m_scope);
     connect(settings.libraryPanelSettingsProvider(), &AsyncProviderBase::stateChanged, this, &HomePageState::rebuild);
     connect(settings.previewSettingsProvider(), &AsyncProviderBase::stateChanged, this, &HomePageState::rebuild);
+    // Every import that completes (the window's own jobs and those reaching the engine from
+    // outside) refreshes the grid and checks the missing files again.
+    ImportQueueNotifier *imports = ImportScope::of(*m_scope).importQueueProvider();
+    connect(imports, &ImportQueueNotifier::stateChanged, this, [this, imports] {
+        const auto &jobs = imports->state();
+        importQueueUpdated(int(std::count_if(jobs.begin(), jobs.end(),
+                                             [](const ImportJob &job) { return job.status == ImportJobStatus::completed; })));
+    });
     if (m_libraries) {
         connect(m_libraries, &LibraryController::stateChanged, this, &HomePageState::readSwitch);
         connect(m_libraries, &LibraryController::pendingSwitchPathChanged, this, &HomePageState::readSwitch);

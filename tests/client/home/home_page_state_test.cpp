@@ -2,8 +2,12 @@
 // first start and what it writes (nothing), stored widths arriving late (taken once, written
 // back once), a stored width beyond its pane's limits (cut, nothing written), a divider drag
 // (one write), the pane set kept across plain rebuilds and replaced when a flag changes, the
-// published geometry, finished imports refreshing the grid and the veil's library name.
+// published geometry, finished imports (counted by hand and from the window's import queue)
+// refreshing the grid and the missing-file check, and the veil's library name.
 #include "api/init.h"
+#include "core/assets/assets_scope.h"
+#include "core/assets/missing_assets.h"
+#include "import_scope.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
@@ -282,6 +286,31 @@ private slots:
         QCOMPARE(grid->reloadCount(), before + 1);
         m_page->importQueueUpdated(3);
         QCOMPARE(grid->reloadCount(), before + 2);
+    }
+
+    // The window's import queue drives it: an update that completes a job (here an import that
+    // reached the engine from outside) refreshes the grid and checks the missing files again;
+    // progress alone does neither.
+    void queueCompletionsRefreshTheGridAndRecheckMissingFiles()
+    {
+        open(1280);
+        AssetGridNotifier *grid = GridScope::of(*m_scope).assetGridProvider();
+        MissingAssets *missing = AssetsScope::of(*m_scope).missingAssetsProvider();
+        ImportQueueNotifier *queue = ImportScope::of(*m_scope).importQueueProvider();
+        missing->read();
+        QTRY_VERIFY_WITH_TIMEOUT(!missing->isLoading(), 10000);
+        const int before = grid->reloadCount();
+        QSignalSpy checks(missing, &AsyncProviderBase::loadingChanged);
+
+        queue->handleExternalProgress(QStringLiteral("importing"), QStringLiteral("photo.jpg"), 0.5);
+        queue->handleExternalProgress(QStringLiteral("importing"), QStringLiteral("photo.jpg"), 0.9);
+        QCOMPARE(grid->reloadCount(), before);
+        QCOMPARE(checks.count(), 0);
+
+        queue->handleExternalProgress(QStringLiteral("done"), QStringLiteral("photo.jpg"), 1.0);
+        QCOMPARE(grid->reloadCount(), before + 1);
+        QVERIFY(checks.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!missing->isLoading(), 10000);
     }
 };
 
