@@ -229,6 +229,7 @@ private slots:
         QTest::newRow("missing picture") << "/in/a.png" << false << "" << false << "icon" << "upload";
         QTest::newRow("network picture") << "http://x/a.png" << true << "" << false << "icon" << "upload";
         QTest::newRow("sound on disk") << "/in/Song.MP3" << true << "" << false << "icon" << "music_note";
+        QTest::newRow("Ogg sound on disk") << "/in/chime.oga" << true << "" << false << "icon" << "music_note";
         QTest::newRow("sound with a pack preview") << "/in/Song.mp3" << true << "/cache/p.png" << false << "image" << "";
     }
 
@@ -391,6 +392,113 @@ private slots:
         gate->setObjectName(QStringLiteral("go"));
         QCoreApplication::processEvents();
         QVERIFY(!dialogShown);
+    }
+
+    // A folder import makes its folders just before their files ask: the tree at hand does not
+    // hold them yet, so the library's tree is read again and the dialog names the folder.
+    void hostNamesAFolderTheTreeAtHandLacks()
+    {
+        DuplicateResolverNotifier duplicates;
+        QStringList shownFolders;
+        int treeReads = 0;
+        DuplicateQuestionHost host({.duplicates = &duplicates,
+                                    .fetchAsset = [](QString id) -> QCoro::Task<std::optional<Asset>> { co_return asset(id); },
+                                    .showDialog = [&](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
+                                        shownFolders = state->leftCard().value("folderLines").toStringList();
+                                        co_return QVariant();
+                                    },
+                                    .libraryContext = [](DuplicateAlertState::Inputs &in) { in.folderTree = {folder("old", "Old")}; },
+                                    .folderTree = [&treeReads]() -> QCoro::Task<QList<Folder>> {
+                                        ++treeReads;
+                                        co_return QList<Folder>{folder("old", "Old"), folder("drop", "Drop", {folder("one", "one")})};
+                                    },
+                                    .texts = []() -> const AppLocalizations & { return kEn; }});
+        DuplicateResolver r = resolver("e1");
+        r.requestedFolderIds = {"one"};
+        duplicates.publish(r);
+        QTRY_VERIFY_WITH_TIMEOUT(r.completer->isCompleted(), 5000);
+        QCOMPARE(shownFolders, QStringList{"Drop / one"});
+        QCOMPARE(treeReads, 1);
+
+        // A tree that already names the folder is not read again.
+        DuplicateResolver known = resolver("e2");
+        known.requestedFolderIds = {"old"};
+        duplicates.publish(known);
+        QTRY_VERIFY_WITH_TIMEOUT(known.completer->isCompleted(), 5000);
+        QCOMPARE(shownFolders, QStringList{"Old"});
+        QCOMPARE(treeReads, 1);
+    }
+
+    // Two jobs ask at once: one dialog shows at a time, each answer completes only the question
+    // of its own dialog, and a question answered elsewhere while it waited is never shown.
+    void hostAsksOneQuestionAtATime()
+    {
+        DuplicateResolverNotifier duplicates;
+        // The dialogs open now, each with the answer the test gives it later.
+        struct Open {
+            QString existing;
+            std::shared_ptr<QObject> gate;
+            QVariant answer;
+        };
+        QList<std::shared_ptr<Open>> open;
+        DuplicateQuestionHost host({.duplicates = &duplicates,
+                                    .fetchAsset = [](QString id) -> QCoro::Task<std::optional<Asset>> { co_return asset(id); },
+                                    .showDialog = [&open](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
+                                        auto dialog = std::make_shared<Open>(
+                                            Open{state->rightCard().value("name").toString(), std::make_shared<QObject>(), QVariant()});
+                                        open.append(dialog);
+                                        co_await qCoro(dialog->gate.get(), &QObject::objectNameChanged);
+                                        co_return dialog->answer;
+                                    },
+                                    .libraryContext = {},
+                                    .texts = []() -> const AppLocalizations & { return kEn; }});
+        const auto answer = [&open](int index, QVariant value) {
+            open[index]->answer = std::move(value);
+            open[index]->gate->setObjectName(QStringLiteral("answered"));
+        };
+        const auto resultOf = [](const std::shared_ptr<DuplicateAnswer> &a) {
+            DuplicateResolutionResult result;
+            [](std::shared_ptr<DuplicateAnswer> a, DuplicateResolutionResult *out) -> QCoro::Task<void> { *out = co_await a->result(); }(
+                a, &result);
+            return result;
+        };
+        DuplicateResolver first = resolver("e1");
+        DuplicateResolver second = resolver("e2");
+        DuplicateResolver third = resolver("e3");
+        duplicates.publish(first);
+        duplicates.publish(second);
+        duplicates.publish(third);
+        QTRY_COMPARE_WITH_TIMEOUT(open.size(), 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0]->existing, "e1.png");
+
+        answer(0, QVariant(QVariantMap{{"resolution", "cancel"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(first.completer->isCompleted(), 5000);
+        QCOMPARE(int(resultOf(first.completer).resolution), int(DuplicateResolution::cancel));
+        QVERIFY(!second.completer->isCompleted());
+        QVERIFY(!third.completer->isCompleted());
+        QTRY_COMPARE_WITH_TIMEOUT(open.size(), 2, 5000);
+        QCOMPARE(open[1]->existing, "e2.png");
+
+        // A library switch answers every open question cancel while the second is on screen:
+        // the third is never shown and the second's late answer changes nothing.
+        duplicates.cancelOpen();
+        QVERIFY(third.completer->isCompleted());
+        answer(1, QVariant(QVariantMap{{"resolution", "keepBoth"}}));
+        QCoreApplication::processEvents();
+        QCOMPARE(int(resultOf(second.completer).resolution), int(DuplicateResolution::cancel));
+        QCOMPARE(open.size(), 2);
+        QCOMPARE(int(resultOf(first.completer).resolution), int(DuplicateResolution::cancel));
+
+        // After the queue drained, a new question shows at once and its answer is its own.
+        DuplicateResolver fourth = resolver("e4");
+        duplicates.publish(fourth);
+        QTRY_COMPARE_WITH_TIMEOUT(open.size(), 3, 5000);
+        QCOMPARE(open[2]->existing, "e4.png");
+        answer(2, QVariant(QVariantMap{{"resolution", "keepBoth"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(fourth.completer->isCompleted(), 5000);
+        QCOMPARE(int(resultOf(fourth.completer).resolution), int(DuplicateResolution::keepBoth));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "widgets/qml_dialog.h"
 
 #include <QQuickItem>
+#include <algorithm>
 
 DuplicateQuestionHost::DuplicateQuestionHost(QObject *parent) : QObject(parent), m_fromQml(true) {}
 
@@ -68,10 +69,26 @@ void DuplicateQuestionHost::takeOffered()
     if (m_fromQml && !m_dialogs)
         return;
     const DuplicateResolver resolver = *m_subscribed->state();
-    if (!resolver.completer || resolver.completer->isCompleted() || m_taken.contains(resolver.completer))
+    if (!resolver.completer || resolver.completer->isCompleted() || m_taken.contains(resolver.completer)
+        || m_asking == resolver.completer)
         return;
     m_taken.append(resolver.completer);
-    ask(QPointer<DuplicateQuestionHost>(this), effectiveDependencies(), resolver);
+    m_waiting.append(resolver);
+    askNext();
+}
+
+void DuplicateQuestionHost::askNext()
+{
+    while (!m_asking && !m_waiting.isEmpty()) {
+        const DuplicateResolver next = m_waiting.takeFirst();
+        // Answered while it waited (the library was switched away): nothing left to ask.
+        if (next.completer->isCompleted()) {
+            m_taken.removeAll(next.completer);
+            continue;
+        }
+        m_asking = next.completer;
+        ask(QPointer<DuplicateQuestionHost>(this), effectiveDependencies(), next);
+    }
 }
 
 DuplicateQuestionHost::Dependencies DuplicateQuestionHost::effectiveDependencies()
@@ -96,6 +113,15 @@ DuplicateQuestionHost::Dependencies DuplicateQuestionHost::effectiveDependencies
             QVariantMap properties{{QStringLiteral("question"), QVariant::fromValue<QObject *>(state)}};
             auto showing = host->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("DuplicateAlertDialog"), properties);
             co_return co_await showing;
+        };
+    }
+    if (!deps.folderTree) {
+        QPointer<AppScope> scope = m_scope;
+        deps.folderTree = [scope]() -> QCoro::Task<QList<Folder>> {
+            if (!scope)
+                co_return QList<Folder>();
+            auto loading = FoldersScope::of(*scope).foldersProvider()->future();
+            co_return co_await loading;
         };
     }
     if (!deps.libraryContext) {
@@ -158,11 +184,29 @@ QCoro::Task<void> DuplicateQuestionHost::ask(QPointer<DuplicateQuestionHost> sel
     auto gathering = gather(resolver, deps.fetchAsset);
     DuplicateAlertState::Inputs inputs = co_await gathering;
     // The frame went while the assets were read: its destructor answered cancel.
-    if (!self || completer->isCompleted())
+    if (!self)
         co_return;
-    self->m_taken.removeAll(completer);
-    if (deps.libraryContext)
+    if (deps.libraryContext && !completer->isCompleted())
         deps.libraryContext(inputs);
+    const auto named = [&inputs](const QString &id) { return folderPath(inputs.folderTree, id).has_value(); };
+    if (deps.folderTree && !completer->isCompleted()
+        && !std::all_of(inputs.requestedFolderIds.cbegin(), inputs.requestedFolderIds.cend(), named)) {
+        try {
+            auto loading = deps.folderTree();
+            inputs.folderTree = co_await loading;
+        } catch (const std::exception &e) {
+            qCWarning(lcImport).noquote() << "The folder tree could not be read for the duplicate question: " + errorText(e);
+        }
+        if (!self)
+            co_return;
+    }
+    self->m_taken.removeAll(completer);
+    // Answered meanwhile (the library was switched away): the next question's turn.
+    if (completer->isCompleted()) {
+        self->m_asking.reset();
+        self->askNext();
+        co_return;
+    }
     const QString existingId = inputs.existingAsset.id;
     auto state = std::shared_ptr<DuplicateAlertState>(new DuplicateAlertState(std::move(inputs), deps.texts),
                                                       [](DuplicateAlertState *s) { s->deleteLater(); });
@@ -174,4 +218,8 @@ QCoro::Task<void> DuplicateQuestionHost::ask(QPointer<DuplicateQuestionHost> sel
         qCWarning(lcImport).noquote() << "The duplicate dialog failed: " + errorText(e);
     }
     completer->complete(duplicateAnswerFrom(answer, existingId));
+    if (self && self->m_asking == completer) {
+        self->m_asking.reset();
+        self->askNext();
+    }
 }

@@ -1,6 +1,8 @@
 // The window's answerer of duplicate questions. While the working frame shows it, it takes each
 // question the duplicate channel offers, gathers the assets involved, shows the duplicate dialog
 // and completes the question with the user's answer, so that the import waiting on it goes on.
+// Jobs running side by side can ask at once: their questions wait their turn, one dialog at a
+// time, and each dialog's answer completes only its own question.
 #pragma once
 
 #include "duplicate_alert.h"
@@ -34,6 +36,9 @@ public:
         std::function<QCoro::Task<QVariant>(DuplicateAlertState *state)> showDialog;
         // The library's folder tree, folder and loopback address, read when a question comes.
         std::function<void(DuplicateAlertState::Inputs &)> libraryContext;
+        // The library's folder tree as it is now, read when the tree at hand does not name a
+        // requested folder (a folder import has just made it); throws on failure.
+        std::function<QCoro::Task<QList<Folder>>()> folderTree;
         std::function<const AppLocalizations &()> texts;
     };
 
@@ -60,6 +65,8 @@ signals:
 private:
     void subscribe(DuplicateResolverNotifier *duplicates);
     void takeOffered();
+    // Starts the oldest waiting question unless one is being asked.
+    void askNext();
     static QCoro::Task<void> ask(QPointer<DuplicateQuestionHost> self, Dependencies deps, DuplicateResolver resolver);
     Dependencies effectiveDependencies();
 
@@ -71,4 +78,8 @@ private:
     QMetaObject::Connection m_connection;
     // Questions taken whose dialog is not open yet.
     QList<std::shared_ptr<DuplicateAnswer>> m_taken;
+    // Taken questions waiting for the one being asked, oldest first.
+    QList<DuplicateResolver> m_waiting;
+    // The question being gathered or shown; none between questions.
+    std::shared_ptr<DuplicateAnswer> m_asking;
 };
