@@ -1,7 +1,8 @@
 // Delete of the grid's selection against the real engine on a temporary library: outside folder
 // views the assets go to the Trash without a question; in a folder view the window asks, and the
 // answer takes them out of the folder only, to the Trash or away for good, while Cancel (or a
-// dismissed dialog) keeps everything. The question names the folder and the count.
+// dismissed dialog) keeps everything. The question names the folder and the count. A move to the
+// Trash is toasted with an Undo that brings the assets back.
 #include "api/assets/read.h"
 #include "api/folders.h"
 #include "asset_deletion.h"
@@ -11,7 +12,9 @@
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "support/temporary_libraries.h"
+#include "localization/app_localizations.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
 
 #include <QImage>
 #include <QTest>
@@ -38,6 +41,26 @@ class AssetDeletionEngineTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
 
+    // A new library holding `count` pictures, all in the folder "Holidays"; with `folderView`
+    // the window shows that folder.
+    void openLibraryWithFolder(AppScope &scope, const QString &name, int count, bool folderView, Folder &folder, QStringList &ids)
+    {
+        m_libraries.openNext(name);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString stem = QString::number(m_libraries.number());
+        QList<std::pair<QString, QImage>> pictures;
+        for (int i = 0; i < count; ++i)
+            pictures.append({stem + QStringLiteral("/%1.png").arg(QChar(u'a' + i)), image});
+        ids = m_libraries.importPictures(pictures);
+        folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Holidays"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = ids, .folderId = folder.id}));
+        if (folderView) {
+            NavigationScope::of(scope).filterProvider()->setFilter(AssetFilter::byFolderId(folder.id));
+            QTRY_VERIFY_WITH_TIMEOUT(FoldersScope::of(scope).foldersWithCountsProvider()->state().hasValue(), 10000);
+        }
+    }
+
 private slots:
     void initTestCase() { m_libraries.startEngine(); }
 
@@ -58,21 +81,11 @@ private slots:
             {"folder view, for good", true, QVariant(QStringLiteral("deletePermanently")), Where::gone},
         };
         for (const Row &row : rows) {
-            m_libraries.openNext(QStringLiteral("Delete"));
             AppScope scope;
-            QImage image(8, 8, QImage::Format_RGB32);
-            image.fill(Qt::darkCyan);
-            const QString stem = QString::number(m_libraries.number());
-            const QStringList ids = m_libraries.importPictures(
-                {{stem + QStringLiteral("/a.png"), image}, {stem + QStringLiteral("/b.png"), image}, {stem + QStringLiteral("/c.png"), image}});
+            Folder folder;
+            QStringList ids;
+            openLibraryWithFolder(scope, QStringLiteral("Delete"), 3, row.folderView, folder, ids);
             QCOMPARE(ids.size(), 3);
-            const Folder folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Holidays"), .parentId = std::nullopt}));
-            quonta::waitFor(api::addAssetsToFolder({.assetIds = ids, .folderId = folder.id}));
-            if (row.folderView) {
-                NavigationScope::of(scope).filterProvider()->setFilter(AssetFilter::byFolderId(folder.id));
-                auto *tree = FoldersScope::of(scope).foldersWithCountsProvider();
-                QTRY_VERIFY_WITH_TIMEOUT(tree->state().hasValue(), 10000);
-            }
 
             QList<QVariantMap> asked;
             DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &properties) {
@@ -96,6 +109,57 @@ private slots:
             QVERIFY2(whereIs(ids[0], folder.id) == row.expected, row.name);
             QVERIFY2(whereIs(ids[2], folder.id) == row.expected, row.name);
             QVERIFY2(whereIs(ids[1], folder.id) == Where::folder, row.name); // not selected: untouched
+        }
+    }
+
+    // Only a move to the Trash can be undone: it alone is toasted, counted in the user's
+    // language, and its Undo brings every asset back into the library.
+    void aMoveToTheTrashIsToastedWithUndo()
+    {
+        struct Row {
+            const char *name;
+            bool folderView;
+            QVariant answer;
+            int count;
+            bool french;
+            QString toast; // empty: none
+        };
+        const Row rows[] = {
+            {"outside folders, one asset", false, QVariant(), 1, false, QStringLiteral("Item removed")},
+            {"folder view, two to the Trash, French", true, QVariant(QStringLiteral("moveToTrash")), 2, true,
+             QStringLiteral("2 éléments supprimés")},
+            {"folder view, out of the folder only", true, QVariant(QStringLiteral("removeFromFolder")), 2, false, QString()},
+            {"folder view, cancelled", true, QVariant(), 1, false, QString()},
+        };
+        static const AppLocalizationsEn english;
+        static const AppLocalizationsFr french;
+        for (const Row &row : rows) {
+            AppScope scope;
+            Folder folder;
+            QStringList ids;
+            openLibraryWithFolder(scope, QStringLiteral("Undo"), 2, row.folderView, folder, ids);
+            QCOMPARE(ids.size(), 2);
+            DialogHost dialogs({.overlay = {}, .responder = [&](const QString &, const QVariantMap &) {
+                                    return std::optional<QVariant>(row.answer);
+                                }});
+            QuontaSnackBar toasts({.theme = nullptr, .overlay = {}});
+            QStringList toasted;
+            connect(&toasts, &QuontaSnackBar::shown, this, [&](const QString &message) { toasted << message; });
+            const AppLocalizations &texts = row.french ? static_cast<const AppLocalizations &>(french) : english;
+            const QStringList chosen = ids.mid(0, row.count);
+            quonta::waitFor(deleteAssetsWithUndo(scope, &dialogs, &toasts, [&texts]() -> const AppLocalizations & { return texts; },
+                                                 chosen, {}));
+            if (row.toast.isEmpty()) {
+                QVERIFY2(toasted.isEmpty(), row.name);
+                continue;
+            }
+            QCOMPARE(toasted, QStringList{row.toast});
+            for (const QString &id : chosen)
+                QVERIFY2(whereIs(id, folder.id) == Where::trash, row.name);
+            QVERIFY2(toasts.lastAction(), row.name);
+            toasts.lastAction()();
+            for (const QString &id : chosen)
+                QTRY_VERIFY2_WITH_TIMEOUT(whereIs(id, folder.id) == Where::folder, row.name, 10000);
         }
     }
 

@@ -10,7 +10,10 @@
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/services/asset_actions.h"
+#include "core/utils/app_exception.h"
+#include "localization/app_localizations.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -72,10 +75,11 @@ QCoro::Task<void> permanentlyDeleteFromGrid(AppScope &scope, QStringList ids)
         afterRemoval(*guard, ids);
 }
 
-QCoro::Task<void> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, QStringList ids, QList<Asset> loaded)
+QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, QStringList ids,
+                                                                    QList<Asset> loaded)
 {
     if (ids.isEmpty())
-        co_return;
+        co_return std::nullopt;
     QPointer<AppScope> guard(&scope);
     QPointer<DialogHost> host(dialogs);
     const AssetFilter filter = NavigationScope::of(scope).filterProvider()->state();
@@ -83,7 +87,7 @@ QCoro::Task<void> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, 
     if (!folder || !host) {
         qCDebug(lcAssetDeletion) << "Strategy: Default Move to Trash";
         co_await moveToTrash(guard, ids);
-        co_return;
+        co_return RemovalStrategy::moveToTrash;
     }
     const QString folderId = folder->field0;
     QString name = QStringLiteral("Folder");
@@ -100,10 +104,10 @@ QCoro::Task<void> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, 
     const std::optional<RemovalStrategy> strategy = co_await ask;
     if (!strategy) {
         qCDebug(lcAssetDeletion) << "Deletion canceled by user";
-        co_return;
+        co_return std::nullopt;
     }
     if (!guard)
-        co_return;
+        co_return std::nullopt;
     switch (*strategy) {
     case RemovalStrategy::removeFromFolder: {
         qCDebug(lcAssetDeletion) << "Strategy: Remove from folder" << folderId;
@@ -122,4 +126,48 @@ QCoro::Task<void> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, 
         break;
     }
     }
+    co_return strategy;
+}
+
+QCoro::Task<void> restoreFromTrash(AppScope &scope, QStringList ids)
+{
+    QPointer<AppScope> guard(&scope);
+    auto call = api::restoreAssetsFromTrash(ids);
+    co_await call;
+    if (!guard)
+        co_return;
+    AssetGridNotifier *grid = GridScope::of(*guard).assetGridProvider();
+    grid->refreshAssets();
+    grid->refreshSidebarCounts();
+    FoldersScope::of(*guard).foldersWithCountsProvider()->invalidate();
+}
+
+QCoro::Task<void> deleteAssetsWithUndo(AppScope &scope, DialogHost *dialogs, QuontaSnackBar *toasts,
+                                       std::function<const AppLocalizations &()> texts, QStringList ids, QList<Asset> loaded)
+{
+    QPointer<AppScope> guard(&scope);
+    QPointer<QuontaSnackBar> snackBar(toasts);
+    auto remove = deleteAssetsWithContext(scope, dialogs, ids, std::move(loaded));
+    const std::optional<RemovalStrategy> done = co_await remove;
+    // Only the Trash can give the assets back; the other ways out say nothing here.
+    if (done != RemovalStrategy::moveToTrash || !guard || !snackBar || !texts)
+        co_return;
+    SnackBarOptions options;
+    options.undoLabel = texts().assetsMovedToTrashUndo();
+    options.onUndo = [guard, snackBar, texts, ids] {
+        if (!guard)
+            return;
+        [](QPointer<AppScope> scope, QPointer<QuontaSnackBar> snackBar, std::function<const AppLocalizations &()> texts,
+           QStringList ids) -> QCoro::Task<void> {
+            try {
+                auto restoring = restoreFromTrash(*scope, ids);
+                co_await restoring;
+            } catch (const std::exception &e) {
+                qCWarning(lcAssetDeletion).noquote() << "Undo of a move to the Trash failed:" << errorText(e);
+                if (snackBar)
+                    snackBar->showMessage(texts().assetsRestoreFailed());
+            }
+        }(guard, snackBar, texts, ids);
+    };
+    snackBar->showMessage(texts().assetsMovedToTrash(int(ids.size())), std::move(options));
 }

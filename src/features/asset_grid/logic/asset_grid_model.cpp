@@ -465,11 +465,13 @@ void AssetGridModel::rebuildKeyActions()
     };
     // A folder view asks whether to take the assets out of the folder, to the Trash or away
     // for good; elsewhere they go to the Trash.
-    deps.deleteAssetsWithContext = [scope, self, dialogs](QStringList ids) -> QCoro::Task<void> {
+    deps.deleteAssetsWithContext = [scope, self, dialogs, where](QStringList ids) -> QCoro::Task<void> {
         if (!scope)
             co_return;
-        auto remove = deleteAssetsWithContext(*scope, qobject_cast<DialogHost *>(dialogs.data()), ids,
-                                              self ? self->m_assets : QList<Asset>());
+        auto *snackBar = where ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(where)) : nullptr;
+        auto remove = deleteAssetsWithUndo(*scope, qobject_cast<DialogHost *>(dialogs.data()), snackBar,
+                                           [where]() -> const AppLocalizations & { return Localization::textsFor(where); }, ids,
+                                           self ? self->m_assets : QList<Asset>());
         co_await remove;
     };
     deps.showToast = [where](const QString &message) {
