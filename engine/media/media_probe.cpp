@@ -39,11 +39,13 @@ const std::map<std::string, std::string> &extensionTypes()
         {"pdf", "application/pdf"},  {"txt", "text/plain"},      {"md", "text/markdown"},    {"json", "application/json"},
         {"glb", "model/gltf-binary"}, {"gltf", "model/gltf+json"}, {"obj", "model/obj"},     {"stl", "model/stl"},
         {"zip", "application/zip"},  {"psd", "image/vnd.adobe.photoshop"},
+        {"ttf", "font/ttf"},         {"otf", "font/otf"},        {"ttc", "font/collection"}, {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
     };
     return types;
 }
 
-// Extensions a folder walk imports: pictures, moving pictures, sound, documents and models.
+// Extensions a folder walk imports: pictures, moving pictures, sound, documents, fonts and models.
 bool walkable(const std::string &ext)
 {
     static const char *const skip[] = {"txt", "md", "json", "zip"};

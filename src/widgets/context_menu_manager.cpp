@@ -4,6 +4,17 @@
 
 #include <QVariantMap>
 
+namespace {
+// A menu's answer: the picked id, nothing when it was dismissed.
+std::optional<QString> pickedId(const QVariant &answer)
+{
+    const QString id = answer.toString();
+    if (!answer.isValid() || id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+} // namespace
+
 QVariantList ContextMenuManager::libraryMenuRows(const std::optional<QString> &currentPath, const QList<LibraryMenuEntry> &libraries,
                                                  const QSet<QString> &openPaths)
 {
@@ -28,8 +39,13 @@ QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(DialogHo
     properties.insert(QStringLiteral("libraries"), libraryMenuRows(currentPath, libraries, openPaths));
     properties.insert(QStringLiteral("offerExport"), kOffersLibraryPackExport);
     const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("LibraryMenu"), properties);
-    const QString id = answer.toString();
-    if (!answer.isValid() || id.isEmpty())
-        co_return std::nullopt;
-    co_return id;
+    co_return pickedId(answer);
+}
+
+QCoro::Task<std::optional<QString>> ContextMenuManager::showImportMenu(DialogHost &dialogs, QPointF position)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("position"), position);
+    const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("ImportMenu"), properties);
+    co_return pickedId(answer);
 }

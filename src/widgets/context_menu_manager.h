@@ -30,6 +30,10 @@ public:
     static QCoro::Task<std::optional<QString>> showLibraryMenu(DialogHost &dialogs, QPointF position, std::optional<QString> currentPath,
                                                                QList<LibraryMenuEntry> libraries, QSet<QString> openPaths);
 
+    // Ids: "files" and "folder", the imports this window offers. `position` is in the window's
+    // coordinates.
+    static QCoro::Task<std::optional<QString>> showImportMenu(DialogHost &dialogs, QPointF position);
+
     // The rows the library menu is given: one map {path, name, open} per library.
     static QVariantList libraryMenuRows(const std::optional<QString> &currentPath, const QList<LibraryMenuEntry> &libraries,
                                         const QSet<QString> &openPaths);

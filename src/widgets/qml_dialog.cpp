@@ -129,6 +129,21 @@ namespace {
 const QString kLastFolderKey = QStringLiteral("dialogs.lastFolder");
 }
 
+namespace {
+// A dialog that went into a library (its folder's name ends in ".quonta") must not take the next
+// one there: the user's own files are beside the library, never inside it.
+QString outsideLibraries(const QString &folder)
+{
+    const QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i].endsWith(QLatin1String(".quonta"), Qt::CaseInsensitive)) {
+            const QString holder = parts.mid(0, i).join(QLatin1Char('/'));
+            return holder.isEmpty() ? QStringLiteral("/") : holder;
+        }
+    return folder;
+}
+} // namespace
+
 QString DialogFolders::startFolder() const
 {
     if (!m_preferences)
@@ -136,7 +151,7 @@ QString DialogFolders::startFolder() const
     try {
         if (const std::optional<QString> last = m_preferences->getString(kLastFolderKey))
             if (!last->isEmpty() && QFileInfo(*last).isDir())
-                return *last;
+                return outsideLibraries(*last);
     } catch (const std::exception &e) {
         qCWarning(lcQmlDialog) << "The last dialog folder could not be read:" << e.what();
     }

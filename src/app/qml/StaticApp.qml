@@ -271,11 +271,10 @@ Item {
             strip: imports.strip
         }
     }
-    // The import menu is not part of this window yet: the button picks files to import.
     Component {
         id: importButtonComponent
         ImportButton {
-            onMenuRequested: (position, folderId) => imports.importFrom("files", folderId)
+            onMenuRequested: (position, folderId) => imports.openImportMenu(position, folderId)
         }
     }
     Component {
@@ -315,12 +314,11 @@ Item {
             importButton: titleImportButton
         }
     }
-    // The import menu is not part of this window yet: the title bar's "+" picks files, as the
-    // empty grid's button does, into no folder.
+    // The title bar's "+" imports into no folder.
     Component {
         id: titleImportButton
         TitleBarImportMenuButton {
-            onMenuRequested: imports.importFrom("files", "")
+            onMenuRequested: (position) => imports.openImportMenu(position, "")
         }
     }
     Component {

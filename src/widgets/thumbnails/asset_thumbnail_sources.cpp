@@ -37,8 +37,10 @@ QString thumbnailExtension(const QString &fileName)
 
 bool isAudioThumbnailExtension(const QString &extension)
 {
-    static const QStringList audio = {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("m4a"),
-                                      QStringLiteral("ogg"), QStringLiteral("aac"), QStringLiteral("wma")};
+    // Every sound the engine imports, the Ogg family under all its names.
+    static const QStringList audio = {QStringLiteral("mp3"),  QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("m4a"),
+                                      QStringLiteral("ogg"),  QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("aac"),
+                                      QStringLiteral("wma"),  QStringLiteral("aif"), QStringLiteral("aiff")};
     return audio.contains(extension.toLower());
 }
 

@@ -189,6 +189,15 @@ private slots:
             << ImportJobStatus::failed << "2 files could not be imported: b.png: unreadable" << true;
         QTest::newRow("one unreadable file") << QStringList{importError("b.png: unreadable")} << "" << 0.0 << "" << 0
                                              << ImportJobStatus::failed << "1 file could not be imported: b.png: unreadable" << false;
+        // The decoders' own texts never reach the user: they say which file and why, in words.
+        QTest::newRow("a picture the decoder cannot read")
+            << QStringList{importError("x.jpg: Cannot read the image x.jpg: VipsForeignLoad: \"/in/x.jpg\" is not a known file format")}
+            << "" << 0.0 << "" << 0 << ImportJobStatus::failed
+            << "1 file could not be imported: x.jpg: the file is damaged or in a format Quonta cannot read." << false;
+        QTest::newRow("a clip the decoder cannot read")
+            << QStringList{importError("c.mp4: Cannot read the media file c.mp4: Invalid data found when processing input"), imported()}
+            << "" << 0.0 << "" << 1 << ImportJobStatus::failed
+            << "1 file could not be imported: c.mp4: the file is damaged or in a format Quonta cannot read." << true;
         QTest::newRow("stream error") << QStringList{progress(0.2, "a.png"), imported()} << "The disk is full" << 0.2 << "a.png" << 1
                                       << ImportJobStatus::failed << "The disk is full" << false;
     }

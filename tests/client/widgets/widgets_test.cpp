@@ -117,6 +117,12 @@ private slots:
         QCOMPARE(folders.startFolder(), QDir::homePath());
         folders.remember(picked.filePath(QStringLiteral("manifest.qimport")), false);
         QCOMPARE(folders.startFolder(), picked.path());
+        // A dialog that went into a library does not take the next one there, at any depth.
+        QVERIFY(QDir(picked.path()).mkpath(QStringLiteral("Mine.quonta/assets")));
+        folders.remember(picked.filePath(QStringLiteral("Mine.quonta/assets")), true);
+        QCOMPARE(folders.startFolder(), picked.path());
+        folders.remember(picked.filePath(QStringLiteral("Mine.quonta/assets/a.png")), false);
+        QCOMPARE(folders.startFolder(), picked.path());
         // A window without preferences starts at home and keeps nothing.
         const DialogFolders none(nullptr);
         none.remember(picked.path(), true);

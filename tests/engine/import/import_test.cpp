@@ -350,6 +350,22 @@ TEST_F(ImportTest, ScanListsImportableFilesAndSkipsHiddenOnes)
     EXPECT_EQ(call("scanFolderForAssets", (src / "nope").string()).action, 1);
 }
 
+TEST_F(ImportTest, AFolderWalkBringsFontsInAsFonts)
+{
+    // A font's first bytes (a TrueType and an OpenType outline table), whatever its name's case.
+    fs::create_directories(src / "type");
+    std::ofstream(src / "type" / "Sans.ttf", std::ios::binary) << std::string("\x00\x01\x00\x00\x00\x0c", 6);
+    std::ofstream(src / "type" / "SERIF.OTF", std::ios::binary) << std::string("OTTO\x00\x0c", 6);
+    std::ofstream(src / "type" / "web.woff2", std::ios::binary) << std::string("wOF2\x00\x01", 6);
+    const auto found = result<std::vector<std::string>>(call("scanFolderForAssets", src.path().string()));
+    ASSERT_EQ(found.size(), 3u);
+    const auto assets = result<std::vector<qe::Asset>>(call("importAssets", found, std::optional<std::string>(),
+                                                            std::optional<std::string>(), qe::ImportMode::managed, true));
+    ASSERT_EQ(assets.size(), 3u);
+    for (const qe::Asset &a : assets)
+        EXPECT_EQ(a.mimeType.rfind("font/", 0), 0u) << a.filename << " is " << a.mimeType;
+}
+
 TEST_F(ImportTest, CustomIconsAreStoredUnderAssetsIcons)
 {
     writePngWithAlpha(src / "my icon.png", 16, 16);

@@ -6,6 +6,14 @@ const QStringList ImportButtonActions::kFileExtensions = {
     "jpg", "jpeg", "png", "gif", "bmp", "webp", "tiff", "tif", "heic", "heif", "mp4", "avi", "mov", "mkv", "webm",
     "wmv", "flv", "m4v", "ts",  "mp3", "wav",  "flac", "ogg", "m4a", "aac", "pdf", "doc", "docx", "txt"};
 
+QStringList ImportButtonActions::pickerExtensions()
+{
+    static const QStringList more = {"svg", "jxl", "avif", "jpe",  "jp2",  "exr", "psd", "ogv", "3gp", "mpg",  "mpeg",
+                                     "oga", "opus", "aif", "aiff", "wma", "md",  "ttf", "otf", "ttc", "woff", "woff2",
+                                     "glb", "gltf", "obj",  "stl"};
+    return kFileExtensions + more;
+}
+
 namespace {
 bool mounted(const ImportButtonActions::Dependencies &deps)
 {

@@ -34,6 +34,9 @@ public:
 
     // The file picker's types, in the order it lists them.
     static const QStringList kFileExtensions;
+    // What the picker offers: those, then every other kind the engine imports (vector
+    // pictures, newer picture formats, Ogg and AIFF sounds, fonts, models, notes).
+    static QStringList pickerExtensions();
 
     // A pick of the import menu: "import_" and an application id imports from that
     // application, anything else goes to handleMenuSelection.

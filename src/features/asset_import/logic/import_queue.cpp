@@ -10,6 +10,7 @@
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
 #include "core/utils/app_exception.h"
+#include "import_failure_text.h"
 #include "import_log.h"
 #include "localization/localization.h"
 #include "stream_items.h"
@@ -407,9 +408,10 @@ QCoro::Task<void> ImportQueueNotifier::handleEvent(const ImportJob &job, const Q
     } else if (type == QLatin1String("ImportError")) {
         ++run.failedItems;
         if (run.firstItemError.isEmpty()) {
-            run.firstItemError = event.value(QLatin1String("message")).toString();
+            const QString filePath = event.value(QLatin1String("file_path")).toString();
+            run.firstItemError = importItemFailureText(texts(), event.value(QLatin1String("message")).toString(), filePath);
             if (run.firstItemError.isEmpty())
-                run.firstItemError = event.value(QLatin1String("file_path")).toString();
+                run.firstItemError = filePath;
         }
     } else if (type == QLatin1String("DuplicateDetected")) {
         auto resolving = resolveDuplicate(job, event, &run);

@@ -15,6 +15,7 @@
 #include "import_scope.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
+#include "widgets/context_menu_manager.h"
 #include "widgets/qml_dialog.h"
 
 #include <QCoroSignal>
@@ -202,7 +203,7 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
         if (!host)
             co_return QStringList();
         QVariantMap properties;
-        properties.insert(QStringLiteral("extensions"), ImportButtonActions::kFileExtensions);
+        properties.insert(QStringLiteral("extensions"), ImportButtonActions::pickerExtensions());
         properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(host->folders().startFolder()));
         auto showing = host->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("ImportFilesDialog"), properties);
         const QStringList files = (co_await showing).toStringList();
@@ -257,4 +258,20 @@ void WindowImports::importFrom(const QString &kind, const QString &folderId)
         return;
     const std::optional<QString> destination = folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId);
     ImportButtonActions::handleMenuSelection(buttonDependencies(), kind, destination);
+}
+
+void WindowImports::openImportMenu(QPointF windowPosition, const QString &folderId)
+{
+    auto *host = qobject_cast<DialogHost *>(m_dialogs.data());
+    if (!m_scope || !host)
+        return;
+    const std::optional<QString> destination = folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId);
+    [](QPointer<WindowImports> self, QPointer<DialogHost> host, QPointF position, std::optional<QString> destination) -> QCoro::Task<void> {
+        auto showing = ContextMenuManager::showImportMenu(*host, position);
+        const std::optional<QString> picked = co_await showing;
+        if (!picked || !self)
+            co_return;
+        auto handling = ImportButtonActions::handleMenuPick(self->buttonDependencies(), *picked, destination);
+        co_await handling;
+    }(QPointer<WindowImports>(this), QPointer<DialogHost>(host), windowPosition, destination);
 }

@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE void handleDrop(const QVariantMap &drop);
     // "files" or "folder", into `folderId` (empty: none).
     Q_INVOKABLE void importFrom(const QString &kind, const QString &folderId);
+    // The import menu at `windowPosition`; its pick imports into `folderId` (empty: none).
+    Q_INVOKABLE void openImportMenu(QPointF windowPosition, const QString &folderId);
     // The window's language changed.
     Q_INVOKABLE void refreshTexts();
 

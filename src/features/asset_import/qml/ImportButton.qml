@@ -4,8 +4,8 @@ import Quonta.Widgets
 import Quonta.Localization
 
 // The "Import" pill. It answers the pointer going down (not a full click): whoever places it
-// opens the import menu at that point and hands the pick, with the pill's folder, to the import
-// actions (ImportButtonActions::handleMenuPick).
+// opens the import menu at that point (window coordinates) and hands the pick, with the pill's
+// folder, to the import actions (ImportButtonActions::handleMenuPick).
 QuontaTooltip {
     id: root
 
@@ -14,7 +14,7 @@ QuontaTooltip {
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
 
-    signal menuRequested(point globalPosition, string folderId)
+    signal menuRequested(point windowPosition, string folderId)
 
     message: texts.text("importButtonTooltip")
 
@@ -51,7 +51,7 @@ QuontaTooltip {
         MouseArea {
             id: press
             anchors.fill: parent
-            onPressed: mouse => root.menuRequested(mapToGlobal(mouse.x, mouse.y), root.folderId)
+            onPressed: mouse => root.menuRequested(press.mapToItem(null, mouse.x, mouse.y), root.folderId)
         }
     }
 }

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import Quonta.Localization
+import Quonta.Widgets
+
+// The import menu at the pointer: files or a whole folder. answered(id) with the picked id
+// ("files", "folder"), answered(undefined) when dismissed.
+Item {
+    id: root
+
+    property point position
+
+    signal answered(var result)
+    property bool settled: false
+
+    readonly property var texts: Localization.current
+
+    function open() {
+        settled = false
+        menu.open()
+    }
+
+    function finish(result) {
+        if (settled)
+            return
+        settled = true
+        menu.close()
+        answered(result)
+    }
+
+    // Lies over the router's overlay, so the menu's position is the window's.
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+
+    Popup {
+        id: menu
+        objectName: "importMenuPopup"
+        x: root.position.x
+        y: root.position.y
+        margins: 8
+        modal: true
+        // Undimmed: the barrier is clear, but it still holds every click and key of the window.
+        dim: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        padding: 6
+        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth) + leftPadding + rightPadding))
+        onClosed: root.finish(undefined)
+        background: PointerMenuSurface {}
+        Overlay.modal: ModalBarrier {}
+
+        // The menu measures its rows by id, so its small content is built at once, not deferred.
+        contentItem: Column { // qmllint disable deferred-property-id
+            PointerMenuRow {
+                id: filesRow
+                objectName: "importMenuFiles"
+                itemId: "files"
+                label: root.texts.text("importMenuFiles")
+                onPicked: (id) => root.finish(id)
+            }
+            PointerMenuRow {
+                id: folderRow
+                objectName: "importMenuFolder"
+                itemId: "folder"
+                label: root.texts.text("importMenuFolder")
+                onPicked: (id) => root.finish(id)
+            }
+        }
+    }
+}
