@@ -1,6 +1,6 @@
 // The components below are handed to Loaders, which Qt 6.4 refuses to instantiate when they are
-// bound to this file's scope, so they read the outer ids through the context on purpose.
-// qmllint disable unqualified
+// bound to this file's scope, so they read the outer ids through the context on purpose: each
+// line that does says "qmllint disable unqualified", and nothing else in the file is excused.
 import QtQuick
 import Quonta.Shell
 
@@ -33,8 +33,8 @@ Item {
     Component {
         id: statusShell
         StartupStatus {
-            isError: root.gate === AppInitializationController.Failed
-            onRetry: root.controller.retry()
+            isError: root.gate === AppInitializationController.Failed // qmllint disable unqualified
+            onRetry: root.controller.retry() // qmllint disable unqualified
         }
     }
     Component {

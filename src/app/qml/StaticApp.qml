@@ -1,6 +1,6 @@
 // The components below are handed to Loaders, which Qt 6.4 refuses to instantiate when they are
-// bound to this file's scope, so they read the outer ids through the context on purpose.
-// qmllint disable unqualified
+// bound to this file's scope, so they read the outer ids through the context on purpose: each
+// line that does says "qmllint disable unqualified", and nothing else in the file is excused.
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
@@ -68,7 +68,7 @@ Item {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Initializing Quonta..."
+                    text: Localization.current.text("appStartLoading")
                     color: Theme.current.primaryTextColor
                     font.family: Typography.family
                     font.pixelSize: Typography.title
@@ -108,7 +108,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Initialization Error"
+                    text: Localization.current.text("appStartErrorTitle")
                     color: Theme.current.primaryTextColor
                     font.family: Typography.family
                     font.pixelSize: Typography.headlineSmall
@@ -119,7 +119,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: frame.start.startError
+                    text: frame.start.startError // qmllint disable unqualified
                     color: Theme.current.secondaryTextColor
                     font.family: Typography.family
                     font.pixelSize: Typography.body
@@ -127,9 +127,9 @@ Item {
                 Item { width: 1; height: 24 }
                 Button {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Retry"
+                    text: Localization.current.text("appStartRetry")
                     font.family: Typography.family
-                    onClicked: frame.start.retry(frame)
+                    onClicked: frame.start.retry(frame) // qmllint disable unqualified
                 }
             }
         }
@@ -210,7 +210,7 @@ Item {
                         sourceComponent: {
                             switch (AppRouter.page) {
                             case "CreatePage":
-                                return createPage
+                                return createPage // qmllint disable unqualified
                             case "ExtensionsWorkspace":
                                 return extensionsPage
                             default:
@@ -231,13 +231,13 @@ Item {
             HomePage {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Library
-                titleBar: windowTitleBar
-                detailsTitleBar: detailsStrip
-                centerPanel.assetGrid: assetGrid
-                centerPanel.controlBar: controlBar
-                centerPanel.tagGroupHeader: tagGroupHeader
-                centerPanel.tagGroupTags: tagGroupTags
-                centerPanel.importProgressBar: importStrip
+                titleBar: windowTitleBar // qmllint disable unqualified
+                detailsTitleBar: detailsStrip // qmllint disable unqualified
+                centerPanel.assetGrid: assetGrid // qmllint disable unqualified
+                centerPanel.controlBar: controlBar // qmllint disable unqualified
+                centerPanel.tagGroupHeader: tagGroupHeader // qmllint disable unqualified
+                centerPanel.tagGroupTags: tagGroupTags // qmllint disable unqualified
+                centerPanel.importProgressBar: importStrip // qmllint disable unqualified
                 centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
         }
@@ -250,7 +250,7 @@ Item {
             HomePage {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Automations
-                titleBar: automationsTitleBar
+                titleBar: automationsTitleBar // qmllint disable unqualified
             }
         }
     }
@@ -261,14 +261,14 @@ Item {
         AssetGrid {
             scope: Shell.scope
             dialogs: Shell.dialogs
-            importButton: importButtonComponent
+            importButton: importButtonComponent // qmllint disable unqualified
             onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
         }
     }
     Component {
         id: importStrip
         ImportProgressBar {
-            strip: imports.strip
+            strip: imports.strip // qmllint disable unqualified
         }
     }
     Component {
@@ -309,16 +309,16 @@ Item {
             detailsPanelVisible: homeState ? homeState.rightPanelVisible : true
             toggleLibraryPanel: homeState && homeState.canToggleLeftPanel ? () => homeState.toggleLeftPanel() : null
             toggleDetailsPanel: homeState && homeState.canToggleRightPanel ? () => homeState.toggleRightPanel() : null
-            libraryMenu: libraryPicker
-            navigationButtons: navigation
-            importButton: titleImportButton
+            libraryMenu: libraryPicker // qmllint disable unqualified
+            navigationButtons: navigation // qmllint disable unqualified
+            importButton: titleImportButton // qmllint disable unqualified
         }
     }
     // The title bar's "+" imports into no folder.
     Component {
         id: titleImportButton
         TitleBarImportMenuButton {
-            onMenuRequested: (position) => imports.openImportMenu(position, "")
+            onMenuRequested: (position) => imports.openImportMenu(position, "") // qmllint disable unqualified
         }
     }
     Component {

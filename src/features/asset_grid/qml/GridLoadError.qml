@@ -1,20 +1,22 @@
 import QtQuick
 import QtQuick.Controls
+import Quonta.Localization
 import Quonta.Widgets
 
 // What the grid shows when its assets could not be loaded, with a Retry.
-// English only, as the rest of this placeholder's texts.
 EmptyStatePlaceholder {
     id: root
+
+    readonly property var texts: Localization.current
 
     signal retryRequested()
 
     icon: "cloud_off"
-    title: "Couldn't load your Library"
-    subtitle: "Something went wrong while loading your assets. Please try again."
+    title: root.texts.text("gridLoadErrorTitle")
+    subtitle: root.texts.text("gridLoadErrorMessage")
     showBackgroundCards: true
     action: Button {
-        text: "Retry"
+        text: root.texts.text("gridLoadErrorRetry")
         onClicked: root.retryRequested()
     }
 }
