@@ -89,8 +89,18 @@ void GridSelectionNotifier::publish(GridSelectionState next)
 {
     if (next.isSameAs(m_state))
         return;
-    m_state = std::move(next);
+    const GridSelectionState before = std::exchange(m_state, std::move(next));
     emit stateChanged();
+    if (before.count() != m_state.count())
+        emit countChanged();
+    if (before.selectedIds() != m_state.selectedIds())
+        emit selectedIdsChanged();
+    if (before.lastSelectedId() != m_state.lastSelectedId())
+        emit lastSelectedIdChanged();
+    if (before.selectedFolderId() != m_state.selectedFolderId())
+        emit selectedFolderIdChanged();
+    if (before.isEmpty() != m_state.isEmpty())
+        emit isEmptyChanged();
 }
 
 void GridSelectionNotifier::select(const QString &assetId, bool multi)

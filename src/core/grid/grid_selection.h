@@ -59,11 +59,11 @@ class GridSelectionNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The window's grid selection is made by its scope")
-    Q_PROPERTY(int count READ count NOTIFY stateChanged)
-    Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY stateChanged)
-    Q_PROPERTY(QString lastSelectedId READ lastSelectedId NOTIFY stateChanged)
-    Q_PROPERTY(QString selectedFolderId READ selectedFolderId NOTIFY stateChanged)
-    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY stateChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QStringList selectedIds READ selectedIds NOTIFY selectedIdsChanged)
+    Q_PROPERTY(QString lastSelectedId READ lastSelectedId NOTIFY lastSelectedIdChanged)
+    Q_PROPERTY(QString selectedFolderId READ selectedFolderId NOTIFY selectedFolderIdChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
 
 public:
     using QObject::QObject;
@@ -87,7 +87,14 @@ public:
     Q_INVOKABLE void click(const QString &assetId, const QStringList &orderedIds, Qt::KeyboardModifiers modifiers);
 
 signals:
+    // The selection was replaced (C++ followers of the whole selection); each property below
+    // also tells its own change.
     void stateChanged();
+    void countChanged();
+    void selectedIdsChanged();
+    void lastSelectedIdChanged();
+    void selectedFolderIdChanged();
+    void isEmptyChanged();
 
 private:
     void publish(GridSelectionState next);

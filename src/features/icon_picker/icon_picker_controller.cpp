@@ -56,6 +56,24 @@ QString themeKeyLabel(const AppLocalizations &t, const QString &key)
 
 } // namespace
 
+IconPickerCellModel::IconPickerCellModel(QObject *parent)
+    : ListModel<IconPickerCell>({{"kind", [](const IconPickerCell &c) { return QVariant(c.kind); }},
+                                 {"iconId", [](const IconPickerCell &c) { return QVariant(c.iconId); }},
+                                 {"path", [](const IconPickerCell &c) { return QVariant(c.path); }},
+                                 {"label", [](const IconPickerCell &c) { return QVariant(c.label); }},
+                                 {"category", [](const IconPickerCell &c) { return QVariant(c.category); }}},
+                                [](const IconPickerCell &c) { return c.kind + QLatin1Char(':') + c.iconId + c.path; }, parent)
+{
+}
+
+ThemeColorChipModel::ThemeColorChipModel(QObject *parent)
+    : ListModel<ThemeColorChip>({{"key", [](const ThemeColorChip &c) { return QVariant(c.key); }},
+                                 {"name", [](const ThemeColorChip &c) { return QVariant(c.label); }},
+                                 {"swatch", [](const ThemeColorChip &c) { return QVariant(c.color); }}},
+                                [](const ThemeColorChip &c) { return c.key; }, parent)
+{
+}
+
 const QList<QRgb> &IconPickerController::presetColors()
 {
     static const QList<QRgb> presets = {0xFFEF4444, 0xFFF97316, 0xFFEAB308, 0xFF22C55E, 0xFF14B8A6, 0xFF3B82F6,
@@ -103,6 +121,8 @@ IconPickerController::IconPickerController(Dependencies dependencies, Options op
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_colorOnly(options.colorOnly)
+    , m_cells(new IconPickerCellModel(this))
+    , m_themeChips(new ThemeColorChipModel(this))
 {
     setHsvFrom(options.currentColor.value_or(QColor::fromRgba(kDefaultColor)));
     m_selectedIconId = options.currentIconId;
@@ -118,6 +138,11 @@ IconPickerController::IconPickerController(Dependencies dependencies, Options op
     m_noColor = (!options.currentColor || options.currentColor->alpha() == 0) && !m_themeColorKey;
     if (m_customPath)
         m_category = QStringLiteral("Custom");
+    rebuildCells();
+    rebuildThemeChips();
+    if (m_deps.localization)
+        connect(m_deps.localization, &Localization::changed, this, &IconPickerController::rebuildThemeChips);
+    m_notifier.prime(*this);
 }
 
 QColor IconPickerController::hsvColor() const
@@ -172,21 +197,33 @@ QVariantMap IconPickerController::resultMap() const
     return out;
 }
 
-QVariantList IconPickerController::entries() const
+QList<IconEntry> IconPickerController::entries() const
 {
-    QVariantList out;
     if (m_category == QLatin1String("Custom"))
-        return out;
+        return {};
     const QList<IconEntry> all = m_category.isEmpty() ? IconRegistry::_all() : IconRegistry::byCategory(m_category);
     const QString q = m_query.toLower();
+    QList<IconEntry> out;
     for (const IconEntry &e : all) {
-        if (!q.isEmpty() && !e.label.toLower().contains(q) && !e.id.toLower().contains(q))
-            continue;
-        out.append(QVariantMap{{QStringLiteral("id"), e.id},
-                               {QStringLiteral("label"), e.label},
-                               {QStringLiteral("category"), e.category}});
+        if (q.isEmpty() || e.label.toLower().contains(q) || e.id.toLower().contains(q))
+            out.append(e);
     }
     return out;
+}
+
+void IconPickerController::rebuildCells()
+{
+    QList<IconPickerCell> cells;
+    if (m_category == QLatin1String("Custom")) {
+        cells = {IconPickerCell{.kind = QStringLiteral("none")}, IconPickerCell{.kind = QStringLiteral("import")}};
+        for (const QString &path : m_customIcons)
+            cells.append(IconPickerCell{.kind = QStringLiteral("custom"), .path = path});
+    } else if (const QList<IconEntry> matching = entries(); !matching.isEmpty()) {
+        cells.append(IconPickerCell{.kind = QStringLiteral("none")});
+        for (const IconEntry &e : matching)
+            cells.append(IconPickerCell{.kind = QStringLiteral("icon"), .iconId = e.id, .label = e.label, .category = e.category});
+    }
+    m_cells->setItems(std::move(cells));
 }
 
 QColor IconPickerController::themeColor(const QString &key) const
@@ -194,17 +231,15 @@ QColor IconPickerController::themeColor(const QString &key) const
     return ColorResolver::roleColor(key, m_deps.themeColors ? m_deps.themeColors() : ThemeColorRoles{});
 }
 
-QVariantList IconPickerController::themeChips() const
+void IconPickerController::rebuildThemeChips()
 {
     const ThemeColorRoles roles = m_deps.themeColors ? m_deps.themeColors() : ThemeColorRoles{};
-    QVariantList out;
+    QList<ThemeColorChip> chips;
     for (const QString &key : themeKeys()) {
         const QString label = m_deps.localization ? themeKeyLabel(m_deps.localization->current(), key) : key;
-        out.append(QVariantMap{{QStringLiteral("key"), key},
-                               {QStringLiteral("label"), label},
-                               {QStringLiteral("color"), ColorResolver::roleColor(key, roles)}});
+        chips.append(ThemeColorChip{key, label, ColorResolver::roleColor(key, roles)});
     }
-    return out;
+    m_themeChips->setItems(std::move(chips));
 }
 
 QVariantList IconPickerController::presets() const
@@ -217,7 +252,9 @@ QVariantList IconPickerController::presets() const
 
 void IconPickerController::changed(bool live)
 {
-    emit stateChanged();
+    rebuildCells();
+    rebuildThemeChips();
+    m_notifier.publish(*this);
     if (live && m_deps.onChanged)
         m_deps.onChanged(result());
 }
@@ -314,7 +351,7 @@ void IconPickerController::dismissImportError()
     if (m_importError.isEmpty())
         return;
     m_importError.clear();
-    emit importErrorChanged();
+    m_notifier.publish(*this);
 }
 
 void IconPickerController::importIcon()
@@ -379,7 +416,7 @@ QCoro::Task<void> IconPickerController::importIconFile(QString path)
         const QString pattern = m_deps.localization ? m_deps.localization->current().iconPickerImportFailed()
                                                     : QStringLiteral("Failed to import icon: {error}");
         m_importError = fillMessage(pattern, {{QStringLiteral("error"), errorText(e)}});
-        emit importErrorChanged();
+        m_notifier.publish(*this);
         co_return;
     }
     if (!self)

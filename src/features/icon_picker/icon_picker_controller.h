@@ -3,7 +3,10 @@
 // The dialog (IconPickerDialog.qml) draws it; `IconPickerDialog::show` makes one per opening.
 #pragma once
 
+#include "core/models/list_model.h"
 #include "core/utils/color_resolver.h"
+#include "core/utils/property_notifier.h"
+#include "features/icons/icon_registry.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -26,6 +29,45 @@ struct IconPickerResult {
     friend bool operator==(const IconPickerResult &, const IconPickerResult &) = default;
 };
 
+// One tile of the icon grid: "none" (no icon), "import" (a new custom icon), "icon" (a built-in
+// icon of the registry) or "custom" (an icon file of the library).
+struct IconPickerCell {
+    QString kind;
+    QString iconId;   // "icon" only
+    QString path;     // "custom" only: relative to the library folder
+    QString label;    // "icon" only
+    QString category; // "icon" only
+
+    friend bool operator==(const IconPickerCell &, const IconPickerCell &) = default;
+};
+
+// A theme colour key as the colour tab offers it, with its colour in the current theme.
+struct ThemeColorChip {
+    QString key;
+    QString label;
+    QColor color;
+
+    friend bool operator==(const ThemeColorChip &, const ThemeColorChip &) = default;
+};
+
+class IconPickerCellModel : public ListModel<IconPickerCell> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through IconPickerController.cells")
+
+public:
+    explicit IconPickerCellModel(QObject *parent = nullptr);
+};
+
+class ThemeColorChipModel : public ListModel<ThemeColorChip> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through IconPickerController.themeChips")
+
+public:
+    explicit ThemeColorChipModel(QObject *parent = nullptr);
+};
+
 class IconPickerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,26 +75,29 @@ class IconPickerController : public QObject {
     Q_PROPERTY(bool colorOnly READ colorOnly CONSTANT)
     // The open library's folder; empty when none is known.
     Q_PROPERTY(QString libraryPath READ libraryPathText CONSTANT)
-    Q_PROPERTY(QString query READ query NOTIFY stateChanged)
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     // "" for "All", else "Custom" or a set label.
-    Q_PROPERTY(QString category READ category NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY stateChanged)
-    Q_PROPERTY(QStringList customIcons READ customIcons NOTIFY stateChanged)
-    Q_PROPERTY(QString selectedIconId READ selectedIconIdText NOTIFY stateChanged)
-    Q_PROPERTY(QString customPath READ customPathText NOTIFY stateChanged)
-    Q_PROPERTY(bool isFullColor READ isFullColor NOTIFY stateChanged)
-    Q_PROPERTY(QString currentIconId READ currentIconIdText NOTIFY stateChanged)
-    Q_PROPERTY(bool noColor READ noColor NOTIFY stateChanged)
-    Q_PROPERTY(QString themeColorKey READ themeColorKeyText NOTIFY stateChanged)
+    Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
+    Q_PROPERTY(QStringList customIcons READ customIcons NOTIFY customIconsChanged)
+    // The grid's tiles for the category and search: the custom icons with "none" and "import"
+    // first, or "none" and the matching built-in icons (nothing at all when none matches).
+    Q_PROPERTY(IconPickerCellModel *cells READ cells CONSTANT)
+    Q_PROPERTY(QString selectedIconId READ selectedIconIdText NOTIFY selectedIconIdChanged)
+    Q_PROPERTY(QString customPath READ customPathText NOTIFY customPathChanged)
+    Q_PROPERTY(bool isFullColor READ isFullColor NOTIFY isFullColorChanged)
+    Q_PROPERTY(QString currentIconId READ currentIconIdText NOTIFY currentIconIdChanged)
+    Q_PROPERTY(bool noColor READ noColor NOTIFY noColorChanged)
+    Q_PROPERTY(QString themeColorKey READ themeColorKeyText NOTIFY themeColorKeyChanged)
     // The free colour, always known (kept while no colour is chosen).
-    Q_PROPERTY(QColor hsvColor READ hsvColor NOTIFY stateChanged)
-    Q_PROPERTY(double hue READ hue NOTIFY stateChanged)
-    Q_PROPERTY(double saturation READ saturation NOTIFY stateChanged)
-    Q_PROPERTY(double value READ value NOTIFY stateChanged)
-    Q_PROPERTY(double alpha READ alpha NOTIFY stateChanged)
-    Q_PROPERTY(QString hexText READ hexText NOTIFY stateChanged)
-    // Each {key, label, color}, in display order, read from the theme when asked.
-    Q_PROPERTY(QVariantList themeChips READ themeChips NOTIFY stateChanged)
+    Q_PROPERTY(QColor hsvColor READ hsvColor NOTIFY hsvColorChanged)
+    Q_PROPERTY(double hue READ hue NOTIFY hueChanged)
+    Q_PROPERTY(double saturation READ saturation NOTIFY saturationChanged)
+    Q_PROPERTY(double value READ value NOTIFY valueChanged)
+    Q_PROPERTY(double alpha READ alpha NOTIFY alphaChanged)
+    Q_PROPERTY(QString hexText READ hexText NOTIFY hexTextChanged)
+    // The theme colour keys in display order, with their labels and their colours in the theme as
+    // it was at the last change of the picker or of the language.
+    Q_PROPERTY(ThemeColorChipModel *themeChips READ themeChips CONSTANT)
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
     // The last import failure's text, for the snack bar; empty when none.
     Q_PROPERTY(QString importError READ importError NOTIFY importErrorChanged)
@@ -90,7 +135,9 @@ public:
     QString libraryPathText() const { return m_deps.libraryPath.value_or(QString()); }
     QString query() const { return m_query; }
     QString category() const { return m_category; }
-    QVariantList entries() const;
+    // The built-in icons matching the category and search; none in the "Custom" category.
+    QList<IconEntry> entries() const;
+    IconPickerCellModel *cells() const { return m_cells; }
     QStringList customIcons() const { return m_customIcons; }
     QString selectedIconIdText() const { return m_selectedIconId.value_or(QString()); }
     QString customPathText() const { return m_customPath.value_or(QString()); }
@@ -106,7 +153,7 @@ public:
     double value() const { return m_value; }
     double alpha() const { return m_alpha; }
     QString hexText() const { return m_hexText; }
-    QVariantList themeChips() const;
+    ThemeColorChipModel *themeChips() const { return m_themeChips; }
     QVariantList presets() const;
     QString importError() const { return m_importError; }
     IconPickerResult result() const;
@@ -147,11 +194,27 @@ public:
     QCoro::Task<void> deleteCustomIconConfirmed(QString path);
 
 signals:
-    void stateChanged();
+    void queryChanged();
+    void categoryChanged();
+    void customIconsChanged();
+    void selectedIconIdChanged();
+    void customPathChanged();
+    void isFullColorChanged();
+    void currentIconIdChanged();
+    void noColorChanged();
+    void themeColorKeyChanged();
+    void hsvColorChanged();
+    void hueChanged();
+    void saturationChanged();
+    void valueChanged();
+    void alphaChanged();
+    void hexTextChanged();
     void importErrorChanged();
 
 private:
     void changed(bool live);
+    void rebuildCells();
+    void rebuildThemeChips();
     void setHsvFrom(const QColor &color);
 
     Dependencies m_deps;
@@ -170,4 +233,7 @@ private:
     QStringList m_customIcons;
     bool m_noColor = false;
     QString m_importError;
+    IconPickerCellModel *m_cells;
+    ThemeColorChipModel *m_themeChips;
+    PropertyNotifier m_notifier;
 };

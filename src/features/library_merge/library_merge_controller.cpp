@@ -98,6 +98,7 @@ void LibraryMergeAssetModel::setSelected(const QSet<QString> &selected)
 LibraryMergeController::LibraryMergeController(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_assets(new LibraryMergeAssetModel(this)), m_deps(std::move(dependencies))
 {
+    m_notifier.prime(*this);
 }
 
 void LibraryMergeController::pickSource(const QString &title)
@@ -129,7 +130,7 @@ void LibraryMergeController::setState(LibraryMergeState next)
         m_assets->setAssets(m_state.sourceAssets, m_selected);
     else if (selectionChanged)
         m_assets->setSelected(m_selected);
-    emit stateChanged();
+    m_notifier.publish(*this);
 }
 
 void LibraryMergeController::reset()

@@ -2,6 +2,7 @@
 // some, then merge it whole or import the chosen ones. The engine does the copying.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "library_merge_state.h"
 
 #include <QAbstractListModel>
@@ -39,19 +40,19 @@ class LibraryMergeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by LibraryMergeDialog::show")
-    Q_PROPERTY(bool hasSource READ hasSource NOTIFY stateChanged)
-    Q_PROPERTY(QString sourceLibraryPath READ sourceLibraryPathText NOTIFY stateChanged)
-    Q_PROPERTY(QString sourceDisplayName READ sourceDisplayName NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    Q_PROPERTY(bool isQueryingAssets READ isQueryingAssets NOTIFY stateChanged)
-    Q_PROPERTY(int sourceAssetCount READ sourceAssetCount NOTIFY stateChanged)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY stateChanged)
-    Q_PROPERTY(bool hasReport READ hasReport NOTIFY stateChanged)
-    Q_PROPERTY(double reportImportedCount READ reportImportedCount NOTIFY stateChanged)
-    Q_PROPERTY(double reportSkippedCount READ reportSkippedCount NOTIFY stateChanged)
-    Q_PROPERTY(QStringList reportErrors READ reportErrors NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY stateChanged)
+    Q_PROPERTY(bool hasSource READ hasSource NOTIFY hasSourceChanged)
+    Q_PROPERTY(QString sourceLibraryPath READ sourceLibraryPathText NOTIFY sourceLibraryPathChanged)
+    Q_PROPERTY(QString sourceDisplayName READ sourceDisplayName NOTIFY sourceDisplayNameChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isQueryingAssets READ isQueryingAssets NOTIFY isQueryingAssetsChanged)
+    Q_PROPERTY(int sourceAssetCount READ sourceAssetCount NOTIFY sourceAssetCountChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
+    Q_PROPERTY(bool hasReport READ hasReport NOTIFY hasReportChanged)
+    Q_PROPERTY(double reportImportedCount READ reportImportedCount NOTIFY reportImportedCountChanged)
+    Q_PROPERTY(double reportSkippedCount READ reportSkippedCount NOTIFY reportSkippedCountChanged)
+    Q_PROPERTY(QStringList reportErrors READ reportErrors NOTIFY reportErrorsChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(LibraryMergeAssetModel *assets READ assets CONSTANT)
 
 public:
@@ -103,13 +104,26 @@ public:
     LibraryMergeAssetModel *assets() const { return m_assets; }
 
 signals:
-    void stateChanged();
+    void hasSourceChanged();
+    void sourceLibraryPathChanged();
+    void sourceDisplayNameChanged();
+    void isLoadingChanged();
+    void isQueryingAssetsChanged();
+    void sourceAssetCountChanged();
+    void selectedCountChanged();
+    void hasReportChanged();
+    void reportImportedCountChanged();
+    void reportSkippedCountChanged();
+    void reportErrorsChanged();
+    void hasErrorChanged();
+    void errorMessageChanged();
 
 private:
     void setState(LibraryMergeState next);
     QCoro::Task<void> copyFromSource(bool wholeLibrary);
 
     LibraryMergeState m_state;
+    PropertyNotifier m_notifier;
     QSet<QString> m_selected; // m_state.selectedAssetIds, for lookups
     LibraryMergeAssetModel *m_assets;
     Dependencies m_deps;

@@ -139,10 +139,20 @@ private slots:
         GridSelectionNotifier selection;
         selection.selectAll({p(1), p(2)});
         QSignalSpy announced(&selection, &GridSelectionNotifier::stateChanged);
+        QSignalSpy ids(&selection, &GridSelectionNotifier::selectedIdsChanged);
+        QSignalSpy count(&selection, &GridSelectionNotifier::countChanged);
+        QSignalSpy empty(&selection, &GridSelectionNotifier::isEmptyChanged);
         selection.selectAll({p(2), p(1)});
         QCOMPARE(announced.count(), 1);
         selection.selectAll({p(2), p(1)});
         QCOMPARE(announced.count(), 1);
+        // Each property tells only its own change: the order changed, not the count.
+        QCOMPARE(ids.count(), 1);
+        QCOMPARE(count.count(), 0);
+        QCOMPARE(empty.count(), 0);
+        selection.deselectAll();
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(empty.count(), 1);
     }
 
     void qmlCardClickReachesTheMapping()

@@ -249,22 +249,53 @@ private slots:
         }
     }
 
+    // A binding on one property re-evaluates only when that property changed, and the grid's
+    // tiles follow the search as rows.
+    void eachPropertyTellsOnlyItsOwnChange()
+    {
+        auto picker = make();
+        QSignalSpy query(picker.get(), &IconPickerController::queryChanged);
+        QSignalSpy hue(picker.get(), &IconPickerController::hueChanged);
+        QSignalSpy hex(picker.get(), &IconPickerController::hexTextChanged);
+        QSignalSpy category(picker.get(), &IconPickerController::categoryChanged);
+
+        picker->setQuery(QStringLiteral("heart"));
+        QCOMPARE(query.count(), 1);
+        QCOMPARE(hue.count(), 0);
+        QCOMPARE(hex.count(), 0);
+        const QList<IconPickerCell> cells = picker->cells()->items();
+        QCOMPARE(cells.size(), picker->entries().size() + 1);
+        QCOMPARE(cells.first().kind, QStringLiteral("none"));
+        QVERIFY(std::all_of(cells.cbegin() + 1, cells.cend(), [](const IconPickerCell &c) { return c.kind == QLatin1String("icon"); }));
+
+        picker->setHsv(120, 0.5, 0.5, 1);
+        QCOMPARE(query.count(), 1);
+        QCOMPARE(hue.count(), 1);
+        QCOMPARE(hex.count(), 1);
+        picker->setHsv(120, 0.5, 0.5, 1); // no change, no signal
+        QCOMPARE(hue.count(), 1);
+
+        picker->setQuery(QStringLiteral("nothing-has-this"));
+        QCOMPARE(picker->cells()->count(), 0);
+        picker->setCategory(QStringLiteral("Custom"));
+        QCOMPARE(category.count(), 1);
+        QCOMPARE(query.count(), 3); // the category clears the search
+        QCOMPARE(picker->cells()->items().at(1).kind, QStringLiteral("import"));
+    }
+
     void searchAndCategories()
     {
         auto picker = make();
         QCOMPARE(picker->entries().size(), 334);
         picker->setQuery(QStringLiteral("heart"));
         QStringList ids;
-        for (const QVariant &e : picker->entries())
-            ids << e.toMap().value(QStringLiteral("id")).toString();
+        for (const IconEntry &e : picker->entries())
+            ids << e.id;
         QVERIFY(ids.contains(QStringLiteral("fa:heart")));
         QVERIFY(ids.contains(QStringLiteral("iconsax:heart")));
         QVERIFY(!ids.contains(QStringLiteral("material:favorite")));
-        for (const QVariant &e : picker->entries()) {
-            const QVariantMap m = e.toMap();
-            QVERIFY(m.value(QStringLiteral("label")).toString().toLower().contains(QStringLiteral("heart"))
-                    || m.value(QStringLiteral("id")).toString().contains(QStringLiteral("heart")));
-        }
+        for (const IconEntry &e : picker->entries())
+            QVERIFY(e.label.toLower().contains(QStringLiteral("heart")) || e.id.contains(QStringLiteral("heart")));
         // The id counts too: "fa:" finds every Font Awesome entry.
         picker->setQuery(QStringLiteral("FA:"));
         QCOMPARE(picker->entries().size(), 51);
@@ -334,18 +365,18 @@ private slots:
     void themeChipsAndColours()
     {
         auto picker = make();
-        const QVariantList chips = picker->themeChips();
+        const QList<ThemeColorChip> chips = picker->themeChips()->items();
         QCOMPARE(chips.size(), 14);
         QHash<QString, QColor> colorOf;
-        for (const QVariant &c : chips)
-            colorOf.insert(c.toMap().value(QStringLiteral("key")).toString(), c.toMap().value(QStringLiteral("color")).value<QColor>());
+        for (const ThemeColorChip &c : chips)
+            colorOf.insert(c.key, c.color);
         // A scheme without a tertiary colour or containers shows their fallbacks.
         QCOMPARE(colorOf.value(QStringLiteral("tertiary")), fixedRoles().secondary);
         QCOMPARE(colorOf.value(QStringLiteral("primaryContainer")), fixedRoles().primary);
         QCOMPARE(colorOf.value(QStringLiteral("inverseSurface")), fixedRoles().onSurface);
-        QCOMPARE(chips.first().toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Primary"));
+        QCOMPARE(chips.first().label, QStringLiteral("Primary"));
         m_ui.localization()->apply(QStringLiteral("fr"));
-        QCOMPARE(picker->themeChips().at(13).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Surface max."));
+        QCOMPARE(picker->themeChips()->items().at(13).label, QStringLiteral("Surface max."));
 
         picker->selectThemeColor(QStringLiteral("primary"));
         QCOMPARE(picker->themeColorKeyText(), QStringLiteral("primary"));

@@ -40,14 +40,17 @@ Flickable {
             width: parent.width
             spacing: 8
             Repeater {
-                model: root.controller ? root.controller.themeChips : []
+                model: root.controller ? root.controller.themeChips : null
                 ThemeColorChip {
-                    required property var modelData
-                    objectName: "themeChip_" + modelData.key
-                    chipColor: modelData.color
-                    label: modelData.label
-                    selected: root.controller !== null && root.controller.themeColorKey === modelData.key
-                    onTapped: root.controller.selectThemeColor(modelData.key)
+                    id: chip
+                    required property string key
+                    required property string name
+                    required property color swatch
+                    objectName: "themeChip_" + key
+                    chipColor: chip.swatch
+                    label: chip.name
+                    selected: root.controller !== null && root.controller.themeColorKey === chip.key
+                    onTapped: root.controller.selectThemeColor(chip.key)
                 }
             }
         }

@@ -270,20 +270,6 @@ Item {
                         id: grid
                         objectName: "iconGrid"
                         readonly property bool custom: dialog.controller !== null && dialog.controller.category === "Custom"
-                        readonly property var entries: dialog.controller ? dialog.controller.entries : []
-                        readonly property var cells: {
-                            if (dialog.controller === null)
-                                return []
-                            if (custom) {
-                                const out = [{ kind: "none" }, { kind: "import" }]
-                                for (const path of dialog.controller.customIcons)
-                                    out.push({ kind: "custom", path: path })
-                                return out
-                            }
-                            if (entries.length === 0)
-                                return []
-                            return [{ kind: "none" }].concat(entries.map(e => ({ kind: "icon", entry: e })))
-                        }
                         anchors.top: search.bottom
                         anchors.topMargin: 8
                         anchors.left: categories.right
@@ -294,41 +280,45 @@ Item {
                         cellWidth: Math.floor(width / 9)
                         cellHeight: cellWidth
                         boundsBehavior: Flickable.StopAtBounds
-                        model: cells
+                        model: dialog.controller ? dialog.controller.cells : null
                         delegate: Item {
                             id: cell
-                            required property var modelData
+                            required property string kind
+                            required property string iconId
+                            required property string path
+                            required property string label
+                            required property string category
                             width: grid.cellWidth
                             height: grid.cellHeight
                             IconTile {
                                 anchors.fill: parent
                                 anchors.margins: 1
                                 readonly property IconPickerController picker: dialog.controller
-                                kind: cell.modelData.kind
-                                objectName: kind === "icon" ? "tile_" + cell.modelData.entry.id
-                                    : kind === "custom" ? "customTile_" + cell.modelData.path : kind + "Tile"
-                                iconId: kind === "icon" ? cell.modelData.entry.id
-                                    : kind === "custom" ? (selected && !picker.isFullColor ? "custom:m:" : "custom:c:") + cell.modelData.path : ""
+                                kind: cell.kind
+                                objectName: kind === "icon" ? "tile_" + cell.iconId
+                                    : kind === "custom" ? "customTile_" + cell.path : kind + "Tile"
+                                iconId: kind === "icon" ? cell.iconId
+                                    : kind === "custom" ? (selected && !picker.isFullColor ? "custom:m:" : "custom:c:") + cell.path : ""
                                 fullColor: kind === "custom" && !(selected && !picker.isFullColor)
                                 selected: kind === "none" ? picker.currentIconId === ""
-                                    : kind === "icon" ? picker.selectedIconId === cell.modelData.entry.id
-                                    : kind === "custom" ? picker.customPath === cell.modelData.path : false
+                                    : kind === "icon" ? picker.selectedIconId === cell.iconId
+                                    : kind === "custom" ? picker.customPath === cell.path : false
                                 currentColor: picker.noColor ? undefined : picker.hsvColor
                                 tooltip: kind === "none" ? dialog.texts.text("iconPickerNoIcon")
                                     : kind === "import" ? dialog.texts.text("iconPickerImport")
-                                    : kind === "custom" ? cell.modelData.path.split("/").pop()
-                                    : cell.modelData.entry.label + " · " + cell.modelData.entry.category
+                                    : kind === "custom" ? cell.path.split("/").pop()
+                                    : cell.label + " · " + cell.category
                                 onTapped: {
                                     if (kind === "none")
                                         picker.selectNoIcon()
                                     else if (kind === "import")
                                         picker.importIcon()
                                     else if (kind === "custom")
-                                        picker.chooseCustomIcon(cell.modelData.path)
+                                        picker.chooseCustomIcon(cell.path)
                                     else
-                                        picker.selectIcon(cell.modelData.entry.id)
+                                        picker.selectIcon(cell.iconId)
                                 }
-                                onDeleteRequested: picker.deleteCustomIcon(cell.modelData.path)
+                                onDeleteRequested: picker.deleteCustomIcon(cell.path)
                             }
                         }
                         ScrollBar.vertical: ScrollBar {}
@@ -336,7 +326,7 @@ Item {
                     Text {
                         objectName: "noIconsFound"
                         anchors.centerIn: grid
-                        visible: !grid.custom && grid.cells.length === 0
+                        visible: !grid.custom && grid.count === 0
                         text: dialog.texts.text("iconPickerNoIcons")
                         font.family: Typography.family
                         font.pixelSize: 12
