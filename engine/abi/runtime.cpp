@@ -1,6 +1,7 @@
 #include "abi/runtime.h"
 
 #include "abi/modules.h"
+#include "core/failure.h"
 #include "core/log.h"
 #include "core/utf8.h"
 
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <string_view>
+#include <system_error>
 
 namespace qe {
 
@@ -342,11 +344,13 @@ std::vector<uint8_t> Runtime::answer(int32_t id, const uint8_t *args, size_t len
     } catch (const Failure &e) {
         return fail(e.what(), e.code);
     } catch (const NotImplemented &e) {
-        return fail(e.what());
+        return fail(e.what(), EngineErrorCode::notImplemented);
     } catch (const InvalidText &) {
         return fail(std::string("Invalid text: ") + info->name + " takes only valid UTF-8 text");
     } catch (const WireError &e) {
         return fail(std::string("Malformed arguments for ") + info->name + ": " + e.what());
+    } catch (const std::system_error &e) {
+        return fail(std::string(info->name) + " failed: " + e.what(), systemErrorCode(e.code()));
     } catch (const std::exception &e) {
         return fail(std::string(info->name) + " failed: " + e.what());
     } catch (...) {

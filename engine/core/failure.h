@@ -4,6 +4,7 @@
 
 #include "engine_enums.h"
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -21,15 +22,41 @@ struct Failure : std::runtime_error {
     EngineErrorCode code;
 };
 
-// "<text>: <the system's reason>".
+// The code of a system error number a user can act on (no permission, no space, nothing
+// there), unspecified for the rest.
+inline EngineErrorCode systemErrorCode(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return EngineErrorCode::permissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return EngineErrorCode::diskFull;
+    case ENOENT:
+    case ENOTDIR:
+        return EngineErrorCode::pathNotFound;
+    default:
+        return EngineErrorCode::unspecified;
+    }
+}
+
+// "<text>: <the system's reason>", coded by that reason.
 inline Failure systemFailure(const std::string &text, int err)
 {
-    return Failure(text + ": " + std::strerror(err));
+    return Failure(text + ": " + std::strerror(err), systemErrorCode(err));
+}
+
+inline EngineErrorCode systemErrorCode(const std::error_code &ec)
+{
+    const bool system = ec.category() == std::system_category() || ec.category() == std::generic_category();
+    return system ? systemErrorCode(ec.value()) : EngineErrorCode::unspecified;
 }
 
 inline Failure systemFailure(const std::string &text, const std::error_code &ec)
 {
-    return Failure(text + ": " + ec.message());
+    return Failure(text + ": " + ec.message(), systemErrorCode(ec));
 }
 
 } // namespace qe

@@ -125,7 +125,8 @@ void copyFileDurably(const fs::path &from, const fs::path &to, const std::functi
                 if (errno == EINTR)
                     continue;
                 const int err = errno;
-                fail(err == ENOSPC ? Failure("The disk is full; the file was not imported: " + from.filename().string())
+                fail(err == ENOSPC ? Failure("The disk is full; the file was not imported: " + from.filename().string(),
+                                             EngineErrorCode::diskFull)
                                    : systemFailure("Cannot write into the library", err));
             }
             done += w;

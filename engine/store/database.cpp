@@ -17,9 +17,28 @@
 namespace qe {
 
 namespace {
+// The kinds of SQLite failure a user can act on.
+EngineErrorCode codeOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return EngineErrorCode::libraryDamaged;
+    case SQLITE_FULL:
+        return EngineErrorCode::diskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return EngineErrorCode::permissionDenied;
+    default:
+        return EngineErrorCode::unspecified;
+    }
+}
+
 [[noreturn]] void fail(sqlite3 *db, const std::string &what)
 {
-    throw Failure(what + ": " + (db ? sqlite3_errmsg(db) : "database unavailable"));
+    if (!db)
+        throw Failure(what + ": database unavailable");
+    throw Failure(what + ": " + sqlite3_errmsg(db), codeOf(sqlite3_extended_errcode(db)));
 }
 
 // Another process may hold the library's write lock for longer than one busy wait (its own
@@ -217,10 +236,10 @@ sqlite3 *openConnection(const std::filesystem::path &file, int flags)
 void execOn(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
-        throw Failure("Database error: " + msg);
+        throw Failure("Database error: " + msg, codeOf(rc));
     }
 }
 } // namespace

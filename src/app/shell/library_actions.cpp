@@ -25,10 +25,16 @@
 #include <stdexcept>
 
 namespace {
-// A failure of the switch's own checks: "Bad state: <code>".
-StateError badState(const QString &code)
+// A failure of the switch's own checks: "Bad state: <what>" for the log, and its kind.
+StateError badState(const QString &what, FlowFailure kind)
 {
-    return StateError(QStringLiteral("Bad state: ") + code);
+    return StateError(QStringLiteral("Bad state: ") + what, kind);
+}
+
+// Another window still holds the library.
+StateError heldElsewhere(const QString &what)
+{
+    return StateError(QStringLiteral("Bad state: ") + what, EngineErrorCode::handoffBusy);
 }
 } // namespace
 
@@ -143,7 +149,7 @@ QCoro::Task<void> LibraryActions::switchLibrary(QPointer<QObject> asking, QStrin
             co_return;
         }
         if (state.status != LibraryOpenStateStatus::locked && !state.libraryId)
-            throw badState(QStringLiteral("LibraryIdentityNotAvailable"));
+            throw badState(QStringLiteral("LibraryIdentityNotAvailable"), FlowFailure::identityUnavailable);
 
         LibraryOpenBehavior behavior = LibraryOpenBehavior::currentWindow;
         if (promptForWindow)
@@ -169,7 +175,7 @@ QCoro::Task<void> LibraryActions::switchLibrary(QPointer<QObject> asking, QStrin
             co_await openInNewWindow(path, *state.libraryId);
         } else {
             if (!co_await m_deps.handoffLibraryOwner(*state.libraryId))
-                throw badState(QStringLiteral("LibraryOwnerHandoffFailed"));
+                throw heldElsewhere(QStringLiteral("LibraryOwnerHandoffFailed"));
             co_await m_deps.controller->switchLibrary(path);
         }
     } catch (const std::exception &e) {
@@ -190,14 +196,14 @@ QCoro::Task<void> LibraryActions::openInNewWindow(QString path, QString libraryI
     case DesktopLibraryRestoreOutcome::activated:
         co_return;
     case DesktopLibraryRestoreOutcome::busy:
-        throw badState(QStringLiteral("owner_handoff_busy"));
+        throw heldElsewhere(QStringLiteral("owner_handoff_busy"));
     case DesktopLibraryRestoreOutcome::unavailable:
         if (!co_await m_deps.openNewWindow(libraryId))
-            throw badState(QStringLiteral("LibraryWindowLaunchFailed"));
+            throw badState(QStringLiteral("LibraryWindowLaunchFailed"), FlowFailure::windowLaunchFailed);
         [[fallthrough]];
     case DesktopLibraryRestoreOutcome::launched:
         if (!co_await m_deps.waitForLibraryWindow(libraryId))
-            throw badState(QStringLiteral("LibraryWindowReadinessTimeout"));
+            throw badState(QStringLiteral("LibraryWindowReadinessTimeout"), FlowFailure::windowNotReady);
         co_return;
     }
 }

@@ -4,39 +4,12 @@
 #include "localization/localization.h"
 
 #include <QLoggingCategory>
-#include <array>
-#include <utility>
 
 Q_LOGGING_CATEGORY(lcUserErrors, "quonta.errors")
 
-QString userErrorKey(const QString &raw)
-{
-    static const std::array<std::pair<const char *, const char *>, 16> table{{
-        {"Not implemented in this engine", "notAvailable"},
-        {"No such file or directory", "folderMissing"},
-        {"already exists", "alreadyExists"},
-        {"is not empty", "alreadyExists"},
-        {"Permission denied", "permission"},
-        {"Read-only file system", "permission"},
-        {"No space left", "diskFull"},
-        {"LibraryOwnerHandoffFailed", "heldElsewhere"},
-        {"owner_handoff_busy", "heldElsewhere"},
-        {"library_locked", "heldElsewhere"},
-        {"LibraryWindowLaunchFailed", "windowLaunch"},
-        {"LibraryWindowReadinessTimeout", "windowTimeout"},
-        {"LibraryIdentityNotAvailable", "identity"},
-        {"file is not a database", "damaged"},
-        {"database disk image is malformed", "damaged"},
-        {"Database error", "damaged"},
-    }};
-    for (const auto &[needle, key] : table)
-        if (raw.contains(QLatin1String(needle), Qt::CaseInsensitive))
-            return QString::fromLatin1(key);
-    return QStringLiteral("other");
-}
-
 QString userErrorKey(const std::exception &error)
 {
+    // The kind of failure decides; its words (paths, English engine texts) only go to the log.
     switch (failureCode(error)) {
     case EngineErrorCode::invalidLibraryName:
         return QStringLiteral("invalidName");
@@ -47,20 +20,36 @@ QString userErrorKey(const std::exception &error)
     case EngineErrorCode::notALibrary:
         return QStringLiteral("notALibrary");
     case EngineErrorCode::libraryFolderMissing:
+    case EngineErrorCode::pathNotFound:
         return QStringLiteral("folderMissing");
     case EngineErrorCode::libraryExists:
         return QStringLiteral("alreadyExists");
     case EngineErrorCode::libraryDamaged:
         return QStringLiteral("damaged");
-    default:
-        return userErrorKey(errorText(error));
+    case EngineErrorCode::handoffBusy:
+        return QStringLiteral("heldElsewhere");
+    case EngineErrorCode::notImplemented:
+        return QStringLiteral("notAvailable");
+    case EngineErrorCode::permissionDenied:
+        return QStringLiteral("permission");
+    case EngineErrorCode::diskFull:
+        return QStringLiteral("diskFull");
+    case EngineErrorCode::unspecified:
+    case EngineErrorCode::noLibraryConfigured:
+    case EngineErrorCode::libraryNotReady:
+        break;
     }
-}
-
-QString userErrorMessage(const AppLocalizations &texts, const QString &raw, const char *context)
-{
-    qCWarning(lcUserErrors).noquote() << context << ':' << raw;
-    return texts.select(QStringLiteral("userError"), userErrorKey(raw));
+    switch (flowFailure(error)) {
+    case FlowFailure::identityUnavailable:
+        return QStringLiteral("identity");
+    case FlowFailure::windowLaunchFailed:
+        return QStringLiteral("windowLaunch");
+    case FlowFailure::windowNotReady:
+        return QStringLiteral("windowTimeout");
+    case FlowFailure::none:
+        break;
+    }
+    return QStringLiteral("other");
 }
 
 QString userErrorMessage(const AppLocalizations &texts, const std::exception &error, const char *context)

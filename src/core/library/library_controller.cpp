@@ -24,8 +24,6 @@
 Q_LOGGING_CATEGORY(lcLibrarySwitch, "quonta.core.library.switch")
 
 namespace {
-const char kOwnedByOtherProcess[] = "LibraryOwnedByQuonta: library is already open in process ";
-
 QCoro::Task<void> sleepMs(int ms)
 {
     QTimer timer;
@@ -53,11 +51,6 @@ LibraryController::LibraryController(AppScope &scope, Dependencies deps, QObject
         m_deps.rebuildSearchIndex = [] { return api::rebuildSearchIndex(); };
     m_currentLibrary = new AsyncProvider<QString>(
         QStringLiteral("currentLibraryProvider"), []() { return api::getCurrentLibrary(); }, this);
-}
-
-bool LibraryController::restoredExistingOwner(const QString &error)
-{
-    return error.contains(QLatin1String(kOwnedByOtherProcess));
 }
 
 void LibraryController::setStatus(Status status, const QString &error)
@@ -115,10 +108,6 @@ QCoro::Task<void> LibraryController::switchLibrary(QString path)
     if (!self)
         co_return;
 
-    if (failure && restoredExistingOwner(failureText)) {
-        qCInfo(lcLibrarySwitch).noquote() << "[LibrarySwitch] Existing library window restored";
-        failure = nullptr;
-    }
     setStatus(failure ? Status::Error : Status::Idle, failureText.isEmpty() || !failure ? QString() : failureText);
     setPending(std::nullopt);
     m_switching = false;

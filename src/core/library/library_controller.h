@@ -53,10 +53,6 @@ public:
     QCoro::Task<void> removeLibrary(QString path);
     QCoro::Task<void> refreshLibraryState();
 
-    // The engine's answer when another window process owns the library: that window was
-    // brought forward and this one keeps its library.
-    static bool restoredExistingOwner(const QString &error);
-
 signals:
     void stateChanged();
     void pendingSwitchPathChanged();

@@ -7,6 +7,15 @@
 #include <QString>
 #include <exception>
 
+// The kinds of failure of the client's own flows that a caller tells apart (the engine's are
+// EngineErrorCode).
+enum class FlowFailure {
+    none,
+    identityUnavailable, // the library's id could not be read
+    windowLaunchFailed,  // a window for a library could not be started
+    windowNotReady,      // a started window did not report ready in time
+};
+
 class AppException : public std::exception {
 public:
     // `code`: the engine's code of the failure this one wraps, if any.
@@ -14,14 +23,17 @@ public:
         : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code)
     {
     }
+    AppException(QString message, FlowFailure flow) : AppException(std::move(message)) { m_flow = flow; }
     const QString &message() const { return m_message; }
     EngineErrorCode code() const { return m_code; }
+    FlowFailure flow() const { return m_flow; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
     EngineErrorCode m_code;
+    FlowFailure m_flow = FlowFailure::none;
 };
 
 // The engine's code of a failure, also through an AppException that wraps one.
@@ -30,6 +42,14 @@ inline EngineErrorCode failureCode(const std::exception &error)
     if (auto *app = dynamic_cast<const AppException *>(&error))
         return app->code();
     return engineErrorCode(error);
+}
+
+// The client flow's kind of a failure, none for the engine's.
+inline FlowFailure flowFailure(const std::exception &error)
+{
+    if (auto *app = dynamic_cast<const AppException *>(&error))
+        return app->flow();
+    return FlowFailure::none;
 }
 
 // The text a user action shows for an error caught at its boundary.

@@ -298,12 +298,16 @@ private slots:
         QTest::addColumn<bool>("readyOk");
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("error");
-        QTest::newRow("brought forward") << int(DesktopLibraryRestoreOutcome::activated) << true << true << "restore" << "";
-        QTest::newRow("hand-off under way") << int(DesktopLibraryRestoreOutcome::busy) << true << true << "restore" << "owner_handoff_busy";
-        QTest::newRow("launched and ready") << int(DesktopLibraryRestoreOutcome::launched) << true << true << "restore wait" << "";
-        QTest::newRow("never ready") << int(DesktopLibraryRestoreOutcome::launched) << true << false << "restore wait" << "LibraryWindowReadinessTimeout";
-        QTest::newRow("new process") << int(DesktopLibraryRestoreOutcome::unavailable) << true << true << "restore launch wait" << "";
-        QTest::newRow("new process refused") << int(DesktopLibraryRestoreOutcome::unavailable) << false << true << "restore launch" << "LibraryWindowLaunchFailed";
+        QTest::addColumn<QString>("key"); // of the message shown for it
+        QTest::newRow("brought forward") << int(DesktopLibraryRestoreOutcome::activated) << true << true << "restore" << "" << "";
+        QTest::newRow("hand-off under way") << int(DesktopLibraryRestoreOutcome::busy) << true << true << "restore" << "owner_handoff_busy"
+                                            << "heldElsewhere";
+        QTest::newRow("launched and ready") << int(DesktopLibraryRestoreOutcome::launched) << true << true << "restore wait" << "" << "";
+        QTest::newRow("never ready") << int(DesktopLibraryRestoreOutcome::launched) << true << false << "restore wait"
+                                     << "LibraryWindowReadinessTimeout" << "windowTimeout";
+        QTest::newRow("new process") << int(DesktopLibraryRestoreOutcome::unavailable) << true << true << "restore launch wait" << "" << "";
+        QTest::newRow("new process refused") << int(DesktopLibraryRestoreOutcome::unavailable) << false << true << "restore launch"
+                                             << "LibraryWindowLaunchFailed" << "windowLaunch";
     }
     void newWindowOutcomes()
     {
@@ -312,6 +316,7 @@ private slots:
         QFETCH(bool, readyOk);
         QFETCH(QString, steps);
         QFETCH(QString, error);
+        QFETCH(QString, key);
         Harness h(*this, m_port);
         quonta::waitFor(api::loadLibrary(m_first));
         h.restoreOutcome = DesktopLibraryRestoreOutcome(outcome);
@@ -329,7 +334,8 @@ private slots:
         } else {
             QCOMPARE(toasts.size(), 1);
             // The reason in the user's words, never the flow's code.
-            QCOMPARE(toasts.first(), "Could not open library. It may have been moved or deleted.\n" + userErrorMessage(Localization::textsFor(nullptr), error));
+            QCOMPARE(toasts.first(), "Could not open library. It may have been moved or deleted.\n"
+                                         + Localization::textsFor(nullptr).select(QStringLiteral("userError"), key));
             QVERIFY(!toasts.first().contains(error));
         }
     }

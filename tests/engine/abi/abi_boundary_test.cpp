@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <sys/resource.h>
@@ -149,6 +151,36 @@ TEST_F(BoundaryTest, MalformedArgumentBuffersAnswerAnError)
         EXPECT_EQ(r.action, 1);
         EXPECT_EQ(r.errorText(), c.error);
     }
+}
+
+// A failure a caller acts on carries its kind as a code, whatever its text says: a function this
+// engine lacks, a folder it may not write, a database file that is not one.
+TEST_F(BoundaryTest, FailuresCarryTheirKindAsACode)
+{
+    harness::TempDir dir;
+    std::filesystem::create_directories(dir / "locked");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::create_directories(dir / "garbage");
+    std::ofstream(dir / "garbage" / qe::Library::kDatabaseFile) << std::string(8192, 'x');
+    struct Case {
+        const char *name;
+        harness::Reply reply;
+        qe::EngineErrorCode code;
+    };
+    std::vector<Case> cases = {
+        {"missing function", call("exportAsQuontaPack", TextList{"a"}, (dir / "pack").string()), qe::EngineErrorCode::notImplemented},
+        {"damaged database", call("loadLibrary", (dir / "garbage").string()), qe::EngineErrorCode::libraryDamaged},
+    };
+    // Permissions do not hold back the superuser.
+    if (::geteuid() != 0)
+        cases.push_back({"read-only parent", call("createLibrary", (dir / "locked").string(), std::string("lib")),
+                         qe::EngineErrorCode::permissionDenied});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.reply.action, 1) << c.reply.errorText();
+        EXPECT_EQ(c.reply.errorCode(), c.code) << c.reply.errorText();
+    }
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
 }
 
 // Whatever a function makes of text it cannot use, the error it sends back is valid UTF-8.

@@ -153,6 +153,20 @@ std::string Reply::errorText() const
     return std::string(reinterpret_cast<const char *>(bytes.data() + 5), n);
 }
 
+qe::EngineErrorCode Reply::errorCode() const
+{
+    int32_t len = 0;
+    if (action != 1 || bytes.size() < 5)
+        return qe::EngineErrorCode::unspecified;
+    std::memcpy(&len, bytes.data() + 1, 4);
+    const size_t at = 5 + size_t(std::max(0, len));
+    int32_t code = 0;
+    if (bytes.size() < at + 4)
+        return qe::EngineErrorCode::unspecified;
+    std::memcpy(&code, bytes.data() + at, 4);
+    return qe::EngineErrorCode(code);
+}
+
 TempDir::TempDir()
 {
     std::random_device rd;

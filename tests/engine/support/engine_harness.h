@@ -59,6 +59,8 @@ struct Reply {
     int action = -1;
     std::vector<uint8_t> bytes;
     std::string errorText() const;
+    // The code an error reply carries after its text.
+    qe::EngineErrorCode errorCode() const;
 };
 
 // An error (or abort) reply, as an exception.
