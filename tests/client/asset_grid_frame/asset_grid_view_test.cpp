@@ -24,10 +24,12 @@
 #include "theme/theme_scope.h"
 #include "support/temporary_libraries.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 
 class AssetGridViewTest : public QObject {
@@ -63,6 +65,27 @@ class AssetGridViewTest : public QObject {
                 *middle = at.toPoint();
                 return card;
             }
+        }
+        return nullptr;
+    }
+    // A card on screen whose place held still for a moment: cards settle after a load, and a
+    // click at a place read too early lands on another card or none.
+    QQuickItem *settledCardOnScreen(QPoint *middle) const
+    {
+        QQuickItem *card = nullptr;
+        QPoint before(-1, -1);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            QPoint now;
+            QQuickItem *seen = cardOnScreen(&now);
+            if (seen && seen == card && now == before) {
+                *middle = now;
+                return card;
+            }
+            card = seen;
+            before = now;
+            QTest::qWait(100);
         }
         return nullptr;
     }
@@ -187,15 +210,14 @@ private slots:
         QQuickItem *header = m_window.named("gridAssetsHeader");
         QTRY_VERIFY_WITH_TIMEOUT(header->isVisible() && header->width() > 0, 5000);
         const QPoint besideHeader = header->mapToScene(QPointF(header->width() * 0.5, 8)).toPoint();
-        QPoint onCard;
-        QQuickItem *card = cardOnScreen(&onCard);
-        QVERIFY(card);
-        const QString cardId = card->property("assetId").toString();
-
         selection->selectMultiple(m_ids.mid(0, 3));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, besideHeader);
         QTRY_VERIFY_WITH_TIMEOUT(selection->state().selectedIds().isEmpty(), 3000);
 
+        QPoint onCard;
+        QQuickItem *card = settledCardOnScreen(&onCard);
+        QVERIFY(card);
+        const QString cardId = card->property("assetId").toString();
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, onCard, 300);
         QTRY_COMPARE_WITH_TIMEOUT(selection->state().selectedIds(), QStringList{cardId}, 3000);
         // A right click beside the cards is the background menu's, not a deselection.
