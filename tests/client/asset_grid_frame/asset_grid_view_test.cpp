@@ -2,18 +2,18 @@
 // assets header above the cells, a folder view with its sub-folder section, a one-tag view with
 // its header, the rubber band drawn from empty space selecting the cards it crosses (the content
 // stays put under the drag), a click beside the cards clearing the
-// selection, the wheel scrolling and, with Ctrl, zooming, the hover following a new layout, a
-// search without hits, the 3D gallery flag leaving the flat layout while the gallery is not
-// there, and the list layout's column header. Pictures in English and French.
+// selection, the locked folder's Unlock Folder button through its password dialog, the wheel
+// scrolling and, with Ctrl, zooming, the hover following a new layout, a search without hits,
+// the 3D gallery flag leaving the flat layout while the gallery is not there, and the list
+// layout's column header. Pictures in English and French.
+#include "api/api_server.h"
 #include "api/folders.h"
 #include "api/settings.h"
 #include "api/tags/write.h"
 #include "core/center_panel/center_control.h"
 #include "core/center_panel/center_panel_scope.h"
+#include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
-#include "theme/theme.h"
-#include "theme/theme_notifier.h"
-#include "theme/theme_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
@@ -22,6 +22,8 @@
 #include "theme/theme.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
 #include "support/temporary_libraries.h"
 
 #include <QElapsedTimer>
@@ -40,6 +42,7 @@ class AssetGridViewTest : public QObject {
     QStringList m_ids;
     QString m_folderId;
     QString m_tagId;
+    QString m_vaultId;
     QQuickItem *m_grid = nullptr;
 
     void setFilter(const AssetFilter &filter) { m_window.setFilter(filter); }
@@ -337,6 +340,7 @@ private slots:
     void theLockedAndEmptyStatesFillTheView()
     {
         const Folder vault = quonta::waitFor(api::createFolder({.name = QStringLiteral("Vault"), .parentId = std::nullopt}));
+        m_vaultId = vault.id;
         quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
         quonta::waitFor(api::setFolderPassword({.folderId = vault.id, .securityLevel = QStringLiteral("ui_only")}));
         quonta::waitFor(api::lockFolderSession(vault.id));
@@ -365,6 +369,77 @@ private slots:
             }
             m_stage.ui().localization()->apply(QStringLiteral("en"));
         }
+    }
+
+    // The locked screen's Unlock Folder button asks for the master password in the window's
+    // dialog. Cancelling leaves the folder shut; a wrong password is refused there (a toast, the
+    // field emptied, the dialog stays); the right one unlocks the folder for the session and
+    // opens it.
+    void theUnlockButtonAsksForThePasswordAndOpensTheFolder()
+    {
+        QVERIFY(!m_vaultId.isEmpty());
+        // Typing reaches the dialog's field only in the active window.
+        m_stage.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window()));
+        RuntimeScope::of(*m_window.scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        DialogHost dialogs({.overlay = [this] { return m_stage.stage(); }});
+        m_grid->setProperty("dialogs", QVariant::fromValue<QObject *>(&dialogs));
+        FolderUnlockState *unlock = FoldersScope::of(*m_window.scope).folderUnlockStateProvider();
+        QSignalSpy toasts(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        setFilter(AssetFilter::byFolderId(m_vaultId));
+        QQuickItem *locked = m_window.named("gridLockedState");
+        QTRY_VERIFY_WITH_TIMEOUT(locked->property("item").value<QObject *>() != nullptr, 20000);
+
+        const auto pressUnlock = [&]() -> QQuickItem * {
+            auto *body = locked->property("item").value<QQuickItem *>();
+            QQuickItem *button = body ? body->findChild<QQuickItem *>(QStringLiteral("unlockFolderButton")) : nullptr;
+            if (!button)
+                return nullptr;
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
+            QQuickItem *field = nullptr;
+            const bool focused = QTest::qWaitFor(
+                [&] {
+                    field = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("passwordField"));
+                    return field && field->hasActiveFocus();
+                },
+                5000);
+            return focused ? field : nullptr;
+        };
+        const auto type = [&](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClick(m_stage.window(), c.toLatin1());
+            QTest::keyClick(m_stage.window(), Qt::Key_Return);
+        };
+
+        QPointer<QQuickItem> field = pressUnlock();
+        QVERIFY(field);
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(field.isNull(), 5000);
+        QVERIFY(!unlock->isUnlocked(m_vaultId));
+        QVERIFY(locked->property("item").value<QObject *>() != nullptr);
+
+        field = pressUnlock();
+        QVERIFY(field);
+        for (const char *language : {"en", "fr"}) {
+            m_stage.ui().localization()->apply(QString::fromLatin1(language));
+            m_stage.shoot(QStringLiteral("grid-unlock-dialog-") + QString::fromLatin1(language));
+        }
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
+        type(QStringLiteral("wrong horse"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 1, 10000);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Incorrect password"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(!unlock->isUnlocked(m_vaultId));
+
+        type(QStringLiteral("correct horse"));
+        QTRY_VERIFY_WITH_TIMEOUT(unlock->isUnlocked(m_vaultId), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(field.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(locked->property("item").value<QObject *>() == nullptr, 10000);
+        const AssetFilter shown = NavigationScope::of(*m_window.scope).filterProvider()->state();
+        QVERIFY(shown.as<AssetFilter_ByFolderId>() && shown.as<AssetFilter_ByFolderId>()->field0 == m_vaultId);
+        QCOMPARE(toasts.count(), 1);
+        m_grid->setProperty("dialogs", QVariant());
     }
 
     void theWheelScrollsAndTheGalleryFlagKeepsTheFlatLayout()

@@ -7,6 +7,7 @@
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "logic/grid_shared.h"
+#include "widgets/qml_dialog.h"
 
 
 GridCellActions::GridCellActions(QObject *parent)
@@ -105,8 +106,16 @@ void GridCellActions::selectFolder(const QString &folderId)
         GridScope::of(*m_scope).gridSelectionProvider()->selectFolder(folderId);
 }
 
+void GridCellActions::setDialogs(QObject *dialogs)
+{
+    if (dialogs == m_dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
 void GridCellActions::openFolder(const QString &folderId, bool skipDialog)
 {
     if (m_scope)
-        FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog);
+        FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog, qobject_cast<DialogHost *>(m_dialogs.data()), this);
 }

@@ -20,6 +20,8 @@ class GridCellActions : public QObject {
     Q_PROPERTY(QString selectedFolderId READ selectedFolderId NOTIFY selectionRevisionChanged)
     // Deep View: folder views take in the assets of every sub-folder.
     Q_PROPERTY(bool includeSubfolders READ includeSubfolders WRITE setIncludeSubfolders NOTIFY includeSubfoldersChanged)
+    // The window's dialogs (the password prompt of a locked folder).
+    Q_PROPERTY(QObject *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 
 public:
     explicit GridCellActions(QObject *parent = nullptr);
@@ -30,6 +32,8 @@ public:
     QString selectedFolderId() const;
     bool includeSubfolders() const;
     void setIncludeSubfolders(bool on);
+    QObject *dialogs() const { return m_dialogs; }
+    void setDialogs(QObject *dialogs);
 
     Q_INVOKABLE bool isSelected(const QString &assetId) const;
     Q_INVOKABLE bool isRenaming(const QString &assetId) const;
@@ -50,6 +54,7 @@ signals:
     void scopeChanged();
     void selectionRevisionChanged();
     void includeSubfoldersChanged();
+    void dialogsChanged();
     // The cell asked for the detail view of an asset; nothing answers it until the viewer exists.
     void openRequested(const QString &assetId);
 
@@ -57,6 +62,7 @@ private:
     Asset freshest(const Asset &asset) const;
 
     QPointer<AppScope> m_scope;
+    QPointer<QObject> m_dialogs;
     int m_revision = 0;
     QMetaObject::Connection m_selection;
     QMetaObject::Connection m_subfolders;

@@ -8,6 +8,7 @@
 #include "core/providers/app_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
+#include "widgets/unlock_folder_dialog.h"
 
 #include <QLoggingCategory>
 
@@ -29,8 +30,9 @@ GridSharedScope::GridSharedScope(AppScope &scope)
 
 namespace FolderNavigationHelper {
 
-QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog)
+QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog, DialogHost *dialogs, QPointer<QObject> view)
 {
+    QPointer<AppScope> guard(&scope);
     const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
     const QList<FolderWithCount> nodes = tree.hasValue() ? tree.value() : QList<FolderWithCount>();
     const FolderWithCount *folder = FolderWithCount::findInTree(nodes, folderId);
@@ -38,12 +40,20 @@ QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipD
         co_return false;
     const bool unlocked = FoldersScope::of(scope).folderUnlockStateProvider()->isUnlocked(folderId);
     if (folder->isLocked && !skipDialog && !unlocked) {
-        // The password prompt belongs to folder protection; until it exists the folder stays shut.
-        qCInfo(lcFolderNavigation).noquote() << "Folder" << folderId << "is locked; not opened";
-        co_return false;
+        const QString name = folder->name;
+        const QString level = folder->securityLevel.value_or(QString());
+        auto asking = UnlockFolderDialog::show(dialogs, guard, view, name, level);
+        const std::optional<QString> password = co_await asking;
+        if (!password || !guard) {
+            qCInfo(lcFolderNavigation).noquote() << "Folder" << folderId << "stays locked: no password was given";
+            co_return false;
+        }
+        auto unlocking = UnlockFolderDialog::unlockSession(guard, view, folderId, *password);
+        if (!co_await unlocking || !guard)
+            co_return false;
     }
-    SmartFoldersScope::of(scope).activeSmartFolderProvider()->setState(std::nullopt);
-    NavigationScope::of(scope).filterProvider()->filterByFolder(folderId);
+    SmartFoldersScope::of(*guard).activeSmartFolderProvider()->setState(std::nullopt);
+    NavigationScope::of(*guard).filterProvider()->filterByFolder(folderId);
     co_return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QProperty>
 #include <QString>
 
@@ -43,13 +44,18 @@ private:
     IncludeSubfolders *m_includeSubfolders = nullptr;
 };
 
+class DialogHost;
+
 namespace FolderNavigationHelper {
 
 // Shows a folder of the sidebar's tree in the grid: clears the active smart folder and filters
 // by the folder (which also clears the search, the grid selection and the highlighted folder).
 // An id the tree does not hold (or a tree still loading) does nothing. A locked folder that this
-// session has not unlocked stays shut unless `skipDialog` (a folder card opens it as it is);
-// answers whether the folder is now shown.
-QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog = false);
+// session has not unlocked first asks for the master password in `dialogs` and is unlocked with
+// it, unless `skipDialog` (a folder card opens it as it is, to its locked screen); dismissing
+// the question, a failed unlock or `view` going away meanwhile leave the grid as it was.
+// Answers whether the folder is now shown.
+QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog = false, DialogHost *dialogs = nullptr,
+                                   QPointer<QObject> view = {});
 
 } // namespace FolderNavigationHelper

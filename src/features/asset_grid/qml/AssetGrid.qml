@@ -18,7 +18,8 @@ FocusScope {
     id: grid
 
     property AppScope scope: null
-    // The window's dialogs (the Trash's question before deleting for good).
+    // The window's dialogs (the Trash's question before deleting for good, a locked folder's
+    // password).
     property QtObject dialogs: null
     // The import feature's "Import" button for the empty library, and where its folder and
     // file buttons send their picks ("folder" or "files", with the folder's id).
@@ -85,6 +86,7 @@ FocusScope {
     GridCellActions {
         id: cellActions
         scope: grid.scope
+        dialogs: grid.dialogs
     }
     AssetItemRegistry { id: itemRegistry }
     // Another folder unlocked while a locked one is shown: the shown one asks for its password.

@@ -95,7 +95,12 @@ Item {
                 id: unlockHover
                 cursorShape: Qt.PointingHandCursor
             }
-            TapHandler { onTapped: if (root.actions) root.actions.openFolder(root.folderId, false) }
+            // The press is the button's alone: the grid's own tap beside the cards would take the
+            // keyboard focus back from the password dialog this opens.
+            TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
+                onTapped: if (root.actions) root.actions.openFolder(root.folderId, false)
+            }
         }
     }
 }
