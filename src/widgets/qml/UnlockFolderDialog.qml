@@ -50,7 +50,7 @@ Popup {
     anchors.centerIn: parent
     padding: 0
     width: 400
-    Overlay.modal: Rectangle { color: Colors.shade(0.54) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0.54) }
     background: Item {}
     onClosed: finish(undefined)
     onAboutToShow: settled = false
