@@ -75,7 +75,7 @@ void finishRuntimeShutdown()
         if (!WindowRegistry::instance().anotherWindowHoldsALibrary())
             AppState::instance().rememberCurrentAsLast();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "[api_server] cannot record the last library: %s\n", e.what());
+        logWarning(lcApiServer, "cannot record the last library: ", e.what());
     }
     WindowRegistry::instance().releaseAll();
     if (auto lib = AppState::instance().libraryOrNull()) {

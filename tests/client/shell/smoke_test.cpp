@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -75,6 +77,13 @@ int distinctColours(const QImage &image)
     return int(seen.size());
 }
 
+// The window opens at its default size, fitted into the screen it opens on (the offscreen
+// platform's screen is smaller than the default size).
+QSize expectedWindowSize()
+{
+    return QSize(1400, 900).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
 } // namespace
 
 class SmokeTest : public QObject {
@@ -87,7 +96,7 @@ private slots:
         const Run run = runProgram(home, QStringLiteral("first-start.png"));
         QVERIFY2(run.exitCode == 0, qPrintable(run.log));
         QVERIFY2(run.log.contains(QStringLiteral("Screenshot written: gate=Onboarding")), qPrintable(run.log));
-        QCOMPARE(run.picture.size(), QSize(1400, 900));
+        QCOMPARE(run.picture.size(), expectedWindowSize());
         QVERIFY(distinctColours(run.picture) > 8);
     }
 
@@ -107,7 +116,7 @@ private slots:
         QVERIFY2(run.log.contains(QStringLiteral("Screenshot written: gate=Routed location=/ library=started")), qPrintable(run.log));
         QVERIFY2(run.log.contains(QStringLiteral("title=Holiday Photos — Quonta")), qPrintable(run.log));
         QVERIFY2(!run.log.contains(QStringLiteral("Initialization failed")), qPrintable(run.log));
-        QCOMPARE(run.picture.size(), QSize(1400, 900));
+        QCOMPARE(run.picture.size(), expectedWindowSize());
         QVERIFY(distinctColours(run.picture) > 8);
     }
 
@@ -131,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SmokeTest)
+QTEST_MAIN(SmokeTest)
 #include "smoke_test.moc"
