@@ -70,15 +70,6 @@ QPoint keptOn(const QRect &window, const QRect &screen)
 }
 } // namespace
 
-std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size, const QList<QRect> &availableScreens)
-{
-    const QRect window(QPoint(qRound(position.x()), qRound(position.y())), size.toSize());
-    const QRect *best = screenOverlappedMost(window, availableScreens);
-    if (!best)
-        return std::nullopt;
-    return keptOn(window, *best);
-}
-
 QPoint centredOn(const QRect &screen, const QSizeF &size)
 {
     // A window larger than the display keeps its top-left corner, with our own title bar, on it.

@@ -40,10 +40,6 @@ std::optional<double> readWindowCoordinate(const std::optional<QString> &text);
 // How a number is written back ("1400.0", "-12.5").
 QString writeWindowNumber(double value);
 
-// Where a window of `size` stored at `position` may open on the displays' available areas:
-// inside the display it overlaps most, moved so that it lies wholly on it (its top-left
-// corner first when it is larger). None when it overlaps no display: the caller centres it.
-std::optional<QPoint> placeOnScreens(const QPointF &position, const QSizeF &size, const QList<QRect> &availableScreens);
 // The top-left corner that centres a window of `size` on `screen`, never above or left of it.
 QPoint centredOn(const QRect &screen, const QSizeF &size);
 

@@ -176,11 +176,11 @@ private slots:
     void placementAcrossDisplays_data()
     {
         QTest::addColumn<QPoint>("stored");
-        QTest::addColumn<QPoint>("expected"); // (-1, -1): centre
+        QTest::addColumn<QPoint>("expected");
         QTest::newRow("on the first") << QPoint(100, 100) << QPoint(100, 100);
         QTest::newRow("mostly on the second") << QPoint(2500, 100) << QPoint(2200, 100);
         QTest::newRow("under the second") << QPoint(2000, 900) << QPoint(2000, 324);
-        QTest::newRow("nowhere") << QPoint(-3000, 100) << QPoint(-1, -1);
+        QTest::newRow("nowhere: centred on the fallback") << QPoint(-3000, 100) << QPoint(460, 190);
     }
 
     void placementAcrossDisplays()
@@ -188,8 +188,14 @@ private slots:
         QFETCH(QPoint, stored);
         QFETCH(QPoint, expected);
         const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-        const auto placed = placeOnScreens(stored, QSizeF(1000, 700), screens);
-        QCOMPARE(placed.value_or(QPoint(-1, -1)), expected);
+        StoredWindowGeometry geometry;
+        geometry.width = 1000;
+        geometry.height = 700;
+        geometry.x = stored.x();
+        geometry.y = stored.y();
+        const QRect placed = restoredWindowRect(geometry, screens, screens.first(), std::nullopt);
+        QCOMPARE(placed.topLeft(), expected);
+        QCOMPARE(placed.size(), QSize(1000, 700));
     }
 
     // A new window whose geometry would put it exactly over the window that opened it moves
