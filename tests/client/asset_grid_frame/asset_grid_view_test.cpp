@@ -274,7 +274,9 @@ private slots:
         for (const Change &change : changes) {
             QPoint at;
             QQuickItem *card = nullptr;
-            QTRY_VERIFY2_WITH_TIMEOUT((card = cardOnScreen(&at)) && !interaction->state(), change.name, 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!interaction->state(), change.name, 5000);
+            card = settledCardOnScreen(&at);
+            QVERIFY2(card, change.name);
             QTest::mouseMove(m_stage.window(), at - QPoint(3, 3));
             QTest::mouseMove(m_stage.window(), at);
             QTRY_VERIFY2_WITH_TIMEOUT(hover->assetId() == card->property("assetId").toString(), change.name, 3000);
