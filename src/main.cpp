@@ -303,6 +303,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     auto *events = new EngineEventStream(windowRoles, QCoreApplication::instance());
     auto *dispatcher = new EngineEventDispatcher(
         EngineEventDispatcher::applicationHandlers(*p.scope, *libraryController, p.root), QCoreApplication::instance());
+    dispatcher->followLibraryOf(*p.scope);
     // Custom icons are drawn from the open library's folder.
     SettingsScope::of(*p.scope).setIconLibraryFolderHandler([icons = p.icons](const QString &folder) { icons->setLibraryRoot(folder); });
     auto *libraryActions = new LibraryActions({.scope = p.scope,

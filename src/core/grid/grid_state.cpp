@@ -273,6 +273,24 @@ void AssetGridNotifier::refreshAssets()
     }
 }
 
+void AssetGridNotifier::applyImportedAssets(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    // Every other view's kept result may now miss them.
+    dropInactiveCachedStates();
+    if (insertImportedAssets(ids))
+        refreshSidebarCounts();
+    else
+        refreshAssets();
+}
+
+void AssetGridNotifier::importsLanded()
+{
+    if (std::exchange(m_importsAnnounced, 0) == 0)
+        refreshAssets();
+}
+
 void AssetGridNotifier::restoreSelectedAsset(const Asset &previous)
 {
     const std::optional<Asset> found = loadedAsset(previous.id);

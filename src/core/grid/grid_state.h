@@ -89,6 +89,16 @@ public:
     // Recounts the sidebar 200 ms after the last call.
     void refreshSidebarCounts();
 
+    // ---- new assets: one path from the engine's event feed
+    // The feed announced one imported asset; its burst's ids follow.
+    void noteImportedAsset() { ++m_importsAnnounced; }
+    // A settled burst of imported assets: the view takes them in place where its order puts
+    // new assets first, else it reloads once; the sidebar is recounted.
+    void applyImportedAssets(const QStringList &ids);
+    // An import job ended. Its assets reach the grid through the feed, so this reloads only
+    // when the feed announced none since the last job ended (imports this window never heard).
+    void importsLanded();
+
 signals:
     void stateChanged();
     void reloadRequested();
@@ -98,6 +108,9 @@ protected:
     virtual void reload();
     // A refresh that arrives while a load runs waits for it: true when it was queued.
     virtual bool deferRefresh() { return false; }
+    // Puts new assets into the shown result without reloading it; false when the view's
+    // order or window needs a reload instead.
+    virtual bool insertImportedAssets(const QStringList &) { return false; }
     // Hooks for the feature's caches: drop every kept result, store the shown one, drop the
     // others, and edit an asset inside results kept outside the state.
     virtual void dropKeptResults() {}
@@ -112,5 +125,6 @@ protected:
 private:
     AssetGridState m_state;
     int m_reloadCount = 0;
+    int m_importsAnnounced = 0;
     QTimer m_sidebarRefresh;
 };

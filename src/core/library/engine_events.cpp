@@ -13,7 +13,6 @@
 #include "bridge/wire_codec.h"
 #include "core/lifecycle/desktop_lifecycle_model.h"
 #include "engine_codec.h"
-#include "core/filters/filter_lists_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/tags/tags_scope.h"
 
@@ -172,9 +171,19 @@ bool EngineEventDispatcher::targetsLibrary(const QString &eventLibraryId, const 
     return !target.isEmpty() && !current.isEmpty() && target == current;
 }
 
-bool EngineEventDispatcher::ofOpenLibrary(const QString &libraryId) const
+void EngineEventDispatcher::followLibraryOf(AppScope &scope)
 {
-    if (targetsLibrary(libraryId, m_handlers.currentLibraryId()))
+    connect(&scope, &AppScope::libraryScopeReplaced, this, &EngineEventDispatcher::libraryChanged);
+    connect(&scope, &AppScope::libraryPathChanged, this, &EngineEventDispatcher::libraryChanged);
+}
+
+bool EngineEventDispatcher::ofOpenLibrary(const QString &libraryId)
+{
+    // A burst of imports must not cost a call to the engine per event: the id is kept until
+    // the library changes (an empty answer is not kept, so the first library is seen).
+    if (m_openLibraryId.isEmpty())
+        m_openLibraryId = m_handlers.currentLibraryId();
+    if (targetsLibrary(libraryId, m_openLibraryId))
         return true;
     qCDebug(lcEngineEvents) << "Ignoring an event of another library";
     return false;
@@ -249,17 +258,23 @@ EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppSc
     Handlers h;
     QPointer<QObject> alive(lifetime);
     AppScope *s = &scope;
-    h.assetsImported = [alive, s](const QStringList &) {
-        // Once per burst, after the engine settled it: the grid and the lists new assets change.
+    h.assetImported = [alive, s](const QString &) {
         if (!alive)
             return;
         if (AssetGridNotifier *grid = GridScope::of(*s).assetGridProvider())
-            grid->refreshAssets();
+            grid->noteImportedAsset();
+    };
+    h.assetsImported = [alive, s](const QStringList &ids) {
+        // Once per burst, after the engine settled it: the grid takes the ids (it recounts the
+        // sidebar), and the tag lists, whose counts folder tags on import may change, rebuild.
+        if (!alive)
+            return;
+        if (AssetGridNotifier *grid = GridScope::of(*s).assetGridProvider())
+            grid->applyImportedAssets(ids);
         TagsScope::of(*s).allTagsProvider()->invalidate();
         TagsScope::of(*s).tagGroupProvider()->invalidate();
         TagsScope::of(*s).tagsInGroupProvider().invalidateAll();
         TagsScope::of(*s).uncategorizedTagsProvider()->invalidate();
-        FilterListsScope::of(*s).mainFiltersProvider()->invalidate();
     };
     h.settingChanged = [s](const QString &key) {
         if (key == QLatin1String("recent_tags_list"))

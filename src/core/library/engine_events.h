@@ -81,7 +81,8 @@ public:
         std::function<void()> libraryRestored;
         std::function<void(const QString &state, const QString &message, double progress)> importProgress;
         std::function<void(const DuplicateEvent &)> duplicateDetected;
-        // The id of the library the engine has open.
+        // The id of the library the engine has open: asked once, and again only after
+        // `libraryChanged` (each event carries its own library's id to compare with).
         std::function<QString()> currentLibraryId;
     };
 
@@ -98,6 +99,10 @@ public:
 
     void subscribe(EngineEventStream &stream);
     void dispatch(const EngineEvent &event);
+    // The open library changed: the next library event asks for its id again.
+    void libraryChanged() { m_openLibraryId.clear(); }
+    // Forgets the open library's id whenever the window's library is replaced or read again.
+    void followLibraryOf(AppScope &scope);
 
     void setImportProgressHandler(decltype(Handlers::importProgress) handler) { m_handlers.importProgress = std::move(handler); }
     void setDuplicateHandler(decltype(Handlers::duplicateDetected) handler) { m_handlers.duplicateDetected = std::move(handler); }
@@ -113,11 +118,12 @@ signals:
 
 private:
     void handle(const EngineEvent &event);
-    bool ofOpenLibrary(const QString &libraryId) const;
+    bool ofOpenLibrary(const QString &libraryId);
     void collectImportedAsset(const QString &assetId);
     void flushImportedAssets();
 
     Handlers m_handlers;
+    QString m_openLibraryId; // empty until asked, and while none is open
     QTimer m_importSettle;
     QElapsedTimer m_burstAge;
     QStringList m_importedAssetIds;

@@ -92,7 +92,8 @@ void HomePageState::attach()
     connect(settings.libraryPanelSettingsProvider(), &AsyncProviderBase::stateChanged, this, &HomePageState::rebuild);
     connect(settings.previewSettingsProvider(), &AsyncProviderBase::stateChanged, this, &HomePageState::rebuild);
     // Every import that completes (the window's own jobs and those reaching the engine from
-    // outside) refreshes the grid and checks the missing files again.
+    // outside) lands in the grid, through the event feed's ids when it heard them, and checks
+    // the missing files again.
     ImportQueueNotifier *imports = ImportScope::of(*m_scope).importQueueProvider();
     connect(imports, &ImportQueueNotifier::stateChanged, this, [this, imports] {
         const auto &jobs = imports->state();
@@ -387,7 +388,7 @@ void HomePageState::importQueueUpdated(int completedJobs)
 {
     if (!m_imports.update(completedJobs) || !m_scope)
         return;
-    GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+    GridScope::of(*m_scope).assetGridProvider()->importsLanded();
     // The missing-file check asks the engine again.
     auto *missing = AssetsScope::of(*m_scope).missingAssetsProvider();
     missing->invalidate();

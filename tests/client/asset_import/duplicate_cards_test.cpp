@@ -146,7 +146,6 @@ private slots:
         ImportQueueNotifier::Dependencies deps;
         deps.scope = m_scope.get();
         deps.duplicates = &m_duplicates;
-        deps.refreshGrid = [] {};
         m_queue = std::make_unique<ImportQueueNotifier>(std::move(deps));
     }
 

@@ -71,7 +71,6 @@ class ImportEngineTest : public QObject {
             return stream;
         };
         d.folderPassword = [](const QString &) { return std::nullopt; };
-        d.refreshGrid = [] {};
         d.libraryEpoch = [] { return quint64(1); };
         return d;
     }

@@ -130,7 +130,7 @@ private slots:
         settle();
         QCOMPARE(toString(queue.state()[0].status), toString(ImportJobStatus::completed));
         QCOMPARE(queue.state()[0].progress, 1.0);
-        QCOMPARE(engine.calls, QStringList{"refresh grid"});
+        QVERIFY(engine.calls.isEmpty());
         QCOMPARE(engine.timers.size(), 1);
         QCOMPARE(engine.timers[0].first, ImportQueueNotifier::kCleanupDelayMs);
         engine.elapse();
@@ -170,36 +170,35 @@ private slots:
         QTest::addColumn<int>("completed");
         QTest::addColumn<ImportJobStatus>("status");
         QTest::addColumn<QString>("error"); // "-": none
-        QTest::addColumn<bool>("gridRefreshed");
 
         using namespace items;
         QTest::newRow("progress and message") << QStringList{progress(0.4, "a.png")} << "" << 0.4 << "a.png" << 0
-                                              << ImportJobStatus::completed << "-" << false;
+                                              << ImportJobStatus::completed << "-";
         QTest::newRow("no message") << QStringList{progress(0.4, "a.png"), progress(0.7, std::nullopt)} << "" << 0.7 << "" << 0
-                                    << ImportJobStatus::completed << "-" << false;
+                                    << ImportJobStatus::completed << "-";
         QTest::newRow("no progress is skipped")
             << QStringList{progress(0.4, "a.png"), json({{"type", "ImportProgress"}, {"message", "b.png"}})} << "" << 0.4 << "a.png"
-            << 0 << ImportJobStatus::completed << "-" << false;
+            << 0 << ImportJobStatus::completed << "-";
         QTest::newRow("not clamped") << QStringList{progress(1.5, "a.png")} << "" << 1.5 << "a.png" << 0
-                                     << ImportJobStatus::completed << "-" << false;
+                                     << ImportJobStatus::completed << "-";
         QTest::newRow("unreadable and unknown events pass") << QStringList{"{broken", "[1]", json({{"type", "Other"}}), imported()}
-                                                            << "" << 0.0 << "" << 1 << ImportJobStatus::completed << "-" << true;
+                                                            << "" << 0.0 << "" << 1 << ImportJobStatus::completed << "-";
         QTest::newRow("unreadable files fail the job")
             << QStringList{imported(), importError("b.png: unreadable"), importError("c.png: not a picture")} << "" << 0.0 << "" << 1
-            << ImportJobStatus::failed << "2 files could not be imported: b.png: unreadable" << true;
+            << ImportJobStatus::failed << "2 files could not be imported: b.png: unreadable";
         QTest::newRow("one unreadable file") << QStringList{importError("b.png: unreadable")} << "" << 0.0 << "" << 0
-                                             << ImportJobStatus::failed << "1 file could not be imported: b.png: unreadable" << false;
+                                             << ImportJobStatus::failed << "1 file could not be imported: b.png: unreadable";
         // The decoders' own texts never reach the user: they say which file and why, in words.
         QTest::newRow("a picture the decoder cannot read")
             << QStringList{importError("x.jpg: Cannot read the image x.jpg: VipsForeignLoad: \"/in/x.jpg\" is not a known file format")}
             << "" << 0.0 << "" << 0 << ImportJobStatus::failed
-            << "1 file could not be imported: x.jpg: the file is damaged or in a format Quonta cannot read." << false;
+            << "1 file could not be imported: x.jpg: the file is damaged or in a format Quonta cannot read.";
         QTest::newRow("a clip the decoder cannot read")
             << QStringList{importError("c.mp4: Cannot read the media file c.mp4: Invalid data found when processing input"), imported()}
             << "" << 0.0 << "" << 1 << ImportJobStatus::failed
-            << "1 file could not be imported: c.mp4: the file is damaged or in a format Quonta cannot read." << true;
+            << "1 file could not be imported: c.mp4: the file is damaged or in a format Quonta cannot read.";
         QTest::newRow("stream error") << QStringList{progress(0.2, "a.png"), imported()} << "The disk is full" << 0.2 << "a.png" << 1
-                                      << ImportJobStatus::failed << "The disk is full" << false;
+                                      << ImportJobStatus::failed << "The disk is full";
     }
 
     void progressEvents()
@@ -211,7 +210,6 @@ private slots:
         QFETCH(int, completed);
         QFETCH(ImportJobStatus, status);
         QFETCH(QString, error);
-        QFETCH(bool, gridRefreshed);
 
         ScriptedEngine engine;
         ImportQueueNotifier queue(engine.dependencies());
@@ -237,7 +235,6 @@ private slots:
         QCOMPARE(ended.completedCount, completed);
         // A normal end shows the whole bar; a broken stream leaves it where it was.
         QCOMPARE(ended.progress, streamError.isEmpty() ? 1.0 : progress);
-        QCOMPARE(engine.calls.contains("refresh grid"), gridRefreshed);
         QCOMPARE(engine.timers.size(), 1);
         engine.elapse();
         QVERIFY(queue.state().isEmpty());
@@ -327,7 +324,6 @@ private slots:
                 settle();
             }
         }
-        engine.calls.removeAll("refresh grid");
         QCOMPARE(engine.calls, calls);
         QCOMPARE(queue.job(id)->pendingDuplicates, 0);
         QCOMPARE(queue.job(id)->completedCount, 1);

@@ -62,7 +62,6 @@ struct ScriptedEngine {
                 return QStringLiteral("secret");
             return std::nullopt;
         };
-        d.refreshGrid = [this] { calls << QStringLiteral("refresh grid"); };
         d.libraryEpoch = [] { return quint64(1); };
         d.libraryPath = [this] { return library; };
         d.later = [this](int ms, std::function<void()> fn) { timers.append({ms, std::move(fn)}); };

@@ -1,5 +1,6 @@
 // The engine's event feed on the client: a burst of imports refreshes the views once, with
-// every asset id of the burst, and only the open library's imports count.
+// every asset id of the burst, and only the open library's imports count; the open library's
+// id is asked for once, not per event, and again only after the library changed.
 #include "core/library/engine_events.h"
 
 #include <QSignalSpy>
@@ -47,6 +48,31 @@ private slots:
         QTRY_COMPARE(bursts.size(), 2);
         QCOMPARE(bursts.last(), QStringList{QStringLiteral("b0")});
         QCOMPARE(spy.size(), 2);
+    }
+
+    void theOpenLibrarysIdIsAskedOnceAndAgainAfterAChange()
+    {
+        QStringList answers{QString(), QStringLiteral("lib-1"), QStringLiteral("lib-2")};
+        int asks = 0;
+        int seen = 0;
+        EngineEventDispatcher::Handlers h;
+        h.currentLibraryId = [&] { return answers.value(asks++); };
+        h.assetImported = [&](const QString &) { ++seen; };
+        EngineEventDispatcher dispatcher(h);
+
+        // No library open yet: nothing is kept, so the next event asks again.
+        dispatcher.dispatch(imported(QStringLiteral("a"), QStringLiteral("lib-1")));
+        QCOMPARE(seen, 0);
+        for (int i = 0; i < 1000; ++i)
+            dispatcher.dispatch(imported(QStringLiteral("b%1").arg(i), QStringLiteral("lib-1")));
+        QCOMPARE(seen, 1000);
+        QCOMPARE(asks, 2);
+
+        dispatcher.libraryChanged();
+        dispatcher.dispatch(imported(QStringLiteral("c"), QStringLiteral("lib-1")));
+        dispatcher.dispatch(imported(QStringLiteral("d"), QStringLiteral("lib-2")));
+        QCOMPARE(seen, 1001);
+        QCOMPARE(asks, 3);
     }
 };
 

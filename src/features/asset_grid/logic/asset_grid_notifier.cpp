@@ -822,6 +822,16 @@ QList<Asset> AssetGridDataNotifier::unseenAssets(const QList<Asset> &loaded, con
     return fresh;
 }
 
+void AssetGridDataNotifier::putInFront(AssetGridState &state, const QList<Asset> &fresh, qint64 start,
+                                       const AssetGridPageCapacity &capacity, qint64 totalCount)
+{
+    AssetGridWindow window = trimPagedAssetWindow(fresh + *state.assets, start, capacity);
+    state.assets = std::move(window.assets);
+    state.baseAssets = state.assets;
+    state.pagedWindowStart = window.start;
+    state.totalCount = totalCount;
+}
+
 QCoro::Task<void> AssetGridDataNotifier::loadMorePagedAssets()
 {
     return loadAdjacentPage(PagedDirection::forward);
@@ -871,11 +881,7 @@ QCoro::Task<void> AssetGridDataNotifier::loadAdjacentPage(PagedDirection directi
             next.baseAssets = next.assets;
             next.totalCount = page.totalCount;
         } else if (!forward) {
-            AssetGridWindow window = trimPagedAssetWindow(fresh + *next.assets, offset, used);
-            next.assets = std::move(window.assets);
-            next.baseAssets = next.assets;
-            next.pagedWindowStart = window.start;
-            next.totalCount = page.totalCount;
+            putInFront(next, fresh, offset, used, page.totalCount);
         }
         publish(std::move(next));
         cacheActiveState();
@@ -1021,6 +1027,45 @@ bool AssetGridDataNotifier::deferRefresh()
         return false;
     m_refreshPending = true;
     return true;
+}
+
+bool AssetGridDataNotifier::insertImportedAssets(const QStringList &ids)
+{
+    // Only a paged result starts with the newest assets (date added, newest first) whatever
+    // its filter; a window that begins further down, or a burst that outgrows one page, reloads.
+    const AssetGridState &s = state();
+    if (!s.isPageBacked || s.pagedWindowStart != 0 || s.isLoading || s.isLoadingMore || !s.assets || !s.totalCount
+        || !m_activeLoadKey || m_inFlightLoadKey || ids.size() >= m_capacity.pageSize)
+        return false;
+    prependNewestAssets(int(ids.size()));
+    return true;
+}
+
+QCoro::Task<void> AssetGridDataNotifier::prependNewestAssets(int count)
+{
+    // The newest `count` assets of the view's own filter and search: imports it does not show
+    // never come back, and what it shows keeps its place below the new ones.
+    QPointer<AssetGridDataNotifier> self(this);
+    const std::optional<QString> requestKey = m_activeLoadKey;
+    try {
+        auto fetch = fetchPage(pagingQuery(), count, 0);
+        const AssetGridPage page = co_await fetch;
+        if (!self || m_activeLoadKey != requestKey)
+            co_return;
+        AssetGridState next = state().next();
+        if (!next.isPageBacked || next.pagedWindowStart != 0 || !next.assets)
+            co_return;
+        const QList<Asset> fresh = withMissingFlags(unseenAssets(*next.assets, page.assets));
+        if (!fresh.isEmpty() || next.totalCount != page.totalCount) {
+            putInFront(next, fresh, 0, m_capacity, page.totalCount);
+            publish(std::move(next));
+            cacheActiveState();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcGrid).noquote() << "[Grid] Failed to load the imported assets: " + errorTextForm(e);
+        if (self)
+            refreshAssets();
+    }
 }
 
 void AssetGridDataNotifier::reload()

@@ -92,6 +92,7 @@ signals:
 protected:
     void reload() override;
     bool deferRefresh() override;
+    bool insertImportedAssets(const QStringList &ids) override;
     void dropKeptResults() override;
     void cacheActiveState() override;
     void dropInactiveCachedStates() override;
@@ -140,7 +141,11 @@ private:
     QCoro::Task<AssetGridPage> fetchPage(PageQuery query, int limit, qint64 offset);
     PageQuery pagingQuery() const;
     static QList<Asset> unseenAssets(const QList<Asset> &loaded, const QList<Asset> &page);
+    // `fresh` before the window, which then starts at `start` (its end trimmed to the window).
+    static void putInFront(AssetGridState &state, const QList<Asset> &fresh, qint64 start, const AssetGridPageCapacity &capacity,
+                           qint64 totalCount);
     QCoro::Task<void> loadAdjacentPage(PagedDirection direction);
+    QCoro::Task<void> prependNewestAssets(int count);
     void scheduleCapacityReplacement(const std::optional<QString> &requestKey, PagedDirection direction,
                                      const AssetGridPageCapacity &used);
 

@@ -5,8 +5,6 @@
 #include "api/folders.h"
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
-#include "core/grid/grid_scope.h"
-#include "core/grid/grid_state.h"
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
 #include "core/utils/app_exception.h"
@@ -96,13 +94,6 @@ ImportQueueNotifier::ImportQueueNotifier(Dependencies dependencies, QObject *par
             if (!scope || !scope->library())
                 return std::nullopt;
             return FoldersScope::of(*scope).folderUnlockStateProvider()->passwordFor(folderId);
-        };
-    if (!m_deps.refreshGrid)
-        m_deps.refreshGrid = [scope] {
-            if (!scope)
-                return;
-            if (AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider())
-                grid->refreshAssets();
         };
     if (!m_deps.libraryEpoch)
         m_deps.libraryEpoch = [scope]() -> quint64 { return scope ? scope->libraryEpoch() : 0; };
@@ -369,8 +360,6 @@ QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processJob(ImportJob
             return failure ? ended.withError(failure) : ended;
         });
         const std::optional<ImportJob> ended = this->job(id);
-        if (ended && ended->completedCount > 0)
-            m_deps.refreshGrid();
         _scheduleJobCleanup(id);
         co_return ended;
     } catch (const JobGone &) {

@@ -37,15 +37,13 @@ public:
     };
 
     struct Dependencies {
-        // The window's state: unlocked folder passwords, the grid to refresh and the library
-        // epoch. Fields below that are set take precedence.
+        // The window's state: unlocked folder passwords and the library epoch (the grid learns
+        // of imported assets from the engine's event feed, not from the queue). Fields below that are set take precedence.
         AppScope *scope = nullptr;
         DuplicateResolverNotifier *duplicates = nullptr;
         EngineCalls engine = EngineCalls::real();
         // The password a destination folder was unlocked with, if it was.
         std::function<std::optional<QString>(const QString &folderId)> folderPassword;
-        // Reloads the asset grid after a job imported something.
-        std::function<void()> refreshGrid;
         // Raised by every library switch: answers that arrive after one are not carried out.
         std::function<quint64()> libraryEpoch;
         // Runs `fn` after `ms` milliseconds (the removal of ended jobs); tests use their own clock.
