@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ private:
 // `Dependencies`, views through the window's shell.
 class DialogHost : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the window's composition root")
 public:
     // Answers a dialog without showing it (tests): a value answers with it; std::nullopt lets
     // the dialog be shown as usual.

@@ -37,7 +37,7 @@ struct Probe {
     CenterControl *gridControl() const
     {
         for (QObject *object : window->findChildren<QObject *>())
-            if (qstrcmp(object->metaObject()->className(), "AssetGridModel") == 0)
+            if (qstrcmp(object->metaObject()->className(), "AssetGridFrameState") == 0)
                 return object->property("centerControl").value<CenterControl *>();
         return nullptr;
     }

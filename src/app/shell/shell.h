@@ -28,7 +28,7 @@ class Shell : public QObject {
     Q_PROPERTY(AppInitializationController *root READ root NOTIFY changed)
     Q_PROPERTY(LibraryStart *libraryStart READ libraryStart NOTIFY changed)
     // The window's dialogs, for views whose actions ask questions.
-    Q_PROPERTY(QObject *dialogs READ dialogsObject NOTIFY changed)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs NOTIFY changed)
 
 public:
     // No default arguments: QML then takes the window's instance from create() instead of
@@ -58,7 +58,6 @@ public:
     AppRouter *router() const { return m_router; }
     void setRouter(AppRouter *router) { m_router = router; }
     DialogHost *dialogs() const { return m_dialogs; }
-    QObject *dialogsObject() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
 
     // The display name of a library path.

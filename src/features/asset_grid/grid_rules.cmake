@@ -6,5 +6,4 @@ add_library(quonta_grid_rules STATIC
   logic/grid_shared.cpp logic/grid_shared.h
   logic/grid_shared_palette.cpp logic/grid_shared_palette.h)
 target_include_directories(quonta_grid_rules PUBLIC ${CMAKE_SOURCE_DIR}/src)
-# The locked-folder screen asks for the password through the kit's dialog.
-target_link_libraries(quonta_grid_rules PUBLIC quonta_client_core quonta_widgets Qt6::Core Qt6::Gui QCoro6::Core)
+target_link_libraries(quonta_grid_rules PUBLIC quonta_client_core Qt6::Core Qt6::Gui QCoro6::Core)

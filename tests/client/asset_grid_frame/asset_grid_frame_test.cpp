@@ -1,6 +1,28 @@
 #include "features/asset_grid/logic/asset_grid_frame.h"
+#include "features/asset_grid/logic/asset_grid_frame_state.h"
+#include "features/asset_grid/logic/asset_grid_model.h"
 
+#include <QAbstractItemModelTester>
+#include <QMetaProperty>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+QList<Asset> assets(const QString &ids, const QString &renamed = {})
+{
+    QList<Asset> out;
+    for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        Asset a;
+        a.id = id;
+        a.filename = id == renamed ? QStringLiteral("renamed.png") : id + QStringLiteral(".png");
+        out << a;
+    }
+    return out;
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(AssetGridBodyInputs)
 
@@ -116,6 +138,74 @@ private slots:
         GridWheelZoom wheel;
         wheel.wheel(120);
         QCOMPARE(*wheel.pending(), 0.50);
+    }
+
+    // A new result changes the rows the way that keeps the tiles on screen: an edit in place, a
+    // page below inserted, a page in front a reset that says how many rows came above.
+    void rowsFollowTheResult_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<int>("addedAbove"); // -1: not said
+        QTest::newRow("same assets, one renamed") << "a,b,c" << "b" << 0 << 0 << 1 << -1;
+        QTest::newRow("same assets, nothing new") << "a,b,c" << "" << 0 << 0 << 0 << -1;
+        QTest::newRow("a page below") << "a,b,c,d,e" << "" << 0 << 2 << 0 << -1;
+        QTest::newRow("a page in front") << "x,y,a,b,c" << "" << 1 << 0 << 0 << 2;
+        QTest::newRow("a page in front, the end dropped") << "x,y,a,b" << "" << 1 << 0 << 0 << 2;
+        QTest::newRow("another result") << "p,q" << "" << 1 << 0 << 0 << -1;
+        QTest::newRow("nothing") << "" << "" << 1 << 0 << 0 << -1;
+    }
+    void rowsFollowTheResult()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, renamed);
+        AssetGridModel rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setAssets(assets(QStringLiteral("a,b,c")));
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy edited(&rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy above(&rows, &AssetGridModel::rowsAddedAbove);
+        QSignalSpy revision(&rows, &AssetGridModel::revisionChanged);
+
+        rows.setAssets(assets(next, renamed));
+        const QStringList ids = next.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QCOMPARE(rows.orderedIds(), ids);
+        QCOMPARE(rows.count(), ids.size());
+        int insertedRows = 0;
+        for (const auto &call : std::as_const(inserted))
+            insertedRows += call.at(2).toInt() - call.at(1).toInt() + 1;
+        QTEST(int(resets.count()), "resets");
+        QTEST(insertedRows, "inserted");
+        QTEST(int(edited.count()), "edited");
+        QFETCH(int, addedAbove);
+        QCOMPARE(above.isEmpty() ? -1 : above.constFirst().constFirst().toInt(), addedAbove);
+        QCOMPARE(revision.count(), 1); // cells read their asset again
+        if (!renamed.isEmpty())
+            QCOMPARE(rows.assetAt(int(ids.indexOf(renamed))).fileName(), QStringLiteral("renamed.png"));
+    }
+
+    // Every property of the frame has a change signal of its own, so a binding to the headers
+    // does not re-evaluate when the body changes, nor the body with every header.
+    void eachFramePropertyHasItsOwnSignal()
+    {
+        const QMetaObject &meta = AssetGridFrameState::staticMetaObject;
+        QSet<int> signalsSeen;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty property = meta.property(i);
+            if (property.isConstant())
+                continue;
+            QVERIFY2(property.hasNotifySignal(), property.name());
+            QVERIFY2(!signalsSeen.contains(property.notifySignalIndex()), property.name());
+            signalsSeen.insert(property.notifySignalIndex());
+        }
+        QVERIFY(signalsSeen.size() >= 17);
+        AssetGridFrameState frame;
+        QCOMPARE(frame.body(), AssetGridFrameState::Progress);
+        QCOMPARE(frame.model()->count(), 0);
     }
 };
 

@@ -509,9 +509,9 @@ private slots:
             StandardSortField field; // after the click
             bool ascending;
         };
-        const QString dateKey = m_window.model()->viewKey();
+        const QString dateKey = m_window.frame()->viewKey();
         QVERIFY(control->setStandardSortField(StandardSortField::name));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window.model()->viewKey() != dateKey && shownCount() == 12 && header->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.frame()->viewKey() != dateKey && shownCount() == 12 && header->isVisible(), 10000);
         const Click clicks[] = {
             {"listHeaderSize", StandardSortField::fileSize, false},   // another column: descending
             {"listHeaderSize", StandardSortField::fileSize, true},    // the same again: reversed
@@ -520,7 +520,7 @@ private slots:
             {"listHeaderDateAdded", StandardSortField::dateAdded, false},
         };
         for (const Click &click : clicks) {
-            const QString shownKey = m_window.model()->viewKey();
+            const QString shownKey = m_window.frame()->viewKey();
             const bool resorts = !(control->current().sortField == SortField::standard(click.field))
                                  || control->current().sortAscending != click.ascending;
             QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(m_window.named(click.cell)));
@@ -528,7 +528,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(control->current().sortAscending, click.ascending, 3000);
             // The next click goes to the re-sorted view once it shows.
             if (resorts)
-                QTRY_VERIFY_WITH_TIMEOUT(m_window.model()->viewKey() != shownKey && shownCount() == 12 && header->isVisible(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(m_window.frame()->viewKey() != shownKey && shownCount() == 12 && header->isVisible(), 10000);
         }
 
         ThemeNotifier *theme = installThemeProvider(*m_window.scope, *m_stage.ui().theme());

@@ -70,7 +70,7 @@ private slots:
     void ctrlAOverAPartlyLoadedResultSelectsTheWholeResult()
     {
         AssetGridModel *model = m_window.model();
-        QTRY_COMPARE_WITH_TIMEOUT(model->totalCount(), 420, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.frame()->totalCount(), 420, 20000);
         QVERIFY2(model->count() < 420, qPrintable(QString::number(model->count())));
         auto *selection = GridScope::of(*m_window.scope).gridSelectionProvider();
         selection->deselectAll();
@@ -172,14 +172,14 @@ private slots:
         const AssetGridPage favourites = quonta::waitFor(api::getAssetGridPage({.filter = AssetFilter(AssetFilter_Favorites{}), .limit = 50, .offset = 0}));
         QCOMPARE(quonta_test::idsOf(favourites.assets), QStringList{m_ids[1]});
         m_window.setFilter(AssetFilter::all());
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.model()->totalCount(), 420, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.frame()->totalCount(), 420, 20000);
     }
 
     void clearHistoryInTheRecentImportsViewShowsThemAgain()
     {
         quonta::waitFor(api::markAssetOpened(m_ids[5]));
         m_window.setFilter(AssetFilter(AssetFilter_Recent{}));
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.model()->totalCount(), 420, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.frame()->totalCount(), 420, 20000);
         QQuickItem *button = m_window.named("gridClearHistory");
         QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 5000);
         QSignalSpy toasts(m_window.stage.ui().snackBar(), &QuontaSnackBar::shown);
@@ -187,7 +187,7 @@ private slots:
         QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 1, 10000);
         // The recent imports are still recent: the view shows them again, not an empty result.
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.model()->totalCount(), 420, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.frame()->totalCount(), 420, 10000);
         QVERIFY(m_window.shownCount() > 0);
     }
 };

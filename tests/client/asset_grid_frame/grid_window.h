@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../widgets/offscreen_stage.h"
-#include "asset_grid_model.h"
+#include "asset_grid_frame_state.h"
 #include "asset_grid_notifier.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
@@ -68,7 +68,8 @@ public:
     }
 
     QQuickItem *named(const char *name) const { return grid->findChild<QQuickItem *>(QString::fromLatin1(name)); }
-    AssetGridModel *model() const { return grid->findChild<AssetGridModel *>(); }
+    AssetGridFrameState *frame() const { return grid->findChild<AssetGridFrameState *>(); }
+    AssetGridModel *model() const { return frame() ? frame()->model() : nullptr; }
     // The number of assets the view shows; -1 before it has a model.
     int shownCount() const { return model() ? model()->count() : -1; }
     void setFilter(const AssetFilter &filter) { NavigationScope::of(*scope).filterProvider()->setFilter(filter); }

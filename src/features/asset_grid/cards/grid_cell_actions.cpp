@@ -8,6 +8,7 @@
 #include "core/selection/selection_scope.h"
 #include "logic/grid_shared.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/unlock_folder_dialog.h"
 
 
 GridCellActions::GridCellActions(QObject *parent)
@@ -106,7 +107,7 @@ void GridCellActions::selectFolder(const QString &folderId)
         GridScope::of(*m_scope).gridSelectionProvider()->selectFolder(folderId);
 }
 
-void GridCellActions::setDialogs(QObject *dialogs)
+void GridCellActions::setDialogs(DialogHost *dialogs)
 {
     if (dialogs == m_dialogs)
         return;
@@ -116,6 +117,20 @@ void GridCellActions::setDialogs(QObject *dialogs)
 
 void GridCellActions::openFolder(const QString &folderId, bool skipDialog)
 {
-    if (m_scope)
-        FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog, qobject_cast<DialogHost *>(m_dialogs.data()), this);
+    if (!m_scope)
+        return;
+    // The password is asked in the window's dialogs and checked by the engine while the dialog
+    // stays open; the folder opens only once it is unlocked for the session.
+    QPointer<AppScope> scope = m_scope;
+    QPointer<DialogHost> dialogs = m_dialogs;
+    QPointer<QObject> view(this);
+    auto unlock = [scope, dialogs, view](const FolderWithCount &folder) -> QCoro::Task<bool> {
+        auto asking = UnlockFolderDialog::show(dialogs.data(), scope, view, folder.name, folder.securityLevel.value_or(QString()));
+        const std::optional<QString> password = co_await asking;
+        if (!password || !scope)
+            co_return false;
+        auto unlocking = UnlockFolderDialog::unlockSession(scope, view, folder.id, *password);
+        co_return co_await unlocking;
+    };
+    FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog, unlock);
 }

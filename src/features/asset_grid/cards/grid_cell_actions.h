@@ -5,6 +5,7 @@
 
 #include "card_asset.h"
 #include "core/providers/app_scope.h"
+#include "widgets/qml_dialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,7 @@ class GridCellActions : public QObject {
     // Deep View: folder views take in the assets of every sub-folder.
     Q_PROPERTY(bool includeSubfolders READ includeSubfolders WRITE setIncludeSubfolders NOTIFY includeSubfoldersChanged)
     // The window's dialogs (the password prompt of a locked folder).
-    Q_PROPERTY(QObject *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 
 public:
     explicit GridCellActions(QObject *parent = nullptr);
@@ -32,8 +33,8 @@ public:
     QString selectedFolderId() const;
     bool includeSubfolders() const;
     void setIncludeSubfolders(bool on);
-    QObject *dialogs() const { return m_dialogs; }
-    void setDialogs(QObject *dialogs);
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs);
 
     Q_INVOKABLE bool isSelected(const QString &assetId) const;
     Q_INVOKABLE bool isRenaming(const QString &assetId) const;
@@ -62,7 +63,7 @@ private:
     Asset freshest(const Asset &asset) const;
 
     QPointer<AppScope> m_scope;
-    QPointer<QObject> m_dialogs;
+    QPointer<DialogHost> m_dialogs;
     int m_revision = 0;
     QMetaObject::Connection m_selection;
     QMetaObject::Connection m_subfolders;

@@ -8,7 +8,6 @@
 #include "core/providers/app_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
-#include "widgets/unlock_folder_dialog.h"
 
 #include <QLoggingCategory>
 
@@ -30,7 +29,7 @@ GridSharedScope::GridSharedScope(AppScope &scope)
 
 namespace FolderNavigationHelper {
 
-QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog, DialogHost *dialogs, QPointer<QObject> view)
+QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog, UnlockStep unlock)
 {
     QPointer<AppScope> guard(&scope);
     const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
@@ -40,17 +39,17 @@ QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipD
         co_return false;
     const bool unlocked = FoldersScope::of(scope).folderUnlockStateProvider()->isUnlocked(folderId);
     if (folder->isLocked && !skipDialog && !unlocked) {
-        const QString name = folder->name;
-        const QString level = folder->securityLevel.value_or(QString());
-        auto asking = UnlockFolderDialog::show(dialogs, guard, view, name, level);
-        const std::optional<QString> password = co_await asking;
-        if (!password || !guard) {
-            qCInfo(lcFolderNavigation).noquote() << "Folder" << folderId << "stays locked: no password was given";
+        // The tree may be replaced while the question is open: the step gets its own copy.
+        const FolderWithCount asked = *folder;
+        bool opened = false;
+        if (unlock) {
+            auto unlocking = unlock(asked);
+            opened = co_await unlocking;
+        }
+        if (!opened || !guard) {
+            qCInfo(lcFolderNavigation).noquote() << "Folder" << folderId << "stays locked";
             co_return false;
         }
-        auto unlocking = UnlockFolderDialog::unlockSession(guard, view, folderId, *password);
-        if (!co_await unlocking || !guard)
-            co_return false;
     }
     SmartFoldersScope::of(*guard).activeSmartFolderProvider()->setState(std::nullopt);
     NavigationScope::of(*guard).filterProvider()->filterByFolder(folderId);

@@ -3,11 +3,14 @@
 // the window's hover state: AssetHoverScope::assetRenameIdProvider.)
 #pragma once
 
+#include "core/folders/folder_with_count.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QProperty>
 #include <QString>
+#include <functional>
 
 class AppScope;
 
@@ -44,18 +47,18 @@ private:
     IncludeSubfolders *m_includeSubfolders = nullptr;
 };
 
-class DialogHost;
-
 namespace FolderNavigationHelper {
+
+// Asks for a locked folder's password and unlocks it for the session; answers whether it is
+// open now. The view that owns the grid supplies it (the rules show no dialog of their own).
+using UnlockStep = std::function<QCoro::Task<bool>(const FolderWithCount &folder)>;
 
 // Shows a folder of the sidebar's tree in the grid: clears the active smart folder and filters
 // by the folder (which also clears the search, the grid selection and the highlighted folder).
 // An id the tree does not hold (or a tree still loading) does nothing. A locked folder that this
-// session has not unlocked first asks for the master password in `dialogs` and is unlocked with
-// it, unless `skipDialog` (a folder card opens it as it is, to its locked screen); dismissing
-// the question, a failed unlock or `view` going away meanwhile leave the grid as it was.
-// Answers whether the folder is now shown.
-QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog = false, DialogHost *dialogs = nullptr,
-                                   QPointer<QObject> view = {});
+// session has not unlocked first goes through `unlock`, unless `skipDialog` (a folder card opens
+// it as it is, to its locked screen); without `unlock`, a refused or dismissed unlock, or the
+// scope going away meanwhile, the grid stays as it was. Answers whether the folder is now shown.
+QCoro::Task<bool> navigateToFolder(AppScope &scope, QString folderId, bool skipDialog = false, UnlockStep unlock = {});
 
 } // namespace FolderNavigationHelper

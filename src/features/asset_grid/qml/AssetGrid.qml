@@ -20,16 +20,16 @@ FocusScope {
     property AppScope scope: null
     // The window's dialogs (the Trash's question before deleting for good, a locked folder's
     // password).
-    property QtObject dialogs: null
+    property DialogHost dialogs: null
     // The import feature's "Import" button for the empty library, and where its folder and
     // file buttons send their picks ("folder" or "files", with the folder's id).
     property Component importButton: null
     signal importRequested(string kind, string folderId)
 
-    readonly property int layoutMode: gridModel.centerControl ? gridModel.centerControl.layoutMode : LayoutMode.Masonry
-    readonly property real zoom: gridModel.centerControl ? gridModel.centerControl.zoomLevel : 0.45
+    readonly property int layoutMode: frame.centerControl ? frame.centerControl.layoutMode : LayoutMode.Masonry
+    readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
     readonly property bool isList: layoutMode === LayoutMode.List
-    readonly property bool galleryOn: gridModel.centerControl ? gridModel.centerControl.is3dGalleryEnabled : false
+    readonly property bool galleryOn: frame.centerControl ? frame.centerControl.is3dGalleryEnabled : false
     // The 3D gallery and its controls corner come with the 3D gallery's own work; until then the
     // flat layout shows and the corner stays empty.
     property Component scatter3DGallery: null
@@ -76,10 +76,10 @@ FocusScope {
         }
     }
     KeyLayer.shortcuts: AppShortcuts.gridDefaults
-    Component.onCompleted: gridModel.installKeyActions(grid)
+    Component.onCompleted: frame.installKeyActions(grid)
 
-    AssetGridModel {
-        id: gridModel
+    AssetGridFrameState {
+        id: frame
         scope: grid.scope
         dialogs: grid.dialogs
     }
@@ -91,19 +91,19 @@ FocusScope {
     AssetItemRegistry { id: itemRegistry }
     // Another folder unlocked while a locked one is shown: the shown one asks for its password.
     Connections {
-        target: gridModel
+        target: frame
         function onUnlockWanted(folderId) { cellActions.openFolder(folderId, false) }
     }
     GridWheelZoom {
         id: wheelZoom
-        centerControl: gridModel.centerControl
-        interaction: gridModel.zoomInteraction
+        centerControl: frame.centerControl
+        interaction: frame.zoomInteraction
     }
 
     BusyIndicator {
         anchors.centerIn: parent
         running: visible
-        visible: gridModel.body === AssetGridModel.Progress
+        visible: frame.body === AssetGridFrameState.Progress
     }
 
     // The other bodies are made only while they show: most views never need them, and each
@@ -111,15 +111,15 @@ FocusScope {
     // Loader, hence files and bindings set on load.)
     Loader {
         anchors.centerIn: parent
-        active: gridModel.body === AssetGridModel.Error
+        active: frame.body === AssetGridFrameState.Error
         source: "GridLoadError.qml"
-        onLoaded: (item as GridLoadError).retryRequested.connect(() => gridModel.retry())
+        onLoaded: (item as GridLoadError).retryRequested.connect(() => frame.retry())
     }
 
     Loader {
         objectName: "gridEmptyState"
         anchors.fill: parent
-        active: gridModel.body === AssetGridModel.Empty
+        active: frame.body === AssetGridFrameState.Empty
         source: "qrc:/Quonta/AssetGrid/EmptyGridState.qml"
         onLoaded: {
             const body = item as EmptyGridState
@@ -132,12 +132,12 @@ FocusScope {
     Loader {
         objectName: "gridLockedState"
         anchors.fill: parent
-        active: gridModel.body === AssetGridModel.Locked
+        active: frame.body === AssetGridFrameState.Locked
         source: "qrc:/Quonta/AssetGrid/LockedFolderState.qml"
         onLoaded: {
             const body = item as LockedFolderState
-            body.folderId = Qt.binding(() => gridModel.folderId)
-            body.securityLevel = Qt.binding(() => gridModel.folderSecurityLevel)
+            body.folderId = Qt.binding(() => frame.folderId)
+            body.securityLevel = Qt.binding(() => frame.folderSecurityLevel)
             body.actions = cellActions
         }
     }
@@ -149,15 +149,15 @@ FocusScope {
         id: marquee
         objectName: "assetGridMarquee"
         anchors.fill: parent
-        visible: gridModel.body === AssetGridModel.Content
+        visible: frame.body === AssetGridFrameState.Content
         flickable: flick
         registry: itemRegistry
-        onSelectionChanged: (ids) => gridModel.selectMultiple(ids)
+        onSelectionChanged: (ids) => frame.selectMultiple(ids)
         // A click beside every card: nothing selected, nothing inspected. The rubber band's layer
         // takes presses on empty space to follow their drag, so the click is told by it.
         onBackgroundTapped: {
             grid.forceActiveFocus()
-            gridModel.clearSelection()
+            frame.clearSelection()
         }
 
         // Ctrl or Meta with the wheel zooms and the content stays; the wheel alone scrolls.
@@ -173,7 +173,7 @@ FocusScope {
                     return
                 // At the top nothing scrolls, but a window jumped into has pages above it.
                 if (dy > 0 && flick.contentY <= 0)
-                    gridModel.loadPreviousWhenDue(0)
+                    frame.loadPreviousWhenDue(0)
                 scrollMemory.markUserScrolled()
                 flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - dy))
             }
@@ -203,20 +203,20 @@ FocusScope {
                 SingleTagFilterHeader {
                     objectName: "gridTagHeader"
                     width: content.width
-                    visible: gridModel.headerTagId !== ""
+                    visible: frame.headerTagId !== ""
                     height: visible ? implicitHeight : 0
-                    tagId: gridModel.headerTagId
-                    name: gridModel.headerTagName
-                    assetCount: gridModel.headerTagAssetCount
-                    isStarred: gridModel.headerTagStarred
-                    tagColor: gridModel.headerTagColor
+                    tagId: frame.headerTagId
+                    name: frame.headerTagName
+                    assetCount: frame.headerTagAssetCount
+                    isStarred: frame.headerTagStarred
+                    tagColor: frame.headerTagColor
                 }
 
                 SubfoldersSection {
                     objectName: "gridSubfolders"
                     width: content.width
                     scope: grid.scope
-                    folderId: gridModel.folderId
+                    folderId: frame.folderId
                     actions: cellActions
                     registry: itemRegistry
                 }
@@ -227,14 +227,14 @@ FocusScope {
                     id: assetsHeader
                     objectName: "gridAssetsHeader"
                     width: content.width
-                    visible: gridModel.count > 0
+                    visible: frame.model.count > 0
                     height: visible ? headerRow.height + 32 : 0
 
                     Text {
                         objectName: "gridAssetsCount"
                         x: 16
                         anchors.verticalCenter: headerRow.verticalCenter
-                        text: grid.texts.text("gridAssetsCount").replace("{count}", gridModel.totalCount)
+                        text: grid.texts.text("gridAssetsCount").replace("{count}", frame.totalCount)
                         font.family: Typography.family
                         font.pixelSize: 13
                         font.weight: 600
@@ -249,17 +249,17 @@ FocusScope {
                         spacing: 8
                         GridHeaderButton {
                             objectName: "gridClearHistory"
-                            visible: gridModel.showClearHistory
+                            visible: frame.showClearHistory
                             icon: "history"
                             label: grid.texts.text("gridClearHistory")
-                            onClicked: gridModel.clearHistory()
+                            onClicked: frame.clearHistory()
                         }
                         GridHeaderButton {
                             objectName: "gridReshuffle"
-                            visible: gridModel.showReshuffle
+                            visible: frame.showReshuffle
                             icon: "shuffle"
                             label: grid.texts.text("gridReshuffle")
-                            onClicked: gridModel.reshuffle()
+                            onClicked: frame.reshuffle()
                         }
                     }
                 }
@@ -267,7 +267,7 @@ FocusScope {
                 Item {
                     id: assetsBox
                     width: content.width
-                    visible: gridModel.count > 0
+                    visible: frame.model.count > 0
                     // The list's rows start under its header; the other layouts have an inset.
                     height: visible ? layout.y + layout.height + (grid.isList ? 0 : layout.y) : 0
 
@@ -283,8 +283,8 @@ FocusScope {
                               : grid.layoutMode === LayoutMode.Grid ? AssetGridLayout.Grid
                               : grid.layoutMode === LayoutMode.Justified ? AssetGridLayout.Justified
                               : AssetGridLayout.Masonry
-                        tileExtent: gridModel.tileExtentFor(grid.zoom, grid.isList)
-                        model: gridModel
+                        tileExtent: frame.tileExtentFor(grid.zoom, grid.isList)
+                        model: frame.model
                         viewportY: flick.contentY - content.y - assetsBox.y - y
                         viewportHeight: flick.height
                         cacheExtent: 400
@@ -300,10 +300,10 @@ FocusScope {
                             actions: cellActions
                             registry: itemRegistry
                             asset: {
-                                gridModel.revision // an edit keeps the row: read the asset again
-                                return gridModel.assetAt(cell.index)
+                                frame.model.revision // an edit keeps the row: read the asset again
+                                return frame.model.assetAt(cell.index)
                             }
-                            orderedIds: gridModel.orderedIds
+                            orderedIds: frame.model.orderedIds
                             layoutMode: grid.layoutMode
                             tileExtent: grid.isList ? -1 : cell.tileWidth
                             rowHeight: grid.isList ? cell.tileHeight : -1
@@ -319,7 +319,7 @@ FocusScope {
                         width: assetsBox.width
                         y: Math.max(0, Math.min(flick.contentY - content.y - assetsBox.y, assetsBox.height - height))
                         z: 1
-                        control: gridModel.centerControl
+                        control: frame.centerControl
                     }
 
                     Loader {
@@ -333,7 +333,7 @@ FocusScope {
                 // The next page on its way.
                 Item {
                     width: content.width
-                    visible: gridModel.loadingMore
+                    visible: frame.loadingMore
                     height: visible ? 50 : 0
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -352,7 +352,7 @@ FocusScope {
     // the layout: shown until the first scroll, then only while the pointer rests there.
     Item {
         objectName: "scatter3DControlsCorner"
-        visible: gridModel.body === AssetGridModel.Content && grid.galleryOn && grid.scatter3DControls !== null
+        visible: frame.body === AssetGridFrameState.Content && grid.galleryOn && grid.scatter3DControls !== null
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.right: parent.right
@@ -375,13 +375,13 @@ FocusScope {
     AssetGridScrollMemory {
         id: scrollMemory
         flickable: flick
-        viewKey: gridModel.viewKey
-        onNextPageWanted: gridModel.loadMore()
-        onScrolled: (pixelsAbove) => gridModel.loadPreviousWhenDue(pixelsAbove)
+        viewKey: frame.viewKey
+        onNextPageWanted: frame.loadMore()
+        onScrolled: (pixelsAbove) => frame.loadPreviousWhenDue(pixelsAbove)
     }
     // A page put in front of the window: what was on screen stays where it was.
     Connections {
-        target: gridModel
+        target: frame.model
         function onRowsAddedAbove(count: int) {
             if (grid.scatter3DShown)
                 return
@@ -398,7 +398,7 @@ FocusScope {
         id: capacity
         interval: 0
         // The list publishes no capacity.
-        onTriggered: if (!grid.isList) gridModel.publishPageCapacity(layout.tileExtent, layout.mode === AssetGridLayout.Masonry, flick.height, layout.width)
+        onTriggered: if (!grid.isList) frame.publishPageCapacity(layout.tileExtent, layout.mode === AssetGridLayout.Masonry, flick.height, layout.width)
     }
     onHeightChanged: capacity.restart()
 

@@ -42,7 +42,7 @@ void DuplicateQuestionHost::setScope(AppScope *scope)
         subscribe(scope ? ImportScope::of(*scope).duplicateResolverProvider() : nullptr);
 }
 
-void DuplicateQuestionHost::setDialogs(QObject *dialogs)
+void DuplicateQuestionHost::setDialogs(DialogHost *dialogs)
 {
     if (m_dialogs == dialogs)
         return;
@@ -96,22 +96,20 @@ DuplicateQuestionHost::Dependencies DuplicateQuestionHost::effectiveDependencies
     Dependencies deps = m_deps;
     if (!deps.fetchAsset)
         deps.fetchAsset = [](QString id) { return api::getAssetById(std::move(id)); };
-    QPointer<QObject> dialogsObject = m_dialogs;
+    QPointer<DialogHost> dialogs = m_dialogs;
     QPointer<DuplicateQuestionHost> self(this);
     if (!deps.texts) {
-        deps.texts = [dialogsObject, self]() -> const AppLocalizations & {
-            auto *host = qobject_cast<DialogHost *>(dialogsObject.data());
-            QObject *anchor = host && host->overlay() ? static_cast<QObject *>(host->overlay()) : self.data();
+        deps.texts = [dialogs, self]() -> const AppLocalizations & {
+            QObject *anchor = dialogs && dialogs->overlay() ? static_cast<QObject *>(dialogs->overlay()) : self.data();
             return Localization::textsFor(anchor);
         };
     }
     if (!deps.showDialog) {
-        deps.showDialog = [dialogsObject](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
-            auto *host = qobject_cast<DialogHost *>(dialogsObject.data());
-            if (!host)
+        deps.showDialog = [dialogs](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
+            if (!dialogs)
                 co_return QVariant();
             QVariantMap properties{{QStringLiteral("question"), QVariant::fromValue<QObject *>(state)}};
-            auto showing = host->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("DuplicateAlertDialog"), properties);
+            auto showing = dialogs->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("DuplicateAlertDialog"), properties);
             co_return co_await showing;
         };
     }

@@ -7,6 +7,7 @@
 
 #include "duplicate_alert.h"
 #include "duplicate_resolver.h"
+#include "widgets/qml_dialog.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,13 +20,12 @@
 
 class AppLocalizations;
 class AppScope;
-class DialogHost;
 
 class DuplicateQuestionHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QObject *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 
 public:
     struct Dependencies {
@@ -50,8 +50,8 @@ public:
 
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
-    QObject *dialogs() const { return m_dialogs; }
-    void setDialogs(QObject *dialogs);
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs);
 
     // Steps before the dialog: the existing asset (a placeholder when it is gone) and each
     // candidate that still exists, the existing asset reused rather than fetched twice.
@@ -73,7 +73,7 @@ private:
     Dependencies m_deps;
     bool m_fromQml = false;
     QPointer<AppScope> m_scope;
-    QPointer<QObject> m_dialogs;
+    QPointer<DialogHost> m_dialogs;
     QPointer<DuplicateResolverNotifier> m_subscribed;
     QMetaObject::Connection m_connection;
     // Questions taken whose dialog is not open yet.

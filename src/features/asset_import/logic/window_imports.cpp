@@ -124,7 +124,7 @@ void WindowImports::setScope(AppScope *scope)
     emit scopeChanged();
 }
 
-void WindowImports::setDialogs(QObject *dialogs)
+void WindowImports::setDialogs(DialogHost *dialogs)
 {
     if (m_dialogs == dialogs)
         return;
@@ -147,14 +147,14 @@ QCoro::Task<std::optional<ImportModeDialogResult>> WindowImports::resolveMode(st
 {
     QPointer<WindowImports> self(this);
     QPointer<AppScope> scope = m_scope;
-    QPointer<QObject> dialogs = m_dialogs;
+    QPointer<DialogHost> dialogs = m_dialogs;
     if (!scope)
         co_return std::nullopt;
     ImportModeHelper::Dependencies deps;
     deps.settings = SettingsScope::of(*scope).settingsProvider();
     deps.mounted = [self] { return !self.isNull(); };
     deps.showDialog = [dialogs](bool initialCreateFolder, bool folderImport) -> QCoro::Task<std::optional<ImportModeDialogResult>> {
-        auto *host = qobject_cast<DialogHost *>(dialogs.data());
+        DialogHost *host = dialogs.data();
         if (!host)
             co_return std::nullopt;
         auto showing = showImportModeDialog(*host, initialCreateFolder, folderImport);
@@ -194,12 +194,12 @@ QCoro::Task<void> WindowImports::queueFolderImport(bool createFolder, QString fo
 ImportButtonActions::Dependencies WindowImports::buttonDependencies()
 {
     QPointer<WindowImports> self(this);
-    QPointer<QObject> dialogs = m_dialogs;
+    QPointer<DialogHost> dialogs = m_dialogs;
     ImportButtonActions::Dependencies deps;
     deps.queue = m_scope ? ImportScope::of(*m_scope).importQueueProvider() : nullptr;
     deps.mounted = [self] { return !self.isNull(); };
     deps.pickFiles = [dialogs]() -> QCoro::Task<QStringList> {
-        auto *host = qobject_cast<DialogHost *>(dialogs.data());
+        DialogHost *host = dialogs.data();
         if (!host)
             co_return QStringList();
         QVariantMap properties;
@@ -212,7 +212,7 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
         co_return files;
     };
     deps.pickFolder = [dialogs, self]() -> QCoro::Task<std::optional<QString>> {
-        auto *host = qobject_cast<DialogHost *>(dialogs.data());
+        DialogHost *host = dialogs.data();
         if (!host)
             co_return std::nullopt;
         auto picking = host->pickFolder(Localization::textsFor(self.data()).importButtonTooltip());
@@ -262,7 +262,7 @@ void WindowImports::importFrom(const QString &kind, const QString &folderId)
 
 void WindowImports::openImportMenu(QPointF windowPosition, const QString &folderId)
 {
-    auto *host = qobject_cast<DialogHost *>(m_dialogs.data());
+    DialogHost *host = m_dialogs.data();
     if (!m_scope || !host)
         return;
     const std::optional<QString> destination = folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId);

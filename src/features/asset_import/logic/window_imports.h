@@ -4,6 +4,7 @@
 
 #include "import_button_actions.h"
 #include "import_mode.h"
+#include "widgets/qml_dialog.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -43,7 +44,7 @@ class WindowImports : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QObject *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
     Q_PROPERTY(ImportProgressStrip *strip READ strip NOTIFY scopeChanged)
 
 public:
@@ -52,8 +53,8 @@ public:
 
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
-    QObject *dialogs() const { return m_dialogs; }
-    void setDialogs(QObject *dialogs);
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs);
     ImportProgressStrip *strip() const { return m_strip; }
 
     // A drop on the center panel: { urls, text, html, formats }; the main filter's folder is
@@ -76,7 +77,7 @@ private:
     QCoro::Task<void> queueFolderImport(bool createFolder, QString folderPath, ImportMode mode, std::optional<QString> destination);
 
     QPointer<AppScope> m_scope;
-    QPointer<QObject> m_dialogs;
+    QPointer<DialogHost> m_dialogs;
     ImportProgressStrip *m_strip = nullptr;
     ImportQueueStripSource *m_queueSource = nullptr;
 };

@@ -1,6 +1,6 @@
 // The list's header and rows are components the ListView makes; Qt 6.4 refuses to make bound
-// components there, so they read the menu's ids through the context on purpose.
-// qmllint disable unqualified
+// components there, so the lines that read the menu's and the list's ids through the context say
+// so ("unqualified").
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Controls
@@ -58,16 +58,16 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             model: menu.rows
             header: Item {
-                width: list.width
+                width: list.width // qmllint disable unqualified
                 height: 32
                 Text {
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: menu.texts.text("searchScopesIncludes")
+                    text: menu.texts.text("searchScopesIncludes") // qmllint disable unqualified
                     font.family: Typography.family
                     font.pixelSize: 11
                     font.weight: 600
-                    color: menu.tint(menu.onSurface, 0.5)
+                    color: menu.tint(menu.onSurface, 0.5) // qmllint disable unqualified
                 }
                 QuontaTooltip {
                     objectName: "searchScopesAllButton"
@@ -76,15 +76,15 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 32
                     height: 32
-                    message: menu.rows.allOn ? menu.texts.text("searchScopesUnselectAll") : menu.texts.text("searchScopesSelectAll")
+                    message: menu.rows.allOn ? menu.texts.text("searchScopesUnselectAll") : menu.texts.text("searchScopesSelectAll") // qmllint disable unqualified
                     MaterialIcon {
                         anchors.centerIn: parent
                         outlined: true
-                        name: menu.rows.allOn ? "check_box" : "check_box_outline_blank"
+                        name: menu.rows.allOn ? "check_box" : "check_box_outline_blank" // qmllint disable unqualified
                         size: 20
-                        color: menu.tint(menu.onSurface, 0.7)
+                        color: menu.tint(menu.onSurface, 0.7) // qmllint disable unqualified
                     }
-                    TapHandler { onTapped: menu.rows.setAll(!menu.rows.allOn) }
+                    TapHandler { onTapped: menu.rows.setAll(!menu.rows.allOn) } // qmllint disable unqualified
                 }
             }
             delegate: Item {
@@ -93,20 +93,20 @@ Popup {
                 required property string label
                 required property string icon
                 required property bool included
-                width: list.width
+                width: list.width // qmllint disable unqualified
                 height: Math.max(16, rowLabel.implicitHeight) + 16
                 Rectangle {
                     anchors.fill: parent
-                    color: rowHover.hovered ? menu.tint(menu.onSurface, 0.06) : "transparent"
+                    color: rowHover.hovered ? menu.tint(menu.onSurface, 0.06) : "transparent" // qmllint disable unqualified
                 }
                 MaterialIcon {
                     id: rowIcon
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    name: menu.iconName(row.icon)
+                    name: menu.iconName(row.icon) // qmllint disable unqualified
                     outlined: row.icon.endsWith("_outlined")
                     size: 16
-                    color: row.included ? menu.primary : menu.tint(menu.onSurface, 0.4)
+                    color: row.included ? menu.primary : menu.tint(menu.onSurface, 0.4) // qmllint disable unqualified
                 }
                 Text {
                     id: rowLabel
@@ -117,7 +117,7 @@ Popup {
                     elide: Text.ElideRight
                     font.family: Typography.family
                     font.pixelSize: 12
-                    color: menu.onSurface
+                    color: menu.onSurface // qmllint disable unqualified
                 }
                 MaterialIcon {
                     id: tick
@@ -127,10 +127,10 @@ Popup {
                     visible: row.included
                     name: "check"
                     size: 16
-                    color: menu.primary
+                    color: menu.primary // qmllint disable unqualified
                 }
                 HoverHandler { id: rowHover }
-                TapHandler { onTapped: menu.rows.toggle(row.column) }
+                TapHandler { onTapped: menu.rows.toggle(row.column) } // qmllint disable unqualified
             }
         }
     }
