@@ -5,6 +5,12 @@ add_library(quonta_asset_grid_data STATIC
   logic/asset_grid_calls.cpp logic/asset_grid_calls.h
   logic/asset_grid_load_key.cpp logic/asset_grid_load_key.h
   logic/asset_grid_notifier.cpp logic/asset_grid_notifier.h
+  logic/asset_grid_data_parts.h
+  logic/asset_grid_decisions.cpp
+  logic/asset_grid_filtered_load.cpp
+  logic/asset_grid_kept_results.cpp
+  logic/asset_grid_paged_window.cpp
+  logic/asset_grid_view_loads.cpp
   logic/grid_paging.cpp logic/grid_paging.h)
 target_include_directories(quonta_asset_grid_data PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/logic)
 target_link_libraries(quonta_asset_grid_data PUBLIC quonta_grid_rules quonta_client_core Qt6::Core QCoro6::Core)

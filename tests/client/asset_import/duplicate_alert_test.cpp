@@ -6,8 +6,12 @@
 #include "localization/app_localizations.h"
 
 #include <QCoroSignal>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -113,8 +117,43 @@ private slots:
         QTEST(state->mergeEnabled(), "mergeEnabled");
         QTEST(result.value("selectedAssetId").toString(), "selected");
         QTEST(state->primaryLabel(), "primary");
-        QTEST(state->rightCard().value("badge").toString(), "rightBadge");
+        QTEST(state->rightCard().badge, "rightBadge");
         QVERIFY(state->keepExisting() || state->keepImported());
+    }
+
+    // A tap tells only what it changed: a binding to the title or the other card is not
+    // re-evaluated, and a pick moves the strip's selection in place.
+    void eachTapSignalsOnlyWhatItChanged()
+    {
+        auto state = stateWith(3);
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+        const QMetaObject *meta = state->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal())
+                spies.emplace_back(QString::fromLatin1(property.name()), std::make_unique<QSignalSpy>(state.get(), property.notifySignal()));
+        }
+        const auto fired = [&spies] {
+            QStringList names;
+            for (auto &[name, spy] : spies) {
+                if (!spy->isEmpty())
+                    names << name;
+                spy->clear();
+            }
+            names.sort();
+            return names;
+        };
+        QSignalSpy resets(state->candidateRows(), &QAbstractItemModel::modelReset);
+        QSignalSpy moved(state->candidateRows(), &QAbstractItemModel::dataChanged);
+
+        state->toggleImported();
+        QCOMPARE(fired(), (QStringList{"keepImported", "leftCard", "primaryLabel", "resolution"}));
+        state->selectCandidate(1);
+        QCOMPARE(fired(), (QStringList{"rightCard", "selectedCandidateIndex"}));
+        QCOMPARE(moved.count(), 2); // the old pick and the new one
+        QCOMPARE(resets.count(), 0);
+        state->refreshTexts(); // the same language: nothing to redraw
+        QCOMPARE(fired(), QStringList{});
     }
 
     // Titles by situation; with matches whose assets all vanished there is no strip.
@@ -125,15 +164,15 @@ private slots:
         auto vanished = stateWith(0, true);
         QCOMPARE(vanished->title(), "Possible Duplicate Found");
         QVERIFY(!vanished->showsCandidates());
-        QCOMPARE(vanished->rightCard().value("badge").toString(), "Existing");
+        QCOMPARE(vanished->rightCard().badge, "Existing");
         auto ranked = stateWith(2);
         QVERIFY(ranked->showsCandidates());
-        const QVariantList rows = ranked->candidateRows();
+        const QList<DuplicateCandidateRow> rows = ranked->candidateRows()->items();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1].toMap().value("number").toString(), "#2");
-        QCOMPARE(rows[1].toMap().value("confidence").toString(), "89%");
-        QCOMPARE(rows[0].toMap().value("signalsCount").toString(), "1 signal matched");
-        QCOMPARE(rows[0].toMap().value("signalLabels").toStringList(), QStringList{"Exact hash"});
+        QCOMPARE(rows[1].number, "#2");
+        QCOMPARE(rows[1].confidence, "89%");
+        QCOMPARE(rows[0].signalsCount, "1 signal matched");
+        QCOMPARE(rows[0].signalLabels, QStringList{"Exact hash"});
     }
 
     void signalLabels_data()
@@ -250,27 +289,27 @@ private slots:
             return exists && isLocalPreviewSource(path) ? std::optional<qint64>(1536) : std::nullopt;
         };
         DuplicateAlertState state(std::move(in), []() -> const AppLocalizations & { return kEn; });
-        const QVariantMap card = state.leftCard();
-        QTEST(card.value("previewKind").toString(), "kind");
+        const DuplicateCard card = state.leftCard();
+        QTEST(card.previewKind, "kind");
         QFETCH(QString, extra);
         if (!extra.isEmpty())
-            QCOMPARE(card.value("previewIcon").toString(), extra);
+            QCOMPARE(card.previewIcon, extra);
         const bool shownSize = exists && isLocalPreviewSource(file);
-        QCOMPARE(card.value("sizeText").toString(), shownSize ? "1.5 KB" : "0.0 KB");
-        QCOMPARE(card.value("statusLine").toString(), "Ready to finalize");
-        QCOMPARE(card.value("badge").toString(), "Imported");
+        QCOMPARE(card.sizeText, shownSize ? "1.5 KB" : "0.0 KB");
+        QCOMPARE(card.statusLine, "Ready to finalize");
+        QCOMPARE(card.badge, "Imported");
     }
 
     void assetCard()
     {
         auto state = stateWith(0, false);
-        const QVariantMap card = state->rightCard();
-        QCOMPARE(card.value("statusLine").toString(), "Imported: 2026-03-04");
-        QCOMPARE(card.value("sizeText").toString(), "2.0 KB");
-        QCOMPARE(card.value("folderHeading").toString(), "FOLDERS");
-        QCOMPARE(card.value("folderLines").toStringList(), QStringList{});
-        QCOMPARE(card.value("noFolders").toString(), "No folders assigned");
-        QCOMPARE(card.value("noTags").toString(), "No tags assigned");
+        const DuplicateCard card = state->rightCard();
+        QCOMPARE(card.statusLine, "Imported: 2026-03-04");
+        QCOMPARE(card.sizeText, "2.0 KB");
+        QCOMPARE(card.folderHeading, "FOLDERS");
+        QCOMPARE(card.folderLines, QStringList{});
+        QCOMPARE(card.noFolders, "No folders assigned");
+        QCOMPARE(card.noTags, "No tags assigned");
         Asset video = asset("v");
         video.mimeType = QStringLiteral("video/mp4");
         video.filePath = QStringLiteral("media/v.mp4");
@@ -339,8 +378,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(completer->isCompleted(), 5000);
         QCOMPARE(fetched, (QStringList{"gone", "vanished", "broken", "c3"}));
         QVERIFY(shown);
-        QCOMPARE(shown->candidateRows().size(), 2);
-        QCOMPARE(shown->rightCard().value("name").toString(), "Existing Asset (Not Found)");
+        QCOMPARE(shown->candidateRows()->count(), 2);
+        QCOMPARE(shown->rightCard().name, "Existing Asset (Not Found)");
         DuplicateResolutionResult result;
         [](std::shared_ptr<DuplicateAnswer> a, DuplicateResolutionResult *out) -> QCoro::Task<void> { *out = co_await a->result(); }(
             completer, &result);
@@ -404,7 +443,7 @@ private slots:
         DuplicateQuestionHost host({.duplicates = &duplicates,
                                     .fetchAsset = [](QString id) -> QCoro::Task<std::optional<Asset>> { co_return asset(id); },
                                     .showDialog = [&](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
-                                        shownFolders = state->leftCard().value("folderLines").toStringList();
+                                        shownFolders = state->leftCard().folderLines;
                                         co_return QVariant();
                                     },
                                     .libraryContext = [](DuplicateAlertState::Inputs &in) { in.folderTree = {folder("old", "Old")}; },
@@ -445,7 +484,7 @@ private slots:
                                     .fetchAsset = [](QString id) -> QCoro::Task<std::optional<Asset>> { co_return asset(id); },
                                     .showDialog = [&open](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
                                         auto dialog = std::make_shared<Open>(
-                                            Open{state->rightCard().value("name").toString(), std::make_shared<QObject>(), QVariant()});
+                                            Open{state->rightCard().name, std::make_shared<QObject>(), QVariant()});
                                         open.append(dialog);
                                         co_await qCoro(dialog->gate.get(), &QObject::objectNameChanged);
                                         co_return dialog->answer;

@@ -197,7 +197,7 @@ private slots:
             }
             // The clip's picture is in both cards: orange above, navy below.
             QTRY_VERIFY_WITH_TIMEOUT(showsClip(left) && showsClip(right), 10000);
-            QVERIFY(right->property("card").toMap().value("previewSource").toString().endsWith(QLatin1String(".mp4")));
+            QVERIFY(right->property("card").value<DuplicateCard>().previewSource.endsWith(QLatin1String(".mp4")));
         } else {
             // The incoming sound file is no picture: its tile, not a broken picture. The library
             // copy shows the cover art the engine kept at import.

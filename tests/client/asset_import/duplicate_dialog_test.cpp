@@ -128,7 +128,7 @@ private slots:
         QTRY_VERIFY(item("duplicatePrimary")->property("label").toString() == texts.duplicateKeepBoth());
         if (ranked) {
             click("duplicateCandidate1");
-            QTRY_VERIFY(item("duplicateRightCard")->property("card").toMap().value("badge").toString().endsWith("2"));
+            QTRY_VERIFY(item("duplicateRightCard")->property("card").value<DuplicateCard>().badge.endsWith("2"));
             shoot(language + "-ranked-second");
         }
         click("duplicatePrimary");

@@ -255,9 +255,9 @@ private slots:
                                     .fetchAsset = {},
                                     .showDialog = [&compared](DuplicateAlertState *state) -> QCoro::Task<QVariant> {
                                         // An identical copy comes with the engine's ranked match.
-                                        const QVariantList rows = state->candidateRows();
-                                        compared << state->rightCard().value("name").toString() + " / " + state->title() + " / "
-                                                        + (rows.isEmpty() ? QString() : rows[0].toMap().value("signalLabels").toStringList().join(","));
+                                        const QList<DuplicateCandidateRow> rows = state->candidateRows()->items();
+                                        compared << state->rightCard().name + " / " + state->title() + " / "
+                                                        + (rows.isEmpty() ? QString() : rows[0].signalLabels.join(","));
                                         state->toggleImported();
                                         co_return QVariant(state->result());
                                     },

@@ -178,11 +178,31 @@ Asset missingExistingAsset(const QString &assetId, const QString &fileHash)
     return placeholder;
 }
 
+DuplicateCandidateRows::DuplicateCandidateRows(QObject *parent)
+    : ListModel<DuplicateCandidateRow>(
+          {{"number", [](const DuplicateCandidateRow &r) { return QVariant(r.number); }},
+           {"confidence", [](const DuplicateCandidateRow &r) { return QVariant(r.confidence); }},
+           {"name", [](const DuplicateCandidateRow &r) { return QVariant(r.name); }},
+           {"signalsCount", [](const DuplicateCandidateRow &r) { return QVariant(r.signalsCount); }},
+           {"signalLabels", [](const DuplicateCandidateRow &r) { return QVariant(r.signalLabels); }},
+           {"selected", [](const DuplicateCandidateRow &r) { return QVariant(r.selected); }}},
+          [](const DuplicateCandidateRow &r) { return r.number; }, parent)
+{
+}
+
 DuplicateAlertState::DuplicateAlertState(Inputs inputs, std::function<const AppLocalizations &()> texts, QObject *parent)
-    : QObject(parent), m_in(std::move(inputs)), m_texts(std::move(texts))
+    : QObject(parent), m_in(std::move(inputs)), m_texts(std::move(texts)), m_candidateRows(new DuplicateCandidateRows(this))
 {
     if (!m_in.fileLength)
         m_in.fileLength = diskLength;
+    m_candidateRows->setItems(candidates());
+    m_notifier.prime(*this);
+}
+
+void DuplicateAlertState::publish()
+{
+    m_candidateRows->setItems(candidates());
+    m_notifier.publish(*this);
 }
 
 QString DuplicateAlertState::title() const
@@ -239,7 +259,7 @@ void DuplicateAlertState::toggleExisting()
     m_keepExisting = !m_keepExisting;
     if (!m_keepExisting && !m_keepImported)
         m_keepExisting = true;
-    emit changed();
+    publish();
 }
 
 void DuplicateAlertState::toggleImported()
@@ -247,7 +267,7 @@ void DuplicateAlertState::toggleImported()
     m_keepImported = !m_keepImported;
     if (!m_keepExisting && !m_keepImported)
         m_keepImported = true;
-    emit changed();
+    publish();
 }
 
 void DuplicateAlertState::selectCandidate(int index)
@@ -255,7 +275,7 @@ void DuplicateAlertState::selectCandidate(int index)
     if (index < 0 || index >= m_in.candidates.size())
         return;
     m_selectedCandidateIndex = index;
-    emit changed();
+    publish();
 }
 
 void DuplicateAlertState::toggleMerge()
@@ -269,7 +289,7 @@ void DuplicateAlertState::setMergeTags(bool on)
     if (!mergeEnabled() || on == m_mergeTags)
         return;
     m_mergeTags = on;
-    emit changed();
+    publish();
 }
 
 QVariantMap DuplicateAlertState::result() const
@@ -279,95 +299,96 @@ QVariantMap DuplicateAlertState::result() const
             {QStringLiteral("selectedAssetId"), selectedExistingAsset().id}};
 }
 
-QVariantList DuplicateAlertState::candidateRows() const
+QList<DuplicateCandidateRow> DuplicateAlertState::candidates() const
 {
-    QVariantList rows;
+    QList<DuplicateCandidateRow> rows;
     for (int i = 0; i < m_in.candidates.size(); ++i) {
         const DuplicateCandidateEntry &entry = m_in.candidates.at(i);
-        QStringList labels;
+        DuplicateCandidateRow row;
         for (const QString &id : entry.signals_)
-            labels.append(duplicateSignalLabel(texts(), id));
-        rows.append(QVariantMap{{QStringLiteral("number"), QStringLiteral("#%1").arg(i + 1)},
-                                {QStringLiteral("confidence"), QStringLiteral("%1%").arg(entry.confidence)},
-                                {QStringLiteral("name"), entry.asset.filename},
-                                {QStringLiteral("signalsCount"), texts().desktopDuplicateSignalsCount(entry.signals_.size())},
-                                {QStringLiteral("signalLabels"), labels},
-                                {QStringLiteral("selected"), i == m_selectedCandidateIndex}});
+            row.signalLabels.append(duplicateSignalLabel(texts(), id));
+        row.number = QStringLiteral("#%1").arg(i + 1);
+        row.confidence = QStringLiteral("%1%").arg(entry.confidence);
+        row.name = entry.asset.filename;
+        row.signalsCount = texts().desktopDuplicateSignalsCount(entry.signals_.size());
+        row.selected = i == m_selectedCandidateIndex;
+        rows.append(row);
     }
     return rows;
 }
 
-QVariantMap DuplicateAlertState::metadata(const QString &folderLabel, const QStringList &folders, const QString &tagLabel,
-                                          const QStringList &tags) const
+DuplicateCard DuplicateAlertState::metadata(const QString &folderLabel, const QStringList &folders, const QString &tagLabel,
+                                            const QStringList &tags) const
 {
-    return {{QStringLiteral("folderHeading"), folderLabel.toUpper()},
-            {QStringLiteral("folderLines"), folders},
-            {QStringLiteral("tagHeading"), tagLabel.toUpper()},
-            {QStringLiteral("tagNames"), tags},
-            {QStringLiteral("noFolders"), texts().duplicateNoFolders()},
-            {QStringLiteral("noTags"), texts().duplicateNoTags()}};
+    DuplicateCard card;
+    card.folderHeading = folderLabel.toUpper();
+    card.folderLines = folders;
+    card.tagHeading = tagLabel.toUpper();
+    card.tagNames = tags;
+    card.noFolders = texts().duplicateNoFolders();
+    card.noTags = texts().duplicateNoTags();
+    return card;
 }
 
-QVariantMap DuplicateAlertState::assetCard(const Asset &asset, const QString &badge, const QString &badgeKind, bool selected) const
+DuplicateCard DuplicateAlertState::assetCard(const Asset &asset, const QString &badge, const QString &badgeKind, bool selected) const
 {
-    QVariantMap card = metadata(texts().duplicateFolders(), assetFolderPaths(asset, m_in.folderTree), texts().duplicateTags(),
-                                assetTagNames(asset));
-    card.insert(QStringLiteral("badge"), badge);
-    card.insert(QStringLiteral("badgeKind"), badgeKind);
-    card.insert(QStringLiteral("selected"), selected);
-    card.insert(QStringLiteral("name"), asset.filename);
-    card.insert(QStringLiteral("sizeText"), duplicateSizeText(texts(), asset.fileSize));
-    card.insert(QStringLiteral("statusLine"),
-                fillMessage(texts().duplicateImportedOn(), {{QStringLiteral("date"), asset.importedAt.section(QLatin1Char('T'), 0, 0)}}));
-    card.insert(QStringLiteral("statusGap"), 4);
+    DuplicateCard card = metadata(texts().duplicateFolders(), assetFolderPaths(asset, m_in.folderTree), texts().duplicateTags(),
+                                  assetTagNames(asset));
+    card.badge = badge;
+    card.badgeKind = badgeKind;
+    card.selected = selected;
+    card.name = asset.filename;
+    card.sizeText = duplicateSizeText(texts(), asset.fileSize);
+    card.statusLine = fillMessage(texts().duplicateImportedOn(), {{QStringLiteral("date"), asset.importedAt.section(QLatin1Char('T'), 0, 0)}});
+    card.statusGap = 4;
     const std::optional<QString> playback = asset.mimeType.startsWith(QLatin1String("video"))
                                                 ? assetPlaybackSource(asset, m_in.libraryPath, m_in.loopbackUrl)
                                                 : std::nullopt;
     if (playback) {
-        card.insert(QStringLiteral("previewKind"), QStringLiteral("video"));
-        card.insert(QStringLiteral("previewSource"), *playback);
-        card.insert(QStringLiteral("previewKey"), QStringLiteral("duplicate-video-") + asset.id);
+        card.previewKind = QStringLiteral("video");
+        card.previewSource = *playback;
+        card.previewKey = QStringLiteral("duplicate-video-") + asset.id;
     } else {
-        card.insert(QStringLiteral("previewKind"), QStringLiteral("thumbnail"));
-        card.insert(QStringLiteral("previewKey"), QStringLiteral("duplicate-preview-") + asset.id);
+        card.previewKind = QStringLiteral("thumbnail");
+        card.previewKey = QStringLiteral("duplicate-preview-") + asset.id;
     }
     return card;
 }
 
-QVariantMap DuplicateAlertState::newFileCard(const QString &badge, bool selected) const
+DuplicateCard DuplicateAlertState::newFileCard(const QString &badge, bool selected) const
 {
-    QVariantMap card = metadata(texts().duplicateRequestedFolders(),
-                                newFolderPaths(m_in.requestedFolderNames, m_in.requestedFolderIds, m_in.folderTree),
-                                texts().duplicateRequestedTags(), uniqueLabels(m_in.requestedTagNames));
+    DuplicateCard card = metadata(texts().duplicateRequestedFolders(),
+                                  newFolderPaths(m_in.requestedFolderNames, m_in.requestedFolderIds, m_in.folderTree),
+                                  texts().duplicateRequestedTags(), uniqueLabels(m_in.requestedTagNames));
     const QString path = m_in.newFilePath;
     const std::optional<qint64> length = m_in.fileLength(path);
     QString name = QUrl::fromLocalFile(localPathOf(path)).fileName();
     if (name.isEmpty())
         name = path.section(QLatin1Char('/'), -1);
-    card.insert(QStringLiteral("badge"), badge);
-    card.insert(QStringLiteral("badgeKind"), QStringLiteral("imported"));
-    card.insert(QStringLiteral("selected"), selected);
-    card.insert(QStringLiteral("name"), name);
-    card.insert(QStringLiteral("sizeText"), duplicateSizeText(texts(), length.value_or(0)));
-    card.insert(QStringLiteral("statusLine"), texts().duplicateReadyToFinalize());
-    card.insert(QStringLiteral("statusGap"), 2);
+    card.badge = badge;
+    card.badgeKind = QStringLiteral("imported");
+    card.selected = selected;
+    card.name = name;
+    card.sizeText = duplicateSizeText(texts(), length.value_or(0));
+    card.statusLine = texts().duplicateReadyToFinalize();
+    card.statusGap = 2;
 
     // The paths come from engine events: only a file of this machine is ever opened.
     const bool exists = length.has_value();
     const bool video = isDuplicateVideoPath(path);
     auto icon = [&card](const QString &name) {
-        card.insert(QStringLiteral("previewKind"), QStringLiteral("icon"));
-        card.insert(QStringLiteral("previewIcon"), name);
+        card.previewKind = QStringLiteral("icon");
+        card.previewIcon = name;
     };
     if (video && exists) {
-        card.insert(QStringLiteral("previewKind"), QStringLiteral("video"));
-        card.insert(QStringLiteral("previewSource"), localPathOf(path));
-        card.insert(QStringLiteral("previewKey"), QStringLiteral("duplicate-new-video-") + path);
+        card.previewKind = QStringLiteral("video");
+        card.previewSource = localPathOf(path);
+        card.previewKey = QStringLiteral("duplicate-new-video-") + path;
     } else if (m_in.newPreviewPath) {
         if (isLocalPreviewSource(*m_in.newPreviewPath)) {
-            card.insert(QStringLiteral("previewKind"), QStringLiteral("image"));
-            card.insert(QStringLiteral("previewSource"), QUrl::fromLocalFile(localPathOf(*m_in.newPreviewPath)).toString());
-            card.insert(QStringLiteral("previewKey"), QStringLiteral("duplicate-new-preview-") + *m_in.newPreviewPath);
+            card.previewKind = QStringLiteral("image");
+            card.previewSource = QUrl::fromLocalFile(localPathOf(*m_in.newPreviewPath)).toString();
+            card.previewKey = QStringLiteral("duplicate-new-preview-") + *m_in.newPreviewPath;
         } else {
             icon(QStringLiteral("upload"));
         }
@@ -376,29 +397,29 @@ QVariantMap DuplicateAlertState::newFileCard(const QString &badge, bool selected
         icon(QStringLiteral("music_note"));
     } else if (!video) {
         if (exists) {
-            card.insert(QStringLiteral("previewKind"), QStringLiteral("image"));
-            card.insert(QStringLiteral("previewSource"), QUrl::fromLocalFile(localPathOf(path)).toString());
-            card.insert(QStringLiteral("previewKey"), QStringLiteral("duplicate-new-preview-") + path);
+            card.previewKind = QStringLiteral("image");
+            card.previewSource = QUrl::fromLocalFile(localPathOf(path)).toString();
+            card.previewKey = QStringLiteral("duplicate-new-preview-") + path;
         } else {
             icon(QStringLiteral("upload"));
         }
     } else if (!m_in.matchCandidates.isEmpty()) {
         icon(QStringLiteral("movie"));
     } else {
-        card.insert(QStringLiteral("previewKind"), QStringLiteral("thumbnail"));
-        card.insert(QStringLiteral("previewKey"), QStringLiteral("duplicate-new-fallback-") + m_in.existingAsset.id);
+        card.previewKind = QStringLiteral("thumbnail");
+        card.previewKey = QStringLiteral("duplicate-new-fallback-") + m_in.existingAsset.id;
     }
     return card;
 }
 
-QVariantMap DuplicateAlertState::leftCard() const
+DuplicateCard DuplicateAlertState::leftCard() const
 {
     if (m_in.isRestoreConflict && m_in.trashedAsset)
         return assetCard(*m_in.trashedAsset, texts().duplicateBadgeTrashed(), QStringLiteral("trashed"), m_keepImported);
     return newFileCard(texts().duplicateBadgeImported(), m_keepImported);
 }
 
-QVariantMap DuplicateAlertState::rightCard() const
+DuplicateCard DuplicateAlertState::rightCard() const
 {
     QString badge;
     if (m_in.isRestoreConflict)

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "duplicate_resolver.h"
+#include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
+#include "core/utils/property_notifier.h"
 #include "engine_types.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -48,23 +49,105 @@ bool isLocalPreviewSource(const QString &source);
 // The placeholder shown when the existing asset is gone.
 Asset missingExistingAsset(const QString &assetId, const QString &fileHash);
 
+// One side of the comparison as the dialog draws it: the badge over the preview, the name, size
+// and status lines, the preview (a library thumbnail, a picture or video file, or an icon) and
+// the version's folders and tags under their headings.
+class DuplicateCard {
+    Q_GADGET
+    QML_VALUE_TYPE(duplicateCard)
+    Q_PROPERTY(QString badge MEMBER badge)
+    // "imported", "trashed" or "library": the badge's colour.
+    Q_PROPERTY(QString badgeKind MEMBER badgeKind)
+    Q_PROPERTY(bool selected MEMBER selected)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString sizeText MEMBER sizeText)
+    Q_PROPERTY(QString statusLine MEMBER statusLine)
+    Q_PROPERTY(int statusGap MEMBER statusGap)
+    // "thumbnail", "image", "video" or "icon"; the source of an image or a video, the key that
+    // names the preview (a new key makes a new player), the icon's name.
+    Q_PROPERTY(QString previewKind MEMBER previewKind)
+    Q_PROPERTY(QString previewSource MEMBER previewSource)
+    Q_PROPERTY(QString previewKey MEMBER previewKey)
+    Q_PROPERTY(QString previewIcon MEMBER previewIcon)
+    Q_PROPERTY(QString folderHeading MEMBER folderHeading)
+    Q_PROPERTY(QStringList folderLines MEMBER folderLines)
+    Q_PROPERTY(QString tagHeading MEMBER tagHeading)
+    Q_PROPERTY(QStringList tagNames MEMBER tagNames)
+    Q_PROPERTY(QString noFolders MEMBER noFolders)
+    Q_PROPERTY(QString noTags MEMBER noTags)
+
+public:
+    QString badge;
+    QString badgeKind;
+    bool selected = false;
+    QString name;
+    QString sizeText;
+    QString statusLine;
+    int statusGap = 4;
+    QString previewKind;
+    QString previewSource;
+    QString previewKey;
+    QString previewIcon;
+    QString folderHeading;
+    QStringList folderLines;
+    QString tagHeading;
+    QStringList tagNames;
+    QString noFolders;
+    QString noTags;
+
+    bool operator==(const DuplicateCard &) const = default;
+};
+
+// One ranked candidate of the strip above the cards.
+class DuplicateCandidateRow {
+    Q_GADGET
+    Q_PROPERTY(QString number MEMBER number)         // "#2"
+    Q_PROPERTY(QString confidence MEMBER confidence) // "89%"
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString signalsCount MEMBER signalsCount)
+    Q_PROPERTY(QStringList signalLabels MEMBER signalLabels)
+    Q_PROPERTY(bool selected MEMBER selected)
+
+public:
+    QString number;
+    QString confidence;
+    QString name;
+    QString signalsCount;
+    QStringList signalLabels;
+    bool selected = false;
+
+    bool operator==(const DuplicateCandidateRow &) const = default;
+};
+
+Q_DECLARE_METATYPE(DuplicateCard)
+Q_DECLARE_METATYPE(DuplicateCandidateRow)
+
+// The strip's rows, in the engine's order.
+class DuplicateCandidateRows : public ListModel<DuplicateCandidateRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the duplicate question")
+public:
+    explicit DuplicateCandidateRows(QObject *parent = nullptr);
+};
+
 class DuplicateAlertState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the duplicate question's host")
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool keepExisting READ keepExisting NOTIFY changed)
-    Q_PROPERTY(bool keepImported READ keepImported NOTIFY changed)
-    Q_PROPERTY(bool mergeTags READ mergeTags NOTIFY changed)
-    Q_PROPERTY(bool mergeEnabled READ mergeEnabled NOTIFY changed)
-    Q_PROPERTY(int selectedCandidateIndex READ selectedCandidateIndex NOTIFY changed)
-    Q_PROPERTY(bool showsCandidates READ showsCandidates NOTIFY changed)
-    Q_PROPERTY(QVariantList candidateRows READ candidateRows NOTIFY changed)
-    Q_PROPERTY(QVariantMap leftCard READ leftCard NOTIFY changed)
-    Q_PROPERTY(QVariantMap rightCard READ rightCard NOTIFY changed)
-    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
-    Q_PROPERTY(QString resolution READ resolutionName NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(bool keepExisting READ keepExisting NOTIFY keepExistingChanged)
+    Q_PROPERTY(bool keepImported READ keepImported NOTIFY keepImportedChanged)
+    Q_PROPERTY(bool mergeTags READ mergeTags NOTIFY mergeTagsChanged)
+    Q_PROPERTY(bool mergeEnabled READ mergeEnabled NOTIFY mergeEnabledChanged)
+    Q_PROPERTY(int selectedCandidateIndex READ selectedCandidateIndex NOTIFY selectedCandidateIndexChanged)
+    Q_PROPERTY(bool showsCandidates READ showsCandidates CONSTANT)
+    Q_PROPERTY(DuplicateCandidateRows *candidateRows READ candidateRows CONSTANT)
+    Q_PROPERTY(DuplicateCard leftCard READ leftCard NOTIFY leftCardChanged)
+    Q_PROPERTY(DuplicateCard rightCard READ rightCard NOTIFY rightCardChanged)
+    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY primaryLabelChanged)
+    Q_PROPERTY(QString resolution READ resolutionName NOTIFY resolutionChanged)
     // The window's scope, for the thumbnails of library assets.
     Q_PROPERTY(AppScope *scope READ scope CONSTANT)
 
@@ -101,9 +184,9 @@ public:
     bool mergeEnabled() const { return resolution() != DuplicateResolution::replaceExisting; }
     int selectedCandidateIndex() const { return m_selectedCandidateIndex; }
     bool showsCandidates() const { return !m_in.candidates.isEmpty(); }
-    QVariantList candidateRows() const;
-    QVariantMap leftCard() const;
-    QVariantMap rightCard() const;
+    DuplicateCandidateRows *candidateRows() const { return m_candidateRows; }
+    DuplicateCard leftCard() const;
+    DuplicateCard rightCard() const;
     QString primaryLabel() const;
     DuplicateResolution resolution() const;
     QString resolutionName() const;
@@ -122,16 +205,29 @@ public:
     // file that cannot be previewed.
     Q_INVOKABLE void showAsset(AssetThumbnailSources *thumbnail, const QString &which) const;
     // The language changed: the texts are read again.
-    Q_INVOKABLE void refreshTexts() { emit changed(); }
+    Q_INVOKABLE void refreshTexts() { publish(); }
 
 signals:
-    void changed();
+    void titleChanged();
+    void subtitleChanged();
+    void keepExistingChanged();
+    void keepImportedChanged();
+    void mergeTagsChanged();
+    void mergeEnabledChanged();
+    void selectedCandidateIndexChanged();
+    void leftCardChanged();
+    void rightCardChanged();
+    void primaryLabelChanged();
+    void resolutionChanged();
 
 private:
-    QVariantMap assetCard(const Asset &asset, const QString &badge, const QString &badgeKind, bool selected) const;
-    QVariantMap newFileCard(const QString &badge, bool selected) const;
-    QVariantMap metadata(const QString &folderLabel, const QStringList &folders, const QString &tagLabel,
-                         const QStringList &tags) const;
+    DuplicateCard assetCard(const Asset &asset, const QString &badge, const QString &badgeKind, bool selected) const;
+    DuplicateCard newFileCard(const QString &badge, bool selected) const;
+    DuplicateCard metadata(const QString &folderLabel, const QStringList &folders, const QString &tagLabel,
+                           const QStringList &tags) const;
+    QList<DuplicateCandidateRow> candidates() const;
+    // After a choice or a new language: the rows, then each property that changed.
+    void publish();
     const AppLocalizations &texts() const { return m_texts(); }
 
     Inputs m_in;
@@ -140,6 +236,8 @@ private:
     bool m_keepImported = false;
     bool m_mergeTags = true;
     int m_selectedCandidateIndex = 0;
+    DuplicateCandidateRows *m_candidateRows = nullptr;
+    PropertyNotifier m_notifier;
 };
 
 // The dialog's answer as the import takes it: a closed dialog (no map) is cancel with merge on;

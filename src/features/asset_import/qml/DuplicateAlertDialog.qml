@@ -120,15 +120,20 @@ Popup {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: dialog.question ? dialog.question.candidateRows : []
+                model: dialog.question ? dialog.question.candidateRows : null
                 delegate: QuontaHoverable {
                     id: candidate
-                    required property var modelData
                     required property int index
+                    required property string number
+                    required property string confidence
+                    required property string name
+                    required property string signalsCount
+                    required property list<string> signalLabels
+                    required property bool selected
                     objectName: "duplicateCandidate" + index
                     borderRadius: 14
                     hoverScale: 1.01
-                    isSelected: modelData.selected
+                    isSelected: selected
                     hoverColor: dialog.glassFill(0.40)
                     selectedColor: dialog.glassFill(0.52)
                     border: ({ width: 1, color: dialog.glassBorder })
@@ -147,7 +152,7 @@ Popup {
                             width: parent.width
                             height: confidence.implicitHeight
                             Text {
-                                text: candidate.modelData.number
+                                text: candidate.number
                                 font.family: Typography.family
                                 font.pixelSize: Typography.caption
                                 font.weight: 700
@@ -157,7 +162,7 @@ Popup {
                             Text {
                                 id: confidence
                                 anchors.right: parent.right
-                                text: candidate.modelData.confidence
+                                text: candidate.confidence
                                 font.family: Typography.family
                                 font.pixelSize: Typography.small
                                 font.weight: 700
@@ -167,7 +172,7 @@ Popup {
                         Item { width: 1; height: 6 }
                         Text {
                             width: parent.width
-                            text: candidate.modelData.name
+                            text: candidate.name
                             font.family: Typography.family
                             font.pixelSize: Typography.small
                             font.weight: 600
@@ -175,23 +180,23 @@ Popup {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
-                        Item { width: 1; height: candidate.modelData.selected ? 2 : 6 }
+                        Item { width: 1; height: candidate.selected ? 2 : 6 }
                         Text {
-                            text: candidate.modelData.signalsCount
+                            text: candidate.signalsCount
                             font.family: Typography.family
                             font.pixelSize: 10
                             font.weight: 600
                             color: dialog.secondaryText
                         }
-                        Item { width: 1; height: 2; visible: candidate.modelData.selected }
+                        Item { width: 1; height: 2; visible: candidate.selected }
                         ListView {
-                            visible: candidate.modelData.selected
+                            visible: candidate.selected
                             width: parent.width
                             height: visible ? 18 : 0
                             orientation: ListView.Horizontal
                             spacing: 4
                             clip: true
-                            model: candidate.modelData.signalLabels
+                            model: candidate.signalLabels
                             delegate: Rectangle {
                                 id: chip
                                 required property string modelData
@@ -229,7 +234,7 @@ Popup {
                     Layout.preferredWidth: 1
                     question: dialog.question
                     which: "left"
-                    card: dialog.question ? dialog.question.leftCard : ({})
+                    card: dialog.question.leftCard
                     onTapped: dialog.question.toggleImported()
                 }
                 DuplicateComparisonCard {
@@ -239,7 +244,7 @@ Popup {
                     Layout.preferredWidth: 1
                     question: dialog.question
                     which: "right"
-                    card: dialog.question ? dialog.question.rightCard : ({})
+                    card: dialog.question.rightCard
                     onTapped: dialog.question.toggleExisting()
                 }
             }

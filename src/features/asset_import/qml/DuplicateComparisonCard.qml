@@ -7,27 +7,27 @@ import Quonta.Playback
 import Quonta.AssetImport
 
 // One side of the duplicate dialog: the preview with its badge, the name, size and status, and
-// the version's folders and tags. `card` is the map DuplicateAlertState gives for this side. A
-// tap anywhere toggles whether the side is kept.
+// the version's folders and tags. `card` is what DuplicateAlertState gives for this side. A tap
+// anywhere toggles whether the side is kept.
 Rectangle {
     id: root
 
     property DuplicateAlertState question: null
     property string which: "right"
-    property var card: ({})
+    property duplicateCard card
     readonly property var scheme: Theme.colorScheme
     readonly property color onSurface: scheme.onSurface
     readonly property color mutedText: Qt.rgba(onSurface.r, onSurface.g, onSurface.b, 0.58)
     readonly property color glassBorder: Qt.rgba(scheme.outlineVariant.r, scheme.outlineVariant.g, scheme.outlineVariant.b, 0.45)
-    readonly property bool selected: card.selected === true
-    readonly property string previewKind: card.previewKind || ""
+    readonly property bool selected: card.selected
+    readonly property string previewKind: card.previewKind
     // A library asset's picture (also a video's still picture) or the fallback of a missing
     // incoming video.
     readonly property bool showsThumbnail: previewKind === "thumbnail" || (previewKind === "video" && which !== "left")
-    // Strings, so that a card map rebuilt for a tap keeps the playing video: only a new key
-    // (another candidate compared) makes a new player.
-    readonly property string videoKey: previewKind === "video" ? (card.previewKey || "") : ""
-    readonly property string videoSource: previewKind === "video" ? (card.previewSource || "") : ""
+    // Strings, so that a card rebuilt for a tap keeps the playing video: only a new key (another
+    // candidate compared) makes a new player.
+    readonly property string videoKey: previewKind === "video" ? card.previewKey : ""
+    readonly property string videoSource: previewKind === "video" ? card.previewSource : ""
     readonly property EmbeddedVideo video: videoPlayer.count > 0 ? videoPlayer.itemAt(0) as EmbeddedVideo : null
     readonly property bool videoRunning: video !== null && video.running
     readonly property bool videoFailed: video !== null && video.error !== ""
@@ -121,7 +121,7 @@ Rectangle {
                     anchors.centerIn: parent
                     readonly property bool broken: (root.previewKind === "image" && picture.status === Image.Error) || root.videoFailed
                     visible: root.previewKind === "icon" || broken
-                    name: broken ? "broken_image" : (root.card.previewIcon || "upload")
+                    name: broken ? "broken_image" : (root.card.previewIcon !== "" ? root.card.previewIcon : "upload")
                     size: 80
                     color: broken ? root.mutedText : root.scheme.primary
                 }
@@ -139,7 +139,7 @@ Rectangle {
                     id: badgeText
                     objectName: "duplicateBadge"
                     anchors.centerIn: parent
-                    text: root.card.badge || ""
+                    text: root.card.badge
                     color: "white"
                     font.family: Typography.family
                     font.pixelSize: 12
@@ -173,7 +173,7 @@ Rectangle {
             Text {
                 objectName: "duplicateCardName"
                 width: parent.width
-                text: root.card.name || ""
+                text: root.card.name
                 font.family: Typography.family
                 font.pixelSize: Typography.title
                 font.weight: 700
@@ -184,14 +184,14 @@ Rectangle {
             Item { width: 1; height: 4 }
             Text {
                 objectName: "duplicateCardSize"
-                text: root.card.sizeText || ""
+                text: root.card.sizeText
                 font.family: Typography.family
                 font.pixelSize: Typography.small
                 color: root.mutedText
             }
-            Item { width: 1; height: root.card.statusGap || 4 }
+            Item { width: 1; height: root.card.statusGap }
             Text {
-                text: root.card.statusLine || ""
+                text: root.card.statusLine
                 font.family: Typography.family
                 font.pixelSize: Typography.small
                 color: root.mutedText
@@ -208,7 +208,7 @@ Rectangle {
                     width: parent.width
                     spacing: 0
                     Text {
-                        text: root.card.folderHeading || ""
+                        text: root.card.folderHeading
                         font.family: Typography.family
                         font.pixelSize: 10
                         font.weight: 700
@@ -217,7 +217,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 6 }
                     Repeater {
-                        model: root.card.folderLines || []
+                        model: root.card.folderLines
                         delegate: Row {
                             id: folderLine
                             required property string modelData
@@ -239,8 +239,8 @@ Rectangle {
                         }
                     }
                     Text {
-                        visible: (root.card.folderLines || []).length === 0
-                        text: root.card.noFolders || ""
+                        visible: root.card.folderLines.length === 0
+                        text: root.card.noFolders
                         font.family: Typography.family
                         font.pixelSize: Typography.small
                         font.italic: true
@@ -248,7 +248,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 10 }
                     Text {
-                        text: root.card.tagHeading || ""
+                        text: root.card.tagHeading
                         font.family: Typography.family
                         font.pixelSize: 10
                         font.weight: 700
@@ -260,7 +260,7 @@ Rectangle {
                         width: parent.width
                         spacing: 6
                         Repeater {
-                            model: root.card.tagNames || []
+                            model: root.card.tagNames
                             delegate: Rectangle {
                                 id: tagChip
                                 required property string modelData
@@ -283,8 +283,8 @@ Rectangle {
                         }
                     }
                     Text {
-                        visible: (root.card.tagNames || []).length === 0
-                        text: root.card.noTags || ""
+                        visible: root.card.tagNames.length === 0
+                        text: root.card.noTags
                         font.family: Typography.family
                         font.pixelSize: Typography.small
                         font.italic: true
