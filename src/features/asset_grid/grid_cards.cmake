@@ -4,7 +4,7 @@ set(QUONTA_GRID_CARDS_QML
   HoverableAssetCard HoverableListItem
   AssetCard AssetGridItem ListAssetCard CardPill CardIconBadge CardChip RadialGradientBox
   FolderCard SubfoldersSection EmptyGridState FolderEmptyState LockedFolderState SingleTagFilterHeader
-  LucideIcon AssetCardSocialStack ListLayoutHeader ListColumnPlan)
+  LucideIcon AssetCardSocialStack CardReactionPicker ListLayoutHeader ListColumnPlan)
 set(QUONTA_GRID_CARDS_QML_FILES)
 foreach(qml ${QUONTA_GRID_CARDS_QML})
   # At the module's root, so the files see the module's own C++ types.
@@ -17,7 +17,7 @@ qt_add_qml_module(quonta_asset_grid
   URI Quonta.AssetGrid
   VERSION 1.0
   STATIC
-  DEPENDENCIES QtQuick Quonta.Core Quonta.Widgets Quonta.Icons
+  DEPENDENCIES QtQuick Quonta.Core Quonta.Widgets Quonta.Icons Quonta.Reactions
   SOURCES
     cards/card_texts.cpp cards/card_texts.h
     cards/asset_hover_provider.cpp cards/asset_hover_provider.h
@@ -30,6 +30,7 @@ qt_add_qml_module(quonta_asset_grid
     cards/subfolder_cards_model.cpp cards/subfolder_cards_model.h
     cards/grid_empty_state.cpp cards/grid_empty_state.h
     cards/asset_social_metadata.cpp cards/asset_social_metadata.h
+    cards/card_reaction_picker.cpp cards/card_reaction_picker.h
   QML_FILES ${QUONTA_GRID_CARDS_QML_FILES})
 
 # Outfit for the tag header's title and the Lucide glyphs of the empty states: npm packages,
@@ -51,7 +52,9 @@ target_include_directories(quonta_asset_grid
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/cards)
 target_link_libraries(quonta_asset_grid PUBLIC
   quonta_grid_rules quonta_client_core quonta_localization quonta_theme quonta_widgets quonta_icons
+  quonta_reactions quonta_reactionsplugin
   Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick QCoro6::Core)
 
 set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_TARGETS quonta_asset_grid quonta_asset_gridplugin)
-set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_PLUGINS Quonta_AssetGridPlugin)
+# The reaction picker's package comes with the cards that open it.
+set_property(GLOBAL APPEND PROPERTY QUONTA_FEATURE_PLUGINS Quonta_AssetGridPlugin Quonta_ReactionsPlugin)

@@ -13,8 +13,12 @@
 #include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
+#include "core/utils/preferences_store.h"
+#include "widgets/qml_dialog.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -24,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 
 namespace {
 
@@ -86,6 +91,8 @@ struct GroupsAccess : AsyncProvider<QList<TagGroup>> {
 class CardViewsTest : public QObject {
     Q_OBJECT
     OffscreenStage m_stage;
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<AppScope> m_scope;
 
     QQuickItem *place(const QByteArray &qml)
@@ -136,7 +143,8 @@ class CardViewsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        m_scope = std::make_unique<AppScope>();
+        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
+        m_scope = std::make_unique<AppScope>(m_preferences);
         // Every card's palette: a dark blue and a red that stands out.
         AssetPalettes::Dependencies palettes;
         palettes.getAssetColors = [](QString) -> QCoro::Task<QList<AssetPaletteColor>> {
@@ -456,6 +464,81 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(c, "socialMore"), 2000);
         QVERIFY(shown(c, "socialFavorite"));
         m_stage.shoot(QStringLiteral("asset-cards-every-option"));
+        AssetHoverScope::of(*m_scope).assetHoverProvider()->clear();
+    }
+
+    // "More emojis" on a hovered card opens the reaction picker in the window's dialogs, with
+    // the recent reactions stored for every window; the card keeps its hover meanwhile. A pick
+    // reaches the engine as a reaction of that asset and goes first among the recent ones; a
+    // dismissal changes nothing.
+    void moreEmojisOpensThePicker()
+    {
+        QStringList sent;
+        AssetSocialMetadataController::Dependencies social;
+        social.load = [](QString) -> QCoro::Task<AssetSocialMetadata> { co_return AssetSocialMetadata{}; };
+        social.setFavorite = [](QString, bool) -> QCoro::Task<void> { co_return; };
+        social.setReaction = [&sent](QString id, QString emoji, bool add) -> QCoro::Task<void> {
+            sent << id + (add ? QStringLiteral("+") : QStringLiteral("-")) + emoji;
+            co_return;
+        };
+        social.changed = [](QString, bool) {};
+        AssetSocialScope::of(*m_scope).setDependencies(social);
+        m_preferences->setStringList(QStringLiteral("quonta_desktop_recent_reactions"), {QStringLiteral("🎨"), QStringLiteral("🔥")});
+        QQuickWindow *window = m_stage.window();
+        DialogHost dialogs({.overlay = [this] { return m_stage.stage(); }, .responder = {}, .preferences = m_preferences});
+        QQuickItem *root = place("Item { x: 20; y: 20; width: 220; height: 220\n"
+                                 "  property alias scope: cells.scope\n"
+                                 "  GridCellActions { id: cells; objectName: \"cellActions\" }\n"
+                                 "  AssetGridItem { objectName: \"cell\"; width: 220; scope: cells.scope; actions: cells\n"
+                                 "    layoutMode: LayoutMode.Grid } }");
+        QVERIFY(root);
+        root->findChild<QObject *>(QStringLiteral("cellActions"))->setProperty("dialogs", QVariant::fromValue<QObject *>(&dialogs));
+        QQuickItem *cell = childNamed(root, QStringLiteral("cell"));
+        cell->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("r1"), QStringLiteral("r.jpg")))));
+        AssetIdState *open = AssetHoverScope::of(*m_scope).activeReactionPickerAssetIdProvider();
+
+        auto openPicker = [&]() -> QQuickItem * {
+            QTest::mouseMove(window, centreOf(cell));
+            QQuickItem *more = nullptr;
+            if (!QTest::qWaitFor([&] { return (more = childNamed(cell, QStringLiteral("socialMore"))) && more->isVisible(); }, 3000))
+                return nullptr;
+            QTest::mouseMove(window, centreOf(more));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(more));
+            QQuickItem *picker = nullptr;
+            (void)QTest::qWaitFor([&] { return (picker = childNamed(window->contentItem(), QStringLiteral("cardReactionPicker"))); }, 3000);
+            return picker;
+        };
+        QQuickItem *picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(open->assetId(), QStringLiteral("r1"));
+        QVERIFY(!GridScope::of(*m_scope).gridSelectionProvider()->isSelected(QStringLiteral("r1"))); // the button's click only
+        QQuickItem *recentGrid = childNamed(picker, QStringLiteral("recentGrid"));
+        QVERIFY(recentGrid);
+        QQuickItem *fire = nullptr;
+        const std::function<QQuickItem *(QQuickItem *)> fireCell = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->property("character").toString() == QStringLiteral("🔥") && item->property("partial").isValid())
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = fireCell(child))
+                    return found;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((fire = fireCell(recentGrid)), 3000);
+        m_stage.shoot(QStringLiteral("card-reaction-picker"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(fire));
+        QTRY_COMPARE_WITH_TIMEOUT(sent, QStringList{QStringLiteral("r1+🔥")}, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!childNamed(window->contentItem(), QStringLiteral("cardReactionPicker")), 3000);
+        QCOMPARE(open->assetId(), QString());
+        QCOMPARE(m_preferences->getStringList(QStringLiteral("quonta_desktop_recent_reactions")).value_or(QStringList()),
+                 (QStringList{QStringLiteral("🔥"), QStringLiteral("🎨")}));
+
+        // Escape dismisses it: nothing sent, the hover released.
+        picker = openPicker();
+        QVERIFY(picker);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!childNamed(window->contentItem(), QStringLiteral("cardReactionPicker")), 3000);
+        QCOMPARE(open->assetId(), QString());
+        QCOMPARE(sent.size(), 1);
         AssetHoverScope::of(*m_scope).assetHoverProvider()->clear();
     }
 

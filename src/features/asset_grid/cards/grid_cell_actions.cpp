@@ -1,6 +1,7 @@
 #include "grid_cell_actions.h"
 
 #include "asset_hover_provider.h"
+#include "card_reaction_picker.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
@@ -133,4 +134,11 @@ void GridCellActions::openFolder(const QString &folderId, bool skipDialog)
         co_return co_await unlocking;
     };
     FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog, unlock);
+}
+
+void GridCellActions::pickReaction(const QString &assetId)
+{
+    auto *dialogs = qobject_cast<DialogHost *>(m_dialogs.data());
+    if (m_scope && dialogs && !assetId.isEmpty())
+        pickCardReaction(*m_scope, *dialogs, assetId, this);
 }

@@ -50,6 +50,8 @@ public:
     // state's button opens it through the password prompt.
     Q_INVOKABLE void selectFolder(const QString &folderId);
     Q_INVOKABLE void openFolder(const QString &folderId, bool skipDialog);
+    // A card's "More emojis": the reaction picker for the asset, in the window's dialogs.
+    Q_INVOKABLE void pickReaction(const QString &assetId);
 
 signals:
     void scopeChanged();

@@ -8,8 +8,8 @@ import Quonta.AssetGrid
 
 // The glass buttons in a card's top-right corner: the favourite heart, one button per reaction
 // the asset carries, and, while the card is hovered and the asset has fewer than three, a
-// button for more. The card makes it only while it shows (`AssetCard.socialShown`). The
-// reaction picker belongs to the details panel: `pickerRequested` is its seam.
+// button for more, which asks the grid for the reaction picker (`pickerRequested`). The card
+// makes it only while it shows (`AssetCard.socialShown`).
 Column {
     id: stack
 
@@ -47,7 +47,10 @@ Column {
                 id: pressArea
                 cursorShape: Qt.PointingHandCursor
             }
+            // The tap takes its press for itself: the card under the button must not also
+            // take the click as a selection.
             TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: button.activated()
             }
         }

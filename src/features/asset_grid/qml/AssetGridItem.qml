@@ -100,6 +100,10 @@ Item {
             sourceComponent: AssetCard {
                 scope: cell.scope // qmllint disable unqualified
                 asset: cell.asset // qmllint disable unqualified
+                onReactionPickerRequested: assetId => {
+                    if (cell.actions) // qmllint disable unqualified
+                        cell.actions.pickReaction(assetId) // qmllint disable unqualified
+                }
             }
         }
         Loader {
