@@ -41,13 +41,7 @@ QList<FolderWithCount> FolderWithCount::buildTree(const QList<Folder> &tree, con
 
 const FolderWithCount *FolderWithCount::findInTree(const QList<FolderWithCount> &nodes, const QString &folderId)
 {
-    for (const FolderWithCount &node : nodes) {
-        if (node.id == folderId)
-            return &node;
-        if (const auto *found = findInTree(node.children, folderId))
-            return found;
-    }
-    return nullptr;
+    return findFolderInTree(nodes, folderId);
 }
 
 int FolderWithCount::countTotal(const QList<FolderWithCount> &nodes)

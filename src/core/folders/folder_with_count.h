@@ -9,6 +9,20 @@
 #include <QString>
 #include <optional>
 
+// The node with `folderId` in a folder tree (engine folders or sidebar nodes), depth first,
+// each node before its children; null when the tree has none.
+template <typename Node>
+const Node *findFolderInTree(const QList<Node> &nodes, const QString &folderId)
+{
+    for (const Node &node : nodes) {
+        if (node.id == folderId)
+            return &node;
+        if (const Node *found = findFolderInTree(node.children, folderId))
+            return found;
+    }
+    return nullptr;
+}
+
 struct FolderWithCount {
     QString id;
     QString name;

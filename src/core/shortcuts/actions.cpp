@@ -2,6 +2,7 @@
 
 #include "api/folders.h"
 #include "core/commands/quonta_command.h"
+#include "core/folders/folder_with_count.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
@@ -10,10 +11,13 @@
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
+#include "core/utils/qml_facade.h"
 #include "localization/localization.h"
+#include "widgets/quonta_snack_bar.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>
+#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcShortcutActions, "quonta.shortcuts.actions")
 
@@ -65,6 +69,25 @@ void GlobalSearchAction::setTarget(QQuickItem *target)
 
 namespace {
 
+// Until the window shows the folder tree, a new folder would be made out of sight: the toast
+// says what it is called and where it went.
+void announceFolder(const QObject *action, const Folder &made, const QList<Folder> &tree)
+{
+    // The window's toast: through the action's QML context, or the item it was installed on.
+    const QObject *context = action;
+    while (context && !qmlEngine(context))
+        context = context->parent();
+    auto *snackBar = context ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(context)) : nullptr;
+    if (!snackBar)
+        return;
+    const AppLocalizations &texts = Localization::textsFor(context);
+    const Folder *parent = made.parentId && !made.parentId->isEmpty() ? findFolderInTree(tree, *made.parentId) : nullptr;
+    const QString message = parent ? fillMessage(texts.newFolderCreatedInside(), {{QStringLiteral("name"), made.name},
+                                                                                   {QStringLiteral("parent"), parent->name}})
+                                   : fillMessage(texts.newFolderCreatedAtTop(), {{QStringLiteral("name"), made.name}});
+    snackBar->showMessage(message);
+}
+
 // Makes "New Folder" under `parentId` (at the top without one) and refreshes the folder lists.
 // The failure is reported where the key was pressed: the action's window.
 QCoro::Task<void> createFolder(QPointer<NewItemAction> action, QPointer<AppScope> scope, std::optional<QString> parentId)
@@ -79,8 +102,10 @@ QCoro::Task<void> createFolder(QPointer<NewItemAction> action, QPointer<AppScope
             co_return;
         FoldersScope::of(*scope).foldersWithCountsProvider()->invalidate();
         FoldersScope::of(*scope).foldersProvider()->invalidate();
-        if (action)
+        if (action) {
             emit action->folderCreated(made.first.id);
+            announceFolder(action, made.first, made.second);
+        }
         co_return;
     } catch (const std::exception &e) {
         failure = errorText(e);

@@ -125,20 +125,25 @@ private slots:
     }
 
     // Ctrl+N with the real engine: a folder at the top, then one inside the folder the grid
-    // shows; each press makes one.
+    // shows; each press makes one, and a toast says where it went.
     void newFolderFollowsTheFolderFilter()
     {
         auto *action = item("content")->findChild<NewItemAction *>();
         QSignalSpy created(action, &NewItemAction::folderCreated);
+        QSignalSpy toasts(&m_snackBar, &QuontaSnackBar::shown);
         NavigationScope::of(*m_scope).filterProvider()->showAll();
         pressOn("plain", Qt::Key_N, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 10000); // the answer may come during the press
         const QString root = created.takeFirst().first().toString();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("\"New Folder\" was created at the top of the library's folders"));
 
         NavigationScope::of(*m_scope).filterProvider()->filterByFolder(root);
         pressOn("plain", Qt::Key_N, Qt::MetaModifier);
         QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 10000); // the answer may come during the press
         const QString child = created.takeFirst().first().toString();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("\"New Folder\" was created inside \"New Folder\""));
 
         NavigationScope::of(*m_scope).filterProvider()->showFavorites();
         pressOn("plain", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); // not Ctrl+N

@@ -1,29 +1,15 @@
 #include "import_mode.h"
 
 #include "api/folders.h"
+#include "core/folders/folder_with_count.h"
 #include "core/settings/general_settings.h"
 #include "widgets/qml_dialog.h"
 
 #include <QVariantMap>
 
-namespace {
-
-const Folder *findFolder(const QList<Folder> &folders, const QString &id)
-{
-    for (const Folder &f : folders) {
-        if (f.id == id)
-            return &f;
-        if (const Folder *inChild = findFolder(f.children, id))
-            return inChild;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool ImportModeHelper::_isEncryptedDestination(const QList<Folder> &folders, const QString &folderId)
 {
-    const Folder *folder = findFolder(folders, folderId);
+    const Folder *folder = findFolderInTree(folders, folderId);
     if (!folder || !folder->securityLevel)
         return false;
     const QString level = *folder->securityLevel;
