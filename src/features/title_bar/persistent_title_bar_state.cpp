@@ -87,6 +87,15 @@ void PersistentTitleBarState::setToggleActions(int count)
     rebuild();
 }
 
+void PersistentTitleBarState::setLibraryMenuWanted(double width)
+{
+    if (qFuzzyCompare(m_inputs.libraryMenuWanted + 1, width + 1))
+        return;
+    m_inputs.libraryMenuWanted = width;
+    emit libraryMenuWantedChanged();
+    rebuild();
+}
+
 void PersistentTitleBarState::setLibraryPanelVisible(bool visible)
 {
     if (m_inputs.libraryPanelVisible == visible)

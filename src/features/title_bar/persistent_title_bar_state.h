@@ -74,6 +74,8 @@ class PersistentTitleBarState : public QObject, public QQmlParserStatus {
     // How many panel toggles the page gives the bar (0, 1 or 2).
     Q_PROPERTY(int toggleActions READ toggleActions WRITE setToggleActions NOTIFY toggleActionsChanged)
     Q_PROPERTY(bool libraryPanelVisible READ libraryPanelVisible WRITE setLibraryPanelVisible NOTIFY libraryPanelVisibleChanged)
+    // The library picker's width with the library's whole name (0: no picker).
+    Q_PROPERTY(double libraryMenuWanted READ libraryMenuWanted WRITE setLibraryMenuWanted NOTIFY libraryMenuWantedChanged)
     // The window's language ("en", "fr"), for the breadcrumb's texts.
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(TitleBarGeometry geometry READ geometry NOTIFY geometryChanged)
@@ -103,6 +105,8 @@ public:
     void setToggleActions(int count);
     bool libraryPanelVisible() const { return m_inputs.libraryPanelVisible; }
     void setLibraryPanelVisible(bool visible);
+    double libraryMenuWanted() const { return m_inputs.libraryMenuWanted; }
+    void setLibraryMenuWanted(double width);
     const QString &language() const { return m_language; }
     void setLanguage(const QString &language);
     const TitleBarGeometry &geometry() const { return m_geometry; }
@@ -121,6 +125,7 @@ signals:
     void windowWidthChanged();
     void toggleActionsChanged();
     void libraryPanelVisibleChanged();
+    void libraryMenuWantedChanged();
     void languageChanged();
     void geometryChanged();
     void breadcrumbChanged();

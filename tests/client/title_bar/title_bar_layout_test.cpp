@@ -143,6 +143,45 @@ private slots:
         QCOMPARE(compute(narrowPanel).libraryMenuWidth, 0.0);
     }
 
+    // A library name longer than the library column: the picker's box grows into the center
+    // column as far as the search region keeps 180 px, and the left group and the search region
+    // move right by as much; a name that fits, or a hidden picker, changes nothing.
+    void aLongLibraryNameBorrowsRoom_data()
+    {
+        QTest::addColumn<double>("window");
+        QTest::addColumn<double>("wanted");
+        QTest::addColumn<bool>("pickerShown");
+        QTest::addColumn<double>("menuWidth");
+        QTest::addColumn<double>("leftGroupX");
+        QTest::addColumn<double>("searchX");
+        QTest::addColumn<double>("searchWidth");
+        QTest::newRow("fits its column") << 1400.0 << 150.0 << true << 190.0 << 220.0 << 515.0 << 583.0;
+        QTest::newRow("the whole name") << 1400.0 << 260.0 << true << 260.0 << 290.0 << 585.0 << 513.0;
+        // 800 wide: A = 372, G = 145, so 35 px are spare above the search region's 180.
+        QTest::newRow("part of what it wants") << 800.0 << 260.0 << true << 225.0 << 255.0 << 390.0 << 180.0;
+        QTest::newRow("no room to spare") << 700.0 << 260.0 << true << 190.0 << 220.0 << 355.0 << 115.0;
+        QTest::newRow("picker hidden") << 1400.0 << 260.0 << false << 190.0 << 220.0 << 515.0 << 583.0;
+    }
+    void aLongLibraryNameBorrowsRoom()
+    {
+        QFETCH(double, window);
+        QFETCH(double, wanted);
+        QFETCH(bool, pickerShown);
+        QFETCH(double, menuWidth);
+        QFETCH(double, leftGroupX);
+        QFETCH(double, searchX);
+        QFETCH(double, searchWidth);
+        Inputs in = ordinary(window, 900);
+        in.libraryMenuWanted = wanted;
+        in.libraryPanelVisible = pickerShown;
+        const Layout out = compute(in);
+        QCOMPARE(out.libraryMenuWidth, menuWidth);
+        QCOMPARE(out.leftGroupX, leftGroupX);
+        QCOMPARE(out.searchX, searchX);
+        QCOMPARE(out.searchWidth, searchWidth);
+        QCOMPARE(out.leftGroupWidth, compute(ordinary(window, 900)).leftGroupWidth);
+    }
+
     void searchFieldWidthTable_data()
     {
         QTest::addColumn<double>("offered");

@@ -27,22 +27,31 @@ Layout compute(const Inputs &in)
     const int toggles = std::clamp(in.toggleActions, 0, 2);
     out.toggleWidth = toggles == 0 ? 0 : kToggleSeparatorWidth + kToggleWidth * toggles;
     out.leftGroupWidth = kNavigationButtonsWidth + out.leftInset + 4 + (out.wide ? kBreadcrumbMaxWidth : 0) + out.toggleWidth;
+    out.showsLibraryMenu = !in.automationsFilter && in.libraryPanelVisible && !in.detailView;
+    out.libraryMenuWidth = std::max(in.primarySidebarWidth - 20, 0.0);
+    // A library name longer than the library column borrows room from the center column: the
+    // picker's box grows to the right and the left group moves along with it, as far as the
+    // search region keeps its least width. Only what is still missing then is cut.
+    if (out.showsLibraryMenu && in.libraryMenuWanted > out.libraryMenuWidth) {
+        const double spare = std::max(a - out.leftGroupWidth - 12 - kMinSearchRegion, 0.0);
+        out.libraryMenuBorrowed = std::min(in.libraryMenuWanted - out.libraryMenuWidth, spare);
+        out.libraryMenuWidth += out.libraryMenuBorrowed;
+    }
+    const double leftGroupReach = out.leftGroupWidth + out.libraryMenuBorrowed;
     out.searchEstimate = fieldWidthFor(a);
-    out.centred = (a - out.searchEstimate) / 2 >= out.leftGroupWidth;
+    out.centred = (a - out.searchEstimate) / 2 >= leftGroupReach;
     if (out.centred) {
         out.searchX = in.contentAreaOffset;
         out.searchWidth = a;
     } else {
-        out.searchX = in.contentAreaOffset + out.leftGroupWidth;
-        out.searchWidth = a - out.leftGroupWidth - 12;
+        out.searchX = in.contentAreaOffset + leftGroupReach;
+        out.searchWidth = a - leftGroupReach - 12;
     }
     out.hasSearchRegion = !in.automationsFilter && out.searchWidth >= kMinSearchRegion;
     out.showsSearchField = out.hasSearchRegion && !in.detailView;
     out.dragRegionX = in.detailView ? in.primarySidebarWidth : 0;
     out.showsDetailGlass = in.detailView;
-    out.showsLibraryMenu = !in.automationsFilter && in.libraryPanelVisible && !in.detailView;
-    out.libraryMenuWidth = std::max(in.primarySidebarWidth - 20, 0.0);
-    out.leftGroupX = in.contentAreaOffset + out.leftInset;
+    out.leftGroupX = in.contentAreaOffset + out.leftInset + out.libraryMenuBorrowed;
     out.rightGroup = in.automationsFilter ? RightGroup::newRule
                      : in.allTagsFilter   ? RightGroup::none
                                           : RightGroup::importAndRefresh;

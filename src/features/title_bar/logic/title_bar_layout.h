@@ -39,6 +39,8 @@ struct Inputs {
     bool detailView = false;
     int toggleActions = 0;           // 0, 1 or 2 panel toggles given
     bool libraryPanelVisible = true;
+    // The library picker's width with the library's whole name; 0 until the picker is made.
+    double libraryMenuWanted = 0;
 };
 
 struct Layout {
@@ -62,6 +64,9 @@ struct Layout {
     bool showsLibraryMenu = false;
     double libraryMenuX = 12;
     double libraryMenuWidth = 0;
+    // What the library picker took from the center column for a long name; the left group and
+    // the search region start that much further right.
+    double libraryMenuBorrowed = 0;
     double leftGroupX = 0;
     RightGroup rightGroup = RightGroup::importAndRefresh;
 

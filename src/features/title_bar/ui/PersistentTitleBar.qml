@@ -52,6 +52,9 @@ Item {
         toggleActions: (bar.toggleLibraryPanel ? 1 : 0) + (bar.toggleDetailsPanel ? 1 : 0)
         libraryPanelVisible: bar.libraryPanelVisible
         language: Localization.localeName
+        // The picker is any item the page hands in; one with a `wantedWidth` may borrow room.
+        libraryMenuWanted: libraryMenuLoader.item && libraryMenuLoader.item.wantedWidth !== undefined // qmllint disable missing-property
+                           ? libraryMenuLoader.item.wantedWidth : 0 // qmllint disable missing-property
     }
 
     // Any other workspace: the automations or extensions layout of the workspace bar.
@@ -105,12 +108,13 @@ Item {
                 active: bar.libraryMenu !== null
                 sourceComponent: bar.libraryMenu
             }
-            // A long library name ends with an ellipsis inside the box instead of losing its
-            // first letters at the box's left edge (the picker's icon, gaps and arrow take 64 px).
+            // A name longer than even the widened box ends with an ellipsis inside it instead
+            // of losing its first letters at the box's left edge (the picker's icon, gaps and
+            // arrow take 66 px).
             Binding {
                 target: libraryMenuLoader.item
                 property: "maximumLabelWidth"
-                value: Math.max(40, bar.geometry.libraryMenuWidth - 64)
+                value: Math.max(40, bar.geometry.libraryMenuWidth - 66)
                 when: libraryMenuLoader.status === Loader.Ready
             }
         }
