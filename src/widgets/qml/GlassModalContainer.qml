@@ -23,13 +23,16 @@ Item {
     readonly property var scheme: Theme.colorScheme
     readonly property Item backdrop: blurSource ? blurSource : GlassBackdrop.sourceFor(root)
     // A frame above the window's content (a dialog, a toast) has the grid's text behind it: a
-    // denser tint and a wider blur keep its own text legible there, in the light theme above all.
+    // denser tint and a wider blur keep its own text legible there. The light theme's muted texts
+    // are the nearest to their surface, so its tint is the densest: dark grid text showing
+    // through would take them below 4.5:1.
     // A frame on the backdrop has no text behind it and stays as clear as before.
     readonly property bool overContent: backdrop !== null && backdrop === GlassBackdrop.content
+    readonly property real contentTint: Theme.isDark ? 0.92 : 0.96
     readonly property color resolvedSurface: surfaceColor !== undefined
         ? surfaceColor
         : (flat ? Qt.rgba(scheme.surface.r, scheme.surface.g, scheme.surface.b, 1)
-                : Qt.rgba(scheme.surface.r, scheme.surface.g, scheme.surface.b, overContent ? 0.92 : 0.78))
+                : Qt.rgba(scheme.surface.r, scheme.surface.g, scheme.surface.b, overContent ? contentTint : 0.78))
     readonly property color resolvedBorder: {
         if (borderColor !== undefined)
             return borderColor
