@@ -492,7 +492,7 @@ private slots:
                                  "  AssetGridItem { objectName: \"cell\"; width: 220; scope: cells.scope; actions: cells\n"
                                  "    layoutMode: LayoutMode.Grid } }");
         QVERIFY(root);
-        root->findChild<QObject *>(QStringLiteral("cellActions"))->setProperty("dialogs", QVariant::fromValue<QObject *>(&dialogs));
+        root->findChild<GridCellActions *>(QStringLiteral("cellActions"))->setDialogs(&dialogs);
         QQuickItem *cell = childNamed(root, QStringLiteral("cell"));
         cell->setProperty("asset", QVariant::fromValue(CardAsset(sampleAsset(QStringLiteral("r1"), QStringLiteral("r.jpg")))));
         AssetIdState *open = AssetHoverScope::of(*m_scope).activeReactionPickerAssetIdProvider();

@@ -138,7 +138,6 @@ void GridCellActions::openFolder(const QString &folderId, bool skipDialog)
 
 void GridCellActions::pickReaction(const QString &assetId)
 {
-    auto *dialogs = qobject_cast<DialogHost *>(m_dialogs.data());
-    if (m_scope && dialogs && !assetId.isEmpty())
-        pickCardReaction(*m_scope, *dialogs, assetId, this);
+    if (m_scope && m_dialogs && !assetId.isEmpty())
+        pickCardReaction(*m_scope, *m_dialogs, assetId, this);
 }

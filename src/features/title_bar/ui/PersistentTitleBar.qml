@@ -53,8 +53,8 @@ Item {
         libraryPanelVisible: bar.libraryPanelVisible
         language: Localization.localeName
         // The picker is any item the page hands in; one with a `wantedWidth` may borrow room.
-        libraryMenuWanted: libraryMenuLoader.item && libraryMenuLoader.item.wantedWidth !== undefined // qmllint disable missing-property
-                           ? libraryMenuLoader.item.wantedWidth : 0 // qmllint disable missing-property
+        libraryMenuWanted: libraryMenuLoader.item && libraryMenuLoader.item["wantedWidth"] !== undefined // qmllint disable type
+                           ? libraryMenuLoader.item["wantedWidth"] : 0 // qmllint disable type
     }
 
     // Any other workspace: the automations or extensions layout of the workspace bar.
