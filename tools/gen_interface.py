@@ -2,16 +2,20 @@
 """Generates both sides of the engine interface from engine/interface/quonta_engine.idl.
 
 Outputs (all under --out):
-  client/engine_types.{h,cpp}      records and unions with Qt types, text forms, equality
+  client/engine_types_<group>.{h,cpp}  records and unions of one type group with Qt types, text forms,
+                                   equality; engine_types.h includes every group, engine_types_fwd.h
+                                   names them
   client/engine_enums.h            the enumerations (also read by the bridge's error types)
-  client/engine_codec.{h,cpp}      WireCoder specialisations for every declared type
-  client/engine_generated.{h,cpp}  EngineApi, EngineApiImpl, content hash
+  client/engine_codec_<group>.{h,cpp}  WireCoder specialisations, one file per group (engine_codec.h: all)
+  client/engine_generated.{h,cpp}  EngineApi, EngineApiImpl
+  client/engine_content_hash.h     the content hash
   client/engine_samples.h          sample values of every type (used by tests)
   client/api/<module>.{h,cpp}      one top-level wrapper per function, one file per module
-  engine/engine_types.h            the same types with standard-library types (namespace qe)
+  engine/engine_types_<group>.h    the same types with standard-library types (namespace qe)
   engine/engine_enums.h            the enumerations alone (the error code of qe::Failure)
   engine/handlers/<module>.h       the handler slots of one interface module
-  engine/engine_codec.{h,cpp}      qe::Coder specialisations
+  engine/engine_codec_<group>.{h,cpp}  qe::Coder specialisations
+  engine/qe_content_hash.h         the content hash
   engine/engine_dispatch.{h,cpp}   qe::Handlers and the dispatch table
   interface_hash.txt               the content hash (for build logs)
 
@@ -128,9 +132,12 @@ class Idl:
     def __init__(self, text):
         self.enums, self.records, self.unions, self.functions = {}, {}, {}, []
         self.order = []  # declared type names in file order
+        self.group = {}  # declared type name -> the header group it is generated into
+        self.groups = []  # group names in file order
         self.normalised = []
         lines = [strip_comment(l).rstrip() for l in text.splitlines()]
         module = None
+        group = 'common'
         i = 0
         while i < len(lines):
             line = lines[i].strip()
@@ -154,6 +161,10 @@ class Idl:
                     raise SyntaxError('declared twice: ' + name)
                 items = split_top(inner, ',;\n')
                 self.order.append(name)
+                if kind != 'enum':
+                    self.group[name] = group
+                    if group not in self.groups:
+                        self.groups.append(group)
                 if kind == 'enum':
                     self.enums[name] = items
                 elif kind == 'record':
@@ -168,6 +179,10 @@ class Idl:
                         members.append({'name': mm.group(1), 'fields': fields})
                     self.unions[name] = members
                 self.normalised.append(' '.join(body.split()))
+            elif head == 'types':
+                group = line.split()[1]
+                if not re.match(r'^[a-z][a-z0-9_]*$', group) or group in ('enums', 'fwd'):
+                    raise SyntaxError('bad type group: ' + line)
             elif head == 'module':
                 module = line.split()[1]
                 self.normalised.append(line)
@@ -216,6 +231,49 @@ class Idl:
             for a in f['args']:
                 walk(a['type'], f['name'])
             walk(f['result'], f['name'])
+        self.check_groups()
+
+    def named(self, t, out=None):
+        """The records and unions a type names, containers looked through."""
+        out = [] if out is None else out
+        if t.name in self.records or t.name in self.unions:
+            out.append(t.name)
+        for a in t.args:
+            self.named(a, out)
+        return out
+
+    def fields_of(self, name):
+        return self.records.get(name) or [f for m in self.unions.get(name, []) for f in m['fields']]
+
+    def group_deps(self, group):
+        """The other groups whose records the records of `group` hold, in file order."""
+        used = set()
+        for n in self.order:
+            if self.group.get(n) == group:
+                for f in self.fields_of(n):
+                    used.update(self.group[d] for d in self.named(f['type']))
+        return [g for g in self.groups if g in used and g != group]
+
+    def groups_named(self, types):
+        used = set()
+        for t in types:
+            used.update(self.group[d] for d in self.named(t))
+        return [g for g in self.groups if g in used]
+
+    def check_groups(self):
+        state = {}
+
+        def visit(g, path):
+            if state.get(g) == 'done':
+                return
+            if state.get(g) == 'open':
+                raise SyntaxError('type groups hold each other: ' + ' -> '.join(path + [g]))
+            state[g] = 'open'
+            for d in self.group_deps(g):
+                visit(d, path + [g])
+            state[g] = 'done'
+        for g in self.groups:
+            visit(g, [])
 
     def content_hash(self):
         h = 0x811C9DC5
@@ -277,20 +335,45 @@ def param_type(cpp_type):
 
 # ---------------------------------------------------------------- client (Qt) side
 
-def gen_client_types(idl, q):
-    # Enumerations have a header of their own, so the error code reaches the bridge's error
-    # types without every record.
-    e = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-         '#pragma once', '#include "bridge/engine_values.h"', '']
-    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-         '#pragma once', '#include "bridge/engine_values.h"', '#include "engine_enums.h"', '']
-    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-         '#include "engine_types.h"', '']
-    # forward declarations so records can refer to each other
+HEADER = '// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.'
+
+
+# Group files sit beside the umbrella headers, so a generated include always finds its own side's
+# file first (a test that holds both codecs sees both generated folders).
+def type_file(group):
+    return 'engine_types_%s' % group
+
+
+def codec_file(group):
+    return 'engine_codec_%s' % group
+
+
+def emit_order(idl, group):
+    """The records and unions of one group, each after the ones it holds by value."""
+    emitted, out = set(), []
+
+    def emit(name, stack=()):
+        if name in emitted or name in stack or idl.group.get(name) != group:
+            return  # recursion goes through a container (Folder.children), which allows it
+        for f in idl.fields_of(name):
+            for d in idl.named(f['type']):
+                if d != name:
+                    emit(d, stack + (name,))
+        emitted.add(name)
+        out.append(name)
     for n in idl.order:
-        if n in idl.records or n in idl.unions:
-            h.append('%s %s;' % ('struct' if n in idl.records else 'class', n))
-    h.append('')
+        emit(n)
+    return out
+
+
+def gen_client_types(idl, q):
+    """The records of each type group in a header of its own (types/<group>.h), so a source
+    includes and recompiles for the records it uses only; engine_types.h includes them all.
+    Enumerations have a header of their own, so the error code reaches the bridge's error types
+    without any record."""
+    files = {}
+    e = [HEADER, '#pragma once', '#include "bridge/engine_values.h"', '']
+    ec = [HEADER, '#include "engine_enums.h"', '']
     for n in idl.order:
         if n in idl.enums:
             vals = idl.enums[n]
@@ -299,45 +382,24 @@ def gen_client_types(idl, q):
             e.append('inline size_t qHash(%s v, size_t seed = 0) { return ::qHash(qint32(v), seed); }' % n)
             e.append('template<> struct EnumInfo<%s> { static constexpr qint32 count = %d; };' % (n, len(vals)))
             e.append('')
-            c.append('QString toString(%s value)\n{\n    switch (value) {' % n)
+            ec.append('QString toString(%s value)\n{\n    switch (value) {' % n)
             for v in vals:
-                c.append('    case %s::%s: return QStringLiteral("%s.%s");' % (n, ident(v), n, v))
-            c.append('    }\n    return QStringLiteral("%s.?");\n}\n' % n)
-    # records and unions in dependency-friendly order: emit unions' member structs before use.
-    emitted = set()
+                ec.append('    case %s::%s: return QStringLiteral("%s.%s");' % (n, ident(v), n, v))
+            ec.append('    }\n    return QStringLiteral("%s.?");\n}\n' % n)
+    files['engine_enums.h'] = '\n'.join(e) + '\n'
+    files['engine_enums.cpp'] = '\n'.join(ec) + '\n'
 
-    def deps(name):
-        out = []
-
-        def walk(t):
-            if t.name in idl.records or t.name in idl.unions:
-                # list/optional/map of a type need the complete type only for value members
-                out.append(t.name)
-            for a in t.args:
-                walk(a)
-        fields = idl.records.get(name) or [f for m in idl.unions.get(name, []) for f in m['fields']]
-        for f in fields:
-            walk(f['type'])
-        return out
-
-    def emit(name, stack=()):
-        if name in emitted:
-            return
-        if name in stack:
-            return  # recursive through a container (Folder.children); QList allows incomplete types
-        for d in deps(name):
-            if d != name:
-                emit(d, stack + (name,))
-        emitted.add(name)
-        if name in idl.records:
-            emit_record(name)
-        else:
-            emit_union(name)
+    fwd = [HEADER, '// Every record and union by name, for headers that pass them by reference only.',
+           '#pragma once', '']
+    for n in idl.order:
+        if n in idl.records or n in idl.unions:
+            fwd.append('%s %s;' % ('struct' if n in idl.records else 'class', n))
+    files['engine_types_fwd.h'] = '\n'.join(fwd) + '\n'
 
     def field_decl(f):
         return '    %s %s%s;' % (q.cpp(f['type']), ident(f['name']), q.default_init(f['type']))
 
-    def emit_record(n):
+    def emit_record(n, h, c):
         fields = idl.records[n]
         h.append('struct %s {' % n)
         for f in fields:
@@ -367,10 +429,10 @@ def gen_client_types(idl, q):
         c.append('QString %s::toString() const\n{\n    return QStringLiteral("%s(")%s + QStringLiteral(")");\n}\n'
                  % (n, n, (' + ' + parts) if fields else ''))
 
-    def emit_union(n):
+    def emit_union(n, h, c):
         members = idl.unions[n]
-        for m in members:
-            cls = '%s_%s' % (n, member_class_suffix(m['name']))
+        classes = ['%s_%s' % (n, member_class_suffix(m['name'])) for m in members]
+        for m, cls in zip(members, classes):
             h.append('struct %s {' % cls)
             for f in m['fields']:
                 h.append(field_decl(f))
@@ -379,7 +441,8 @@ def gen_client_types(idl, q):
             eq = ' && '.join('deepEquals(%s, o.%s)' % (ident(f['name']), ident(f['name'])) for f in m['fields']) or 'true'
             c.append('bool %s::operator==(const %s &o) const\n{\n    return %s;\n}\n' % (cls, cls, eq))
         h.append('')
-        classes = ['%s_%s' % (n, member_class_suffix(m['name'])) for m in members]
+        for cls in classes:
+            h.append('size_t memberHash(const %s &m);' % cls)
         h.append('class %s {' % n)
         h.append('public:')
         h.append('    using Variant = std::variant<%s>;' % ', '.join(classes))
@@ -424,73 +487,103 @@ def gen_client_types(idl, q):
             for f in m['fields']:
                 c.append('    h ^= hashOf(m.%s);' % ident(f['name']))
             c.append('    Q_UNUSED(m);\n    return h;\n}\n')
-            h.insert(h.index('class %s {' % n), 'size_t memberHash(const %s &m);' % cls)
 
-    for n in idl.order:
-        if n in idl.records or n in idl.unions:
-            emit(n)
-    return '\n'.join(h) + '\n', '\n'.join(c) + '\n', '\n'.join(e) + '\n'
+    umbrella = [HEADER, '// Every record of the interface. Sources include the group headers (engine_types_<group>.h) of the',
+                '// records they use; this one is for the codec, the samples and tests that walk every type.',
+                '#pragma once', '#include "engine_enums.h"']
+    for g in idl.groups:
+        base = type_file(g)
+        h = [HEADER, '#pragma once', '#include "bridge/engine_values.h"', '#include "engine_enums.h"']
+        h += ['#include "%s.h"' % type_file(d) for d in idl.group_deps(g)]
+        h.append('')
+        names = emit_order(idl, g)
+        for n in names:
+            h.append('%s %s;' % ('struct' if n in idl.records else 'class', n))
+        h.append('')
+        c = [HEADER, '#include "%s.h"' % base, '']
+        for n in names:
+            (emit_record if n in idl.records else emit_union)(n, h, c)
+        files[base + '.h'] = '\n'.join(h) + '\n'
+        files[base + '.cpp'] = '\n'.join(c) + '\n'
+        umbrella.append('#include "%s.h"' % base)
+    files['engine_types.h'] = '\n'.join(umbrella) + '\n'
+    return files
 
 
 def gen_codec(idl, m, side):
-    """WireCoder specialisations for the client ('qt') or qe::Coder for the engine ('std')."""
+    """WireCoder specialisations for the client ('qt') or qe::Coder for the engine ('std'): one
+    header and source per type group (the enumerations form one of their own), and
+    engine_codec.h including them all."""
     if side == 'qt':
         coder, w, r, ns_open, ns_close = 'WireCoder', 'WireWriter', 'WireReader', '', ''
-        inc = '#include "bridge/wire_codec.h"\n#include "engine_types.h"'
+        base_inc = '#include "bridge/wire_codec.h"'
         enum_err = 'throw EngineRangeError(QStringLiteral("Enumeration index %1 out of range for %2").arg(i).arg(QStringLiteral("{n}")))'
         tag_err = 'throw EngineUnimplementedError(QString())'
     else:
         coder, w, r, ns_open, ns_close = 'Coder', 'Writer', 'Reader', 'namespace qe {\n', '} // namespace qe\n'
-        inc = '#include "abi/wire.h"\n#include "engine_types.h"'
+        base_inc = '#include "abi/wire.h"'
         enum_err = 'throw WireError("enumeration index out of range for {n}")'
         tag_err = 'throw WireError("unknown union tag")'
-    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once', inc, '', ns_open]
-    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#include "engine_codec.h"', '', ns_open]
-    for n in idl.order:
-        h.append('template<> struct %s<%s> {\n    static void write(%s &w, const %s &v);\n    static %s read(%s &r);\n};'
-                 % (coder, n, w, n, n, r))
-        if n in idl.enums:
-            c.append('void %s<%s>::write(%s &w, const %s &v) { w.putI32(int32_t(v)); }' % (coder, n, w, n))
-            c.append('%s %s<%s>::read(%s &r)\n{\n    const auto i = r.getI32();\n    if (i < 0 || i >= %d)\n        %s;\n    return %s(i);\n}\n'
-                     % (n, coder, n, r, len(idl.enums[n]), enum_err.replace('{n}', n), n))
-        elif n in idl.records:
-            fs = idl.records[n]
-            c.append('void %s<%s>::write(%s &w, const %s &v)\n{' % (coder, n, w, n))
-            for f in fs:
-                c.append('    %s<%s>::write(w, v.%s);' % (coder, m.cpp(f['type']), ident(f['name'])))
-            if not fs:
-                c.append('    (void)w; (void)v;')
-            c.append('}\n')
-            c.append('%s %s<%s>::read(%s &r)\n{\n    %s v;' % (n, coder, n, r, n))
-            for f in fs:
-                c.append('    v.%s = %s<%s>::read(r);' % (ident(f['name']), coder, m.cpp(f['type'])))
-            if not fs:
-                c.append('    (void)r;')
-            c.append('    return v;\n}\n')
-        else:
-            members = idl.unions[n]
-            c.append('void %s<%s>::write(%s &w, const %s &v)\n{' % (coder, n, w, n))
-            c.append('    w.putI32(int32_t(v.%s));' % ('tag()' if side == 'qt' else 'value.index()'))
-            c.append('    switch (%s) {' % ('v.tag()' if side == 'qt' else 'v.value.index()'))
-            for i, mem in enumerate(members):
-                c.append('    case %d: {' % i)
-                if mem['fields']:
-                    c.append('        const auto &m = std::get<%d>(%s);' % (i, 'v.variant()' if side == 'qt' else 'v.value'))
-                for f in mem['fields']:
-                    c.append('        %s<%s>::write(w, m.%s);' % (coder, m.cpp(f['type']), ident(f['name'])))
-                c.append('        break;\n    }')
-            c.append('    }\n}\n')
-            c.append('%s %s<%s>::read(%s &r)\n{\n    switch (r.getI32()) {' % (n, coder, n, r))
-            for i, mem in enumerate(members):
-                cls = '%s_%s' % (n, member_class_suffix(mem['name']))
-                c.append('    case %d: {\n        %s m;' % (i, cls))
-                for f in mem['fields']:
-                    c.append('        m.%s = %s<%s>::read(r);' % (ident(f['name']), coder, m.cpp(f['type'])))
-                c.append('        return %s;\n    }' % ('%s(std::move(m))' % n if side == 'qt' else '%s{std::move(m)}' % n))
-            c.append('    }\n    %s;\n}\n' % tag_err)
-    h.append(ns_close)
-    c.append(ns_close)
-    return '\n'.join(h) + '\n', '\n'.join(c) + '\n'
+    files = {}
+    sections = [('enums', [n for n in idl.order if n in idl.enums], ['engine_enums.h'])]
+    for g in idl.groups:
+        sections.append((g, [n for n in idl.order if idl.group.get(n) == g],
+                         ['%s.h' % type_file(g), '%s.h' % codec_file('enums')]
+                         + ['%s.h' % codec_file(d) for d in idl.group_deps(g)]))
+    umbrella = [HEADER, '#pragma once']
+    for group, names, incs in sections:
+        base = codec_file(group)
+        umbrella.append('#include "%s.h"' % base)
+        h = [HEADER, '#pragma once', base_inc] + ['#include "%s"' % i for i in incs] + ['', ns_open]
+        c = [HEADER, '#include "%s.h"' % base, '', ns_open]
+        for n in names:
+            h.append('template<> struct %s<%s> {\n    static void write(%s &w, const %s &v);\n    static %s read(%s &r);\n};'
+                     % (coder, n, w, n, n, r))
+            if n in idl.enums:
+                c.append('void %s<%s>::write(%s &w, const %s &v) { w.putI32(int32_t(v)); }' % (coder, n, w, n))
+                c.append('%s %s<%s>::read(%s &r)\n{\n    const auto i = r.getI32();\n    if (i < 0 || i >= %d)\n        %s;\n    return %s(i);\n}\n'
+                         % (n, coder, n, r, len(idl.enums[n]), enum_err.replace('{n}', n), n))
+            elif n in idl.records:
+                fs = idl.records[n]
+                c.append('void %s<%s>::write(%s &w, const %s &v)\n{' % (coder, n, w, n))
+                for f in fs:
+                    c.append('    %s<%s>::write(w, v.%s);' % (coder, m.cpp(f['type']), ident(f['name'])))
+                if not fs:
+                    c.append('    (void)w; (void)v;')
+                c.append('}\n')
+                c.append('%s %s<%s>::read(%s &r)\n{\n    %s v;' % (n, coder, n, r, n))
+                for f in fs:
+                    c.append('    v.%s = %s<%s>::read(r);' % (ident(f['name']), coder, m.cpp(f['type'])))
+                if not fs:
+                    c.append('    (void)r;')
+                c.append('    return v;\n}\n')
+            else:
+                members = idl.unions[n]
+                c.append('void %s<%s>::write(%s &w, const %s &v)\n{' % (coder, n, w, n))
+                c.append('    w.putI32(int32_t(v.%s));' % ('tag()' if side == 'qt' else 'value.index()'))
+                c.append('    switch (%s) {' % ('v.tag()' if side == 'qt' else 'v.value.index()'))
+                for i, mem in enumerate(members):
+                    c.append('    case %d: {' % i)
+                    if mem['fields']:
+                        c.append('        const auto &m = std::get<%d>(%s);' % (i, 'v.variant()' if side == 'qt' else 'v.value'))
+                    for f in mem['fields']:
+                        c.append('        %s<%s>::write(w, m.%s);' % (coder, m.cpp(f['type']), ident(f['name'])))
+                    c.append('        break;\n    }')
+                c.append('    }\n}\n')
+                c.append('%s %s<%s>::read(%s &r)\n{\n    switch (r.getI32()) {' % (n, coder, n, r))
+                for i, mem in enumerate(members):
+                    cls = '%s_%s' % (n, member_class_suffix(mem['name']))
+                    c.append('    case %d: {\n        %s m;' % (i, cls))
+                    for f in mem['fields']:
+                        c.append('        m.%s = %s<%s>::read(r);' % (ident(f['name']), coder, m.cpp(f['type'])))
+                    c.append('        return %s;\n    }' % ('%s(std::move(m))' % n if side == 'qt' else '%s{std::move(m)}' % n))
+                c.append('    }\n    %s;\n}\n' % tag_err)
+        h.append(ns_close)
+        c.append(ns_close)
+        files[base + '.h'] = '\n'.join(h) + '\n'
+        files[base + '.cpp'] = '\n'.join(c) + '\n'
+    files['engine_codec.h'] = '\n'.join(umbrella) + '\n'
+    return files
 
 
 ERR_KIND = {'text': 'EngineErrorKind::Text', 'engex': 'EngineErrorKind::EngineException', 'none': 'EngineErrorKind::None'}
@@ -514,15 +607,18 @@ def method_name(fn):
 
 
 def gen_client_api(idl, q, content_hash):
-    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "bridge/engine_call.h"', '#include "bridge/engine_stream.h"', '#include "engine_codec.h"',
-         '#include <QCoroTask>', '',
-         '// Both sides are built from the same interface description; a mismatch means one was not rebuilt.',
-         'inline constexpr qint32 kEngineContentHash = %d;' % content_hash, '',
+    # Records are only named here (the wrappers include the groups they use), so an edit to a
+    # record leaves the call surface and every wrapper untouched.
+    h = [HEADER, '#pragma once',
+         '#include "bridge/engine_call.h"', '#include "bridge/engine_stream.h"', '#include "engine_enums.h"',
+         '#include "engine_types_fwd.h"', '#include <QCoroTask>', '',
          'class EngineApi {', 'public:', '    virtual ~EngineApi() = default;']
+    hash_h = [HEADER, '#pragma once', '#include <QtGlobal>', '',
+              '// Both sides are built from the same interface description; a mismatch means one was not rebuilt.',
+              'inline constexpr qint32 kEngineContentHash = %d;' % content_hash, '']
     impl = ['class EngineApiImpl : public EngineApiImplPlatform, public EngineApi {', 'public:',
             '    using EngineApiImplPlatform::EngineApiImplPlatform;']
-    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#include "engine_generated.h"', '']
+    c = [HEADER, '#include "engine_generated.h"', '#include "engine_codec.h"', '']
     for fn in idl.functions:
         params = ', '.join('%s %s' % (q.cpp(a['type']), ident(a['name'])) for a in sorted_params(fn))
         res = client_result(fn, q)
@@ -552,7 +648,7 @@ def gen_client_api(idl, q, content_hash):
         c.append('}\n')
     h.append('};\n')
     impl.append('};\n')
-    return '\n'.join(h + impl) + '\n', '\n'.join(c) + '\n'
+    return '\n'.join(h + impl) + '\n', '\n'.join(c) + '\n', '\n'.join(hash_h) + '\n'
 
 
 def module_file(module):
@@ -603,12 +699,12 @@ def gen_client_wrappers(idl, q):
         base = module_file(module)
         # The header names only the records: a caller recompiles when a function of this module
         # changes, not when any function of the interface does.
-        h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-             '// Top-level wrappers of the engine module "%s".' % module, '#pragma once',
-             '#include "engine_types.h"', '#include "bridge/engine_stream.h"', '#include <QCoroTask>',
-             '#include <memory>', '']
-        c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.',
-             '#include "%s.h"' % base, '#include "engine_generated.h"', '#include "bridge/engine_lib.h"', '']
+        named = [a['type'] for fn in fns for a in fn['args']] + [fn['result'] for fn in fns]
+        h = [HEADER, '// Top-level wrappers of the engine module "%s".' % module, '#pragma once',
+             '#include "bridge/engine_values.h"', '#include "engine_enums.h"']
+        h += ['#include "%s.h"' % type_file(g) for g in idl.groups_named(named)]
+        h += ['#include "bridge/engine_stream.h"', '#include <QCoroTask>', '#include <memory>', '']
+        c = [HEADER, '#include "%s.h"' % base, '#include "engine_generated.h"', '#include "bridge/engine_lib.h"', '']
         h.append('namespace api {\n')
         c.append('namespace api {\n')
         for fn in fns:
@@ -660,77 +756,67 @@ def gen_client_samples(idl, q):
 # ---------------------------------------------------------------- engine (std) side
 
 def gen_engine_types(idl, s):
-    e = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include <cstdint>', '', 'namespace qe {', '']
+    """The engine's records, one header per type group as on the client side, and engine_types.h
+    including them all."""
+    files = {}
+    e = [HEADER, '#pragma once', '#include <cstdint>', '', 'namespace qe {', '']
     for n in idl.order:
         if n in idl.enums:
             e.append('enum class %s : int32_t { %s };' % (n, ', '.join(ident(v) for v in idl.enums[n])))
             e.append('inline const char *nameOf(%s v)\n{\n    static const char *const names[] = {%s};\n    return names[int32_t(v)];\n}'
                      % (n, ', '.join('"%s"' % v for v in idl.enums[n])))
     e.append('\n} // namespace qe\n')
-    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "abi/values.h"', '#include "engine_enums.h"', '', 'namespace qe {', '']
-    for n in idl.order:
-        if n in idl.records or n in idl.unions:
+    files['engine_enums.h'] = '\n'.join(e) + '\n'
+
+    def fields(fs):
+        return ['    %s %s%s;' % (s.cpp(f['type']), ident(f['name']), s.default_init(f['type'])) for f in fs]
+
+    def same(fs):
+        return ' && '.join('%s == o.%s' % (ident(f['name']), ident(f['name'])) for f in fs) or 'true'
+
+    umbrella = [HEADER, '// Every record of the interface; engine sources include the groups they use.',
+                '#pragma once', '#include "engine_enums.h"']
+    for g in idl.groups:
+        base = type_file(g)
+        umbrella.append('#include "%s.h"' % base)
+        h = [HEADER, '#pragma once', '#include "abi/values.h"', '#include "engine_enums.h"']
+        h += ['#include "%s.h"' % type_file(d) for d in idl.group_deps(g)]
+        h += ['', 'namespace qe {', '']
+        names = emit_order(idl, g)
+        for n in names:
             h.append('struct %s;' % n)
-    h.append('')
-    emitted = set()
-
-    def deps(name):
-        out = []
-
-        def walk(t):
-            if t.name in idl.records or t.name in idl.unions:
-                out.append(t.name)
-            for a in t.args:
-                walk(a)
-        fields = idl.records.get(name) or [f for m in idl.unions.get(name, []) for f in m['fields']]
-        for f in fields:
-            walk(f['type'])
-        return out
-
-    def emit(name, stack=()):
-        if name in emitted or name in stack:
-            return
-        for d in deps(name):
-            if d != name:
-                emit(d, stack + (name,))
-        emitted.add(name)
-        if name in idl.records:
-            h.append('struct %s {' % name)
-            for f in idl.records[name]:
-                h.append('    %s %s%s;' % (s.cpp(f['type']), ident(f['name']), s.default_init(f['type'])))
-            h.append('    bool operator==(const %s &) const;' % name)
-            h.append('};\n')
-        else:
-            classes = []
-            for mem in idl.unions[name]:
-                cls = '%s_%s' % (name, member_class_suffix(mem['name']))
-                classes.append(cls)
-                h.append('struct %s {' % cls)
-                for f in mem['fields']:
-                    h.append('    %s %s%s;' % (s.cpp(f['type']), ident(f['name']), s.default_init(f['type'])))
-                h.append('    bool operator==(const %s &) const;' % cls)
-                h.append('};')
-            h.append('struct %s {\n    std::variant<%s> value;\n    bool operator==(const %s &) const;\n};\n'
-                     % (name, ', '.join(classes), name))
-    for n in idl.order:
-        if n in idl.records or n in idl.unions:
-            emit(n)
-    # comparisons are defined out of line so recursive records (Folder.children) work
-    for n in idl.order:
-        if n in idl.records:
-            h.append('inline bool %s::operator==(const %s &o) const { return %s; }'
-                     % (n, n, ' && '.join('%s == o.%s' % (ident(f['name']), ident(f['name'])) for f in idl.records[n]) or 'true'))
-        elif n in idl.unions:
-            for mem in idl.unions[n]:
-                cls = '%s_%s' % (n, member_class_suffix(mem['name']))
-                h.append('inline bool %s::operator==(const %s &o) const { %sreturn %s; }'
-                         % (cls, cls, '' if mem['fields'] else '(void)o; ',
-                            ' && '.join('%s == o.%s' % (ident(f['name']), ident(f['name'])) for f in mem['fields']) or 'true'))
-            h.append('inline bool %s::operator==(const %s &o) const { return value == o.value; }' % (n, n))
-    h.append('\n} // namespace qe\n')
-    return '\n'.join(h) + '\n', '\n'.join(e) + '\n'
+        h.append('')
+        for n in names:
+            if n in idl.records:
+                h.append('struct %s {' % n)
+                h += fields(idl.records[n])
+                h.append('    bool operator==(const %s &) const;' % n)
+                h.append('};\n')
+            else:
+                classes = []
+                for mem in idl.unions[n]:
+                    cls = '%s_%s' % (n, member_class_suffix(mem['name']))
+                    classes.append(cls)
+                    h.append('struct %s {' % cls)
+                    h += fields(mem['fields'])
+                    h.append('    bool operator==(const %s &) const;' % cls)
+                    h.append('};')
+                h.append('struct %s {\n    std::variant<%s> value;\n    bool operator==(const %s &) const;\n};\n'
+                         % (n, ', '.join(classes), n))
+        # comparisons are defined out of line so recursive records (Folder.children) work
+        for n in names:
+            if n in idl.records:
+                h.append('inline bool %s::operator==(const %s &o) const { return %s; }' % (n, n, same(idl.records[n])))
+            else:
+                for mem in idl.unions[n]:
+                    cls = '%s_%s' % (n, member_class_suffix(mem['name']))
+                    h.append('inline bool %s::operator==(const %s &o) const { %sreturn %s; }'
+                             % (cls, cls, '' if mem['fields'] else '(void)o; ', same(mem['fields'])))
+                h.append('inline bool %s::operator==(const %s &o) const { return value == o.value; }' % (n, n))
+        h.append('\n} // namespace qe\n')
+        files[base + '.h'] = '\n'.join(h) + '\n'
+    files['engine_types.h'] = '\n'.join(umbrella) + '\n'
+    return files
 
 
 def handler_group(module):
@@ -766,8 +852,11 @@ def gen_engine_handler_groups(idl, s):
         '} // namespace qe', ''])}
     for module in modules_in_order(idl):
         name, path = handler_group(module)
-        h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-             '#include "engine_types.h"', '#include "abi/stream_sink.h"', '#include "handlers/module_handlers.h"',
+        fns = [fn for fn in idl.functions if fn['module'] == module]
+        named = [a['type'] for fn in fns for a in fn['args']] + [fn['result'] for fn in fns]
+        h = [HEADER, '#pragma once', '#include "abi/values.h"', '#include "engine_enums.h"']
+        h += ['#include "%s.h"' % type_file(g) for g in idl.groups_named(named)]
+        h += ['#include "abi/stream_sink.h"', '#include "handlers/module_handlers.h"',
              '#include <functional>', '', 'namespace qe {', '',
              '// The engine functions of the module "%s"; an empty slot answers "Not implemented".' % module,
              'struct %s {' % name]
@@ -781,11 +870,9 @@ def gen_engine_handler_groups(idl, s):
 
 def gen_engine_dispatch(idl, s, content_hash):
     groups = [handler_group(m) for m in modules_in_order(idl)]
-    h = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#pragma once',
-         '#include "engine_codec.h"', '#include "abi/stream_sink.h"', '#include <functional>']
+    h = [HEADER, '#pragma once', '#include "abi/wire.h"', '#include "abi/stream_sink.h"', '#include <functional>']
     h += ['#include "%s"' % path for _, path in groups]
     h += ['', 'namespace qe {', '',
-         'inline constexpr int32_t kContentHash = %d;' % content_hash, '',
          'enum class ErrorKind { Text, EngineException, None };',
          'enum class CallKind { Async, Sync, Stream, SyncStream };', '',
          'struct FunctionInfo {\n    int32_t id;\n    const char *name;\n    const char *module;\n    CallKind kind;\n    ErrorKind error;\n};',
@@ -807,8 +894,8 @@ def gen_engine_dispatch(idl, s, content_hash):
     h.append('// Throws what the handler throws; a function without a handler throws NotImplemented.')
     h.append('void invoke(const Handlers &handlers, int32_t id, Reader &args, Writer &reply);\n')
     h.append('} // namespace qe\n')
-    c = ['// Generated from quonta_engine.idl by tools/gen_interface.py. Do not edit.', '#include "engine_dispatch.h"',
-         '#include <algorithm>', '', 'namespace qe {', '']
+    c = [HEADER, '#include "engine_dispatch.h"', '#include "engine_codec.h"', '#include <algorithm>', '',
+         'namespace qe {', '']
     c.append('const std::vector<FunctionInfo> &allFunctions()\n{\n    static const std::vector<FunctionInfo> table = {')
     kinds = {'async': 'CallKind::Async', 'sync': 'CallKind::Sync', 'stream': 'CallKind::Stream', 'syncstream': 'CallKind::SyncStream'}
     errs = {'text': 'ErrorKind::Text', 'engex': 'ErrorKind::EngineException', 'none': 'ErrorKind::None'}
@@ -838,25 +925,38 @@ def gen_engine_dispatch(idl, s, content_hash):
         c.append('        return;\n    }')
     c.append('    }\n    throw NotImplemented("function " + std::to_string(id));\n}\n')
     c.append('} // namespace qe\n')
-    return '\n'.join(h) + '\n', '\n'.join(c) + '\n'
+    # The hash changes with every edit of the description: only the export that reports it reads it.
+    hash_h = [HEADER, '#pragma once', '#include <cstdint>', '', 'namespace qe {', '',
+              'inline constexpr int32_t kContentHash = %d;' % content_hash, '', '} // namespace qe', '']
+    return '\n'.join(h) + '\n', '\n'.join(c) + '\n', '\n'.join(hash_h)
 
 
 # ---------------------------------------------------------------- main
 
+def generate(idl, content_hash):
+    q, s = Mapper(idl, 'qt'), Mapper(idl, 'std')
+    files = {}
+
+    def put(side, generated):
+        for k, v in generated.items():
+            files['%s/%s' % (side, k)] = v
+    put('client', gen_client_types(idl, q))
+    put('client', gen_codec(idl, q, 'qt'))
+    api_h, api_c, hash_h = gen_client_api(idl, q, content_hash)
+    put('client', {'engine_generated.h': api_h, 'engine_generated.cpp': api_c, 'engine_content_hash.h': hash_h})
+    put('client', {'engine_samples.h': gen_client_samples(idl, q)})
+    put('client', gen_client_wrappers(idl, q))
+    put('engine', gen_engine_types(idl, s))
+    put('engine', gen_codec(idl, s, 'std'))
+    disp_h, disp_c, hash_h = gen_engine_dispatch(idl, s, content_hash)
+    put('engine', {'engine_dispatch.h': disp_h, 'engine_dispatch.cpp': disp_c, 'qe_content_hash.h': hash_h})
+    put('engine', gen_engine_handler_groups(idl, s))
+    files['interface_hash.txt'] = '%d\n' % content_hash
+    return files
+
+
 def outputs(idl):
-    names = ['client/engine_enums.h', 'engine/engine_enums.h',
-             'client/engine_types.h', 'client/engine_types.cpp', 'client/engine_codec.h', 'client/engine_codec.cpp',
-             'client/engine_generated.h', 'client/engine_generated.cpp', 'client/engine_samples.h',
-             'engine/engine_types.h', 'engine/engine_codec.h', 'engine/engine_codec.cpp',
-             'engine/engine_dispatch.h', 'engine/engine_dispatch.cpp', 'interface_hash.txt']
-    modules = []
-    for fn in idl.functions:
-        if fn['module'] not in modules:
-            modules.append(fn['module'])
-    for mod in modules:
-        names += ['client/%s.h' % module_file(mod), 'client/%s.cpp' % module_file(mod)]
-    names += ['engine/handlers/module_handlers.h'] + ['engine/' + handler_group(mod)[1] for mod in modules]
-    return names
+    return list(generate(idl, 0))
 
 
 def write_if_changed(path, text):
@@ -888,24 +988,10 @@ def main():
     if opts.list:
         print(';'.join(outputs(idl)))
         return
-    q, s = Mapper(idl, 'qt'), Mapper(idl, 'std')
     ch = idl.content_hash()
     if opts.hash_salt:
         ch = ((ch + opts.hash_salt + (1 << 31)) % (1 << 32)) - (1 << 31)
-    files = {}
-    files['client/engine_types.h'], files['client/engine_types.cpp'], files['client/engine_enums.h'] = gen_client_types(idl, q)
-    files['client/engine_codec.h'], files['client/engine_codec.cpp'] = gen_codec(idl, q, 'qt')
-    files['client/engine_generated.h'], files['client/engine_generated.cpp'] = gen_client_api(idl, q, ch)
-    files['client/engine_samples.h'] = gen_client_samples(idl, q)
-    for k, v in gen_client_wrappers(idl, q).items():
-        files['client/' + k] = v
-    files['engine/engine_types.h'], files['engine/engine_enums.h'] = gen_engine_types(idl, s)
-    files['engine/engine_codec.h'], files['engine/engine_codec.cpp'] = gen_codec(idl, s, 'std')
-    files['engine/engine_dispatch.h'], files['engine/engine_dispatch.cpp'] = gen_engine_dispatch(idl, s, ch)
-    for k, v in gen_engine_handler_groups(idl, s).items():
-        files['engine/' + k] = v
-    files['interface_hash.txt'] = '%d\n' % ch
-    for name, text in files.items():
+    for name, text in generate(idl, ch).items():
         write_if_changed(os.path.join(opts.out, name), text)
 
 

@@ -1,6 +1,7 @@
 // The nine native entry points of libbridge.so.
 #include "quonta_bridge.h"
 #include "abi/runtime.h"
+#include "qe_content_hash.h"
 
 #include <cstdlib>
 #include <cstring>

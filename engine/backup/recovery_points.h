@@ -7,7 +7,7 @@
 // transaction, so a failure at any step leaves the current data as it was.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_transfer.h"
 #include "store/library.h"
 
 #include <functional>
@@ -17,7 +17,7 @@
 
 namespace qe::backup {
 
-// Values of the fourth field of a recovery point: who made it.
+// Values of a recovery point's kind: who made it.
 inline constexpr const char *kManualKind = "manual";
 inline constexpr const char *kAutomaticKind = "automatic";
 

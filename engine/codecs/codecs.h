@@ -2,7 +2,7 @@
 // libbridge_codecs.so with libvips and FFmpeg.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "media/av_media.h"
 #include "media/media_probe.h"
 #include "media/previews.h"

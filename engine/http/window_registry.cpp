@@ -7,7 +7,7 @@
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/util.h"
-#include "engine_types.h"
+#include "engine_types_events.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // then, as deep as the library's settings ask, assets that share its facts or its look.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "media/media_probe.h"
 #include "store/library.h"
 

@@ -5,6 +5,7 @@
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "core/events.h"
+#include "engine_types_events.h"
 #include "core/utf8.h"
 #include "store/folder_store.h"
 #include "import/import_paths.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "store/asset_store.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "store/library.h"
 #include "media/media_probe.h"
 #include "media/previews.h"

@@ -4,7 +4,7 @@
 // frame though most starts decode nothing before the grid shows.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "media/av_media.h"
 #include "media/media_probe.h"
 #include "media/previews.h"

@@ -1,7 +1,7 @@
 // The dominant colours of a picture.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // each replaced in one rename so a reader never sees half a file.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <cstdint>
 #include <filesystem>

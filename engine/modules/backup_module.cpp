@@ -2,6 +2,7 @@
 #include "core/app_state.h"
 #include "backup/auto_backup.h"
 #include "core/events.h"
+#include "engine_types_events.h"
 #include "handlers/backup.h"
 #include "backup/recovery_points.h"
 #include "core/failure.h"

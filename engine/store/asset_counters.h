@@ -2,7 +2,7 @@
 // listings they answer and the sidebar's counts.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_filters.h"
 #include "store/library.h"
 #include "store/sql.h"
 

@@ -2,7 +2,7 @@
 // deletion, moving into the library, the recently viewed history and the missing-file check.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_transfer.h"
 #include "store/library.h"
 
 #include <optional>

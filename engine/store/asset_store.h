@@ -6,7 +6,7 @@
 // the caller's transaction when there is one).
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "store/library.h"
 #include "core/failure.h"
 

@@ -7,7 +7,7 @@
 // later editors put them in through these functions.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_semantic_media.h"
 #include "store/library.h"
 
 #include <optional>

@@ -2,7 +2,8 @@
 // sidebar counts. Every listing leaves out assets of protected folders that are still locked.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_filters.h"
 #include "store/library.h"
 #include "store/sql.h"
 

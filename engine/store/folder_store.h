@@ -1,7 +1,7 @@
 // Folders: the tree, memberships, protection and the session unlock state.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "store/library.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "core/events.h"
 #include "core/failure.h"
-#include "engine_types.h"
+#include "engine_types_events.h"
 
 #include <sodium.h>
 

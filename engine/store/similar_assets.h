@@ -3,7 +3,7 @@
 // indexes so the search costs about the same in a library of a hundred assets or of a million.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "store/library.h"
 
 #include <cstdint>

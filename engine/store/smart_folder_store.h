@@ -6,7 +6,8 @@
 // one, a search without text) is left out of its query.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_smart_folders.h"
 #include "store/library.h"
 #include "store/sql.h"
 

@@ -3,7 +3,7 @@
 // read is checked before it names a file or reaches the open library.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <filesystem>
 #include <map>

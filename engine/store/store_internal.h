@@ -1,7 +1,7 @@
 // Helpers the store files share; not for the modules.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "store/library.h"
 #include "store/sql.h"
 

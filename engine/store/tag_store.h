@@ -1,7 +1,7 @@
 // Tags, tag groups, their relations and the tag assignments of assets.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 #include "store/library.h"
 
 #include <optional>

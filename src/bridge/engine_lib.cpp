@@ -1,5 +1,6 @@
 #include "bridge/engine_lib.h"
 #include "engine_generated.h"
+#include "engine_content_hash.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "core/assets/missing_assets.h"
 #include "core/providers/provider.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QObject>
 #include <QSet>

@@ -7,7 +7,7 @@
 #include "core/center_panel/center_control_state.h"
 #include "core/providers/provider.h"
 #include "core/settings/settings_store.h"
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <QProperty>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // the asset whose thumbnail stands for it.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_folders.h"
 
 #include <QHash>
 #include <QList>

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "core/models/center_filter.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_filters.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>

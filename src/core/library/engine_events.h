@@ -2,7 +2,7 @@
 // process, library events to the features that must refresh.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_events.h"
 
 #include <QByteArray>
 #include <QCoroTask>

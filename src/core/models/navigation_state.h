@@ -1,7 +1,7 @@
 // The entries of the navigation history: what the center panel shows at one step.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <QString>
 #include <variant>

@@ -4,6 +4,7 @@
 
 #include "core/folders/folder_with_count.h"
 #include "core/models/list_model.h"
+#include "engine_types_filters.h"
 
 #include <QtQml/qqmlregistration.h>
 

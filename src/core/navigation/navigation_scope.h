@@ -3,7 +3,7 @@
 // child of the AppScope; a library switch returns all of it to its start.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <QLocale>
 #include <QObject>

@@ -11,7 +11,8 @@
 //     backing is available and the sidecar names exactly its signature
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_semantic_media.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "core/models/preview_size.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QString>
 #include <functional>

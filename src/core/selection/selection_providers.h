@@ -1,7 +1,8 @@
 // What the details panel inspects: the selected asset and the contextual selection around it.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_semantic_media.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -3,7 +3,7 @@
 // counts. Engine errors reach the caller, who decides what the user sees.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QCoroTask>
 #include <QStringList>

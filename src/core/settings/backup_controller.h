@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "engine_types.h"
+#include "engine_types_transfer.h"
 
 
 class BackupAutoInterval : public AsyncProvider<QString> {

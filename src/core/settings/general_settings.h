@@ -4,7 +4,7 @@
 
 #include "core/providers/provider.h"
 #include "core/settings/settings_store.h"
-#include "engine_types.h"
+#include "engine_enums.h"
 
 #include <QColor>
 #include <QHash>

@@ -2,7 +2,7 @@
 // and the smart folder whose results the grid shows.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_smart_folders.h"
 
 #include <QObject>
 #include <QProperty>

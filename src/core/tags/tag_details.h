@@ -1,7 +1,7 @@
 // Keys of the tag detail families.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_tags.h"
 
 #include <QStringList>
 #include <optional>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "engine_types.h"
+#include "engine_types_tags.h"
 
 #include <QCoroTask>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/app_settings/settings_repository.h"
-#include "engine_types.h"
+#include "engine_types_tags.h"
 
 #include <QCoroTask>
 #include <QHash>

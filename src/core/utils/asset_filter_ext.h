@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/folders/folder_with_count.h"
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <optional>
 

@@ -10,7 +10,7 @@
 #include "core/utils/connection_list.h"
 #include "animation_state.h"
 #include "gif_player.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // longer lists it and is returned from that copy. Pure logic; the grid draws it.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QHash>
 #include <QList>

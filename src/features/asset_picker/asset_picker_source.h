@@ -4,7 +4,7 @@
 // replace what the user asked for last.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "core/center_panel/center_control_state.h"
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QObject>
 #include <QPointer>

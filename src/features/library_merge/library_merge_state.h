@@ -2,7 +2,7 @@
 // ones, and how the last step went. Every change makes a new value.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_transfer.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "core/pictures/preview_paths.h"
 #include "core/providers/app_scope.h"
 #include "widgets/thumbnails/region_thumbnail_layout.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QColor>
 #include <QObject>

@@ -3,7 +3,7 @@
 // cover the fitted box, and the region's outline cuts away the rest. Pure.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_semantic_media.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,6 +1,8 @@
 // Loading the engine, the reply protocol and streams, against scripted stand-in engines.
 #include "bridge/engine_lib.h"
 #include "engine_generated.h"
+#include "engine_content_hash.h"
+#include "engine_types.h"
 #include "bridge/wait_for.h"
 #include "api/init.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/providers/app_scope.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QCoroTask>
 #include <QFuture>

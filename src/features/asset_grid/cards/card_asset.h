@@ -2,7 +2,7 @@
 // it to its cell, the cell to its card) with the fields the cards draw.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QHash>
 #include <QVariant>

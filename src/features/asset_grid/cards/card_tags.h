@@ -2,7 +2,7 @@
 // custom properties that tag groups mark "show_on_card".
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QHash>
 #include <QStringList>

@@ -7,6 +7,7 @@
 #include "core/utils/connection_list.h"
 #include "core/folders/folder_with_count.h"
 #include "core/providers/app_scope.h"
+#include "engine_types_filters.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // and the sidebar counts follow.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -2,7 +2,9 @@
 // engine's, a test hands in its own and answers them in any order.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_filters.h"
+#include "engine_types_smart_folders.h"
 
 #include <QCoroTask>
 #include <QStringList>

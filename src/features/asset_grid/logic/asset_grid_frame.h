@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/center_panel/center_control.h"
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <QObject>
 #include <QPointer>

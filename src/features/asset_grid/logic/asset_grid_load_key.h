@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/center_filter.h"
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // Quick: the layout item only asks them.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QList>
 #include <optional>

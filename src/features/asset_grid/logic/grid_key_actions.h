@@ -5,7 +5,7 @@
 // `installOn` puts one key action per intent on the grid's item for the key layer to find.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QCoroTask>
 #include <QObject>

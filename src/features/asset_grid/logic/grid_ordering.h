@@ -3,7 +3,8 @@
 #pragma once
 
 #include "core/center_panel/center_control_state.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_filters.h"
 
 #include <QList>
 #include <QtGlobal>

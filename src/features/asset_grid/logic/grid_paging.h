@@ -2,7 +2,7 @@
 // guard that fetches a page again once when the capacity changed while it was being fetched.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QList>
 #include <QString>

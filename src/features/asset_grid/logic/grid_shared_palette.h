@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QColor>
 #include <QCoroTask>

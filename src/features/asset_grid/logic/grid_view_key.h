@@ -5,7 +5,7 @@
 
 #include "core/center_panel/center_control_state.h"
 #include "core/models/center_filter.h"
-#include "engine_types.h"
+#include "engine_types_filters.h"
 
 #include <QHash>
 #include <QObject>

@@ -8,7 +8,7 @@
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/property_notifier.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // all its supported files go into the destination as one job.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_folders.h"
 
 #include <QCoroTask>
 #include <QHash>

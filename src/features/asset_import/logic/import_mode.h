@@ -3,7 +3,7 @@
 // defaults answer without asking; an encrypted destination always imports managed.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_folders.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,7 +4,8 @@
 
 #include "core/center_panel/center_control_state.h"
 #include "core/models/navigation_state.h"
-#include "engine_types.h"
+#include "engine_types_filters.h"
+#include "engine_types_tags.h"
 
 #include <QList>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "mpv_player.h"
 
 #include "core/providers/app_scope.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/navigation_state.h"
-#include "engine_types.h"
+#include "engine_types_assets.h"
 
 #include <QList>
 #include <QString>
