@@ -111,10 +111,12 @@ def parse_type(text):
 
 
 def parse_field(text):
-    m = re.match(r'^(\w+)\s*:\s*(.+?)(?:\s*=\s*(.+))?$', text.strip(), re.S)
+    # "name as textName: type": the code's name, and the one the text form prints where that text
+    # is fixed elsewhere (a filter's text form is a cache key).
+    m = re.match(r'^(\w+)(?:\s+as\s+(\w+))?\s*:\s*(.+?)(?:\s*=\s*(.+))?$', text.strip(), re.S)
     if not m:
         raise SyntaxError('bad field: ' + text)
-    return {'name': m.group(1), 'type': parse_type(m.group(2)), 'const': m.group(3)}
+    return {'name': m.group(1), 'text': m.group(2) or m.group(1), 'type': parse_type(m.group(3)), 'const': m.group(4)}
 
 
 def strip_comment(line):
@@ -425,7 +427,7 @@ def gen_client_types(idl, q):
         for f in fields:
             c.append('    h ^= hashOf(v.%s);' % ident(f['name']))
         c.append('    return h;\n}\n')
-        parts = ' + QStringLiteral(", ") + '.join('QStringLiteral("%s: ") + textOf(%s)' % (f['name'], ident(f['name'])) for f in fields)
+        parts = ' + QStringLiteral(", ") + '.join('QStringLiteral("%s: ") + textOf(%s)' % (f['text'], ident(f['name'])) for f in fields)
         c.append('QString %s::toString() const\n{\n    return QStringLiteral("%s(")%s + QStringLiteral(")");\n}\n'
                  % (n, n, (' + ' + parts) if fields else ''))
 
@@ -473,7 +475,7 @@ def gen_client_types(idl, q):
             c.append('    case %d: {' % i)
             if m['fields']:
                 c.append('        const auto &m = std::get<%d>(m_value);' % i)
-                parts = ' + QStringLiteral(", ") + '.join('QStringLiteral("%s: ") + textOf(m.%s)' % (f['name'], ident(f['name'])) for f in m['fields'])
+                parts = ' + QStringLiteral(", ") + '.join('QStringLiteral("%s: ") + textOf(m.%s)' % (f['text'], ident(f['name'])) for f in m['fields'])
                 c.append('        return QStringLiteral("%s.%s(") + %s + QStringLiteral(")");' % (n, m['name'], parts))
             else:
                 c.append('        return QStringLiteral("%s.%s()");' % (n, m['name']))

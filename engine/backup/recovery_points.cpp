@@ -92,7 +92,7 @@ Index readIndex(const Library &lib)
                 continue;
             e.point.label = p.value("label", std::string());
             e.point.createdAt = p.value("created_at", std::string());
-            e.point.fourth = p.value("kind", std::string(kManualKind));
+            e.point.kind = p.value("kind", std::string(kManualKind));
             e.point.sizeBytes = p.value("size_bytes", int64_t(0));
             if (p.contains("description") && p["description"].is_string())
                 e.point.description = p["description"].get<std::string>();
@@ -115,7 +115,7 @@ void writeIndex(const Library &lib, const Index &index)
                   {"label", e.point.label},
                   {"created_at", e.point.createdAt},
                   {"created_ms", e.createdMillis},
-                  {"kind", e.point.fourth},
+                  {"kind", e.point.kind},
                   {"size_bytes", e.point.sizeBytes}};
         if (e.point.description)
             p["description"] = *e.point.description;
@@ -275,7 +275,7 @@ Index rebuildIndex(const Library &lib)
         e.point.label = "Recovered Backup";
         e.point.createdAt = isoFromMillis(ms);
         // Never pruned as an automatic one could be: nobody knows any more who made it.
-        e.point.fourth = kManualKind;
+        e.point.kind = kManualKind;
         e.point.sizeBytes = int64_t(fs::file_size(entry.path(), statEc));
         e.createdMillis = ms;
         index.entries.push_back(std::move(e));
@@ -375,7 +375,7 @@ RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, 
     entry.point.label = label;
     entry.createdMillis = nowMillis();
     entry.point.createdAt = nowIso();
-    entry.point.fourth = kind;
+    entry.point.kind = kind;
     entry.point.description = description;
 
     TemporaryFile partial(dir / (kPartialPrefix + entry.point.id + ".db"));
@@ -395,7 +395,7 @@ RecoveryPoint createRecoveryPoint(const Library &lib, const std::string &label, 
     if (kind == kAutomaticKind) {
         std::vector<const Entry *> automatic;
         for (const auto &e : index.entries)
-            if (e.point.fourth == kAutomaticKind)
+            if (e.point.kind == kAutomaticKind)
                 automatic.push_back(&e);
         std::stable_sort(automatic.begin(), automatic.end(),
                          [](const Entry *a, const Entry *b) { return a->createdMillis > b->createdMillis; });

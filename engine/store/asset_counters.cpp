@@ -107,12 +107,12 @@ std::optional<int64_t> counterTotal(Library &lib, const AssetFilter &filter)
     const auto &v = filter.value;
     if (const auto *f = std::get_if<AssetFilter_ByFolderId>(&v)) {
         const auto hidden = hiddenFolderIds(lib);
-        if (std::find(hidden.begin(), hidden.end(), f->field0) != hidden.end())
+        if (std::find(hidden.begin(), hidden.end(), f->folderId) != hidden.end())
             return 0;
-        return memberCount(lib, "folders", "folder_assets", "folder_id", f->field0, hidden);
+        return memberCount(lib, "folders", "folder_assets", "folder_id", f->folderId, hidden);
     }
     if (const auto *f = std::get_if<AssetFilter_ByTagId>(&v))
-        return memberCount(lib, "tags", "tag_assets", "tag_id", f->field0, hiddenFolderIds(lib));
+        return memberCount(lib, "tags", "tag_assets", "tag_id", f->tagId, hiddenFolderIds(lib));
     const bool allTags = std::holds_alternative<AssetFilter_AllTags>(v);
     const bool highlyRated = std::holds_alternative<AssetFilter_HighlyRated>(v);
     const char *name = nullptr;

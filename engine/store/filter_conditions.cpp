@@ -193,7 +193,7 @@ void appendReactions(Sql &w, const AssetFilter_ByReactions &f)
 {
     std::vector<std::string> emoji;
     bool any = false, none = false;
-    for (const auto &e : f.field0) {
+    for (const auto &e : f.reactions) {
         const std::string t = trimmed(e);
         if (t == "any")
             any = true;
@@ -218,17 +218,17 @@ void appendReactions(Sql &w, const AssetFilter_ByReactions &f)
 void appendColors(Sql &w, const AssetFilter_ByColors &f)
 {
     std::vector<Rgb> colors;
-    for (const auto &c : f.field0)
+    for (const auto &c : f.colors)
         if (auto rgb = parseRgb(c))
             colors.push_back(*rgb);
-    const int tolerance = f.field2 ? int(std::min<uint32_t>(*f.field2, 100)) : kDefaultColorTolerance;
+    const int tolerance = f.tolerance ? int(std::min<uint32_t>(*f.tolerance, 100)) : kDefaultColorTolerance;
     if (colors.empty()) {
-        if (f.field1 != ColorFilterMode::exclude)
+        if (f.mode != ColorFilterMode::exclude)
             w << " AND 0";
         return;
     }
-    const bool all = f.field1 == ColorFilterMode::all;
-    w << (f.field1 == ColorFilterMode::exclude ? " AND NOT (" : " AND (");
+    const bool all = f.mode == ColorFilterMode::all;
+    w << (f.mode == ColorFilterMode::exclude ? " AND NOT (" : " AND (");
     for (size_t i = 0; i < colors.size(); ++i) {
         if (i)
             w << (all ? " AND " : " OR ");
@@ -352,7 +352,7 @@ void appendCondition(Library &lib, AssetQuery &plan, const AssetFilter &filter)
             [&](const AssetFilter_Model3d &) { kind("model3d"); },
             [&](const AssetFilter_Others &) { kind("other"); },
             [&](const AssetFilter_ByFileType &f) {
-                if (auto k = kindForKeyword(f.field0))
+                if (auto k = kindForKeyword(f.fileType))
                     kind(k->c_str());
                 else
                     w << " AND 0";
@@ -372,8 +372,8 @@ void appendCondition(Library &lib, AssetQuery &plan, const AssetFilter &filter)
                 plan.order = kOrderRandom;
                 plan.key = AssetQuery::Key::None;
             },
-            [&](const AssetFilter_ByFolderId &f) { joinMembership(plan, "folder_assets", "folder_id", f.field0); },
-            [&](const AssetFilter_ByTagId &f) { joinMembership(plan, "tag_assets", "tag_id", f.field0); },
+            [&](const AssetFilter_ByFolderId &f) { joinMembership(plan, "folder_assets", "folder_id", f.folderId); },
+            [&](const AssetFilter_ByTagId &f) { joinMembership(plan, "tag_assets", "tag_id", f.tagId); },
             [&](const AssetFilter_ByTags &f) {
                 appendMembership(lib, plan, "tag_assets", "tag_id", "tags", f.any, f.all, f.exclude);
             },

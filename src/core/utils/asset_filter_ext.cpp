@@ -5,7 +5,7 @@ namespace AssetFilterExt {
 std::optional<QString> folderId(const AssetFilter &filter)
 {
     if (const auto *f = filter.as<AssetFilter_ByFolderId>())
-        return f->field0;
+        return f->folderId;
     return std::nullopt;
 }
 
@@ -67,13 +67,13 @@ std::optional<QString> label(const AssetFilter &filter, bool french, const QList
         [&](const AssetFilter_Search &s) -> std::optional<QString> {
             return pick("Search: \"", "Recherche : \"") + s.query + QLatin1Char('"');
         },
-        [&](const AssetFilter_ByReactions &r) -> std::optional<QString> { return r.field0.join(QStringLiteral(", ")); },
-        [&](const AssetFilter_ByFileType &t) -> std::optional<QString> { return fileTypeName(t.field0, french); },
+        [&](const AssetFilter_ByReactions &r) -> std::optional<QString> { return r.reactions.join(QStringLiteral(", ")); },
+        [&](const AssetFilter_ByFileType &t) -> std::optional<QString> { return fileTypeName(t.fileType, french); },
         [&](const AssetFilter_ByTagId &t) -> std::optional<QString> {
             if (tagFilters) {
                 for (const auto &entry : *tagFilters) {
                     const auto *byTag = entry.filter.as<AssetFilter_ByTagId>();
-                    if (byTag && byTag->field0 == t.field0)
+                    if (byTag && byTag->tagId == t.tagId)
                         return entry.name;
                 }
             }
@@ -81,7 +81,7 @@ std::optional<QString> label(const AssetFilter &filter, bool french, const QList
         },
         [&](const AssetFilter_ByFolderId &f) -> std::optional<QString> {
             if (folders) {
-                if (const auto *node = FolderWithCount::findInTree(*folders, f.field0))
+                if (const auto *node = FolderWithCount::findInTree(*folders, f.folderId))
                     return node->name;
             }
             return pick("Folder", "Dossier");

@@ -439,7 +439,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(field.isNull(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(locked->property("item").value<QObject *>() == nullptr, 10000);
         const AssetFilter shown = NavigationScope::of(*m_window.scope).filterProvider()->state();
-        QVERIFY(shown.as<AssetFilter_ByFolderId>() && shown.as<AssetFilter_ByFolderId>()->field0 == m_vaultId);
+        QVERIFY(shown.as<AssetFilter_ByFolderId>() && shown.as<AssetFilter_ByFolderId>()->folderId == m_vaultId);
         QCOMPARE(toasts.count(), 1);
         m_grid->setProperty("dialogs", QVariant());
     }

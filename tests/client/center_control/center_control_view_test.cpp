@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(menu.first().at(1).toPointF().toPoint(), centreOf(row));
         QTest::mouseDClick(m_stage.window(), Qt::LeftButton, {}, centreOf(row));
         QTRY_VERIFY(NavigationScope::of(*m_scope).filterProvider()->state().is<AssetFilter_ByTagId>());
-        QCOMPARE(NavigationScope::of(*m_scope).filterProvider()->state().as<AssetFilter_ByTagId>()->field0, m_tagWithAssets);
+        QCOMPARE(NavigationScope::of(*m_scope).filterProvider()->state().as<AssetFilter_ByTagId>()->tagId, m_tagWithAssets);
     }
 
     // A group that wants a picture of every tag shows cover cards: the tag's asset, or the

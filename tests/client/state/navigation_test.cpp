@@ -21,7 +21,7 @@ namespace {
 QString shortName(const AssetFilter &f)
 {
     if (auto *folder = f.as<AssetFilter_ByFolderId>())
-        return QStringLiteral("folder:") + folder->field0;
+        return QStringLiteral("folder:") + folder->folderId;
     QString s = f.toString();
     s.remove(QStringLiteral("AssetFilter."));
     s.remove(QStringLiteral("()"));

@@ -167,7 +167,7 @@ TEST_F(BackupTest, PointsAreConsistentCopiesTakenWhileWritesGoOn)
     EXPECT_EQ(listed, (std::vector<RecoveryPoint>{made[2], made[1], made[0]}));
     EXPECT_EQ(listed[1].description, OptText("before the big import"));
     EXPECT_EQ(listed[0].label, "Manual Backup");
-    EXPECT_EQ(listed[0].fourth, backup::kManualKind);
+    EXPECT_EQ(listed[0].kind, backup::kManualKind);
     EXPECT_EQ(listed[0].createdAt.size(), std::string("2026-01-01T00:00:00.000Z").size());
 }
 
@@ -541,7 +541,7 @@ TEST_F(BackupTest, IntervalIsKeptAndOnCloseMakesAPointOfTheClosingLibrary)
     ASSERT_TRUE(backup::AutoBackup::instance().waitForClosingPoints(std::chrono::seconds(30)));
     const auto made = backup::listRecoveryPoints(*first);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].fourth, backup::kAutomaticKind);
+    EXPECT_EQ(made[0].kind, backup::kAutomaticKind);
     EXPECT_EQ(backup::autoInterval(*first), "on_close");
     EXPECT_EQ(call<std::string>(kGetInterval), "off"); // the new library has its own setting
     for (const std::string v : {"hourly", "daily", "on_close", "off"}) {

@@ -70,7 +70,7 @@ void GridEmptyState::read()
         const AssetFilter filter = navigation.filterProvider()->state();
         kind = kindOf(filter, navigation.searchQueryProvider()->isActive() || navigation.centerFiltersProvider()->count() > 0);
         if (kind == Kind::Folder) {
-            folderId = std::get<AssetFilter_ByFolderId>(filter.variant()).field0;
+            folderId = std::get<AssetFilter_ByFolderId>(filter.variant()).folderId;
             const auto &tree = FoldersScope::of(*m_scope).foldersWithCountsProvider()->state();
             if (tree.hasValue())
                 folderName = findFolderName(tree.value(), folderId).value_or(QString());

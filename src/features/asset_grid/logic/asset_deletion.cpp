@@ -89,7 +89,7 @@ QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &sc
         co_await moveToTrash(guard, ids);
         co_return RemovalStrategy::moveToTrash;
     }
-    const QString folderId = folder->field0;
+    const QString folderId = folder->folderId;
     QString name = QStringLiteral("Folder");
     const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
     if (tree.hasValue())

@@ -77,7 +77,7 @@ AssetFilter AssetGridDataNotifier::expandSubfolderFilter(const AssetFilter &filt
     const auto *tree = FoldersScope::of(m_scope).foldersWithCountsProvider()->peek().valueOrNull();
     if (!tree)
         return filter;
-    const FolderWithCount *node = FolderWithCount::findInTree(*tree, byId->field0);
+    const FolderWithCount *node = FolderWithCount::findInTree(*tree, byId->folderId);
     if (!node)
         return filter;
     QStringList ids;

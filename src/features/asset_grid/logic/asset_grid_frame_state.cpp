@@ -98,7 +98,7 @@ void AssetGridFrameState::unlockMapChanged()
     const QStringList previous = std::exchange(m_unlocked, folders.folderUnlockStateProvider()->unlockedFolderIds());
     const AssetFilter filter = NavigationScope::of(*m_scope).filterProvider()->state();
     if (const auto *byFolder = filter.as<AssetFilter_ByFolderId>()) {
-        const QString id = byFolder->field0;
+        const QString id = byFolder->folderId;
         // Unlocking or locking the shown folder itself asks nothing here.
         if (!previous.contains(id) && !m_unlocked.contains(id)) {
             const auto &tree = folders.foldersWithCountsProvider()->state();
@@ -153,7 +153,7 @@ void AssetGridFrameState::refresh()
                                                                nav.searchQueryProvider()->query());
         }
         if (const auto *byFolder = filter.as<AssetFilter_ByFolderId>()) {
-            headers.folderId = byFolder->field0;
+            headers.folderId = byFolder->folderId;
             auto &folders = FoldersScope::of(*m_scope);
             const auto &tree = folders.foldersWithCountsProvider()->state();
             if (const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), headers.folderId) : nullptr) {
@@ -166,7 +166,7 @@ void AssetGridFrameState::refresh()
             const auto &tags = TagsScope::of(*m_scope).allTagsProvider()->state();
             if (tags.hasValue()) {
                 const auto found = std::find_if(tags.value().cbegin(), tags.value().cend(),
-                                                [&](const Tag &t) { return t.id == byTag->field0; });
+                                                [&](const Tag &t) { return t.id == byTag->tagId; });
                 if (found != tags.value().cend())
                     headers.tag = *found;
             }
