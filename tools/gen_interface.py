@@ -532,7 +532,9 @@ def gen_codec(idl, m, side):
         sections.append((g, [n for n in idl.order if idl.group.get(n) == g],
                          ['%s.h' % type_file(g), '%s.h' % codec_file('enums')]
                          + ['%s.h' % codec_file(d) for d in idl.group_deps(g)]))
-    umbrella = [HEADER, '#pragma once']
+    # The two sides' lists read alike; the comment tells them apart for the compiler too, which
+    # takes two identical files for one under #pragma once.
+    umbrella = [HEADER, '// Every %s specialisation of the interface.' % coder, '#pragma once']
     for group, names, incs in sections:
         base = codec_file(group)
         umbrella.append('#include "%s.h"' % base)

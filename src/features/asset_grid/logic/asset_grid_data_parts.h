@@ -1,7 +1,8 @@
 // What the grid notifier's parts share: small readings of filters and asset lists.
 #pragma once
 
-#include "engine_types.h"
+#include "engine_types_assets.h"
+#include "engine_types_filters.h"
 
 #include <QSet>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "core/providers/app_scope.h"
 #include "core/utils/connection_list.h"
 #include "core/utils/property_notifier.h"
-#include "engine_types.h"
+#include "engine_types_tags.h"
 #include "features/asset_grid/logic/asset_grid_frame.h"
 #include "features/asset_grid/logic/asset_grid_model.h"
 #include "widgets/qml_dialog.h"
