@@ -8,12 +8,16 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   the library menu -> create a second library -> this window switches to it;
   the menu again -> open the first library in a new window;
   close every window -> every process exits within a few seconds;
+  the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
+  over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
+  duplicates, each question answered differently;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
 pixel test that the expected screen is there: colour classes in known regions (the accent-filled
 button of a form, the violet logo tile, the dimmed window behind a dialog), and changed regions
-between two pictures, never exact pixels or text. Every wait is bounded.
+between two pictures, never exact pixels or text; what reached the library is read from its
+database, opened read-only. Every wait is bounded.
 
 Exit status: 0 when every step passed, 1 when one failed, 77 (skipped) when Xvfb is missing.
 Standard library only.
@@ -24,11 +28,15 @@ import os
 import re
 import select
 import shutil
+import random
 import signal
+import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixels  # noqa: E402
@@ -242,6 +250,25 @@ def wait_until(what, timeout, probe, interval=0.25):
         if time.monotonic() >= _deadline[0]:
             raise StepFailed("%s: the test's time budget (%.0f s) is spent" % (what, BUDGET))
         time.sleep(interval)
+
+
+def png_bytes(seed):
+    """A small PNG of noise, its size and content set by seed: no two seeds give files alike
+    in bytes, size, dimensions or colours, so only exact copies are duplicates."""
+    rng = random.Random(seed)
+    w, h = 12 + 5 * seed, 10 + 3 * seed
+    rows = b"".join(b"\0" + bytes(rng.randrange(256) for _ in range(3 * w)) for _ in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def write_file(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 class Flow:
@@ -883,8 +910,232 @@ class Flow:
                     ("open-location-question", open_location_question), ("new-window", new_window),
                     # The new window first: the first window, which opened its library earlier,
                     # is then the one on screen at the end.
-                    ("all-closed", lambda: closed(first=state["child"].id)), ("reopened", reopened),
-                    ("reopened-closed", closed)))
+                    ("all-closed", lambda: closed(first=state["child"].id)), ("reopened", reopened))
+                   + self.asset_steps(state)
+                   + (("reopened-closed", closed),))
+
+    # The library's database, read as a user's other tools would: read-only, never in the way.
+
+    def query(self, library, sql, args=()):
+        db = os.path.join(library, "quonta_library.db")
+        con = sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5)
+        try:
+            return con.execute(sql, args).fetchall()
+        finally:
+            con.close()
+
+    def count(self, library, where="1", args=()):
+        return self.query(library, "SELECT count(*) FROM assets WHERE " + where, args)[0][0]
+
+    def wait_rows(self, library, what, where, expected, args=(), timeout=STEP_TIMEOUT):
+        try:
+            return wait_until(what, timeout, lambda: self.count(library, where, args) == expected or None)
+        except StepFailed:
+            raise StepFailed("%s: %d rows where %s, expected %d"
+                             % (what, self.count(library, where, args), where, expected))
+
+    @staticmethod
+    def grid_rect(win):
+        """The grid between the library panel and the details panel, below the control bar."""
+        left = win.x + 48 + 210
+        return (left, win.y + 80, win.w - 240 - 48 - 210, win.h - 80)
+
+    @staticmethod
+    def primary_button(img, rect, min_w=40):
+        """The right-most accent-filled button inside rect."""
+        boxes = [b for b in pixels.bands(img, rect, pixels.ACCENT, min_w, gap=20)
+                 if min_w <= b[2] <= 360 and 24 <= b[3] <= 70]
+        return max(boxes, key=lambda b: (b[0] + b[2], b[1])) if boxes else None
+
+    @staticmethod
+    def toast_action(img, win):
+        """The toast centred at the window's foot (its middle 84 px above the bottom): found by
+        the accent mark at its start, a 4 px bar on the dark card, scanning left from the middle;
+        the card is as wide again right of the middle, and its action is the accent text there.
+        Returns (card's left and right, action box)."""
+        bright = pixels.ACCENT
+        dark = lambda p: pixels.luma(p) < 60
+        cx = win.x + win.w // 2
+        base = win.y + win.h - 84
+        for y in range(base - 20, base + 12, 2):
+            column = [bright.row(img, y + k, cx - 220, cx + 1) for k in (0, 4, 8)]
+            for i in range(220, 6, -1):
+                x = cx - 220 + i
+                if (all(m[i] for m in column) and dark(img.pixel(x - 6, y + 4)) and dark(img.pixel(x + 8, y + 4))):
+                    left = x - 16
+                    right = 2 * cx - left
+                    # The right-most accent word (the label's anti-aliased edges show specks of
+                    # the accent too, further left).
+                    action = pixels.rightmost_run(img, cx, right - 8, y - 4, y + 20, bright)
+                    return ((left, right), action) if action else None
+        return None
+
+    def import_folder(self, win, target, empty):
+        """The empty grid's Import (or, once assets are in, the title bar's "+"), "Import
+        Folder...", the folder dialog on `target`, then Import in the import-mode dialog."""
+        before = self.capture()
+        if empty:
+            g = self.grid_rect(win)
+            middle = (g[0] + g[2] // 2 - 120, g[1] + g[3] // 2, 240, g[3] // 3)
+            # The pill is tinted with the accent; text edges and the page's glow are not runs of it.
+            pills = [b for b in pixels.bands(before, middle, pixels.ACCENT_TINT, 60, gap=10)
+                     if 60 <= b[2] <= 260 and 24 <= b[3] <= 50]
+            if not pills:
+                raise StepFailed("no Import button in the empty grid")
+            pill = pills[0]
+            point = (pill[0] + pill[2] / 2, pill[1] + pill[3] / 2)
+        else:
+            # Left of Refresh and the three window buttons.
+            point = (win.x + win.w - 201, win.y + 20)
+        # The menu opens at the pointer, moved left where the window ends.
+        left = max(win.x, int(point[0]) - 200)
+        region = (left, int(point[1]) - 10, min(420, win.x + win.w - left), 120)
+
+        def menu(img):
+            changed, box = pixels.difference(before, img, region, threshold=30, step=2)
+            return box if changed > 0.02 and box and box[2] >= 150 else None
+        self.click_until("the import menu", point, menu)
+        # The menu lies at the pointer: 6 px padding, then 36 px rows; the folder is the second.
+        row = (min(point[0] + 80, win.x + win.w - 60), point[1] + 6 + 36 + 18)
+        dialog = self.click_until("a folder dialog (after Import Folder...)", row,
+                                  lambda img: self.folder_dialog(before, win))
+        self.choose_folder(dialog, target, win, before)
+        middle = (win.x + win.w // 6, win.y + win.h // 4, win.w * 2 // 3, win.h // 2)
+
+        def import_button(img):
+            return self.dimmed(before, img, win) and self.primary_button(img, middle)
+        button = self.wait_screen("the import-mode dialog", import_button)
+        self.save_picture("%02d-import-mode" % self.step_no)
+        self.desktop.click(button[0] + button[2] / 2, button[1] + button[3] / 2)
+        # A duplicate question may follow at once: the button going away is the dialog closing.
+        self.wait_screen("the import-mode dialog to close", lambda img: import_button(img) != button)
+
+    def asset_steps(self, state):
+        """Assets through the real import, then the three ways a user lost work: input falling
+        through a dialog to the grid, one answer taken for two duplicate questions, and a delete
+        with no way back."""
+        d = self.desktop
+        first = os.path.join(self.tmp, "incoming", "pictures")
+        second = os.path.join(self.tmp, "again", "more")
+        count = 12
+        for i in range(count):
+            write_file(os.path.join(first, "picture-%02d.png" % i), png_bytes(i))
+        # A copy of picture 0 and one of picture 1, each in a sub-folder of its own: two
+        # duplicate questions in one import.
+        write_file(os.path.join(second, "one", "copy-a.png"), png_bytes(0))
+        write_file(os.path.join(second, "two", "copy-b.png"), png_bytes(1))
+
+        def library():
+            return next(p for p in (os.path.join(self.library_folder, n + ".quonta")
+                                    for n in (self.lang["first"], SECOND_NAME))
+                        if state["win"].name.startswith(os.path.basename(p)[:-len(".quonta")]))
+
+        def rest(win):
+            # The pointer off the cards (their hover buttons), and a moment for the window to settle.
+            d.move(win.x + 48 + 100, win.y + win.h - 120)
+            time.sleep(1.0)
+
+        def imported():
+            win = self.desktop.windows()[0]
+            state["win"] = win
+            self.import_folder(win, first, empty=True)
+            self.wait_rows(library(), "the imported pictures", "deleted_at IS NULL", count)
+            g = self.grid_rect(win)
+            # The cards fill the grid's top rows.
+            cards = (g[0], g[1], g[2], 200)
+            self.wait_screen("the cards in the grid", lambda img: pixels.fraction(img, cards, pixels.SATURATED) > 0.05)
+            rest(win)
+            state["grid"] = self.capture()
+            return "%d assets in %s" % (count, library())
+
+        def dialog_over_cards():
+            win, before = state["win"], state["grid"]
+            # The help button at the foot of the activity bar.
+            self.click_until("the Help Center over the dimmed grid", (win.x + 24, win.y + win.h - 28),
+                             lambda img: self.dimmed(before, img, win))
+            time.sleep(0.6)
+            # The centred Help Center's navigation lies over the grid's first column of cards:
+            # its second row ("Suggestion").
+            left = win.x + (win.w - 920) // 2
+            top = win.y + (win.h - 740) // 2
+            point = (left + 20 + 105, top + 180)
+            d.click(*point)
+            time.sleep(0.5)
+            self.save_picture("%02d-help-center-clicked" % self.step_no)
+            d.key("ctrl+a")
+            time.sleep(0.3)
+            d.key("Delete")
+            time.sleep(1.5)
+            trashed = self.count(library(), "deleted_at IS NOT NULL")
+            if trashed:
+                raise StepFailed("Ctrl+A and Delete over the Help Center moved %d assets to the Trash" % trashed)
+            d.key("Escape")
+            self.wait_screen("the Help Center to close on Escape", lambda img: not self.dimmed(before, img, win))
+            # Nothing behind was selected: the grid and the details look as before.
+            rest(win)
+            g = self.grid_rect(win)
+            changed, _ = pixels.difference(before, self.capture(), (g[0], g[1], win.x + win.w - g[0], g[3]), step=2)
+            if changed > 0.004:
+                raise StepFailed("the grid changed behind the Help Center (%.1f%% of it)" % (changed * 100))
+            return "clicked %d,%d in the Help Center, Ctrl+A, Delete: nothing trashed, grid unchanged" % point
+
+        def delete_undo():
+            win = state["win"]
+            g = self.grid_rect(win)
+            d.click(g[0] + 80, g[1] + 130)
+            time.sleep(0.6)
+            d.key("Delete")
+            self.wait_rows(library(), "the asset in the Trash", "deleted_at IS NOT NULL", 1)
+            box, undo = self.wait_screen("the Item removed toast with Undo", lambda img: self.toast_action(img, win),
+                                         timeout=10)
+            self.save_picture("%02d-item-removed-toast" % self.step_no)
+            d.click(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
+            self.wait_rows(library(), "the asset back from the Trash", "deleted_at IS NULL", count)
+            return "toast at %s, Undo at %s: the asset is back" % (box, undo)
+
+        def duplicates():
+            win = state["win"]
+            lib = library()
+            hashes = [r[0] for r in self.query(lib, "SELECT file_hash FROM assets WHERE filename IN (?, ?) "
+                                                    "ORDER BY filename", ("picture-00.png", "picture-01.png"))]
+            if len(hashes) != 2 or not all(hashes):
+                raise StepFailed("no hashes for the two pictures: %r" % hashes)
+            before = self.capture()
+            self.import_folder(win, second, empty=False)
+
+            def question(img):
+                if not self.dimmed(before, img, win):
+                    return None
+                foot = (win.x, win.y + win.h * 3 // 4, win.w, win.h // 4)
+                return self.primary_button(img, foot)
+            # The first question: the incoming copy ticked as well, so the answer reads Keep Both
+            # Versions. The left card is the incoming file's, in the dialog's left half.
+            first_q = self.wait_screen("the first duplicate question", question)
+            dialog_left = win.x + (win.w - min(1080, win.w - 48)) // 2
+            d.click(dialog_left + 270, win.y + int(win.h * 0.4))
+            keep = self.wait_screen("the answer to become Keep Both Versions",
+                                    lambda img: (lambda b: b if b and b != first_q else None)(question(img)), timeout=10)
+            self.save_picture("%02d-first-question" % self.step_no)
+            d.click(keep[0] + keep[2] / 2, keep[1] + keep[3] / 2)
+            both = lambda: [h for h in hashes if self.count(lib, "file_hash = ? AND deleted_at IS NULL", (h,)) == 2]
+            kept = wait_until("the first answer (Keep Both) to add its file", STEP_TIMEOUT, both)
+            # The second question, in turn, answered as it opens: keep the library's file only.
+            time.sleep(0.8)
+            skip = self.wait_screen("the second duplicate question", question)
+            self.save_picture("%02d-second-question" % self.step_no)
+            d.click(skip[0] + skip[2] / 2, skip[1] + skip[3] / 2)
+            self.wait_screen("the second question to close", lambda img: not self.dimmed(before, img, win))
+            time.sleep(1.0)
+            counts = {h: self.count(lib, "file_hash = ? AND deleted_at IS NULL", (h,)) for h in hashes}
+            if sorted(counts.values()) != [1, 2] or counts[kept[0]] != 2:
+                raise StepFailed("each answer should settle its own file: copies per picture %r" % counts)
+            total = self.count(lib, "deleted_at IS NULL")
+            if total != count + 1:
+                raise StepFailed("%d assets after Keep Both and a skip, expected %d" % (total, count + 1))
+            return "Keep Both kept one copy, the other answer skipped its own: %r" % counts
+
+        return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
+                ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

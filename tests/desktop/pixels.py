@@ -146,6 +146,10 @@ LOGO = ColourClass(lambda p: 215 <= hue(p) <= 295 and saturation(p) >= 80 and ma
 ORANGE = ColourClass(lambda p: 20 <= hue(p) <= 45 and saturation(p) >= 150 and max(p) >= 180)
 # The green of a ticked row.
 GREEN = ColourClass(lambda p: 90 <= hue(p) <= 150 and saturation(p) >= 90 and max(p) >= 100)
+# The accent's blue at full strength (a filled button, an action's text).
+ACCENT = ColourClass(lambda p: 185 <= hue(p) <= 215 and saturation(p) >= 150 and max(p) >= 180)
+# The accent's blue, also where it only tints a dark surface (a pill button's fill).
+ACCENT_TINT = ColourClass(lambda p: 185 <= hue(p) <= 215 and saturation(p) >= 120 and max(p) >= 60)
 
 
 def fraction(img, rect, cls, step=2):
@@ -248,3 +252,20 @@ def difference(a, b, rect, threshold=48, step=2):
             y0, y1 = min(y0, yy), max(y1, yy)
     box = (x0, y0, x1 - x0 + 1, y1 - y0 + 1) if x1 >= 0 else None
     return (changed / n if n else 0.0), box
+
+
+def rightmost_run(img, x0, x1, y0, y1, cls, gap=6):
+    """The right-most group of columns between x0 and x1 that hold the colour class in rows y0 to
+    y1, columns less than gap apart joined (the letters of a word): its box, or None."""
+    x0, y0, w, h = img.clip((x0, y0, x1 - x0, y1 - y0))
+    masks = {r: cls.row(img, r, x0, x0 + w) for r in range(y0, y0 + h)}
+    cols = [i for i in range(w) if any(m[i] for m in masks.values())]
+    if not cols:
+        return None
+    end = start = cols[-1]
+    for c in reversed(cols):
+        if start - c > gap:
+            break
+        start = c
+    hit = [r for r, m in masks.items() if any(m[start:end + 1])]
+    return (x0 + start, hit[0], end - start + 1, hit[-1] - hit[0] + 1)
