@@ -1,25 +1,20 @@
 // The process entry of every window process: the first window and every child window.
 #include "api/init.h"
+#include "app/composition/window_composition.h"
 #include "app/bench/first_frame_report.h"
 #include "app/bench/grid_scroll_probe.h"
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/first_launch.h"
 #include "app/shell/frame_scheduler.h"
-#include "app/shell/library_actions.h"
 #include "app/shell/library_start.h"
-#include "app/shell/quonta_perf.h"
 #include "app/shell/shell.h"
-#include "core/library/engine_events.h"
-#include "core/library/library_controller.h"
-#include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"
 #include "core/app_settings/settings_repository.h"
+#include "core/lifecycle/desktop_library_handoff.h"
 #include "core/settings/settings_scope.h"
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
 #include "bridge/engine_lib.h"
-#include "features/asset_grid/logic/asset_grid_notifier.h"
-#include "features/asset_import/logic/import_scope.h"
 #include "features/icons/icon_resolver.h"
 #include "features/onboarding/ui/onboarding_palette.h"
 #include "localization/localization.h"
@@ -30,12 +25,8 @@
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 #include "webp_cache.h"
-#include "theme/theme_notifier.h"
-#include "theme/theme_scope.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/window_ui.h"
-#include "core/app_settings/app_settings_scope.h"
-#include "core/grid/grid_scope.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -269,78 +260,17 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
                                  : QString();
 
     WindowService *windowService = p.windowService;
-    p.scope = new AppScope(preferences, QCoreApplication::instance());
-    AppSettingsScope::of(*p.scope).setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) -> QCoro::Task<void> {
-        windowService->closePolicy().synchronize(policy);
-        co_return;
-    });
-    // The theme follows the open library; a settings reset reads it again.
-    ThemeNotifier *themeNotifier = installThemeProvider(*p.scope, *p.ui->theme());
-    SettingsScope::of(*p.scope).setThemeInvalidator([themeNotifier] { themeNotifier->rebuild(); });
-    // The thumbnail rendering mode sizes the decoded pictures; an edit of an asset empties them.
-    DecodedImageCache *images = p.images;
-    SettingsScope::of(*p.scope).setImageCacheLimiter(
-        [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
-    GridScope::of(*p.scope).setDecodedImageCacheClearer([images] { images->clear(); });
-    // The grid loads its views from the engine.
-    GridScope::of(*p.scope).setAssetGrid(new AssetGridDataNotifier(*p.scope, {}));
-    p.firstLaunch = new FirstLaunch(preferences, [] { return GlobalSettingsRepository::getKnownLibraries(); },
-                                    QCoreApplication::instance());
-    p.root = new AppInitializationController(
-        {.scope = p.scope, .firstLaunch = p.firstLaunch, .windowService = windowService, .router = router,
-         .localization = p.ui->localization(), .snackBar = p.ui->snackBar(), .packPath = packPath},
+    const auto window = composition::composeWindow(
+        {.scope = {.preferences = preferences, .windowService = windowService, .ui = p.ui, .icons = p.icons, .images = p.images},
+         .router = router,
+         .dialogs = dialogs,
+         .shell = shell,
+         .packPath = packPath},
         QCoreApplication::instance());
-    p.libraryStart = new LibraryStart({.scope = p.scope, .windowService = windowService, .router = router}, QCoreApplication::instance());
-    shell->setScope(p.scope);
-    shell->setRoot(p.root);
-    shell->setLibraryStart(p.libraryStart);
-    new QuontaPerfLifecycle(QCoreApplication::instance());
-
-    // Lifecycle events reach the window service from the start; library events are acted on
-    // only once the first-launch gate has an answer.
-    const auto windowRoles = [windowService] { return windowService; };
-    auto *libraryController = new LibraryController(*p.scope, {.windowService = windowRoles}, QCoreApplication::instance());
-    auto *events = new EngineEventStream(windowRoles, QCoreApplication::instance());
-    auto *dispatcher = new EngineEventDispatcher(
-        EngineEventDispatcher::applicationHandlers(*p.scope, *libraryController, p.root), QCoreApplication::instance());
-    dispatcher->followLibraryOf(*p.scope);
-    // Custom icons are drawn from the open library's folder.
-    SettingsScope::of(*p.scope).setIconLibraryFolderHandler([icons = p.icons](const QString &folder) { icons->setLibraryRoot(folder); });
-    auto *libraryActions = new LibraryActions({.scope = p.scope,
-                                               .controller = libraryController,
-                                               .dialogs = dialogs,
-                                               .router = router,
-                                               .localization = p.ui->localization(),
-                                               .snackBar = p.ui->snackBar(),
-                                               .windows = windowService},
-                                              QCoreApplication::instance());
-    shell->setLibraryController(libraryController);
-    shell->setLibraryActions(libraryActions);
-    // An engine request to switch takes the user's path: ownership checks and the window choice.
-    dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
-    // Imports reaching the engine from outside this window show as one job of the queue, and
-    // their duplicates are asked about like the window's own.
-    QPointer<ImportQueueNotifier> importQueue = ImportScope::of(*p.scope).importQueueProvider();
-    dispatcher->setImportProgressHandler([importQueue](const QString &state, const QString &message, double progress) {
-        if (importQueue)
-            importQueue->handleExternalProgress(state, message, progress);
-    });
-    dispatcher->setDuplicateHandler([importQueue](const DuplicateEvent &event) {
-        if (!importQueue)
-            return;
-        QList<DuplicateMatchCandidate> candidates;
-        for (const DuplicateCandidate &c : event.candidates)
-            candidates.append({.assetId = c.asset_id, .confidence = int(c.confidence), .signals_ = c.signals_});
-        importQueue->handleExternalDuplicate(candidates, event.existingAssetId, event.fileHash, event.newFilePath,
-                                             event.requestedFolderIds, event.requestedTagNames);
-    });
-    AppInitializationController *root = p.root;
-    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
-        if (root && (root->gate() == AppInitializationController::Gate::Onboarding
-                     || root->gate() == AppInitializationController::Gate::Routed))
-            dispatcher->dispatch(event);
-    });
-    events->start();
+    p.scope = window.scope;
+    p.firstLaunch = window.firstLaunch;
+    p.root = window.root;
+    p.libraryStart = window.libraryStart;
 
     const QString screenshot = qEnvironmentVariable(kScreenshotVariable);
     if (!screenshot.isEmpty())

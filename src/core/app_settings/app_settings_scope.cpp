@@ -5,7 +5,7 @@
 
 AppSettingsScope &AppSettingsScope::of(const AppScope &scope)
 {
-    return scopePart<AppSettingsScope>(scope);
+    return scopePart(scope.domains().appSettings);
 }
 
 AppSettingsScope::AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences)

@@ -7,7 +7,7 @@
 
 AssetsScope &AssetsScope::of(const AppScope &scope)
 {
-    return scopePart<AssetsScope>(*scope.library());
+    return scopePart(scope.library()->domains().assets);
 }
 
 AssetsScope::AssetsScope(QObject *library) : QObject(library)

@@ -2,24 +2,20 @@
 
 #include "core/center_panel/center_control.h"
 #include "core/providers/app_scope.h"
+#include "core/providers/scope_part.h"
 
 CenterPanelScope &CenterPanelScope::of(AppScope &scope)
 {
-    if (auto *existing = scope.findChild<CenterPanelScope *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new CenterPanelScope(scope, librarySettingsStore());
+    return scopePart(scope.domains().centerPanel);
 }
 
-CenterPanelScope::CenterPanelScope(AppScope &scope, std::shared_ptr<SettingsStore> store)
-    : QObject(&scope), m_scope(scope), m_store(std::move(store)), m_zoomInteraction(new GridZoomInteraction(this))
+CenterPanelScope::CenterPanelScope(AppScope &scope)
+    : QObject(&scope), m_scope(scope), m_zoomInteraction(new GridZoomInteraction(this))
 {
     setObjectName(QStringLiteral("centerPanel"));
 }
 
 CenterControl *CenterPanelScope::centerControlProvider()
 {
-    LibraryScope *library = m_scope.library();
-    if (auto *existing = library->findChild<CenterControl *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CenterControl(m_scope, m_store, library);
+    return m_scope.library()->centerControl();
 }

@@ -1,12 +1,9 @@
 // The center panel's state: the presentation controls of the open library and the window's
-// "zoom in progress" flag. Made on first use; a test makes it first with a store of its own.
+// "zoom in progress" flag. The controls read the library's settings through the store the
+// library scope was given.
 #pragma once
 
-#include "core/settings/settings_store.h"
-
 #include <QObject>
-#include <QPointer>
-#include <memory>
 
 class AppScope;
 class CenterControl;
@@ -17,10 +14,10 @@ class CenterPanelScope : public QObject {
 
 public:
     static CenterPanelScope &of(AppScope &scope);
-    // `scope` owns the result; the controls read and write the library's settings through `store`.
-    CenterPanelScope(AppScope &scope, std::shared_ptr<SettingsStore> store);
+    // Made by the scope's composition; `scope` owns the result.
+    explicit CenterPanelScope(AppScope &scope);
 
-    // The open library's controls: a child of its library scope, made on first use, kept while
+    // The open library's controls: a member of its library scope, made on first use, kept while
     // that library is open and dropped with it.
     CenterControl *centerControlProvider();
     // Window state, kept for the life of the window.
@@ -28,6 +25,5 @@ public:
 
 private:
     AppScope &m_scope;
-    std::shared_ptr<SettingsStore> m_store;
     GridZoomInteraction *m_zoomInteraction = nullptr;
 };

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcFilterLists, "quonta.core.filters")
 
 FilterListsScope &FilterListsScope::of(const AppScope &scope)
 {
-    return scopePart<FilterListsScope>(*scope.library());
+    return scopePart(scope.library()->domains().filterLists);
 }
 
 FilterListsScope::FilterListsScope(FolderUnlockState *unlockState, QObject *library) : QObject(library)

@@ -23,7 +23,7 @@ QHash<QString, V> toHash(const EngineMap<QString, V> &map)
 
 FoldersScope &FoldersScope::of(const AppScope &scope)
 {
-    return scopePart<FoldersScope>(*scope.library());
+    return scopePart(scope.library()->domains().folders);
 }
 
 FoldersScope::FoldersScope(AppScope &scope, QObject *library) : QObject(library)

@@ -3,13 +3,15 @@
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
 #include "core/grid/media_versions.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
 #include "core/providers/scope_part.h"
 
 GridScope &GridScope::of(const AppScope &scope)
 {
-    return scopePart<GridScope>(scope);
+    return scopePart(scope.domains().grid);
 }
 
 GridScope::GridScope(AppScope &scope) : QObject(&scope)
@@ -19,6 +21,9 @@ GridScope::GridScope(AppScope &scope) : QObject(&scope)
     m_selection->setObjectName(QStringLiteral("gridSelectionProvider"));
     // Ids of the previous library must not stay selected: Delete and the menus act on them.
     scope.onLibrarySwitch(this, [this] { m_selection->deselectAll(); });
+    // A new filter shows other cards: none of the previous ones stays selected.
+    connect(NavigationScope::of(scope).filterProvider(), &CurrentFilterNotifier::filterReplacing, m_selection,
+            &GridSelectionNotifier::deselectAll);
     m_thumbnailVersion = new ThumbnailVersion(this);
     m_thumbnailVersion->setObjectName(QStringLiteral("thumbnailVersionProvider"));
     m_colorVersion = new ColorVersion(this);

@@ -2,12 +2,9 @@
 
 #include "core/providers/app_scope.h"
 #include "core/navigation/filter_history.h"
-#include "core/grid/grid_selection.h"
-#include "core/grid/grid_state.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/utils/asset_filter_ext.h"
-#include "core/grid/grid_scope.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/smart_folders/smart_folders_scope.h"
 
@@ -49,9 +46,10 @@ void FolderSelection::reset()
 
 // ---- CurrentFilterNotifier
 
-CurrentFilterNotifier::CurrentFilterNotifier(AppScope &scope, QObject *parent) : QObject(parent), m_scope(scope)
+CurrentFilterNotifier::CurrentFilterNotifier(AppScope &scope, FilterHistory *history, QObject *parent)
+    : QObject(parent), m_scope(scope)
 {
-    connect(NavigationScope::of(scope).filterHistoryProvider(), &FilterHistory::changed, this, &CurrentFilterNotifier::followHistory);
+    connect(history, &FilterHistory::changed, this, &CurrentFilterNotifier::followHistory);
 }
 
 void CurrentFilterNotifier::followHistory()
@@ -70,7 +68,7 @@ void CurrentFilterNotifier::setFilter(const AssetFilter &filter)
     // A blocked push changes nothing; the guard's retry completes the whole change.
     NavigationScope::of(m_scope).filterHistoryProvider()->pushFilter(filter, [this, filter] {
         NavigationScope::of(m_scope).searchQueryProvider()->clear();
-        GridScope::of(m_scope).gridSelectionProvider()->deselectAll();
+        emit filterReplacing();
         m_state = filter;
     });
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppScope;
+class FilterHistory;
 
 // The free-text search on top of the filter; empty means no search (it is never an empty text).
 class SearchQuery : public QObject {
@@ -84,7 +85,8 @@ class CurrentFilterNotifier : public QObject {
     Q_PROPERTY(AssetFilter state READ state NOTIFY stateChanged BINDABLE bindableState)
 
 public:
-    explicit CurrentFilterNotifier(AppScope &scope, QObject *parent = nullptr);
+    // Follows the moves made straight on `history`, its own domain's.
+    CurrentFilterNotifier(AppScope &scope, FilterHistory *history, QObject *parent = nullptr);
 
     AssetFilter state() const { return m_state.value(); }
     QBindable<AssetFilter> bindableState() { return &m_state; }
@@ -113,6 +115,9 @@ public:
 
 signals:
     void stateChanged();
+    // A new filter is about to apply: what was chosen under the previous one (the grid's
+    // selection) lets go first. The grid, above navigation, listens.
+    void filterReplacing();
 
 private:
     void applyLanded(const NavigationState &entry);

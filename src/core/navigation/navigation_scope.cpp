@@ -13,7 +13,7 @@
 
 NavigationScope &NavigationScope::of(const AppScope &scope)
 {
-    return scopePart<NavigationScope>(scope);
+    return scopePart(scope.domains().navigation);
 }
 
 NavigationScope::NavigationScope(AppScope &scope) : QObject(&scope), m_scope(scope)
@@ -23,7 +23,7 @@ NavigationScope::NavigationScope(AppScope &scope) : QObject(&scope), m_scope(sco
     m_search = new SearchQuery(this);
     m_folderSelection = new FolderSelection(this);
     m_tagView = new TagViewStateNotifier(this);
-    m_filter = new CurrentFilterNotifier(scope, this);
+    m_filter = new CurrentFilterNotifier(scope, m_history, this);
     m_centerFilters = new CenterFiltersNotifier(this);
     m_searchFocus = new SearchFocusNode(this);
     scope.onLibrarySwitch(this, [this] { resetForLibrarySwitch(); });

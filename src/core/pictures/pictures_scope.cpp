@@ -120,7 +120,7 @@ std::optional<QString> AssetPreviewPathProvider::computePath()
 
 PicturesScope &PicturesScope::of(const AppScope &scope)
 {
-    return scopePart<PicturesScope>(*scope.library());
+    return scopePart(scope.library()->domains().pictures);
 }
 
 PicturesScope::PicturesScope(const AppScope &scope, QObject *library) : QObject(library)

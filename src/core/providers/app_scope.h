@@ -1,9 +1,10 @@
-// All shared state of one window process. Start-up creates one; every test creates its own.
+// All shared state of one window process. Start-up creates one; every test creates its own,
+// handing it the stores it wants the state to read (fakes included) before anything is made.
 // The state itself lives in small domain scopes, each reached through its own `of(scope)`:
-// window state is a direct child of this scope (NavigationScope, SelectionScope, GridScope,
-// RuntimeScope, AppSettingsScope, SmartFoldersScope, TagEditingScope, WorkspaceScope, SettingsScope), the open
-// library's data a child of the LibraryScope a switch replaces (FoldersScope, FilterListsScope,
-// TagsScope, AssetsScope). The scope itself holds the switch and what QML reads.
+// the window's domains are members of this scope, built in one fixed order with their stores
+// (`Domains`), the open library's data members of the LibraryScope a switch replaces. Which
+// domains there are is known to the composition (scope_composition.cpp) alone; this file holds
+// the switch.
 #pragma once
 
 #include "core/library/library_scope.h"
@@ -15,8 +16,10 @@
 #include <functional>
 #include <memory>
 
+class AppSettingsScope;
 class BridgeInitialization;
 class CenterControl;
+class CenterPanelScope;
 class CenterFiltersNotifier;
 class ContextualSelectionNotifier;
 class CurrentFilterNotifier;
@@ -25,11 +28,20 @@ class FolderSelection;
 class FolderUnlockState;
 class GridSelectionNotifier;
 class GridZoomInteraction;
+class GridScope;
 class LocalServerState;
+class NavigationScope;
 class PreferencesStore;
+class RuntimeScope;
 class SearchQuery;
 class SelectedAsset;
+class SelectionScope;
+class SettingsScope;
+class SettingsStore;
+class SmartFoldersScope;
+class TagEditingScope;
 class DesktopWorkspaceNotifier;
+class WorkspaceScope;
 
 Q_MOC_INCLUDE("core/navigation/filter_history.h")
 Q_MOC_INCLUDE("core/navigation/current_filter_notifier.h")
@@ -73,10 +85,33 @@ class AppScope : public QObject {
     Q_PROPERTY(LibraryPathListModel *knownLibraries READ knownLibraries CONSTANT)
 
 public:
-    // `preferences` is the app-wide store the composition root made; without one the window
-    // reads the defaults of the app-wide keys and cannot change them (tests that need neither).
-    explicit AppScope(std::shared_ptr<PreferencesStore> preferences = nullptr, QObject *parent = nullptr);
+    // What the state reads and writes beyond the engine's calls.
+    struct Stores {
+        // The app-wide preferences; without them the window reads the defaults of the app-wide
+        // keys and cannot change them (tests that need neither).
+        std::shared_ptr<PreferencesStore> preferences;
+        // The open library's settings; the engine's when not given.
+        std::shared_ptr<SettingsStore> settings;
+    };
+    // The window's domains, in the order they are built (their switch resets run in it too).
+    struct Domains {
+        SmartFoldersScope *smartFolders = nullptr;
+        NavigationScope *navigation = nullptr;
+        SelectionScope *selection = nullptr;
+        GridScope *grid = nullptr;
+        RuntimeScope *runtime = nullptr;
+        AppSettingsScope *appSettings = nullptr;
+        TagEditingScope *tagEditing = nullptr;
+        WorkspaceScope *workspace = nullptr;
+        CenterPanelScope *centerPanel = nullptr;
+        SettingsScope *settings = nullptr;
+    };
+
+    explicit AppScope(Stores stores = {}, QObject *parent = nullptr);
     ~AppScope() override;
+
+    // Read by each domain's `of`; a domain's constructor may reach only the domains built before it.
+    const Domains &domains() const { return m_domains; }
 
     // The open library's data; a switch replaces all of it. Domains reach it through their `of`.
     LibraryScope *library() const { return m_library; }
@@ -122,9 +157,14 @@ signals:
     void centerControlChanged();
 
 private:
-    void replaceLibraryScope();
+    // Both in the composition, which knows every domain.
+    void buildDomains(const Stores &stores);
     void followLibraryLists() const;
+    void replaceLibraryScope();
 
+    Domains m_domains;
+    // Handed to each library scope the switch builds.
+    std::shared_ptr<SettingsStore> m_librarySettings;
     quint64 m_libraryEpoch = 0;
     struct Reset {
         QPointer<QObject> owner;

@@ -1,15 +1,13 @@
-// How a domain finds its part of a scope: each domain (navigation, tags, folders, ...) keeps its
-// providers in one small object, a direct child of the AppScope (window state) or of the open
-// library's LibraryScope (library data), and its `of(scope)` looks it up by type. The scope
-// itself then knows no provider by name, and a new domain needs no accessor on it.
+// How a domain's `of(scope)` reads its member of the scope. The scope builds its domains in a
+// fixed order, so a domain read before it was built is a fault of that order, said by name.
 #pragma once
 
-#include <QObject>
+#include <QtGlobal>
 
 template<class Part>
-Part &scopePart(const QObject &holder)
+Part &scopePart(Part *part)
 {
-    Part *part = holder.findChild<Part *>(QString(), Qt::FindDirectChildrenOnly);
-    Q_ASSERT_X(part, "scopePart", Part::staticMetaObject.className());
+    if (!part)
+        qFatal("%s was read before its scope built it", Part::staticMetaObject.className());
     return *part;
 }

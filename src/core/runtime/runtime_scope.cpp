@@ -34,7 +34,7 @@ QCoro::Task<QString> readLibraryPath(bool bridgeReady)
 
 RuntimeScope &RuntimeScope::of(const AppScope &scope)
 {
-    return scopePart<RuntimeScope>(scope);
+    return scopePart(scope.domains().runtime);
 }
 
 RuntimeScope::RuntimeScope(AppScope &scope) : QObject(&scope)

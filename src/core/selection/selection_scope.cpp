@@ -6,7 +6,7 @@
 
 SelectionScope &SelectionScope::of(const AppScope &scope)
 {
-    return scopePart<SelectionScope>(scope);
+    return scopePart(scope.domains().selection);
 }
 
 SelectionScope::SelectionScope(AppScope &scope) : QObject(&scope)

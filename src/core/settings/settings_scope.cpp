@@ -1,14 +1,13 @@
 #include "core/settings/settings_scope.h"
 
 #include "core/providers/app_scope.h"
+#include "core/providers/scope_part.h"
 #include "core/grid/grid_scope.h"
 #include "core/runtime/runtime_scope.h"
 
 SettingsScope &SettingsScope::of(AppScope &scope)
 {
-    if (auto *existing = scope.findChild<SettingsScope *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new SettingsScope(scope, librarySettingsStore());
+    return scopePart(scope.domains().settings);
 }
 
 SettingsScope::SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store)

@@ -1,6 +1,6 @@
-// The settings providers of one window process. They belong to the process's AppScope (as a
-// child object) and are made when first asked for; the library switch and the settings reset
-// rebuild them.
+// The settings providers of one window process. They belong to the process's AppScope, which
+// builds this domain with the store it was given; each provider is made when first asked for,
+// and the library switch and the settings reset rebuild them.
 #pragma once
 
 #include "core/settings/backup_controller.h"
@@ -43,9 +43,8 @@ class SettingsScope : public QObject {
     Q_OBJECT
 
 public:
-    // The settings providers of `scope`, made on first use.
     static SettingsScope &of(AppScope &scope);
-    // Tests give a store of their own; `scope` owns the result.
+    // Made by the scope's composition; `scope` owns the result.
     SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store);
 
     // ---- kept for the life of the process

@@ -6,7 +6,7 @@
 
 SmartFoldersScope &SmartFoldersScope::of(const AppScope &scope)
 {
-    return scopePart<SmartFoldersScope>(scope);
+    return scopePart(scope.domains().smartFolders);
 }
 
 SmartFoldersScope::SmartFoldersScope(AppScope &scope) : QObject(&scope)

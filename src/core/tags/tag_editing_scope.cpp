@@ -6,7 +6,7 @@
 
 TagEditingScope &TagEditingScope::of(const AppScope &scope)
 {
-    return scopePart<TagEditingScope>(scope);
+    return scopePart(scope.domains().tagEditing);
 }
 
 TagEditingScope::TagEditingScope(AppScope &scope) : QObject(&scope), m_operations(std::make_unique<TagOperations>(scope))

@@ -8,7 +8,7 @@
 
 TagsScope &TagsScope::of(const AppScope &scope)
 {
-    return scopePart<TagsScope>(*scope.library());
+    return scopePart(scope.library()->domains().tags);
 }
 
 TagsScope::TagsScope(AppScope &scope, QObject *library) : QObject(library)

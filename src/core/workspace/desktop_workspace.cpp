@@ -13,7 +13,7 @@ QString printed(DesktopWorkspace workspace)
 
 WorkspaceScope &WorkspaceScope::of(const AppScope &scope)
 {
-    return scopePart<WorkspaceScope>(scope);
+    return scopePart(scope.domains().workspace);
 }
 
 WorkspaceScope::WorkspaceScope(AppScope &scope)

@@ -144,7 +144,7 @@ private slots:
     void initTestCase()
     {
         m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
-        m_scope = std::make_unique<AppScope>(m_preferences);
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
         // Every card's palette: a dark blue and a red that stands out.
         AssetPalettes::Dependencies palettes;
         palettes.getAssetColors = [](QString) -> QCoro::Task<QList<AssetPaletteColor>> {

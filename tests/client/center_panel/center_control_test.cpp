@@ -112,9 +112,9 @@ private slots:
     void init()
     {
         newLibrary();
-        m_scope = std::make_unique<AppScope>();
         m_store = std::make_shared<RecordingStore>();
-        m_panel = new CenterPanelScope(*m_scope, m_store);
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.settings = m_store});
+        m_panel = &CenterPanelScope::of(*m_scope);
     }
 
     void cleanup()

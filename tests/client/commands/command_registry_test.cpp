@@ -122,7 +122,7 @@ class CommandRegistryTest : public QObject {
         AppRouter router;
         QuontaCommandRegistry registry;
         Fixture(AppRouter::VisibilityReader visibility, QQuickWindow *window, std::function<QQuickItem *()> searchField)
-            : settings(new SettingsScope(scope, std::make_shared<SwitchStore>(visibility))), router(visibility),
+            : scope({.settings = std::make_shared<SwitchStore>(visibility)}), settings(&SettingsScope::of(scope)), router(visibility),
               registry({&scope, &router, window, std::move(searchField)})
         {
         }

@@ -154,9 +154,8 @@ private slots:
 
     void init()
     {
-        m_scope = std::make_unique<AppScope>();
         m_store = std::make_shared<MemoryStore>();
-        new SettingsScope(*m_scope, m_store);
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.settings = m_store});
     }
 
     void cleanup()

@@ -94,7 +94,7 @@ class LibraryActionsTest : public QObject {
     // Everything one window needs for the flows, with the window-process steps recorded.
     struct Harness {
         TestWindow window;
-        AppScope scope{window.preferences};
+        AppScope scope{{.preferences = window.preferences}};
         LibraryController controller;
         QStringList steps;
         DesktopLibraryRestoreOutcome restoreOutcome = DesktopLibraryRestoreOutcome::activated;

@@ -44,7 +44,7 @@ private slots:
         // This process's window, with the real engine's hand-off behind its restore.
         quonta_test::TestWindow window([](QString id) { return api::handoffLibraryOwnerToUi(id); });
         window.service->ownership().assignPrimaryWindowLibrary(api::getCurrentLibraryId());
-        AppScope scope(window.preferences);
+        AppScope scope({.preferences = window.preferences});
         RuntimeScope::of(scope).localServerStateProvider()->setPort(port);
         LibraryController::Dependencies controllerDeps;
         WindowService *service = window.service.get();

@@ -68,9 +68,9 @@ private slots:
     void init()
     {
         newLibrary();
-        m_scope = std::make_unique<AppScope>(m_preferences);
         m_store = std::make_shared<RecordingStore>();
-        m_settings = new SettingsScope(*m_scope, m_store);
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences, .settings = m_store});
+        m_settings = &SettingsScope::of(*m_scope);
     }
 
     void cleanup()

@@ -154,7 +154,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, location);
         QFETCH(bool, errorPage);
-        AppScope scope(freshPreferences());
+        AppScope scope({.preferences = freshPreferences()});
         AppRouter router([] { return flags({}); });
         int attempts = 0;
         LibraryStart::Dependencies deps;
@@ -186,7 +186,7 @@ private slots:
 
     void successfulStartRunsOncePerProcess()
     {
-        AppScope scope(freshPreferences());
+        AppScope scope({.preferences = freshPreferences()});
         AppRouter router([] { return flags({}); });
         int attempts = 0;
         int searchIndex = 0;
@@ -231,7 +231,7 @@ private slots:
     void workTheFirstFrameDoesNotShowWaitsForTheGrid()
     {
         QFETCH(bool, gridSettles);
-        AppScope scope(freshPreferences());
+        AppScope scope({.preferences = freshPreferences()});
         auto *grid = new HeldGrid(scope);
         GridScope::of(scope).setAssetGrid(grid);
         grid->setLoading(true);
@@ -262,7 +262,7 @@ private slots:
 
     void onboardingFinishesTheSameWayOnEveryRoute()
     {
-        AppScope scope(freshPreferences());
+        AppScope scope({.preferences = freshPreferences()});
         auto prefs = freshPreferences();
         FirstLaunch firstLaunch(prefs, [] { return knownLibraries({}); });
         AppRouter router([] { return flags({}); });
@@ -313,7 +313,7 @@ private slots:
     void aManifestNothingCanImportIsReported()
     {
         for (const QString language : {QStringLiteral("en"), QStringLiteral("fr")}) {
-            AppScope scope(freshPreferences());
+            AppScope scope({.preferences = freshPreferences()});
             FirstLaunch firstLaunch(freshPreferences(), [] { return knownLibraries({}); });
             AppRouter router([] { return flags({}); });
             QQuickItem overlay;
@@ -346,7 +346,7 @@ private slots:
 
     void theLanguageFollowsTheLibrarySetting()
     {
-        AppScope scope(freshPreferences());
+        AppScope scope({.preferences = freshPreferences()});
         FirstLaunch firstLaunch(freshPreferences(), [] { return knownLibraries({QStringLiteral("/libs/a.quonta")}); });
         AppRouter router([] { return flags({}); });
         std::optional<QString> stored = QStringLiteral("fr");

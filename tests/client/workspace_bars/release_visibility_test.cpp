@@ -157,10 +157,10 @@ private slots:
         QFETCH(Keys, stored);
         QFETCH(QString, path);
         QFETCH(QString, landed);
-        AppScope scope;
         auto store = std::make_shared<MemoryStore>();
         store->values = stored;
-        auto *settings = new SettingsScope(scope, store);
+        AppScope scope({.settings = store});
+        auto *settings = &SettingsScope::of(scope);
         AppRouter router([settings]() -> QCoro::Task<DesktopReleaseFeatureVisibility> {
             co_return co_await settings->desktopReleaseFeatureVisibilityProvider()->future();
         });
@@ -173,10 +173,10 @@ private slots:
     // The window's switches follow the library: a switch reads the next library's.
     void libraryScopeRebuildsOnSwitch()
     {
-        AppScope scope;
         auto store = std::make_shared<MemoryStore>();
         store->values = {{kBeta, "true"}, {kAutomations, "true"}};
-        auto *notifier = (new SettingsScope(scope, store))->desktopReleaseFeatureVisibilityProvider();
+        AppScope scope({.settings = store});
+        auto *notifier = SettingsScope::of(scope).desktopReleaseFeatureVisibilityProvider();
         QCOMPARE(::shown(quonta::waitFor(notifier->future())), QStringLiteral("create automations"));
         store->values = {{kBeta, "false"}};
         QSignalSpy changed(notifier, &AsyncProviderBase::stateChanged);

@@ -55,8 +55,7 @@ class WorkspaceBarsTest : public QObject {
     void freshScope(QHash<QString, QString> stored = {})
     {
         m_store->values = std::move(stored);
-        m_scope = std::make_unique<AppScope>();
-        new SettingsScope(*m_scope, m_store);
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.settings = m_store});
     }
     DesktopReleaseFeatureVisibilityNotifier *visibility() const
     {

@@ -1,0 +1,126 @@
+#include "app/composition/window_composition.h"
+
+#include "app/shell/app_initialization_controller.h"
+#include "app/shell/first_launch.h"
+#include "app/shell/library_actions.h"
+#include "app/shell/library_start.h"
+#include "app/shell/quonta_perf.h"
+#include "app/shell/shell.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/app_settings/settings_repository.h"
+#include "core/grid/grid_scope.h"
+#include "core/library/engine_events.h"
+#include "core/library/library_controller.h"
+#include "core/providers/app_scope.h"
+#include "core/services/window_service.h"
+#include "core/settings/settings_scope.h"
+#include "features/asset_grid/logic/asset_grid_notifier.h"
+#include "features/asset_import/logic/import_scope.h"
+#include "features/icons/icon_resolver.h"
+#include "theme/theme_notifier.h"
+#include "theme/theme_scope.h"
+#include "widgets/thumbnails/decoded_image_cache.h"
+#include "widgets/window_ui.h"
+
+namespace composition {
+
+AppScope *composeScope(const ScopeParts &parts, QObject *owner)
+{
+    auto *scope = new AppScope({.preferences = parts.preferences, .settings = parts.settings}, owner);
+    WindowService *windowService = parts.windowService;
+    AppSettingsScope::of(*scope).setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) -> QCoro::Task<void> {
+        windowService->closePolicy().synchronize(policy);
+        co_return;
+    });
+    // The theme follows the open library; a settings reset reads it again.
+    ThemeNotifier *themeNotifier = installThemeProvider(*scope, *parts.ui->theme());
+    SettingsScope &settings = SettingsScope::of(*scope);
+    settings.setThemeInvalidator([themeNotifier] { themeNotifier->rebuild(); });
+    // The thumbnail rendering mode sizes the decoded pictures; an edit of an asset empties them.
+    DecodedImageCache *images = parts.images;
+    settings.setImageCacheLimiter([images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
+    GridScope::of(*scope).setDecodedImageCacheClearer([images] { images->clear(); });
+    // The grid loads its views from the engine.
+    GridScope::of(*scope).setAssetGrid(new AssetGridDataNotifier(*scope, {}));
+    // Custom icons are drawn from the open library's folder.
+    settings.setIconLibraryFolderHandler([icons = parts.icons](const QString &folder) { icons->setLibraryRoot(folder); });
+    return scope;
+}
+
+namespace {
+
+// Imports reaching the engine from outside this window show as one job of the queue, and their
+// duplicates are asked about like the window's own.
+void followOutsideImports(EngineEventDispatcher &dispatcher, AppScope &scope)
+{
+    QPointer<ImportQueueNotifier> importQueue = ImportScope::of(scope).importQueueProvider();
+    dispatcher.setImportProgressHandler([importQueue](const QString &state, const QString &message, double progress) {
+        if (importQueue)
+            importQueue->handleExternalProgress(state, message, progress);
+    });
+    dispatcher.setDuplicateHandler([importQueue](const DuplicateEvent &event) {
+        if (!importQueue)
+            return;
+        QList<DuplicateMatchCandidate> candidates;
+        for (const DuplicateCandidate &c : event.candidates)
+            candidates.append({.assetId = c.asset_id, .confidence = int(c.confidence), .signals_ = c.signals_});
+        importQueue->handleExternalDuplicate(candidates, event.existingAssetId, event.fileHash, event.newFilePath,
+                                             event.requestedFolderIds, event.requestedTagNames);
+    });
+}
+
+} // namespace
+
+ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
+{
+    ComposedWindow window;
+    WindowService *windowService = parts.scope.windowService;
+    Shell *shell = parts.shell;
+    window.scope = composeScope(parts.scope, owner);
+    AppScope &scope = *window.scope;
+    window.firstLaunch = new FirstLaunch(parts.scope.preferences, [] { return GlobalSettingsRepository::getKnownLibraries(); }, owner);
+    window.root = new AppInitializationController({.scope = &scope,
+                                                   .firstLaunch = window.firstLaunch,
+                                                   .windowService = windowService,
+                                                   .router = parts.router,
+                                                   .localization = parts.scope.ui->localization(),
+                                                   .snackBar = parts.scope.ui->snackBar(),
+                                                   .packPath = parts.packPath},
+                                                  owner);
+    window.libraryStart = new LibraryStart({.scope = &scope, .windowService = windowService, .router = parts.router}, owner);
+    shell->setScope(&scope);
+    shell->setRoot(window.root);
+    shell->setLibraryStart(window.libraryStart);
+    new QuontaPerfLifecycle(owner);
+
+    // Lifecycle events reach the window service from the start; library events are acted on
+    // only once the first-launch gate has an answer.
+    const auto windowRoles = [windowService] { return windowService; };
+    auto *libraryController = new LibraryController(scope, {.windowService = windowRoles}, owner);
+    auto *events = new EngineEventStream(windowRoles, owner);
+    auto *dispatcher = new EngineEventDispatcher(EngineEventDispatcher::applicationHandlers(scope, *libraryController, window.root), owner);
+    dispatcher->followLibraryOf(scope);
+    auto *libraryActions = new LibraryActions({.scope = &scope,
+                                               .controller = libraryController,
+                                               .dialogs = parts.dialogs,
+                                               .router = parts.router,
+                                               .localization = parts.scope.ui->localization(),
+                                               .snackBar = parts.scope.ui->snackBar(),
+                                               .windows = windowService},
+                                              owner);
+    shell->setLibraryController(libraryController);
+    shell->setLibraryActions(libraryActions);
+    // An engine request to switch takes the user's path: ownership checks and the window choice.
+    dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
+    followOutsideImports(*dispatcher, scope);
+    AppInitializationController *root = window.root;
+    QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
+        if (root && (root->gate() == AppInitializationController::Gate::Onboarding
+                     || root->gate() == AppInitializationController::Gate::Routed))
+            dispatcher->dispatch(event);
+    });
+    events->start();
+    return window;
+}
+
+} // namespace composition
