@@ -13,6 +13,8 @@
 #include "api/init.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "bridge/wire_codec.h"
+#include "engine_codec.h"
 #include "import_progress_strip.h"
 #include "import_queue.h"
 #include "localization/localization.h"
@@ -247,8 +249,9 @@ int main(int argc, char **argv)
         bare.filePaths = chunk;
         bare.mode = ImportMode::managed;
         auto stream = api::importAssetsStream(std::move(bare));
-        stream->listen([&imported](const QString &item) { imported += item.contains(QLatin1String("\"AssetImported\"")); },
-                       [&done](const EngineError &) { done = true; }, [&done] { done = true; });
+        stream->listenValues(
+            [&imported](const QByteArray &item) { imported += decodeWhole<ImportStreamItem>(item).is<ImportStreamItem_AssetImported>(); },
+            [&done](const EngineError &) { done = true; }, [&done] { done = true; });
         spinUntil([&done] { return done; }, 30 * 60 * 1000);
         bareSeconds += clock.nsecsElapsed() / 1e9;
         bareGap = longer(bareGap, ticker.longest());

@@ -4,9 +4,10 @@
 
 #include "store/library.h"
 
+#include "engine_types.h"
+
 #include <atomic>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace qe {
@@ -22,9 +23,7 @@ struct RunningImport {
 
 namespace import_items {
 // Item texts are always valid UTF-8, whatever bytes a file name brought in.
-std::string text(const nlohmann::json &j);
-nlohmann::json item(const char *type, const Library &lib);
-nlohmann::json progressItem(const Library &lib, double progress, const std::string &message, const char *state);
+ImportStreamItem progressItem(const Library &lib, double progress, const std::string &message, const char *state);
 } // namespace import_items
 
 } // namespace qe

@@ -3,6 +3,7 @@
 
 #include "core/failure.h"
 #include "core/log.h"
+#include "core/utf8.h"
 #include "core/util.h"
 #include "import/duplicate_search.h"
 #include "import/import_items.h"
@@ -18,7 +19,6 @@
 #include <set>
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace qe {
 
@@ -26,9 +26,9 @@ using namespace import_items;
 
 namespace {
 
-json matchJson(const DuplicateMatch &m)
+DuplicateCandidate candidateOf(const DuplicateMatch &m)
 {
-    return json{{"asset_id", m.assetId}, {"confidence", m.confidence}, {"signals", m.signals}};
+    return {m.assetId, double(m.confidence), m.signals};
 }
 
 // Content a refusing import is bringing in, per library: a second import of the same content,
@@ -156,17 +156,17 @@ private:
 
     bool cancelled() const { return m_running.cancelled(); }
 
-    void post(const json &j)
+    void post(const ImportStreamItem &item)
     {
         if (m_emit)
-            m_emit(text(j));
+            m_emit(item);
     }
 
-    void finish(size_t i, const std::string &itemText)
+    void finish(size_t i, const ImportStreamItem &item)
     {
         std::lock_guard guard(m_emitMutex);
         if (m_emit)
-            m_emit(itemText);
+            m_emit(item);
         ++m_finished;
         post(progressItem(m_lib, double(m_finished) / double(m_total), fileLabel(m_request.paths[i]), "importing"));
     }
@@ -189,18 +189,17 @@ private:
 
     void reportDuplicate(size_t i, const std::vector<DuplicateMatch> &matches, const std::string &hash)
     {
-        json candidates = json::array();
+        ImportStreamItem_DuplicateDetected dup;
+        dup.library_id = m_lib.id();
+        dup.existing_asset_id = matches.empty() ? std::string() : matches.front().assetId;
+        dup.new_file_path = toValidUtf8(m_request.paths[i]);
+        dup.file_hash = hash;
         for (const auto &m : matches)
-            candidates.push_back(matchJson(m));
-        json dup = item("DuplicateDetected", m_lib);
-        dup["existing_asset_id"] = matches.empty() ? std::string() : matches.front().assetId;
-        dup["new_file_path"] = m_request.paths[i];
-        dup["file_hash"] = hash;
-        dup["duplicate_candidates"] = candidates;
-        dup["requested_folder_ids"] = m_destination.folderId ? json::array({*m_destination.folderId}) : json::array();
-        dup["requested_tag_names"] = json::array();
+            dup.duplicate_candidates.push_back(candidateOf(m));
+        if (m_destination.folderId)
+            dup.requested_folder_ids.push_back(*m_destination.folderId);
         m_outcomes[i].kind = Outcome::Duplicate;
-        finish(i, text(dup));
+        finish(i, {std::move(dup)});
     }
 
     // A search that fails (a damaged preview, a busy database) leaves the file unquestioned
@@ -334,9 +333,9 @@ private:
                 return;
             }
             attempt.written.clear();
-            std::string importedItem;
+            ImportStreamItem importedItem;
             out.asset = announceImportedAsset(m_lib, attempt.assetId, m_destination.folderId, raw,
-                                              [&](const std::string &text) { importedItem = text; });
+                                              [&](const ImportStreamItem &item) { importedItem = item; });
             out.kind = Outcome::Imported;
             finish(i, importedItem);
         } catch (const std::exception &e) {
@@ -351,10 +350,7 @@ private:
             }
             out.kind = Outcome::Failed;
             out.error = displayName(e.what());
-            json failed = item("ImportError", m_lib);
-            failed["file_path"] = raw;
-            failed["message"] = fileLabel(raw) + ": " + e.what();
-            finish(i, text(failed));
+            finish(i, {ImportStreamItem_ImportError{m_lib.id(), toValidUtf8(raw), toValidUtf8(fileLabel(raw) + ": " + e.what())}});
         }
     }
 

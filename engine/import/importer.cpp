@@ -104,23 +104,9 @@ RunningImport::~RunningImport()
 
 namespace import_items {
 
-std::string text(const json &j)
+ImportStreamItem progressItem(const Library &lib, double progress, const std::string &message, const char *state)
 {
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-json item(const char *type, const Library &lib)
-{
-    return json{{"type", type}, {"library_id", lib.id()}};
-}
-
-json progressItem(const Library &lib, double progress, const std::string &message, const char *state)
-{
-    json j = item("ImportProgress", lib);
-    j["state"] = state;
-    j["progress"] = progress;
-    j["message"] = message;
-    return j;
+    return {ImportStreamItem_ImportProgress{lib.id(), state, progress, toValidUtf8(message)}};
 }
 
 } // namespace import_items
@@ -281,12 +267,9 @@ Asset announceImportedAsset(Library &lib, const std::string &assetId, const std:
     auto stored = findAssetRecord(lib, assetId);
     if (!stored)
         throw Failure("The imported asset could not be read back");
-    json imported = item("AssetImported", lib);
-    imported["asset_id"] = assetId;
-    imported["file_path"] = sourcePath;
     Events::instance().broadcast(EngineEvent{EngineEvent_AssetImported{lib.id(), assetId, toValidUtf8(sourcePath)}});
     if (emit)
-        emit(text(imported));
+        emit({ImportStreamItem_AssetImported{lib.id(), assetId, toValidUtf8(sourcePath)}});
     return std::move(*stored);
 }
 
@@ -328,9 +311,9 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     if (!libPtr)
         throw Failure("Database not initialized", EngineErrorCode::libraryNotReady);
     Library &lib = *libPtr;
-    auto post = [&](const json &j) {
+    auto post = [&](const ImportStreamItem &item) {
         if (emit)
-            emit(text(j));
+            emit(item);
     };
     auto existing = findAssetById(lib, assetId);
     if (!existing)
@@ -411,11 +394,8 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
             }
         }
     }
-    json imported = item("AssetImported", lib);
-    imported["asset_id"] = assetId;
-    imported["file_path"] = newPath;
     Events::instance().broadcast(EngineEvent{EngineEvent_AssetImported{lib.id(), assetId, toValidUtf8(newPath)}});
-    post(imported);
+    post({ImportStreamItem_AssetImported{lib.id(), assetId, toValidUtf8(newPath)}});
     post(progressItem(lib, 1.0, "Relinked " + existing->filename, "done"));
     auto result = findAssetById(lib, assetId);
     return result ? *result : *updated;

@@ -4,6 +4,7 @@
 
 #include "store/asset_store.h"
 #include "engine_types_assets.h"
+#include "engine_types_events.h"
 #include "store/library.h"
 #include "media/media_probe.h"
 #include "media/previews.h"
@@ -26,8 +27,8 @@ struct ImportRequest {
     bool allowDuplicates = true;
 };
 
-// Receives each progress item (a JSON text) in the order the import produces them.
-using ImportEmitter = std::function<void(const std::string &json)>;
+// Receives each item of the run's stream in the order the import produces them.
+using ImportEmitter = std::function<void(const ImportStreamItem &item)>;
 
 // Runs one import. Files that fail are reported as items and skipped; the rest go on.
 // Throws Failure when nothing could be imported because of an error (not for duplicates),

@@ -3,6 +3,7 @@
 #include "import/importer.h"
 #include "handlers/import.h"
 #include "abi/runtime.h"
+#include "engine_codec.h"
 
 namespace qe {
 
@@ -14,6 +15,16 @@ std::shared_ptr<Library> openLibraryForImport()
         throw Failure("Database not initialized: no library is open", EngineErrorCode::libraryNotReady);
     return lib;
 }
+
+// Each item goes to the client as an encoded ImportStreamItem.
+ImportEmitter streamTo(const StreamSink &sink)
+{
+    return [sink](const ImportStreamItem &item) {
+        Writer w;
+        Coder<ImportStreamItem>::write(w, item);
+        sink.addValue(w.take());
+    };
+}
 } // namespace
 
 void registerImportModule(ModuleHandlers<ImportHandlers> &h)
@@ -21,7 +32,7 @@ void registerImportModule(ModuleHandlers<ImportHandlers> &h)
     h.importAssetsStream = [](StreamSink sink, std::vector<std::string> paths, std::optional<std::string> folderId,
                               std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
         ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
-        return runImport(openLibraryForImport(), request, [sink](const std::string &json) { sink.add(json); });
+        return runImport(openLibraryForImport(), request, streamTo(sink));
     };
     h.importAssets = [](std::vector<std::string> paths, std::optional<std::string> folderId,
                         std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
@@ -29,7 +40,7 @@ void registerImportModule(ModuleHandlers<ImportHandlers> &h)
         return runImport(openLibraryForImport(), request, {});
     };
     h.relinkAssetStream = [](StreamSink sink, std::string assetId, std::string newPath) {
-        relinkAsset(openLibraryForImport(), assetId, newPath, [sink](const std::string &json) { sink.add(json); });
+        relinkAsset(openLibraryForImport(), assetId, newPath, streamTo(sink));
     };
     h.cancelCurrentImport = [] { cancelRunningImports(); };
     h.getLibraryPath = [] {

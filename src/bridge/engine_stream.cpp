@@ -89,6 +89,7 @@ void EngineStream::drain()
         } else if (auto *value = std::get_if<QByteArray>(&e)) {
             if (m_onValue)
                 m_onValue(*value);
+            emit valueItem(*value);
         } else if (auto *err = std::get_if<std::exception_ptr>(&e)) {
             QString message;
             try {

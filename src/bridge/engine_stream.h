@@ -48,6 +48,7 @@ public:
 
 signals:
     void item(const QString &item);
+    void valueItem(const QByteArray &encoded);
     void errorOccurred(const QString &message);
     void finished();
 

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 // How the writer obtains and grows engine-owned memory (the engine's buffer entry points,
 // or plain heap memory in tests).
@@ -214,3 +215,14 @@ template<class K, class V> struct WireCoder<EngineMap<K, V>> {
         return out;
     }
 };
+
+// One whole encoded value (an event, a stream's item); throws when it does not decode or
+// bytes follow it.
+template<class T> T decodeWhole(const QByteArray &encoded)
+{
+    WireReader reader(encoded);
+    T value = WireCoder<T>::read(reader);
+    if (reader.remaining() != 0)
+        throw std::runtime_error("bytes after the value");
+    return value;
+}

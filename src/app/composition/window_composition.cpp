@@ -63,7 +63,7 @@ void followOutsideImports(EngineEventDispatcher &dispatcher, AppScope &scope)
             return;
         QList<DuplicateMatchCandidate> candidates;
         for (const DuplicateCandidate &c : event.candidates)
-            candidates.append({.assetId = c.asset_id, .confidence = int(c.confidence), .signals_ = c.signals_});
+            candidates.append(DuplicateMatchCandidate::of(c));
         importQueue->handleExternalDuplicate(candidates, event.existingAssetId, event.fileHash, event.newFilePath,
                                              event.requestedFolderIds, event.requestedTagNames);
     });

@@ -49,11 +49,7 @@ void EngineEventStream::start()
 void EngineEventStream::deliverEncoded(const QByteArray &encoded)
 {
     try {
-        WireReader reader(encoded);
-        EngineEvent event = WireCoder<EngineEvent>::read(reader);
-        if (reader.remaining() != 0)
-            throw std::runtime_error("bytes after the event");
-        deliver(event);
+        deliver(decodeWhole<EngineEvent>(encoded));
     } catch (const std::exception &e) {
         qCWarning(lcEngineEvents).noquote() << "Dropping an engine event that does not decode:" << errorText(e);
     }

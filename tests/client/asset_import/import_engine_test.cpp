@@ -5,6 +5,8 @@
 #include "api/init.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "bridge/wire_codec.h"
+#include "engine_codec.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "duplicate_question_host.h"
@@ -170,12 +172,12 @@ private slots:
         QList<int> seen(2, 0);
         QList<QString> lastState(2);
         for (int s = 0; s < 2; ++s)
-            connect(m_streams[s].get(), &EngineStream::item, this, [&, s](const QString &item) {
+            connect(m_streams[s].get(), &EngineStream::valueItem, this, [&, s](const QByteArray &encoded) {
                 ++seen[s];
-                const QJsonObject event = QJsonDocument::fromJson(item.toUtf8()).object();
-                imported[s] += event.value("type").toString() == "AssetImported";
-                if (event.contains("state"))
-                    lastState[s] = event.value("state").toString();
+                const ImportStreamItem item = decodeWhole<ImportStreamItem>(encoded);
+                imported[s] += item.is<ImportStreamItem_AssetImported>();
+                if (const auto *progress = item.as<ImportStreamItem_ImportProgress>())
+                    lastState[s] = progress->state;
             });
         // Both runs have begun in the engine (each says so first); then one cancel stops both.
         QTRY_VERIFY_WITH_TIMEOUT(seen[0] > 0 && seen[1] > 0, 30000);

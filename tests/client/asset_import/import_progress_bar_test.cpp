@@ -111,8 +111,8 @@ private slots:
         m_queue->queueFiles({"/in/a.png"}, ImportMode::managed);
         m_queue->queueFiles({"/in/b.png"}, ImportMode::managed);
         const int first = m_scripted.streams.size() - 2;
-        m_scripted.streams[first].stream->addItem(items::progress(0.2, QStringLiteral("a.png")));
-        m_scripted.streams[first + 1].stream->addItem(items::progress(0.6, QStringLiteral("b.png")));
+        m_scripted.streams[first].stream->addValue(items::progress(0.2, QStringLiteral("a.png")));
+        m_scripted.streams[first + 1].stream->addValue(items::progress(0.6, QStringLiteral("b.png")));
         QTRY_COMPARE(text("importStripPercent"), "40%");
         QVERIFY(m_bar->height() > 0);
         QCOMPARE(text("importStripTitle"), fillMessage(texts.importStripImporting(), {{"count", "2"}}));
@@ -121,8 +121,7 @@ private slots:
         shoot(language + "-running");
 
         // A duplicate waits for the user: the pause sign, no percentage and no bar.
-        m_scripted.streams[first].stream->addItem(items::json({{"type", "DuplicateDetected"}, {"existing_asset_id", "x"},
-                                                               {"new_file_path", "/in/a.png"}, {"file_hash", "h"}}));
+        m_scripted.streams[first].stream->addValue(items::duplicate("x", "/in/a.png", "h"));
         QTRY_COMPARE(text("importStripDetail"), texts.importStripWaiting());
         QVERIFY(!item("importStripPercent")->isVisible());
         QVERIFY(!item("importStripBar")->isVisible());
@@ -131,7 +130,7 @@ private slots:
         // The question is answered; then the second job fails: the title and detail tell it.
         m_duplicates.cancelOpen();
         QTRY_VERIFY(text("importStripDetail") != texts.importStripWaiting());
-        m_scripted.streams[first + 1].stream->addItem(items::importError(QStringLiteral("b.png: unreadable")));
+        m_scripted.streams[first + 1].stream->addValue(items::importError(QStringLiteral("b.png: unreadable")));
         m_scripted.streams[first + 1].stream->end();
         QTRY_COMPARE(text("importStripTitle"), texts.importStripFailed());
         QCOMPARE(text("importStripDetail"), fillMessage(texts.importItemsFailed(1), {{"message", "b.png: unreadable"}}));

@@ -31,17 +31,9 @@ ImportJob sampleJob()
     return job;
 }
 
-QString duplicateItem(const QString &newFile)
+QByteArray duplicateItem(const QString &newFile)
 {
-    return items::json({{"type", "DuplicateDetected"},
-                        {"existing_asset_id", "a1"},
-                        {"new_file_path", newFile},
-                        {"file_hash", "h1"},
-                        {"duplicate_candidates",
-                         QJsonArray{QJsonObject{{"asset_id", "a1"}, {"confidence", 100.7}, {"signals", QJsonArray{"exact_sha256"}}},
-                                    QJsonObject{{"asset_id", "a2"}},
-                                    "not an object"}},
-                        {"requested_folder_ids", QJsonArray{" f1 ", "", 7}}});
+    return items::duplicate("a1", newFile, "h1", {{"a1", 100.7, {"exact_sha256"}}, {"a2", 0, {}}}, {" f1 ", "", "7"});
 }
 
 } // namespace
@@ -124,7 +116,7 @@ private slots:
         }
 
         // An ended job stays 3 seconds on the test clock, then goes.
-        engine.streams[0].stream->addItem(items::imported());
+        engine.streams[0].stream->addValue(items::imported());
         settle();
         engine.streams[0].stream->end();
         settle();
@@ -138,13 +130,13 @@ private slots:
 
         // clearAll mid-run: the engine is asked to stop, the queue is empty at once, and the
         // runs' later events bring nothing back.
-        engine.streams[1].stream->addItem(items::progress(0.3, QStringLiteral("x.png")));
+        engine.streams[1].stream->addValue(items::progress(0.3, QStringLiteral("x.png")));
         settle();
         queue.clearAll();
         settle();
         QVERIFY(queue.state().isEmpty());
         QVERIFY(engine.calls.contains("cancel"));
-        engine.streams[1].stream->addItem(items::imported());
+        engine.streams[1].stream->addValue(items::imported());
         settle();
         engine.streams[1].stream->end();
         settle();
@@ -163,7 +155,7 @@ private slots:
 
     void progressEvents_data()
     {
-        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QByteArrayList>("events");
         QTest::addColumn<QString>("streamError"); // "": the stream ends normally
         QTest::addColumn<double>("progress");
         QTest::addColumn<QString>("currentFile");
@@ -172,38 +164,38 @@ private slots:
         QTest::addColumn<QString>("error"); // "-": none
 
         using namespace items;
-        QTest::newRow("progress and message") << QStringList{progress(0.4, "a.png")} << "" << 0.4 << "a.png" << 0
+        QTest::newRow("progress and message") << QByteArrayList{progress(0.4, "a.png")} << "" << 0.4 << "a.png" << 0
                                               << ImportJobStatus::completed << "-";
-        QTest::newRow("no message") << QStringList{progress(0.4, "a.png"), progress(0.7, std::nullopt)} << "" << 0.7 << "" << 0
+        QTest::newRow("no message") << QByteArrayList{progress(0.4, "a.png"), progress(0.7, std::nullopt)} << "" << 0.7 << "" << 0
                                     << ImportJobStatus::completed << "-";
         QTest::newRow("no progress is skipped")
-            << QStringList{progress(0.4, "a.png"), json({{"type", "ImportProgress"}, {"message", "b.png"}})} << "" << 0.4 << "a.png"
+            << QByteArrayList{progress(0.4, "a.png"), progress(0.9, "b.png").chopped(4)} << "" << 0.4 << "a.png"
             << 0 << ImportJobStatus::completed << "-";
-        QTest::newRow("not clamped") << QStringList{progress(1.5, "a.png")} << "" << 1.5 << "a.png" << 0
+        QTest::newRow("not clamped") << QByteArrayList{progress(1.5, "a.png")} << "" << 1.5 << "a.png" << 0
                                      << ImportJobStatus::completed << "-";
-        QTest::newRow("unreadable and unknown events pass") << QStringList{"{broken", "[1]", json({{"type", "Other"}}), imported()}
+        QTest::newRow("unreadable and unknown events pass") << QByteArrayList{"{broken", "[1]", QByteArray("\x7f\0\0\0", 4), imported()}
                                                             << "" << 0.0 << "" << 1 << ImportJobStatus::completed << "-";
         QTest::newRow("unreadable files fail the job")
-            << QStringList{imported(), importError("b.png: unreadable"), importError("c.png: not a picture")} << "" << 0.0 << "" << 1
+            << QByteArrayList{imported(), importError("b.png: unreadable"), importError("c.png: not a picture")} << "" << 0.0 << "" << 1
             << ImportJobStatus::failed << "2 files could not be imported: b.png: unreadable";
-        QTest::newRow("one unreadable file") << QStringList{importError("b.png: unreadable")} << "" << 0.0 << "" << 0
+        QTest::newRow("one unreadable file") << QByteArrayList{importError("b.png: unreadable")} << "" << 0.0 << "" << 0
                                              << ImportJobStatus::failed << "1 file could not be imported: b.png: unreadable";
         // The decoders' own texts never reach the user: they say which file and why, in words.
         QTest::newRow("a picture the decoder cannot read")
-            << QStringList{importError("x.jpg: Cannot read the image x.jpg: VipsForeignLoad: \"/in/x.jpg\" is not a known file format")}
+            << QByteArrayList{importError("x.jpg: Cannot read the image x.jpg: VipsForeignLoad: \"/in/x.jpg\" is not a known file format")}
             << "" << 0.0 << "" << 0 << ImportJobStatus::failed
             << "1 file could not be imported: x.jpg: the file is damaged or in a format Quonta cannot read.";
         QTest::newRow("a clip the decoder cannot read")
-            << QStringList{importError("c.mp4: Cannot read the media file c.mp4: Invalid data found when processing input"), imported()}
+            << QByteArrayList{importError("c.mp4: Cannot read the media file c.mp4: Invalid data found when processing input"), imported()}
             << "" << 0.0 << "" << 1 << ImportJobStatus::failed
             << "1 file could not be imported: c.mp4: the file is damaged or in a format Quonta cannot read.";
-        QTest::newRow("stream error") << QStringList{progress(0.2, "a.png"), imported()} << "The disk is full" << 0.2 << "a.png" << 1
+        QTest::newRow("stream error") << QByteArrayList{progress(0.2, "a.png"), imported()} << "The disk is full" << 0.2 << "a.png" << 1
                                       << ImportJobStatus::failed << "The disk is full";
     }
 
     void progressEvents()
     {
-        QFETCH(QStringList, events);
+        QFETCH(QByteArrayList, events);
         QFETCH(QString, streamError);
         QFETCH(double, progress);
         QFETCH(QString, currentFile);
@@ -215,8 +207,8 @@ private slots:
         ImportQueueNotifier queue(engine.dependencies());
         queue.queueFiles({"/in/a.png", "/in/b.png", "/in/c.png"}, ImportMode::managed);
         settle();
-        for (const QString &e : events)
-            engine.streams[0].stream->addItem(e);
+        for (const QByteArray &e : events)
+            engine.streams[0].stream->addValue(e);
         settle();
         const ImportJob running = queue.state().value(0);
         QCOMPARE(toString(running.status), toString(ImportJobStatus::running));
@@ -289,7 +281,7 @@ private slots:
         settle();
 
         // The question is published and the job waits for it.
-        engine.streams[0].stream->addItem(duplicateItem(QStringLiteral("/in/new.png")));
+        engine.streams[0].stream->addValue(duplicateItem(QStringLiteral("/in/new.png")));
         settle();
         QVERIFY(duplicates.state());
         const DuplicateResolver asked = *duplicates.state();
@@ -303,7 +295,7 @@ private slots:
         QCOMPARE(queue.job(id)->pendingDuplicates, 1);
         QCOMPARE(queue.job(id)->currentFile, "Duplicate detected. Waiting for resolution...");
         // Events behind the question wait for its answer.
-        engine.streams[0].stream->addItem(items::imported());
+        engine.streams[0].stream->addValue(items::imported());
         settle();
         QCOMPARE(queue.job(id)->completedCount, 0);
 
@@ -315,7 +307,7 @@ private slots:
             QCOMPARE(engine.streams.size(), 2);
             QVERIFY(engine.calls.isEmpty());
             if (replacement == "imported") {
-                engine.streams[1].stream->addItem(items::imported());
+                engine.streams[1].stream->addValue(items::imported());
                 settle();
                 engine.streams[1].stream->end();
                 settle();
@@ -352,7 +344,7 @@ private slots:
         ImportQueueNotifier queue(engine.dependencies(&duplicates));
         const QString id = *queue.queueFiles({"/in/a.png"}, ImportMode::managed);
         settle();
-        engine.streams[0].stream->addItem(items::json({{"type", "DuplicateDetected"}, {"existing_asset_id", "a1"}}));
+        engine.streams[0].stream->addValue(items::duplicate("a1", "", ""));
         settle();
         QVERIFY(!duplicates.state());
         QCOMPARE(queue.job(id)->pendingDuplicates, 0);
@@ -373,7 +365,7 @@ private slots:
         ImportQueueNotifier queue(std::move(deps));
         queue.queueFiles({"/in/a.png"}, ImportMode::managed, QStringLiteral("f1"));
         settle();
-        engine.streams[0].stream->addItem(duplicateItem(QStringLiteral("/in/a.png")));
+        engine.streams[0].stream->addValue(duplicateItem(QStringLiteral("/in/a.png")));
         settle();
         const auto answer = duplicates.state()->completer;
 

@@ -116,11 +116,11 @@ private slots:
         QCOMPARE(m_relinks[0].assetId, "a1");
         QCOMPARE(m_relinks[0].newFilePath, "/photos/new.jpg");
         QCOMPARE(toString(only().status), toString(ImportJobStatus::running));
-        m_relinkStream->addItem(items::progress(0.8, std::nullopt));
+        m_relinkStream->addValue(items::progress(0.8, std::nullopt));
         QTRY_COMPARE(only().progress, 0.8);
         QCOMPARE(only().currentFile, "Processing...");
-        m_relinkStream->addItem(QStringLiteral("not json"));
-        m_relinkStream->addItem(items::imported());
+        m_relinkStream->addValue(QByteArray("not json"));
+        m_relinkStream->addValue(items::imported());
         m_relinkStream->end();
         QTRY_COMPARE(toString(only().status), toString(ImportJobStatus::completed));
         QCOMPARE(only().progress, 1.0);
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(QFileInfo(file).size(), 4096);
         QCOMPARE(only().progress, 0.5);
         QCOMPARE(only().currentFile, "Downloading file...");
-        m_relinkStream->addItem(items::progress(0.8, QStringLiteral("thumbnails")));
+        m_relinkStream->addValue(items::progress(0.8, QStringLiteral("thumbnails")));
         QTRY_COMPARE(only().progress, 0.9);
         m_relinkStream->end();
         QTRY_COMPARE(toString(only().status), toString(ImportJobStatus::completed));

@@ -4,10 +4,8 @@
 
 #include "bridge/engine_errors.h"
 #include "import_queue.h"
+#include "support/wire_values.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -93,18 +91,18 @@ inline void settle()
 
 namespace items {
 
-inline QString json(const QJsonObject &o)
+// The engine's import stream items, encoded as it sends them.
+inline QByteArray encoded(const ImportStreamItem &item) { return quonta_test::encodedValue(item); }
+inline QByteArray progress(double value, const std::optional<QString> &message)
 {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return encoded(ImportStreamItem::ImportProgress("lib", "importing", value, message.value_or(QString())));
 }
-inline QString progress(double value, const std::optional<QString> &message)
+inline QByteArray imported() { return encoded(ImportStreamItem::AssetImported("lib", "a1", "/in/a.png")); }
+inline QByteArray importError(const QString &message) { return encoded(ImportStreamItem::ImportError("lib", "", message)); }
+inline QByteArray duplicate(const QString &existing, const QString &newFile, const QString &hash,
+                            QList<DuplicateCandidate> candidates = {}, QStringList folderIds = {})
 {
-    QJsonObject o{{"type", "ImportProgress"}, {"progress", value}};
-    if (message)
-        o.insert("message", *message);
-    return json(o);
+    return encoded(ImportStreamItem::DuplicateDetected("lib", existing, newFile, hash, std::move(candidates), std::move(folderIds), {}));
 }
-inline QString imported() { return json({{"type", "AssetImported"}}); }
-inline QString importError(const QString &message) { return json({{"type", "ImportError"}, {"message", message}}); }
 
 } // namespace items

@@ -4,35 +4,15 @@
 #include "engine_codec.h"
 #include "engine_samples.h"
 #include "engine_types.h"
+#include "support/wire_values.h"
 
 #include QUONTA_ENGINE_CODEC_HEADER
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 namespace {
-uint8_t *heapNew(int32_t capacity)
-{
-    return static_cast<uint8_t *>(std::malloc(size_t(capacity)));
-}
-uint8_t *heapResize(uint8_t *p, int32_t, int32_t n)
-{
-    if (n <= 0) {
-        std::free(p);
-        return nullptr;
-    }
-    return static_cast<uint8_t *>(std::realloc(p, size_t(n)));
-}
 
-template<class T> QByteArray clientEncode(const T &v)
-{
-    WireWriter w(EngineBufferFunctions{&heapNew, &heapResize});
-    WireCoder<T>::write(w, v);
-    const auto h = w.handOver();
-    QByteArray out(reinterpret_cast<const char *>(h.ptr), h.length);
-    std::free(h.ptr);
-    return out;
-}
+using quonta_test::encodedValue;
 
 template<class C, class E> void roundTrip(const char *name)
 {
@@ -40,7 +20,7 @@ template<class C, class E> void roundTrip(const char *name)
     ASSERT_FALSE(samples.isEmpty()) << name;
     for (qsizetype i = 0; i < samples.size(); ++i) {
         SCOPED_TRACE(std::string(name) + " sample " + std::to_string(i));
-        const QByteArray bytes = clientEncode(samples[i]);
+        const QByteArray bytes = encodedValue(samples[i]);
         qe::Reader r(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
         const E engineValue = qe::Coder<E>::read(r);
         EXPECT_EQ(r.remaining(), 0u);
@@ -57,16 +37,16 @@ template<class C> void decodingFailures(const char *name)
 {
     SCOPED_TRACE(name);
     if constexpr (std::is_enum_v<C>) {
-        const QByteArray outside = clientEncode(qint32(EnumInfo<C>::count));
+        const QByteArray outside = encodedValue(qint32(EnumInfo<C>::count));
         WireReader r(outside);
         EXPECT_THROW(WireCoder<C>::read(r), EngineRangeError);
     } else if constexpr (requires { typename C::Variant; }) {
-        const QByteArray unknown = clientEncode(qint32(std::variant_size_v<typename C::Variant>));
+        const QByteArray unknown = encodedValue(qint32(std::variant_size_v<typename C::Variant>));
         WireReader r(unknown);
         EXPECT_THROW(WireCoder<C>::read(r), EngineUnimplementedError);
     }
     for (const auto &sample : Sample<C>::all()) {
-        const QByteArray bytes = clientEncode(sample);
+        const QByteArray bytes = encodedValue(sample);
         if (bytes.isEmpty())
             continue;
         const QByteArray truncated = bytes.left(bytes.size() - 1);

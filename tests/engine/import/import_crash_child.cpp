@@ -30,10 +30,10 @@ int main(int argc, char **argv)
         std::getchar();
         bool failed = false;
         qe::runImport(qe::AppState::instance().library(), {files, std::nullopt, std::nullopt, qe::ImportMode::managed, false},
-                      [&](const std::string &item) {
-                          if (item.find("\"ImportError\"") != std::string::npos) {
+                      [&](const qe::ImportStreamItem &item) {
+                          if (const auto *error = std::get_if<qe::ImportStreamItem_ImportError>(&item.value)) {
                               failed = true;
-                              std::fprintf(stderr, "%s\n", item.c_str());
+                              std::fprintf(stderr, "%s\n", error->message.c_str());
                           }
                       });
         return failed ? 3 : 0;

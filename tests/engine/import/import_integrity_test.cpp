@@ -162,8 +162,8 @@ TEST_F(ImportIntegrityTest, TwoProcessesImportingTheSameFilesWaitForTheLockAndRe
     std::reverse(files.begin(), files.end());
     Texts errors;
     size_t imported = 0, duplicates = 0;
-    qe::runImport(lib.lib, {files, std::nullopt, std::nullopt, qe::ImportMode::managed, false}, [&](const std::string &text) {
-        const json item = json::parse(text);
+    qe::runImport(lib.lib, {files, std::nullopt, std::nullopt, qe::ImportMode::managed, false}, [&](const qe::ImportStreamItem &streamed) {
+        const json item = harness::importItem(streamed);
         const std::string type = item.value("type", "");
         if (type == "ImportError")
             errors.push_back(item.value("message", ""));
@@ -216,7 +216,7 @@ TEST_F(ImportIntegrityTest, ALockedFolderTakesImportsOnlyWithItsPassword)
     for (const auto &m : harness::messages(port)) {
         if (m.action != 0)
             continue;
-        const json j = json::parse(m.text);
+        const json j = harness::importItem(m);
         if (j.value("type", "") != "DuplicateDetected")
             continue;
         sawDuplicate = true;

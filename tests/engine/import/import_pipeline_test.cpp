@@ -47,7 +47,7 @@ StreamRun collect(int64_t port, harness::Reply reply)
     run.reply = std::move(reply);
     for (const auto &m : harness::messages(port))
         if (m.action == 0)
-            run.items.push_back(json::parse(m.text));
+            run.items.push_back(harness::importItem(m));
     return run;
 }
 

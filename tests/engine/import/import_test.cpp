@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -52,7 +53,7 @@ StreamRun importStream(const std::vector<std::string> &paths, qe::ImportMode mod
     run.raw = harness::messages(port);
     for (const auto &m : run.raw)
         if (m.action == 0)
-            run.items.push_back(json::parse(m.text));
+            run.items.push_back(harness::importItem(m));
     return run;
 }
 
@@ -84,6 +85,40 @@ protected:
         return q.int64(0);
     }
 };
+
+// A burst of 1,000 imports: each asset is told once on the event feed and once on its import's
+// stream, each time with the library's id, so a window matches them to its library without
+// asking the engine which one is open.
+TEST_F(ImportTest, AThousandImportsTellEachAssetOnceWithItsLibrary)
+{
+    const int64_t feed = harness::openPort();
+    ASSERT_EQ(call("registerEventStream", std::to_string(feed)).action, 0);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1000; ++i) {
+        const fs::path p = src / ("burst" + std::to_string(i) + ".jpg");
+        writeJpeg(p, 8, 8, {5, 5, 5}, {9, 9, 9});
+        paths.push_back(p.string());
+    }
+    StreamRun run = importStream(paths, qe::ImportMode::managed, true);
+    ASSERT_EQ(run.reply.action, 0) << run.reply.errorText();
+    std::set<std::string> ids;
+    for (const auto &a : result<std::vector<qe::Asset>>(run.reply))
+        ids.insert(a.id);
+    ASSERT_EQ(ids.size(), 1000u);
+
+    std::multiset<std::string> streamed;
+    for (const auto &j : run.ofType("AssetImported")) {
+        EXPECT_EQ(j["library_id"], lib.lib->id());
+        streamed.insert(j["asset_id"].get<std::string>());
+    }
+    EXPECT_EQ(streamed, std::multiset<std::string>(ids.begin(), ids.end()));
+    std::multiset<std::string> heard;
+    for (const auto &e : harness::eventsOf<qe::EngineEvent_AssetImported>(harness::eventsOn(feed))) {
+        EXPECT_EQ(e.library_id, lib.lib->id());
+        heard.insert(e.asset_id);
+    }
+    EXPECT_EQ(heard, std::multiset<std::string>(ids.begin(), ids.end()));
+}
 
 TEST_F(ImportTest, ManagedImportCopiesFilesRecordsFactsAndReportsInOrder)
 {
@@ -311,8 +346,8 @@ TEST_F(ImportTest, RelinkPointsTheAssetAtTheNewFile)
     EXPECT_EQ(msgs.back().action, 2);
     bool announced = false;
     for (const auto &m : msgs)
-        if (m.action == 0 && json::parse(m.text)["type"] == "AssetImported")
-            announced = json::parse(m.text)["asset_id"] == before.id;
+        if (m.action == 0 && harness::importItem(m)["type"] == "AssetImported")
+            announced = harness::importItem(m)["asset_id"] == before.id;
     EXPECT_TRUE(announced);
 
     const auto after = *qe::findAssetById(*lib.lib, before.id);

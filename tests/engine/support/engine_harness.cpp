@@ -101,6 +101,44 @@ qe::EngineEvent decodeEvent(const Message &m)
 }
 } // namespace
 
+nlohmann::json importItem(const qe::ImportStreamItem &item)
+{
+    using nlohmann::json;
+    struct Named {
+        json operator()(const qe::ImportStreamItem_AssetImported &e) const
+        {
+            return {{"type", "AssetImported"}, {"library_id", e.library_id}, {"asset_id", e.asset_id}, {"file_path", e.file_path}};
+        }
+        json operator()(const qe::ImportStreamItem_ImportProgress &e) const
+        {
+            return {{"type", "ImportProgress"}, {"library_id", e.library_id}, {"state", e.state}, {"progress", e.progress},
+                    {"message", e.message}};
+        }
+        json operator()(const qe::ImportStreamItem_DuplicateDetected &e) const
+        {
+            json candidates = json::array();
+            for (const auto &c : e.duplicate_candidates)
+                candidates.push_back({{"asset_id", c.asset_id}, {"confidence", c.confidence}, {"signals", c.signals_}});
+            return {{"type", "DuplicateDetected"}, {"library_id", e.library_id}, {"existing_asset_id", e.existing_asset_id},
+                    {"new_file_path", e.new_file_path}, {"file_hash", e.file_hash}, {"duplicate_candidates", candidates},
+                    {"requested_folder_ids", e.requested_folder_ids}, {"requested_tag_names", e.requested_tag_names}};
+        }
+        json operator()(const qe::ImportStreamItem_ImportError &e) const
+        {
+            return {{"type", "ImportError"}, {"library_id", e.library_id}, {"file_path", e.file_path}, {"message", e.message}};
+        }
+    };
+    return std::visit(Named{}, item.value);
+}
+
+nlohmann::json importItem(const Message &m)
+{
+    qe::Reader reader(m.value.data(), m.value.size());
+    qe::ImportStreamItem item = qe::Coder<qe::ImportStreamItem>::read(reader);
+    reader.expectEnd();
+    return importItem(item);
+}
+
 std::vector<qe::EngineEvent> events()
 {
     const int64_t port = eventPort();

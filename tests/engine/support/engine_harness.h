@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ template<class Member> std::vector<Member> eventsOf(const std::vector<qe::Engine
             out.push_back(*m);
     return out;
 }
+
+// An import or relink stream's item (decoded as the client decodes it) as an object named by
+// its description: {"type": member, field: value, ...}, so a test reads it by name.
+nlohmann::json importItem(const qe::ImportStreamItem &item);
+nlohmann::json importItem(const Message &m);
 
 // ---- calls
 

@@ -1,7 +1,6 @@
 #include "duplicate_resolver.h"
 
 #include <QCoroSignal>
-#include <QJsonArray>
 
 QString toString(DuplicateResolution resolution)
 {
@@ -14,14 +13,9 @@ QString toString(DuplicateResolution resolution)
     return QStringLiteral("DuplicateResolution.?");
 }
 
-DuplicateMatchCandidate DuplicateMatchCandidate::fromJson(const QJsonObject &json)
+DuplicateMatchCandidate DuplicateMatchCandidate::of(const DuplicateCandidate &candidate)
 {
-    DuplicateMatchCandidate c;
-    c.assetId = json.value(QLatin1String("asset_id")).toString();
-    c.confidence = int(json.value(QLatin1String("confidence")).toDouble());
-    for (const QJsonValue &signal : json.value(QLatin1String("signals")).toArray())
-        c.signals_.append(signal.isString() ? signal.toString() : signal.toVariant().toString());
-    return c;
+    return {.assetId = candidate.asset_id, .confidence = int(candidate.confidence), .signals_ = candidate.signals_};
 }
 
 bool DuplicateAnswer::complete(DuplicateResolutionResult result)

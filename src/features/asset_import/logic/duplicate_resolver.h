@@ -4,8 +4,9 @@
 // the window's duplicate dialog answers each question once.
 #pragma once
 
+#include "engine_types.h"
+
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,9 +23,8 @@ struct DuplicateMatchCandidate {
     int confidence = 0;
     QStringList signals_;
 
-    // "asset_id", "confidence" (any number, its integer part) and "signals"; missing keys give
-    // "", 0 and an empty list.
-    static DuplicateMatchCandidate fromJson(const QJsonObject &json);
+    // The engine's candidate; the confidence's integer part.
+    static DuplicateMatchCandidate of(const DuplicateCandidate &candidate);
     bool operator==(const DuplicateMatchCandidate &) const = default;
 };
 

@@ -11,14 +11,13 @@
 #include "import_failure_text.h"
 #include "import_log.h"
 #include "localization/localization.h"
+#include "bridge/wire_codec.h"
+#include "engine_codec.h"
 #include "stream_items.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrl>
@@ -44,24 +43,14 @@ public:
     QString text;
 };
 
-// Texts of a list, trimmed, empty ones dropped; a missing value gives an empty list.
-QStringList stringList(const QJsonValue &value)
+// Texts of a list, trimmed, empty ones dropped.
+QStringList trimmedTexts(const QList<QString> &texts)
 {
     QStringList out;
-    for (const QJsonValue &v : value.toArray()) {
-        const QString text = (v.isString() ? v.toString() : v.toVariant().toString()).trimmed();
-        if (!text.isEmpty())
-            out.append(text);
-    }
+    for (const QString &text : texts)
+        if (const QString trimmed = text.trimmed(); !trimmed.isEmpty())
+            out.append(trimmed);
     return out;
-}
-
-QString requiredText(const QJsonObject &event, QLatin1String key)
-{
-    const QJsonValue v = event.value(key);
-    if (!v.isString())
-        throw std::runtime_error("DuplicateDetected without \"" + std::string(key.data(), key.size()) + "\"");
-    return v.toString();
 }
 
 } // namespace
@@ -155,26 +144,22 @@ QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processRelinkJob(Imp
         StreamItems items(m_deps.engine.relinkAssetStream(std::move(args)));
         for (;;) {
             auto next = items.next();
-            const std::optional<QString> text = co_await next;
+            const std::optional<QByteArray> encoded = co_await next;
             if (!self)
                 co_return std::nullopt;
-            if (!text)
+            if (!encoded)
                 break;
-            qCDebug(lcImport).noquote() << "RELINK EVENT: " + *text;
             try {
-                const QJsonObject event = QJsonDocument::fromJson(text->toUtf8()).object();
-                const QString type = event.value(QLatin1String("type")).toString();
-                if (type == QLatin1String("ImportProgress")) {
-                    const QJsonValue value = event.value(QLatin1String("progress"));
-                    if (!value.isDouble())
-                        throw std::runtime_error("ImportProgress without \"progress\"");
-                    const double p = isUrl ? 0.5 + value.toDouble() * 0.5 : value.toDouble();
-                    const QJsonValue message = event.value(QLatin1String("message"));
-                    const QString current = message.isString() ? message.toString() : QStringLiteral("Processing...");
-                    updateJob(id, [&](const ImportJob &j) { return j.withProgress(p).withCurrentFile(current); });
-                } else if (type == QLatin1String("AssetImported")) {
-                    updateJob(id, [](const ImportJob &j) { return j.withCompletedCount(j.completedCount + 1); });
-                }
+                decodeWhole<ImportStreamItem>(*encoded).visit(
+                    [&](const ImportStreamItem_ImportProgress &e) {
+                        const double p = isUrl ? 0.5 + e.progress * 0.5 : e.progress;
+                        const QString current = e.message.isEmpty() ? QStringLiteral("Processing...") : e.message;
+                        updateJob(id, [&](const ImportJob &j) { return j.withProgress(p).withCurrentFile(current); });
+                    },
+                    [&](const ImportStreamItem_AssetImported &) {
+                        updateJob(id, [](const ImportJob &j) { return j.withCompletedCount(j.completedCount + 1); });
+                    },
+                    [](const auto &) {});
             } catch (const std::exception &e) {
                 qCWarning(lcImport).noquote() << "Error decoding Relink Event: " + errorText(e);
             }
@@ -332,13 +317,13 @@ QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processJob(ImportJob
         StreamItems items(m_deps.engine.importAssetsStream(std::move(args)));
         for (;;) {
             auto next = items.next();
-            const std::optional<QString> text = co_await next;
+            const std::optional<QByteArray> encoded = co_await next;
             if (!self)
                 co_return std::nullopt;
-            if (!text)
+            if (!encoded)
                 break;
             try {
-                auto handling = handleEvent(job, *text, run);
+                auto handling = handleEvent(job, decodeWhole<ImportStreamItem>(*encoded), run);
                 co_await handling;
             } catch (const std::exception &e) {
                 qCWarning(lcImport).noquote() << "Error processing import event: " + errorText(e);
@@ -377,49 +362,38 @@ QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processJob(ImportJob
     co_return std::nullopt;
 }
 
-QCoro::Task<void> ImportQueueNotifier::handleEvent(const ImportJob &job, const QString &text, RunState &run)
+QCoro::Task<void> ImportQueueNotifier::handleEvent(const ImportJob &job, ImportStreamItem item, RunState &run)
 {
-    qCDebug(lcImport).noquote() << "IMPORT EVENT: " + text;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isObject())
-        throw std::runtime_error("The import event is not a JSON object");
-    const QJsonObject event = doc.object();
-    const QString type = event.value(QLatin1String("type")).toString();
-    qCDebug(lcImport).noquote() << "IMPORT EVENT TYPE: " + type;
-    if (type == QLatin1String("ImportProgress")) {
-        const QJsonValue progress = event.value(QLatin1String("progress"));
-        if (!progress.isDouble())
-            throw std::runtime_error("ImportProgress without a progress");
-        const QString message = event.value(QLatin1String("message")).toString();
-        updateJob(job.id, [&](const ImportJob &j) { return j.withProgress(progress.toDouble()).withCurrentFile(message); });
-    } else if (type == QLatin1String("AssetImported")) {
+    if (const auto *progress = item.as<ImportStreamItem_ImportProgress>()) {
+        updateJob(job.id, [&](const ImportJob &j) { return j.withProgress(progress->progress).withCurrentFile(progress->message); });
+    } else if (item.is<ImportStreamItem_AssetImported>()) {
         updateJob(job.id, [](const ImportJob &j) { return j.withCompletedCount(j.completedCount + 1); });
-    } else if (type == QLatin1String("ImportError")) {
+    } else if (const auto *failed = item.as<ImportStreamItem_ImportError>()) {
         ++run.failedItems;
         if (run.firstItemError.isEmpty()) {
-            const QString filePath = event.value(QLatin1String("file_path")).toString();
-            run.firstItemError = importItemFailureText(texts(), event.value(QLatin1String("message")).toString(), filePath);
+            run.firstItemError = importItemFailureText(texts(), failed->message, failed->file_path);
             if (run.firstItemError.isEmpty())
-                run.firstItemError = filePath;
+                run.firstItemError = failed->file_path;
         }
-    } else if (type == QLatin1String("DuplicateDetected")) {
-        auto resolving = resolveDuplicate(job, event, &run);
+    } else if (const auto *duplicate = item.as<ImportStreamItem_DuplicateDetected>()) {
+        auto resolving = resolveDuplicate(job, *duplicate, &run);
         co_await resolving;
     }
 }
 
-QCoro::Task<void> ImportQueueNotifier::resolveDuplicate(ImportJob job, QJsonObject event, RunState *run)
+QCoro::Task<void> ImportQueueNotifier::resolveDuplicate(ImportJob job, ImportStreamItem_DuplicateDetected event, RunState *run)
 {
-    // Read everything first: a question that cannot be asked is never counted as pending.
+    // A question that cannot be answered (no file to keep) is never asked nor counted.
+    if (event.new_file_path.isEmpty() || event.file_hash.isEmpty())
+        throw std::runtime_error("A duplicate question without the new file");
     DuplicateResolver resolver;
-    resolver.existingAssetId = requiredText(event, QLatin1String("existing_asset_id"));
-    resolver.newFilePath = requiredText(event, QLatin1String("new_file_path"));
-    resolver.fileHash = requiredText(event, QLatin1String("file_hash"));
-    for (const QJsonValue &c : event.value(QLatin1String("duplicate_candidates")).toArray())
-        if (c.isObject())
-            resolver.candidates.append(DuplicateMatchCandidate::fromJson(c.toObject()));
-    resolver.requestedFolderIds = stringList(event.value(QLatin1String("requested_folder_ids")));
-    resolver.requestedTagNames = stringList(event.value(QLatin1String("requested_tag_names")));
+    resolver.existingAssetId = event.existing_asset_id;
+    resolver.newFilePath = event.new_file_path;
+    resolver.fileHash = event.file_hash;
+    for (const DuplicateCandidate &c : event.duplicate_candidates)
+        resolver.candidates.append(DuplicateMatchCandidate::of(c));
+    resolver.requestedFolderIds = trimmedTexts(event.requested_folder_ids);
+    resolver.requestedTagNames = trimmedTexts(event.requested_tag_names);
 
     qCInfo(lcImport) << "DUPLICATE DETECTED! Starting resolution flow...";
     updateJob(job.id, [](const ImportJob &j) {

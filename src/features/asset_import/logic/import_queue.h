@@ -18,7 +18,6 @@
 
 class AppLocalizations;
 class AppScope;
-class QJsonObject;
 class QNetworkAccessManager;
 
 class ImportQueueNotifier : public QObject {
@@ -110,8 +109,8 @@ private:
     void append(const ImportJob &job);
     // Replaces the job with `id` by its changed copy; nothing when no job has it.
     void updateJob(const QString &id, const std::function<ImportJob(const ImportJob &)> &change);
-    QCoro::Task<void> handleEvent(const ImportJob &job, const QString &text, RunState &run);
-    QCoro::Task<void> resolveDuplicate(ImportJob job, QJsonObject event, RunState *run);
+    QCoro::Task<void> handleEvent(const ImportJob &job, ImportStreamItem item, RunState &run);
+    QCoro::Task<void> resolveDuplicate(ImportJob job, ImportStreamItem_DuplicateDetected event, RunState *run);
     QCoro::Task<void> carryOut(ImportJob job, DuplicateResolver resolver, DuplicateResolutionResult answer);
     const AppLocalizations &texts() const;
     // Imports the new file as a job of its own, then deletes the replaced asset; throws when the

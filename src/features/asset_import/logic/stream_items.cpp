@@ -9,8 +9,8 @@ struct StreamItems::Arrival {
 
 StreamItems::StreamItems(std::shared_ptr<EngineStream> stream) : m_stream(std::move(stream))
 {
-    m_stream->listen(
-        [this](const QString &item) {
+    m_stream->listenValues(
+        [this](const QByteArray &item) {
             m_items.append(item);
             wake();
         },
@@ -42,7 +42,7 @@ void StreamItems::wake()
         Qt::QueuedConnection);
 }
 
-QCoro::Task<std::optional<QString>> StreamItems::next()
+QCoro::Task<std::optional<QByteArray>> StreamItems::next()
 {
     while (m_items.isEmpty() && !m_ended) {
         Arrival arrival{this};

@@ -1,5 +1,6 @@
-// Reads an engine stream one item at a time from a coroutine, so that the next item waits until
-// the current one is fully handled.
+// Reads an engine stream of encoded items (decoded by the caller with the generated codec) one
+// item at a time from a coroutine, so that the next item waits until the current one is fully
+// handled.
 #pragma once
 
 #include "bridge/engine_errors.h"
@@ -7,7 +8,8 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -20,7 +22,7 @@ public:
     ~StreamItems() override;
 
     // The next item, or nothing at the end; throws the stream's error.
-    QCoro::Task<std::optional<QString>> next();
+    QCoro::Task<std::optional<QByteArray>> next();
 
 private:
     struct Arrival;
@@ -31,7 +33,7 @@ private:
     std::coroutine_handle<> m_waiter;
     bool m_wakePosted = false;
     std::shared_ptr<EngineStream> m_stream;
-    QStringList m_items;
+    QList<QByteArray> m_items;
     std::optional<EngineError> m_error;
     bool m_ended = false;
 };
