@@ -16,7 +16,7 @@
 #include "core/services/window_service.h"
 #include "bridge/engine_lib.h"
 #include "features/icons/icon_resolver.h"
-#include "features/onboarding/ui/onboarding_palette.h"
+#include "features/onboarding/onboarding_palette.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
 #include "theme/quonta_motion.h"

@@ -9,7 +9,7 @@
 // QUONTA_BENCH_LIBRARY=<library folder> times an existing library (built by bench_grid_library).
 #include "api/assets/grid_page.h"
 #include "api/init.h"
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/navigation/current_filter_notifier.h"

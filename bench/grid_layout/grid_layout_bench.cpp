@@ -1,8 +1,8 @@
 // The grid's geometry over 100,000 assets of mixed sizes: how long each layout takes to compute
 // once, and how long finding the tiles of one viewport takes (what every scroll step pays).
 // Prints medians of several runs; nothing is asserted.
-#include "features/asset_grid/logic/justified_layout.h"
-#include "features/asset_grid/logic/masonry_layout.h"
+#include "features/asset_grid/layout/justified_layout.h"
+#include "features/asset_grid/layout/masonry_layout.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // The grid's data over the library the engine has open, made as the window's start-up makes it.
 #pragma once
 
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/providers/app_scope.h"

@@ -5,7 +5,7 @@
 //
 //   bench_title_bar_typing [asset count]        (default: 100000)
 // QUONTA_BENCH_LIBRARY=<library folder> times an existing library (built by bench_grid_library).
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/navigation/navigation_scope.h"

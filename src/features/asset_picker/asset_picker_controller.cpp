@@ -1,7 +1,7 @@
 #include "asset_picker_controller.h"
 
 #include "core/center_panel/center_control_state.h"
-#include "features/asset_grid/logic/grid_geometry.h"
+#include "features/asset_grid/layout/grid_geometry.h"
 
 #include <cmath>
 

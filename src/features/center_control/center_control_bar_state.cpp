@@ -13,7 +13,7 @@
 #include "core/tags/tags_scope.h"
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
-#include "logic/sort_options.h"
+#include "sort_options.h"
 
 #include <QQmlEngine>
 

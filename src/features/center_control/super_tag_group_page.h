@@ -6,7 +6,7 @@
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
-#include "logic/tag_page_layout.h"
+#include "tag_page_layout.h"
 #include "theme/theme.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 

@@ -3,7 +3,7 @@
 // and control bars show, and whether a drag from outside is over the panel.
 #pragma once
 
-#include "logic/center_panel_view.h"
+#include "features/home/logic/center_panel_view.h"
 
 #include <QObject>
 #include <QPointer>

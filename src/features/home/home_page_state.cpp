@@ -13,7 +13,7 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/settings/settings_scope.h"
-#include "import_scope.h"
+#include "features/asset_import/import_scope.h"
 
 #include <QLoggingCategory>
 #include <algorithm>

@@ -14,7 +14,7 @@
 
 #include "core/workspace/desktop_workspace.h"
 #include "home_panes.h"
-#include "logic/home_layout.h"
+#include "features/home/logic/home_layout.h"
 
 #include <QElapsedTimer>
 #include <QObject>

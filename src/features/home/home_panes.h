@@ -4,7 +4,7 @@
 // dividers between them that QML draws and drags.
 #pragma once
 
-#include "logic/home_layout.h"
+#include "features/home/logic/home_layout.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/library/library_controller.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
-#include "services/migration_manifests.h"
+#include "migration_manifests.h"
 
 #include <QMetaEnum>
 #include <QQmlEngine>

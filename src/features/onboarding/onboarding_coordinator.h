@@ -5,7 +5,7 @@
 
 #include "app/shell/app_initialization_controller.h"
 #include "core/providers/app_scope.h"
-#include "providers/library_selection.h"
+#include "library_selection.h"
 
 #include <QObject>
 #include <QPointer>

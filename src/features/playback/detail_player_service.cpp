@@ -1,7 +1,7 @@
 #include "detail_player_service.h"
 
 #include "embedded_video_playback_options.h"
-#include "media_source_uri.h"
+#include "features/playback/logic/media_source_uri.h"
 #include "player_registry.h"
 
 #include <QCoroFuture>

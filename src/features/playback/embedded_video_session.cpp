@@ -1,7 +1,7 @@
 #include "embedded_video_session.h"
 
 #include "embedded_video_playback_options.h"
-#include "media_source_uri.h"
+#include "features/playback/logic/media_source_uri.h"
 #include "playback_scope.h"
 #include "player_registry.h"
 

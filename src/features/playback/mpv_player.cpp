@@ -1,6 +1,6 @@
 #include "mpv_player.h"
 
-#include "media_source_uri.h"
+#include "features/playback/logic/media_source_uri.h"
 #include "mpv_library.h"
 
 #include <QMetaObject>

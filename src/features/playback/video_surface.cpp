@@ -1,7 +1,7 @@
 #include "video_surface.h"
 
 #include "mpv_library.h"
-#include "video_geometry.h"
+#include "features/playback/logic/video_geometry.h"
 
 #include <QLoggingCategory>
 #include <QOpenGLContext>

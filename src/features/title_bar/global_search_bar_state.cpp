@@ -6,7 +6,7 @@
 #include "core/providers/app_scope.h"
 #include "core/settings/search_scopes.h"
 #include "core/settings/settings_scope.h"
-#include "logic/title_bar_layout.h"
+#include "features/title_bar/logic/title_bar_layout.h"
 
 #include <QLoggingCategory>
 

@@ -12,7 +12,7 @@
 
 #include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
-#include "logic/title_bar_layout.h"
+#include "features/title_bar/logic/title_bar_layout.h"
 
 #include <QCoroTask>
 #include <QObject>

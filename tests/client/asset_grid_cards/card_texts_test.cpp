@@ -1,5 +1,5 @@
 // The texts of the grid's cards and rows, and the rename check, as tables in both languages.
-#include "cards/card_texts.h"
+#include "features/asset_grid/cards/card_texts.h"
 #include "localization/app_localizations.h"
 
 #include <QTest>

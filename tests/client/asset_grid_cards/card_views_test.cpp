@@ -1,11 +1,11 @@
 // The grid's card views in a real offscreen window: the hover frame, the cards and the states,
 // each photographed under /tmp/widget-shots.
-#include "features/asset_grid/logic/grid_shared_palette.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
 #include "widgets/offscreen_stage.h"
-#include "cards/asset_card_model.h"
-#include "cards/asset_hover_provider.h"
-#include "cards/asset_social_metadata.h"
-#include "cards/grid_cell_actions.h"
+#include "features/asset_grid/cards/asset_card_model.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
+#include "features/asset_grid/cards/asset_social_metadata.h"
+#include "features/asset_grid/cards/grid_cell_actions.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/selection/selection_providers.h"

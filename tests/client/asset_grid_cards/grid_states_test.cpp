@@ -1,8 +1,8 @@
 // The grid's empty, locked and sub-folder states and the tag header: which state a view shows,
 // their texts in English and French, and pictures of each.
 #include "widgets/offscreen_stage.h"
-#include "cards/grid_empty_state.h"
-#include "cards/subfolder_cards_model.h"
+#include "features/asset_grid/cards/grid_empty_state.h"
+#include "features/asset_grid/cards/subfolder_cards_model.h"
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"

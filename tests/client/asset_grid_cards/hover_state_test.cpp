@@ -1,7 +1,7 @@
 // The hover behaviour of the grid's cards, as sequences on the window's hover state: one card
 // hovered at a time, the delay before the hover layer, and what makes a card give way.
-#include "cards/asset_hover_provider.h"
-#include "cards/hoverable_card_state.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
+#include "features/asset_grid/cards/hoverable_card_state.h"
 #include "core/center_panel/center_control.h"
 #include "core/center_panel/center_panel_scope.h"
 #include "core/providers/app_scope.h"

@@ -1,6 +1,6 @@
 // One asset's favourite and reaction toggles: shown at once, sent to the engine in tap order,
 // and read back from the engine when one fails, so a later tap is never lost.
-#include "cards/asset_social_metadata.h"
+#include "features/asset_grid/cards/asset_social_metadata.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>

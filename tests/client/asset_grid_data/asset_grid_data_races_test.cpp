@@ -1,7 +1,7 @@
 // The grid notifier on a scripted call surface: each engine call waits until the test answers
 // it, in any order, so overtaken replies, skipped duplicates, deferred refreshes, capacity
 // changes during a fetch and jumps can be played out exactly. Also the edits of a loaded result.
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"

@@ -1,9 +1,9 @@
 // The grid data's pure rules: the load key, the memory cache, the paged-or-full decision, the page
 // capacity and window, the capacity guard, smart-folder ancestry, tag-group conditions and which
 // folder assignments reload.
-#include "asset_grid_load_key.h"
-#include "asset_grid_notifier.h"
-#include "grid_paging.h"
+#include "features/asset_grid/data/asset_grid_load_key.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
+#include "features/asset_grid/data/grid_paging.h"
 
 #include <QTest>
 

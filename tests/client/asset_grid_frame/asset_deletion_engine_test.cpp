@@ -5,7 +5,7 @@
 // Trash is toasted with an Undo that brings the assets back.
 #include "api/assets/read.h"
 #include "api/folders.h"
-#include "asset_deletion.h"
+#include "features/asset_grid/asset_deletion.h"
 #include "bridge/wait_for.h"
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"

@@ -1,6 +1,6 @@
-#include "features/asset_grid/logic/asset_grid_frame.h"
-#include "features/asset_grid/logic/asset_grid_frame_state.h"
-#include "features/asset_grid/logic/asset_grid_model.h"
+#include "features/asset_grid/asset_grid_frame.h"
+#include "features/asset_grid/asset_grid_frame_state.h"
+#include "features/asset_grid/asset_grid_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QMetaProperty>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "../widgets/offscreen_stage.h"
-#include "asset_grid_frame_state.h"
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/asset_grid_frame_state.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/current_filter_notifier.h"

@@ -1,7 +1,7 @@
 // Where the layouts put each asset: tile sizes by zoom, list rows, square grid cells, masonry
 // columns and justified rows, and which tiles a scroll range meets.
-#include "features/asset_grid/logic/justified_layout.h"
-#include "features/asset_grid/logic/masonry_layout.h"
+#include "features/asset_grid/layout/justified_layout.h"
+#include "features/asset_grid/layout/masonry_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Cancel keeps everything), failures, select all over a partly loaded result, Enter on the
 // anchor, Escape clearing then going back; and the same handlers reached through the real key
 // layer from key presses in a window.
-#include "features/asset_grid/logic/grid_key_actions.h"
+#include "features/asset_grid/layout/grid_key_actions.h"
 
 #include "core/shortcuts/key_layer.h"
 #include "core/utils/app_exception.h"

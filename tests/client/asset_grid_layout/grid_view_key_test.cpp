@@ -1,9 +1,9 @@
 // View keys, and the scroll memory over a scroll view of the test's own: offsets kept per view,
 // restored after one frame, forgotten at the top, ignored while only the program moved a view,
 // and the next page asked for 1800 px before the end.
-#include "features/asset_grid/logic/grid_view_key.h"
+#include "features/asset_grid/layout/grid_view_key.h"
 
-#include "features/asset_grid/logic/asset_grid_load_key.h"
+#include "features/asset_grid/data/asset_grid_load_key.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // hit, cards gone or out of the window skipped) and the rubber band driven by pointer events:
 // start threshold, presses that never draw, a selection that only grows, the rectangle under
 // scrolling, and edge scrolling on a clock of the test's own.
-#include "features/asset_grid/logic/marquee_selection.h"
+#include "features/asset_grid/layout/marquee_selection.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

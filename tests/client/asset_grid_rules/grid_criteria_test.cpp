@@ -1,7 +1,7 @@
 // The chips' criteria as tables: shape limits and aspect texts, every rating mode, tags by id or
 // by name in any group, folders, bounds, the whole end day of a date range, description text,
 // MIME types and extensions, and how the chips flatten.
-#include "features/asset_grid/logic/grid_criteria.h"
+#include "features/asset_grid/rules/grid_criteria.h"
 
 #include <QTest>
 #include <cmath>

@@ -23,9 +23,9 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tags_scope.h"
-#include "features/asset_grid/logic/grid_criteria.h"
-#include "features/asset_grid/logic/grid_shared.h"
-#include "features/asset_grid/logic/grid_shared_palette.h"
+#include "features/asset_grid/rules/grid_criteria.h"
+#include "features/asset_grid/rules/grid_shared.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
 #include "support/temporary_libraries.h"
 
 #include <QImage>

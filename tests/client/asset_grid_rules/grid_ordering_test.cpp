@@ -1,6 +1,6 @@
 // The grid's display order: when the loaded order stands, each sort key in both directions, and
 // the seeded shuffle (the same seed, the same order; the other direction, the exact reverse).
-#include "features/asset_grid/logic/grid_ordering.h"
+#include "features/asset_grid/rules/grid_ordering.h"
 
 #include <QSet>
 #include <QTest>

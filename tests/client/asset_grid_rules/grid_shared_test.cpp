@@ -5,8 +5,8 @@
 #include "core/assets/missing_assets.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
-#include "features/asset_grid/logic/grid_shared.h"
-#include "features/asset_grid/logic/grid_shared_palette.h"
+#include "features/asset_grid/rules/grid_shared.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
 
 #include <QCoroSignal>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The duplicate question without a window: the dialog state's taps and answer, its texts in both
 // languages, the cards' lists and previews, and the host that gathers the assets, shows the
 // question and always answers it.
-#include "duplicate_alert.h"
-#include "duplicate_question_host.h"
+#include "features/asset_import/duplicate_alert.h"
+#include "features/asset_import/duplicate_question_host.h"
 #include "localization/app_localizations.h"
 
 #include <QCoroSignal>

@@ -4,7 +4,7 @@
 #include "dialog_window.h"
 #include "support/scene_items.h"
 #include "support/screenshots.h"
-#include "duplicate_question_host.h"
+#include "features/asset_import/duplicate_question_host.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"

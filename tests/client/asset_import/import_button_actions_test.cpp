@@ -2,7 +2,7 @@
 // presence scripted: one job for all picked files, the folder import with the mode's choice,
 // nothing when a picker or the mode is cancelled or the view is gone.
 #include "bridge/wait_for.h"
-#include "import_button_actions.h"
+#include "features/asset_import/import_button_actions.h"
 #include "scripted_engine.h"
 
 #include <QTest>

@@ -9,10 +9,10 @@
 #include "engine_codec.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
-#include "duplicate_question_host.h"
-#include "import_queue.h"
+#include "features/asset_import/duplicate_question_host.h"
+#include "features/asset_import/import_queue.h"
 #include "localization/app_localizations.h"
-#include "import_scope.h"
+#include "features/asset_import/import_scope.h"
 #include "support/test_window.h"
 #include "scripted_engine.h"
 

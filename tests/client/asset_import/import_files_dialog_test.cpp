@@ -3,8 +3,8 @@
 // several files, and the dialog in a window answering the files picked with real clicks, in
 // English and French. QUONTA_SHOT_DIR keeps a picture of each.
 #include "dialog_window.h"
-#include "import_button_actions.h"
-#include "import_file_chooser.h"
+#include "features/asset_import/import_button_actions.h"
+#include "features/asset_import/import_file_chooser.h"
 #include "support/scene_items.h"
 #include "localization/localization.h"
 #include "support/screenshots.h"

@@ -3,9 +3,9 @@
 // settings store, the folder tree, the dialog and the engine are the test's.
 #include "bridge/wait_for.h"
 #include "core/settings/general_settings.h"
-#include "folder_import_service.h"
-#include "import_mode.h"
-#include "import_queue.h"
+#include "features/asset_import/folder_import_service.h"
+#include "features/asset_import/import_mode.h"
+#include "features/asset_import/import_queue.h"
 #include "scripted_engine.h"
 #include "widgets/qml_dialog.h"
 

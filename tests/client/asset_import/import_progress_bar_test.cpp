@@ -3,14 +3,14 @@
 // failed queue in English and French, that it takes no space when idle, and that its close
 // button empties the queue. QUONTA_SHOT_DIR keeps pictures of each state.
 #include "support/screenshots.h"
-#include "import_progress_strip.h"
+#include "features/asset_import/import_progress_strip.h"
 #include "localization/localization.h"
 #include "scripted_engine.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 #include "bridge/wait_for.h"
-#include "import_mode.h"
+#include "features/asset_import/import_mode.h"
 
 #include <QDir>
 #include <QQmlComponent>

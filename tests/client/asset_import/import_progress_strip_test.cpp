@@ -1,6 +1,6 @@
 // What the progress strip shows for the import queue, in English and French, and which source
 // it prefers; its close button stops the queue's imports.
-#include "import_progress_strip.h"
+#include "features/asset_import/import_progress_strip.h"
 #include "localization/app_localizations.h"
 #include "scripted_engine.h"
 

@@ -1,7 +1,7 @@
 // The import queue without a window: the job record, the queue's sequences, how a run reads the
 // engine's events and how each duplicate answer turns into engine calls. The engine is scripted.
 #include "bridge/wait_for.h"
-#include "import_queue.h"
+#include "features/asset_import/import_queue.h"
 #include "scripted_engine.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // shown ones when they fit in a page, one page reload when they do not); the import job's end,
 // seen by the home page through the window's import queue, reloads nothing more; and the open
 // library's id is asked for once, not once per event.
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/library/engine_events.h"
@@ -13,8 +13,8 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "home_page_state.h"
-#include "import_queue.h"
-#include "import_scope.h"
+#include "features/asset_import/import_queue.h"
+#include "features/asset_import/import_scope.h"
 #include "support/temporary_libraries.h"
 
 #include <QImage>

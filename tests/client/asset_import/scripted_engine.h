@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/engine_errors.h"
-#include "import_queue.h"
+#include "features/asset_import/import_queue.h"
 #include "support/wire_values.h"
 
 #include <QCoreApplication>

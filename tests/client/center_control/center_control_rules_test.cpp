@@ -3,8 +3,8 @@
 // row, the header's heights, a tag's own colour, the size the bar counts and the zoom slider's
 // interaction flag.
 #include "center_control_bar_state.h"
-#include "logic/sort_options.h"
-#include "logic/tag_page_layout.h"
+#include "features/center_control/sort_options.h"
+#include "features/center_control/tag_page_layout.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,7 +3,7 @@
 // open with a toast, and the selection stays inside a list that shrinks under it.
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
-#include "features/command_palette/ui/command_palette_state.h"
+#include "features/command_palette/command_palette_state.h"
 #include "localization/localization.h"
 #include "widgets/quonta_snack_bar.h"
 

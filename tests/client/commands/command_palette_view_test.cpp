@@ -1,6 +1,6 @@
 // The palette drawn on an offscreen window with a list of the test's own: a row that cannot run
 // shows its reason and Enter on it does nothing. Pictures go to $QUONTA_PALETTE_SHOTS when set.
-#include "features/command_palette/ui/command_palette_state.h"
+#include "features/command_palette/command_palette_state.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
 #include "theme/theme_fonts.h"

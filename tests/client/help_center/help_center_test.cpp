@@ -4,9 +4,9 @@
 // texts the two forms share and the barrier. Pictures go to $QUONTA_HELP_SHOTS when it is set.
 #include "app/shell/shell.h"
 #include "bridge/wait_for.h"
-#include "help_center_dialog.h"
-#include "help_center_feedback.h"
-#include "help_center_state.h"
+#include "features/help_center/help_center_dialog.h"
+#include "features/help_center/help_center_feedback.h"
+#include "features/help_center/help_center_state.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "theme/theme_fonts.h"

@@ -1,7 +1,7 @@
 // What the center panel shows for a navigation history, as a table: the content from the base
 // entry (the grid, a tag group's tags or its assets), the detail view or graph over it, the
 // command surface; and which drags from outside may be imported.
-#include "logic/center_panel_view.h"
+#include "features/home/logic/center_panel_view.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // window's width, their sizes and limits (a stored width beyond them brought inside), how a row
 // shares its width as the window widens and narrows, divider drags, the rail's widen and narrow
 // widths, the debounced saves on a clock of the test's own and the import count.
-#include "logic/home_layout.h"
+#include "features/home/logic/home_layout.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "api/init.h"
 #include "core/assets/assets_scope.h"
 #include "core/assets/missing_assets.h"
-#include "import_scope.h"
+#include "features/asset_import/import_scope.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"

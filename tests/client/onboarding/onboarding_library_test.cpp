@@ -10,8 +10,8 @@
 #include "bridge/wait_for.h"
 #include "localization/localization.h"
 #include "onboarding_coordinator.h"
-#include "services/library_operations.h"
-#include "ui/step_controllers.h"
+#include "features/onboarding/library_operations.h"
+#include "features/onboarding/step_controllers.h"
 #include "widgets/qml_dialog.h"
 
 #include <QDir>

@@ -12,8 +12,8 @@
 #include "routing/app_router.h"
 #include "theme/theme_fonts.h"
 #include "features/icons/icon_resolver.h"
-#include "ui/onboarding_palette.h"
-#include "ui/step_controllers.h"
+#include "features/onboarding/onboarding_palette.h"
+#include "features/onboarding/step_controllers.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 

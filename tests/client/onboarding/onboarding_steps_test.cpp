@@ -2,10 +2,10 @@
 // manifests. No engine.
 #include "app/shell/app_initialization_controller.h"
 #include "onboarding_coordinator.h"
-#include "services/library_operations.h"
-#include "services/migration_manifests.h"
-#include "ui/onboarding_palette.h"
-#include "ui/step_controllers.h"
+#include "features/onboarding/library_operations.h"
+#include "features/onboarding/migration_manifests.h"
+#include "features/onboarding/onboarding_palette.h"
+#include "features/onboarding/step_controllers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The pure rules of playback: what a player is handed to open, what of an address may be logged,
 // the texture size of a video and how a video is laid into its box.
-#include "media_source_uri.h"
-#include "video_geometry.h"
+#include "features/playback/logic/media_source_uri.h"
+#include "features/playback/logic/video_geometry.h"
 
 #include <QTest>
 

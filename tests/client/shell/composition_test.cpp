@@ -9,7 +9,7 @@
 #include "core/grid/grid_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
-#include "features/asset_grid/logic/asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/icons/icon_resolver.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/window_ui.h"

@@ -2,9 +2,9 @@
 // control inside the dialog never reaches the card under it, the grid's keys (select all, delete)
 // do nothing while the dialog is open even when the grid kept the focus, and Escape closes the
 // dialog on top instead of clearing the grid's selection.
-#include "features/asset_grid/logic/grid_key_actions.h"
-#include "features/asset_import/logic/duplicate_alert.h"
-#include "features/help_center/ui/help_center_state.h"
+#include "features/asset_grid/layout/grid_key_actions.h"
+#include "features/asset_import/duplicate_alert.h"
+#include "features/help_center/help_center_state.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"

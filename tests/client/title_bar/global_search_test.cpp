@@ -3,7 +3,7 @@
 // user's typing wins, a new filter dropping an unsent edit, the focus target, and the 19 scopes
 // with their stored switches, which the engine then searches in (all of them, or none).
 #include "api/filters/queries.h"
-#include "asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"

@@ -4,7 +4,7 @@
 // French.
 #include "core/utils/asset_filter_ext.h"
 #include "localization/app_localizations.h"
-#include "logic/title_bar_layout.h"
+#include "features/title_bar/logic/title_bar_layout.h"
 
 #include <QTest>
 #include <limits>

@@ -14,8 +14,8 @@
 #include "core/utils/qml_facade.h"
 #include "core/workspace/desktop_workspace.h"
 #include "localization/localization.h"
-#include "logic/navigation_buttons_state.h"
-#include "logic/title_bar_import.h"
+#include "features/workspace_bars/navigation_buttons_state.h"
+#include "features/workspace_bars/title_bar_import.h"
 #include "routing/app_router.h"
 
 #include <QQmlContext>

@@ -12,7 +12,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
-#include "features/asset_grid/logic/grid_shared_palette.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
 
 #include <QLoggingCategory>
 

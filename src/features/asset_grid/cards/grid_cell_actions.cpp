@@ -7,7 +7,7 @@
 #include "core/grid/grid_state.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
-#include "logic/grid_shared.h"
+#include "features/asset_grid/rules/grid_shared.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/unlock_folder_dialog.h"
 

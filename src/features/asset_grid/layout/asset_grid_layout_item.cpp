@@ -1,7 +1,7 @@
 #include "features/asset_grid/layout/asset_grid_layout_item.h"
 
-#include "features/asset_grid/logic/justified_layout.h"
-#include "features/asset_grid/logic/masonry_layout.h"
+#include "justified_layout.h"
+#include "masonry_layout.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

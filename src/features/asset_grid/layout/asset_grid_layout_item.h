@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
-#include "features/asset_grid/logic/grid_geometry.h"
+#include "grid_geometry.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

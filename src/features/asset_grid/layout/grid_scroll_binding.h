@@ -3,7 +3,7 @@
 // restore is pending (the content stays transparent), and asks for the next page near the end.
 #pragma once
 
-#include "features/asset_grid/logic/grid_view_key.h"
+#include "grid_view_key.h"
 
 #include <QPointer>
 #include <QQuickItem>

@@ -4,7 +4,7 @@
 // primary click landed beside every card. QML draws the rectangle from `selectionRect`.
 #pragma once
 
-#include "features/asset_grid/logic/marquee_selection.h"
+#include "marquee_selection.h"
 
 #include <QPointer>
 #include <QQuickItem>

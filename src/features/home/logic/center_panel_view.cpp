@@ -1,4 +1,4 @@
-#include "logic/center_panel_view.h"
+#include "center_panel_view.h"
 
 namespace CenterPanelView {
 

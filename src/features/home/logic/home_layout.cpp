@@ -1,4 +1,4 @@
-#include "logic/home_layout.h"
+#include "home_layout.h"
 
 #include <algorithm>
 #include <cmath>

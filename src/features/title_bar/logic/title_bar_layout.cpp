@@ -1,4 +1,4 @@
-#include "logic/title_bar_layout.h"
+#include "title_bar_layout.h"
 
 #include <algorithm>
 #include <cmath>
