@@ -152,7 +152,6 @@ void EngineEventDispatcher::flushImportedAssets()
     const QStringList ids = std::exchange(m_importedAssetIds, {});
     if (m_handlers.assetsImported)
         m_handlers.assetsImported(ids);
-    emit assetsImported(ids);
 }
 
 void EngineEventDispatcher::subscribe(EngineEventStream &stream)

@@ -112,10 +112,6 @@ public:
     // Whether an event's library id names the open library (trimmed, in any case).
     static bool targetsLibrary(const QString &eventLibraryId, const QString &currentLibraryId);
 
-signals:
-    // The assets of one import burst, once: views that keep a list apply them as a delta.
-    void assetsImported(const QStringList &assetIds);
-
 private:
     void handle(const EngineEvent &event);
     bool ofOpenLibrary(const QString &libraryId);

@@ -3,7 +3,6 @@
 // id is asked for once, not per event, and again only after the library changed.
 #include "core/library/engine_events.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -26,7 +25,6 @@ private slots:
         h.assetImported = [&](const QString &id) { each << id; };
         h.assetsImported = [&](const QStringList &ids) { bursts << ids; };
         EngineEventDispatcher dispatcher(h);
-        QSignalSpy spy(&dispatcher, &EngineEventDispatcher::assetsImported);
 
         QStringList expected;
         for (int i = 0; i < 100; ++i) {
@@ -40,14 +38,11 @@ private slots:
         QVERIFY(bursts.isEmpty());
         QTRY_COMPARE(bursts.size(), 1);
         QCOMPARE(bursts.first(), expected);
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy.first().first().toStringList(), expected);
 
         // The next burst starts empty.
         dispatcher.dispatch(imported(QStringLiteral("b0"), QStringLiteral("lib-1")));
         QTRY_COMPARE(bursts.size(), 2);
         QCOMPARE(bursts.last(), QStringList{QStringLiteral("b0")});
-        QCOMPARE(spy.size(), 2);
     }
 
     void theOpenLibrarysIdIsAskedOnceAndAgainAfterAChange()

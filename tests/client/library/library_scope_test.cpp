@@ -1,9 +1,8 @@
 // The scopes take the stores they are given: a library scope built by hand reads a fake, and the
 // window's fake reaches the library scope of every library it opens, with nothing looked up first.
+#include "support/engine_app_data.h"
 #include "workspace_bars/memory_store.h"
 
-#include "api/init.h"
-#include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/center_panel/center_control.h"
 #include "core/center_panel/center_panel_scope.h"
@@ -11,7 +10,6 @@
 #include "core/providers/app_scope.h"
 
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -21,14 +19,10 @@ const QString kLayout = QStringLiteral("grid.layout_mode");
 
 class LibraryScopeTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_appData;
+    quonta_test::EngineAppData m_engine;
 
 private slots:
-    void initTestCase()
-    {
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
-    }
+    void initTestCase() { m_engine.start(); }
 
     void aLibraryScopeBuiltByHandReadsItsFakeStore()
     {

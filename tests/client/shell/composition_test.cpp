@@ -1,10 +1,9 @@
 // The window's composition: the scope it builds reads the stores it was handed and carries the
 // features' hooks the process entry used to set one by one.
+#include "support/engine_app_data.h"
 #include "workspace_bars/memory_store.h"
 
-#include "api/init.h"
 #include "app/composition/window_composition.h"
-#include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/providers/app_scope.h"
@@ -15,19 +14,14 @@
 #include "widgets/window_ui.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 class CompositionTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_appData;
+    quonta_test::EngineAppData m_engine;
 
 private slots:
-    void initTestCase()
-    {
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
-    }
+    void initTestCase() { m_engine.start(); }
 
     void theComposedScopeCarriesTheFeaturesHooks()
     {
