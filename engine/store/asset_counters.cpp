@@ -67,6 +67,30 @@ int64_t memberCount(Library &lib, const char *countTable, const char *memberTabl
     }
     return n;
 }
+std::vector<std::string> distinctIds(const std::vector<std::string> &ids)
+{
+    std::vector<std::string> out;
+    for (const auto &id : ids)
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
+}
+
+// A folder or tag filter's total when it names one id: its members, or, excluding that one
+// id alone, the library less its members. Several ids overlap, so no counter answers them.
+std::optional<int64_t> membershipTotal(Library &lib, const char *countTable, const char *memberTable, const char *column,
+                                       const std::vector<std::string> &anyIds, const std::vector<std::string> &allIds,
+                                       const std::vector<std::string> &excludeIds)
+{
+    const auto any = distinctIds(anyIds), all = distinctIds(allIds), exclude = distinctIds(excludeIds);
+    const auto hidden = hiddenFolderIds(lib);
+    if (exclude.empty() && any.size() + all.size() == 1)
+        return memberCount(lib, countTable, memberTable, column, any.empty() ? all.front() : any.front(), hidden);
+    if (any.empty() && all.empty() && exclude.size() == 1)
+        return visibleCounters(lib, hidden)["live"] -
+               memberCount(lib, countTable, memberTable, column, exclude.front(), hidden);
+    return std::nullopt;
+}
 } // namespace
 
 Counters storedCounters(Library &lib)
@@ -113,6 +137,22 @@ std::optional<int64_t> counterTotal(Library &lib, const AssetFilter &filter)
     }
     if (const auto *f = std::get_if<AssetFilter_ByTagId>(&v))
         return memberCount(lib, "tags", "tag_assets", "tag_id", f->tagId, hiddenFolderIds(lib));
+    if (const auto *f = std::get_if<AssetFilter_ByFolders>(&v))
+        return membershipTotal(lib, "folders", "folder_assets", "folder_id", f->any, f->all, f->exclude);
+    if (const auto *f = std::get_if<AssetFilter_ByTags>(&v))
+        return membershipTotal(lib, "tags", "tag_assets", "tag_id", f->any, f->all, f->exclude);
+    if (const auto *f = std::get_if<AssetFilter_ByRating>(&v)) {
+        // Unrated assets count as rating 0; at least 0 is every asset.
+        const Counters c = visibleCounters(lib, hiddenFolderIds(lib));
+        if (f->mode == RatingMode::exact)
+            return f->rating <= 0 ? c["rating:0"] : f->rating > 5 ? 0 : c["rating:" + std::to_string(f->rating)];
+        if (f->rating <= 0)
+            return c["live"];
+        int64_t n = 0;
+        for (int r = f->rating; r <= 5; ++r)
+            n += c["rating:" + std::to_string(r)];
+        return n;
+    }
     const bool allTags = std::holds_alternative<AssetFilter_AllTags>(v);
     const bool highlyRated = std::holds_alternative<AssetFilter_HighlyRated>(v);
     const char *name = nullptr;

@@ -299,7 +299,40 @@ Database::Database(const std::filesystem::path &file, Mode mode) : m_file(file),
     sqlite3_preupdate_hook(db, &Database::noteWrite, this);
 }
 
-void Database::noteWrite(void *self, sqlite3 *, int, const char *schema, const char *table, long long, long long)
+namespace {
+bool sameValue(sqlite3_value *a, sqlite3_value *b)
+{
+    const int type = sqlite3_value_type(a);
+    if (type != sqlite3_value_type(b))
+        return false;
+    switch (type) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(a) == sqlite3_value_double(b);
+    default: {
+        const void *pa = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+        const int na = sqlite3_value_bytes(a);
+        const void *pb = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+        const int nb = sqlite3_value_bytes(b);
+        return na == nb && (na == 0 || std::memcmp(pa, pb, size_t(na)) == 0);
+    }
+    }
+}
+} // namespace
+
+void Database::noteEntry(std::string entry)
+{
+    for (const auto &t : m_written)
+        if (t == entry)
+            return;
+    m_written.push_back(std::move(entry));
+}
+
+void Database::noteWrite(void *self, sqlite3 *conn, int op, const char *schema, const char *table, long long oldKey,
+                         long long newKey)
 {
     auto *db = static_cast<Database *>(self);
     if (!table)
@@ -307,10 +340,53 @@ void Database::noteWrite(void *self, sqlite3 *, int, const char *schema, const c
     // Temporary tables belong to the connection, not to the library's state.
     if (schema && std::strcmp(schema, "main") != 0)
         return;
-    for (const auto &t : db->m_written)
-        if (t == table)
+    // An update that keeps the row's key names the columns whose values changed; anything
+    // else (a row in or out, a moved key, columns not known) names the whole table.
+    const auto names = db->m_columns.find(table);
+    const int count = sqlite3_preupdate_count(conn);
+    if (op != SQLITE_UPDATE || oldKey != newKey || names == db->m_columns.end() || int(names->second.size()) != count) {
+        db->noteEntry(table);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value *before = nullptr, *after = nullptr;
+        if (sqlite3_preupdate_old(conn, i, &before) != SQLITE_OK || sqlite3_preupdate_new(conn, i, &after) != SQLITE_OK ||
+            !before || !after) {
+            db->noteEntry(table);
             return;
-    db->m_written.emplace_back(table);
+        }
+        if (!sameValue(before, after))
+            db->noteEntry(std::string(table) + '.' + names->second[size_t(i)]);
+    }
+}
+
+void Database::refreshColumnNames()
+{
+    sqlite3 *conn = m_writer->handle();
+    int64_t version = -1;
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(conn, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    if (version >= 0 && version == m_columnsSchema)
+        return;
+    m_columns.clear();
+    m_columnsSchema = -1;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(conn,
+                           "SELECT m.name, p.name FROM sqlite_schema m JOIN pragma_table_xinfo(m.name) p "
+                           "WHERE m.type = 'table' ORDER BY m.name, p.cid",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        m_columns[reinterpret_cast<const char *>(sqlite3_column_text(st, 0))].emplace_back(
+            reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    m_columnsSchema = version;
 }
 
 uint32_t Database::writerDataVersion() const
@@ -427,6 +503,7 @@ void Database::transaction(const std::function<void()> &fn)
     if (outer) {
         before = writerDataVersion();
         m_written.clear();
+        refreshColumnNames();
     }
     ++m_depth;
     try {

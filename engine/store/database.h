@@ -137,10 +137,12 @@ public:
     // The state of the library file as the write connection last saw it: changes with every
     // commit of this database and of any other connection or process.
     uint32_t writerDataVersion() const;
-    // The tables written by this database's own commits that lead from state `from` to state
-    // `to` (both writerDataVersion values), or nullopt when that path is not known (another
-    // process wrote, or it lies too far back), so results kept for `from` may be kept for `to`
-    // when none of their tables changed.
+    // What this database's own commits wrote on the way from state `from` to state `to` (both
+    // writerDataVersion values), or nullopt when that path is not known (another process wrote,
+    // or it lies too far back), so results kept for `from` may be kept for `to` when nothing
+    // they read changed. Each entry is a table that gained or lost rows ("assets"), or one
+    // column of it whose value changed in some row ("assets.title"): an edit of a title leaves
+    // a listing that never reads titles alone.
     std::optional<std::vector<std::string>> tablesWrittenBetween(uint32_t from, uint32_t to) const;
 
 private:
@@ -169,7 +171,13 @@ private:
         std::vector<std::string> tables;
     };
     static void noteWrite(void *db, sqlite3 *, int, const char *schema, const char *table, long long, long long);
+    void noteEntry(std::string entry);
+    // The column names of every table, read again when the schema changes (outside the hook,
+    // which must not run statements), so an update names the columns it changed.
+    void refreshColumnNames();
     std::vector<std::string> m_written;
+    int64_t m_columnsSchema = -1;
+    std::unordered_map<std::string, std::vector<std::string>> m_columns;
     mutable std::mutex m_logMutex;
     std::vector<CommitRecord> m_log;
 

@@ -5,6 +5,7 @@
 
 #include "store/filter_query.h"
 
+#include <cctype>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -82,17 +83,34 @@ public:
         }
     }
 
-    // Whether a listing's statement reads `table` (full-text shadow tables count as their
-    // table). Conservative: any mention counts.
-    static bool listingReads(const std::string &planText, const std::string &table)
+    // Whether a listing's statement reads what `written` names: a table (full-text shadow
+    // tables count as their table), or one column of a table ("assets.title"), which it reads
+    // when it names both the table and the column. Conservative: any mention counts.
+    static bool listingReads(const std::string &planText, const std::string &written)
     {
-        if (planText.find(table) != std::string::npos)
-            return true;
+        const auto dot = written.find('.');
+        const std::string table = written.substr(0, dot);
         static const std::string search = "asset_search";
-        return table.compare(0, search.size(), search) == 0 && planText.find(search) != std::string::npos;
+        if (table.compare(0, search.size(), search) == 0)
+            return planText.find(search) != std::string::npos;
+        if (!mentions(planText, table))
+            return false;
+        return dot == std::string::npos || mentions(planText, written.substr(dot + 1));
     }
 
 private:
+    // `name` as a whole identifier in `text`.
+    static bool mentions(const std::string &text, const std::string &name)
+    {
+        auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const bool before = at > 0 && word(text[at - 1]);
+            const bool after = at + name.size() < text.size() && word(text[at + name.size()]);
+            if (!before && !after)
+                return true;
+        }
+        return false;
+    }
     struct Entry {
         uint32_t version = 0;
         std::shared_ptr<const Anchors> anchors;
