@@ -49,7 +49,7 @@ std::vector<std::pair<std::string, std::string>> takeMembershipTriggers(Database
 
 } // namespace
 
-void buildLibrary(Library &lib, int count)
+void buildLibrary(Library &lib, int count, const BuildOptions &options)
 {
     std::printf("Building a library of %d assets...\n", count);
     const auto buildStart = Clock::now();
@@ -68,8 +68,13 @@ void buildLibrary(Library &lib, int count)
             tagIds.push_back(createTag(lib, tag, {}, {}));
         }
     });
-    // Asset i is in folder i % 50 and carries tag t when i >= t and i = t (mod 67).
-    auto tagLinks = [](int i) {
+    // Asset i is in folder i % 50 and carries tag t when i >= t and i = t (mod 67); made
+    // realistic, every fifth asset carries none.
+    const bool realistic = options.realistic;
+    auto untagged = [&](int i) { return realistic && i % 5 == 0; };
+    auto tagLinks = [&](int i) {
+        if (untagged(i))
+            return 0;
         int n = 0;
         for (int t = i % kTagStride; t < kTags && t <= i; t += kTagStride)
             ++n;
@@ -84,7 +89,9 @@ void buildLibrary(Library &lib, int count)
         auto ins = db.prepare(
             "INSERT INTO assets (id, filename, file_path, file_size, mime_type, file_hash, imported_at, modified_at, "
             "rating, width, height, is_managed, title, kind, extension, tag_links, folder_links) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1)");
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+        auto color = db.prepare("INSERT INTO asset_colors (asset_seq, position, hex, percentage, red, green, blue) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < count; ++i) {
             const std::string filename = "IMG_" + std::to_string(100000 + i) + (i % 10 == 0 ? ".mp4" : ".jpg");
             const std::string mime = i % 10 == 0 ? "video/mp4" : "image/jpeg";
@@ -95,16 +102,35 @@ void buildLibrary(Library &lib, int count)
             const int64_t height = 1000 + int64_t(rng() % 3000);
             std::string title = words[rng() % 16];
             title += std::string(" ") + words[rng() % 16];
-            ins.bind(1, uuidV4()).bind(2, filename).bind(3, "/photos/" + filename).bind(4, fileSize).bind(5, mime);
-            ins.bind(6, "h" + std::to_string(i)).bind(7, importTimes[size_t(i)]).bind(8, importTimes[size_t(i)]);
+            const std::string id = uuidV4();
+            const bool managed = realistic && i % 10 != 0;
+            const std::string path = managed ? "assets/" + id + (i % 10 == 0 ? ".mp4" : ".jpg") : "/photos/" + filename;
+            // Modified up to five years before the import.
+            const std::string modified =
+                realistic ? isoFromMillis(t - int64_t(rng() % (5LL * 365 * 24 * 3600)) * 1000) : importTimes[size_t(i)];
+            ins.bind(1, id).bind(2, filename).bind(3, path).bind(4, fileSize).bind(5, mime);
+            ins.bind(6, "h" + std::to_string(i)).bind(7, importTimes[size_t(i)]).bind(8, modified);
             if (i % 3 == 0)
                 ins.bind(9, int64_t(1 + rng() % 5));
             else
                 ins.bindNull(9);
-            ins.bind(10, width).bind(11, height).bind(12, title);
-            ins.bind(13, detail::fileKindOf(mime, filename)).bind(14, detail::extensionOf(filename)).bind(15, int64_t(tagLinks(i)));
+            ins.bind(10, width).bind(11, height).bind(12, int64_t(managed)).bind(13, title);
+            ins.bind(14, detail::fileKindOf(mime, filename)).bind(15, detail::extensionOf(filename)).bind(16, int64_t(tagLinks(i)));
             ins.run();
             assetSeqs[size_t(i)] = db.lastInsertRowId();
+            if (realistic) {
+                int left = 100;
+                for (int p = 0; p < 5; ++p) {
+                    const int r = int(rng() % 256), g = int(rng() % 256), b = int(rng() % 256);
+                    const int share = p == 4 ? left : 1 + int(rng() % uint32_t(left / 2 + 1));
+                    left -= share;
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", r, g, b);
+                    color.bind(1, assetSeqs[size_t(i)]).bind(2, int64_t(p)).bind(3, hex).bind(4, double(share) / 100.0);
+                    color.bind(5, int64_t(r)).bind(6, int64_t(g)).bind(7, int64_t(b));
+                    color.run();
+                }
+            }
             setNameKey(lib, assetSeqs[size_t(i)], filename);
         }
     });
@@ -121,7 +147,7 @@ void buildLibrary(Library &lib, int count)
         for (int i = 0; i < count; ++i) {
             inFolder.bind(1, folders[size_t(i % kFolders)].id).bind(2, assetSeqs[size_t(i)]).bind(3, now);
             inFolder.bind(4, importTimes[size_t(i)]).run();
-            for (int t = i % kTagStride; t < kTags && t <= i; t += kTagStride) {
+            for (int t = i % kTagStride; !untagged(i) && t < kTags && t <= i; t += kTagStride) {
                 tagged.bind(1, tagIds[size_t(t)]).bind(2, assetSeqs[size_t(i)]).bind(3, now).bind(4, importTimes[size_t(i)]);
                 tagged.run();
             }

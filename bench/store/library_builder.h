@@ -5,4 +5,13 @@
 
 #include "store/library.h"
 
-void buildLibrary(qe::Library &lib, int count);
+//
+// Made realistic, the library is closer to one a user keeps: one asset in five carries no
+// tag, every asset has a five-colour palette, modified times lie scattered over five years
+// before the import, and one asset in ten is referenced (outside the library) where the
+// rest are managed.
+struct BuildOptions {
+    bool realistic = false;
+};
+
+void buildLibrary(qe::Library &lib, int count, const BuildOptions &options = {});

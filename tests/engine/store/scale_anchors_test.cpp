@@ -4,7 +4,12 @@
 #include "store_fixture.h"
 
 #include "store/filter_query.h"
+#include "store/folder_store.h"
+#include "store/page_anchors.h"
+#include "store/tag_store.h"
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace qe::test {
@@ -37,11 +42,20 @@ TEST_F(ScaleAnchorsTest, DeepPagesAfterEachKindOfWriteEqualAFreshListing)
             assets.push_back(addAsset("a" + std::to_string(i) + ".png", i));
     });
     const auto folder = call<Folder>(kCreateFolder, std::string("F"), OptText(), OptText());
+    const auto other = call<Folder>(kCreateFolder, std::string("G"), OptText(), OptText());
+    Tag t;
+    t.name = "T";
+    const auto tag = createTag(lib(), t, {}, {});
+    for (int i = 0; i < 1300; i += 3)
+        addAssetsToFolder(lib(), {assets[size_t(i)]}, other.id);
     const std::vector<AssetFilter> filters = {
         AssetFilter{AssetFilter_All{}},
-        AssetFilter{AssetFilter_ByRating{2, RatingMode::min}}, // no counter: its total is kept too
+        AssetFilter{AssetFilter_ByRating{2, RatingMode::min}},
         AssetFilter{AssetFilter_RecentlyUsed{}},
         AssetFilter{AssetFilter_Uncategorized{}},
+        AssetFilter{AssetFilter_Untagged{}},
+        AssetFilter{AssetFilter_ByFolders{{}, {}, {other.id}}},
+        AssetFilter{AssetFilter_ByTags{{}, {}, {tag}}},
     };
     auto checkAll = [&](const std::string &after) {
         for (const auto &f : filters)
@@ -64,9 +78,85 @@ TEST_F(ScaleAnchorsTest, DeepPagesAfterEachKindOfWriteEqualAFreshListing)
     checkAll("added to a folder");
     call<Unit>(kClearRecent);
     checkAll("history cleared");
+    // Writes no listing here reads (kept anchors carried over), then writes they do read.
+    call<Unit>(kUpdateTitle, assets[700], OptText("renamed"));
+    call<Unit>(kUpdateNotes, assets[701], OptText("a note"));
+    checkAll("title and notes edited");
+    call<Unit>(kTagAssets, TextList{assets[30], assets[1000]}, tag, std::string("General"));
+    checkAll("tagged");
+    call<Unit>(kUntagAssets, TextList{assets[30]}, tag);
+    checkAll("untagged");
+    call<Unit>(kRemoveFromFolder, assets[21], other.id);
+    checkAll("removed from a folder");
+    call<Unit>(kRestore, TextList{assets[10]});
+    checkAll("restored");
+    call<Unit>(kDeleteForGood, TextList{assets[800]});
+    checkAll("deleted for good");
+    setFolderProtection(lib(), other.id, "ui_only");
+    checkAll("folder locked");
+    FolderSessions::instance().unlock(other.id);
+    checkAll("folder unlocked");
+    FolderSessions::instance().lock(other.id);
+    removeFolderProtection(lib(), other.id);
+    checkAll("protection removed");
     // A write from another thread between two reads.
     std::thread([&] { addAsset("late.png", 5000); }).join();
     checkAll("imported from another thread");
+}
+
+// A write names the columns it changed: the anchors of a listing that reads none of them are
+// carried over to the new state, those of one that reads any are not.
+TEST_F(ScaleAnchorsTest, KeptAnchorsSurviveEditsOfColumnsTheListingDoesNotRead)
+{
+    std::vector<std::string> assets;
+    lib().db().transaction([&] {
+        for (int i = 0; i < 20; ++i)
+            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i));
+    });
+    auto &db = lib().db();
+    auto planText = [&](const AssetFilter &f) {
+        const AssetQuery plan = queryForFilter(lib(), f);
+        Sql keyed;
+        keyed << plan.from << plan.where << plan.order;
+        return keyed.text();
+    };
+    const AssetFilter all{AssetFilter_All{}}, rated{AssetFilter_ByRating{3, RatingMode::min}};
+    struct Case {
+        const char *write;
+        std::function<void()> run;
+        bool allKept, ratedKept;
+    };
+    const std::vector<Case> cases = {
+        {"title", [&] { call<Unit>(kUpdateTitle, assets[3], OptText("new title")); }, true, true},
+        {"description", [&] { call<Unit>(kUpdateDescription, assets[4], OptText("words")); }, true, true},
+        {"rating", [&] { call<Unit>(kUpdateRating, assets[5], std::optional<uint8_t>(4)); }, true, false},
+        {"trash", [&] { call<Unit>(kTrash, TextList{assets[6]}); }, false, false},
+        {"import", [&] { addAsset("late.png", 100); }, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.write);
+        const uint32_t before = db.writerDataVersion();
+        c.run();
+        const auto written = db.tablesWrittenBetween(before, db.writerDataVersion());
+        ASSERT_TRUE(written.has_value());
+        auto kept = [&](const std::string &text) {
+            return std::none_of(written->begin(), written->end(),
+                                [&](const std::string &w) { return detail::AnchorCache::listingReads(text, w); });
+        };
+        EXPECT_EQ(kept(planText(all)), c.allKept);
+        EXPECT_EQ(kept(planText(rated)), c.ratedKept);
+    }
+    // Through the cache itself: an entry made before a title edit is found after it.
+    detail::ReadState state{"w", db.writerDataVersion(), true};
+    auto anchors = std::make_shared<detail::Anchors>();
+    anchors->total = 19;
+    detail::anchorCache().put("kept-test", state, anchors);
+    call<Unit>(kUpdateTitle, assets[7], OptText("again"));
+    state.version = db.writerDataVersion();
+    EXPECT_EQ(detail::anchorCache().find(db, "kept-test", state, planText(all)), anchors);
+    call<Unit>(kUpdateRating, assets[8], std::optional<uint8_t>(5));
+    state.version = db.writerDataVersion();
+    EXPECT_EQ(detail::anchorCache().find(db, "kept-test", state, planText(rated)), nullptr);
 }
 
 TEST_F(ScaleAnchorsTest, CommitLogRelatesStatesThroughTheTablesWritten)

@@ -1,0 +1,301 @@
+// The grid's queries right after each kind of write a user makes, through the engine's call
+// surface, each beside the best hand-written query for the same rows on a second, read-only
+// connection with the engine's pragmas. The library is the builder's realistic one (untagged
+// assets, palettes, scattered modified times, referenced assets).
+//
+// For each write (a title edit, a rating change, a folder move, a tag change, a trash) and each
+// query (grid pages at 50 % and 99 %, rating at least 3 at 50 %, every folder but one at 50 %,
+// untagged at 50 %, tags any of two at 50 %, one colour's first page, the search "har"'s first
+// page), the median of the first call after its own write. The bare side runs the keyset query
+// from the page's first key (known beforehand, as a remembered anchor is) and the page's tag
+// names; it counts nothing, so the ratio also shows what the engine's total costs.
+//
+//   bench_after_write [asset count]     (QUONTA_BENCH_LIBRARY / QUONTA_BENCH_KEEP as bench_library_store;
+//                                        QUONTA_BENCH_BUILD_ONLY: build and keep the library, time nothing)
+#include "abi/runtime.h"
+#include "core/app_state.h"
+#include "core/util.h"
+#include "engine_codec.h"
+#include "library_builder.h"
+#include "store/asset_store.h"
+#include "store/filter_query.h"
+#include "store/folder_store.h"
+#include "store/tag_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace qe;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millis(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template<class... A> std::vector<uint8_t> callEngine(int32_t id, const A &...args)
+{
+    Writer w;
+    (Coder<A>::write(w, args), ...);
+    auto reply = Runtime::instance().call(id, w.bytes().data(), w.bytes().size());
+    if (reply.empty() || reply[0] != 0) {
+        std::fprintf(stderr, "engine call %d failed\n", id);
+        std::exit(1);
+    }
+    return reply;
+}
+
+AssetGridPage gridPage(const AssetFilter &filter, uint32_t offset)
+{
+    const auto reply = callEngine(104, filter, offset, uint32_t(300));
+    Reader reader(reply.data() + 1, reply.size() - 1);
+    return Coder<AssetGridPage>::read(reader);
+}
+
+// The second connection: read only, with the engine's page cache and memory map.
+class Bare {
+public:
+    explicit Bare(const fs::path &file)
+    {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "cannot open %s\n", file.c_str());
+            std::exit(1);
+        }
+        sqlite3_exec(m_db, "PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456; PRAGMA temp_store=MEMORY", nullptr,
+                     nullptr, nullptr);
+    }
+    ~Bare() { sqlite3_close(m_db); }
+
+    // Runs `sql` with text binds, reading every column of every row; returns the first
+    // column of each row (the asset keys).
+    std::vector<int64_t> rows(const std::string &sql, const std::vector<std::string> &binds, int64_t lastInt = -1)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare query failed: %s\n%s\n", sqlite3_errmsg(m_db), sql.c_str());
+            std::exit(1);
+        }
+        for (size_t i = 0; i < binds.size(); ++i)
+            sqlite3_bind_text(st, int(i + 1), binds[i].c_str(), -1, SQLITE_TRANSIENT);
+        if (lastInt >= 0)
+            sqlite3_bind_int64(st, int(binds.size() + 1), lastInt);
+        std::vector<int64_t> out;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                (void)sqlite3_column_text(st, c);
+            out.push_back(sqlite3_column_int64(st, 0));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // The stored order key (import time, seq) of an asset.
+    std::pair<std::string, int64_t> keyOf(const std::string &id)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT imported_at, seq FROM assets WHERE id = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        std::pair<std::string, int64_t> out;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = {reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_int64(st, 1)};
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // A page and its tag names, as the engine reads them for a page.
+    void page(const std::string &sql, const std::vector<std::string> &binds, int64_t seq)
+    {
+        const auto seqs = rows(sql, binds, seq);
+        rows("SELECT ta.asset_seq, t.name FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id "
+             "WHERE ta.asset_seq IN (SELECT value FROM json_each(?)) "
+             "ORDER BY ta.asset_seq, ta.added_at, t.name COLLATE NOCASE, t.id",
+             {jsonIntList(seqs)});
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+constexpr const char *kColumns =
+    "a.seq, a.id, a.filename, a.file_path, a.file_size, a.mime_type, a.file_hash, a.imported_at, a.modified_at, "
+    "a.description, a.reaction, a.rating, a.thumbnail_path, a.width, a.height, a.duration, a.is_animated, a.is_managed, "
+    "a.is_missing, a.title, a.notes, a.ai_prompt, a.negative_prompt, a.links, a.thumbnail_timestamp, "
+    "a.custom_thumbnail_path, a.deleted_at";
+
+struct Query {
+    std::string label;
+    AssetFilter filter;
+    double depth;           // share of the result the page starts at
+    std::string bareRows;   // from "FROM": the page's rows, keyset from (?, ?) after its texts
+    std::vector<std::string> texts;
+    std::optional<std::string> search;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    const char *reuse = std::getenv("QUONTA_BENCH_LIBRARY");
+    const fs::path root = reuse ? fs::path(reuse).parent_path() : fs::temp_directory_path() / ("quonta-bench-" + uuidV4());
+    fs::create_directories(root / "app");
+    auto &app = AppState::instance();
+    app.setAppDataDir(root / "app");
+    if (reuse) {
+        app.loadLibrary(reuse);
+    } else {
+        app.createLibrary(root.string(), "library");
+        buildLibrary(*app.library(), count, BuildOptions{.realistic = true});
+    }
+    auto lib = app.library();
+    Library &l = *lib;
+    if (std::getenv("QUONTA_BENCH_BUILD_ONLY")) {
+        app.closeLibrary();
+        std::printf("Library kept at %s\n", (root / "library").c_str());
+        return 0;
+    }
+    callEngine(81);
+    const auto folders = allFoldersFlat(l);
+    const auto tags = allTags(l);
+    const std::string folder = folders.at(3).id, otherFolder = folders.at(13).id;
+    const std::string tag = tags.at(5).id, otherTag = tags.at(72).id;
+    std::printf("%lld assets\n", (long long)countAssets(l, AssetFilter{AssetFilter_All{}}));
+
+    const std::string live = " FROM assets a WHERE a.deleted_at IS NULL";
+    const std::string order = " ORDER BY a.imported_at DESC, a.seq DESC LIMIT 300";
+    const std::string from = " AND (a.imported_at, a.seq) <= (?, ?)";
+    std::vector<Query> queries = {
+        {"grid page at 50 %", {AssetFilter_All{}}, 0.5, live + from + order, {}},
+        {"grid page at 99 %", {AssetFilter_All{}}, 0.99, live + from + order, {}},
+        {"rating >= 3 at 50 %", {AssetFilter_ByRating{3, RatingMode::min}}, 0.5, live + " AND +a.rating >= 3" + from + order, {}},
+        {"every folder but one at 50 %", {AssetFilter_ByFolders{{}, {}, {folder}}}, 0.5,
+         live + " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id = ?)" + from + order,
+         {folder}},
+        {"untagged at 50 %", {AssetFilter_Untagged{}}, 0.5, live + " AND a.tag_links = 0" + from + order, {}},
+        {"tags any of two at 50 %", {AssetFilter_ByTags{{tag, otherTag}, {}, {}}}, 0.5,
+         live + " AND EXISTS (SELECT 1 FROM tag_assets x WHERE x.asset_seq = a.seq AND x.tag_id IN (?, ?))" + from + order,
+         {tag, otherTag}},
+        {"one colour, first page", {AssetFilter_ByColors{{"#c04020"}, ColorFilterMode::any, std::nullopt}}, 0.0,
+         live + " AND EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq AND (c.red - 192) * (c.red - 192) + "
+                "(c.green - 64) * (c.green - 64) + (c.blue - 32) * (c.blue - 32) <= 4389)" + from + order,
+         {}},
+        {"search \"har\", first page", {AssetFilter_All{}}, 0.0,
+         live + " AND +a.seq IN (SELECT rowid FROM asset_search WHERE asset_search MATCH '\"har\"')" + from + order, {},
+         std::string("har")},
+    };
+
+    const auto ids = [&] {
+        std::vector<std::string> out;
+        for (const auto &a : gridPage(AssetFilter{AssetFilter_All{}}, 1000).assets)
+            out.push_back(a.id);
+        return out;
+    }();
+    int round = 0;
+    struct Write {
+        const char *label;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"title edit", [&] { callEngine(268, ids[0], std::optional<std::string>("edited " + std::to_string(++round))); }},
+        {"rating change", [&] { callEngine(266, ids[1], std::optional<uint8_t>(uint8_t(1 + ++round % 5))); }},
+        {"folder move", [&] {
+             const bool there = ++round % 2 == 0;
+             callEngine(294, std::vector<std::string>{ids[2]}, std::optional<std::string>(there ? otherFolder : folder),
+                        there ? folder : otherFolder);
+         }},
+        {"tag change", [&] {
+             if (++round % 2)
+                 callEngine(8, std::vector<std::string>{ids[3]}, otherTag, std::string("General"));
+             else
+                 callEngine(221, std::vector<std::string>{ids[3]}, otherTag);
+         }},
+        {"trash", [&] {
+             if (++round % 2)
+                 callEngine(190, std::vector<std::string>{ids[4]});
+             else
+                 callEngine(228, std::vector<std::string>{ids[4]});
+         }},
+    };
+    // Put the folder-move asset where the first move expects it.
+    callEngine(5, std::vector<std::string>{ids[2]}, folder);
+
+    Bare bare(l.folder() / Library::kDatabaseFile);
+    const int runs = 5;
+    std::printf("\n%-30s %-14s %10s %10s %8s\n", "query", "after", "engine ms", "bare ms", "ratio");
+    for (const auto &q : queries) {
+        const auto page = [&](uint32_t offset) {
+            if (!q.search)
+                return gridPage(q.filter, offset);
+            const auto reply = callEngine(295, q.filter, q.search, std::optional<std::vector<std::string>>(), offset,
+                                          uint32_t(300));
+            Reader reader(reply.data() + 1, reply.size() - 1);
+            return Coder<AssetGridPage>::read(reader);
+        };
+        const int64_t total = page(0).totalCount;
+        const auto offset = uint32_t(double(total) * q.depth);
+        // The bare query starts from the page's first key, taken from the engine's answer.
+        const auto first = page(offset);
+        if (first.assets.empty()) {
+            std::printf("%-30s (empty)\n", q.label.c_str());
+            continue;
+        }
+        std::vector<std::string> binds = q.texts;
+        const auto [key, seq] = bare.keyOf(first.assets.front().id);
+        binds.push_back(key);
+        std::vector<double> bareRuns;
+        const std::string sql = std::string("SELECT ") + kColumns + q.bareRows;
+        bare.page(sql, binds, seq);
+        for (int i = 0; i < runs; ++i) {
+            const auto start = Clock::now();
+            bare.page(sql, binds, seq);
+            bareRuns.push_back(millis(Clock::now() - start));
+        }
+        const double bareMs = median(bareRuns);
+        {
+            std::vector<double> warm;
+            for (int i = 0; i < runs; ++i) {
+                const auto start = Clock::now();
+                page(offset);
+                warm.push_back(millis(Clock::now() - start));
+            }
+            std::printf("%-30s %-14s %10.2f %10.2f %8.2f\n", q.label.c_str(), "(warm)", median(warm), bareMs,
+                        median(warm) / bareMs);
+        }
+        for (const auto &w : writes) {
+            std::vector<double> after;
+            for (int i = 0; i < runs; ++i) {
+                w.run();
+                const auto start = Clock::now();
+                page(offset);
+                after.push_back(millis(Clock::now() - start));
+            }
+            std::printf("%-30s %-14s %10.2f %10.2f %8.2f\n", "", w.label, median(after), bareMs, median(after) / bareMs);
+        }
+        std::fflush(stdout);
+    }
+
+    app.closeLibrary();
+    lib.reset();
+    if (reuse || std::getenv("QUONTA_BENCH_KEEP"))
+        std::printf("Library kept at %s\n", reuse ? reuse : (root / "library").c_str());
+    else
+        fs::remove_all(root);
+    return 0;
+}
