@@ -8,7 +8,8 @@
 // untagged at 50 %, tags any of two at 50 %, one colour's first page, the search "har"'s first
 // page), the median of the first call after its own write. The bare side runs the keyset query
 // from the page's first key (known beforehand, as a remembered anchor is) and the page's tag
-// names; it counts nothing, so the ratio also shows what the engine's total costs.
+// names; it counts only a search's hits (no counter keeps those), so the other ratios also show
+// what the engine's totals cost.
 //
 //   bench_after_write [asset count]     (QUONTA_BENCH_LIBRARY / QUONTA_BENCH_KEEP as bench_library_store;
 //                                        QUONTA_BENCH_BUILD_ONLY: build and keep the library, time nothing)
@@ -261,10 +262,19 @@ int main(int argc, char **argv)
         binds.push_back(key);
         std::vector<double> bareRuns;
         const std::string sql = std::string("SELECT ") + kColumns + q.bareRows;
-        bare.page(sql, binds, seq);
+        // A search's total is the count of its hits, which no counter keeps: the bare side
+        // counts them too.
+        const auto barePage = [&] {
+            if (q.search)
+                bare.rows("SELECT count(*) FROM assets a WHERE a.deleted_at IS NULL AND a.seq IN "
+                          "(SELECT rowid FROM asset_search WHERE asset_search MATCH '\"" + *q.search + "\"')",
+                          {});
+            bare.page(sql, binds, seq);
+        };
+        barePage();
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
-            bare.page(sql, binds, seq);
+            barePage();
             bareRuns.push_back(millis(Clock::now() - start));
         }
         const double bareMs = median(bareRuns);

@@ -331,6 +331,26 @@ void Database::noteEntry(std::string entry)
     m_written.push_back(std::move(entry));
 }
 
+void Database::noteAsset(const char *table, std::optional<int64_t> seq)
+{
+    // A few assets are worth naming; past that a kept result is made again anyway.
+    constexpr size_t kMostAssets = 8;
+    auto [it, fresh] = m_writtenAssets.try_emplace(table, std::vector<int64_t>{});
+    auto &seqs = it->second;
+    if (!seqs)
+        return;
+    if (!seq) {
+        seqs.reset();
+        return;
+    }
+    if (std::find(seqs->begin(), seqs->end(), *seq) != seqs->end())
+        return;
+    if (seqs->size() >= kMostAssets)
+        seqs.reset();
+    else
+        seqs->push_back(*seq);
+}
+
 void Database::noteWrite(void *self, sqlite3 *conn, int op, const char *schema, const char *table, long long oldKey,
                          long long newKey)
 {
@@ -344,6 +364,26 @@ void Database::noteWrite(void *self, sqlite3 *conn, int op, const char *schema, 
     // else (a row in or out, a moved key, columns not known) names the whole table.
     const auto names = db->m_columns.find(table);
     const int count = sqlite3_preupdate_count(conn);
+    // The asset the row belongs to: an asset's own key, or a row's asset_seq column.
+    if (std::strcmp(table, "assets") == 0) {
+        // The old key is that of an updated or deleted row, the new one of an inserted or updated row.
+        if (op != SQLITE_INSERT)
+            db->noteAsset(table, int64_t(oldKey));
+        if (op != SQLITE_DELETE)
+            db->noteAsset(table, int64_t(newKey));
+    } else {
+        std::optional<int64_t> seq;
+        if (names != db->m_columns.end() && int(names->second.size()) == count) {
+            const auto column = std::find(names->second.begin(), names->second.end(), "asset_seq");
+            sqlite3_value *v = nullptr;
+            const int i = int(column - names->second.begin());
+            if (column != names->second.end() &&
+                (op == SQLITE_DELETE ? sqlite3_preupdate_old(conn, i, &v) : sqlite3_preupdate_new(conn, i, &v)) == SQLITE_OK &&
+                v && sqlite3_value_type(v) == SQLITE_INTEGER)
+                seq = sqlite3_value_int64(v);
+        }
+        db->noteAsset(table, seq);
+    }
     if (op != SQLITE_UPDATE || oldKey != newKey || names == db->m_columns.end() || int(names->second.size()) != count) {
         db->noteEntry(table);
         return;
@@ -398,9 +438,17 @@ uint32_t Database::writerDataVersion() const
 
 std::optional<std::vector<std::string>> Database::tablesWrittenBetween(uint32_t from, uint32_t to) const
 {
-    std::vector<std::string> tables;
+    auto log = writesBetween(from, to);
+    if (!log)
+        return std::nullopt;
+    return std::move(log->written);
+}
+
+std::optional<Database::WriteLog> Database::writesBetween(uint32_t from, uint32_t to) const
+{
+    WriteLog out;
     if (from == to)
-        return tables;
+        return out;
     std::lock_guard lock(m_logMutex);
     uint32_t at = from;
     // The commits form one chain of states; follow it from `from` until it reaches `to`.
@@ -409,11 +457,23 @@ std::optional<std::vector<std::string>> Database::tablesWrittenBetween(uint32_t 
         if (c.before != at)
             continue;
         for (const auto &t : c.tables)
-            if (std::find(tables.begin(), tables.end(), t) == tables.end())
-                tables.push_back(t);
+            if (std::find(out.written.begin(), out.written.end(), t) == out.written.end())
+                out.written.push_back(t);
+        for (const auto &[table, seqs] : c.assets) {
+            auto [it, fresh] = out.assets.try_emplace(table, seqs);
+            if (fresh || !it->second)
+                continue;
+            if (!seqs) {
+                it->second.reset();
+                continue;
+            }
+            for (const int64_t seq : *seqs)
+                if (std::find(it->second->begin(), it->second->end(), seq) == it->second->end())
+                    it->second->push_back(seq);
+        }
         at = c.after;
         if (at == to)
-            return tables;
+            return out;
     }
     return std::nullopt;
 }
@@ -503,6 +563,7 @@ void Database::transaction(const std::function<void()> &fn)
     if (outer) {
         before = writerDataVersion();
         m_written.clear();
+        m_writtenAssets.clear();
         refreshColumnNames();
     }
     ++m_depth;
@@ -528,8 +589,9 @@ void Database::transaction(const std::function<void()> &fn)
         throw;
     }
     if (outer) {
-        CommitRecord record{before, writerDataVersion(), std::move(m_written)};
+        CommitRecord record{before, writerDataVersion(), std::move(m_written), std::move(m_writtenAssets)};
         m_written.clear();
+        m_writtenAssets.clear();
         {
             constexpr size_t kLogLength = 512;
             std::lock_guard log(m_logMutex);

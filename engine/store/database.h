@@ -144,6 +144,15 @@ public:
     // column of it whose value changed in some row ("assets.title"): an edit of a title leaves
     // a listing that never reads titles alone.
     std::optional<std::vector<std::string>> tablesWrittenBetween(uint32_t from, uint32_t to) const;
+    // The same path with the assets each table's rows belonged to: per table the asset keys
+    // (`assets` rows by their key, other tables by their asset_seq column) of every row written,
+    // or nullopt for a table whose rows name no asset or were too many to keep. Lets a result
+    // kept for `from` be mended for a write of one asset instead of made again.
+    struct WriteLog {
+        std::vector<std::string> written; // as tablesWrittenBetween
+        std::unordered_map<std::string, std::optional<std::vector<int64_t>>> assets;
+    };
+    std::optional<WriteLog> writesBetween(uint32_t from, uint32_t to) const;
 
 private:
     friend class ReadScope;
@@ -169,13 +178,16 @@ private:
     struct CommitRecord {
         uint32_t before = 0, after = 0;
         std::vector<std::string> tables;
+        std::unordered_map<std::string, std::optional<std::vector<int64_t>>> assets;
     };
     static void noteWrite(void *db, sqlite3 *, int, const char *schema, const char *table, long long, long long);
     void noteEntry(std::string entry);
+    void noteAsset(const char *table, std::optional<int64_t> seq);
     // The column names of every table, read again when the schema changes (outside the hook,
     // which must not run statements), so an update names the columns it changed.
     void refreshColumnNames();
     std::vector<std::string> m_written;
+    std::unordered_map<std::string, std::optional<std::vector<int64_t>>> m_writtenAssets;
     int64_t m_columnsSchema = -1;
     std::unordered_map<std::string, std::vector<std::string>> m_columns;
     mutable std::mutex m_logMutex;

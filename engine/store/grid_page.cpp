@@ -70,7 +70,15 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     if (state.known) {
         cacheKey = lib.path() + '\x1e' + std::to_string(lib.db().serial()) + ':' + state.scope + ':' +
                    std::to_string(FolderSessions::instance().generation()) + '\x1e' + keyed.cacheKey();
-        anchors = anchorCache().find(lib.db(), cacheKey, state, keyed.text());
+        AnchorCache::Stale stale;
+        anchors = anchorCache().find(lib.db(), cacheKey, state, keyed.text(), &stale);
+        // A write of one asset moves the anchors after it by one row instead of dropping them;
+        // the counters tell whether it came or went.
+        if (!anchors && stale.anchors && counted) {
+            anchors = mendAnchors(lib, plan, keyed.text(), *stale.anchors, stale.log, *counted);
+            if (anchors)
+                anchorCache().put(cacheKey, state, anchors);
+        }
     }
     // A seek's total, cheap from its index, decides how its rows are read at any depth.
     const bool seeks = !plan.seekTerms.empty();
@@ -106,8 +114,14 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
             return page;
         }
         if (offset < kAnchorStride) {
-            const auto *start = anchors && !anchors->keys.empty() ? &anchors->keys.front() : nullptr;
-            page.assets = pageRows(lib, rowsPlan(int64_t(offset) + rows, page.totalCount), start, offset, rows);
+            // A seek's count keeps where its first match lies; kept anchors know their rows.
+            int64_t skip = offset;
+            const PageKey *start = nullptr;
+            if (anchors && anchors->keyed)
+                start = anchors->start(offset, skip);
+            else if (anchors && !anchors->keys.empty())
+                start = &anchors->keys.front();
+            page.assets = pageRows(lib, rowsPlan(skip + rows, page.totalCount), start, skip, rows);
             return page;
         }
         sortSeek = seeks && page.totalCount * kSortedSeekShare <= live;
@@ -120,10 +134,10 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     page.totalCount = anchors->total;
     if (limit == 0 || offset >= anchors->total)
         return page;
-    const size_t k = size_t(offset / kAnchorStride);
-    const int64_t skip = int64_t(offset % kAnchorStride);
+    int64_t skip = 0;
+    const PageKey *start = anchors->start(offset, skip);
     const auto rows = uint32_t(std::min<int64_t>(limit, anchors->total - offset));
-    page.assets = pageRows(lib, rowsPlan(skip + rows, anchors->total), k == 0 ? nullptr : &anchors->keys[k], skip, rows);
+    page.assets = pageRows(lib, rowsPlan(skip + rows, anchors->total), start, skip, rows);
     return page;
 }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace qe::detail {
 
 AnchorCache &anchorCache()
@@ -95,12 +97,126 @@ std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan
             SqlValue key = st.isNull(1) ? SqlValue() : plan.key == AssetQuery::Key::OpenedAt ? SqlValue(st.int64(1))
                                                                                               : SqlValue(st.text(1));
             anchors->keys.emplace_back(std::move(key), st.int64(2));
+            anchors->at.push_back(n);
         }
         ++n;
     }
     anchors->total = n;
     anchors->keyed = true;
     return anchors;
+}
+
+namespace {
+// A kept key as the listing orders it: view orders are numbers, times texts.
+SqlValue keyValue(const AssetQuery &plan, Statement &st, int column)
+{
+    if (st.isNull(column))
+        return SqlValue();
+    return plan.key == AssetQuery::Key::OpenedAt ? SqlValue(st.int64(column)) : SqlValue(st.text(column));
+}
+
+// Whether `a` comes before `b` in the page order (newest key first, then the larger asset key).
+bool before(const PageKey &a, const PageKey &b)
+{
+    if (a.first != b.first)
+        return b.first < a.first;
+    return a.second > b.second;
+}
+
+// The column `expr` ("a.imported_at") names, without its table.
+std::string columnOf(const char *expr)
+{
+    const std::string e(expr);
+    const auto dot = e.find('.');
+    return dot == std::string::npos ? e : e.substr(dot + 1);
+}
+
+// Mended anchors drift from the stride by one row per write; after this many the listing is
+// walked again so a page never skips far.
+constexpr int kMostMends = 64;
+std::atomic<int64_t> g_mended{0};
+} // namespace
+
+int64_t mendedAnchors()
+{
+    return g_mended.load(std::memory_order_relaxed);
+}
+
+std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan, const std::string &planText,
+                                           const Anchors &old, const Database::WriteLog &log, int64_t totalNow)
+{
+    // A seek's first match and an unordered listing have no place to mend.
+    if (!old.keyed || old.mends >= kMostMends || !plan.seekTerms.empty() || plan.key == AssetQuery::Key::None ||
+        old.at.size() != old.keys.size())
+        return nullptr;
+    // Every write the listing reads must name its asset, and all of them the same one.
+    std::optional<int64_t> seq;
+    bool keyWritten = false;
+    const std::string keyColumn = columnOf(plan.keyExpr);
+    for (const auto &w : log.written) {
+        if (!AnchorCache::listingReads(planText, w))
+            continue;
+        const std::string table = w.substr(0, w.find('.'));
+        const auto it = log.assets.find(table);
+        if (it == log.assets.end() || !it->second)
+            return nullptr;
+        for (const int64_t s : *it->second) {
+            if (seq && *seq != s)
+                return nullptr;
+            seq = s;
+        }
+        if (w.find('.') != std::string::npos && w.substr(w.find('.') + 1) == keyColumn)
+            keyWritten = true;
+    }
+    if (!seq)
+        return nullptr;
+    // Its place now, if listed.
+    std::optional<PageKey> now;
+    {
+        Sql q;
+        q << "SELECT NULL, " << plan.keyExpr << ", " << plan.seqExpr << plan.from << plan.where << " AND " << plan.seqExpr
+          << " = ";
+        q.bind(*seq) << " LIMIT 1";
+        auto st = q.prepare(lib.db());
+        if (st.step())
+            now.emplace(keyValue(plan, st, 1), st.int64(2));
+    }
+    // Only that asset can have come or gone, so the totals tell whether it was listed.
+    const int64_t change = totalNow - old.total;
+    const int64_t was = (now ? 1 : 0) - change;
+    if (was != 0 && was != 1)
+        return nullptr;
+    auto mended = std::make_shared<Anchors>(old);
+    mended->mends = old.mends + 1;
+    g_mended.fetch_add(1, std::memory_order_relaxed);
+    if (was == 1 && now) {
+        // Still listed: in the same place unless its key moved.
+        return keyWritten ? nullptr : mended;
+    }
+    if (was == 0 && !now)
+        return mended;
+    std::optional<PageKey> place = now;
+    if (!place) {
+        // Gone from the listing: its place was its key, which this write did not change.
+        if (keyWritten)
+            return nullptr;
+        const char *stored = plan.key == AssetQuery::Key::ImportedAt  ? "SELECT imported_at FROM assets WHERE seq = ?"
+                             : plan.key == AssetQuery::Key::DeletedAt ? "SELECT deleted_at FROM assets WHERE seq = ?"
+                                                                      : nullptr;
+        if (!stored)
+            return nullptr;
+        auto st = lib.db().prepare(stored);
+        st.bind(1, *seq);
+        if (!st.step() || st.isNull(0))
+            return nullptr;
+        place.emplace(SqlValue(st.text(0)), *seq);
+    }
+    const int64_t step = now ? 1 : -1;
+    for (size_t i = 0; i < mended->keys.size(); ++i)
+        if (before(*place, mended->keys[i]))
+            mended->at[i] += step;
+    mended->total = totalNow;
+    return mended;
 }
 
 Sql pageSql(const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor, int64_t skip, int64_t limit)

@@ -5,6 +5,7 @@
 
 #include "store/filter_query.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <list>
@@ -30,6 +31,23 @@ struct Anchors {
     int64_t total = 0;
     bool keyed = false; // false: only the total is known
     std::vector<std::pair<SqlValue, int64_t>> keys;
+    // Keyed: how many of the listing's rows come before each key (i * kAnchorStride when
+    // built; one more or less for each row a mended write put before it or took away).
+    std::vector<int64_t> at;
+    int mends = 0; // writes mended since the walk
+
+    // The key a page at `offset` starts from (nullptr: the listing's first row) and how many
+    // rows it skips from there.
+    const PageKey *start(int64_t offset, int64_t &skip) const
+    {
+        skip = offset;
+        const auto after = std::upper_bound(at.begin(), at.end(), offset);
+        if (after == at.begin())
+            return nullptr;
+        const size_t i = size_t(after - at.begin()) - 1;
+        skip = offset - at[i];
+        return &keys[i];
+    }
 };
 
 // The state a cached result belongs to. Reads on the write connection name it by the
@@ -46,8 +64,15 @@ public:
     // The entry for `key` if it was made in `state`, or in an earlier state of the write
     // connection from which the library's own commits touched none of `tables`; such an
     // entry is carried over to `state`.
+    // What a write made stale: the entry and the writes since it was made, for mending.
+    struct Stale {
+        std::shared_ptr<const Anchors> anchors;
+        Database::WriteLog log;
+    };
+    // With `stale`, an entry a write of the library's own touched is handed there instead of
+    // being dropped silently.
     std::shared_ptr<const Anchors> find(Database &db, const std::string &key, const ReadState &state,
-                                        const std::string &planText)
+                                        const std::string &planText, Stale *stale = nullptr)
     {
         std::lock_guard lock(m_mutex);
         auto it = m_index.find(key);
@@ -57,12 +82,15 @@ public:
         if (e.version != state.version) {
             if (state.scope != "w")
                 return nullptr;
-            const auto written = db.tablesWrittenBetween(e.version, state.version);
-            if (!written)
+            auto log = db.writesBetween(e.version, state.version);
+            if (!log)
                 return nullptr;
-            for (const auto &t : *written)
-                if (listingReads(planText, t))
+            for (const auto &t : log->written)
+                if (listingReads(planText, t)) {
+                    if (stale)
+                        *stale = Stale{e.anchors, std::move(*log)};
                     return nullptr;
+                }
             e.version = state.version;
         }
         m_order.splice(m_order.begin(), m_order, it->second);
@@ -129,6 +157,15 @@ ReadState readState(Library &lib, const ReadScope &scope);
 // the rows at or after `anchor`, in the page order.
 Sql orderedRows(const AssetQuery &plan, const char *columns, const PageKey *anchor);
 std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan, bool sortSeek);
+// `old`'s anchors carried to the current state when the writes since touched what the listing
+// reads for one asset only: that asset's place before and after (its total now, `totalNow`,
+// against the old one tells whether it was listed) moves the anchors after it by one. Nullptr
+// when that is not known; the caller walks the listing again.
+// How many kept anchors were mended since the process started (what a deep page after a
+// one-asset write cost is told by).
+int64_t mendedAnchors();
+std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan, const std::string &planText,
+                                           const Anchors &old, const Database::WriteLog &log, int64_t totalNow);
 Sql pageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
 // A page of a seek's few matches: their keys sorted from the covering index, then the rows.
 Sql sparseSeekPageSql(const AssetQuery &plan, int64_t skip, int64_t limit);

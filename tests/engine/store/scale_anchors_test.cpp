@@ -104,6 +104,69 @@ TEST_F(ScaleAnchorsTest, DeepPagesAfterEachKindOfWriteEqualAFreshListing)
     checkAll("imported from another thread");
 }
 
+// A write of one asset mends the kept anchors (the rows after it move by one) instead of
+// walking the listing again, and the pages stay those of a fresh listing at every depth.
+TEST_F(ScaleAnchorsTest, OneAssetWritesMendTheAnchorsAndPagesStayExact)
+{
+    std::vector<std::string> assets;
+    lib().db().transaction([&] {
+        for (int i = 0; i < 1300; ++i)
+            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i));
+    });
+    const auto folder = call<Folder>(kCreateFolder, std::string("F"), OptText(), OptText());
+    Tag t;
+    t.name = "T";
+    const auto tag = createTag(lib(), t, {}, {});
+    lib().db().transaction([&] {
+        for (int i = 0; i < 1300; i += 2) {
+            addAssetsToFolder(lib(), {assets[size_t(i)]}, folder.id);
+            assignTag(lib(), {assets[size_t(i)]}, tag, "General");
+        }
+    });
+    call<Unit>(kTrash, TextList{assets[1], assets[3], assets[5]});
+    const std::vector<AssetFilter> filters = {
+        AssetFilter{AssetFilter_All{}},
+        AssetFilter{AssetFilter_Trash{}},
+        AssetFilter{AssetFilter_ByRating{3, RatingMode::min}},
+        AssetFilter{AssetFilter_Untagged{}},
+        AssetFilter{AssetFilter_ByFolderId{folder.id}},
+        AssetFilter{AssetFilter_ByFolders{{}, {}, {folder.id}}},
+    };
+    auto checkAll = [&](const std::string &after) {
+        for (const auto &f : filters)
+            expectPagesMatchFreshListing(f, after);
+    };
+    checkAll("first reads");
+    struct Case {
+        const char *write;
+        std::function<void()> run;
+    };
+    int n = 0;
+    const std::vector<Case> cases = {
+        {"import in the middle", [&] { assets.push_back(addAsset("mid.png", 650)); }},
+        {"import newest", [&] { assets.push_back(addAsset("new.png", 5000)); }},
+        {"trash", [&] { call<Unit>(kTrash, TextList{assets[700]}); }},
+        {"restore", [&] { call<Unit>(kRestore, TextList{assets[700]}); }},
+        {"delete for good", [&] { call<Unit>(kDeleteForGood, TextList{assets[3]}); }},
+        {"rated in", [&] { call<Unit>(kUpdateRating, assets[640], std::optional<uint8_t>(4)); }},
+        {"rated higher", [&] { call<Unit>(kUpdateRating, assets[640], std::optional<uint8_t>(5)); }},
+        {"rated out", [&] { call<Unit>(kUpdateRating, assets[640], std::optional<uint8_t>(1)); }},
+        {"tagged", [&] { call<Unit>(kTagAssets, TextList{assets[901]}, tag, std::string("General")); }},
+        {"untagged", [&] { call<Unit>(kUntagAssets, TextList{assets[900]}, tag); }},
+        {"into the folder", [&] { call<Unit>(kAddToFolder, assets[1101], folder.id); }},
+        {"out of the folder", [&] { call<Unit>(kRemoveFromFolder, assets[600], folder.id); }},
+        {"import oldest", [&] { assets.push_back(addAsset("old" + std::to_string(++n) + ".png", 0)); }},
+    };
+    const int64_t before = detail::mendedAnchors();
+    for (const auto &c : cases) {
+        c.run();
+        checkAll(c.write);
+    }
+    // Every case but the ones whose key moved (a restore leaves the trash with its deletion
+    // time gone) mends at least the listing it touches.
+    EXPECT_GE(detail::mendedAnchors() - before, int64_t(cases.size()) - 2);
+}
+
 // A write names the columns it changed: the anchors of a listing that reads none of them are
 // carried over to the new state, those of one that reads any are not.
 TEST_F(ScaleAnchorsTest, KeptAnchorsSurviveEditsOfColumnsTheListingDoesNotRead)
