@@ -12,12 +12,70 @@
 #include "store/search_index.h"
 #include "store/tag_store.h"
 
+#include "core/app_state.h"
+#include "store/asset_store.h"
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace qe::test {
 namespace {
+
+// The writer the crash test kills: run as a child of the test binary (named by this variable),
+// it opens the library, starts one write transaction that moves every kind of counter, says so
+// in the file next to the library, and waits inside the transaction to be killed.
+constexpr const char *kCrashWriterVariable = "QUONTA_TEST_CRASH_WRITER";
+
+[[maybe_unused]] const bool crashWriter = [] {
+    const char *library = std::getenv(kCrashWriterVariable);
+    if (!library)
+        return false;
+    auto &app = AppState::instance();
+    app.setAppDataDir(fs::path(library).parent_path() / "crash-app");
+    app.loadLibrary(library);
+    Library &lib = *app.library();
+    const auto all = [&] {
+        std::vector<std::string> out;
+        for (const auto &a : filteredAssets(lib, AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt))
+            out.push_back(a.id);
+        return out;
+    }();
+    const auto folders = allFoldersFlat(lib);
+    const auto tags = allTags(lib);
+    lib.db().transaction([&] {
+        setAssetRating(lib, {all[0], all[1]}, uint8_t(5));
+        assignTag(lib, {all[2], all[3]}, tags.at(0).id, "General");
+        unassignTag(lib, {all[4]}, tags.at(1).id);
+        addAssetsToFolder(lib, {all[5]}, folders.at(1).id);
+        removeAssetsFromFolder(lib, {all[6]}, folders.at(0).id);
+        trashAssets(lib, {all[7], all[8]});
+        deleteAssets(lib, {all[9]});
+        NewAsset extra;
+        extra.filename = "crash.png";
+        extra.filePath = "/nonexistent/crash.png";
+        extra.mimeType = "image/png";
+        extra.fileHash = "crash";
+        extra.isManaged = false;
+        extra.folderIds = {folders.at(0).id};
+        insertAsset(lib, extra);
+        std::ofstream(fs::path(library).parent_path() / "crash-writer-waits") << "mid-write\n";
+        // Killed here, with the transaction open.
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+    });
+    _exit(3);
+}();
 
 class ScaleCountersTest : public StoreTest {
 protected:
@@ -204,6 +262,127 @@ TEST_F(ScaleCountersTest, RandomWritesKeepEveryCounterEqualToARecount)
     expectStoredCountersExact("everything in the trash");
     expectAnswersMatchListings("everything in the trash");
     FolderSessions::instance().clear();
+}
+
+// Each kind of write, one at a time: afterwards every counter equals a recount and every answer
+// the counters give equals the listing it stands for.
+TEST_F(ScaleCountersTest, EachKindOfWriteKeepsTheCountersEqualToARecount)
+{
+    std::vector<std::string> assets;
+    const auto folder = createFolder(lib(), "F", std::nullopt).id;
+    const auto locked = createFolder(lib(), "L", std::nullopt).id;
+    Tag t;
+    t.name = "T";
+    const auto tag = createTag(lib(), t, {}, {});
+    for (int i = 0; i < 12; ++i)
+        assets.push_back(addAsset("a" + std::to_string(i) + (i % 3 ? ".jpg" : ".mp4"), i,
+                                  NewAsset{.mimeType = i % 3 ? "image/jpeg" : "video/mp4",
+                                           .rating = i % 4 ? std::optional<uint8_t>(uint8_t(i % 5 + 1)) : std::nullopt,
+                                           .folderIds = i % 2 ? std::vector<std::string>{folder} : std::vector<std::string>{}}));
+    assignTag(lib(), {assets[0], assets[1], assets[2]}, tag, "General");
+    addAssetsToFolder(lib(), {assets[3], assets[4]}, locked);
+    std::string point;
+    const fs::path sourceFolder = root() / "source";
+    const std::vector<std::pair<const char *, std::function<void()>>> writes = {
+        {"insert", [&] { assets.push_back(addAsset("new.jpg", 100, NewAsset{.rating = 3, .folderIds = {folder}})); }},
+        {"delete", [&] { deleteAssets(lib(), {assets[11]}); }},
+        {"trash", [&] { trashAssets(lib(), {assets[0], assets[5]}); }},
+        {"restore", [&] { restoreAssets(lib(), {assets[0]}); }},
+        {"rating", [&] { setAssetRating(lib(), {assets[1], assets[2]}, uint8_t(4)); }},
+        {"rating cleared", [&] { setAssetRating(lib(), {assets[1]}, std::nullopt); }},
+        {"tag added", [&] { assignTag(lib(), {assets[6], assets[7]}, tag, "General"); }},
+        {"tag removed", [&] { unassignTag(lib(), {assets[0], assets[6]}, tag); }},
+        {"folder added", [&] { addAssetsToFolder(lib(), {assets[8], assets[10]}, folder); }},
+        {"folder removed", [&] { removeAssetsFromFolder(lib(), {assets[1]}, folder); }},
+        {"lock", [&] { setFolderProtection(lib(), locked, "ui_only"); }},
+        {"unlock", [&] { FolderSessions::instance().unlock(locked); }},
+        {"lock again", [&] { FolderSessions::instance().lock(locked); }},
+        {"recovery point made, then a write", [&] {
+             point = call<RecoveryPoint>(harness::functionId("createBackup"), std::string("Manual Backup"), OptText()).id;
+             trashAssets(lib(), {assets[9]});
+             assignTag(lib(), {assets[8]}, tag, "General");
+         }},
+        {"recovery point restored", [&] { call<TextList>(harness::functionId("restoreBackup"), point); }},
+        {"merge", [&] {
+             // Another library's referenced files come in with their tag and folder.
+             auto source = Library::create(sourceFolder);
+             Tag st;
+             st.name = "Merged";
+             const auto sourceTag = createTag(*source, st, {}, {});
+             const auto sourceFolderId = createFolder(*source, "Merged", std::nullopt).id;
+             std::vector<std::string> added;
+             for (int i = 0; i < 3; ++i) {
+                 const fs::path file = root() / ("merged-" + std::to_string(i) + ".txt");
+                 std::ofstream(file) << "content " << i;
+                 NewAsset a;
+                 a.filename = file.filename().string();
+                 a.filePath = file.string();
+                 a.mimeType = "text/plain";
+                 a.fileHash = "merged-" + std::to_string(i);
+                 a.isManaged = false;
+                 a.rating = uint8_t(i + 1);
+                 if (i > 0)
+                     a.folderIds = {sourceFolderId};
+                 added.push_back(insertAsset(*source, a));
+             }
+             assignTag(*source, {added[0]}, sourceTag, "General");
+             source.reset();
+             const auto report = call<CrossImportReport>(harness::functionId("mergeLibrary"),
+                                                         (sourceFolder / Library::kDatabaseFile).string(),
+                                                         (sourceFolder / "assets").string());
+             EXPECT_EQ(report.importedCount, 3u) << (report.errors.empty() ? "" : report.errors.front());
+         }},
+    };
+    expectStoredCountersExact("before any write");
+    for (const auto &[what, write] : writes) {
+        write();
+        expectStoredCountersExact(what);
+        expectAnswersMatchListings(what);
+    }
+    FolderSessions::instance().clear();
+}
+
+// A writer killed in the middle of its transaction leaves counters that still equal a recount,
+// and the rows as they were before it began.
+TEST_F(ScaleCountersTest, AWriterKilledMidWriteLeavesCountersEqualToARecount)
+{
+    buildLibrary(lib(), 300);
+    expectStoredCountersExact("built");
+    const auto before = filtersWithCounts(lib());
+    const std::string library = libraryFolder().string();
+    AppState::instance().closeLibrary();
+    const fs::path waits = libraryFolder().parent_path() / "crash-writer-waits";
+    const std::string variable = std::string(kCrashWriterVariable) + "=" + library;
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(const_cast<char *>(variable.c_str()));
+    env.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=-*";
+    char *argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    // Bounded: the writer says it is inside its transaction within a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(waits) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool midWrite = fs::exists(waits);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(midWrite) << "the writer never reached the middle of its write";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    AppState::instance().loadLibrary(library);
+    expectStoredCountersExact("after the killed write");
+    expectAnswersMatchListings("after the killed write");
+    const auto after = filtersWithCounts(lib());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].count, before[i].count) << after[i].name;
+    // The library still takes writes: the killed writer's lock went with it.
+    trashAssets(lib(), {ids(filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt)).front()});
+    expectStoredCountersExact("a write after the crash");
 }
 
 // A library made before the counters existed gets them filled in by the migration.
