@@ -345,34 +345,50 @@ void clearRecentlyViewed(Library &lib)
 
 std::vector<std::string> verifyReferencedFiles(Library &lib)
 {
-    std::vector<std::tuple<int64_t, std::string, std::string, bool>> rows;
-    {
-        auto q = lib.db().prepare("SELECT seq, id, file_path, is_missing FROM assets WHERE is_managed = 0 AND deleted_at IS NULL");
-        while (q.step())
-            rows.emplace_back(q.int64(0), q.text(1), q.text(2), q.int64(3) != 0);
-    }
+    // In batches along the index of referenced assets: each batch is read on a reader and its
+    // changed flags are written in one short transaction, so neither memory nor the write lock
+    // grows with the library, and a start writes nothing when no file came or went.
+    constexpr int64_t kBatch = 2000;
     std::vector<std::string> missing;
-    std::vector<std::pair<int64_t, bool>> changes;
-    std::vector<std::string> all;
-    for (const auto &row : rows)
-        all.push_back(std::get<1>(row));
-    const auto hidden = hiddenAssetIds(lib, all);
-    for (const auto &[seq, id, path, wasMissing] : rows) {
-        std::error_code ec;
-        const bool gone = !fs::exists(pathFromText(path), ec);
-        if (gone && !hidden.count(id))
-            missing.push_back(id);
-        if (gone != wasMissing)
-            changes.emplace_back(seq, gone);
-    }
-    if (!changes.empty()) {
-        lib.db().transaction([&] {
-            auto st = lib.db().prepare("UPDATE assets SET is_missing = ? WHERE seq = ?");
-            for (const auto &[seq, gone] : changes) {
-                st.bind(1, gone).bind(2, seq);
-                st.run();
-            }
-        });
+    int64_t after = 0;
+    for (;;) {
+        std::vector<std::tuple<int64_t, std::string, std::string, bool>> rows;
+        {
+            ReadScope read(lib.db());
+            auto q = lib.db().prepare("SELECT seq, id, file_path, is_missing FROM assets INDEXED BY assets_referenced "
+                                      "WHERE is_managed = 0 AND deleted_at IS NULL AND seq > ? ORDER BY seq LIMIT ?");
+            q.bind(1, after).bind(2, kBatch);
+            while (q.step())
+                rows.emplace_back(q.int64(0), q.text(1), q.text(2), q.int64(3) != 0);
+        }
+        if (rows.empty())
+            break;
+        after = std::get<0>(rows.back());
+        std::vector<std::string> ids;
+        ids.reserve(rows.size());
+        for (const auto &row : rows)
+            ids.push_back(std::get<1>(row));
+        const auto hidden = hiddenAssetIds(lib, ids);
+        std::vector<std::pair<int64_t, bool>> changes;
+        for (const auto &[seq, id, path, wasMissing] : rows) {
+            std::error_code ec;
+            const bool gone = !fs::exists(pathFromText(path), ec);
+            if (gone && !hidden.count(id))
+                missing.push_back(id);
+            if (gone != wasMissing)
+                changes.emplace_back(seq, gone);
+        }
+        if (!changes.empty()) {
+            lib.db().transaction([&] {
+                auto st = lib.db().prepare("UPDATE assets SET is_missing = ? WHERE seq = ?");
+                for (const auto &[seq, gone] : changes) {
+                    st.bind(1, gone).bind(2, seq);
+                    st.run();
+                }
+            });
+        }
+        if (int64_t(rows.size()) < kBatch)
+            break;
     }
     return missing;
 }

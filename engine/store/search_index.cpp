@@ -201,6 +201,27 @@ void appendSearchCondition(Sql &where, const std::string &query, const std::vect
     where << ")";
 }
 
+namespace {
+// The number of rows in the index, kept in the same transaction as every write to it, so the
+// check at start compares two kept numbers instead of counting the index. Absent in a library
+// indexed before it was kept: the first check counts once and keeps it.
+constexpr const char *kIndexedRowsKey = "search_index_rows";
+
+void addIndexedRows(Database &db, int64_t n)
+{
+    if (n == 0)
+        return;
+    db.prepare("UPDATE meta SET value = CAST(value AS INTEGER) + ? WHERE key = ?").bind(1, n).bind(2, kIndexedRowsKey).run();
+}
+
+void setIndexedRows(Database &db, const char *countSql)
+{
+    Sql q("INSERT OR REPLACE INTO meta (key, value) SELECT ");
+    q.bind(std::string(kIndexedRowsKey)) << ", (" << countSql << ")";
+    q.prepare(db).run();
+}
+} // namespace
+
 namespace detail {
 
 void dropFromIndex(Library &lib, const std::vector<int64_t> &seqs)
@@ -209,10 +230,13 @@ void dropFromIndex(Library &lib, const std::vector<int64_t> &seqs)
         return;
     // One row at a time: the index looks rows up by an equal rowid, but not by a list of them.
     auto del = lib.db().prepare("DELETE FROM asset_search WHERE rowid = ?");
+    int64_t dropped = 0;
     for (const int64_t seq : seqs) {
         del.bind(1, seq);
         del.run();
+        dropped += lib.db().changes();
     }
+    addIndexedRows(lib.db(), -dropped);
 }
 
 void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
@@ -225,6 +249,7 @@ void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
         q << kIndexSelect << " WHERE a.seq IN (SELECT value FROM json_each(";
         q.bind(jsonIntList(seqs)) << "))";
         q.prepare(lib.db()).run();
+        addIndexedRows(lib.db(), lib.db().changes());
     });
 }
 
@@ -278,6 +303,7 @@ void rebuildSearchIndexIn(Database &db)
         Sql all(kIndexInsert);
         all << kIndexSelect;
         all.prepare(db).run();
+        setIndexedRows(db, "SELECT count(*) FROM assets");
     });
     db.exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
 }
@@ -315,32 +341,48 @@ void rebuildSearchIndex(Library &lib)
         std::rethrow_exception(it->second);
 }
 
+namespace {
+// The asset total from the counters and the index's kept row count (nullopt: not kept yet).
+std::pair<int64_t, std::optional<int64_t>> indexedRows(Library &lib)
+{
+    auto q = lib.db().prepare("SELECT (SELECT coalesce(sum(n), 0) FROM asset_counters WHERE name IN ('live', 'trash')), "
+                              "(SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?)");
+    q.bind(1, kIndexedRowsKey);
+    q.step();
+    return {q.int64(0), q.isNull(1) ? std::nullopt : std::optional<int64_t>(q.int64(1))};
+}
+} // namespace
+
 bool searchIndexComplete(Library &lib)
 {
-    // On a read connection, outside any write lock: the asset total comes from the counters and
-    // the index's own per-row size table is far smaller than its text.
+    // On a read connection, outside any write lock.
     ReadScope read(lib.db());
-    auto q = lib.db().prepare("SELECT (SELECT coalesce(sum(n), 0) FROM asset_counters WHERE name IN ('live', 'trash')), "
-                              "(SELECT count(*) FROM asset_search_docsize)");
+    const auto [assets, kept] = indexedRows(lib);
+    if (kept)
+        return *kept == assets;
+    // Not kept yet: the index's own per-row size table is far smaller than its text.
+    auto q = lib.db().prepare("SELECT count(*) FROM asset_search_docsize");
     q.step();
-    return q.int64(0) == q.int64(1);
+    return q.int64(0) == assets;
 }
 
 void ensureSearchIndex(Library &lib)
 {
-    if (searchIndexComplete(lib))
+    if (searchIndexComplete(lib) && indexedRows(lib).second)
         return;
     lib.db().transaction([&] {
-        auto q = lib.db().prepare("SELECT (SELECT count(*) FROM assets), (SELECT count(*) FROM asset_search)");
+        auto q = lib.db().prepare("SELECT (SELECT count(*) FROM assets), (SELECT count(*) FROM asset_search_docsize)");
         q.step();
         const bool complete = q.int64(0) == q.int64(1);
         q.reset();
-        if (complete)
-            return;
-        lib.db().exec("DELETE FROM asset_search WHERE rowid NOT IN (SELECT seq FROM assets)");
-        Sql missing(kIndexInsert);
-        missing << kIndexSelect << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search)";
-        missing.prepare(lib.db()).run();
+        if (!complete) {
+            lib.db().exec("DELETE FROM asset_search WHERE rowid NOT IN (SELECT seq FROM assets)");
+            Sql missing(kIndexInsert);
+            missing << kIndexSelect << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search)";
+            missing.prepare(lib.db()).run();
+        }
+        // From here the index holds one row per asset, and the count is kept.
+        setIndexedRows(lib.db(), "SELECT count(*) FROM assets");
     });
 }
 

@@ -1,7 +1,12 @@
 #include "store_fixture.h"
 
+#include "store/asset_edit.h"
+#include "store/asset_store.h"
+#include "store/folder_store.h"
+
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
@@ -195,6 +200,65 @@ TEST_F(AssetsTest, VerifyReportsMissingReferencedFiles)
     EXPECT_EQ(call<TextList>(kVerifyReferenced), TextList{gone});
     EXPECT_TRUE(byId(gone)->isMissing);
     EXPECT_FALSE(byId(present)->isMissing);
+}
+
+// Past one batch of the check: every missing file is reported once, flags are written only where
+// they changed (a second check commits nothing), trashed, managed and hidden assets are left out.
+TEST_F(AssetsTest, VerifyChecksReferencedFilesInBatchesAndWritesOnlyChangedFlags)
+{
+    fs::create_directories(root() / "outside");
+    const auto present = root() / "outside" / "present.txt";
+    std::ofstream(present) << "here";
+    std::vector<std::string> gone;
+    std::string hiddenGone, trashedGone, found;
+    lib().db().transaction([&] {
+        for (int i = 0; i < 4500; ++i) {
+            NewAsset a;
+            a.filename = "f" + std::to_string(i) + ".txt";
+            a.mimeType = "text/plain";
+            a.fileHash = "h" + std::to_string(i);
+            a.isManaged = false;
+            // Every third file is there; the rest point nowhere.
+            a.filePath = i % 3 == 0 ? present.string() : (root() / "nowhere" / a.filename).string();
+            const std::string id = insertAsset(lib(), a);
+            if (i % 3 != 0)
+                gone.push_back(id);
+        }
+    });
+    addFileAsset("managed.txt", true);
+    const auto folder = createFolder(lib(), "Secret", std::nullopt).id;
+    hiddenGone = gone[10];
+    trashedGone = gone[11];
+    addAssetsToFolder(lib(), {hiddenGone}, folder);
+    setFolderProtection(lib(), folder, "ui_only");
+    trashAssets(lib(), {trashedGone});
+    std::set<std::string> expected(gone.begin(), gone.end());
+    expected.erase(hiddenGone);
+    expected.erase(trashedGone);
+    const auto first = call<TextList>(kVerifyReferenced);
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), expected);
+    EXPECT_EQ(first.size(), expected.size());
+    auto &db = lib().db();
+    auto scalar = [&](const char *sql) {
+        auto st = db.prepare(sql);
+        st.step();
+        return st.int64(0);
+    };
+    // The hidden asset's flag is kept too; only the trashed one is not looked at.
+    EXPECT_EQ(scalar("SELECT count(*) FROM assets WHERE is_missing = 1"), int64_t(gone.size()) - 1);
+    const uint32_t settled = db.writerDataVersion();
+    EXPECT_EQ(call<TextList>(kVerifyReferenced).size(), expected.size());
+    EXPECT_EQ(db.writerDataVersion(), settled) << "a check with nothing changed wrote";
+    // A file coming back clears its flag alone.
+    fs::create_directories(root() / "nowhere");
+    std::ofstream(root() / "nowhere" / "f1.txt") << "back";
+    const uint32_t before = db.writerDataVersion();
+    const auto again = call<TextList>(kVerifyReferenced);
+    EXPECT_EQ(again.size(), expected.size() - 1);
+    const auto written = db.tablesWrittenBetween(before, db.writerDataVersion());
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, std::vector<std::string>{"assets.is_missing"});
+    FolderSessions::instance().clear();
 }
 
 // The opener may live as long as the application it starts: it must not stay the engine's

@@ -118,6 +118,10 @@ protected:
         EXPECT_EQ(scalar("SELECT count(*) FROM tag_assets m JOIN assets a ON a.seq = m.asset_seq "
                          "WHERE m.asset_imported_at <> a.imported_at OR m.live <> (a.deleted_at IS NULL)"),
                   0);
+        // The search index's kept row count, once kept, is its number of rows.
+        if (scalar("SELECT count(*) FROM meta WHERE key = 'search_index_rows'") == 1)
+            EXPECT_EQ(scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'search_index_rows'"),
+                      scalar("SELECT count(*) FROM asset_search_docsize"));
     }
 
     // What the calls answer from the counters equals the listing of the same filter, which
@@ -383,6 +387,31 @@ TEST_F(ScaleCountersTest, AWriterKilledMidWriteLeavesCountersEqualToARecount)
     // The library still takes writes: the killed writer's lock went with it.
     trashAssets(lib(), {ids(filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::nullopt, std::nullopt)).front()});
     expectStoredCountersExact("a write after the crash");
+}
+
+// The start's check of the search index compares the kept row count with the asset total; a
+// library indexed before the count was kept is counted once, mended if rows are missing, and
+// keeps the count from then on.
+TEST_F(ScaleCountersTest, SearchIndexCheckReadsAKeptRowCount)
+{
+    std::vector<std::string> assets;
+    for (int i = 0; i < 5; ++i)
+        assets.push_back(addAsset("harbour-" + std::to_string(i) + ".jpg", i));
+    call<Unit>(kEnsureIndex);
+    EXPECT_EQ(scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'search_index_rows'"), 5);
+    deleteAssets(lib(), {assets[0]});
+    addAsset("late.jpg", 10);
+    call<Unit>(kRebuildIndex);
+    expectStoredCountersExact("after writes and a rebuild");
+    EXPECT_TRUE(searchIndexComplete(lib()));
+    // An older library: no kept count, and a row the index lost.
+    lib().db().exec("DELETE FROM meta WHERE key = 'search_index_rows'");
+    lib().db().exec(("DELETE FROM asset_search WHERE rowid = (SELECT seq FROM assets WHERE id = '" + assets[1] + "')").c_str());
+    EXPECT_FALSE(searchIndexComplete(lib()));
+    call<Unit>(kEnsureIndex);
+    EXPECT_TRUE(searchIndexComplete(lib()));
+    expectStoredCountersExact("after the check mended the index");
+    EXPECT_EQ(filteredAssets(lib(), AssetFilter{AssetFilter_All{}}, std::string("harbour-1"), std::nullopt).size(), 1u);
 }
 
 // A library made before the counters existed gets them filled in by the migration.
