@@ -44,15 +44,17 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     const bool narrowed = plan.where.text().size() != unsearched;
     const auto counted = narrowed ? std::nullopt : counterTotal(lib, filter);
     // The rows of a page of `total` hits: looking every hit up and sorting them costs about
-    // `total`; walking the listing's order costs about the rows walked past, `rows` spread
-    // over the listing. The listing's size is the filter's own, or the library's when the
-    // counters do not know it.
+    // `total` row reads; walking the listing's order costs about the rows walked past, `rows`
+    // spread over the listing, each an index step and a probe of the hits, several times
+    // cheaper than a row read (at a million assets, 7,868 hits: 40 ms looked up, 22 ms walked).
+    // The listing's size is the filter's own, or the library's when the counters do not know it.
+    constexpr double kLookupPerStep = 6.0;
     const auto rowsPlan = [&](int64_t rows, int64_t total) -> const AssetQuery & {
         if (!narrowed || !walk || total <= 0)
             return plan;
         const auto listed = counterTotal(lib, filter);
         const int64_t size = listed ? *listed : counterTotal(lib, AssetFilter{AssetFilter_All{}}).value_or(0);
-        return double(rows) * double(size) / double(total) < double(total) ? *walk : plan;
+        return double(rows) * double(size) / double(total) < kLookupPerStep * double(total) ? *walk : plan;
     };
     AssetGridPage page;
     page.extra1 = offset;
@@ -144,6 +146,13 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
 
 AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t offset, uint32_t limit)
 {
+    // A search filter is the library narrowed by that search, so its pages choose between
+    // looking the hits up and walking the order by their number like a narrowing search.
+    if (const auto *f = std::get_if<AssetFilter_Search>(&filter.value)) {
+        const std::optional<std::vector<std::string>> columns(f->scopes);
+        const SearchNarrowing search{f->query, columns};
+        return withSearchErrors([&] { return gridPage(lib, AssetFilter{AssetFilter_All{}}, &search, offset, limit); });
+    }
     return withSearchErrors([&] { return gridPage(lib, filter, nullptr, offset, limit); });
 }
 

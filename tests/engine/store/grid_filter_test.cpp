@@ -366,6 +366,18 @@ TEST_F(GridFilterTest, SearchPagesWalkTheWholeSearch)
                 walked.push_back(a.id);
         }
         EXPECT_EQ(walked, whole) << c.what;
+        // The search as a filter of its own pages the same rows.
+        if (std::holds_alternative<AssetFilter_All>(c.filter.value) && c.query) {
+            const AssetFilter asFilter{AssetFilter_Search{*c.query, c.columns.value_or(TextList{})}};
+            std::vector<std::string> paged;
+            for (uint32_t offset = 0; offset <= whole.size(); offset += 211) {
+                const auto p = call<AssetGridPage>(kGridPage, asFilter, offset, uint32_t(211));
+                EXPECT_EQ(p.totalCount, int64_t(whole.size())) << c.what << " as a filter at " << offset;
+                for (const auto &a : p.assets)
+                    paged.push_back(a.id);
+            }
+            EXPECT_EQ(paged, whole) << c.what << " as a filter";
+        }
         // A deep page asked straight away, then from the remembered keys.
         for (uint32_t offset : {600u, 600u}) {
             const auto p = call<AssetGridPage>(kFilteredPage, c.filter, c.query, c.columns, offset, uint32_t(20));
