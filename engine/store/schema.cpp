@@ -465,8 +465,10 @@ const std::vector<const char *> &migrations()
         "CREATE INDEX IF NOT EXISTS assets_live_modified_order ON assets (modified_at, imported_at, deleted_at) "
         "WHERE deleted_at IS NULL;"
         "DROP INDEX IF EXISTS assets_live_modified;",
-        // 9: the check of referenced files at start reads them in batches by key, not the library
-        "CREATE INDEX IF NOT EXISTS assets_referenced ON assets (seq, is_missing) WHERE is_managed = 0 AND deleted_at IS NULL;",
+        // 9: the check of referenced files at start reads them in batches by key from this index
+        // alone, never the pages of the whole library (the filter columns, constant in it, make it covering)
+        "CREATE INDEX IF NOT EXISTS assets_referenced ON assets (seq, is_missing, id, file_path, is_managed, deleted_at) "
+        "WHERE is_managed = 0 AND deleted_at IS NULL;",
     };
     return list;
 }
