@@ -17,7 +17,7 @@
 #include "core/app_state.h"
 #include "core/util.h"
 #include "engine_codec.h"
-#include "library_builder.h"
+#include "bench_library.h"
 #include "store/asset_store.h"
 #include "store/filter_query.h"
 #include "store/folder_store.h"
@@ -38,29 +38,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millis(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-template<class... A> std::vector<uint8_t> callEngine(int32_t id, const A &...args)
-{
-    Writer w;
-    (Coder<A>::write(w, args), ...);
-    auto reply = Runtime::instance().call(id, w.bytes().data(), w.bytes().size());
-    if (reply.empty() || reply[0] != 0) {
-        std::fprintf(stderr, "engine call %d failed\n", id);
-        std::exit(1);
-    }
-    return reply;
 }
 
 AssetGridPage gridPage(const AssetFilter &filter, uint32_t offset)
@@ -154,22 +135,10 @@ struct Query {
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
-    const char *reuse = std::getenv("QUONTA_BENCH_LIBRARY");
-    const fs::path root = reuse ? fs::path(reuse).parent_path() : fs::temp_directory_path() / ("quonta-bench-" + uuidV4());
-    fs::create_directories(root / "app");
-    auto &app = AppState::instance();
-    app.setAppDataDir(root / "app");
-    if (reuse) {
-        app.loadLibrary(reuse);
-    } else {
-        app.createLibrary(root.string(), "library");
-        buildLibrary(*app.library(), count, BuildOptions{.realistic = true});
-    }
-    auto lib = app.library();
-    Library &l = *lib;
+    BenchLibrary bench(count, BuildOptions{.realistic = true});
+    Library &l = bench.lib();
     if (std::getenv("QUONTA_BENCH_BUILD_ONLY")) {
-        app.closeLibrary();
-        std::printf("Library kept at %s\n", (root / "library").c_str());
+        setenv("QUONTA_BENCH_KEEP", "1", 1);
         return 0;
     }
     callEngine(81);
@@ -301,11 +270,5 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    app.closeLibrary();
-    lib.reset();
-    if (reuse || std::getenv("QUONTA_BENCH_KEEP"))
-        std::printf("Library kept at %s\n", reuse ? reuse : (root / "library").c_str());
-    else
-        fs::remove_all(root);
     return 0;
 }

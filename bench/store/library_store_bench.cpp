@@ -15,7 +15,7 @@
 #include "store/time_text.h"
 #include "store/filter_query.h"
 #include "core/util.h"
-#include "library_builder.h"
+#include "bench_library.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,13 +31,6 @@ using namespace qe;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millis(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 double threadCpuMillis()
 {
@@ -80,18 +73,6 @@ Timing median(int runs, const std::function<void()> &fn)
     for (int i = 0; i < runs; ++i)
         t.push_back(timed(fn));
     return medianOf(std::move(t));
-}
-
-template<class... A> std::vector<uint8_t> callEngine(int32_t id, const A &...args)
-{
-    Writer w;
-    (Coder<A>::write(w, args), ...);
-    auto reply = Runtime::instance().call(id, w.bytes().data(), w.bytes().size());
-    if (reply.empty() || reply[0] != 0) {
-        std::fprintf(stderr, "engine call %d failed\n", id);
-        std::exit(1);
-    }
-    return reply;
 }
 
 void note(const char *what, Timing t)
@@ -172,21 +153,8 @@ void row(const std::string &what, Timing ours, Timing bare)
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
-    // QUONTA_BENCH_LIBRARY names a library kept by an earlier run (QUONTA_BENCH_KEEP) to time
-    // again without building it anew.
-    const char *reuse = std::getenv("QUONTA_BENCH_LIBRARY");
-    const fs::path root = reuse ? fs::path(reuse).parent_path() : fs::temp_directory_path() / ("quonta-bench-" + uuidV4());
-    fs::create_directories(root / "app");
-    auto &app = AppState::instance();
-    app.setAppDataDir(root / "app");
-    if (reuse) {
-        note("open the library", timed([&] { app.loadLibrary(reuse); }));
-    } else {
-        app.createLibrary(root.string(), "library");
-        buildLibrary(*app.library(), count);
-    }
-    auto lib = app.library();
-    Library &l = *lib;
+    BenchLibrary bench(count, BuildOptions{}, [](const std::function<void()> &open) { note("open the library", timed(open)); });
+    Library &l = bench.lib();
     note("ensureSearchIndex (check only)", timed([] { callEngine(81); }));
     const int total = int(countAssets(l, AssetFilter{AssetFilter_All{}}));
     std::printf("%d assets\n\n", total);
@@ -479,11 +447,5 @@ int main(int argc, char **argv)
         }
     }
 
-    app.closeLibrary();
-    lib.reset();
-    if (reuse || std::getenv("QUONTA_BENCH_KEEP"))
-        std::printf("Library kept at %s\n", reuse ? reuse : (root / "library").c_str());
-    else
-        fs::remove_all(root);
     return 0;
 }

@@ -67,15 +67,6 @@ int64_t memberCount(Library &lib, const char *countTable, const char *memberTabl
     }
     return n;
 }
-std::vector<std::string> distinctIds(const std::vector<std::string> &ids)
-{
-    std::vector<std::string> out;
-    for (const auto &id : ids)
-        if (std::find(out.begin(), out.end(), id) == out.end())
-            out.push_back(id);
-    return out;
-}
-
 // A folder or tag filter's total when it names one id: its members, or, excluding that one
 // id alone, the library less its members. Several ids overlap, so no counter answers them.
 std::optional<int64_t> membershipTotal(Library &lib, const char *countTable, const char *memberTable, const char *column,

@@ -20,6 +20,15 @@ namespace detail {
 
 const char *const kOrderImported = " ORDER BY a.imported_at DESC, a.seq DESC";
 
+std::vector<std::string> distinctIds(const std::vector<std::string> &ids)
+{
+    std::vector<std::string> out;
+    for (const auto &id : ids)
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
+}
+
 void appendIdList(Sql &q, const std::vector<std::string> &ids)
 {
     q << "(SELECT value FROM json_each(";
@@ -37,15 +46,6 @@ constexpr const char *kOrderOpened = " ORDER BY rv.view_order DESC, a.seq DESC";
 constexpr const char *kOrderRandom = " ORDER BY random()";
 // Members of a folder or tag carry their asset's import time, in the same order as the assets.
 constexpr const char *kOrderMember = " ORDER BY m.asset_imported_at DESC, m.asset_seq DESC";
-
-std::vector<std::string> distinct(const std::vector<std::string> &ids)
-{
-    std::vector<std::string> out;
-    for (const auto &id : ids)
-        if (std::find(out.begin(), out.end(), id) == out.end())
-            out.push_back(id);
-    return out;
-}
 
 bool contains(const std::vector<std::string> &ids, const std::string &id)
 {
@@ -72,10 +72,10 @@ void appendMembership(Library &lib, AssetQuery &plan, const char *table, const c
     Sql &w = plan.where;
     // An asset reached through an excluded id is left out anyway: such ids lead nowhere.
     std::vector<std::string> reachable;
-    for (const auto &id : distinct(any))
+    for (const auto &id : distinctIds(any))
         if (!contains(exclude, id))
             reachable.push_back(id);
-    const std::vector<std::string> distinctAll = distinct(all);
+    const std::vector<std::string> distinctAll = distinctIds(all);
     const bool none = (!any.empty() && reachable.empty()) ||
                       std::any_of(distinctAll.begin(), distinctAll.end(), [&](const auto &id) { return contains(exclude, id); });
     if (none) {

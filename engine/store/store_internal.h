@@ -53,6 +53,8 @@ void requireFolder(Library &lib, const std::string &folderId);
 
 // "(SELECT value FROM json_each(?))": the ids as one bound list, for IN.
 void appendIdList(Sql &q, const std::vector<std::string> &ids);
+// `ids` with each id once, in their first order.
+std::vector<std::string> distinctIds(const std::vector<std::string> &ids);
 // The live listing's order, newest import first, with the asset key breaking ties.
 extern const char *const kOrderImported;
 // How far back "recent" imports reach.
