@@ -215,7 +215,12 @@ void appendReactions(Sql &w, const AssetFilter_ByReactions &f)
     }
 }
 
-void appendColors(Sql &w, const AssetFilter_ByColors &f)
+// How a colour condition meets the assets: probed per asset (a page walking the order stops
+// after one page), or as the set of assets any of whose colours is near, gathered in one pass
+// over the colour table (a count reads every asset anyway).
+enum class ColorForm { probe, set };
+
+void appendColors(Sql &w, const AssetFilter_ByColors &f, ColorForm form = ColorForm::probe)
 {
     std::vector<Rgb> colors;
     for (const auto &c : f.colors)
@@ -232,7 +237,13 @@ void appendColors(Sql &w, const AssetFilter_ByColors &f)
     for (size_t i = 0; i < colors.size(); ++i) {
         if (i)
             w << (all ? " AND " : " OR ");
-        appendColorExists(w, colors[i], tolerance);
+        if (form == ColorForm::probe) {
+            appendColorExists(w, colors[i], tolerance);
+        } else {
+            w << "a.seq IN (SELECT c.asset_seq FROM asset_colors c WHERE ";
+            appendColorNear(w, colors[i], tolerance);
+            w << ")";
+        }
     }
     w << ")";
 }
@@ -396,7 +407,11 @@ void appendCondition(Library &lib, AssetQuery &plan, const AssetFilter &filter)
             },
             [&](const AssetFilter_ByRating &f) { appendRating(w, f); },
             [&](const AssetFilter_Search &f) { appendSearchCondition(w, f.query, resolveSearchScopes(f.scopes)); },
-            [&](const AssetFilter_ByColors &f) { appendColors(w, f); },
+            [&](const AssetFilter_ByColors &f) {
+                plan.countWhere = w;
+                appendColors(plan.countWhere, f, ColorForm::set);
+                appendColors(w, f);
+            },
             [&](const AssetFilter_ByShapes &f) { appendShapes(w, f); },
             [&](const AssetFilter_ByDimensions &f) { appendDimensions(w, f); },
             [&](const AssetFilter_ByDuration &f) { appendBounds(w, "+a.duration", f.minSeconds, f.maxSeconds); },
@@ -442,16 +457,22 @@ std::optional<Rgb> parseRgb(const std::string &text)
 
 void appendColorExists(Sql &q, const Rgb &c, int tolerance)
 {
+    q << "EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq AND ";
+    appendColorNear(q, c, tolerance);
+    q << ")";
+}
+
+void appendColorNear(Sql &q, const Rgb &c, int tolerance)
+{
     const double maxDistance = std::clamp(tolerance, 0, 100) / 100.0 * std::sqrt(3.0) * 255.0;
-    q << "EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq AND "
-      << "(c.red - ";
+    q << "(c.red - ";
     q.bind(int64_t(c.r)) << ") * (c.red - ";
     q.bind(int64_t(c.r)) << ") + (c.green - ";
     q.bind(int64_t(c.g)) << ") * (c.green - ";
     q.bind(int64_t(c.g)) << ") + (c.blue - ";
     q.bind(int64_t(c.b)) << ") * (c.blue - ";
     q.bind(int64_t(c.b)) << ") <= ";
-    q.bind(maxDistance * maxDistance + 1e-6) << ")";
+    q.bind(maxDistance * maxDistance + 1e-6);
 }
 
 std::optional<std::string> kindForKeyword(const std::string &keyword)

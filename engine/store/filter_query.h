@@ -33,9 +33,13 @@ struct AssetQuery {
     // the total and the newest match come from that index, so the walk in import order starts
     // at the first match instead of reading every newer asset. Empty: none.
     Sql seekTerms;
+    // The same rows as `where` in a form that counts them in fewer steps (a colour filter's
+    // matches gathered in one pass over the colour table instead of probed asset by asset);
+    // empty: `where` counts best.
+    Sql countWhere;
 
     // Adds a condition to every part that lists rows on its own: `where`, and the member walks'
-    // and the seek's terms when the plan has them.
+    // terms, the seek's terms and the count's form when the plan has them.
     template<class Append> void narrow(const Append &append)
     {
         append(where);
@@ -43,6 +47,8 @@ struct AssetQuery {
             append(memberWhere);
         if (!seekTerms.empty())
             append(seekTerms);
+        if (!countWhere.text().empty())
+            append(countWhere);
     }
 };
 AssetQuery queryForFilter(Library &lib, const AssetFilter &filter);

@@ -253,7 +253,7 @@ Sql countSql(const AssetQuery &plan)
     if (!plan.seekTerms.empty())
         q << "SELECT count(*), max(a.imported_at) FROM assets a WHERE a.deleted_at IS NULL" << plan.seekTerms;
     else if (plan.memberIds.empty())
-        q << "SELECT count(*)" << plan.from << plan.where;
+        q << "SELECT count(*)" << plan.from << (plan.countWhere.text().empty() ? plan.where : plan.countWhere);
     else
         q << "SELECT count(*) FROM (" << orderedRows(plan, "NULL", nullptr) << ")";
     return q;

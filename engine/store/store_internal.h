@@ -82,6 +82,8 @@ struct Rgb {
 };
 std::optional<Rgb> parseRgb(const std::string &text);
 void appendColorExists(Sql &q, const Rgb &color, int tolerance);
+// The condition on a colour row `c` of being within `tolerance` of `color`.
+void appendColorNear(Sql &q, const Rgb &color, int tolerance);
 // The orientation class of an asset's pixel size: horizontal, vertical, square, panorama.
 extern const char *const kShapeExpr;
 // The file-type keyword for a name the client uses ("image", "images", "3d", ...).

@@ -157,6 +157,9 @@ TEST_F(PlanFiltersTest, TotalsWithoutACounterReadAnIndex)
          {"SEARCH a USING COVERING INDEX assets_live_modified_order (modified_at<?)"}},
         {{AssetFilter_ByTags{{m_tag, m_otherTag}, {}, {"x"}}}, {kTagMembers}},
         {{AssetFilter_ByFolders{{}, {m_folder, m_otherFolder}, {}}}, {kFolderMembers}},
+        // A colour's matches in one pass over the colour table, each looked up once.
+        {{AssetFilter_ByColors{{"#ff0000"}, ColorFilterMode::any, std::nullopt}},
+         {"SEARCH a USING INTEGER PRIMARY KEY (rowid=?)", "SCAN c"}},
     };
     for (const auto &[filter, expected] : cases) {
         SCOPED_TRACE("variant " + std::to_string(filter.value.index()));
