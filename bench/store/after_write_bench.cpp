@@ -12,7 +12,8 @@
 // what the engine's totals cost.
 //
 //   bench_after_write [asset count]     (QUONTA_BENCH_LIBRARY / QUONTA_BENCH_KEEP as bench_library_store;
-//                                        QUONTA_BENCH_BUILD_ONLY: build and keep the library, time nothing)
+//                                        QUONTA_BENCH_BUILD_ONLY: build and keep the library, time nothing;
+//                                        QUONTA_BENCH_ONLY=text: only the queries whose label holds it)
 #include "abi/runtime.h"
 #include "core/app_state.h"
 #include "core/util.h"
@@ -209,7 +210,10 @@ int main(int argc, char **argv)
     Bare bare(l.folder() / Library::kDatabaseFile);
     const int runs = 5;
     std::printf("\n%-30s %-14s %10s %10s %8s\n", "query", "after", "engine ms", "bare ms", "ratio");
+    const char *only = std::getenv("QUONTA_BENCH_ONLY");
     for (const auto &q : queries) {
+        if (only && q.label.find(only) == std::string::npos)
+            continue;
         const auto page = [&](uint32_t offset) {
             if (!q.search)
                 return gridPage(q.filter, offset);

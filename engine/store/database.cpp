@@ -371,6 +371,22 @@ void Database::noteWrite(void *self, sqlite3 *conn, int op, const char *schema, 
             db->noteAsset(table, int64_t(oldKey));
         if (op != SQLITE_DELETE)
             db->noteAsset(table, int64_t(newKey));
+        // Whether the asset was there, and in the trash, before this transaction first wrote it.
+        constexpr size_t kMostKept = 64;
+        const int64_t seq = op == SQLITE_INSERT ? int64_t(newKey) : int64_t(oldKey);
+        if (db->m_assetsBefore.size() < kMostKept && !db->m_assetsBefore.count(seq)) {
+            if (op == SQLITE_INSERT) {
+                db->m_assetsBefore.emplace(seq, AssetBefore::absent);
+            } else if (names != db->m_columns.end() && int(names->second.size()) == count) {
+                // Not named when the column cannot be read: what it was stays unknown.
+                const auto at = std::find(names->second.begin(), names->second.end(), "deleted_at");
+                sqlite3_value *deleted = nullptr;
+                if (at != names->second.end() &&
+                    sqlite3_preupdate_old(conn, int(at - names->second.begin()), &deleted) == SQLITE_OK && deleted)
+                    db->m_assetsBefore.emplace(seq, sqlite3_value_type(deleted) == SQLITE_NULL ? AssetBefore::live
+                                                                                              : AssetBefore::trashed);
+            }
+        }
     } else {
         std::optional<int64_t> seq;
         if (names != db->m_columns.end() && int(names->second.size()) == count) {
@@ -471,6 +487,9 @@ std::optional<Database::WriteLog> Database::writesBetween(uint32_t from, uint32_
                 if (std::find(it->second->begin(), it->second->end(), seq) == it->second->end())
                     it->second->push_back(seq);
         }
+        // The first commit that wrote an asset tells what it was before the path.
+        for (const auto &[seq, state] : c.assetsBefore)
+            out.assetsBefore.try_emplace(seq, state);
         at = c.after;
         if (at == to)
             return out;
@@ -564,6 +583,7 @@ void Database::transaction(const std::function<void()> &fn)
         before = writerDataVersion();
         m_written.clear();
         m_writtenAssets.clear();
+        m_assetsBefore.clear();
         refreshColumnNames();
     }
     ++m_depth;
@@ -589,9 +609,11 @@ void Database::transaction(const std::function<void()> &fn)
         throw;
     }
     if (outer) {
-        CommitRecord record{before, writerDataVersion(), std::move(m_written), std::move(m_writtenAssets)};
+        CommitRecord record{before, writerDataVersion(), std::move(m_written), std::move(m_writtenAssets),
+                            std::move(m_assetsBefore)};
         m_written.clear();
         m_writtenAssets.clear();
+        m_assetsBefore.clear();
         {
             constexpr size_t kLogLength = 512;
             std::lock_guard log(m_logMutex);

@@ -148,9 +148,12 @@ public:
     // (`assets` rows by their key, other tables by their asset_seq column) of every row written,
     // or nullopt for a table whose rows name no asset or were too many to keep. Lets a result
     // kept for `from` be mended for a write of one asset instead of made again.
+    // What an asset was before the first write of the path touched it.
+    enum class AssetBefore : uint8_t { absent, live, trashed };
     struct WriteLog {
         std::vector<std::string> written; // as tablesWrittenBetween
         std::unordered_map<std::string, std::optional<std::vector<int64_t>>> assets;
+        std::unordered_map<int64_t, AssetBefore> assetsBefore; // by asset key, for the `assets` rows written
     };
     std::optional<WriteLog> writesBetween(uint32_t from, uint32_t to) const;
 
@@ -179,6 +182,7 @@ private:
         uint32_t before = 0, after = 0;
         std::vector<std::string> tables;
         std::unordered_map<std::string, std::optional<std::vector<int64_t>>> assets;
+        std::unordered_map<int64_t, AssetBefore> assetsBefore;
     };
     static void noteWrite(void *db, sqlite3 *, int, const char *schema, const char *table, long long, long long);
     void noteEntry(std::string entry);
@@ -188,6 +192,7 @@ private:
     void refreshColumnNames();
     std::vector<std::string> m_written;
     std::unordered_map<std::string, std::optional<std::vector<int64_t>>> m_writtenAssets;
+    std::unordered_map<int64_t, AssetBefore> m_assetsBefore;
     int64_t m_columnsSchema = -1;
     std::unordered_map<std::string, std::vector<std::string>> m_columns;
     mutable std::mutex m_logMutex;

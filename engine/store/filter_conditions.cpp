@@ -492,12 +492,14 @@ std::optional<std::string> kindForKeyword(const std::string &keyword)
 
 } // namespace detail
 
-AssetQuery queryForFilter(Library &lib, const AssetFilter &filter)
+AssetQuery queryForFilter(Library &lib, const AssetFilter &filter, bool inTrashToo)
 {
     AssetQuery plan;
     plan.order = kOrderImported;
     const bool trash = std::holds_alternative<AssetFilter_Trash>(filter.value);
-    if (trash) {
+    if (inTrashToo && !trash) {
+        plan.where << " WHERE 1";
+    } else if (trash) {
         plan.where << " WHERE a.deleted_at IS NOT NULL";
         plan.order = kOrderDeleted;
         plan.key = AssetQuery::Key::DeletedAt;

@@ -51,7 +51,9 @@ struct AssetQuery {
             append(countWhere);
     }
 };
-AssetQuery queryForFilter(Library &lib, const AssetFilter &filter);
+// `inTrashToo`: the same conditions over trashed assets as well (what a live listing would hold
+// of an asset were it out of the trash).
+AssetQuery queryForFilter(Library &lib, const AssetFilter &filter, bool inTrashToo = false);
 // The statement of a grid page at offset 0 (for query-plan checks).
 Sql firstPageQuery(Library &lib, const AssetFilter &filter, int64_t limit);
 // The statement that counts a filter's rows when no counter holds its total (the same).

@@ -74,10 +74,25 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
                    std::to_string(FolderSessions::instance().generation()) + '\x1e' + keyed.cacheKey();
         AnchorCache::Stale stale;
         anchors = anchorCache().find(lib.db(), cacheKey, state, keyed.text(), &stale);
-        // A write of one asset moves the anchors after it by one row instead of dropping them;
-        // the counters tell whether it came or went.
-        if (!anchors && stale.anchors && counted) {
-            anchors = mendAnchors(lib, plan, keyed.text(), *stale.anchors, stale.log, *counted);
+        // A write of a few assets moves the anchors after each by one row, or the kept total
+        // by one, instead of dropping them.
+        if (!anchors && stale.anchors) {
+            std::optional<AssetQuery> inTrashToo;
+            const ConditionsOf conditionsOf = [&](int64_t seq) -> std::optional<bool> {
+                if (!inTrashToo) {
+                    inTrashToo = queryForFilter(lib, filter, true);
+                    if (search) {
+                        const auto columns = resolveSearchScopes(search->columns);
+                        inTrashToo->narrow(
+                            [&](Sql &w) { appendSearchCondition(w, search->query, columns, SearchProbe::byKey); });
+                    }
+                }
+                Sql q;
+                q << "SELECT 1" << inTrashToo->from << inTrashToo->where << " AND " << inTrashToo->seqExpr << " = ";
+                q.bind(seq) << " LIMIT 1";
+                return q.prepare(lib.db()).step();
+            };
+            anchors = mendAnchors(lib, plan, keyed.text(), *stale.anchors, stale.log, counted, conditionsOf);
             if (anchors)
                 anchorCache().put(cacheKey, state, anchors);
         }

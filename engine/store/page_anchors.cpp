@@ -143,61 +143,87 @@ int64_t mendedAnchors()
 }
 
 std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan, const std::string &planText,
-                                           const Anchors &old, const Database::WriteLog &log, int64_t totalNow)
+                                           const Anchors &old, const Database::WriteLog &log,
+                                           std::optional<int64_t> totalNow, const ConditionsOf &conditionsOf)
 {
     // A seek's first match and an unordered listing have no place to mend.
-    if (!old.keyed || old.mends >= kMostMends || !plan.seekTerms.empty() || plan.key == AssetQuery::Key::None ||
-        old.at.size() != old.keys.size())
+    if (old.mends >= kMostMends || !plan.seekTerms.empty() || plan.key == AssetQuery::Key::None ||
+        (old.keyed && old.at.size() != old.keys.size()) || (!old.keyed && !old.keys.empty()))
         return nullptr;
-    // Every write the listing reads must name its asset, and all of them the same one.
-    std::optional<int64_t> seq;
+    // Every write the listing reads must name its assets.
+    std::vector<int64_t> seqs;
+    std::vector<const std::vector<int64_t> *> otherWrites; // what else than a trash state it reads
     bool keyWritten = false;
     const std::string keyColumn = columnOf(plan.keyExpr);
     for (const auto &w : log.written) {
         if (!AnchorCache::listingReads(planText, w))
             continue;
-        const std::string table = w.substr(0, w.find('.'));
-        const auto it = log.assets.find(table);
+        const auto dot = w.find('.');
+        const auto it = log.assets.find(w.substr(0, dot));
         if (it == log.assets.end() || !it->second)
             return nullptr;
-        for (const int64_t s : *it->second) {
-            if (seq && *seq != s)
-                return nullptr;
-            seq = s;
-        }
-        if (w.find('.') != std::string::npos && w.substr(w.find('.') + 1) == keyColumn)
+        for (const int64_t s : *it->second)
+            if (std::find(seqs.begin(), seqs.end(), s) == seqs.end())
+                seqs.push_back(s);
+        if (dot != std::string::npos && w.substr(dot + 1) == keyColumn)
             keyWritten = true;
+        if (w != "assets.deleted_at")
+            otherWrites.push_back(&*it->second);
     }
-    if (!seq)
+    if (seqs.empty())
         return nullptr;
-    // Its place now, if listed.
-    std::optional<PageKey> now;
-    {
-        Sql q;
-        q << "SELECT NULL, " << plan.keyExpr << ", " << plan.seqExpr << plan.from << plan.where << " AND " << plan.seqExpr
-          << " = ";
-        q.bind(*seq) << " LIMIT 1";
-        auto st = q.prepare(lib.db());
-        if (st.step())
-            now.emplace(keyValue(plan, st, 1), st.int64(2));
-    }
-    // Only that asset can have come or gone, so the totals tell whether it was listed.
-    const int64_t change = totalNow - old.total;
-    const int64_t was = (now ? 1 : 0) - change;
-    if (was != 0 && was != 1)
-        return nullptr;
-    auto mended = std::make_shared<Anchors>(old);
-    mended->mends = old.mends + 1;
-    g_mended.fetch_add(1, std::memory_order_relaxed);
-    if (was == 1 && now) {
-        // Still listed: in the same place unless its key moved.
-        return keyWritten ? nullptr : mended;
-    }
-    if (was == 0 && !now)
-        return mended;
-    std::optional<PageKey> place = now;
-    if (!place) {
-        // Gone from the listing: its place was its key, which this write did not change.
+    const bool live = plan.key != AssetQuery::Key::DeletedAt;
+    struct Move {
+        PageKey place;
+        int64_t step;
+    };
+    std::vector<Move> moves;
+    for (const int64_t seq : seqs) {
+        // Its place now, if listed.
+        std::optional<PageKey> now;
+        {
+            Sql q;
+            q << "SELECT NULL, " << plan.keyExpr << ", " << plan.seqExpr << plan.from << plan.where << " AND "
+              << plan.seqExpr << " = ";
+            q.bind(seq) << " LIMIT 1";
+            auto st = q.prepare(lib.db());
+            if (st.step())
+                now.emplace(keyValue(plan, st, 1), st.int64(2));
+        }
+        // Whether it was listed: a live listing held no asset that was absent or in the trash;
+        // one that was live and had nothing else the listing reads written was listed if it
+        // meets the listing's other conditions now; else, alone, the totals tell.
+        std::optional<bool> was;
+        const auto before = log.assetsBefore.find(seq);
+        if (live && before != log.assetsBefore.end()) {
+            const bool touched = std::any_of(otherWrites.begin(), otherWrites.end(), [&](const auto *written) {
+                return std::find(written->begin(), written->end(), seq) != written->end();
+            });
+            if (before->second != Database::AssetBefore::live)
+                was = false;
+            else if (!touched && conditionsOf)
+                was = conditionsOf(seq);
+        }
+        if (!was && seqs.size() == 1 && totalNow) {
+            const int64_t listed = (now ? 1 : 0) - (*totalNow - old.total);
+            if (listed == 0 || listed == 1)
+                was = listed == 1;
+        }
+        if (!was)
+            return nullptr;
+        if (*was && now) {
+            // Still listed: in the same place unless its key moved.
+            if (keyWritten)
+                return nullptr;
+            continue;
+        }
+        if (!*was && !now)
+            continue;
+        if (now) {
+            moves.push_back({*now, 1});
+            continue;
+        }
+        // Gone from the listing: its place was its key, which these writes did not change.
         if (keyWritten)
             return nullptr;
         const char *stored = plan.key == AssetQuery::Key::ImportedAt  ? "SELECT imported_at FROM assets WHERE seq = ?"
@@ -206,16 +232,23 @@ std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan,
         if (!stored)
             return nullptr;
         auto st = lib.db().prepare(stored);
-        st.bind(1, *seq);
+        st.bind(1, seq);
         if (!st.step() || st.isNull(0))
             return nullptr;
-        place.emplace(SqlValue(st.text(0)), *seq);
+        moves.push_back({PageKey(SqlValue(st.text(0)), seq), -1});
     }
-    const int64_t step = now ? 1 : -1;
-    for (size_t i = 0; i < mended->keys.size(); ++i)
-        if (before(*place, mended->keys[i]))
-            mended->at[i] += step;
-    mended->total = totalNow;
+    auto mended = std::make_shared<Anchors>(old);
+    mended->mends = old.mends + 1;
+    for (const auto &m : moves) {
+        mended->total += m.step;
+        for (size_t i = 0; i < mended->keys.size() && mended->keyed; ++i)
+            if (before(m.place, mended->keys[i]))
+                mended->at[i] += m.step;
+    }
+    // The counters, where they know the total, must agree.
+    if (totalNow && *totalNow != mended->total)
+        return nullptr;
+    g_mended.fetch_add(1, std::memory_order_relaxed);
     return mended;
 }
 

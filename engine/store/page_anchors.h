@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -157,15 +158,21 @@ ReadState readState(Library &lib, const ReadScope &scope);
 // the rows at or after `anchor`, in the page order.
 Sql orderedRows(const AssetQuery &plan, const char *columns, const PageKey *anchor);
 std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan, bool sortSeek);
-// `old`'s anchors carried to the current state when the writes since touched what the listing
-// reads for one asset only: that asset's place before and after (its total now, `totalNow`,
-// against the old one tells whether it was listed) moves the anchors after it by one. Nullptr
-// when that is not known; the caller walks the listing again.
 // How many kept anchors were mended since the process started (what a deep page after a
 // one-asset write cost is told by).
 int64_t mendedAnchors();
+// Whether an asset meets a live listing's conditions other than being out of the trash
+// (nullopt: not known).
+using ConditionsOf = std::function<std::optional<bool>(int64_t seq)>;
+// `old`'s anchors (or kept total) carried to the current state when the writes since touched
+// what the listing reads for a few assets, each named: whether each was listed before (a live
+// listing held none that was absent or trashed; one whose trash state alone changed was if it
+// meets the other conditions, `conditionsOf`; one asset alone, by the counters' total now,
+// `totalNow`, against the old one) and is now moves the anchors after its place by one row.
+// Nullptr when that is not known; the caller walks or counts the listing again.
 std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan, const std::string &planText,
-                                           const Anchors &old, const Database::WriteLog &log, int64_t totalNow);
+                                           const Anchors &old, const Database::WriteLog &log,
+                                           std::optional<int64_t> totalNow, const ConditionsOf &conditionsOf);
 Sql pageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
 // A page of a seek's few matches: their keys sorted from the covering index, then the rows.
 Sql sparseSeekPageSql(const AssetQuery &plan, int64_t skip, int64_t limit);

@@ -110,8 +110,15 @@ TEST_F(ScaleAnchorsTest, OneAssetWritesMendTheAnchorsAndPagesStayExact)
 {
     std::vector<std::string> assets;
     lib().db().transaction([&] {
-        for (int i = 0; i < 1300; ++i)
-            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i));
+        for (int i = 0; i < 1300; ++i) {
+            // Listings no counter knows: a colour on two assets in three, a size on every other.
+            NewAsset extra;
+            if (i % 3)
+                extra.palette = {AssetPaletteColor{"#ff2010", 60.0f}};
+            if (i % 2)
+                extra.width = 3000;
+            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i, extra));
+        }
     });
     const auto folder = call<Folder>(kCreateFolder, std::string("F"), OptText(), OptText());
     Tag t;
@@ -131,6 +138,9 @@ TEST_F(ScaleAnchorsTest, OneAssetWritesMendTheAnchorsAndPagesStayExact)
         AssetFilter{AssetFilter_Untagged{}},
         AssetFilter{AssetFilter_ByFolderId{folder.id}},
         AssetFilter{AssetFilter_ByFolders{{}, {}, {folder.id}}},
+        AssetFilter{AssetFilter_ByColors{{"#ff2010"}, ColorFilterMode::any, std::nullopt}},
+        AssetFilter{AssetFilter_ByDimensions{2000, std::nullopt, std::nullopt, std::nullopt}},
+        AssetFilter{AssetFilter_Search{"a1", {"filename"}}},
     };
     auto checkAll = [&](const std::string &after) {
         for (const auto &f : filters)
@@ -156,6 +166,14 @@ TEST_F(ScaleAnchorsTest, OneAssetWritesMendTheAnchorsAndPagesStayExact)
         {"into the folder", [&] { call<Unit>(kAddToFolder, assets[1101], folder.id); }},
         {"out of the folder", [&] { call<Unit>(kRemoveFromFolder, assets[600], folder.id); }},
         {"import oldest", [&] { assets.push_back(addAsset("old" + std::to_string(++n) + ".png", 0)); }},
+        {"import with a colour", [&] {
+             NewAsset extra;
+             extra.palette = {AssetPaletteColor{"#ff2010", 50.0f}};
+             extra.width = 2500;
+             assets.push_back(addAsset("a1-coloured.png", 640, extra));
+         }},
+        {"trash two", [&] { call<Unit>(kTrash, TextList{assets[100], assets[1001]}); }},
+        {"restore two", [&] { call<Unit>(kRestore, TextList{assets[100], assets[1001]}); }},
     };
     const int64_t before = detail::mendedAnchors();
     for (const auto &c : cases) {
