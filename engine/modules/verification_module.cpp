@@ -5,6 +5,7 @@
 #include "handlers/verification.h"
 #include "core/failure.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,12 +18,35 @@ extern char **environ;
 namespace qe {
 
 namespace {
-void openWithDefaultApplication(const std::string &path)
+bool endsWithEncryptedSuffix(const std::string &path)
+{
+    static const std::string suffix = ".qrx";
+    if (path.size() < suffix.size())
+        return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+void openWithDefaultApplication(const std::string &storedPath)
 {
     namespace fs = std::filesystem;
+    // An encrypted original is ciphertext on disk: the system's application would get noise.
+    if (endsWithEncryptedSuffix(storedPath))
+        throw Failure("An encrypted file cannot be opened in another application: " + storedPath);
+    // A stored path relative to the library is read against the open library, never against
+    // the process's working folder.
+    fs::path path(storedPath);
+    if (!storedPath.empty() && path.is_relative()) {
+        const auto lib = AppState::instance().library();
+        if (!lib)
+            throw Failure("NoLibraryConfigured", EngineErrorCode::noLibraryConfigured);
+        path = lib->folder() / path;
+    }
     std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec))
-        throw Failure("File not found: " + path);
+    if (storedPath.empty() || !fs::exists(path, ec))
+        throw Failure("File not found: " + storedPath);
     // An absolute path never reads as an option, and the argument list goes to the program
     // directly, without a shell.
     const std::string target = fs::absolute(path, ec).string();

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
+import Quonta.AssetDisplay
 import Quonta.AssetGridView
 import Quonta.AssetImport
 import Quonta.CommandPalette
@@ -165,17 +166,6 @@ Item {
             NewItemAction {
                 scope: Shell.scope
             }
-            // For the detail view's keys (its map sits inside this branch): the grid's loaded
-            // assets either way, and the detail player once the view hands its player over.
-            NextAssetAction {
-                scope: Shell.scope
-            }
-            PreviousAssetAction {
-                scope: Shell.scope
-            }
-            PlayPauseAction {}
-            SeekForwardAction {}
-            SeekBackwardAction {}
             // Imports that meet a duplicate wait for this host's question while the frame is shown.
             DuplicateQuestionHost {
                 scope: Shell.scope
@@ -238,6 +228,7 @@ Item {
                 centerPanel.tagGroupHeader: tagGroupHeader // qmllint disable unqualified
                 centerPanel.tagGroupTags: tagGroupTags // qmllint disable unqualified
                 centerPanel.importProgressBar: importStrip // qmllint disable unqualified
+                centerPanel.assetDisplay: assetDisplay // qmllint disable unqualified
                 centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
         }
@@ -263,6 +254,17 @@ Item {
             dialogs: Shell.dialogs
             importButton: importButtonComponent // qmllint disable unqualified
             onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
+            onAssetOpenRequested: assetId => {
+                if (Shell.scope) // qmllint disable unqualified
+                    AssetDisplayActions.open(Shell.scope, assetId) // qmllint disable unqualified
+            }
+        }
+    }
+    // The detail view over the grid, given the current detail entry's `assetId`.
+    Component {
+        id: assetDisplay
+        AssetDisplayView {
+            scope: Shell.scope
         }
     }
     Component {

@@ -208,9 +208,13 @@ QCoro::Task<bool> DetailPlayerService::play(QString pathOrUrl)
         co_await start;
         if (self && p)
             self->m_probe->snapshot(p, QStringLiteral("after-play"));
+        if (self)
+            self->m_lastPlayError.clear();
         co_return true;
     } catch (const std::exception &e) {
         logLine(QStringLiteral("⚠️ DetailPlayerService: play() failed: ") + QString::fromUtf8(e.what()));
+        if (self)
+            self->m_lastPlayError = maskQueryValues(QString::fromUtf8(e.what()));
         co_return false;
     }
 }

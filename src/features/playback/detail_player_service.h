@@ -94,6 +94,8 @@ public:
     // playback started; a failure is logged ("⚠️ DetailPlayerService: play() failed: ") and
     // answered false. Nothing happens after dispose until `player()` is read again.
     QCoro::Task<bool> play(QString pathOrUrl);
+    // Why the last `play` that failed did not start (libmpv's reason); empty after a start.
+    QString lastPlayError() const { return m_lastPlayError; }
     // Pauses, then stops the player there is; never fails.
     QCoro::Task<void> stop();
     QCoro::Task<void> setOutputSize(int width, int height);
@@ -116,4 +118,5 @@ private:
     bool m_initialised = false;
     bool m_disposed = false;
     std::optional<double> m_lastVolume;
+    QString m_lastPlayError;
 };

@@ -25,6 +25,8 @@ FocusScope {
     // file buttons send their picks ("folder" or "files", with the folder's id).
     property Component importButton: null
     signal importRequested(string kind, string folderId)
+    // A card was double-clicked: the detail view opens on it.
+    signal assetOpenRequested(string assetId)
 
     readonly property int layoutMode: frame.centerControl ? frame.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
@@ -87,6 +89,7 @@ FocusScope {
         id: cellActions
         scope: grid.scope
         dialogs: grid.dialogs
+        onOpenRequested: assetId => grid.assetOpenRequested(assetId)
     }
     AssetItemRegistry { id: itemRegistry }
     // Another folder unlocked while a locked one is shown: the shown one asks for its password.

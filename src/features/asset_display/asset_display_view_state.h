@@ -1,0 +1,226 @@
+// What the detail viewer shows for one asset id: finds the asset (the grid's loaded page, the
+// details panel's asset, else the engine), where it stands in the result, its preview kind,
+// the file its image preview draws and the settings the layers read. Moves and jumps go
+// through `syncDetailNavigation`; the player is stopped whenever the shown id changes.
+#pragma once
+
+#include "core/pictures/pictures_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/providers/provider.h"
+#include "detail_player_service.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "engine_types_assets.h"
+#include "logic/hud_rules.h"
+#include "logic/image_display_state.h"
+#include "logic/image_file_choice.h"
+#include "logic/preview_dispatch.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class AppScope;
+class AssetThumbnailSources;
+class AnimatedRasterPlayerState;
+class DetailPlayerService;
+class AssetDisplayScope;
+class AssetPreviewPathProvider;
+
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+Q_MOC_INCLUDE("detail_player_service.h")
+Q_MOC_INCLUDE("asset_display_scope.h")
+Q_MOC_INCLUDE("widgets/thumbnails/asset_thumbnail_sources.h")
+Q_MOC_INCLUDE("animated_raster_player_state.h")
+
+class AssetDisplayViewState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
+    Q_PROPERTY(AssetDisplayScope *display READ display NOTIFY scopeChanged)
+    Q_PROPERTY(DetailPlayerService *playerService READ playerService NOTIFY scopeChanged)
+
+    Q_PROPERTY(Status status READ status NOTIFY shownChanged)
+    Q_PROPERTY(QString shownId READ shownId NOTIFY shownChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY shownChanged)
+    Q_PROPERTY(QString title READ title NOTIFY shownChanged)
+    Q_PROPERTY(QString mimeType READ mimeType NOTIFY shownChanged)
+    Q_PROPERTY(int pixelWidth READ pixelWidth NOTIFY shownChanged)
+    Q_PROPERTY(int pixelHeight READ pixelHeight NOTIFY shownChanged)
+    Q_PROPERTY(bool animated READ animated NOTIFY shownChanged)
+    Q_PROPERTY(Kind kind READ kind NOTIFY shownChanged)
+    Q_PROPERTY(bool isWebLink READ isWebLink NOTIFY shownChanged)
+    Q_PROPERTY(bool isMedia READ isMedia NOTIFY shownChanged)
+    Q_PROPERTY(bool isVideo READ isVideo NOTIFY shownChanged)
+    Q_PROPERTY(bool isAudio READ isAudio NOTIFY shownChanged)
+    Q_PROPERTY(bool isRasterImage READ isRasterImage NOTIFY shownChanged)
+    Q_PROPERTY(bool isPdf READ isPdf NOTIFY shownChanged)
+    Q_PROPERTY(bool draggable READ draggable NOTIFY shownChanged)
+    Q_PROPERTY(bool showsAssetMenu READ showsAssetMenu NOTIFY shownChanged)
+    Q_PROPERTY(bool tileOpensOnDoubleTap READ tileOpensOnDoubleTap NOTIFY shownChanged)
+    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY shownChanged)
+    Q_PROPERTY(QString fallbackIcon READ fallbackIcon NOTIFY shownChanged)
+    Q_PROPERTY(QString storedThumbnail READ storedThumbnail NOTIFY shownChanged)
+
+    // Where the asset stands: in the loaded page, and in the whole result.
+    Q_PROPERTY(int index READ index NOTIFY shownChanged)
+    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY shownChanged)
+    Q_PROPERTY(int globalIndex READ globalIndex NOTIFY shownChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY shownChanged)
+    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY shownChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY shownChanged)
+
+    // The file the previews read: the original on disk, or an encrypted original's loopback
+    // address (empty until the server is up; never its path on disk).
+    Q_PROPERTY(bool encrypted READ encrypted NOTIFY shownChanged)
+    Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY filesChanged)
+    Q_PROPERTY(QString previewPath READ previewPath NOTIFY filesChanged)
+    Q_PROPERTY(ImageDrawing imageDrawing READ imageDrawing NOTIFY filesChanged)
+    Q_PROPERTY(QString imageSource READ imageSource NOTIFY filesChanged)
+    Q_PROPERTY(QString imagePlaceholder READ imagePlaceholder NOTIFY filesChanged)
+    Q_PROPERTY(bool imageNaturalSize READ imageNaturalSize NOTIFY filesChanged)
+    Q_PROPERTY(bool canOpenInSystem READ canOpenInSystem NOTIFY filesChanged)
+
+    Q_PROPERTY(bool immersiveBackground READ immersiveBackground NOTIFY settingsChanged)
+    Q_PROPERTY(bool showHud READ showHud NOTIFY settingsChanged)
+    Q_PROPERTY(bool showFilmstrip READ showFilmstrip NOTIFY settingsChanged)
+    Q_PROPERTY(double globalVolume READ globalVolume NOTIFY settingsChanged)
+
+    // The backdrop's picture: the view hands its thumbnail sources over, this sets the asset.
+    Q_PROPERTY(AssetThumbnailSources *backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
+
+public:
+    enum class Status { Loading, Shown, NotFound };
+    Q_ENUM(Status)
+    enum class Kind { Pdf, WebLink, Epub, Font, Svg, Model3d, Image, Video, Audio, FileTile };
+    Q_ENUM(Kind)
+    enum class ImageDrawing { DrawImage, DrawAnimated, WaitForUrl, DrawFallback };
+    Q_ENUM(ImageDrawing)
+
+    explicit AssetDisplayViewState(QObject *parent = nullptr);
+    ~AssetDisplayViewState() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    QString assetId() const { return m_assetId; }
+    void setAssetId(const QString &id);
+    AssetDisplayScope *display() const;
+    DetailPlayerService *playerService() const;
+
+    Status status() const { return m_status; }
+    const std::optional<Asset> &asset() const { return m_asset; }
+    QString shownId() const { return m_asset ? m_asset->id : QString(); }
+    QString fileName() const { return m_asset ? m_asset->filename : QString(); }
+    QString title() const;
+    QString mimeType() const { return m_asset ? m_asset->mimeType : QString(); }
+    int pixelWidth() const { return m_asset ? m_asset->width.value_or(0) : 0; }
+    int pixelHeight() const { return m_asset ? m_asset->height.value_or(0) : 0; }
+    bool animated() const { return m_asset && m_asset->isAnimated; }
+    Kind kind() const;
+    bool isWebLink() const { return isWebLinkType(mimeType()); }
+    bool isMedia() const { return isMediaType(mimeType()); }
+    bool isVideo() const { return mimeType().startsWith(u"video/"); }
+    bool isAudio() const { return mimeType().startsWith(u"audio/"); }
+    bool isRasterImage() const { return mimeType().startsWith(u"image/") && mimeType() != u"image/svg+xml"; }
+    bool isPdf() const { return mimeType() == u"application/pdf" || fileName().endsWith(u".pdf", Qt::CaseInsensitive); }
+    bool draggable() const { return isDraggableType(mimeType()); }
+    bool showsAssetMenu() const { return contentShowsAssetMenu(mimeType(), fileName()); }
+    bool tileOpensOnDoubleTap() const { return fileTileOpensOnDoubleTap(mimeType()) && !encrypted(); }
+    QString typeLabel() const { return fileTypeLabel(fileName()); }
+    QString fallbackIcon() const;
+    QString storedThumbnail() const;
+
+    int index() const { return m_index; }
+    int loadedCount() const { return int(m_loaded.size()); }
+    int globalIndex() const { return m_globalIndex; }
+    int totalCount() const { return m_total; }
+    bool hasPrevious() const { return m_index > 0; }
+    bool hasNext() const { return m_index >= 0 && m_index < loadedCount() - 1; }
+
+    bool encrypted() const;
+    QString mediaSource() const;
+    QString previewPath() const { return m_previewPath.value_or(QString()); }
+    ImageDrawing imageDrawing() const { return ImageDrawing(int(m_choice.drawing)); }
+    QString imageSource() const { return m_choice.source; }
+    QString imagePlaceholder() const { return m_choice.placeholder.value_or(QString()); }
+    bool imageNaturalSize() const { return m_choice.naturalSize; }
+    bool canOpenInSystem() const { return m_choice.canOpenInSystem; }
+
+    bool immersiveBackground() const;
+    bool showHud() const;
+    bool showFilmstrip() const;
+    double globalVolume() const;
+
+    AssetThumbnailSources *backdrop() const { return m_backdrop; }
+    void setBackdrop(AssetThumbnailSources *sources);
+
+    // The side arrows and the HUD's steps inside the loaded page.
+    Q_INVOKABLE void goPrevious() { stepTo(m_index - 1); }
+    Q_INVOKABLE void goNext() { stepTo(m_index + 1); }
+    Q_INVOKABLE void stepTo(int loadedIndex);
+    // The HUD's jumps in the whole result: inside the loaded page at once, else the page that
+    // starts there loads first; only the last jump asked is carried out.
+    Q_INVOKABLE void jumpTo(int globalIndex);
+    Q_INVOKABLE void jumpToTyped(const QString &text);
+    // Hands the system the original (never an encrypted one); not awaited.
+    Q_INVOKABLE void openInSystem();
+    // After a frame: the details panel and, with more than one loaded asset, the grid selection
+    // follow the shown asset.
+    Q_INVOKABLE void followShownAsset();
+    // The filmstrip tile at `loadedIndex` draws its asset through `sources`.
+    Q_INVOKABLE void bindThumbnail(AssetThumbnailSources *sources, int loadedIndex) const;
+    Q_INVOKABLE QString loadedIdAt(int loadedIndex) const;
+    // The decoded-image provider's address of `source` (a path or the loopback address), for
+    // an Image whose `sourceSize` says the decode size.
+    Q_INVOKABLE QUrl pictureUrl(const QString &source) const;
+    // A local path as a file URL, an address unchanged.
+    Q_INVOKABLE QUrl fileUrl(const QString &source) const;
+    // The animated player draws the shown asset.
+    Q_INVOKABLE void bindAnimated(AnimatedRasterPlayerState *player) const;
+    // A click on video or audio content: play or pause the player there is.
+    Q_INVOKABLE void togglePlayback();
+    // A click on an animated picture: its playback in the scope "detail:" + id.
+    Q_INVOKABLE void toggleAnimatedPlayback();
+    Q_INVOKABLE void stopPlayer();
+    Q_INVOKABLE int quarterTurnsOf(double rotation) const { return quarterTurns(rotation); }
+
+signals:
+    void scopeChanged();
+    void assetIdChanged();
+    void shownChanged();
+    void filesChanged();
+    void settingsChanged();
+    void backdropChanged();
+
+private:
+    void reconnect();
+    void resolve();
+    void loadStandalone();
+    void showAsset(std::optional<Asset> asset, QList<Asset> loaded, int index, int globalIndex, int total);
+    void refreshFiles();
+    QCoro::Task<void> runJump(int globalIndex, int generation);
+
+    QPointer<AppScope> m_scope;
+    QString m_assetId;
+    Status m_status = Status::Loading;
+    std::optional<Asset> m_asset;
+    QList<Asset> m_loaded;
+    int m_index = -1;
+    int m_globalIndex = 0;
+    int m_total = 0;
+    std::optional<QString> m_standaloneFor; // the id whose engine fetch ran
+    std::optional<Asset> m_standalone;
+    int m_standaloneGeneration = 0;
+    int m_jumpGeneration = 0;
+    std::optional<QString> m_previewPath;
+    ImageFileChoice m_choice;
+    QPointer<AssetThumbnailSources> m_backdrop;
+    std::shared_ptr<DerivedProvider<std::optional<QString>>> m_original;
+    std::shared_ptr<AssetPreviewPathProvider> m_previewEntry;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_fileConnections;
+};

@@ -1,0 +1,65 @@
+// A video or audio preview's hold on the detail player: plays `source` after the frame it was
+// given in (the viewer stops the player first when the asset changes), says when playback did
+// not start and why, and follows the player once the service makes it, so a view built before
+// the first player of the process still attaches.
+#pragma once
+
+#include "detail_player_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class DetailPlayerService;
+class MpvPlayer;
+class VideoOutput;
+
+Q_MOC_INCLUDE("detail_player_service.h")
+Q_MOC_INCLUDE("mpv_player.h")
+
+class DetailMediaPlayback : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DetailPlayerService *service READ service WRITE setService NOTIFY serviceChanged)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    // The longer side of the video texture (1280 in the viewer).
+    Q_PROPERTY(int maxOutputSide MEMBER m_maxOutputSide NOTIFY serviceChanged)
+    Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(VideoOutput *videoOutput READ videoOutput NOTIFY playerChanged)
+    Q_PROPERTY(bool started READ started NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+
+public:
+    explicit DetailMediaPlayback(QObject *parent = nullptr);
+    ~DetailMediaPlayback() override;
+
+    DetailPlayerService *service() const { return m_service; }
+    void setService(DetailPlayerService *service);
+    QString source() const { return m_source; }
+    void setSource(const QString &source);
+    MpvPlayer *player() const;
+    VideoOutput *videoOutput() const;
+    bool started() const { return m_started; }
+    QString errorText() const { return m_error; }
+
+signals:
+    void serviceChanged();
+    void sourceChanged();
+    void playerChanged();
+    void stateChanged();
+
+private:
+    void schedule();
+    void start();
+    void followVideoSize();
+
+    QPointer<DetailPlayerService> m_service;
+    QString m_source;
+    int m_maxOutputSide = 1280;
+    bool m_started = false;
+    bool m_scheduled = false;
+    QString m_error;
+    int m_generation = 0;
+    QMetaObject::Connection m_playerConnection;
+    QMetaObject::Connection m_sizeConnection;
+};

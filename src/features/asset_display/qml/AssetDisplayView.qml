@@ -1,0 +1,164 @@
+import QtQuick
+import Quonta.AssetDisplay
+import Quonta.Core
+import Quonta.Localization
+import Quonta.Playback
+import Quonta.Shortcuts
+import Quonta.Theme
+import Quonta.Widgets
+
+// The detail viewer: one asset at full size over the center panel, which gives it `assetId`
+// (the current detail view's) and lays it 40 px over its own top. Layers from the bottom: the
+// backdrop, the preview (40 px lower except for web links), the side arrows, and the heads-up
+// bar, shown while the pointer is in the bottom 180 px or over the bar. The detail view's keys
+// act while the focus is inside it.
+FocusScope {
+    id: view
+    objectName: "assetDisplayView"
+
+    property AppScope scope: null
+    property string assetId: ""
+
+    readonly property alias viewer: viewState
+    readonly property bool pointerInBottomZone: bottomZone.containsMouse
+    property bool pointerOverHud: false
+    readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
+    readonly property var texts: Localization.current
+
+    focus: true
+    clip: false
+
+    AssetDisplayViewState {
+        id: viewState
+        scope: view.scope
+        assetId: view.assetId
+        backdrop: backdrop.sources
+    }
+
+    // The detail view's keys: the steps in the loaded page, the player's play, pause and seek,
+    // and Back.
+    KeyLayer.shortcuts: AppShortcuts.detailDefaults
+    NextAssetAction {
+        scope: view.scope
+    }
+    PreviousAssetAction {
+        scope: view.scope
+    }
+    DetailPlayerKeys {
+        id: playerKeys
+        scope: view.scope
+    }
+    PlayPauseAction {
+        player: playerKeys
+    }
+    SeekForwardAction {
+        player: playerKeys
+    }
+    SeekBackwardAction {
+        player: playerKeys
+    }
+
+    // After each shown asset's frame: the viewer takes the focus and the details panel and the
+    // grid selection follow it.
+    Timer {
+        id: afterFrame
+        interval: 0
+        onTriggered: {
+            view.forceActiveFocus()
+            viewState.followShownAsset()
+        }
+    }
+    Connections {
+        target: viewState
+        function onShownChanged() {
+            if (viewState.status === AssetDisplayViewState.Shown)
+                afterFrame.restart()
+        }
+    }
+
+    TapHandler {
+        // Any press on the viewer takes the keys back.
+        gesturePolicy: TapHandler.DragThreshold
+        onPressedChanged: if (pressed) view.forceActiveFocus()
+    }
+
+    ImmersiveBackground {
+        id: backdrop
+        anchors.fill: parent
+        scope: view.scope
+        viewer: viewState
+    }
+
+    Item {
+        id: content
+        objectName: "assetDisplayContent"
+        anchors.fill: parent
+        anchors.topMargin: viewState.isWebLink ? 0 : 40
+
+        Loader {
+            anchors.fill: parent
+            active: viewState.status === AssetDisplayViewState.Shown
+            sourceComponent: MediaPreview {
+                viewer: viewState // qmllint disable unqualified
+            }
+        }
+        ThumbnailBusyIndicator {
+            anchors.centerIn: parent
+            visible: viewState.status === AssetDisplayViewState.Loading
+        }
+        Column {
+            objectName: "assetNotFound"
+            anchors.centerIn: parent
+            spacing: 12
+            visible: viewState.status === AssetDisplayViewState.NotFound
+            MaterialIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "error"
+                size: 64
+                color: Colors.danger
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: view.texts.text("displayAssetNotFound")
+                color: Theme.current.primaryTextColor
+                font.family: Typography.family
+                font.pixelSize: Typography.title
+            }
+        }
+
+        SideNavigationArrows {
+            anchors.fill: parent
+            visible: viewState.status === AssetDisplayViewState.Shown
+            hasPrevious: viewState.hasPrevious
+            hasNext: viewState.hasNext
+            onPreviousRequested: viewState.goPrevious()
+            onNextRequested: viewState.goNext()
+        }
+    }
+
+    // Watches the pointer only; clicks pass through.
+    MouseArea {
+        id: bottomZone
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 180
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+
+    Loader {
+        id: hud
+        objectName: "assetDisplayHud"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: view.hudVisible ? view.height - 32 - height : view.height + 300
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud
+        sourceComponent: ImmersiveAssetHud {
+            scope: view.scope // qmllint disable unqualified
+            viewer: viewState // qmllint disable unqualified
+            windowWidth: view.Window.width // qmllint disable unqualified
+            onHoveredChanged: view.pointerOverHud = hovered // qmllint disable unqualified
+        }
+    }
+}

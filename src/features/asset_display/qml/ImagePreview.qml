@@ -1,0 +1,208 @@
+import QtQuick
+import Quonta.AnimatedPictures
+import Quonta.AssetDisplay
+import Quonta.Localization
+import Quonta.Theme
+import Quonta.Widgets
+
+// A still or animated picture at full size in the zoom viewer, turned and mirrored by the
+// image settings. The picture is decoded at the size it shows; once a zoom in settles it is
+// decoded again at the zoomed size, up to the original's, over the first decode. An encrypted
+// original shows a spinner until its loopback address is known; with nothing drawable, the
+// fallback tile.
+Item {
+    id: root
+    objectName: "imagePreview"
+
+    property AssetDisplayViewState viewer: null
+    readonly property ImageDisplaySettings settings: viewer && viewer.display ? viewer.display.imageDisplaySettings : null
+    readonly property int drawing: viewer ? viewer.imageDrawing : AssetDisplayViewState.DrawFallback
+    // The fitted picture's size in the view, before the zoom.
+    readonly property size fitted: {
+        const w = viewer ? viewer.pixelWidth : 0, h = viewer ? viewer.pixelHeight : 0
+        if (w < 1 || h < 1)
+            return Qt.size(width, height)
+        const s = Math.min(width / w, height / h)
+        return Qt.size(w * s, h * s)
+    }
+    function decodeSize(zoom: real): size {
+        const dpr = Screen.devicePixelRatio
+        let w = Math.ceil(fitted.width * zoom * dpr), h = Math.ceil(fitted.height * zoom * dpr)
+        const ow = viewer ? viewer.pixelWidth : 0, oh = viewer ? viewer.pixelHeight : 0
+        if (ow > 0 && oh > 0 && (w > ow || h > oh)) {
+            w = ow
+            h = oh
+        }
+        return Qt.size(Math.max(1, w), Math.max(1, h))
+    }
+
+    // Another asset: the zoom starts again, and after the frame the transform and fit too.
+    Connections {
+        target: root.viewer
+        function onShownChanged() {
+            if (root.viewer.shownId === viewport.shownId)
+                return
+            viewport.shownId = root.viewer.shownId
+            viewport.resetTo(0.93)
+            Qt.callLater(() => { if (root.settings) root.settings.reset() })
+        }
+    }
+    Connections {
+        target: root.settings
+        property bool lastFit: true
+        function onStateChanged() {
+            if (root.settings.fitScreen === lastFit)
+                return
+            lastFit = root.settings.fitScreen
+            viewport.resetTo(root.settings.fitScreen ? 0.93 : 1.0)
+        }
+    }
+    Binding {
+        target: root.viewer && root.viewer.display ? root.viewer.display.assetDragging : null
+        property: "dragging"
+        value: viewport.dragging
+        when: root.drawing === AssetDisplayViewState.DrawImage || root.drawing === AssetDisplayViewState.DrawAnimated
+    }
+
+    ZoomViewport {
+        id: viewport
+        objectName: "imageZoomViewport"
+        property string shownId: root.viewer ? root.viewer.shownId : ""
+        anchors.fill: parent
+        visible: root.drawing === AssetDisplayViewState.DrawImage || root.drawing === AssetDisplayViewState.DrawAnimated
+        startScale: 0.93
+        Component.onCompleted: resetTo(0.93)
+        onTapped: if (root.viewer) root.viewer.toggleAnimatedPlayback()
+
+        Item {
+            id: content
+            width: viewport.width
+            height: viewport.height
+            transform: Matrix4x4 { matrix: viewport.matrix }
+
+            Item {
+                id: turned
+                anchors.fill: parent
+                rotation: root.settings ? root.settings.rotation : 0
+                transform: Scale {
+                    origin.x: turned.width / 2
+                    origin.y: turned.height / 2
+                    xScale: root.settings && root.settings.flipX ? -1 : 1
+                    yScale: root.settings && root.settings.flipY ? -1 : 1
+                }
+
+                Image {
+                    id: placeholder
+                    anchors.fill: parent
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: false
+                    visible: base.status !== Image.Ready && source != ""
+                    source: root.viewer && root.viewer.imagePlaceholder !== "" && root.drawing === AssetDisplayViewState.DrawImage
+                            ? root.viewer.pictureUrl(root.viewer.imagePlaceholder) : ""
+                    sourceSize: root.decodeSize(1)
+                }
+                Image {
+                    id: base
+                    objectName: "imagePreviewPicture"
+                    anchors.centerIn: parent
+                    width: root.viewer && root.viewer.imageNaturalSize ? implicitWidth : parent.width
+                    height: root.viewer && root.viewer.imageNaturalSize ? implicitHeight : parent.height
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: false
+                    smooth: true
+                    mipmap: true
+                    source: root.drawing === AssetDisplayViewState.DrawImage && root.viewer ? root.viewer.pictureUrl(root.viewer.imageSource) : ""
+                    sourceSize: root.decodeSize(1)
+                }
+                // The zoomed-in decode, over the first one once it is ready; a newer zoom
+                // replaces the request in flight.
+                Image {
+                    id: detail
+                    anchors.fill: base
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: false
+                    smooth: true
+                    readonly property bool wanted: base.status === Image.Ready && viewport.settledScale > 1.05
+                                                   && !(root.viewer && root.viewer.imageNaturalSize)
+                    visible: wanted && status === Image.Ready
+                    source: wanted ? base.source : ""
+                    sourceSize: wanted ? root.decodeSize(viewport.settledScale) : Qt.size(0, 0)
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: root.drawing === AssetDisplayViewState.DrawAnimated
+                    sourceComponent: AnimatedRasterPlayer {
+                        scope: root.viewer ? root.viewer.scope : null // qmllint disable unqualified
+                        source: root.viewer && root.viewer.encrypted ? root.viewer.imageSource : "" // qmllint disable unqualified
+                        playbackScopeId: root.viewer ? "detail:" + root.viewer.shownId : "" // qmllint disable unqualified
+                        Component.onCompleted: if (root.viewer) root.viewer.bindAnimated(state) // qmllint disable unqualified
+                    }
+                }
+            }
+        }
+    }
+
+    ThumbnailBusyIndicator {
+        anchors.centerIn: parent
+        visible: root.drawing === AssetDisplayViewState.WaitForUrl
+                 || (root.drawing === AssetDisplayViewState.DrawImage && base.status === Image.Loading && !placeholder.visible)
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.drawing === AssetDisplayViewState.DrawFallback
+        sourceComponent: ImageFallback {
+            viewer: root.viewer // qmllint disable unqualified
+        }
+    }
+
+    component ImageFallback: Rectangle {
+        id: fallback
+        property AssetDisplayViewState viewer: null
+        objectName: "imageFallback"
+        color: Colors.darkTile
+        Column {
+            anchors.centerIn: parent
+            spacing: 14
+            MaterialIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: fallback.viewer ? fallback.viewer.fallbackIcon : "description"
+                size: 96
+                color: Colors.light(0.24)
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: fallback.viewer ? fallback.viewer.fileName : ""
+                color: Colors.white
+                font.family: Typography.family
+                font.pixelSize: Typography.title
+                font.bold: true
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: mime.implicitWidth + 16
+                height: mime.implicitHeight + 6
+                radius: height / 2
+                color: Colors.light(0.1)
+                Text {
+                    id: mime
+                    anchors.centerIn: parent
+                    text: fallback.viewer ? fallback.viewer.mimeType.toUpperCase() : ""
+                    color: Colors.light(0.7)
+                    font.family: Typography.family
+                    font.pixelSize: Typography.caption
+                }
+            }
+            QuontaButton {
+                objectName: "openInSystemButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: fallback.viewer !== null && fallback.viewer.canOpenInSystem
+                label: Localization.current.text("displayOpenInSystem")
+                action: () => fallback.viewer.openInSystem()
+            }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+// The zoom viewer of the image, SVG and video previews: an item whose content children are
+// drawn through `matrix`. The wheel zooms about the pointer (with Control only when
+// `wheelNeedsControl`), a drag pans without bounds, a double click toggles 3x about the point
+// and scale 1.0 (when `doubleTapZoom`). `settledScale` follows the scale once it rests, for
+// redraws at the shown size. The maths are in logic/zoom_math.h.
+#pragma once
+
+#include "logic/zoom_math.h"
+
+#include <QMatrix4x4>
+#include <QQuickItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+class ZoomViewport : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QMatrix4x4 matrix READ matrix NOTIFY matrixChanged)
+    Q_PROPERTY(double scale READ currentScale NOTIFY matrixChanged)
+    Q_PROPERTY(double settledScale READ settledScale NOTIFY settledScaleChanged)
+    Q_PROPERTY(double startScale READ startScale WRITE setStartScale NOTIFY startScaleChanged)
+    Q_PROPERTY(double minScale MEMBER m_minScale NOTIFY limitsChanged)
+    Q_PROPERTY(double maxScale MEMBER m_maxScale NOTIFY limitsChanged)
+    Q_PROPERTY(bool wheelNeedsControl MEMBER m_wheelNeedsControl NOTIFY optionsChanged)
+    Q_PROPERTY(bool doubleTapZoom MEMBER m_doubleTapZoom NOTIFY optionsChanged)
+    Q_PROPERTY(bool panEnabled MEMBER m_panEnabled NOTIFY optionsChanged)
+    // Pressed, panning or zooming: the viewer shows the grabbing hand.
+    Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+
+public:
+    explicit ZoomViewport(QQuickItem *parent = nullptr);
+
+    QMatrix4x4 matrix() const { return m_matrix; }
+    double currentScale() const { return ZoomMath::largestScale(m_matrix); }
+    double settledScale() const { return m_settledScale; }
+    double startScale() const { return m_startScale; }
+    void setStartScale(double scale);
+    bool dragging() const { return m_dragging; }
+
+    // Back to the start scale, centred.
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void resetTo(double scale);
+    // Zooms by `factor` about the view's centre.
+    Q_INVOKABLE void zoomBy(double factor);
+
+signals:
+    void matrixChanged();
+    void settledScaleChanged();
+    void startScaleChanged();
+    void limitsChanged();
+    void optionsChanged();
+    void draggingChanged();
+    // A press and release without a drag.
+    void tapped(QPointF position);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void setMatrix(const QMatrix4x4 &matrix);
+    void setDragging(bool on);
+    ZoomLimits limits() const { return {m_minScale, m_maxScale}; }
+
+    QMatrix4x4 m_matrix;
+    double m_startScale = 0.93;
+    double m_settledScale = 0.93;
+    double m_minScale = 0.1;
+    double m_maxScale = 20.0;
+    bool m_wheelNeedsControl = false;
+    bool m_doubleTapZoom = true;
+    bool m_panEnabled = true;
+    bool m_dragging = false;
+    bool m_moved = false;
+    bool m_userMoved = false;
+    QPointF m_pressPosition;
+    QPointF m_lastPosition;
+    QTimer m_settle;
+};
