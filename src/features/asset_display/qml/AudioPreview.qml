@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.AssetDisplay
-import Quonta.Playback
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -29,7 +28,7 @@ Item {
         cache: false
         visible: status === Image.Ready
         source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
-        sourceSize: Qt.size(768, 768)
+        sourceSize: Qt.size(768, 768) // qmllint disable type
     }
     MaterialIcon {
         anchors.centerIn: parent

@@ -31,7 +31,7 @@ Item {
                 cache: false
                 visible: status === Image.Ready
                 source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
-                sourceSize: Qt.size(600, 800)
+                sourceSize: Qt.size(600, 800) // qmllint disable type
                 layer.enabled: visible
                 layer.effect: Effects.DropShadow {
                     radius: 16

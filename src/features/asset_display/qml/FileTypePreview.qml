@@ -20,7 +20,7 @@ Item {
         asynchronous: true
         cache: false
         source: root.viewer && root.viewer.storedThumbnail !== "" ? root.viewer.pictureUrl(root.viewer.storedThumbnail) : ""
-        sourceSize: Qt.size(512, 512)
+        sourceSize: Qt.size(512, 512) // qmllint disable type
     }
     Column {
         anchors.centerIn: parent

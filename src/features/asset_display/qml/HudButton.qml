@@ -2,18 +2,19 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
 
-// One icon button of the heads-up bar, its tooltip above it; without an action it is disabled.
+// One icon button of the heads-up bar, its tooltip above it; while not `active` it is disabled.
 Item {
     id: root
     property string icon
     property string tip
-    property var action: null
+    property bool active: true
+    signal activated()
     property color color: Colors.white
     property int iconSize: 22
 
     implicitWidth: iconSize + 14
     implicitHeight: iconSize + 14
-    opacity: action ? 1 : 0.38
+    opacity: active ? 1 : 0.38
 
     QuontaTooltip {
         anchors.fill: parent
@@ -21,7 +22,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: width / 2
-            color: area.containsMouse && root.action ? Colors.light(0.12) : "transparent"
+            color: area.containsMouse && root.active ? Colors.light(0.12) : "transparent"
             MaterialIcon {
                 anchors.centerIn: parent
                 name: root.icon
@@ -32,8 +33,8 @@ Item {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: true
-                cursorShape: root.action ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: if (root.action) root.action()
+                cursorShape: root.active ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: if (root.active) root.activated()
             }
         }
     }

@@ -44,8 +44,13 @@ Item {
                 return
             viewport.shownId = root.viewer.shownId
             viewport.resetTo(0.93)
-            Qt.callLater(() => { if (root.settings) root.settings.reset() })
+            resetAfterFrame.restart()
         }
+    }
+    Timer {
+        id: resetAfterFrame
+        interval: 0
+        onTriggered: if (root.settings) root.settings.reset()
     }
     Connections {
         target: root.settings
@@ -100,7 +105,7 @@ Item {
                     visible: base.status !== Image.Ready && source != ""
                     source: root.viewer && root.viewer.imagePlaceholder !== "" && root.drawing === AssetDisplayViewState.DrawImage
                             ? root.viewer.pictureUrl(root.viewer.imagePlaceholder) : ""
-                    sourceSize: root.decodeSize(1)
+                    sourceSize: root.decodeSize(1) // qmllint disable type
                 }
                 Image {
                     id: base
@@ -114,7 +119,7 @@ Item {
                     smooth: true
                     mipmap: true
                     source: root.drawing === AssetDisplayViewState.DrawImage && root.viewer ? root.viewer.pictureUrl(root.viewer.imageSource) : ""
-                    sourceSize: root.decodeSize(1)
+                    sourceSize: root.decodeSize(1) // qmllint disable type
                 }
                 // The zoomed-in decode, over the first one once it is ready; a newer zoom
                 // replaces the request in flight.
@@ -129,7 +134,7 @@ Item {
                                                    && !(root.viewer && root.viewer.imageNaturalSize)
                     visible: wanted && status === Image.Ready
                     source: wanted ? base.source : ""
-                    sourceSize: wanted ? root.decodeSize(viewport.settledScale) : Qt.size(0, 0)
+                    sourceSize: wanted ? root.decodeSize(viewport.settledScale) : Qt.size(0, 0) // qmllint disable type
                 }
                 Loader {
                     anchors.fill: parent

@@ -102,10 +102,12 @@ Item {
                         strip.contentX = Math.max(0, Math.min(strip.contentWidth - strip.width, strip.contentX - delta))
                     }
                 }
-                Component.onCompleted: Qt.callLater(() => {
-                    if (hud.viewer)
-                        strip.contentX = metrics.filmstripOffsetFor(hud.viewer.index, strip.width, Math.max(0, strip.contentWidth - strip.width))
-                })
+                // After the first frame, the active tile is centred.
+                Timer {
+                    running: true
+                    interval: 0
+                    onTriggered: if (hud.viewer) strip.contentX = metrics.filmstripOffsetFor(hud.viewer.index, strip.width, Math.max(0, strip.contentWidth - strip.width))
+                }
             }
 
             // The media position: a track, its fill and a knob; a press or drag seeks.
@@ -185,14 +187,14 @@ Item {
                     icon: "first_page"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudFirstAsset")
-                    action: () => hud.viewer.jumpTo(0)
+                    onActivated: hud.viewer.jumpTo(0)
                 }
                 HudButton {
                     objectName: "hudPrevious"
                     icon: "chevron_left"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudPreviousAsset")
-                    action: () => hud.viewer.jumpTo(hud.viewer.globalIndex - 1)
+                    onActivated: hud.viewer.jumpTo(hud.viewer.globalIndex - 1)
                 }
                 TextField {
                     id: position
@@ -226,7 +228,7 @@ Item {
                     icon: "chevron_right"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudNextAsset")
-                    action: () => hud.viewer.jumpTo(hud.viewer.globalIndex + 1)
+                    onActivated: hud.viewer.jumpTo(hud.viewer.globalIndex + 1)
                 }
                 HudButton {
                     objectName: "hudLast"
@@ -234,7 +236,7 @@ Item {
                     icon: "last_page"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudLastAsset")
-                    action: () => hud.viewer.jumpTo(hud.viewer.totalCount - 1)
+                    onActivated: hud.viewer.jumpTo(hud.viewer.totalCount - 1)
                 }
 
                 // The image controls.
@@ -244,14 +246,14 @@ Item {
                     icon: "rotate_left"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudRotateLeft")
-                    action: () => hud.settings.rotateLeft()
+                    onActivated: hud.settings.rotateLeft()
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isRasterImage
                     icon: "rotate_right"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudRotateRight")
-                    action: () => hud.settings.rotateRight()
+                    onActivated: hud.settings.rotateRight()
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isRasterImage && !metrics.compact
@@ -259,7 +261,7 @@ Item {
                     iconSize: metrics.iconSize
                     color: hud.settings && hud.settings.flipX ? Theme.colorScheme.primary : Colors.white
                     tip: hud.texts.text("hudFlipHorizontally")
-                    action: () => hud.settings.toggleFlipX()
+                    onActivated: hud.settings.toggleFlipX()
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isRasterImage && !metrics.compact
@@ -267,14 +269,14 @@ Item {
                     iconSize: metrics.iconSize
                     color: hud.settings && hud.settings.flipY ? Theme.colorScheme.primary : Colors.white
                     tip: hud.texts.text("hudFlipVertically")
-                    action: () => hud.settings.toggleFlipY()
+                    onActivated: hud.settings.toggleFlipY()
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isRasterImage
                     icon: hud.settings && hud.settings.fitScreen ? "zoom_in_map" : "zoom_out_map"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text(hud.settings && hud.settings.fitScreen ? "hudOriginalSize" : "hudFitToScreen")
-                    action: () => hud.settings.toggleFitScreen()
+                    onActivated: hud.settings.toggleFitScreen()
                 }
 
                 // The PDF controls.
@@ -284,7 +286,8 @@ Item {
                     icon: "chevron_left"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudPreviousPage")
-                    action: hud.pdf && hud.pdf.currentPage >= 2 ? () => hud.pdf.goToPage(hud.pdf.currentPage - 1) : null
+                    active: hud.pdf && hud.pdf.currentPage >= 2
+                    onActivated: hud.pdf.goToPage(hud.pdf.currentPage - 1)
                 }
                 Text {
                     objectName: "hudPdfPage"
@@ -304,35 +307,36 @@ Item {
                     icon: "chevron_right"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudNextPage")
-                    action: hud.pdf && hud.pdf.currentPage < hud.pdf.pageCount ? () => hud.pdf.goToPage(hud.pdf.currentPage + 1) : null
+                    active: hud.pdf && hud.pdf.currentPage < hud.pdf.pageCount
+                    onActivated: hud.pdf.goToPage(hud.pdf.currentPage + 1)
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isPdf
                     icon: "remove"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudZoomOut")
-                    action: () => hud.pdf.zoomDown()
+                    onActivated: hud.pdf.zoomDown()
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isPdf
                     icon: "restart_alt"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudResetZoom")
-                    action: () => hud.pdf.goToPage(hud.pdf.currentPage)
+                    onActivated: hud.pdf.goToPage(hud.pdf.currentPage)
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isPdf
                     icon: "add"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudZoomIn")
-                    action: () => hud.pdf.zoomUp()
+                    onActivated: hud.pdf.zoomUp()
                 }
                 HudButton {
                     visible: hud.viewer !== null && hud.viewer.isPdf
                     icon: "rotate_right"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudRotateRight")
-                    action: () => hud.settings.rotateRight()
+                    onActivated: hud.settings.rotateRight()
                 }
 
                 // The media controls, once the detail player exists.
@@ -342,7 +346,7 @@ Item {
                     icon: "replay_10"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudRewind10")
-                    action: () => metrics.seekBy(hud.player, -10)
+                    onActivated: metrics.seekBy(hud.player, -10)
                 }
                 HudButton {
                     objectName: "hudPlayPause"
@@ -350,14 +354,14 @@ Item {
                     icon: hud.player && hud.player.playing ? "pause" : "play_arrow"
                     iconSize: 28
                     tip: hud.texts.text(hud.player && hud.player.playing ? "hudPause" : "hudPlay")
-                    action: () => hud.viewer.togglePlayback()
+                    onActivated: hud.viewer.togglePlayback()
                 }
                 HudButton {
                     visible: hud.media && hud.player !== null && !metrics.compact
                     icon: "forward_10"
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudForward10")
-                    action: () => metrics.seekBy(hud.player, 10)
+                    onActivated: metrics.seekBy(hud.player, 10)
                 }
                 HudButton {
                     objectName: "hudLoop"
@@ -366,7 +370,7 @@ Item {
                     color: hud.player && hud.player.looping ? Colors.white : Colors.light(0.38)
                     iconSize: metrics.iconSize
                     tip: hud.texts.text(hud.player && hud.player.looping ? "hudDisableLoop" : "hudEnableLoop")
-                    action: () => metrics.toggleLoop(hud.player)
+                    onActivated: metrics.toggleLoop(hud.player)
                 }
                 HudDivider { visible: hud.media && hud.player !== null && !metrics.narrow }
                 Text {
@@ -392,9 +396,10 @@ Item {
                         iconSize: 18
                         color: Colors.light(0.8)
                         tip: hud.texts.text("hudVolume")
-                        action: () => metrics.tapVolumeIcon(hud.player, volume.value)
+                        onActivated: metrics.tapVolumeIcon(hud.player, volume.value)
                     }
                     Slider {
+                        id: volumeSlider
                         visible: !metrics.compact
                         width: 70
                         height: 28
@@ -402,6 +407,31 @@ Item {
                         to: 100
                         value: volume.value
                         onMoved: metrics.setVolume(hud.player, value)
+                        background: Item {
+                            x: volumeSlider.leftPadding
+                            width: volumeSlider.availableWidth
+                            height: volumeSlider.height
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width
+                                height: 2
+                                color: Colors.light(0.24)
+                            }
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: volumeSlider.visualPosition * parent.width
+                                height: 2
+                                color: Colors.white
+                            }
+                        }
+                        handle: Rectangle {
+                            x: volumeSlider.leftPadding + volumeSlider.visualPosition * (volumeSlider.availableWidth - width)
+                            y: (volumeSlider.height - height) / 2
+                            width: 10
+                            height: 10
+                            radius: 5
+                            color: Colors.white
+                        }
                     }
                     WheelHandler {
                         acceptedModifiers: Qt.NoModifier

@@ -11,7 +11,8 @@ Item {
 
     Loader {
         anchors.fill: parent
-        // A new asset of the same kind keeps its preview; the previews follow `viewer`.
+        // A new asset of the same kind keeps its preview; the previews follow `viewer`. (Qt 6.4
+        // refuses bound components in a Loader, hence the unqualified lookups below.)
         sourceComponent: {
             if (!root.viewer)
                 return null
@@ -28,30 +29,30 @@ Item {
     }
     Component {
         id: image
-        ImagePreview { viewer: root.viewer }
+        ImagePreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: svg
-        SvgPreview { viewer: root.viewer }
+        SvgPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: pdf
-        PdfPreview { viewer: root.viewer }
+        PdfPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: video
-        VideoPreview { viewer: root.viewer }
+        VideoPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: audio
-        AudioPreview { viewer: root.viewer }
+        AudioPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: epub
-        EpubPreview { viewer: root.viewer }
+        EpubPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: fileTile
-        FileTypePreview { viewer: root.viewer }
+        FileTypePreview { viewer: root.viewer } // qmllint disable unqualified
     }
 }

@@ -44,12 +44,12 @@ Item {
         function onStatusChanged() {
             root.publish()
             if (document.status === PdfDocument.Ready)
-                pages.scaleToWidth(root.width, root.height)
+                pages.scaleToPage(root.width, root.height)
         }
     }
     Connections {
         target: root.pdfState
-        function onPageRequested(page) { pages.goToPage(page - 1); pages.scaleToWidth(root.width, root.height) }
+        function onPageRequested(page) { pages.goToPage(page - 1); pages.scaleToPage(root.width, root.height) }
         function onZoomUpRequested() { pages.renderScale *= 1.25 }
         function onZoomDownRequested() { pages.renderScale /= 1.25 }
     }

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.AssetDisplay
 import Quonta.Playback
-import Quonta.Widgets
 
 // A video on the detail player, over its preview picture until the first frame; Control and
 // the wheel zoom it. A click plays or pauses; a start that failed says why.
@@ -38,7 +37,7 @@ Item {
                 cache: false
                 visible: surface.framesRendered === 0
                 source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
-                sourceSize: Qt.size(1280, 1280)
+                sourceSize: Qt.size(1280, 1280) // qmllint disable type
             }
             VideoSurface {
                 id: surface
