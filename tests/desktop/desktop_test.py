@@ -10,7 +10,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   close every window -> every process exits within a few seconds;
   the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
-  duplicates, each question answered differently;
+  duplicates, each question answered differently -> a double click on a card opens the detail
+  view, Right steps, Escape brings the grid back;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -202,6 +203,11 @@ class Desktop:
         self.run(["xdotool", "mousedown", "1"])
         time.sleep(0.06)
         self.run(["xdotool", "mouseup", "1"])
+
+    def double_click(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
+        time.sleep(0.2)
+        self.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
 
     def move(self, x, y):
         self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
@@ -1134,8 +1140,40 @@ class Flow:
                 raise StepFailed("%d assets after Keep Both and a skip, expected %d" % (total, count + 1))
             return "Keep Both kept one copy, the other answer skipped its own: %r" % counts
 
+        def detail_view():
+            """A double click on a card opens the picture over the grid; Right steps to the next
+            one; Escape goes back to the grid as it was."""
+            win = state["win"]
+            rest(win)
+            before = self.capture()
+            g = self.grid_rect(win)
+            grid = (g[0], g[1], g[2], g[3])
+            d.double_click(g[0] + 80, g[1] + 130)
+
+            def opened(img):
+                changed, _ = pixels.difference(before, img, grid, step=4)
+                return changed if changed > 0.3 else None
+            shown = self.wait_screen("the detail view over the grid", opened)
+            time.sleep(0.8)
+            self.save_picture("%02d-detail-view" % self.step_no)
+            first = self.capture()
+            d.key("Right")
+
+            def stepped(img):
+                changed, _ = pixels.difference(first, img, grid, step=4)
+                return changed if changed > 0.02 else None
+            self.wait_screen("the next picture after Right", stepped, timeout=10)
+            d.key("Escape")
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, grid, step=4)
+                return True if changed < 0.02 else None
+            self.wait_screen("the grid back after Escape", back)
+            return "the viewer covered %.0f%% of the grid; Right stepped; Escape brought the grid back" % (shown * 100)
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
-                ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates))
+                ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

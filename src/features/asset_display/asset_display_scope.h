@@ -4,7 +4,7 @@
 // place that moves the grid selection, the details panel and the viewer together.
 #pragma once
 
-#include "logic/image_display_state.h"
+#include "image_display_state.h"
 
 #include <QCoroTask>
 #include <QObject>

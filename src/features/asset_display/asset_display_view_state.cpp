@@ -18,7 +18,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/settings/view_settings.h"
 #include "detail_player_service.h"
-#include "features/asset_grid/logic/asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "mpv_player.h"
 #include "playback_scope.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -61,7 +61,8 @@ AssetDisplayViewState::~AssetDisplayViewState()
         disconnect(c);
     for (const auto &c : std::as_const(m_fileConnections))
         disconnect(c);
-    stopPlayer();
+    if (m_service)
+        m_service->stop();
 }
 
 void AssetDisplayViewState::setScope(AppScope *scope)
@@ -69,6 +70,7 @@ void AssetDisplayViewState::setScope(AppScope *scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
+    m_service = nullptr;
     reconnect();
     emit scopeChanged();
     emit settingsChanged();
@@ -95,7 +97,9 @@ AssetDisplayScope *AssetDisplayViewState::display() const
 
 DetailPlayerService *AssetDisplayViewState::playerService() const
 {
-    return m_scope ? PlaybackScope::of(*m_scope).detailPlayerServiceProvider() : nullptr;
+    if (!m_service && m_scope)
+        m_service = PlaybackScope::of(*m_scope).detailPlayerServiceProvider();
+    return m_service;
 }
 
 void AssetDisplayViewState::reconnect()
@@ -409,8 +413,9 @@ void AssetDisplayViewState::togglePlayback()
 
 void AssetDisplayViewState::stopPlayer()
 {
-    if (DetailPlayerService *service = playerService())
-        service->stop();
+    // Nothing plays before the service exists.
+    if (m_service)
+        m_service->stop();
 }
 
 QUrl AssetDisplayViewState::pictureUrl(const QString &source) const

@@ -10,10 +10,10 @@
 #include "detail_player_service.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "engine_types_assets.h"
-#include "logic/hud_rules.h"
-#include "logic/image_display_state.h"
-#include "logic/image_file_choice.h"
-#include "logic/preview_dispatch.h"
+#include "hud_rules.h"
+#include "image_display_state.h"
+#include "image_file_choice.h"
+#include "preview_dispatch.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -219,6 +219,8 @@ private:
     std::optional<QString> m_previewPath;
     ImageFileChoice m_choice;
     QPointer<AssetThumbnailSources> m_backdrop;
+    // The service once read; going away stops only a player that exists.
+    mutable QPointer<DetailPlayerService> m_service;
     std::shared_ptr<DerivedProvider<std::optional<QString>>> m_original;
     std::shared_ptr<AssetPreviewPathProvider> m_previewEntry;
     QList<QMetaObject::Connection> m_connections;

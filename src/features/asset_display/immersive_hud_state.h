@@ -3,7 +3,7 @@
 // library's global volume, which every player follows.
 #pragma once
 
-#include "logic/hud_rules.h"
+#include "hud_rules.h"
 
 #include "core/providers/app_scope.h"
 

@@ -5,7 +5,7 @@
 // redraws at the shown size. The maths are in logic/zoom_math.h.
 #pragma once
 
-#include "logic/zoom_math.h"
+#include "zoom_math.h"
 
 #include <QMatrix4x4>
 #include <QQuickItem>

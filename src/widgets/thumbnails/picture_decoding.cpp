@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <avif/avif.h>
+#include <libheif/heif.h>
 #include <cmath>
 #include <memory>
 
@@ -112,6 +113,88 @@ QImage decodeAvif(const QByteArray &data, QSize requested)
     return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+Q_LOGGING_CATEGORY(lcHeif, "quonta.thumbnails.heif")
+
+// HEIC and HEIF pictures go through libheif, loaded by soname on the first one like libavif
+// (its HEVC decoder and their dependencies stay out of the start-up).
+struct HeifCalls {
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) readFromMemory = nullptr;
+    decltype(&heif_context_get_primary_image_handle) primaryImageHandle = nullptr;
+    decltype(&heif_image_handle_release) handleRelease = nullptr;
+    decltype(&heif_decode_image) decodeImage = nullptr;
+    decltype(&heif_image_release) imageRelease = nullptr;
+    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+    decltype(&heif_image_get_width) imageWidth = nullptr;
+    decltype(&heif_image_get_height) imageHeight = nullptr;
+};
+
+// Null when libheif cannot be loaded; HEIC pictures then do not decode.
+const HeifCalls *heifCalls()
+{
+    static const std::unique_ptr<HeifCalls> calls = []() -> std::unique_ptr<HeifCalls> {
+        QLibrary lib(QStringLiteral("heif"), QUONTA_HEIF_SO_VERSION);
+        lib.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (!lib.load()) {
+            qCWarning(lcHeif).noquote() << "HEIC pictures cannot be shown: libheif could not be loaded:" << lib.errorString();
+            return nullptr;
+        }
+        auto c = std::make_unique<HeifCalls>();
+        const bool all = resolveInto(lib, c->contextAlloc, "heif_context_alloc") && resolveInto(lib, c->contextFree, "heif_context_free")
+                         && resolveInto(lib, c->readFromMemory, "heif_context_read_from_memory_without_copy")
+                         && resolveInto(lib, c->primaryImageHandle, "heif_context_get_primary_image_handle")
+                         && resolveInto(lib, c->handleRelease, "heif_image_handle_release")
+                         && resolveInto(lib, c->decodeImage, "heif_decode_image") && resolveInto(lib, c->imageRelease, "heif_image_release")
+                         && resolveInto(lib, c->planeReadonly, "heif_image_get_plane_readonly")
+                         && resolveInto(lib, c->imageWidth, "heif_image_get_width")
+                         && resolveInto(lib, c->imageHeight, "heif_image_get_height");
+        if (!all) {
+            qCWarning(lcHeif).noquote() << "HEIC pictures cannot be shown: this libheif lacks" << lib.errorString();
+            return nullptr;
+        }
+        return c;
+    }();
+    return calls.get();
+}
+
+bool isHeif(const QByteArray &head)
+{
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return false;
+    static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"};
+    return brands.contains(head.mid(8, 4));
+}
+
+QImage decodeHeif(const QByteArray &data, QSize requested)
+{
+    const HeifCalls *heif = heifCalls();
+    if (!heif)
+        return {};
+    std::unique_ptr<heif_context, decltype(heif->contextFree)> context(heif->contextAlloc(), heif->contextFree);
+    if (!context || heif->readFromMemory(context.get(), data.constData(), size_t(data.size()), nullptr).code != heif_error_Ok)
+        return {};
+    heif_image_handle *rawHandle = nullptr;
+    if (heif->primaryImageHandle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+        return {};
+    std::unique_ptr<heif_image_handle, decltype(heif->handleRelease)> handle(rawHandle, heif->handleRelease);
+    heif_image *rawImage = nullptr;
+    if (heif->decodeImage(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok
+        || !rawImage)
+        return {};
+    std::unique_ptr<heif_image, decltype(heif->imageRelease)> decoded(rawImage, heif->imageRelease);
+    int stride = 0;
+    const uint8_t *pixels = heif->planeReadonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif->imageWidth(decoded.get(), heif_channel_interleaved);
+    const int height = heif->imageHeight(decoded.get(), heif_channel_interleaved);
+    if (!pixels || width < 1 || height < 1)
+        return {};
+    // A copy: the plane belongs to the decoded image, released on return.
+    const QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    const QSize size = decodeSizeFor(image.size(), requested);
+    return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage decodeWithReader(QImageReader &reader, QSize requested)
 {
     reader.setAutoTransform(true);
@@ -139,8 +222,11 @@ QImage decodeFile(const QString &path, QSize requested)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    if (isAvif(file.peek(12)))
+    const QByteArray head = file.peek(12);
+    if (isAvif(head))
         return decodeAvif(file.readAll(), requested);
+    if (isHeif(head))
+        return decodeHeif(file.readAll(), requested);
     QImageReader reader(&file);
     return decodeWithReader(reader, requested);
 }
@@ -149,6 +235,8 @@ QImage decodeData(const QByteArray &data, QSize requested)
 {
     if (isAvif(data.left(12)))
         return decodeAvif(data, requested);
+    if (isHeif(data.left(12)))
+        return decodeHeif(data, requested);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

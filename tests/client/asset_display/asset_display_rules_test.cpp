@@ -1,10 +1,10 @@
 // The detail viewer's rules: the image transform, the zoom maths, the dispatch table, the
 // image file choice and the heads-up bar's sizes, jumps and steps.
-#include "logic/hud_rules.h"
-#include "logic/image_display_state.h"
-#include "logic/image_file_choice.h"
-#include "logic/preview_dispatch.h"
-#include "logic/zoom_math.h"
+#include "hud_rules.h"
+#include "image_display_state.h"
+#include "image_file_choice.h"
+#include "preview_dispatch.h"
+#include "zoom_math.h"
 
 #include <QSet>
 #include <QTest>

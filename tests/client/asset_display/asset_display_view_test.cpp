@@ -14,7 +14,7 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "detail_media_playback.h"
-#include "features/asset_grid/logic/asset_grid_notifier.h"
+#include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/icons/icon_resolver.h"
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"

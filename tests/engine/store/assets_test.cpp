@@ -296,6 +296,44 @@ TEST_F(AssetsTest, OpeningAFileStartsTheOpenerDetachedFromTheEngine)
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 
+// A stored path relative to the library opens the library's file, whatever the working folder;
+// an encrypted original (".qrx", in any case) is never handed to the system: it is ciphertext.
+TEST_F(AssetsTest, OpeningAFileReadsRelativePathsInTheLibraryAndRefusesEncryptedOnes)
+{
+    addFileAsset("inside.txt", true);
+    const fs::path bin = root() / "bin2", report = root() / "opener-report-2";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\necho \"$1\" > \"" << report.string() << ".tmp\"\nmv \"" << report.string() << ".tmp\" \""
+               << report.string() << "\"\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    const fs::path elsewhere = root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(elsewhere);
+    call<Unit>(kOpenFileInSystem, std::string("assets/x/inside.txt"));
+    fs::current_path(cwd);
+    std::string line;
+    for (int i = 0; i < 500 && line.empty(); ++i) {
+        std::ifstream in(report);
+        std::getline(in, line);
+        if (line.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(line, (libraryFolder() / "assets" / "x" / "inside.txt").string());
+
+    for (const std::string encrypted : {"assets/x/photo.jpg.qrx", "assets/x/photo.jpg.QRX"}) {
+        fs::create_directories((libraryFolder() / encrypted).parent_path());
+        std::ofstream(libraryFolder() / encrypted) << "ciphertext";
+        EXPECT_NE(callError(kOpenFileInSystem, encrypted).find("encrypted"), std::string::npos) << encrypted;
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST_F(AssetsTest, RecentlyViewedFollowsOpensAndClears)
 {
     const std::string a = addAsset("a.png", 0), b = addAsset("b.png", 1), c = addAsset("c.png", 2);

@@ -1,6 +1,7 @@
 // What a grid cell does with a click, a double click and a secondary click: the grid selection
-// (through the selection's own click mapping), the details panel's asset, and the calls that
-// open the detail view and the asset menu once those exist. One per grid view; cells share it.
+// (through the selection's own click mapping), the details panel's asset, and the detail view
+// (`openRequested`, which the grid view hands on); the asset menu waits for the menus. One per
+// grid view; cells share it.
 #pragma once
 
 #include "card_asset.h"
