@@ -1155,7 +1155,7 @@ class Flow:
                 return changed if changed > 0.3 else None
             shown = self.wait_screen("the detail view over the grid", opened)
             time.sleep(0.8)
-            self.save_picture("%02d-detail-view" % self.step_no)
+            self.save_picture("%02d-detail-view-open" % self.step_no)
             first = self.capture()
             d.key("Right")
 

@@ -51,6 +51,8 @@ class ImageDisplaySettings : public QObject {
     Q_PROPERTY(bool flipX READ flipX NOTIFY stateChanged)
     Q_PROPERTY(bool flipY READ flipY NOTIFY stateChanged)
     Q_PROPERTY(bool fitScreen READ fitScreen NOTIFY stateChanged)
+    // The zoom viewer's starting scale for the fit.
+    Q_PROPERTY(double startScale READ startScale NOTIFY stateChanged)
     // Every operation publishes, also an equal value.
     Q_PROPERTY(int revision READ revision NOTIFY stateChanged)
 public:
@@ -60,6 +62,7 @@ public:
     bool flipX() const { return m_state.flipX; }
     bool flipY() const { return m_state.flipY; }
     bool fitScreen() const { return m_state.fitScreen; }
+    double startScale() const { return startScaleFor(m_state.fitScreen); }
     int revision() const { return m_revision; }
 
     Q_INVOKABLE void rotateLeft() { publish(m_state.rotatedLeft()); }

@@ -394,11 +394,6 @@ void AssetDisplayViewState::bindThumbnail(AssetThumbnailSources *sources, int lo
         sources->setAsset(m_loaded.at(loadedIndex));
 }
 
-QString AssetDisplayViewState::loadedIdAt(int loadedIndex) const
-{
-    return loadedIndex >= 0 && loadedIndex < m_loaded.size() ? m_loaded.at(loadedIndex).id : QString();
-}
-
 void AssetDisplayViewState::togglePlayback()
 {
     DetailPlayerService *service = playerService();

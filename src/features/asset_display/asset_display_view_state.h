@@ -173,7 +173,6 @@ public:
     Q_INVOKABLE void followShownAsset();
     // The filmstrip tile at `loadedIndex` draws its asset through `sources`.
     Q_INVOKABLE void bindThumbnail(AssetThumbnailSources *sources, int loadedIndex) const;
-    Q_INVOKABLE QString loadedIdAt(int loadedIndex) const;
     // The decoded-image provider's address of `source` (a path or the loopback address), for
     // an Image whose `sourceSize` says the decode size.
     Q_INVOKABLE QUrl pictureUrl(const QString &source) const;

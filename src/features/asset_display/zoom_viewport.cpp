@@ -56,12 +56,6 @@ void ZoomViewport::resetTo(double scale)
     setMatrix(ZoomMath::centredScale(scale, size()));
 }
 
-void ZoomViewport::zoomBy(double factor)
-{
-    m_userMoved = true;
-    setMatrix(ZoomMath::zoomAbout(m_matrix, QPointF(width() / 2, height() / 2), factor, limits()));
-}
-
 void ZoomViewport::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);

@@ -40,8 +40,6 @@ public:
     // Back to the start scale, centred.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void resetTo(double scale);
-    // Zooms by `factor` about the view's centre.
-    Q_INVOKABLE void zoomBy(double factor);
 
 signals:
     void matrixChanged();

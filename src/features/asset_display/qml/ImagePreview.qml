@@ -59,7 +59,7 @@ Item {
             if (root.settings.fitScreen === lastFit)
                 return
             lastFit = root.settings.fitScreen
-            viewport.resetTo(root.settings.fitScreen ? 0.93 : 1.0)
+            viewport.resetTo(root.settings.startScale)
         }
     }
     Binding {
