@@ -103,7 +103,7 @@ Item {
                     asynchronous: true
                     cache: false
                     visible: base.status !== Image.Ready && source != ""
-                    source: root.viewer && root.viewer.imagePlaceholder !== "" && root.drawing === AssetDisplayViewState.DrawImage
+                    source: root.viewer && root.viewer.imagePlaceholder !== "" && root.drawing === AssetDisplayViewState.DrawImage && root.width > 0
                             ? root.viewer.pictureUrl(root.viewer.imagePlaceholder) : ""
                     sourceSize: root.decodeSize(1) // qmllint disable type
                 }
@@ -118,7 +118,9 @@ Item {
                     cache: false
                     smooth: true
                     mipmap: true
-                    source: root.drawing === AssetDisplayViewState.DrawImage && root.viewer ? root.viewer.pictureUrl(root.viewer.imageSource) : ""
+                    // Asked only once the view has its size, so the first decode is the one shown.
+                    source: root.drawing === AssetDisplayViewState.DrawImage && root.viewer && root.width > 0 && root.height > 0
+                            ? root.viewer.pictureUrl(root.viewer.imageSource) : ""
                     sourceSize: root.decodeSize(1) // qmllint disable type
                 }
                 // The zoomed-in decode, over the first one once it is ready; a newer zoom
