@@ -24,6 +24,7 @@ inline constexpr LogCategory lcWindows{"windows"};
 inline constexpr LogCategory lcImport{"import"};
 inline constexpr LogCategory lcBackup{"backup"};
 inline constexpr LogCategory lcCrossImport{"cross_import"};
+inline constexpr LogCategory lcEncryption{"encryption"};
 
 enum class LogLevel { Debug, Warning };
 

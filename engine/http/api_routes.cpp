@@ -9,6 +9,9 @@
 #include "media/previews.h"
 #include "core/failure.h"
 #include "store/settings_store.h"
+#include "store/library_keys.h"
+#include "crypto/qrx.h"
+#include "import/asset_encryption.h"
 #include "core/util.h"
 #include "http/window_registry.h"
 
@@ -157,15 +160,79 @@ AssetTarget findServableAsset(Library &lib, const std::string &assetId)
     return {std::move(asset), std::nullopt};
 }
 
-bool endsWithNoCase(const std::string &s, const std::string &suffix)
+// Readers of encrypted files, kept while the key that opened them is held, so the stream
+// states a range found stay for the next range of the same file.
+class OpenReaders {
+public:
+    static OpenReaders &instance()
+    {
+        static OpenReaders *readers = [] {
+            auto *r = new OpenReaders();
+            KeyVault::instance().onChange([r] { r->clear(); });
+            return r;
+        }();
+        return *readers;
+    }
+
+    std::shared_ptr<qrx::Reader> open(const std::shared_ptr<const qrx::SecretKey> &key, const fs::path &file)
+    {
+        std::error_code ec;
+        const auto written = fs::last_write_time(file, ec);
+        const auto size = fs::file_size(file, ec);
+        const std::string name = file.string() + '\x1e' + std::to_string(written.time_since_epoch().count()) + '\x1e' +
+                                 std::to_string(size);
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_readers.find(name); it != m_readers.end() && it->second.key == key)
+                return it->second.reader;
+        }
+        auto reader = std::make_shared<qrx::Reader>(key, file);
+        std::lock_guard lock(m_mutex);
+        if (m_readers.size() >= 32)
+            m_readers.clear();
+        m_readers[name] = {key, reader};
+        return reader;
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_readers.clear();
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<const qrx::SecretKey> key;
+        std::shared_ptr<qrx::Reader> reader;
+    };
+    std::mutex m_mutex;
+    std::map<std::string, Entry> m_readers;
+};
+
+// An encrypted file is sent decrypted only while the library's key is held: a folder that
+// covers it was unlocked with the password in this run.
+ApiResponse serveDecrypted(Library &lib, const fs::path &file, const std::string &contentType)
 {
-    return s.size() >= suffix.size() && lower(s.substr(s.size() - suffix.size())) == suffix;
+    const auto key = KeyVault::instance().key(lib.id());
+    if (!key)
+        return errorResponse(403, "folder_locked");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || !isInside(lib.folder(), file))
+        return errorResponse(404, "file_missing");
+    ApiResponse r;
+    try {
+        r.decrypted = OpenReaders::instance().open(key, file);
+    } catch (const std::exception &) {
+        return errorResponse(422, "encrypted_file_damaged");
+    }
+    r.status = 200;
+    r.contentType = contentType;
+    r.file = file;
+    return r;
 }
 
 ApiResponse serveFile(Library &lib, const Asset &asset)
 {
-    if (endsWithNoCase(asset.filePath, ".qrx"))
-        return errorResponse(422, "encrypted_file_unavailable");
     fs::path file;
     try {
         file = absoluteAssetPath(lib, asset);
@@ -178,9 +245,12 @@ ApiResponse serveFile(Library &lib, const Asset &asset)
         return errorResponse(404, "file_missing");
     if (!fs::is_regular_file(file, ec))
         return errorResponse(404, "file_missing");
+    const std::string contentType = asset.mimeType.empty() ? "application/octet-stream" : asset.mimeType;
+    if (asset.isManaged && qrx::isEncryptedPath(asset.filePath))
+        return serveDecrypted(lib, file, contentType);
     ApiResponse r;
     r.status = 200;
-    r.contentType = asset.mimeType.empty() ? "application/octet-stream" : asset.mimeType;
+    r.contentType = contentType;
     r.file = file;
     return r;
 }
@@ -190,6 +260,9 @@ ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req
     const auto size = parsePreviewSize(first(req.params, "size").value_or("medium"));
     if (!size)
         return errorResponse(400, "invalid_size");
+    // An encrypted asset's previews are kept encrypted and never made again in clear.
+    if (asset.isManaged && qrx::isEncryptedPath(asset.filePath))
+        return serveDecrypted(lib, encryptedPreviewPath(lib.folder(), asset.id, *size), "image/jpeg");
     const fs::path file = previewPath(lib.folder(), asset.id, *size);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {

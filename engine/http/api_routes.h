@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace qe::qrx {
+class Reader;
+}
 
 namespace qe {
 
@@ -26,6 +31,9 @@ struct ApiResponse {
     std::string body;
     // When set, the body is this file's content (served with range support).
     std::optional<std::filesystem::path> file;
+    // When set (with `file` naming the encrypted file), the body is its plaintext, decrypted as
+    // it is sent.
+    std::shared_ptr<qrx::Reader> decrypted;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "http/api_routes.h"
 #include "http/byte_ranges.h"
+#include "crypto/qrx.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -70,22 +71,39 @@ bool sendFilePiece(std::FILE *file, uint64_t offset, uint64_t length, httplib::D
     return true;
 }
 
+// A stretch of an encrypted file's plaintext, decrypted as it goes out.
+bool sendDecryptedPiece(qrx::Reader &reader, uint64_t offset, uint64_t length, httplib::DataSink &sink)
+{
+    struct Stopped {};
+    try {
+        reader.read(offset, length, [&](const unsigned char *data, size_t n) {
+            if (!sink.write(reinterpret_cast<const char *>(data), n))
+                throw Stopped{};
+        });
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 void respondWithFile(const ApiResponse &api, const httplib::Request &req, httplib::Response &res)
 {
-    auto file = std::make_shared<std::FILE *>(std::fopen(api.file->c_str(), "rb"));
+    const std::shared_ptr<qrx::Reader> decrypted = api.decrypted;
+    auto file = std::make_shared<std::FILE *>(decrypted ? nullptr : std::fopen(api.file->c_str(), "rb"));
     struct stat st {};
-    if (!*file || ::fstat(::fileno(*file), &st) != 0) {
+    if (!decrypted && (!*file || ::fstat(::fileno(*file), &st) != 0)) {
         if (*file)
             std::fclose(*file);
         res.status = 404;
         res.set_content("{\"error\":\"file_missing\"}", "application/json");
         return;
     }
-    const uint64_t size = uint64_t(st.st_size);
+    const uint64_t size = decrypted ? decrypted->size() : uint64_t(st.st_size);
     res.set_header("Accept-Ranges", "bytes");
     const RangePlan plan = planRanges(req.get_header_value("Range"), size);
     if (plan.kind == RangePlan::Kind::Unsatisfiable) {
-        std::fclose(*file);
+        if (*file)
+            std::fclose(*file);
         res.status = 416;
         res.set_header("Content-Range", "bytes */" + std::to_string(size));
         res.set_content("", "text/plain");
@@ -122,7 +140,7 @@ void respondWithFile(const ApiResponse &api, const httplib::Request &req, httpli
 
     res.set_content_provider(
         size_t(total), contentType,
-        [file, pieces](size_t offset, size_t length, httplib::DataSink &sink) {
+        [file, decrypted, pieces](size_t offset, size_t length, httplib::DataSink &sink) {
             // The library asks for what is left from `offset`; walk the pieces from there.
             uint64_t at = 0;
             for (const auto &p : *pieces) {
@@ -136,7 +154,8 @@ void respondWithFile(const ApiResponse &api, const httplib::Request &req, httpli
                 if (!p.text.empty()) {
                     if (!sink.write(p.text.data() + skip, size_t(take)))
                         return false;
-                } else if (!sendFilePiece(*file, p.range.offset + skip, take, sink)) {
+                } else if (decrypted ? !sendDecryptedPiece(*decrypted, p.range.offset + skip, take, sink)
+                                     : !sendFilePiece(*file, p.range.offset + skip, take, sink)) {
                     return false;
                 }
                 offset += size_t(take);

@@ -1,5 +1,7 @@
 #include "import/importer.h"
 
+#include "import/asset_encryption.h"
+
 #include "import/import_items.h"
 
 #include "store/asset_store.h"
@@ -433,6 +435,8 @@ void cleanUpInterruptedImports(Library &lib, std::optional<fs::file_time_type> s
         if (temporary && entry.is_regular_file(typeEc))
             fs::remove(entry.path(), typeEc);
     }
+    // Files an encryption run was writing when it stopped.
+    cleanUpInterruptedEncryption(lib);
     // What the journal names and no row claims. Everything else stays, whatever the rows say.
     std::vector<fs::path> records;
     for (const auto &entry : fs::directory_iterator(journalDir(lib), ec))

@@ -2,6 +2,7 @@
 // (merge) or chosen assets. The other library's database is only ever read, on a read-only
 // connection of its own; its files are copied the way import copies files.
 #include "core/app_state.h"
+#include "crypto/qrx.h"
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "store/folder_store.h"
@@ -240,6 +241,9 @@ CrossImportReport copyFromSource(const std::string &dbPathText, const std::strin
         bool uncommitted = false;
         std::string reservedHash;
         try {
+            // Sealed with the other library's key: nothing here could ever read it.
+            if (qrx::isEncryptedPath(a.record.filePath))
+                throw Failure("is encrypted in the source library and was not copied; decrypt it there first");
             const fs::path source = a.record.isManaged ? resolveManagedSource(a.record.filePath, src, assetsDir)
                                                        : resolveImportSource(a.record.filePath, lib.folder());
             const std::string hash = sha256File(source);

@@ -13,6 +13,7 @@ void registerIconsModule(ModuleHandlers<IconsHandlers> &h);
 void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h);
 void registerColorsModule(ModuleHandlers<ColorsHandlers> &h);
 void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h);
+void registerEncryptionModule(ModuleHandlers<EncryptionHandlers> &h);
 void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h);
 void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h);
 void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h);
@@ -34,6 +35,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerThumbnailOpsModule);
     registerInto(h, registerColorsModule);
     registerInto(h, registerSettingsModule);
+    registerInto(h, registerEncryptionModule);
     registerInto(h, registerAssetsModule);
     registerInto(h, registerTagsModule);
     registerInto(h, registerFoldersModule);

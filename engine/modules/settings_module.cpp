@@ -1,7 +1,9 @@
 // Per-library settings and the master password.
 #include "core/app_state.h"
 #include "handlers/settings.h"
+#include "store/folder_store.h"
 #include "store/settings_store.h"
+#include "core/failure.h"
 
 namespace qe {
 
@@ -15,7 +17,18 @@ void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
     h.setMasterPassword = [lib](std::string password) { setMasterPassword(*lib(), password); };
     h.changeMasterPassword = [lib](std::string current, std::string next) { changeMasterPassword(*lib(), current, next); };
     h.disableMasterPassword = [lib](std::string current) { disableMasterPassword(*lib(), current); };
-    h.verifyMasterPassword = [lib](std::string password) { return verifyMasterPassword(*lib(), password); };
+    // The unlock's count and wait after failures hold for a bare check too.
+    h.verifyMasterPassword = [lib](std::string password) {
+        switch (FolderSessions::instance().tryMasterPassword(*lib(), password)) {
+        case FolderSessions::Attempt::Blocked:
+            throw Failure("Too many attempts; wait a moment and try again");
+        case FolderSessions::Attempt::Refused:
+            return false;
+        case FolderSessions::Attempt::Accepted:
+            break;
+        }
+        return true;
+    };
 }
 
 } // namespace qe

@@ -4,6 +4,7 @@
 #include "handlers/helpers.h"
 #include "handlers/verification.h"
 #include "core/failure.h"
+#include "crypto/qrx.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,22 +19,11 @@ extern char **environ;
 namespace qe {
 
 namespace {
-bool endsWithEncryptedSuffix(const std::string &path)
-{
-    static const std::string suffix = ".qrx";
-    if (path.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
-}
-
 void openWithDefaultApplication(const std::string &storedPath)
 {
     namespace fs = std::filesystem;
     // An encrypted original is ciphertext on disk: the system's application would get noise.
-    if (endsWithEncryptedSuffix(storedPath))
+    if (qrx::isEncryptedPath(storedPath))
         throw Failure("An encrypted file cannot be opened in another application: " + storedPath);
     // A stored path relative to the library is read against the open library, never against
     // the process's working folder.

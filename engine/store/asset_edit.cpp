@@ -1,4 +1,5 @@
 #include "store/asset_edit.h"
+#include "store/library_keys.h"
 
 #include "store/asset_store.h"
 #include "store/folder_store.h"
@@ -249,6 +250,10 @@ void trashAssets(Library &lib, const std::vector<std::string> &ids)
 {
     lib.db().transaction([&] {
         const auto seqs = requireVisibleAssetSeqs(lib, ids);
+        // A trashed file that stays encrypted would end up outside every encrypting folder.
+        for (const auto &m : managedMembersByIds(lib, ids))
+            if (qrx::isEncryptedPath(m.filePath))
+                throw Failure("Decrypt encrypted items before moving them to the Trash");
         auto st = lib.db().prepare("UPDATE assets SET deleted_at = ? WHERE seq = ? AND deleted_at IS NULL");
         const std::string now = nowIso();
         for (const int64_t seq : seqs) {

@@ -4,6 +4,7 @@
 #include "store/asset_store.h"
 #include "store/filter_query.h"
 #include "core/failure.h"
+#include "store/library_keys.h"
 #include "store/settings_store.h"
 #include "store/store_internal.h"
 #include "core/util.h"
@@ -34,6 +35,8 @@ void FolderSessions::lock(const std::string &folderId)
 {
     std::lock_guard lock(m_mutex);
     m_unlocked.erase(folderId);
+    if (m_keyed.erase(folderId) && m_keyed.empty())
+        KeyVault::instance().drop();
     ++m_generation;
 }
 
@@ -41,23 +44,24 @@ void FolderSessions::clear()
 {
     std::lock_guard lock(m_mutex);
     m_unlocked.clear();
+    m_keyed.clear();
+    KeyVault::instance().drop();
     ++m_generation;
 }
 
-FolderSessions::Attempt FolderSessions::tryPassword(Library &lib, const std::string &folderId,
-                                                     const std::string &password, bool unlockFolder)
+FolderSessions::Attempt FolderSessions::attempt(
+    Library &lib, const std::string &password, const std::function<bool()> &eligible,
+    const std::function<void(const std::shared_ptr<const qrx::SecretKey> &)> &accepted)
 {
     std::lock_guard attempt(m_attemptMutex);
     const auto now = std::chrono::steady_clock::now();
     Failures &failures = m_failures[lib.id()];
     if (now < failures.blockedUntil)
         return Attempt::Blocked;
-    const auto folder = findFolder(lib, folderId);
-    const auto hidden = hiddenFolderIds(lib);
-    const bool protectedFolder = folder && ((folder->securityLevel && *folder->securityLevel != "none") ||
-                                            std::find(hidden.begin(), hidden.end(), folderId) != hidden.end());
-    const bool accepted = protectedFolder && !password.empty() && verifyMasterPassword(lib, password);
-    if (!accepted) {
+    MasterPasswordCheck check;
+    if (eligible() && !password.empty())
+        check = checkMasterPassword(lib, password);
+    if (!check.accepted) {
         // Each failure after the fifth doubles the wait, up to five minutes.
         ++failures.count;
         if (failures.count >= 5) {
@@ -69,9 +73,46 @@ FolderSessions::Attempt FolderSessions::tryPassword(Library &lib, const std::str
         return Attempt::Refused;
     }
     failures = Failures{};
-    if (unlockFolder)
-        unlock(folderId);
+    accepted(check.key);
     return Attempt::Accepted;
+}
+
+FolderSessions::Attempt FolderSessions::tryPassword(Library &lib, const std::string &folderId,
+                                                     const std::string &password, bool unlockFolder,
+                                                     std::shared_ptr<const qrx::SecretKey> *key)
+{
+    return attempt(
+        lib, password,
+        [&] {
+            const auto folder = findFolder(lib, folderId);
+            const auto hidden = hiddenFolderIds(lib);
+            return folder && ((folder->securityLevel && *folder->securityLevel != "none") ||
+                              std::find(hidden.begin(), hidden.end(), folderId) != hidden.end());
+        },
+        [&](const std::shared_ptr<const qrx::SecretKey> &libraryKey) {
+            if (key)
+                *key = libraryKey;
+            if (!unlockFolder)
+                return;
+            std::lock_guard lock(m_mutex);
+            m_unlocked.insert(folderId);
+            if (libraryKey) {
+                m_keyed.insert(folderId);
+                KeyVault::instance().hold(lib.id(), libraryKey);
+            }
+            ++m_generation;
+        });
+}
+
+FolderSessions::Attempt FolderSessions::tryMasterPassword(Library &lib, const std::string &password,
+                                                           std::shared_ptr<const qrx::SecretKey> *key)
+{
+    return attempt(
+        lib, password, [] { return true; },
+        [&](const std::shared_ptr<const qrx::SecretKey> &libraryKey) {
+            if (key)
+                *key = libraryKey;
+        });
 }
 
 void FolderSessions::resetAttempts()
@@ -439,6 +480,13 @@ void deleteFolder(Library &lib, const std::string &id)
         for (const auto &f : subtree)
             if (std::find(hidden.begin(), hidden.end(), f) != hidden.end())
                 throw Failure("Unlock the protected folder before deleting it");
+        // An encrypted file no other encrypting folder holds would be left outside them all.
+        auto levels = encryptingFolderLevels(lib);
+        for (const auto &f : subtree)
+            levels.erase(f);
+        for (const auto &m : managedMembersOf(lib, subtree))
+            if (qrx::isEncryptedPath(m.filePath) && !levelFor(m, levels))
+                throw Failure("Decrypt the folder's encrypted files before deleting it");
         std::vector<int64_t> members;
         Sql q("SELECT DISTINCT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(");
         q.bind(jsonTextList(subtree)) << "))";

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "engine_types_assets.h"
+#include "crypto/qrx.h"
 #include "store/library.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,7 +38,14 @@ public:
     // password verified and the outcome recorded as one step per library (every protected
     // folder shares the one password, so each library has one count), so guesses sent in
     // parallel queue behind each other instead of slipping past the count.
-    Attempt tryPassword(Library &lib, const std::string &folderId, const std::string &password, bool unlock);
+    // An unlock with the password also holds the library key (KeyVault) until the last folder
+    // unlocked that way is locked; `key`, when given, receives it on acceptance.
+    Attempt tryPassword(Library &lib, const std::string &folderId, const std::string &password, bool unlock,
+                        std::shared_ptr<const qrx::SecretKey> *key = nullptr);
+    // The same count and wait for a bare check of the master password (verifyMasterPassword,
+    // encryption calls), so no call can be used to guess faster than the unlock.
+    Attempt tryMasterPassword(Library &lib, const std::string &password,
+                              std::shared_ptr<const qrx::SecretKey> *key = nullptr);
     // Forgets the failures counted so far (tests).
     void resetAttempts();
 
@@ -45,7 +55,10 @@ private:
         std::chrono::steady_clock::time_point blockedUntil{};
     };
     mutable std::mutex m_mutex;
+    Attempt attempt(Library &lib, const std::string &password, const std::function<bool()> &eligible,
+                    const std::function<void(const std::shared_ptr<const qrx::SecretKey> &)> &accepted);
     std::set<std::string> m_unlocked;
+    std::set<std::string> m_keyed; // unlocked with the password, so holding the key
     uint64_t m_generation = 0;
     std::mutex m_attemptMutex; // held across a whole attempt
     std::map<std::string, Failures> m_failures;

@@ -469,6 +469,10 @@ const std::vector<const char *> &migrations()
         // alone, never the pages of the whole library (the filter columns, constant in it, make it covering)
         "CREATE INDEX IF NOT EXISTS assets_referenced ON assets (seq, is_missing, id, file_path, is_managed, deleted_at) "
         "WHERE is_managed = 0 AND deleted_at IS NULL;",
+        // 10: the library key, sealed by a key derived from the master password (one row)
+        "CREATE TABLE IF NOT EXISTS library_keys ("
+        "id INTEGER PRIMARY KEY CHECK (id = 1), salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
+        "memlimit INTEGER NOT NULL, nonce BLOB NOT NULL, sealed BLOB NOT NULL);",
     };
     return list;
 }

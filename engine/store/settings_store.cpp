@@ -3,6 +3,7 @@
 #include "core/events.h"
 #include "core/failure.h"
 #include "engine_types_events.h"
+#include "store/library_keys.h"
 
 #include <sodium.h>
 
@@ -49,26 +50,31 @@ std::string hashPassword(const std::string &password)
         throw Failure("The master password cannot be empty");
     ensureSodium();
     char out[crypto_pwhash_STRBYTES];
+    qrx::countPasswordHashRun();
     if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw Failure("Not enough memory to protect the master password");
     return out;
 }
 
-void requireCurrent(Library &lib, const std::string &password)
+MasterPasswordCheck requireCurrent(Library &lib, const std::string &password)
 {
     if (!getSetting(lib, kMasterPasswordHashKey))
         throw Failure("No master password is set");
-    if (!verifyMasterPassword(lib, password))
+    MasterPasswordCheck check = checkMasterPassword(lib, password);
+    if (!check.accepted)
         throw Failure("Incorrect current password");
+    return check;
 }
 
-void storeHash(Library &lib, const std::string &hash)
+void writeHash(Library &lib, const std::string &hash)
 {
-    lib.db().transaction([&] {
-        writeSetting(lib, kMasterPasswordHashKey, hash);
-        writeSetting(lib, kUseMasterPasswordKey, "true");
-    });
+    writeSetting(lib, kMasterPasswordHashKey, hash);
+    writeSetting(lib, kUseMasterPasswordKey, "true");
+}
+
+void announceSecurity(Library &lib)
+{
     announce(lib, {kMasterPasswordHashKey, kUseMasterPasswordKey});
 }
 } // namespace
@@ -119,35 +125,52 @@ void setMasterPassword(Library &lib, const std::string &newPassword)
     // Replacing an existing password goes through the change call, which checks the current one.
     if (getSetting(lib, kMasterPasswordHashKey))
         throw Failure("A master password is already set; change it with the current password");
-    storeHash(lib, hashPassword(newPassword));
+    if (encryptedAssetCount(lib) > 0)
+        throw Failure("This library holds encrypted files sealed with an earlier password");
+    const std::string hash = hashPassword(newPassword);
+    // The hash and the sealed key are written together, so one never stands without the other.
+    lib.db().transaction([&] {
+        writeHash(lib, hash);
+        createLibraryKey(lib, newPassword);
+    });
+    announceSecurity(lib);
 }
 
 void changeMasterPassword(Library &lib, const std::string &currentPassword, const std::string &newPassword)
 {
-    requireCurrent(lib, currentPassword);
-    storeHash(lib, hashPassword(newPassword));
+    const MasterPasswordCheck current = requireCurrent(lib, currentPassword);
+    const std::string hash = hashPassword(newPassword);
+    // The same key sealed again: no file has to be encrypted anew.
+    lib.db().transaction([&] {
+        writeHash(lib, hash);
+        if (current.key)
+            resealLibraryKey(lib, *current.key, newPassword);
+        else
+            createLibraryKey(lib, newPassword);
+    });
+    announceSecurity(lib);
 }
 
 void disableMasterPassword(Library &lib, const std::string &currentPassword)
 {
     requireCurrent(lib, currentPassword);
+    // Without the password the files it seals could never be read again.
+    if (encryptedAssetCount(lib) > 0)
+        throw Failure("Decrypt every encrypted folder before turning off the master password");
     lib.db().transaction([&] {
         lib.db()
             .prepare("DELETE FROM settings WHERE key IN (?, ?)")
             .bind(1, kMasterPasswordHashKey)
             .bind(2, kUseMasterPasswordKey)
             .run();
+        removeLibraryKey(lib);
     });
-    announce(lib, {kMasterPasswordHashKey, kUseMasterPasswordKey});
+    announceSecurity(lib);
 }
 
 bool verifyMasterPassword(Library &lib, const std::string &password)
 {
-    const auto hash = getSetting(lib, kMasterPasswordHashKey);
-    if (!hash)
-        return false;
-    ensureSodium();
-    return crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
+    return checkMasterPassword(lib, password).accepted;
 }
 
 } // namespace qe

@@ -1,0 +1,51 @@
+// Encrypting and decrypting the managed files of protected folders, crash-safe and resumable.
+//
+// Each file is written as "<final name>.qrx.tmp" beside its source, flushed, renamed into place
+// and the folder flushed; the row is committed next, and only then are the old file and its
+// previews removed. A run cut short at any point leaves a library the next opening tidies
+// (cleanUpInterruptedEncryption) into a state where every asset reads back, and a new run
+// goes on where the last one stopped.
+#pragma once
+
+#include "crypto/qrx.h"
+#include "media/previews.h"
+#include "store/library.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qe {
+
+// Brings every managed file of the folder's subtree to the folder's new `level` (re-encrypting
+// from each file's own level, never twice); files that another encrypting folder holds at a
+// stronger level keep it. Referenced files are left alone (app lock only). A wrong password
+// changes nothing. Returns how many files changed.
+int32_t encryptFolderAssets(Library &lib, const std::string &folderId, const std::string &password,
+                            const std::string &level);
+// The reverse, for a folder whose protection is being lowered to "ui_only" or removed: files
+// no other encrypting folder covers become plain again, with their previews and palette.
+int32_t decryptFolderAssets(Library &lib, const std::string &folderId, const std::string &password);
+// One asset made plain (before it goes to the Trash); answers its file's new path.
+std::string decryptAsset(Library &lib, const std::string &assetId, const std::string &password);
+
+// The key to seal or open files with: the password is checked through the unlock's shared
+// wait after failures. Throws Failure ("Incorrect password", "Too many attempts ...").
+std::shared_ptr<const qrx::SecretKey> libraryKeyFor(Library &lib, const std::string &password);
+
+// What an interrupted run left: ".qrx.tmp" files, ".qrx" files no row names, plaintext whose
+// row names its ".qrx", the same for previews, and a row naming a vanished file whose sibling
+// (encrypted or plain) exists, as after a restore. Called with the import lock held exclusively.
+void cleanUpInterruptedEncryption(Library &lib);
+
+// Writes `key`-sealed `plain` into `final` through "<final>.tmp" (the temporary name the
+// clean-up knows), flushed and renamed, its folder flushed.
+void writeEncryptedFile(const qrx::SecretKey &key, qrx::Level level, const std::filesystem::path &plain,
+                        const std::filesystem::path &final);
+
+// An encrypted preview's path beside the plain one.
+std::filesystem::path encryptedPreviewPath(const std::filesystem::path &library, const std::string &assetId,
+                                           PreviewSize size);
+
+} // namespace qe
