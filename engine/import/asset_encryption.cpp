@@ -303,6 +303,39 @@ std::string decryptAsset(Library &lib, const std::string &assetId, const std::st
     return now ? absoluteAssetPath(lib, *now) : absoluteAssetPath(lib, *asset);
 }
 
+void sealPreviews(Library &lib, const qrx::SecretKey &key, const std::string &assetId)
+{
+    std::error_code ec;
+    for (PreviewSize size : kAllPreviewSizes) {
+        const fs::path preview = previewPath(lib.folder(), assetId, size);
+        if (!fs::is_regular_file(preview, ec))
+            continue;
+        writeEncryptedFile(key, qrx::Level::Full, preview, encryptedPreviewPath(lib.folder(), assetId, size));
+        removeQuietly(preview);
+        syncFolder(preview.parent_path());
+    }
+}
+
+std::optional<Sealing> sealingFor(Library &lib, const std::vector<std::string> &folderIds,
+                                  const std::optional<std::string> &password)
+{
+    const auto levels = encryptingFolderLevels(lib);
+    EncryptionMember probe;
+    probe.folderIds = folderIds;
+    const auto level = levelFor(probe, levels);
+    if (!level)
+        return std::nullopt;
+    Sealing sealing;
+    sealing.level = *level;
+    if (password && !password->empty())
+        sealing.key = libraryKeyFor(lib, *password);
+    else
+        sealing.key = KeyVault::instance().key(lib.id());
+    if (!sealing.key)
+        throw Failure("This folder keeps its files encrypted: unlock it with the library password first");
+    return sealing;
+}
+
 void cleanUpInterruptedEncryption(Library &lib)
 {
     std::lock_guard serial(g_running);

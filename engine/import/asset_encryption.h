@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qe {
 
@@ -43,6 +44,20 @@ void cleanUpInterruptedEncryption(Library &lib);
 // clean-up knows), flushed and renamed, its folder flushed.
 void writeEncryptedFile(const qrx::SecretKey &key, qrx::Level level, const std::filesystem::path &plain,
                         const std::filesystem::path &final);
+
+// How files coming into an encrypting folder are sealed on their way in.
+struct Sealing {
+    std::shared_ptr<const qrx::SecretKey> key;
+    qrx::Level level = qrx::Level::Full;
+};
+// Seals the asset's plain previews (written a moment ago from a file outside the library) and
+// removes them.
+void sealPreviews(Library &lib, const qrx::SecretKey &key, const std::string &assetId);
+// The sealing an asset in `folderIds` needs: absent when no encrypting folder covers them;
+// with the held key, or (when `password` is given) the key that password opens. Throws when
+// one is needed and neither gives a key.
+std::optional<Sealing> sealingFor(Library &lib, const std::vector<std::string> &folderIds,
+                                  const std::optional<std::string> &password);
 
 // An encrypted preview's path beside the plain one.
 std::filesystem::path encryptedPreviewPath(const std::filesystem::path &library, const std::string &assetId,

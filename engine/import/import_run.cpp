@@ -1,5 +1,7 @@
 // One import of a list of files, from the destination's checks to the summary.
 #include "import/importer.h"
+#include "import/asset_encryption.h"
+#include "store/library_keys.h"
 
 #include "core/failure.h"
 #include "core/log.h"
@@ -94,7 +96,9 @@ std::string fileLabel(const std::string &raw)
 // password.
 struct Destination {
     std::optional<std::string> folderId;
-    bool encryptsFiles = false;
+    // Set when the folder keeps its files encrypted: managed copies are sealed on their way in.
+    std::optional<Sealing> sealing;
+    bool encrypting = false;
 };
 
 Destination checkDestination(Library &lib, const ImportRequest &request)
@@ -108,11 +112,6 @@ Destination checkDestination(Library &lib, const ImportRequest &request)
     const FolderProtection folder = folderProtection(lib, *d.folderId);
     if (!folder.exists)
         throw Failure("Folder not found: " + *d.folderId);
-    // Writing plain copies into a folder whose files are kept encrypted would leave the
-    // protected content readable on disk.
-    d.encryptsFiles = folder.encryptsFiles();
-    if (d.encryptsFiles && request.mode == ImportMode::managed)
-        throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
     // A locked folder takes new assets only with its password.
     const auto hidden = hiddenFolderIds(lib);
     if (std::find(hidden.begin(), hidden.end(), *d.folderId) != hidden.end()) {
@@ -123,6 +122,22 @@ Destination checkDestination(Library &lib, const ImportRequest &request)
             throw Failure("Too many wrong passwords; wait a moment and try again");
         if (attempt != FolderSessions::Attempt::Accepted)
             throw Failure("The password of the locked folder is not correct");
+    }
+    // A folder that keeps its files encrypted takes copies sealed with the key, which the
+    // password opens or an unlock holds; without either nothing is written.
+    if (request.mode == ImportMode::managed) {
+        d.sealing = sealingFor(lib, {*d.folderId}, request.folderPassword);
+        d.encrypting = d.sealing.has_value();
+    } else {
+        // References stay as they are (the folder locks them in the interface only); a staged
+        // file, which always moves in, still needs the key.
+        d.encrypting = encryptingFolderLevels(lib).count(*d.folderId) != 0;
+        if (d.encrypting) {
+            try {
+                d.sealing = sealingFor(lib, {*d.folderId}, request.folderPassword);
+            } catch (const Failure &) {
+            }
+        }
     }
     return d;
 }
@@ -300,8 +315,8 @@ private:
         try {
             const fs::path source = resolveImportSource(raw, m_lib.folder(), m_lib.stagingDir());
             const bool staged = isStagedFile(m_lib, source);
-            if (staged && m_destination.encryptsFiles)
-                throw Failure("Importing into an encrypted folder is not supported yet; import elsewhere and move the files in");
+            if (staged && m_destination.encrypting && !m_destination.sealing)
+                throw Failure("This folder keeps its files encrypted: unlock it with the library password first");
             IncomingFile incoming;
             incoming.hash = sha256File(source);
             incoming.filename = source.filename().string();
@@ -311,7 +326,8 @@ private:
             if (!m_request.allowDuplicates && reportedBeforeCopy(i, source, incoming, prepared, attempt))
                 return;
             ImportedFile file = importFileContent(m_lib, source, incoming.hash, attempt.assetId, m_request.mode,
-                                                  [&] { return cancelled(); }, &prepared);
+                                                  [&] { return cancelled(); }, &prepared,
+                                                  m_destination.sealing ? &*m_destination.sealing : nullptr);
             attempt.written = file.written;
             if (m_destination.folderId)
                 file.row.folderIds.push_back(*m_destination.folderId);
@@ -322,7 +338,7 @@ private:
                 insertAsset(m_lib, file.row);
             } catch (const DuplicateAsset &d) {
                 // Another process stored the same content first.
-                if (staged && !attempt.written.empty()) {
+                if (staged && !m_destination.sealing && !attempt.written.empty()) {
                     // The staged file was moved in; it goes back for the caller's answer.
                     std::error_code ec;
                     fs::rename(attempt.written, source, ec);
@@ -333,6 +349,11 @@ private:
                 return;
             }
             attempt.written.clear();
+            if (staged && m_destination.sealing) {
+                // Its sealed copy is in: the temporary one in clear goes now.
+                std::error_code ec;
+                fs::remove(source, ec);
+            }
             ImportStreamItem importedItem;
             out.asset = announceImportedAsset(m_lib, attempt.assetId, m_destination.folderId, raw,
                                               [&](const ImportStreamItem &item) { importedItem = item; });

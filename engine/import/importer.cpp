@@ -200,7 +200,8 @@ void moveStagedFile(const fs::path &from, const fs::path &to, const std::functio
 } // namespace
 
 ImportedFile importFileContent(Library &lib, const fs::path &source, const std::string &fileHash, const std::string &assetId,
-                               ImportMode mode, const std::function<bool()> &cancelled, const PreparedContent *prepared)
+                               ImportMode mode, const std::function<bool()> &cancelled, const PreparedContent *prepared,
+                               const Sealing *sealing)
 {
     const MediaFacts facts = prepared && prepared->facts ? *prepared->facts : probeMedia(source);
     const bool staged = isStagedFile(lib, source);
@@ -218,14 +219,19 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     row.width = facts.width;
     row.height = facts.height;
     row.duration = facts.duration;
-    const std::string name = assetId + safeExtension(source);
+    if (mode != ImportMode::managed)
+        sealing = nullptr; // a referenced file is only locked in the interface
+    const std::string name = assetId + safeExtension(source) + (sealing ? qrx::kExtension : "");
     file.journal = std::make_shared<InFlightImport>(lib, assetId, mode == ImportMode::managed ? "assets/" + name : "");
     if (mode == ImportMode::managed) {
         const fs::path target = lib.assetsDir() / name;
-        if (staged)
+        if (sealing) {
+            writeEncryptedFile(*sealing->key, sealing->level, source, target);
+        } else if (staged) {
             moveStagedFile(source, target, cancelled);
-        else
+        } else {
             copyFileDurably(source, target, cancelled);
+        }
         file.written = target;
         row.filePath = "assets/" + name;
         row.isManaged = true;
@@ -240,14 +246,18 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     } else if (mayHavePreview(facts.mimeType)) {
         try {
             uint64_t fingerprint = 0;
-            makePreviews({file.written.empty() ? source : file.written, facts.mimeType, std::nullopt}, lib.folder(), assetId,
-                         &row.palette, &fingerprint);
+            makePreviews({file.written.empty() || sealing ? source : file.written, facts.mimeType, std::nullopt}, lib.folder(),
+                         assetId, &row.palette, &fingerprint);
             row.fingerprint = fingerprint;
             row.thumbnailPath = storedThumbnailPath(assetId);
         } catch (const std::exception &e) {
             // The asset is still worth having; the preview route tries again later.
             logWarning(lcImport, "no preview for ", row.filename, ": ", e.what());
         }
+    }
+    if (sealing) {
+        sealPreviews(lib, *sealing->key, assetId);
+        row.palette.clear();
     }
     return file;
 }
@@ -346,14 +356,24 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     fs::path written;
     fs::path previous;
     std::optional<InFlightImport> journal;
+    // An asset an encrypting folder holds gets its new file sealed on the way in.
+    std::optional<Sealing> sealing;
+    if (existing->isManaged || staged) {
+        std::vector<std::string> folderIds;
+        for (const auto &f : existing->folders)
+            folderIds.push_back(f.id);
+        sealing = sealingFor(lib, folderIds, std::nullopt);
+    }
     if (existing->isManaged || staged) {
         // A new name per relink: the old file stays valid until the row points elsewhere.
-        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source);
+        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source) + (sealing ? qrx::kExtension : "");
         if (!isSafeAssetId(assetId))
             throw Failure("Invalid asset id");
         journal.emplace(lib, assetId, "assets/" + name);
         written = lib.assetsDir() / name;
-        if (staged)
+        if (sealing)
+            writeEncryptedFile(*sealing->key, sealing->level, source, written);
+        else if (staged)
             moveStagedFile(source, written, [&] { return running.cancelled(); });
         else
             copyFileDurably(source, written, [&] { return running.cancelled(); });
@@ -382,7 +402,25 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     auto updated = findAssetById(lib, assetId);
     if (!updated)
         throw Failure("Asset not found: " + assetId);
-    if (mayHavePreview(updated->mimeType) || updated->customThumbnailPath) {
+    if (sealing) {
+        // Previews from the new file while it is still at hand in clear, then sealed; no colours kept.
+        removePreviews(lib.folder(), assetId);
+        if (mayHavePreview(updated->mimeType)) {
+            try {
+                std::vector<AssetPaletteColor> unused;
+                uint64_t fingerprint = 0;
+                makePreviews({source, updated->mimeType, std::nullopt}, lib.folder(), assetId, &unused, &fingerprint);
+                sealPreviews(lib, *sealing->key, assetId);
+                updateAssetThumbnail(lib, assetId, AssetThumbnailUpdate{std::optional<std::string>(storedThumbnailPath(assetId)), {}, {}});
+                setAssetFingerprint(lib, assetId, fingerprint);
+            } catch (const std::exception &e) {
+                logWarning(lcImport, "no preview after relink of ", assetId, ": ", e.what());
+            }
+        }
+        setAssetPalette(lib, assetId, {});
+        if (staged)
+            fs::remove(source, ec);
+    } else if (mayHavePreview(updated->mimeType) || updated->customThumbnailPath) {
         try {
             setAssetPalette(lib, assetId, rebuildAssetPreviews(lib, *updated));
         } catch (const std::exception &e) {

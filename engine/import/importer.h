@@ -69,9 +69,13 @@ struct PreparedContent {
     std::optional<uint64_t> fingerprint;
 };
 // A file in the library's staging folder is moved in rather than copied, and always managed.
+// With `sealing`, a managed copy is written encrypted (".qrx") straight from the source, its
+// previews are sealed and no palette is kept: nothing of it lands in the library in clear. A
+// staged source then stays where it is: the caller removes it once the row is in.
+struct Sealing;
 ImportedFile importFileContent(Library &lib, const std::filesystem::path &source, const std::string &fileHash,
                                const std::string &assetId, ImportMode mode, const std::function<bool()> &cancelled = {},
-                               const PreparedContent *prepared = nullptr);
+                               const PreparedContent *prepared = nullptr, const Sealing *sealing = nullptr);
 // True for a file directly inside the library's staging folder (`resolved` is canonical).
 bool isStagedFile(const Library &lib, const std::filesystem::path &resolved);
 // Removes the copy and previews of a file whose row was never committed.

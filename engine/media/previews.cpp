@@ -117,8 +117,11 @@ std::string renderJpeg(const PreviewSource &source, int longSide)
 void removePreviews(const fs::path &library, const std::string &assetId)
 {
     std::error_code ec;
-    for (PreviewSize s : kAllPreviewSizes)
+    for (PreviewSize s : kAllPreviewSizes) {
         fs::remove(previewPath(library, assetId, s), ec);
+        // and the sealed copy an encrypted asset keeps instead
+        fs::remove(previewPath(library, assetId, s).string() + ".qrx", ec);
+    }
 }
 
 } // namespace qe

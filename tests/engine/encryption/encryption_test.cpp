@@ -376,6 +376,46 @@ TEST_F(EncryptionTest, VerifyingThePasswordSharesTheUnlockWaitAndRunsArgonOncePe
     EXPECT_TRUE(result<bool>(call("verifyMasterPassword", kPassword)));
 }
 
+TEST_F(EncryptionTest, ImportsAndRelinksIntoAnEncryptingFolderAreSealedOnTheWayIn)
+{
+    ASSERT_EQ(protect("full_encryption").action, 0);
+    writeJpeg(src / "incoming.jpg", 500, 300, {10, 200, 90}, {90, 10, 200});
+    writeBytes(src / "notes.bin", randomBytes(300000, 11));
+    const std::string photo = bytesOf(src / "incoming.jpg"), notes = bytesOf(src / "notes.bin");
+    auto importOne = [&](const std::string &name, std::optional<std::string> password) {
+        return call("importAssets", std::vector<std::string>{(src / name).string()}, std::optional<std::string>(folderId),
+                    password, qe::ImportMode::managed, true);
+    };
+    // Locked: only with the password. Unlocked without it (no key held): refused all the same.
+    EXPECT_NE(errorOf(importOne("incoming.jpg", std::nullopt)).find("locked"), std::string::npos);
+    qe::FolderSessions::instance().unlock(folderId);
+    EXPECT_NE(errorOf(importOne("incoming.jpg", std::nullopt)).find("unlock it with the library password"), std::string::npos);
+    qe::FolderSessions::instance().lock(folderId);
+    const auto viaPassword = result<std::vector<qe::Asset>>(importOne("incoming.jpg", kPassword));
+    ASSERT_EQ(viaPassword.size(), 1u);
+    // Unlocked with the password, the held key seals.
+    ASSERT_EQ(qe::FolderSessions::instance().tryPassword(*lib.lib, folderId, kPassword, true), qe::FolderSessions::Attempt::Accepted);
+    const auto viaUnlock = result<std::vector<qe::Asset>>(importOne("notes.bin", std::nullopt));
+    ASSERT_EQ(viaUnlock.size(), 1u);
+    const std::string photoId = viaPassword[0].id, notesId = viaUnlock[0].id;
+    EXPECT_EQ(decrypted(*key(), fileOf(photoId)), photo);
+    EXPECT_EQ(decrypted(*key(), fileOf(notesId)), notes);
+    EXPECT_TRUE(fs::exists(qe::encryptedPreviewPath(lib.lib->folder(), photoId, qe::PreviewSize::Small)));
+    EXPECT_TRUE(qe::assetPalette(*lib.lib, photoId).empty());
+    EXPECT_EQ(leaks(lib.lib->folder(), {photo, notes}), std::vector<std::string>{});
+
+    // A relink writes the new file sealed too, and only with the key held.
+    writeBytes(src / "notes-2.bin", randomBytes(200000, 12));
+    const std::string notes2 = bytesOf(src / "notes-2.bin");
+    qe::relinkAsset(lib.lib, notesId, (src / "notes-2.bin").string(), {});
+    EXPECT_EQ(decrypted(*key(), fileOf(notesId)), notes2);
+    EXPECT_EQ(leaks(lib.lib->folder(), {notes2}), std::vector<std::string>{});
+    qe::FolderSessions::instance().lock(folderId);
+    qe::FolderSessions::instance().unlock(folderId);
+    EXPECT_THROW(qe::relinkAsset(lib.lib, notesId, (src / "notes.bin").string(), {}), qe::Failure);
+    EXPECT_EQ(decrypted(*key(), fileOf(notesId)), notes2);
+}
+
 class EncryptedHttpTest : public EncryptionTest {
 protected:
     uint16_t port = 0;
