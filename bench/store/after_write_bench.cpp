@@ -142,7 +142,18 @@ int main(int argc, char **argv)
         setenv("QUONTA_BENCH_KEEP", "1", 1);
         return 0;
     }
-    callEngine(81);
+    {
+        // The start's checks: the search index, and referenced files (the first run after a
+        // build writes every missing flag, a later one finds nothing changed).
+        auto timedCall = [](const char *what, const std::function<void()> &fn) {
+            const auto start = Clock::now();
+            fn();
+            std::printf("%-44s %10.2f ms\n", what, millis(Clock::now() - start));
+        };
+        timedCall("ensureSearchIndex at open", [] { callEngine(81); });
+        timedCall("verifyReferencedAssets, first", [] { callEngine(291); });
+        timedCall("verifyReferencedAssets, nothing changed", [] { callEngine(291); });
+    }
     const auto folders = allFoldersFlat(l);
     const auto tags = allTags(l);
     const std::string folder = folders.at(3).id, otherFolder = folders.at(13).id;
