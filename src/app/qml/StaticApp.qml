@@ -9,6 +9,7 @@ import Quonta.AssetGridView
 import Quonta.AssetImport
 import Quonta.CommandPalette
 import Quonta.CenterControl
+import Quonta.CenterFilter
 import Quonta.Core
 import Quonta.Home
 import Quonta.Localization
@@ -224,6 +225,7 @@ Item {
                 titleBar: windowTitleBar // qmllint disable unqualified
                 detailsTitleBar: detailsStrip // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
+                centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
                 centerPanel.tagGroupHeader: tagGroupHeader // qmllint disable unqualified
                 centerPanel.tagGroupTags: tagGroupTags // qmllint disable unqualified
@@ -277,6 +279,12 @@ Item {
         id: importButtonComponent
         ImportButton {
             onMenuRequested: (position, folderId) => imports.openImportMenu(position, folderId)
+        }
+    }
+    Component {
+        id: filterBar
+        CenterFilterBar {
+            scope: Shell.scope
         }
     }
     Component {

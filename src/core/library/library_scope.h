@@ -50,6 +50,9 @@ public:
     // The center panel's controls for this library: made on the first read (it reads the
     // settings at once), kept while the library is open and dropped with it.
     CenterControl *centerControl();
+    // The library's settings store, for features that keep settings of their own (the pinned
+    // filter kinds, the pickers' options).
+    const std::shared_ptr<SettingsStore> &settings() const { return m_stores.settings; }
 
     // Every family of the library's domains, found among its children as the providers are.
     QList<ProviderFamilyBase *> families() const;

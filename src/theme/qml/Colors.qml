@@ -45,6 +45,8 @@ QtObject {
     readonly property color windowClose: "#E81123"
     readonly property color importManifest: "#FFB300"
     readonly property color importOtherApp: "#42A5F5"
+    // The filter pinning menu's filled pin (Material blue 400).
+    readonly property color pinBlue: "#42A5F5"
 
     // The recovery screen for a library that is gone (its own dark look, whatever the theme).
     readonly property color recoveryBackground: "#1E1E1E"

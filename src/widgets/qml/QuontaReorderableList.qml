@@ -12,6 +12,11 @@ Item {
 
     // ReorderableItem values, or objects with the same id, label and icon.
     property var items: []
+    // Off: the handles are hidden and nothing can be dragged (a list narrowed by a search).
+    property bool dragEnabled: true
+    property real rowHeight: 56
+    // Drawn before each row's handle, given the row as `rowData` (an unpin button, say).
+    property Component trailing: null
 
     signal reorder(int oldIndex, int newIndex)
 
@@ -94,7 +99,7 @@ Item {
                     id: box
                     y: 4
                     width: parent.width
-                    height: 56
+                    height: root.rowHeight
                     radius: 12
                     color: Colors.withAlpha(Theme.current.sidebarColor, 0.2)
                     border.width: 1
@@ -111,7 +116,7 @@ Item {
                     }
                     Text {
                         x: leading.x + leading.width + 16
-                        width: handle.x - 16 - x
+                        width: (trailingSlot.width > 0 ? trailingSlot.x : handle.x) - 16 - x
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.label
                         elide: Text.ElideRight
@@ -120,9 +125,18 @@ Item {
                         font.weight: 500
                         color: Theme.current.secondaryTextColor
                     }
+                    Loader {
+                        id: trailingSlot
+                        readonly property var rowData: row.modelData
+                        x: handle.x - 12 - width
+                        anchors.verticalCenter: parent.verticalCenter
+                        active: root.trailing !== null
+                        sourceComponent: root.trailing
+                    }
                     MaterialIcon {
                         id: handle
                         objectName: "dragHandle"
+                        visible: root.dragEnabled
                         x: box.width - 16 - width
                         anchors.verticalCenter: parent.verticalCenter
                         name: "drag_indicator"
@@ -132,6 +146,7 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             anchors.margins: -4
+                            enabled: root.dragEnabled
                             cursorShape: row.dragged ? Qt.ClosedHandCursor : Qt.OpenHandCursor
                             preventStealing: true
                             property real pressY: 0

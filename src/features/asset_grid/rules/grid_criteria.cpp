@@ -32,30 +32,6 @@ bool shapeHolds(AssetShape shape, double ratio)
     return false;
 }
 
-// Every mode the rating chip offers; an unrated asset counts as 0.
-bool ratingHolds(const FilterCriteria &c, int rating)
-{
-    const QString &mode = c.ratingMode;
-    if (mode == QLatin1String("rated"))
-        return rating > 0;
-    if (mode == QLatin1String("unrated"))
-        return rating == 0;
-    if (!c.rating)
-        return true;
-    const int wanted = *c.rating;
-    if (mode == QLatin1String("exact"))
-        return rating == wanted;
-    if (mode == QLatin1String("gt"))
-        return rating > wanted;
-    if (mode == QLatin1String("lt"))
-        return rating < wanted;
-    if (mode == QLatin1String("max"))
-        return rating <= wanted;
-    if (mode == QLatin1String("neq"))
-        return rating != wanted;
-    return rating >= wanted; // "min" and any mode we do not know
-}
-
 // Engine times are ISO-8601 texts; one that does not read passes the date tests.
 std::optional<QDateTime> parseTime(const QString &text)
 {
@@ -78,12 +54,6 @@ bool withinDays(const QString &text, const std::optional<QDateTime> &from, const
     if (to && *t > to->addSecs(kOneDaySeconds))
         return false;
     return true;
-}
-
-QString extensionOf(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? fileName : fileName.mid(dot + 1)).toLower();
 }
 
 bool containsIgnoringCase(const QStringList &list, const QString &lowered)
@@ -216,6 +186,35 @@ bool passesTypes(const Asset &asset, const FilterCriteria &c)
 }
 
 } // namespace
+
+bool ratingHolds(const FilterCriteria &c, int rating)
+{
+    const QString &mode = c.ratingMode;
+    if (mode == QLatin1String("rated"))
+        return rating > 0;
+    if (mode == QLatin1String("unrated"))
+        return rating == 0;
+    if (!c.rating)
+        return true;
+    const int wanted = *c.rating;
+    if (mode == QLatin1String("exact"))
+        return rating == wanted;
+    if (mode == QLatin1String("gt"))
+        return rating > wanted;
+    if (mode == QLatin1String("lt"))
+        return rating < wanted;
+    if (mode == QLatin1String("max"))
+        return rating <= wanted;
+    if (mode == QLatin1String("neq"))
+        return rating != wanted;
+    return rating >= wanted; // "min" and any mode we do not know
+}
+
+QString extensionOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? fileName : fileName.mid(dot + 1)).toLower();
+}
 
 namespace GridCriteria {
 

@@ -27,6 +27,13 @@ std::optional<FilterCriteria> shapeOnly(const QList<ActiveCenterFilter> &chips);
 QList<Asset> applyFilterCriteria(const QList<Asset> &assets, const FilterCriteria &criteria);
 bool passesFilterCriteria(const Asset &asset, const FilterCriteria &criteria);
 
+// Whether an asset of `rating` (0 for unrated) passes the rating criterion, for every mode the
+// rating chip offers. The rating picker counts its rows with it, so a row shows what its chip keeps.
+bool ratingHolds(const FilterCriteria &criteria, int rating);
+// The lower-cased part of a file name after its last "." (the whole name without one): what the
+// type chips compare.
+QString extensionOf(const QString &fileName);
+
 // "Horizontal", "Vertical", "Square" or an aspect ratio "a:b" (within 0.05); anything else, or
 // an asset without both sides, does not match.
 bool checkShapeString(const Asset &asset, const QString &shape);

@@ -1,0 +1,179 @@
+#include "features/center_filter/color_picker_controller.h"
+
+#include "api/colors.h"
+#include "features/center_filter/logic/filter_chips.h"
+
+#include <QCoroTask>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcColorPicker, "quonta.filters.colors")
+
+ColorPickerController::ColorPickerController(QObject *parent) : QObject(parent)
+{
+    m_ready = {QColor(0, 0, 0), QColor(0x54, 0x54, 0x54), QColor(0x9E, 0x9E, 0x9E), QColor(0xE0, 0xE0, 0xE0),
+               QColor(255, 255, 255)};
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(kDebounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { reportNow(true); });
+}
+
+void ColorPickerController::componentComplete()
+{
+    m_tolerance = qBound(0, m_initialTolerance, 100);
+    for (const QString &hex : m_initialColors) {
+        const QColor c = FilterChips::colorFromHex(hex);
+        if (c.isValid() && !m_chosen.contains(c))
+            m_chosen.append(c);
+    }
+    if (!m_initialMode.isEmpty())
+        m_mode = m_initialMode;
+    QColor start = m_chosen.isEmpty() ? FilterChips::colorFromHex(m_initialColor) : m_chosen.last();
+    if (!start.isValid() || start.alpha() == 0)
+        start = QColor(0xF4, 0x43, 0x36);
+    start.setAlpha(255);
+    setCurrent(start, false);
+    emit chosenChanged();
+    emit modeChanged();
+    emit toleranceChanged();
+    if (!m_assetId.isEmpty())
+        fetchDocumentColors();
+}
+
+QColor ColorPickerController::current() const
+{
+    return QColor::fromHsvF(float(m_hue / 360.0), float(m_saturation), float(m_value));
+}
+
+QString ColorPickerController::hexText() const
+{
+    return FilterChips::hexOf(current()).mid(1);
+}
+
+void ColorPickerController::setCurrent(const QColor &color, bool touched)
+{
+    float h = 0, s = 0, v = 0;
+    color.getHsvF(&h, &s, &v);
+    m_hue = h < 0 ? m_hue : double(h) * 360.0;
+    m_saturation = s;
+    m_value = v;
+    if (touched)
+        m_touched = true;
+    emit currentChanged();
+}
+
+void ColorPickerController::moveInBox(double saturation, double value)
+{
+    m_saturation = qBound(0.0, saturation, 1.0);
+    m_value = qBound(0.0, value, 1.0);
+    m_touched = true;
+    emit currentChanged();
+    scheduleReport();
+}
+
+void ColorPickerController::moveHue(double hue)
+{
+    m_hue = qBound(0.0, hue, 360.0);
+    m_touched = true;
+    emit currentChanged();
+    scheduleReport();
+}
+
+void ColorPickerController::submitHex(const QString &text)
+{
+    const QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
+    static const QRegularExpression six(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!six.match(digits).hasMatch())
+        return;
+    setCurrent(FilterChips::colorFromHex(digits), true);
+    m_debounce.stop();
+    reportNow(true);
+}
+
+void ColorPickerController::addCurrent()
+{
+    add(current());
+}
+
+void ColorPickerController::pickReady(const QColor &color)
+{
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    setCurrent(opaque, false);
+    add(opaque);
+}
+
+void ColorPickerController::add(const QColor &color)
+{
+    m_debounce.stop();
+    const QColor rgb = QColor::fromRgb(color.rgb());
+    if (!m_chosen.contains(rgb))
+        m_chosen.append(rgb);
+    emit chosenChanged();
+    reportNow(false);
+}
+
+void ColorPickerController::removeChosen(const QColor &color)
+{
+    m_debounce.stop();
+    m_chosen.removeAll(QColor::fromRgb(color.rgb()));
+    emit chosenChanged();
+    reportNow(false);
+}
+
+void ColorPickerController::setTolerance(int tolerance)
+{
+    const int snapped = qBound(0, int(qRound(tolerance / 5.0) * 5), 100);
+    if (snapped != m_tolerance) {
+        m_tolerance = snapped;
+        emit toleranceChanged();
+    }
+    scheduleReport();
+}
+
+void ColorPickerController::setMode(const QString &mode)
+{
+    m_debounce.stop();
+    if (mode != m_mode) {
+        m_mode = mode;
+        emit modeChanged();
+    }
+    reportNow(true);
+}
+
+void ColorPickerController::scheduleReport()
+{
+    m_debounce.start();
+}
+
+void ColorPickerController::reportNow(bool withPending)
+{
+    QList<QColor> colors = m_chosen;
+    const QColor pending = QColor::fromRgb(current().rgb());
+    if (withPending && m_touched && !colors.contains(pending))
+        colors.append(pending);
+    emit reported(colors, m_mode, m_tolerance);
+}
+
+QCoro::Task<void> ColorPickerController::fetchDocumentColors()
+{
+    QPointer<ColorPickerController> self(this);
+    try {
+        auto call = api::getAssetColors(m_assetId);
+        const QList<AssetPaletteColor> palette = co_await call;
+        if (!self || palette.isEmpty())
+            co_return;
+        QList<QColor> ready;
+        for (const AssetPaletteColor &entry : palette) {
+            if (ready.size() == 20)
+                break;
+            const QColor c = FilterChips::colorFromHex(entry.hex);
+            if (c.isValid())
+                ready.append(c);
+        }
+        m_ready = ready;
+        emit readyColorsChanged();
+    } catch (const std::exception &e) {
+        qCWarning(lcColorPicker).noquote() << "Failed to fetch asset colors for picker:" << e.what();
+    }
+}

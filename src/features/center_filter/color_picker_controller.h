@@ -1,0 +1,96 @@
+// The colour picker's controller, in the filter bar's form (several colours, a mode and one
+// tolerance): the custom colour as hue, saturation and value, the chosen colours, and the report
+// of every change. Moves in the colour box and on the hue slider report 150 ms after they stop;
+// every other change reports at once and cancels a report still waiting, and closing the picker
+// drops it.
+#pragma once
+
+#include <QCoroTask>
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+class ColorPickerController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QStringList initialColors MEMBER m_initialColors NOTIFY initialChanged)
+    Q_PROPERTY(QString initialColor MEMBER m_initialColor NOTIFY initialChanged)
+    Q_PROPERTY(QString initialMode MEMBER m_initialMode NOTIFY initialChanged)
+    Q_PROPERTY(int initialTolerance MEMBER m_initialTolerance NOTIFY initialChanged)
+    Q_PROPERTY(QString assetId MEMBER m_assetId NOTIFY initialChanged)
+    Q_PROPERTY(double hue READ hue NOTIFY currentChanged)
+    Q_PROPERTY(double saturation READ saturation NOTIFY currentChanged)
+    Q_PROPERTY(double value READ value NOTIFY currentChanged)
+    Q_PROPERTY(QColor current READ current NOTIFY currentChanged)
+    Q_PROPERTY(QString hexText READ hexText NOTIFY currentChanged)
+    Q_PROPERTY(QList<QColor> chosen READ chosen NOTIFY chosenChanged)
+    Q_PROPERTY(QList<QColor> readyColors READ readyColors NOTIFY readyColorsChanged)
+    Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(int tolerance READ tolerance NOTIFY toleranceChanged)
+
+public:
+    static constexpr int kDebounceMs = 150;
+
+    explicit ColorPickerController(QObject *parent = nullptr);
+    void classBegin() override {}
+    void componentComplete() override;
+
+    double hue() const { return m_hue; }
+    double saturation() const { return m_saturation; }
+    double value() const { return m_value; }
+    QColor current() const;
+    QString hexText() const;
+    const QList<QColor> &chosen() const { return m_chosen; }
+    const QList<QColor> &readyColors() const { return m_ready; }
+    const QString &mode() const { return m_mode; }
+    int tolerance() const { return m_tolerance; }
+    bool reportPending() const { return m_debounce.isActive(); }
+
+    // The colour box at (saturation, value) and the hue slider (0 to 360): debounced.
+    Q_INVOKABLE void moveInBox(double saturation, double value);
+    Q_INVOKABLE void moveHue(double hue);
+    // "#" and six hexadecimal digits, or the six alone: at once; anything else is ignored.
+    Q_INVOKABLE void submitHex(const QString &text);
+    // The Add button: the current colour joins the chosen (a chosen one takes the tolerance).
+    Q_INVOKABLE void addCurrent();
+    Q_INVOKABLE void pickReady(const QColor &color);
+    Q_INVOKABLE void removeChosen(const QColor &color);
+    // Snapped to steps of 5; debounced.
+    Q_INVOKABLE void setTolerance(int tolerance);
+    Q_INVOKABLE void setMode(const QString &mode);
+
+signals:
+    void initialChanged();
+    void currentChanged();
+    void chosenChanged();
+    void readyColorsChanged();
+    void modeChanged();
+    void toleranceChanged();
+    void reported(const QList<QColor> &colors, const QString &mode, int tolerance);
+
+private:
+    void setCurrent(const QColor &color, bool touched);
+    void scheduleReport();
+    void reportNow(bool withPending);
+    void add(const QColor &color);
+    QCoro::Task<void> fetchDocumentColors();
+
+    QStringList m_initialColors;
+    QString m_initialColor;
+    QString m_initialMode;
+    int m_initialTolerance = 50;
+    QString m_assetId;
+    double m_hue = 0;
+    double m_saturation = 0;
+    double m_value = 0;
+    bool m_touched = false;
+    QList<QColor> m_chosen;
+    QList<QColor> m_ready;
+    QString m_mode = QStringLiteral("any");
+    int m_tolerance = 50;
+    QTimer m_debounce;
+};

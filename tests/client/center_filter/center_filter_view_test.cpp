@@ -1,0 +1,486 @@
+// The filter bar over a temporary library in a real offscreen window: the pinned kinds (stored,
+// none stored, a toggle while they load), each picker's report turned into its chip and the grid
+// narrowed by it, the counts beside the rows equal to what the grid keeps, the tag picker's
+// options and creation, the colour picker's debounce, pictured in English and French under
+// /tmp/widget-shots.
+#include "offscreen_stage.h"
+
+#include "api/api_server.h"
+#include "api/assets/write.h"
+#include "api/filters/counts.h"
+#include "api/filters/queries.h"
+#include "api/import.h"
+#include "api/init.h"
+#include "api/tags/write.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_state.h"
+#include "core/navigation/center_filters_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/settings/settings_store.h"
+#include "core/tags/tag_providers.h"
+#include "core/tags/tag_sections.h"
+#include "core/tags/tags_scope.h"
+#include "features/asset_grid/logic/grid_criteria.h"
+#include "features/center_filter/center_filter_bar_state.h"
+#include "features/center_filter/color_picker_controller.h"
+#include "features/center_filter/logic/filter_chips.h"
+#include "features/center_filter/logic/picker_counts.h"
+#include "features/center_filter/pinned_filters.h"
+#include "features/center_filter/picker_controllers.h"
+#include "features/center_filter/tag_picker_controller.h"
+#include "features/icons/icon_resolver.h"
+#include "localization/localization.h"
+
+#include <QCoroTimer>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterFilterPlugin)
+
+namespace {
+
+// Settings in memory whose reads answer only after `readDelayMs`, so a test can act while the
+// pinned kinds still load.
+class SlowStore : public SettingsStore {
+public:
+    QHash<QString, QString> values;
+    QStringList writes;
+    int readDelayMs = 0;
+
+    QCoro::Task<std::optional<QString>> getSetting(QString key) override
+    {
+        if (readDelayMs > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(readDelayMs);
+            co_await qCoro(&timer, &QTimer::timeout);
+        }
+        co_return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<void> setSetting(QString key, QString value) override
+    {
+        writes << key + QLatin1Char('=') + value;
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> deleteSetting(QString key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    QCoro::Task<void> clearAllSettings() override
+    {
+        values.clear();
+        co_return;
+    }
+};
+
+QString importPicture(const QString &folder, const QString &name, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x2a, 0x9d, 0x8f));
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!image.save(path, format))
+        return {};
+    return quonta::waitFor(api::importAssets({path})).value(0).id;
+}
+
+QStringList kindIds(const KindButtonListModel *model)
+{
+    QStringList out;
+    for (const KindButtonRow &row : model->items())
+        out << row.kindId;
+    return out;
+}
+
+} // namespace
+
+class CenterFilterViewTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_appData;
+    QTemporaryDir m_files;
+    OffscreenStage m_stage;
+    std::unique_ptr<AppScope> m_scope;
+    IconResolver m_icons{nullptr};
+    QList<Asset> m_assets;
+
+    QQuickItem *place(const QByteArray &qml)
+    {
+        QQuickItem *item = m_stage.place("import Quonta.Core\nimport Quonta.CenterFilter\n" + qml);
+        if (item)
+            item->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        return item;
+    }
+    QQuickItem *overlayChild(const char *name) const
+    {
+        return childNamed(m_stage.window()->contentItem(), QLatin1String(name));
+    }
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(item);
+        QTest::mouseClick(m_stage.window(), button, {}, centreOf(item));
+    }
+    void setLanguage(const char *name) { m_stage.ui().localization()->apply(QString::fromLatin1(name)); }
+    const QList<ActiveCenterFilter> &chips() const { return NavigationScope::of(*m_scope).centerFiltersProvider()->state(); }
+    // What the grid keeps of the library's assets under the chips.
+    int kept() const
+    {
+        return int(applyFilterCriteria(m_assets, GridCriteria::buildWithTags(chips(), {})).size());
+    }
+    CenterFilterBarState *barStateOf(QQuickItem *bar) const { return bar->findChild<CenterFilterBarState *>(); }
+
+private slots:
+    void initTestCase()
+    {
+        quonta::waitFor(EngineLib::instance().init());
+        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
+        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Filters.quonta"), .parentDir = m_files.path()}));
+        const quint16 port = quonta::waitFor(api::startApiServer());
+        const QString a = importPicture(m_files.path(), QStringLiteral("a.jpeg"), QSize(1200, 1000), "JPEG");
+        const QString b = importPicture(m_files.path(), QStringLiteral("b.JPG"), QSize(1201, 1000), "JPEG");
+        const QString c = importPicture(m_files.path(), QStringLiteral("c.ico"), QSize(799, 1000), "ICO");
+        const QString d = importPicture(m_files.path(), QStringLiteral("d.png"), QSize(1000, 1000), "PNG");
+        QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
+        quonta::waitFor(api::updateAssetRating({.assetId = a, .rating = quint8(1)}));
+        quonta::waitFor(api::updateAssetRating({.assetId = b, .rating = quint8(3)}));
+        quonta::waitFor(api::updateAssetRating({.assetId = c, .rating = quint8(5)}));
+        m_assets = quonta::waitFor(api::getFilteredAssets({.filter = AssetFilter::all(), .searchColumns = std::nullopt,
+                                                           .searchQuery = std::nullopt}));
+        QCOMPARE(m_assets.size(), 4);
+
+        m_scope = std::make_unique<AppScope>();
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(port);
+        QTRY_VERIFY(!RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state().value_or(QString()).isEmpty());
+        GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(m_assets, m_assets.size());
+
+        QVERIFY(m_stage.open(QSize(1100, 720)));
+        quonta::provideToQml(*qmlEngine(m_stage.stage()), &m_icons);
+    }
+
+    void cleanup()
+    {
+        m_stage.clear();
+        setLanguage("en");
+        NavigationScope::of(*m_scope).centerFiltersProvider()->clear();
+    }
+
+    void cleanupTestCase()
+    {
+        m_stage.clear();
+        m_scope.reset();
+    }
+
+    // None stored gives the default kinds; unpinning all stores the empty text, which loads as
+    // the default again; a toggle asked while the list loads changes the loaded list.
+    void pinnedKindsLoadAndSave()
+    {
+        auto store = std::make_shared<SlowStore>();
+        {
+            PinnedFilters pins(store);
+            QTRY_VERIFY(pins.loaded());
+            QCOMPARE(pins.pinned().join(','), QStringLiteral("Tags,Folder,Color,Types,Shape,Rating"));
+            for (const QString &id : FilterKinds::defaultPinned())
+                pins.togglePin(id);
+            QTRY_COMPARE(store->values.value(PinnedFilters::kSettingKey, QStringLiteral("?")), QString());
+        }
+        QCOMPARE(PinnedFilters(store).pinned().join(','), QStringLiteral("Tags,Folder,Color,Types,Shape,Rating"));
+
+        store->values.insert(PinnedFilters::kSettingKey, QStringLiteral("Rating,Favorite"));
+        store->writes.clear();
+        store->readDelayMs = 60;
+        PinnedFilters loading(store);
+        QVERIFY(!loading.loaded());
+        loading.togglePin(QStringLiteral("Tags"));
+        loading.reorder(2, 0);
+        QTRY_VERIFY(loading.loaded());
+        QTRY_COMPARE(store->writes.size(), 2);
+        QCOMPARE(loading.pinned().join(','), QStringLiteral("Tags,Rating,Favorite"));
+        QCOMPARE(store->writes.last(), QStringLiteral("pinned_filters=Tags,Rating,Favorite"));
+    }
+
+    // The bar shows the pinned kinds that open something (the value-dialog kinds wait for their
+    // dialogs), a pinned id without definition by its id, and the customise panel's lists.
+    void barButtonsAndPinningMenu()
+    {
+        quonta::waitFor(m_scope->library()->settings()->setSetting(PinnedFilters::kSettingKey,
+                                                                   QStringLiteral("Tags,Dimensions,Date,Favorite")));
+        QQuickItem *bar = place("CenterFilterBar { width: 1100 }");
+        QVERIFY(bar);
+        CenterFilterBarState *state = barStateOf(bar);
+        QTRY_VERIFY(state->pinsLoaded());
+        QCOMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Date,Favorite"));
+        QCOMPARE(state->kinds()->items().at(1).label, QStringLiteral("Date"));
+        QVERIFY(!bar->property("rightRegionShown").toBool());
+
+        click(childNamed(bar, QStringLiteral("customizeFilters")));
+        QTRY_VERIFY(overlayChild("pinnedList"));
+        QStringList available;
+        for (const PinRow &row : state->availableRows()->items())
+            available << row.kindId;
+        QCOMPARE(available.join(','), QStringLiteral("Color,Reaction,Folder,Shape,Rating,Types"));
+        m_stage.shoot(QStringLiteral("center-filter-pinning-en"));
+        click(overlayChild("pin_Rating"));
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Date,Favorite,Rating"));
+        state->setPinSearch(QStringLiteral("fav"));
+        QCOMPARE(state->pinnedRows()->count(), 1);
+        state->reorderPins(0, 3); // ignored while searching
+        state->setPinSearch(QString());
+        QCOMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Date,Favorite,Rating"));
+        state->reorderPins(4, 0);
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Rating,Tags,Date,Favorite"));
+        setLanguage("fr");
+        QTRY_COMPARE(state->kinds()->items().first().label, QStringLiteral("Note"));
+        m_stage.shoot(QStringLiteral("center-filter-pinning-fr"));
+        quonta::waitFor(m_scope->library()->settings()->deleteSetting(PinnedFilters::kSettingKey));
+    }
+
+    // Each rating row, type cell and shape row shows the number of assets the grid keeps once
+    // it is chosen, with the engine's own counts.
+    void countsEqualWhatTheGridKeeps()
+    {
+        const auto engineCounts = quonta::waitFor(api::getRatingCounts());
+        QMap<int, qint64> counts;
+        for (const auto &[rating, n] : engineCounts)
+            counts.insert(rating, n);
+        QCOMPARE(counts.value(0), 1); // the unrated asset is counted under 0
+        const AppLocalizationsEn en;
+        CenterFiltersNotifier *filters = NavigationScope::of(*m_scope).centerFiltersProvider();
+        for (const char *mode : {"min", "exact", "max", "gt", "lt", "neq", "rated"})
+            for (int stars = 1; stars <= 5; ++stars) {
+                filters->setState({FilterChips::rating({}, stars, QString::fromLatin1(mode), en)});
+                QCOMPARE(PickerCounts::ratingRow(counts, stars, QString::fromLatin1(mode)), qint64(kept()));
+            }
+        for (const auto &stat : PickerCounts::extensions(m_assets)) {
+            filters->setState({*FilterChips::types({}, {stat.extension}, {}, en, 1)});
+            QCOMPARE(stat.count, qint64(kept()));
+        }
+        const PickerCounts::ShapeCounts shapes = PickerCounts::shapes(m_assets, std::nullopt);
+        const std::pair<const char *, qint64> rows[] = {
+            {"Horizontal", shapes.horizontal}, {"Vertical", shapes.vertical}, {"Square", shapes.square}};
+        for (const auto &[key, n] : rows) {
+            filters->setState({*FilterChips::shapes({}, {QString::fromLatin1(key)}, en, 1)});
+            QCOMPARE(n, qint64(kept()));
+        }
+        QCOMPARE(shapes, (PickerCounts::ShapeCounts{1, 1, 2}));
+    }
+
+    // Picker reports become chips through the bar: an edit keeps the id and moves the chip to
+    // the end, an empty selection removes it and the next report makes a new id.
+    void pickersMakeChipsThatNarrowTheGrid()
+    {
+        QQuickItem *bar = place("CenterFilterBar { width: 1100 }");
+        CenterFilterBarState *state = barStateOf(bar);
+        QTRY_VERIFY(state->pinsLoaded());
+
+        click(childNamed(bar, QStringLiteral("kind_Rating")));
+        QTRY_VERIFY(overlayChild("ratingRow_3"));
+        QTRY_COMPARE(childNamed(overlayChild("ratingRow_3"), QStringLiteral("ratingCount"))->property("text").toString(),
+                     QStringLiteral("2"));
+        m_stage.shoot(QStringLiteral("center-filter-rating-en"));
+        click(overlayChild("ratingRow_3"));
+        QTRY_COMPARE(chips().size(), 1);
+        QCOMPARE(chips().first().label, QStringLiteral("3+ Stars"));
+        QCOMPARE(kept(), 2);
+
+        click(childNamed(bar, QStringLiteral("kind_Types")));
+        QTRY_VERIFY(overlayChild("type_jpeg"));
+        m_stage.shoot(QStringLiteral("center-filter-types-en"));
+        click(overlayChild("type_jpg"));
+        QTRY_COMPARE(chips().size(), 2);
+        const QString typeId = chips().last().id;
+        QCOMPARE(chips().last().label, QStringLiteral(".jpg"));
+        QCOMPARE(kept(), 1);
+        click(overlayChild("type_ico"), Qt::RightButton);
+        QTRY_COMPARE(chips().last().label, QStringLiteral("2 Types"));
+        QCOMPARE(chips().last().id, typeId);
+        click(overlayChild("type_jpg"));
+        click(overlayChild("type_ico"), Qt::RightButton);
+        QTRY_COMPARE(chips().size(), 1);
+        click(overlayChild("type_png"));
+        QTRY_COMPARE(chips().size(), 2);
+        QVERIFY(chips().last().id != typeId);
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        click(childNamed(bar, QStringLiteral("kind_Shape")));
+        QTRY_VERIFY(overlayChild("shape_Square"));
+        m_stage.shoot(QStringLiteral("center-filter-shape-en"));
+        click(overlayChild("shape_Square"));
+        QTRY_COMPARE(chips().last().label, QStringLiteral("Square"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        // The rating chip edited again moves to the end under its id.
+        click(childNamed(bar, QStringLiteral("kind_Rating")));
+        QTRY_VERIFY(overlayChild("ratingRow_1"));
+        click(overlayChild("ratingRow_1"));
+        QTRY_COMPARE(chips().last().type, QStringLiteral("rating"));
+        QCOMPARE(chips().last().id, QStringLiteral("rating_filter_id"));
+        QTRY_VERIFY(bar->findChild<CenterFilterBarState *>()->rightRegionShown());
+        m_stage.shoot(QStringLiteral("center-filter-bar-en"));
+        setLanguage("fr");
+        QTest::qWait(50);
+        m_stage.shoot(QStringLiteral("center-filter-bar-fr"));
+        click(childNamed(bar, QStringLiteral("kind_Types")));
+        QTRY_VERIFY(overlayChild("type_jpg"));
+        m_stage.shoot(QStringLiteral("center-filter-types-fr"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        click(childNamed(bar, QStringLiteral("kind_Rating")));
+        QTRY_VERIFY(overlayChild("ratingRow_1"));
+        m_stage.shoot(QStringLiteral("center-filter-rating-fr"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        // A chip's remove button drops it.
+        const int before = chips().size();
+        click(childNamed(childNamed(bar, QStringLiteral("chip_rating_filter_id")), QStringLiteral("removeChip")));
+        QTRY_COMPARE(chips().size(), before - 1);
+    }
+
+    // The tag picker: its options persist, the seeding is not reported, Enter on a listed name
+    // includes that tag, a new name keeps its trailing space, and uses reach the recent list
+    // once the picker closes.
+    void tagPicker()
+    {
+        Tag landscape;
+        landscape.name = QStringLiteral("Landscapes");
+        const QString landscapeId = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = landscape}));
+        TagsScope::of(*m_scope).allTagsProvider()->invalidate();
+        ActiveCenterFilter seeded = *FilterChips::tags({}, {landscapeId}, {}, {}, AppLocalizationsEn(), 7);
+        NavigationScope::of(*m_scope).centerFiltersProvider()->addFilter(seeded);
+
+        QQuickItem *bar = place("CenterFilterBar { width: 1100 }");
+        CenterFilterBarState *state = barStateOf(bar);
+        QTRY_VERIFY(state->pinsLoaded());
+        click(childNamed(bar, QStringLiteral("kind_Tags")));
+        TagPickerController *controller = nullptr;
+        QTRY_VERIFY((controller = m_stage.window()->contentItem()->findChild<TagPickerController *>()));
+        QSignalSpy reports(controller, &TagPickerController::changed);
+        QTRY_VERIFY(controller->optionsLoaded());
+        QVERIFY(controller->selection().included.contains(landscapeId));
+        QCOMPARE(reports.count(), 0);
+        m_stage.shoot(QStringLiteral("center-filter-tags-en"));
+
+        controller->toggleSidebar();
+        controller->toggleGridView();
+        QTRY_COMPARE(quonta::waitFor(m_scope->library()->settings()->getSetting(TagPickerController::kSidebarKey)),
+                     std::optional<QString>(QStringLiteral("true")));
+        QTRY_COMPARE(quonta::waitFor(m_scope->library()->settings()->getSetting(TagPickerController::kGridViewKey)),
+                     std::optional<QString>(QStringLiteral("false")));
+
+        controller->toggle(landscapeId, false); // out
+        controller->createTag(QStringLiteral("landscapes"));
+        QCOMPARE(chips().last().anyTagIds, QStringList{landscapeId});
+        QTRY_VERIFY(!TagsScope::of(*m_scope).allTagsProvider()->state().isLoading());
+        const int tagsBefore = int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size());
+
+        QSignalSpy settled(controller, &TagPickerController::creationSettled);
+        controller->createTag(QStringLiteral("Sky "));
+        QTRY_COMPARE(settled.count(), 1);
+        QTRY_COMPARE(int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size()), tagsBefore + 1);
+        QString skyId;
+        for (const Tag &t : TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}))
+            if (t.name == QStringLiteral("Sky "))
+                skyId = t.id;
+        QVERIFY(!skyId.isEmpty());
+        QCOMPARE(chips().last().anyTagIds, (QStringList{landscapeId, skyId}));
+        controller->createTag(QStringLiteral("   "));
+        QCOMPARE(int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size()), tagsBefore + 1);
+        setLanguage("fr");
+        QTest::qWait(50);
+        m_stage.shoot(QStringLiteral("center-filter-tags-fr"));
+        setLanguage("en");
+
+        RecentTags *recent = TagsScope::of(*m_scope).recentTagsProvider();
+        QVERIFY(!recent->state().contains(skyId));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QTRY_VERIFY(recent->state().contains(skyId));
+        controller = nullptr;
+        // The next opening starts with the stored options.
+        click(childNamed(bar, QStringLiteral("kind_Tags")));
+        QTRY_VERIFY((controller = m_stage.window()->contentItem()->findChild<TagPickerController *>()));
+        QTRY_VERIFY(controller->optionsLoaded());
+        QVERIFY(controller->sidebarVisible());
+        QVERIFY(!controller->gridView());
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+    }
+
+    // The folder, reaction and colour pickers report into their chips.
+    void folderReactionAndColorPickers()
+    {
+        quonta::waitFor(m_scope->library()->settings()->setSetting(PinnedFilters::kSettingKey,
+                                                                   QStringLiteral("Folder,Reaction,Color,Favorite")));
+        QQuickItem *bar = place("CenterFilterBar { width: 1100 }");
+        CenterFilterBarState *state = barStateOf(bar);
+        QTRY_VERIFY(state->pinsLoaded());
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Folder,Reaction,Color,Favorite"));
+
+        click(childNamed(bar, QStringLiteral("kind_Favorite")));
+        QTRY_VERIFY(overlayChild("favoriteOnly"));
+        click(overlayChild("favoriteOnly"));
+        QTRY_COMPARE(chips().last().label, QStringLiteral("Favorite: Yes"));
+
+        click(childNamed(bar, QStringLiteral("kind_Folder")));
+        QTRY_VERIFY(m_stage.window()->contentItem()->findChild<FolderPickerController *>());
+        m_stage.shoot(QStringLiteral("center-filter-folders-en"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        click(childNamed(bar, QStringLiteral("kind_Reaction")));
+        ReactionFilterPickerController *reactions = nullptr;
+        QTRY_VERIFY((reactions = m_stage.window()->contentItem()->findChild<ReactionFilterPickerController *>()));
+        reactions->pick(QStringLiteral("😀"));
+        QTRY_COMPARE(chips().last().label, QStringLiteral("Reactions: 😀"));
+        QVERIFY(reactions->recent().startsWith(QStringLiteral("😀")));
+        click(overlayChild("reactionAny"));
+        QTRY_COMPARE(chips().last().label, QStringLiteral("Any Reaction"));
+        m_stage.shoot(QStringLiteral("center-filter-reaction-en"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        click(childNamed(bar, QStringLiteral("kind_Color")));
+        ColorPickerController *colors = nullptr;
+        QTRY_VERIFY((colors = m_stage.window()->contentItem()->findChild<ColorPickerController *>()));
+        QSignalSpy reported(colors, &ColorPickerController::reported);
+        colors->moveHue(120);
+        colors->moveInBox(1, 1);
+        QCOMPARE(reported.count(), 0);
+        QTRY_COMPARE(reported.count(), 1);
+        QTRY_COMPARE(chips().last().label, QStringLiteral("1 Color (ANY)"));
+        QCOMPARE(chips().last().value, QStringLiteral("#00FF00"));
+        colors->addCurrent();
+        colors->setMode(QStringLiteral("all"));
+        QTRY_COMPARE(chips().last().label, QStringLiteral("1 Color (ALL)"));
+        // A move still waiting is cancelled by an immediate report, and dropped on closing.
+        colors->moveHue(240);
+        colors->submitHex(QStringLiteral("#ff0000"));
+        QCOMPARE(colors->hexText(), QStringLiteral("FF0000"));
+        QVERIFY(!colors->reportPending());
+        QTRY_COMPARE(chips().last().label, QStringLiteral("2 Colors (ALL)"));
+        colors->submitHex(QStringLiteral("12345"));
+        QCOMPARE(colors->hexText(), QStringLiteral("FF0000"));
+        setLanguage("fr");
+        QTest::qWait(50);
+        m_stage.shoot(QStringLiteral("center-filter-color-fr"));
+        setLanguage("en");
+        colors->moveHue(300);
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QTest::qWait(ColorPickerController::kDebounceMs + 100);
+        QCOMPARE(chips().last().label, QStringLiteral("2 Colors (ALL)"));
+        quonta::waitFor(m_scope->library()->settings()->deleteSetting(PinnedFilters::kSettingKey));
+    }
+};
+
+QTEST_MAIN(CenterFilterViewTest)
+#include "center_filter_view_test.moc"
