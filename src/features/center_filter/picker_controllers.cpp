@@ -28,6 +28,8 @@ RatingRowListModel::RatingRowListModel(QObject *parent)
 RatingPickerController::RatingPickerController(QObject *parent) : QObject(parent), m_rows(new RatingRowListModel(this))
 {
     m_rows->showLoading();
+    connect(m_rows, &ListModelBase::loadingChanged, this, &RatingPickerController::rowsStateChanged);
+    connect(m_rows, &ListModelBase::errorChanged, this, &RatingPickerController::rowsStateChanged);
 }
 
 QStringList RatingPickerController::modes()
@@ -464,11 +466,17 @@ void FolderPickerController::clearAll()
 
 ReactionFilterPickerController::ReactionFilterPickerController(QObject *parent) : QObject(parent) {}
 
+ReactionFilterPickerController::~ReactionFilterPickerController() = default;
+
 void ReactionFilterPickerController::setScope(AppScope *scope)
 {
     if (scope == m_scope)
         return;
     m_scope = scope;
+    // The card's picker and this one share the recent reactions of the app-wide preferences.
+    m_recent = m_scope ? std::make_unique<RecentReactions>(
+                             AppSettingsScope::of(*m_scope).globalSettingsRepositoryProvider().preferences())
+                       : nullptr;
     emit scopeChanged();
     emit recentChanged();
 }
@@ -481,9 +489,7 @@ QStringList ReactionFilterPickerController::modes()
 
 QStringList ReactionFilterPickerController::recent() const
 {
-    if (!m_scope)
-        return {};
-    return RecentReactions(AppSettingsScope::of(*m_scope).globalSettingsRepositoryProvider().preferences()).values();
+    return m_recent ? m_recent->values() : QStringList();
 }
 
 void ReactionFilterPickerController::start(const QStringList &reactions, const QString &mode)
@@ -506,8 +512,8 @@ QString ReactionFilterPickerController::modeLabel(const QString &mode) const
 void ReactionFilterPickerController::pick(const QString &emoji)
 {
     m_condition = m_condition.picked(emoji);
-    if (m_scope) {
-        RecentReactions(AppSettingsScope::of(*m_scope).globalSettingsRepositoryProvider().preferences()).record(emoji);
+    if (m_recent) {
+        m_recent->record(emoji);
         emit recentChanged();
     }
     emit conditionChanged();

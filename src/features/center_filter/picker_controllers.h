@@ -16,6 +16,7 @@
 class AppLocalizations;
 #include "core/providers/app_scope.h"
 class AssetGridNotifier;
+class RecentReactions;
 
 // ---- rating
 
@@ -55,6 +56,8 @@ class RatingPickerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
     Q_PROPERTY(RatingRowListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsStateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY rowsStateChanged)
 
 public:
     explicit RatingPickerController(QObject *parent = nullptr);
@@ -68,6 +71,8 @@ public:
     const QString &mode() const { return m_mode; }
     static QStringList modes();
     RatingRowListModel *rows() const { return m_rows; }
+    bool loading() const { return m_rows->loading(); }
+    QString error() const { return m_rows->error(); }
 
     // A mode outside the menu reads as "min".
     Q_INVOKABLE QString modeLabel(const QString &mode) const;
@@ -80,6 +85,7 @@ public:
 signals:
     void initialChanged();
     void modeChanged();
+    void rowsStateChanged();
     void selected(int stars, const QString &mode);
 
 private:
@@ -285,6 +291,8 @@ class FolderPickerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool allLogic READ allLogic WRITE setAllLogic NOTIFY selectionChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(bool treeEmpty READ treeEmpty NOTIFY rowsRebuilt)
+    Q_PROPERTY(bool loading READ loading NOTIFY rowsRebuilt)
+    Q_PROPERTY(QString error READ error NOTIFY rowsRebuilt)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY selectionChanged)
 
 public:
@@ -298,6 +306,8 @@ public:
     void setAllLogic(bool all);
     bool hasSelection() const { return !m_selection.included.isEmpty() || !m_selection.excluded.isEmpty(); }
     bool treeEmpty() const { return m_treeEmpty; }
+    bool loading() const { return m_rows->loading(); }
+    QString error() const { return m_rows->error(); }
     const QString &searchQuery() const { return m_selection.searchQuery; }
     void setSearchQuery(const QString &text);
     const SetSelection &selection() const { return m_selection; }
@@ -338,6 +348,7 @@ class ReactionFilterPickerController : public QObject {
 
 public:
     explicit ReactionFilterPickerController(QObject *parent = nullptr);
+    ~ReactionFilterPickerController() override;
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
     const QStringList &reactions() const { return m_condition.reactions; }
@@ -349,6 +360,8 @@ public:
     Q_INVOKABLE void start(const QStringList &reactions, const QString &mode);
     Q_INVOKABLE QString modeLabel(const QString &mode) const;
     Q_INVOKABLE void pick(const QString &emoji);
+    // Whether `reactions` holds `reaction` (the list passed in, so a binding follows it).
+    Q_INVOKABLE static bool holds(const QStringList &reactions, const QString &reaction) { return reactions.contains(reaction); }
     Q_INVOKABLE void setMode(const QString &mode);
 
 signals:
@@ -359,5 +372,6 @@ signals:
 
 private:
     QPointer<AppScope> m_scope;
+    std::unique_ptr<RecentReactions> m_recent;
     ReactionCondition m_condition{{}, QStringLiteral("contains")};
 };

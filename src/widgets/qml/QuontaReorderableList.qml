@@ -15,8 +15,11 @@ Item {
     // Off: the handles are hidden and nothing can be dragged (a list narrowed by a search).
     property bool dragEnabled: true
     property real rowHeight: 56
-    // Drawn before each row's handle, given the row as `rowData` (an unpin button, say).
-    property Component trailing: null
+    // An icon button before each row's handle (an unpin button, say); empty: none.
+    property string trailingIcon: ""
+    property color trailingColor: Theme.current.secondaryTextColor
+
+    signal trailingTapped(string id)
 
     signal reorder(int oldIndex, int newIndex)
 
@@ -125,13 +128,24 @@ Item {
                         font.weight: 500
                         color: Theme.current.secondaryTextColor
                     }
-                    Loader {
+                    QuontaHoverable {
                         id: trailingSlot
-                        readonly property var rowData: row.modelData
+                        objectName: "trailing_" + row.modelData.id
+                        visible: root.trailingIcon !== ""
                         x: handle.x - 12 - width
+                        width: visible ? 28 : 0
+                        height: 28
                         anchors.verticalCenter: parent.verticalCenter
-                        active: root.trailing !== null
-                        sourceComponent: root.trailing
+                        borderRadius: 16
+                        hoverScale: 1.15
+                        tapAction: () => root.trailingTapped(row.modelData.id)
+                        MaterialIcon {
+                            x: 6
+                            y: 6
+                            name: root.trailingIcon
+                            size: 16
+                            color: root.trailingColor
+                        }
                     }
                     MaterialIcon {
                         id: handle

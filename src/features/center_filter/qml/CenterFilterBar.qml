@@ -76,7 +76,7 @@ Item {
                 message: label
                 width: face.width
                 height: 28
-                QuontaHoverable {
+                HoverBox {
                     id: face
                     objectName: "kind_" + kindButton.kindId
                     width: row.implicitWidth + 16
@@ -122,7 +122,7 @@ Item {
             message: bar.texts.text("filterBarCustomize")
             width: 28
             height: 28
-            QuontaHoverable {
+            HoverBox {
                 id: customize
                 objectName: "customizeFilters"
                 width: 28
@@ -183,7 +183,7 @@ Item {
                         model: chip.isColor ? chip.dots : []
                         delegate: Rectangle {
                             required property string modelData
-                            anchors.verticalCenter: parent.verticalCenter
+                            y: (captionText.height - height) / 2
                             width: 10
                             height: 10
                             radius: 5
@@ -217,7 +217,7 @@ Item {
                         width: 24
                         height: 24
                         anchors.verticalCenter: parent.verticalCenter
-                        QuontaHoverable {
+                        HoverBox {
                             objectName: "removeChip"
                             width: 24
                             height: 24

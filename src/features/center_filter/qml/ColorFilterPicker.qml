@@ -58,7 +58,7 @@ GlassModalContainer {
             spacing: 6
             Repeater {
                 model: [["any", "colorModeAny"], ["all", "colorModeAll"], ["exclude", "colorModeExclude"]]
-                delegate: QuontaHoverable {
+                delegate: HoverBox {
                     id: modeOption
                     required property var modelData
                     readonly property bool selected: controller.mode === modelData[0]
@@ -121,7 +121,7 @@ GlassModalContainer {
             visible: controller.chosen.length > 0
             Repeater {
                 model: controller.chosen
-                delegate: QuontaHoverable {
+                delegate: HoverBox {
                     id: colorChip
                     required property color modelData
                     objectName: "chosen_" + chipText.text
@@ -163,7 +163,7 @@ GlassModalContainer {
             spacing: 6
             clip: true
             model: controller.readyColors
-            delegate: QuontaHoverable {
+            delegate: HoverBox {
                 id: ready
                 required property color modelData
                 width: 28

@@ -3,7 +3,7 @@ import Quonta.Theme
 import Quonta.Widgets
 
 // One 48 px row of a quick menu: an icon, its text, and a check at the end when it is chosen.
-QuontaHoverable {
+HoverBox {
     id: row
 
     property string icon

@@ -5,14 +5,15 @@ import Quonta.Widgets
 
 // The one popup form of the filter bar's menus and pickers: opened under the kind button that
 // was clicked (its corners mapped into the window's overlay), kept inside the window, over a
-// clear barrier that closes it on a click outside or Escape. The picker inside exists only while
-// the popup is open, so its controller starts fresh at every opening.
+// clear barrier that closes it on a click outside or Escape. The picker is made from `picker`
+// when the popup opens and destroyed when it closes, so its controller lives while it shows.
 Popup {
     id: popup
 
     property Item anchorItem: null
     property real popupWidth: 280
     property Component picker: null
+    property Item current: null
 
     parent: Overlay.overlay
     modal: true
@@ -21,12 +22,16 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     padding: 0
     width: popupWidth
+    height: current ? current.height : 48
     Overlay.modal: ModalBarrier { color: "transparent" }
     background: Item {}
+    contentItem: Item { id: holder } // qmllint disable deferred-property-id
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuontaMotion.durationOf(120) } }
 
     function openAt(item: Item) {
         anchorItem = item
+        if (picker && !current)
+            current = picker.createObject(holder) as Item
         open()
         place()
     }
@@ -38,10 +43,10 @@ Popup {
         y = Math.max(8, Math.min(corner.y, parent.height - height - 8))
     }
     onHeightChanged: place()
-
-    contentItem: Loader {
-        id: loader
-        active: popup.visible
-        sourceComponent: popup.picker
+    onClosed: {
+        if (current) {
+            current.destroy()
+            current = null
+        }
     }
 }

@@ -89,24 +89,9 @@ Item {
                     items: menu.barState ? menu.barState.pinnedItems : []
                     dragEnabled: search.text === ""
                     onReorder: (from, to) => menu.barState.reorderPins(from, to)
-                    trailing: Component {
-                        QuontaHoverable {
-                            id: unpin
-                            required property var rowData
-                            objectName: "unpin_" + rowData.id
-                            width: 28
-                            height: 28
-                            borderRadius: 16
-                            hoverScale: 1.15
-                            tapAction: () => menu.barState.togglePin(unpin.rowData.id)
-                            MaterialIcon {
-                                anchors.centerIn: parent
-                                name: "push_pin"
-                                size: 16
-                                color: Colors.pinBlue
-                            }
-                        }
-                    }
+                    trailingIcon: "push_pin"
+                    trailingColor: Colors.pinBlue
+                    onTrailingTapped: id => menu.barState.togglePin(id)
                 }
             }
             Rectangle {
@@ -135,7 +120,7 @@ Item {
                 visible: count > 0
                 clip: true
                 model: menu.barState ? menu.barState.availableRows : null
-                delegate: QuontaHoverable {
+                delegate: HoverBox {
                     id: availableRow
                     required property string kindId
                     required property string label

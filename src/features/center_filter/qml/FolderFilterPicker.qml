@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -60,7 +59,7 @@ GlassModalContainer {
                 allLogic: controller.allLogic
                 onChosen: all => controller.allLogic = all
             }
-            QuontaHoverable {
+            HoverBox {
                 id: closeButton
                 objectName: "pickerClose"
                 anchors.right: parent.right
@@ -84,12 +83,12 @@ GlassModalContainer {
         Item {
             width: parent.width
             height: picker.height - 44 - 36 - 7 - 44
-            BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: controller.rows.loading }
+            BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: controller.loading }
             Text {
                 anchors.centerIn: parent
-                visible: controller.treeEmpty || controller.rows.error !== ""
-                text: controller.rows.error !== ""
-                      ? picker.texts.text("pickerError") + ": " + controller.rows.error
+                visible: controller.treeEmpty || controller.error !== ""
+                text: controller.error !== ""
+                      ? picker.texts.text("pickerError") + ": " + controller.error
                       : picker.texts.text("folderPickerNoFolders")
                 font.family: Typography.family
                 font.pixelSize: Typography.small
@@ -110,7 +109,7 @@ GlassModalContainer {
                     font.weight: 600
                     color: Colors.withAlpha(picker.ink, 0.55)
                 }
-                delegate: QuontaHoverable {
+                delegate: HoverBox {
                     id: folderRow
                     required property string folderId
                     required property string name

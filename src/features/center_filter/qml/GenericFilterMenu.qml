@@ -1,5 +1,4 @@
 import QtQuick
-import Quonta.Theme
 import Quonta.Widgets
 
 // The menu of a pinned kind the bar does not know: one entry saying it is coming; choosing it

@@ -4,7 +4,7 @@ import Quonta.Widgets
 import Quonta.Localization
 
 // The any/all switch of the tag and folder pickers: a pill of two bubbles.
-QuontaHoverable {
+HoverBox {
     id: logic
 
     property bool allLogic: false

@@ -1,7 +1,6 @@
 import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
-import Quonta.Localization
 
 // A picker's title row with its close button at the right.
 Item {
@@ -23,7 +22,7 @@ Item {
         font.weight: 600
         color: Theme.colorScheme.onSurface
     }
-    QuontaHoverable {
+    HoverBox {
         objectName: "pickerClose"
         anchors.right: parent.right
         anchors.rightMargin: 8

@@ -59,7 +59,7 @@ GlassModalContainer {
                 anchors.verticalCenter: parent.verticalCenter
                 width: modeButton.width
                 height: 30
-                QuontaHoverable {
+                HoverBox {
                     id: modeButton
                     objectName: "ratingMode"
                     width: modeLabel.implicitWidth + 30
@@ -110,12 +110,12 @@ GlassModalContainer {
                 anchors.centerIn: parent
                 width: 24
                 height: 24
-                visible: controller.rows.loading
+                visible: controller.loading
             }
             Text {
                 anchors.centerIn: parent
-                visible: controller.rows.error !== ""
-                text: controller.rows.error
+                visible: controller.error !== ""
+                text: controller.error
                 font.family: Typography.family
                 font.pixelSize: Typography.small
                 color: Theme.colorScheme.error
@@ -124,7 +124,7 @@ GlassModalContainer {
                 anchors.fill: parent
                 clip: true
                 model: controller.rows
-                delegate: QuontaHoverable {
+                delegate: HoverBox {
                     id: ratingRow
                     required property int stars
                     required property var assetCount
@@ -134,7 +134,7 @@ GlassModalContainer {
                     height: 44
                     hoverScale: 1.02
                     isSelected: selected
-                    selectedColor: Colors.withAlpha(Theme.colorScheme.secondaryContainer, 0.3)
+                    selectedColor: Colors.withAlpha(Theme.colorScheme.secondary, 0.3)
                     hoverColor: Colors.withAlpha(Theme.colorScheme.primary, 0.1)
                     tapAction: () => controller.choose(ratingRow.stars)
                     Row {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -39,7 +38,7 @@ GlassModalContainer {
     }
     Component.onCompleted: controller.start(initialReactions, initialMode)
 
-    component OptionButton: QuontaHoverable {
+    component OptionButton: HoverBox {
         id: option
         property string label
         property bool selected
@@ -87,7 +86,7 @@ GlassModalContainer {
                 anchors.verticalCenter: parent.verticalCenter
                 width: modeButton.width
                 height: 30
-                QuontaHoverable {
+                HoverBox {
                     id: modeButton
                     objectName: "reactionMode"
                     width: modeText.implicitWidth + 30
@@ -135,14 +134,14 @@ GlassModalContainer {
                 objectName: "reactionAny"
                 width: (picker.width - 32) / 2
                 label: picker.texts.text("reactionFilterAny")
-                selected: controller.mode === "is_not_empty" || controller.reactions.indexOf("any") >= 0
+                selected: controller.mode === "is_not_empty" || controller.holds(controller.reactions, "any")
                 onTapped: controller.setMode("is_not_empty")
             }
             OptionButton {
                 objectName: "reactionNone"
                 width: (picker.width - 32) / 2
                 label: picker.texts.text("reactionFilterNone")
-                selected: controller.mode === "is_empty" || controller.reactions.indexOf("none") >= 0
+                selected: controller.mode === "is_empty" || controller.holds(controller.reactions, "none")
                 onTapped: controller.setMode("is_empty")
             }
         }
@@ -162,7 +161,7 @@ GlassModalContainer {
             spacing: 4
             clip: true
             model: controller.recent
-            delegate: QuontaHoverable {
+            delegate: HoverBox {
                 id: recentCell
                 required property string modelData
                 objectName: "recent_" + modelData
@@ -170,7 +169,7 @@ GlassModalContainer {
                 height: 34
                 borderRadius: 17
                 hoverScale: 1.1
-                isSelected: controller.reactions.indexOf(modelData) >= 0
+                isSelected: controller.holds(controller.reactions, modelData)
                 selectedColor: Colors.withAlpha(picker.accent, 0.25)
                 tapAction: () => controller.pick(recentCell.modelData)
                 Text {

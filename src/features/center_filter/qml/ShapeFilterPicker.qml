@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -56,7 +55,7 @@ GlassModalContainer {
             height: contentHeight
             interactive: false
             model: controller.rows
-            delegate: QuontaHoverable {
+            delegate: HoverBox {
                 id: shapeRow
                 required property string key
                 required property string label

@@ -1,7 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
-import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -40,7 +38,7 @@ GlassModalContainer {
         preferBelow: true
         width: 28
         height: 28
-        QuontaHoverable {
+        HoverBox {
             objectName: hb.objectName + "Face"
             anchors.fill: parent
             borderRadius: 14
@@ -50,7 +48,7 @@ GlassModalContainer {
         }
     }
 
-    component TagChip: QuontaHoverable {
+    component TagChip: HoverBox {
         id: tagChip
         required property var tag
         readonly property int pick: tag.pickState
@@ -64,8 +62,8 @@ GlassModalContainer {
         Rectangle {
             anchors.fill: parent
             radius: 13
-            color: tagChip.pick === 2 ? Theme.colorScheme.errorContainer
-                 : tagChip.pick === 1 ? (controller.allLogic ? Theme.colorScheme.primary : Theme.colorScheme.primaryContainer)
+            color: tagChip.pick === 2 ? Colors.withAlpha(Theme.colorScheme.error, 0.18)
+                 : tagChip.pick === 1 ? (controller.allLogic ? Theme.colorScheme.primary : Colors.withAlpha(Theme.colorScheme.primary, 0.22))
                  : Colors.withAlpha(picker.ink, 0.06)
             Behavior on color { ColorAnimation { duration: QuontaMotion.durationOf(150) } }
         }
@@ -78,8 +76,8 @@ GlassModalContainer {
             elide: Text.ElideRight
             font.family: Typography.family
             font.pixelSize: Typography.small
-            color: tagChip.pick === 2 ? Theme.colorScheme.onErrorContainer
-                 : tagChip.pick === 1 ? (controller.allLogic ? Theme.colorScheme.onPrimary : Theme.colorScheme.onPrimaryContainer)
+            color: tagChip.pick === 2 ? Theme.colorScheme.error
+                 : tagChip.pick === 1 ? (controller.allLogic ? Theme.colorScheme.onPrimary : Theme.colorScheme.onSurface)
                  : Colors.withAlpha(picker.ink, 0.8)
         }
         Rectangle {
@@ -102,7 +100,7 @@ GlassModalContainer {
         }
     }
 
-    component TagRow: QuontaHoverable {
+    component TagRow: HoverBox {
         id: tagRow
         required property var tag
         readonly property int pick: tag.pickState
@@ -258,7 +256,7 @@ GlassModalContainer {
                         height: sidebarSlot.height - 30
                         clip: true
                         model: controller.groups
-                        delegate: QuontaHoverable {
+                        delegate: HoverBox {
                             id: groupRow
                             required property string groupId
                             required property string name
@@ -326,7 +324,7 @@ GlassModalContainer {
                     width: entries.width - 24
                     height: kind === "create" ? 40 : kind === "title" ? 28 : kind === "empty" ? 80
                           : kind === "plain" ? plainSet.height : 26 + (expanded ? sectionSet.height + 4 : 0)
-                    QuontaHoverable {
+                    HoverBox {
                         objectName: "createTag"
                         visible: entry.kind === "create"
                         width: parent.width
@@ -375,7 +373,7 @@ GlassModalContainer {
                         visible: entry.kind === "plain"
                         tags: entry.kind === "plain" ? entry.tags : []
                     }
-                    QuontaHoverable {
+                    HoverBox {
                         visible: entry.kind === "section"
                         objectName: "section_" + entry.sectionKey
                         width: parent.width

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -91,7 +90,7 @@ GlassModalContainer {
                     required property bool excluded
                     width: cells.cellWidth
                     height: cells.cellHeight
-                    QuontaHoverable {
+                    HoverBox {
                         objectName: "type_" + cell.extension
                         anchors.fill: parent
                         anchors.margins: 3
@@ -102,7 +101,7 @@ GlassModalContainer {
                         Rectangle {
                             anchors.fill: parent
                             radius: 8
-                            color: cell.included ? Theme.colorScheme.primaryContainer
+                            color: cell.included ? Colors.withAlpha(Theme.colorScheme.primary, 0.22)
                                  : cell.excluded ? Colors.withAlpha(Theme.colorScheme.error, 0.12)
                                  : Colors.withAlpha(picker.ink, 0.05)
                             border.width: cell.included || cell.excluded ? 1 : 0
@@ -119,7 +118,7 @@ GlassModalContainer {
                             font.weight: 600
                             font.strikeout: cell.excluded
                             color: cell.excluded ? Theme.colorScheme.error
-                                 : cell.included ? Theme.colorScheme.onPrimaryContainer : picker.ink
+                                 : cell.included ? Theme.colorScheme.onSurface : picker.ink
                         }
                         Rectangle {
                             id: pill
