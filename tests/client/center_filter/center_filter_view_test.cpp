@@ -25,7 +25,7 @@
 #include "core/tags/tag_providers.h"
 #include "core/tags/tag_sections.h"
 #include "core/tags/tags_scope.h"
-#include "features/asset_grid/logic/grid_criteria.h"
+#include "features/asset_grid/rules/grid_criteria.h"
 #include "features/center_filter/center_filter_bar_state.h"
 #include "features/center_filter/color_picker_controller.h"
 #include "features/center_filter/logic/filter_chips.h"

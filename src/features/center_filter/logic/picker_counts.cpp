@@ -1,6 +1,6 @@
 #include "features/center_filter/logic/picker_counts.h"
 
-#include "features/asset_grid/logic/grid_criteria.h"
+#include "features/asset_grid/rules/grid_criteria.h"
 
 #include <QHash>
 #include <algorithm>
