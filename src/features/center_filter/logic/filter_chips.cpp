@@ -145,18 +145,34 @@ std::optional<ActiveCenterFilter> colors(const QList<ActiveCenterFilter> &chips,
     return chip;
 }
 
-std::optional<ActiveCenterFilter> tags(const QList<ActiveCenterFilter> &chips, const QStringList &any, const QStringList &all,
-                                       const QStringList &excluded, const AppLocalizations &texts, qint64 nowMs)
+namespace {
+
+// The tag and folder chips: one count of the three lists with the ending of the set's logic.
+std::optional<ActiveCenterFilter> setChip(const QList<ActiveCenterFilter> &chips, const QString &type, const QString &prefix,
+                                          const QString &countText, const QStringList &any, const QStringList &all,
+                                          const QStringList &excluded, qint64 nowMs)
 {
     if (any.isEmpty() && all.isEmpty() && excluded.isEmpty())
         return std::nullopt;
     ActiveCenterFilter chip;
-    chip.id = idFor(chips, QStringLiteral("tag"), QStringLiteral("tag_advanced_"), nowMs);
-    chip.type = QStringLiteral("tag");
-    chip.label = texts.tagFilterChip(any.size() + all.size() + excluded.size()) + setEnding(all, excluded);
-    chip.anyTagIds = any;
-    chip.allTagIds = all;
-    chip.excludeTagIds = excluded;
+    chip.id = idFor(chips, type, prefix, nowMs);
+    chip.type = type;
+    chip.label = countText + setEnding(all, excluded);
+    return chip;
+}
+
+} // namespace
+
+std::optional<ActiveCenterFilter> tags(const QList<ActiveCenterFilter> &chips, const QStringList &any, const QStringList &all,
+                                       const QStringList &excluded, const AppLocalizations &texts, qint64 nowMs)
+{
+    auto chip = setChip(chips, QStringLiteral("tag"), QStringLiteral("tag_advanced_"),
+                        texts.tagFilterChip(any.size() + all.size() + excluded.size()), any, all, excluded, nowMs);
+    if (chip) {
+        chip->anyTagIds = any;
+        chip->allTagIds = all;
+        chip->excludeTagIds = excluded;
+    }
     return chip;
 }
 
@@ -164,15 +180,13 @@ std::optional<ActiveCenterFilter> folders(const QList<ActiveCenterFilter> &chips
                                           const QStringList &all, const QStringList &excluded,
                                           const AppLocalizations &texts, qint64 nowMs)
 {
-    if (any.isEmpty() && all.isEmpty() && excluded.isEmpty())
-        return std::nullopt;
-    ActiveCenterFilter chip;
-    chip.id = idFor(chips, QStringLiteral("folder"), QStringLiteral("folder_advanced_"), nowMs);
-    chip.type = QStringLiteral("folder");
-    chip.label = texts.folderFilterChip(any.size() + all.size() + excluded.size()) + setEnding(all, excluded);
-    chip.anyFolderIds = any;
-    chip.allFolderIds = all;
-    chip.excludeFolderIds = excluded;
+    auto chip = setChip(chips, QStringLiteral("folder"), QStringLiteral("folder_advanced_"),
+                        texts.folderFilterChip(any.size() + all.size() + excluded.size()), any, all, excluded, nowMs);
+    if (chip) {
+        chip->anyFolderIds = any;
+        chip->allFolderIds = all;
+        chip->excludeFolderIds = excluded;
+    }
     return chip;
 }
 
