@@ -16,7 +16,7 @@
 #include "core/settings/library_panel_settings.h"
 #include "core/settings/settings_scope.h"
 #include "core/utils/qml_facade.h"
-#include "engine_errors.h"
+#include "core/utils/app_exception.h"
 #include "localization/localization.h"
 #include "logic/asset_deletion.h"
 #include "logic/condition_evaluator.h"
@@ -46,13 +46,6 @@ Q_LOGGING_CATEGORY(lcDetails, "quonta.details")
 using namespace asset_details;
 
 namespace {
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *engine = dynamic_cast<const EngineError *>(&error))
-        return engine->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool isTrash(const AssetFilter &filter) { return filter.is<AssetFilter_Trash>(); }
 
@@ -292,7 +285,7 @@ void AssetDetailsPanelState::refreshLayout()
     m_settings = state.hasValue() ? state.value() : DetailsPanelSettingsState{};
     QStringList hidden;
     if (m_asset) {
-        const QSet<QString> keys = hiddenKeys(m_rules, *m_asset, m_settings.showPrompt,
+        const QSet<QString> keys = asset_details::hiddenKeys(m_rules, *m_asset, m_settings.showPrompt,
                                               [](const SmartFolderQuery &query, const Asset &asset) {
                                                   return ConditionEvaluator::evaluate(query, asset);
                                               });
@@ -389,15 +382,17 @@ QCoro::Task<void> AssetDetailsPanelState::saveText(QString field, QString assetI
                                  : field == QStringLiteral("ai_prompt")   ? AssetActions::updateAiPrompt(*scope, assetId, text)
                                                                           : AssetActions::updateLinks(*scope, assetId, text);
         co_await call;
+        co_return;
     } catch (const std::exception &error) {
         if (self) {
             self->failed(self->texts().detailsSaveFailed(), error);
             emit self->commitFailed(field, assetId);
         }
-        if (scope) {
-            auto reread = AssetActions::refreshAsset(*scope, assetId);
-            co_await reread;
-        }
+    }
+    // The stored value comes back everywhere the asset shows.
+    if (scope) {
+        auto reread = AssetActions::refreshAsset(*scope, assetId);
+        co_await reread;
     }
 }
 

@@ -22,9 +22,10 @@
 #include <memory>
 #include <optional>
 
+#include "widgets/qml_dialog.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+
 class AppLocalizations;
-class AssetThumbnailSources;
-class DialogHost;
 class QuontaSnackBar;
 
 class AssetDetailsPanelState : public QObject {
@@ -63,6 +64,12 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY layoutChanged)
     Q_PROPERTY(QStringList hiddenKeys READ hiddenKeys NOTIFY layoutChanged)
     Q_PROPERTY(QStringList sections READ sections NOTIFY layoutChanged)
+    Q_PROPERTY(bool showHeader READ showHeader NOTIFY layoutChanged)
+    Q_PROPERTY(bool showActionRow READ showActionRow NOTIFY layoutChanged)
+    Q_PROPERTY(bool showReactions READ showReactions NOTIFY layoutChanged)
+    Q_PROPERTY(bool showTitle READ showTitle NOTIFY layoutChanged)
+    Q_PROPERTY(bool showFilename READ showFilename NOTIFY layoutChanged)
+    Q_PROPERTY(bool showAiPrompt READ showAiPrompt NOTIFY layoutChanged)
     Q_PROPERTY(bool showPalette READ showPalette NOTIFY layoutChanged)
     Q_PROPERTY(bool showStars READ showStars NOTIFY layoutChanged)
     Q_PROPERTY(bool showDescription READ showDescription NOTIFY layoutChanged)
@@ -111,6 +118,12 @@ public:
     bool settingsLoaded() const { return m_settingsLoaded; }
     QStringList hiddenKeys() const { return m_hidden; }
     QStringList sections() const { return m_sections; }
+    bool showHeader() const { return !m_hidden.contains(QStringLiteral("header")); }
+    bool showReactions() const { return !m_hidden.contains(QStringLiteral("reaction")); }
+    bool showActionRow() const { return showReactions() || !m_hidden.contains(QStringLiteral("rating")); }
+    bool showTitle() const { return !m_hidden.contains(QStringLiteral("title")); }
+    bool showFilename() const { return !m_hidden.contains(QStringLiteral("filename")); }
+    bool showAiPrompt() const { return !m_hidden.contains(QStringLiteral("ai_prompt")); }
     bool showPalette() const { return m_settings.showColorPalette && !m_hidden.contains(QStringLiteral("colors")); }
     bool showStars() const { return m_settings.showRating && !m_hidden.contains(QStringLiteral("rating")); }
     bool showDescription() const { return m_settings.showDescription && !m_hidden.contains(QStringLiteral("description")); }

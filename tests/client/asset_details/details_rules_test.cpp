@@ -158,12 +158,8 @@ private slots:
 
     void relationshipSummaries()
     {
-        const QByteArray incoming = R"([{"relationship":{"relationship_type":"child"},"asset":{"id":"src"}},
-                                        {"relationship":{"relationship_type":"child"},"asset":{"id":""}},
-                                        {"relationship":"oops","asset":{"id":"x"}},
-                                        7])";
-        const QByteArray outgoing = R"([{"relationship":{"relationship_type":"child","role":"Archive"},"asset":{"id":"arc"}},
-                                        {"relationship":{"role":null},"asset":{"id":"der"}}])";
+        const QByteArray incoming = "[{\"relationship\":{\"relationship_type\":\"child\"},\"asset\":{\"id\":\"src\"}}, {\"relationship\":{\"relationship_type\":\"child\"},\"asset\":{\"id\":\"\"}}, {\"relationship\":\"oops\",\"asset\":{\"id\":\"x\"}}, 7]";
+        const QByteArray outgoing = "[{\"relationship\":{\"relationship_type\":\"child\",\"role\":\"Archive\"},\"asset\":{\"id\":\"arc\"}}, {\"relationship\":{\"role\":null},\"asset\":{\"id\":\"der\"}}]";
         const RelationshipSummary one = summarizeRelationships(parseRelationshipItems(incoming), parseRelationshipItems(outgoing));
         QCOMPARE(one.sources, 1);
         QCOMPARE(one.archives, 1);
@@ -187,30 +183,30 @@ private slots:
         // Anything but a list is an empty list; a numeric id reads as text.
         QVERIFY(parseRelationshipItems("{}").isEmpty());
         QVERIFY(parseRelationshipItems("\xff").isEmpty());
-        QCOMPARE(parseRelationshipItems(R"([{"relationship":{},"asset":{"id":42}}])").first().id, QStringLiteral("42"));
+        QCOMPARE(parseRelationshipItems("[{\"relationship\":{},\"asset\":{\"id\":42}}]").first().id, QStringLiteral("42"));
     }
 
     void linksRoundTrips()
     {
         // Written back unchanged, values of any type and unknown keys kept in their place.
-        const QString stored = R"([{"url":"https://a.example/x","label":"A","media_type":"embed","n":3}])";
+        const QString stored = "[{\"url\":\"https://a.example/x\",\"label\":\"A\",\"media_type\":\"embed\",\"n\":3}]";
         const ParsedLinks parsed = parseLinks(stored);
         QVERIFY(!parsed.unreadable);
         QCOMPARE(parsed.links.size(), 1);
         QCOMPARE(linkText(parsed.links[0], "n"), QStringLiteral("3"));
-        QCOMPARE(writeLinks(parsed.links), QStringLiteral(R"([{"label":"A","url":"https://a.example/x","media_type":"embed","n":3}])"));
+        QCOMPARE(writeLinks(parsed.links), QStringLiteral("[{\"label\":\"A\",\"url\":\"https://a.example/x\",\"media_type\":\"embed\",\"n\":3}]"));
         // One object becomes a one-element list; a bare address gets its derived label.
-        QCOMPARE(writeLinks(parseLinks(QStringLiteral(R"({"url":"http://b.example","label":"B"})")).links),
-                 QStringLiteral(R"([{"label":"B","url":"http://b.example"}])"));
+        QCOMPARE(writeLinks(parseLinks(QStringLiteral("{\"url\":\"http://b.example\",\"label\":\"B\"}")).links),
+                 QStringLiteral("[{\"label\":\"B\",\"url\":\"http://b.example\"}]"));
         QCOMPARE(writeLinks(parseLinks(QStringLiteral("https://www.shop.co.uk/item")).links),
-                 QStringLiteral(R"([{"label":"Co","url":"https://www.shop.co.uk/item"}])"));
+                 QStringLiteral("[{\"label\":\"Co\",\"url\":\"https://www.shop.co.uk/item\"}]"));
         QCOMPARE(labelForBareUrl("http://localhost/x"), QStringLiteral("localhost"));
         // Neither JSON nor an address: unreadable, never rewritten.
         QVERIFY(parseLinks(QStringLiteral("notes about it")).unreadable);
         QVERIFY(parseLinks(std::nullopt).links.isEmpty());
         QCOMPARE(writeLinks({}), QStringLiteral("[]"));
         QCOMPARE(writeLinks({makeLink("Été", "https://x.example", "https://x.example/f.png")}),
-                 QStringLiteral(R"([{"label":"Été","url":"https://x.example","download_url":"https://x.example/f.png"}])"));
+                 QStringLiteral("[{\"label\":\"Été\",\"url\":\"https://x.example\",\"download_url\":\"https://x.example/f.png\"}]"));
     }
 
     void autoLabelsAndSchemes()

@@ -162,8 +162,8 @@ bool truthy(const QString &value)
 QList<Tag> tagsOf(const Asset &asset)
 {
     QList<Tag> tags;
-    for (auto it = asset.groupedTags.begin(); it != asset.groupedTags.end(); ++it)
-        for (const Tag &t : it.value())
+    for (const auto &entry : asset.groupedTags.entries())
+        for (const Tag &t : entry.second)
             if (std::none_of(tags.begin(), tags.end(), [&](const Tag &k) { return k.id == t.id; }))
                 tags << t;
     return tags;

@@ -112,8 +112,7 @@ QList<TagGroup> superTagGroups(const QList<TagGroup> &groups, const Asset &asset
     for (const TagGroup &group : groups) {
         if (!group.showInDetails)
             continue;
-        const auto tags = asset.groupedTags.constFind(group.id);
-        if (group.alwaysShowInDetails || (tags != asset.groupedTags.constEnd() && !tags->isEmpty()))
+        if (group.alwaysShowInDetails || !asset.groupedTags.value(group.id).isEmpty())
             kept.append(group);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const TagGroup &a, const TagGroup &b) { return a.displayOrder < b.displayOrder; });

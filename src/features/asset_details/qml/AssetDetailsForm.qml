@@ -1,7 +1,5 @@
 import QtQuick
 import Quonta.Core
-import Quonta.Theme
-import Quonta.Widgets
 import Quonta.Localization
 import Quonta.AssetDetails
 
@@ -14,7 +12,6 @@ Column {
     required property AssetDetailsPanelState details
     property AppScope scope: null
     readonly property var texts: Localization.current
-    readonly property var hidden: form.details.hiddenKeys
 
     spacing: 12
     topPadding: 4
@@ -41,7 +38,7 @@ Column {
         id: title
         fieldKey: "title"
         width: form.width
-        visible: !form.hidden.includes("title")
+        visible: form.details.showTitle
         label: form.texts.text("detailsFieldTitle")
         value: form.details.title
         assetId: form.details.assetId
@@ -52,7 +49,7 @@ Column {
         id: filename
         fieldKey: "filename"
         width: form.width
-        visible: !form.hidden.includes("filename")
+        visible: form.details.showFilename
         label: form.texts.text("detailsFieldFilename")
         value: form.details.filenameStem
         assetId: form.details.assetId
@@ -94,7 +91,7 @@ Column {
         id: prompt
         fieldKey: "ai_prompt"
         width: form.width
-        visible: !form.hidden.includes("ai_prompt")
+        visible: form.details.showAiPrompt
         multiline: true
         label: form.texts.text("detailsFieldAiPrompt")
         value: form.details.aiPrompt

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Core
@@ -15,10 +14,10 @@ Item {
 
     property AppScope scope: null
     property DialogHost dialogs: null
-    readonly property alias state: details
+    readonly property alias panelState: panelState
 
     AssetDetailsPanelState {
-        id: details
+        id: panelState
         scope: panel.scope
         dialogs: panel.dialogs
     }
@@ -26,21 +25,21 @@ Item {
     DetailsEmptyState {
         objectName: "detailsEmptyState"
         anchors.fill: parent
-        visible: details.body === AssetDetailsPanelState.Empty
-        details: details
+        visible: panelState.body === AssetDetailsPanelState.Empty
+        details: panelState
     }
 
     Flickable {
         id: content
         objectName: "detailsContent"
         anchors.fill: parent
-        visible: details.body === AssetDetailsPanelState.Asset && details.settingsLoaded
+        visible: panelState.body === AssetDetailsPanelState.Asset && panelState.settingsLoaded
         contentWidth: width
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        onContentYChanged: details.setScrollOffset(contentY)
-        onVisibleChanged: if (visible) details.setScrollOffset(contentY)
+        onContentYChanged: panelState.setScrollOffset(contentY)
+        onVisibleChanged: if (visible) panelState.setScrollOffset(contentY)
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         Column {
@@ -49,23 +48,23 @@ Item {
 
             DetailsHeroHeader {
                 width: column.width
-                visible: !details.hiddenKeys.includes("header")
-                details: details
+                visible: panelState.showHeader
+                details: panelState
             }
             DetailsPaletteRow {
                 width: column.width
-                visible: details.showPalette
-                details: details
+                visible: panelState.showPalette
+                details: panelState
             }
             DetailsActionRow {
                 width: column.width
-                visible: !(details.hiddenKeys.includes("rating") && details.hiddenKeys.includes("reaction"))
-                details: details
+                visible: panelState.showActionRow
+                details: panelState
                 scope: panel.scope
             }
             Item { width: 1; height: 8 }
             Repeater {
-                model: details.sections
+                model: panelState.sections
                 delegate: Item {
                     id: section
                     required property string modelData
@@ -77,28 +76,34 @@ Item {
                         width: section.width
                         scope: panel.scope
                         sectionKey: section.modelData
-                        accent: details.legibleAccent(details.accent.valid ? details.accent : Theme.colorScheme.primary, Theme.isDark)
+                        accent: panelState.legibleAccent(panelState.accent.valid ? panelState.accent : Theme.colorScheme.primary, Theme.isDark)
                         title: section.modelData === "properties" ? Localization.current.text("detailsSectionProperties")
                                                                   : Localization.current.text("detailsSectionFileInfo")
-                        body: section.modelData === "properties" ? propertiesBody : fileInfoBody
+                        Loader {
+                            width: fold.width
+                            active: !fold.collapsed && section.modelData === "properties"
+                            visible: active
+                            sourceComponent: Component {
+                                AssetDetailsForm {
+                                    details: panelState
+                                    scope: panel.scope
+                                }
+                            }
+                        }
+                        Loader {
+                            width: fold.width
+                            active: !fold.collapsed && section.modelData === "file_info"
+                            visible: active
+                            sourceComponent: Component {
+                                AssetInfoSection {
+                                    details: panelState
+                                }
+                            }
+                        }
                     }
                 }
             }
             Item { width: 1; height: 32 }
-        }
-    }
-
-    Component {
-        id: propertiesBody
-        AssetDetailsForm {
-            details: details
-            scope: panel.scope
-        }
-    }
-    Component {
-        id: fileInfoBody
-        AssetInfoSection {
-            details: details
         }
     }
 }

@@ -12,7 +12,9 @@ Column {
     property AppScope scope: null
     property string sectionKey
     property string title
-    property Component body: null
+    // The body, shown while the section is unfolded.
+    default property alias content: holder.data
+    readonly property alias collapsed: fold.collapsed
     property color accent: Theme.colorScheme.primary
 
     PanelSectionState {
@@ -58,13 +60,12 @@ Column {
             onTapped: fold.toggle()
         }
     }
-    Loader {
+    Column {
+        id: holder
         objectName: "sectionBody_" + section.sectionKey
         width: section.width
-        active: !fold.collapsed && section.body !== null
-        visible: active
-        sourceComponent: section.body
-        opacity: active ? 1 : 0
+        visible: !fold.collapsed
+        opacity: visible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(200) } }
     }
 }

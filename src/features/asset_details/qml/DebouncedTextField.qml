@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Theme
-import Quonta.Widgets
 
 // A labelled field that hands its text on once typing has paused for 500 ms. The pending text
 // belongs to the asset it was typed for: when the field moves to another asset or goes away it
@@ -101,7 +100,7 @@ Column {
                                               : Colors.withAlpha(Theme.colorScheme.onSurface, 0.07)
         TextField {
             id: line
-            objectName: "field_" + field.fieldKey
+            objectName: field.multiline ? "" : "field_" + field.fieldKey
             visible: !field.multiline
             anchors.fill: parent
             readOnly: !field.editable
@@ -119,7 +118,7 @@ Column {
             anchors.fill: parent
             TextArea {
                 id: area
-                objectName: "field_" + field.fieldKey
+                objectName: field.multiline ? "field_" + field.fieldKey : ""
                 readOnly: !field.editable
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap

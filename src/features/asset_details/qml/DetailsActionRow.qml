@@ -18,7 +18,7 @@ Column {
     readonly property var texts: Localization.current
     readonly property bool wide: row.width >= 210
     readonly property bool starsShown: row.details.showStars
-    readonly property bool socialShown: !row.details.hiddenKeys.includes("reaction")
+    readonly property bool socialShown: row.details.showReactions
 
     topPadding: 4
     spacing: 0
@@ -164,7 +164,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.details.isManaged ? row.texts.text("detailsBadgeManaged") : row.texts.text("detailsBadgeReferenced")
                 font.family: Typography.family
-                font.pixelSize: 8.5
+                font.pixelSize: 9
                 font.bold: true
                 font.letterSpacing: 0.4
                 color: badgeRow.ink

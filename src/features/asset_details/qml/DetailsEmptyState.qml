@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -71,7 +70,7 @@ Rectangle {
                             wrapMode: Text.WrapAnywhere
                             lineHeight: 1.34
                             font.family: Typography.family
-                            font.pixelSize: 11.5
+                            font.pixelSize: 11
                             font.weight: Font.Medium
                             color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.86)
                         }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
