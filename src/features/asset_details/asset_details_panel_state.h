@@ -9,7 +9,7 @@
 
 #include "core/providers/app_scope.h"
 #include "core/settings/view_settings.h"
-#include "logic/grid_shared_palette.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
 #include "engine_types_assets.h"
 #include "engine_types_automations.h"
 

@@ -3,7 +3,7 @@
 // neither links JSON nor a web address is shown as an error and never rewritten.
 #pragma once
 
-#include "logic/details_rules.h"
+#include "features/asset_details/logic/details_rules.h"
 
 #include <QObject>
 #include <QPointF>

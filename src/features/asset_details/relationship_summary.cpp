@@ -4,6 +4,8 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"
 
+#include "api/assets/read.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -148,4 +150,44 @@ QCoro::Task<void> RelationshipSummaryState::load(QString baseUrl, QString assetI
         co_return;
     self->m_summary = summary;
     emit self->summaryChanged();
+    self->readPreviews(summary.previewIds, generation);
+}
+
+QCoro::Task<void> RelationshipSummaryState::readPreviews(QStringList ids, quint64 generation)
+{
+    QPointer<RelationshipSummaryState> self(this);
+    QHash<QString, Asset> read;
+    for (const QString &id : ids) {
+        try {
+            auto get = api::getAssetById(id);
+            if (const std::optional<Asset> asset = co_await get)
+                read.insert(id, *asset); // a deleted asset has no tile
+        } catch (const std::exception &) {
+        }
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
+    self->m_previews = read;
+    emit self->previewsChanged();
+}
+
+QStringList RelationshipSummaryState::previewTitles() const
+{
+    QStringList titles;
+    for (const QString &id : m_summary.previewIds) {
+        const auto it = m_previews.constFind(id);
+        titles << (it == m_previews.constEnd() ? QString() : it->title && !it->title->isEmpty() ? *it->title : it->filename);
+    }
+    return titles;
+}
+
+void RelationshipSummaryState::showPreview(AssetThumbnailSources *sources, int index)
+{
+    if (!sources || index < 0 || index >= m_summary.previewIds.size())
+        return;
+    const auto it = m_previews.constFind(m_summary.previewIds.at(index));
+    if (it == m_previews.constEnd())
+        return;
+    sources->setScope(m_scope);
+    sources->setAsset(*it);
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/providers/app_scope.h"
-#include "logic/details_rules.h"
+#include "engine_types_assets.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "features/asset_details/logic/details_rules.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -49,6 +51,8 @@ class RelationshipSummaryState : public QObject {
     Q_PROPERTY(int archives READ archives NOTIFY summaryChanged)
     Q_PROPERTY(QStringList previewIds READ previewIds NOTIFY summaryChanged)
     Q_PROPERTY(int hiddenPreviewCount READ hiddenPreviewCount NOTIFY summaryChanged)
+    // The preview tiles' tooltips (title, else file name), "" for an asset not read yet.
+    Q_PROPERTY(QStringList previewTitles READ previewTitles NOTIFY previewsChanged)
 
 public:
     // One GET of the loopback API, answering the body of a 2xx reply and failing otherwise.
@@ -71,6 +75,9 @@ public:
     QStringList previewIds() const { return m_summary.previewIds; }
     int hiddenPreviewCount() const { return m_summary.hiddenPreviewCount(); }
     const asset_details::RelationshipSummary &summary() const { return m_summary; }
+    QStringList previewTitles() const;
+    // Shows preview `index`'s picture in `sources` (nothing until its record is read).
+    Q_INVOKABLE void showPreview(AssetThumbnailSources *sources, int index);
     // How many summaries were asked of the API (tests).
     int requestCount() const { return m_requests; }
 
@@ -78,12 +85,14 @@ signals:
     void scopeChanged();
     void assetIdChanged();
     void summaryChanged();
+    void previewsChanged();
 
 private:
     void follow();
     void refetch();
     QCoro::Task<void> load(QString baseUrl, QString assetId, quint64 generation);
     QCoro::Task<QByteArray> get(QUrl url);
+    QCoro::Task<void> readPreviews(QStringList ids, quint64 generation);
 
     QPointer<AppScope> m_scope;
     QString m_assetId;
@@ -93,5 +102,6 @@ private:
     QString m_key;
     quint64 m_generation = 0;
     int m_requests = 0;
+    QHash<QString, Asset> m_previews;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -3,9 +3,9 @@
 // stars with undo, the Trash and missing-file actions, and the folds per library. Each screen
 // is photographed under /tmp/widget-shots (English and French).
 #include "../widgets/offscreen_stage.h"
-#include "asset_details_panel_state.h"
-#include "panel_sections.h"
-#include "relationship_summary.h"
+#include "features/asset_details/asset_details_panel_state.h"
+#include "features/asset_details/panel_sections.h"
+#include "features/asset_details/relationship_summary.h"
 #include "support/temporary_libraries.h"
 
 #include "api/assets/read.h"
@@ -16,6 +16,8 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/settings/settings_store.h"
@@ -335,6 +337,46 @@ private slots:
                                   QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsLinkChip")), 3000);
         m_stage.shoot(QStringLiteral("details-links-en"));
+    }
+
+    // The summary asks nothing before the API's address is known, asks again on a refresh
+    // (and only then), and drops an answer that comes back for an asset no longer shown.
+    void relationshipSummaryFollowsItsKeyAndDropsLateAnswers()
+    {
+        AppScope scope(AppScope::Stores{.preferences = m_preferences});
+        RelationshipSummaryState summary;
+        QStringList asked;
+        QHash<QString, QByteArray> bodies;
+        const QByteArray two = "[{\"relationship\":{\"relationship_type\":\"child\"},\"asset\":{\"id\":\"p\"}},"
+                               "{\"relationship\":{\"relationship_type\":\"related\"},\"asset\":{\"id\":\"q\"}}]";
+        summary.setFetch([&](QUrl url) -> QCoro::Task<QByteArray> {
+            asked << url.path();
+            co_return bodies.value(url.path(), "[]");
+        });
+        summary.setScope(&scope);
+        summary.setAssetId(QStringLiteral("a"));
+        QTest::qWait(20);
+        QVERIFY(asked.isEmpty());
+        bodies.insert(QStringLiteral("/api/assets/a/relationships/incoming"), two);
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(45123);
+        QTRY_VERIFY_WITH_TIMEOUT(summary.shown(), 2000);
+        QCOMPARE(asked, QStringList({"/api/assets/a/relationships/incoming", "/api/assets/a/relationships/outgoing"}));
+        QCOMPARE(summary.sources(), 1);
+        QCOMPARE(summary.references(), 1);
+        QCOMPARE(summary.previewIds(), QStringList({"p", "q"}));
+        // Nothing changed: nothing asked; a bump asks again.
+        summary.setAssetId(QStringLiteral("a"));
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 2);
+        RelationshipRefresh::of(scope).bumpAll();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 4, 2000);
+        RelationshipRefresh::of(scope).bumpAsset(QStringLiteral("other"));
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 4);
+        // Another asset with nothing linked: the box goes.
+        summary.setAssetId(QStringLiteral("b"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 6, 2000);
+        QVERIFY(!summary.shown());
     }
 
     // Folds are kept per library: a switch reads the new library's and writes nothing to it.

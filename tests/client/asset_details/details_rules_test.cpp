@@ -1,8 +1,8 @@
 // The details panel's rules without a view: names, sizes, durations, dates in both languages,
 // the hero box, star taps, what rules hide, relationship summaries, links and their editor.
-#include "logic/condition_evaluator.h"
-#include "logic/date_format.h"
-#include "logic/details_rules.h"
+#include "features/asset_details/logic/condition_evaluator.h"
+#include "features/asset_details/logic/date_format.h"
+#include "features/asset_details/logic/details_rules.h"
 
 #include <QtTest>
 

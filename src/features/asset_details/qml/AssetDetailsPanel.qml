@@ -1,9 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Core
-import Quonta.Theme
 import Quonta.Widgets
-import Quonta.Localization
 import Quonta.AssetDetails
 
 // The details pane of the home page: one selected asset's details, or the empty state (also
@@ -63,45 +62,21 @@ Item {
                 scope: panel.scope
             }
             Item { width: 1; height: 8 }
-            Repeater {
-                model: panelState.sections
-                delegate: Item {
-                    id: section
-                    required property string modelData
-                    x: 8
-                    width: column.width - 16
-                    height: fold.height + 8
-                    CollapsiblePanelSection {
-                        id: fold
-                        width: section.width
-                        scope: panel.scope
-                        sectionKey: section.modelData
-                        accent: panelState.legibleAccent(panelState.accent.valid ? panelState.accent : Theme.colorScheme.primary, Theme.isDark)
-                        title: section.modelData === "properties" ? Localization.current.text("detailsSectionProperties")
-                                                                  : Localization.current.text("detailsSectionFileInfo")
-                        Loader {
-                            width: fold.width
-                            active: !fold.collapsed && section.modelData === "properties"
-                            visible: active
-                            sourceComponent: Component {
-                                AssetDetailsForm {
-                                    details: panelState
-                                    scope: panel.scope
-                                }
-                            }
-                        }
-                        Loader {
-                            width: fold.width
-                            active: !fold.collapsed && section.modelData === "file_info"
-                            visible: active
-                            sourceComponent: Component {
-                                AssetInfoSection {
-                                    details: panelState
-                                }
-                            }
-                        }
-                    }
-                }
+            // The sections in the user's order (tags and folders come with their views).
+            DetailsSectionSlot {
+                x: 8
+                width: column.width - 16
+                details: panelState
+                scope: panel.scope
+                sectionKey: panelState.sections.length > 0 ? panelState.sections[0] : ""
+            }
+            Item { width: 1; height: 8 }
+            DetailsSectionSlot {
+                x: 8
+                width: column.width - 16
+                details: panelState
+                scope: panel.scope
+                sectionKey: panelState.sections.length > 1 ? panelState.sections[1] : ""
             }
             Item { width: 1; height: 32 }
         }

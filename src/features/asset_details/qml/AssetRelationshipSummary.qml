@@ -90,22 +90,37 @@ Rectangle {
             spacing: 7
             Repeater {
                 model: summary.previewIds
-                delegate: Rectangle {
+                delegate: QuontaTooltip {
                     id: tile
                     required property string modelData
+                    required property int index
+                    readonly property string title: tile.index < summary.previewTitles.length ? summary.previewTitles[tile.index] : ""
+                    objectName: "linkedAssetPreview"
+                    message: tile.title
                     width: 34
                     height: 34
-                    radius: 5
-                    color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.04)
-                    border.width: tileHover.hovered ? 0.8 : 0.8
-                    border.color: Colors.withAlpha(Theme.colorScheme.primary, tileHover.hovered ? 0.48 : 0.16)
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        name: "image"
-                        size: 16
-                        color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.4)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 5
+                        color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.04)
+                        border.width: 0.8
+                        border.color: Colors.withAlpha(Theme.colorScheme.primary, tileHover.hovered ? 0.48 : 0.16)
+                        Behavior on border.color { ColorAnimation { duration: QuontaMotion.durationOf(120) } }
+                        AssetThumbnail {
+                            id: preview
+                            anchors.fill: parent
+                            anchors.margins: tileHover.hovered ? 1 : 0
+                            visible: tile.title !== ""
+                            previewSize: "small"
+                            borderRadius: 5
+                        }
                     }
                     HoverHandler { id: tileHover }
+                    Connections {
+                        target: summary
+                        function onPreviewsChanged() { summary.showPreview(preview.sources, tile.index) }
+                    }
+                    Component.onCompleted: summary.showPreview(preview.sources, tile.index)
                 }
             }
             Rectangle {
