@@ -153,6 +153,9 @@ private slots:
         QCOMPARE(m_ids.size(), 3);
         m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
+        // The library is open, as start-up reports it: pictures find their files from here on.
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
         QVERIFY(m_stage.open(QSize(380, 1100)));
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = [this] { return m_stage.stage(); },
