@@ -4,6 +4,7 @@
 #include "store/asset_store.h"
 #include "http/desktop_sessions.h"
 #include "store/folder_store.h"
+#include "store/relationship_store.h"
 #include "import/importer.h"
 #include "media/media_probe.h"
 #include "media/previews.h"
@@ -333,6 +334,84 @@ ApiResponse lockFolder(Library &lib, const ApiRequest &req)
     return jsonResponse(200, json{{"success", true}});
 }
 
+// ---- GET /api/assets/{id}/relationships/incoming and /outgoing
+
+json optionalJson(const std::optional<std::string> &v) { return v ? json(*v) : json(nullptr); }
+
+// An asset as the API's readers take it: snake_case keys, null for what it does not have.
+json assetJson(const Asset &a)
+{
+    json j{{"id", a.id},
+           {"filename", a.filename},
+           {"file_path", a.filePath},
+           {"file_size", a.fileSize},
+           {"mime_type", a.mimeType},
+           {"file_hash", a.fileHash},
+           {"imported_at", a.importedAt},
+           {"modified_at", a.modifiedAt},
+           {"description", optionalJson(a.description)},
+           {"reaction", optionalJson(a.reaction)},
+           {"rating", a.rating ? json(int(*a.rating)) : json(nullptr)},
+           {"thumbnail_path", optionalJson(a.thumbnailPath)},
+           {"width", a.width ? json(*a.width) : json(nullptr)},
+           {"height", a.height ? json(*a.height) : json(nullptr)},
+           {"duration", a.duration ? json(*a.duration) : json(nullptr)},
+           {"is_animated", a.isAnimated},
+           {"is_managed", a.isManaged},
+           {"is_missing", a.isMissing},
+           {"title", optionalJson(a.title)},
+           {"notes", optionalJson(a.notes)},
+           {"ai_prompt", optionalJson(a.aiPrompt)},
+           {"negative_prompt", optionalJson(a.negativePrompt)},
+           {"links", optionalJson(a.links)},
+           {"thumbnail_timestamp", a.thumbnailTimestamp ? json(*a.thumbnailTimestamp) : json(nullptr)},
+           {"custom_thumbnail_path", optionalJson(a.customThumbnailPath)},
+           {"tag_count", a.tagCount ? json(*a.tagCount) : json(nullptr)},
+           {"deleted_at", optionalJson(a.deletedAt)}};
+    return j;
+}
+
+ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool incoming)
+{
+    if (!isSafeAssetId(assetId))
+        return notFound();
+    if (!findAssetRecord(lib, assetId))
+        return errorResponse(404, "asset_not_found");
+    if (!assetVisible(lib, assetId))
+        return errorResponse(403, "folder_locked");
+    json list = json::array();
+    for (const RelationshipEnd &end : relationshipsOf(lib, assetId, incoming)) {
+        const StoredRelationship &r = end.relationship;
+        list.push_back(json{{"relationship",
+                             {{"id", r.id},
+                              {"source_asset_id", r.sourceAssetId},
+                              {"target_asset_id", r.targetAssetId},
+                              {"relationship_type", r.relationshipType},
+                              {"role", optionalJson(r.role)},
+                              {"is_primary", r.isPrimary},
+                              {"show_target_in_grid", r.showTargetInGrid},
+                              {"sort_order", r.sortOrder}}},
+                            {"asset", assetJson(end.asset)}});
+    }
+    return jsonResponse(200, list);
+}
+
+// "/api/assets/<id>/relationships/<direction>" split into the id and the direction.
+bool splitRelationshipPath(const std::string &path, std::string &id, std::string &direction)
+{
+    static const std::string prefix = "/api/assets/";
+    static const std::string middle = "/relationships/";
+    if (path.rfind(prefix, 0) != 0)
+        return false;
+    const std::string rest = path.substr(prefix.size());
+    const auto at = rest.find(middle);
+    if (at == std::string::npos || at == 0 || rest.find('/') != at)
+        return false;
+    id = rest.substr(0, at);
+    direction = rest.substr(at + middle.size());
+    return direction == "incoming" || direction == "outgoing";
+}
+
 // "/api/assets/<id>/<resource>" split into its two parts.
 bool splitAssetPath(const std::string &path, std::string &id, std::string &resource)
 {
@@ -354,6 +433,14 @@ ApiResponse route(const ApiRequest &req)
         return req.method == "GET" ? resolveLibrary(req) : notFound();
 
     std::string assetId, resource;
+    if (splitRelationshipPath(req.path, assetId, resource)) {
+        if (req.method != "GET")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return serveRelationships(*scope.lib, assetId, resource == "incoming");
+    }
     if (splitAssetPath(req.path, assetId, resource)) {
         if (req.method != "GET" || (resource != "file" && resource != "preview"))
             return notFound();

@@ -18,6 +18,7 @@ void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandl
 void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h);
 void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h);
 void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h);
+void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h);
 void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h);
 void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
 void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
@@ -40,6 +41,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerTagsModule);
     registerInto(h, registerFoldersModule);
     registerInto(h, registerSmartFoldersModule);
+    registerInto(h, registerAutomationsModule);
     registerInto(h, registerVerificationModule);
     registerInto(h, registerBackupModule);
     registerInto(h, registerCrossImportModule);

@@ -473,6 +473,22 @@ const std::vector<const char *> &migrations()
         "CREATE TABLE IF NOT EXISTS library_keys ("
         "id INTEGER PRIMARY KEY CHECK (id = 1), salt BLOB NOT NULL, opslimit INTEGER NOT NULL, "
         "memlimit INTEGER NOT NULL, nonce BLOB NOT NULL, sealed BLOB NOT NULL);",
+        // 11: automation rules, each whole in the interface's encoding, and links between assets
+        // (a link goes with either end)
+        "CREATE TABLE IF NOT EXISTS automation_rules (id TEXT PRIMARY KEY, position INTEGER NOT NULL, rule BLOB NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS automation_rules_order ON automation_rules (position);"
+        "CREATE TABLE IF NOT EXISTS asset_relationships ("
+        "  id TEXT PRIMARY KEY,"
+        "  source_seq INTEGER NOT NULL REFERENCES assets (seq) ON DELETE CASCADE,"
+        "  target_seq INTEGER NOT NULL REFERENCES assets (seq) ON DELETE CASCADE,"
+        "  relationship_type TEXT NOT NULL,"
+        "  role TEXT,"
+        "  is_primary INTEGER NOT NULL DEFAULT 0,"
+        "  show_target_in_grid INTEGER NOT NULL DEFAULT 0,"
+        "  sort_order INTEGER NOT NULL DEFAULT 0,"
+        "  created_at TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS asset_relationships_source ON asset_relationships (source_seq, sort_order);"
+        "CREATE INDEX IF NOT EXISTS asset_relationships_target ON asset_relationships (target_seq, sort_order);",
     };
     return list;
 }

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.AssetDisplay
+import Quonta.AssetDetails
 import Quonta.AssetGridView
 import Quonta.AssetImport
 import Quonta.CommandPalette
@@ -224,6 +225,7 @@ Item {
                 workspace: DesktopWorkspace.Library
                 titleBar: windowTitleBar // qmllint disable unqualified
                 detailsTitleBar: detailsStrip // qmllint disable unqualified
+                detailsPanel: assetDetails // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
                 centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
@@ -343,6 +345,14 @@ Item {
         PersistentTitleBar {
             scope: Shell.scope
             workspace: DesktopWorkspace.Automations
+        }
+    }
+    // The right pane: the selected asset's details.
+    Component {
+        id: assetDetails
+        AssetDetailsPanel {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     // Over the details panel's top; it lets every click through to the panel.

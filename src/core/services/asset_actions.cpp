@@ -155,6 +155,11 @@ QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId,
         co_await updateTitle(scope, assetId, newName);
         co_return;
     }
+    co_await renameAssetFile(scope, assetId, newName);
+}
+
+QCoro::Task<void> AssetActions::renameAssetFile(AppScope &scope, QString assetId, QString newName)
+{
     auto call = api::renameAssetFile({.assetId = assetId, .newName = newName});
     co_await call;
     co_await GridScope::of(scope).assetGridProvider()->refreshAndResyncSelected(assetId);

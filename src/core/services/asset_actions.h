@@ -18,6 +18,8 @@ public:
 
     static QCoro::Task<void> updateTitle(AppScope &scope, QString assetId, QString title);
     static QCoro::Task<void> updateFilename(AppScope &scope, QString assetId, QString newName);
+    // Renames the asset's file whatever the cards show as their label.
+    static QCoro::Task<void> renameAssetFile(AppScope &scope, QString assetId, QString newName);
     static QCoro::Task<void> updateDescription(AppScope &scope, QString assetId, QString description);
     static QCoro::Task<void> updateNotes(AppScope &scope, QString assetId, QString notes);
     static QCoro::Task<void> updateLinks(AppScope &scope, QString assetId, QString links);

@@ -47,6 +47,9 @@ public:
     // Made by the scope's composition; `scope` owns the result.
     SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store);
 
+    // The open library's settings store the notifiers read.
+    const std::shared_ptr<SettingsStore> &store() const { return m_store; }
+
     // ---- kept for the life of the process
     CenterPanelSettings *centerPanelSettingsProvider();
     PreviewSettings *previewSettingsProvider();

@@ -64,6 +64,11 @@ QCoro::Task<std::optional<RemovalStrategy>> askRemovalStrategy(DialogHost *dialo
     co_return std::nullopt;
 }
 
+QCoro::Task<void> moveAssetsToTrash(AppScope &scope, QStringList ids)
+{
+    co_await moveToTrash(QPointer<AppScope>(&scope), std::move(ids));
+}
+
 QCoro::Task<void> permanentlyDeleteFromGrid(AppScope &scope, QStringList ids)
 {
     QPointer<AppScope> guard(&scope);

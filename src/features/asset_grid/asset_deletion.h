@@ -35,6 +35,9 @@ QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &sc
 QCoro::Task<void> deleteAssetsWithUndo(AppScope &scope, DialogHost *dialogs, QuontaSnackBar *toasts,
                                        std::function<const AppLocalizations &()> texts, QStringList ids, QList<Asset> loaded);
 
+// Moves assets to the Trash; they leave the grid and the counts follow.
+QCoro::Task<void> moveAssetsToTrash(AppScope &scope, QStringList ids);
+
 // Brings assets back from the Trash; the grid reloads and the counts follow.
 QCoro::Task<void> restoreFromTrash(AppScope &scope, QStringList ids);
 

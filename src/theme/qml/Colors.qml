@@ -42,6 +42,13 @@ QtObject {
     readonly property color cardHoverBlue: "#2196F3"
     readonly property color redAccent: "#FF5252"
     readonly property color amber: "#FFC107"
+    // A file that is gone: the warning's fill, border, icon, text and tile.
+    readonly property color warning: "#FB8C00"
+    readonly property color warningStrong: "#EF6C00"
+    readonly property color warningText: "#E65100"
+    readonly property color warningTile: "#FFE0B2"
+    readonly property color dangerTile: "#FFCDD2"
+    readonly property color dangerDeep: "#B71C1C"
     readonly property color windowClose: "#E81123"
     readonly property color importManifest: "#FFB300"
     readonly property color importOtherApp: "#42A5F5"

@@ -4,7 +4,9 @@
 #include "core/app_state.h"
 #include "engine_harness.h"
 #include "media_fixtures.h"
+#include "store/automation_store.h"
 #include "store/folder_store.h"
+#include "store/relationship_store.h"
 #include "store/library.h"
 #include "media/previews.h"
 #include "store/settings_store.h"
@@ -697,3 +699,85 @@ TEST_F(HttpApiTest, ImportEventsReachTheEventStreamWithTheLibraryId)
 }
 
 } // namespace
+
+// The relationship routes: each direction in its order with the far end's record, the same 404
+// as every route for what is not there, 403 for an asset of a locked folder, far ends in a
+// locked folder left out, and links going with either end.
+TEST_F(HttpApiTest, RelationshipRoutesListBothDirectionsForTheLibrary)
+{
+    writeJpeg(src / "derived.jpg", 40, 40, {200, 10, 10}, {10, 200, 10});
+    writeJpeg(src / "hidden.jpg", 40, 40, {5, 5, 5}, {250, 250, 250});
+    const qe::Folder folder = qe::createFolder(*lib.lib, "Private", std::nullopt);
+    auto importOne = [&](const std::string &name, std::optional<std::string> folderId) {
+        return result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / name).string()}, folderId,
+                                                   std::optional<std::string>(), qe::ImportMode::managed, true))[0];
+    };
+    const qe::Asset derived = importOne("derived.jpg", std::nullopt);
+    const qe::Asset hidden = importOne("hidden.jpg", folder.id);
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = derived.id, .relationshipType = "child", .role = "archive", .sortOrder = 2});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = sound.id, .relationshipType = "related", .sortOrder = 1});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = hidden.id, .relationshipType = "child"});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = sound.id, .targetAssetId = photo.id, .relationshipType = "derivation"});
+    qe::setMasterPassword(*lib.lib, "correct horse");
+    qe::setFolderProtection(*lib.lib, folder.id, "ui_only");
+
+    auto c = client();
+    auto list = [&](const std::string &id, const std::string &direction) {
+        auto res = c.Get("/api/assets/" + id + "/relationships/" + direction, scoped());
+        EXPECT_TRUE(res);
+        return std::make_pair(res->status, json::parse(res->body, nullptr, false));
+    };
+    auto [outStatus, outgoing] = list(photo.id, "outgoing");
+    ASSERT_EQ(outStatus, 200);
+    ASSERT_EQ(outgoing.size(), 2u); // the locked far end is left out
+    EXPECT_EQ(outgoing[0]["relationship"]["relationship_type"], "related");
+    EXPECT_EQ(outgoing[0]["asset"]["id"], sound.id);
+    EXPECT_EQ(outgoing[1]["relationship"]["role"], "archive");
+    EXPECT_EQ(outgoing[1]["relationship"]["source_asset_id"], photo.id);
+    EXPECT_EQ(outgoing[1]["relationship"]["target_asset_id"], derived.id);
+    EXPECT_EQ(outgoing[1]["asset"]["filename"], "derived.jpg");
+    EXPECT_EQ(outgoing[1]["asset"]["mime_type"], "image/jpeg");
+    EXPECT_TRUE(outgoing[1]["asset"]["is_managed"].get<bool>());
+    auto [inStatus, incoming] = list(photo.id, "incoming");
+    ASSERT_EQ(inStatus, 200);
+    ASSERT_EQ(incoming.size(), 1u);
+    EXPECT_EQ(incoming[0]["relationship"]["relationship_type"], "derivation");
+    EXPECT_TRUE(incoming[0]["relationship"]["role"].is_null());
+
+    EXPECT_EQ(list("no-such-asset", "incoming").first, 404);
+    EXPECT_EQ(list(hidden.id, "incoming").first, 403);
+    EXPECT_EQ(c.Get("/api/assets/" + photo.id + "/relationships/sideways", scoped())->status, 404);
+    EXPECT_EQ(c.Post("/api/assets/" + photo.id + "/relationships/incoming", scoped(), "", "application/json")->status, 404);
+    EXPECT_EQ(c.Get("/api/assets/" + photo.id + "/relationships/incoming")->status, 401);
+
+    // A link goes with either end.
+    call("permanentlyDeleteAssets", std::vector<std::string>{derived.id});
+    EXPECT_EQ(list(photo.id, "outgoing").second.size(), 1u);
+    call("permanentlyDeleteAssets", std::vector<std::string>{sound.id});
+    EXPECT_EQ(list(photo.id, "outgoing").second.size(), 0u);
+    EXPECT_EQ(list(photo.id, "incoming").second.size(), 0u);
+}
+
+// The library's automation rules come back whole and in their stored order; none is [].
+TEST_F(HttpApiTest, AutomationRulesAreReadInStoredOrder)
+{
+    EXPECT_TRUE(result<std::vector<qe::AutomationRule>>(call("getAutomationRules")).empty());
+    qe::AutomationRule first, second;
+    first.id = "r1";
+    first.name = "Hide notes";
+    first.isEnabled = true;
+    first.triggers = {qe::AutomationConfiguredTrigger{.id = "t", .trigger = qe::RuleTrigger::onView}};
+    first.condition.rules = {qe::SmartFolderRule{.field = qe::FieldType::rating, .operator_ = qe::Operator::gte, .value = "3"}};
+    first.actions = {qe::RuleAction(qe::RuleAction_HideField{"notes"})};
+    second.id = "r0";
+    second.name = "Show prompt";
+    second.actions = {qe::RuleAction(qe::RuleAction_ShowField{"ai_prompt"})};
+    qe::storeAutomationRule(*lib.lib, first);
+    qe::storeAutomationRule(*lib.lib, second);
+    first.name = "Hide notes again";
+    qe::storeAutomationRule(*lib.lib, first); // replaced in its place
+    const auto rules = result<std::vector<qe::AutomationRule>>(call("getAutomationRules"));
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0], first);
+    EXPECT_EQ(rules[1], second);
+}

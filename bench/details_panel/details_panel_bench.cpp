@@ -1,0 +1,121 @@
+// bench_details_panel [assets]: on a library of 100,000 assets (or QUONTA_BENCH_LIBRARY), selects
+// 200 assets of the grid in turn and times each from the selection to the frame that shows the
+// asset's header and Properties, beside the bare getAssetById, getAssetColors and
+// getAssetSocialMetadata calls for the same assets. Prints medians, the 95th percentile, the
+// slowest frame and how many took over 50 ms.
+#include "support/bench_library.h"
+#include "support/open_grid.h"
+#include "widgets/offscreen_stage.h"
+
+#include "api/assets/read.h"
+#include "api/colors.h"
+#include "features/asset_details/asset_details_panel_state.h"
+#include "core/grid/grid_selection.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+
+namespace {
+
+struct Figures {
+    double median, p95, max;
+    int over50;
+};
+
+Figures figuresOf(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    return {at(0.5), at(0.95), ms.back(), int(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 50; }))};
+}
+
+bool waitUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    quonta::waitFor(EngineLib::instance().init());
+    QTemporaryDir work;
+    if (benchsupport::openBenchLibrary(work, argc, argv).isEmpty())
+        return 1;
+    AppScope scope;
+    auto *grid = benchsupport::openGrid(scope);
+    if (!waitUntil([&] { return benchsupport::gridSettled(*grid); }, 60000))
+        return 1;
+    const QList<Asset> assets = grid->state().assets->mid(0, 200);
+    std::printf("library: %lld assets, %lld selected in turn\n", qlonglong(grid->state().totalCount.value_or(0)), qlonglong(assets.size()));
+
+    OffscreenStage stage;
+    if (!stage.open(QSize(380, 1000)))
+        return 1;
+    QQuickItem *panel = stage.place("import Quonta.AssetDetails\nAssetDetailsPanel { width: 360; height: 1000 }");
+    if (!panel)
+        return 1;
+    panel->setProperty("scope", QVariant::fromValue(&scope));
+    auto *state = panel->property("panelState").value<AssetDetailsPanelState *>();
+    QQuickWindow *window = stage.window();
+    quint64 frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+
+    GridSelectionNotifier *selection = GridScope::of(scope).gridSelectionProvider();
+    SelectedAsset *selected = SelectionScope::of(scope).selectedAssetProvider();
+    std::vector<double> panelMs, bareMs;
+    for (const Asset &asset : assets) {
+        QElapsedTimer clock;
+        clock.start();
+        // What a card's click does.
+        selection->select(asset.id);
+        selected->selectAsset(asset);
+        const bool shown = waitUntil([&] { return state->assetId() == asset.id && state->settingsLoaded() && !state->paletteLoading(); }, 5000);
+        const quint64 before = frames;
+        window->requestUpdate();
+        const bool drawn = waitUntil([&] { return frames > before; }, 5000);
+        if (!shown || !drawn) {
+            std::fprintf(stderr, "asset %s never showed\n", qPrintable(asset.id));
+            return 1;
+        }
+        panelMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    for (const Asset &asset : assets) {
+        QElapsedTimer clock;
+        clock.start();
+        quonta::waitFor(api::getAssetById(asset.id));
+        quonta::waitFor(api::getAssetColors(asset.id));
+        quonta::waitFor(api::getAssetSocialMetadata(asset.id));
+        bareMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const Figures p = figuresOf(panelMs), b = figuresOf(bareMs);
+    std::printf("selection to drawn pane: median %.2f ms, p95 %.2f ms, max %.2f ms, %d over 50 ms\n", p.median, p.p95, p.max, p.over50);
+    std::printf("bare three calls:        median %.2f ms, p95 %.2f ms, max %.2f ms\n", b.median, b.p95, b.max);
+    std::printf("ratio of medians: %.2f (target within 2)\n", b.median > 0 ? p.median / b.median : 0.0);
+    return 0;
+}

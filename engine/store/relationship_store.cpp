@@ -1,0 +1,80 @@
+#include "store/relationship_store.h"
+
+#include "core/failure.h"
+#include "core/util.h"
+#include "store/asset_store.h"
+#include "store/folder_store.h"
+
+namespace qe {
+
+namespace {
+
+int64_t seqOf(Library &lib, const std::string &assetId)
+{
+    auto q = lib.db().prepare("SELECT seq FROM assets WHERE id = ?");
+    q.bind(1, assetId);
+    if (!q.step())
+        throw Failure("Asset not found: " + assetId);
+    return q.int64(0);
+}
+
+} // namespace
+
+std::string addRelationship(Library &lib, StoredRelationship r)
+{
+    if (r.id.empty())
+        r.id = uuidV4();
+    lib.db().transaction([&] {
+        const int64_t source = seqOf(lib, r.sourceAssetId);
+        const int64_t target = seqOf(lib, r.targetAssetId);
+        lib.db()
+            .prepare("INSERT INTO asset_relationships (id, source_seq, target_seq, relationship_type, role, is_primary, "
+                     "show_target_in_grid, sort_order, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .bind(1, r.id)
+            .bind(2, source)
+            .bind(3, target)
+            .bind(4, r.relationshipType)
+            .bind(5, r.role)
+            .bind(6, r.isPrimary)
+            .bind(7, r.showTargetInGrid)
+            .bind(8, r.sortOrder)
+            .bind(9, nowIso())
+            .run();
+    });
+    return r.id;
+}
+
+std::vector<RelationshipEnd> relationshipsOf(Library &lib, const std::string &assetId, bool incoming)
+{
+    const std::string sql = std::string("SELECT r.id, s.id, t.id, r.relationship_type, r.role, r.is_primary, r.show_target_in_grid, "
+                                        "r.sort_order FROM asset_relationships r "
+                                        "JOIN assets s ON s.seq = r.source_seq JOIN assets t ON t.seq = r.target_seq WHERE ") +
+                            (incoming ? "t.id = ?" : "s.id = ?") + " ORDER BY r.sort_order, r.created_at, r.id";
+    std::vector<StoredRelationship> links;
+    {
+        auto q = lib.db().prepare(sql.c_str());
+        q.bind(1, assetId);
+        while (q.step()) {
+            StoredRelationship r;
+            r.id = q.text(0);
+            r.sourceAssetId = q.text(1);
+            r.targetAssetId = q.text(2);
+            r.relationshipType = q.text(3);
+            r.role = q.optText(4);
+            r.isPrimary = q.int64(5) != 0;
+            r.showTargetInGrid = q.int64(6) != 0;
+            r.sortOrder = q.int64(7);
+            links.push_back(std::move(r));
+        }
+    }
+    std::vector<RelationshipEnd> out;
+    for (auto &r : links) {
+        const std::string &far = incoming ? r.sourceAssetId : r.targetAssetId;
+        auto asset = findAssetById(lib, far); // none for an asset of a locked folder
+        if (asset)
+            out.push_back({std::move(r), std::move(*asset)});
+    }
+    return out;
+}
+
+} // namespace qe

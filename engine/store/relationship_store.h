@@ -1,0 +1,36 @@
+// Directed, typed links between two assets of one library, with an optional role. A link goes
+// with either of its assets: deleting one end deletes it.
+#pragma once
+
+#include "engine_types_assets.h"
+#include "store/library.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qe {
+
+struct StoredRelationship {
+    std::string id;
+    std::string sourceAssetId;
+    std::string targetAssetId;
+    std::string relationshipType = "child";
+    std::optional<std::string> role;
+    bool isPrimary = false;
+    bool showTargetInGrid = false;
+    int64_t sortOrder = 0;
+};
+
+// Stores a new link between two assets of the library (its id made when empty); answers the id.
+std::string addRelationship(Library &lib, StoredRelationship relationship);
+
+struct RelationshipEnd {
+    StoredRelationship relationship;
+    Asset asset; // the far end
+};
+// The links that end at the asset (incoming) or start from it, in their order; links whose far
+// end lies in a locked folder are left out.
+std::vector<RelationshipEnd> relationshipsOf(Library &lib, const std::string &assetId, bool incoming);
+
+} // namespace qe

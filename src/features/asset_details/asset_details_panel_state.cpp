@@ -1,0 +1,684 @@
+#include "asset_details_panel_state.h"
+
+#include "features/asset_grid/cards/card_reaction_picker.h"
+#include "features/asset_grid/cards/card_texts.h"
+#include "core/assets/assets_scope.h"
+#include "core/assets/missing_assets.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/grid/grid_state.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+#include "core/services/asset_actions.h"
+#include "core/settings/library_panel_settings.h"
+#include "core/settings/settings_scope.h"
+#include "core/utils/qml_facade.h"
+#include "core/utils/app_exception.h"
+#include "localization/localization.h"
+#include "features/asset_grid/asset_deletion.h"
+#include "features/asset_details/logic/condition_evaluator.h"
+#include "features/asset_details/logic/date_format.h"
+#include "features/asset_details/logic/details_rules.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
+#include "features/asset_import/import_queue.h"
+#include "features/asset_import/import_scope.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+
+#include "api/assets/read.h"
+#include "api/assets/write.h"
+#include "api/automations.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcDetails, "quonta.details")
+
+using namespace asset_details;
+
+namespace {
+
+bool isTrash(const AssetFilter &filter) { return filter.is<AssetFilter_Trash>(); }
+
+} // namespace
+
+AssetDetailsPanelState::AssetDetailsPanelState(QObject *parent) : QObject(parent) {}
+
+AssetDetailsPanelState::~AssetDetailsPanelState()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    for (const auto &c : std::as_const(m_libraryConnections))
+        disconnect(c);
+}
+
+void AssetDetailsPanelState::setScope(AppScope *scope)
+{
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    follow();
+    emit scopeChanged();
+}
+
+void AssetDetailsPanelState::setDialogs(DialogHost *dialogs)
+{
+    if (dialogs == m_dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
+void AssetDetailsPanelState::follow()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    if (!m_scope) {
+        showAsset(std::nullopt);
+        return;
+    }
+    AppScope &scope = *m_scope;
+    auto *selection = GridScope::of(scope).gridSelectionProvider();
+    m_connections << connect(selection, &GridSelectionNotifier::selectedIdsChanged, this, &AssetDetailsPanelState::rebuild)
+                  << connect(selection, &GridSelectionNotifier::selectedFolderIdChanged, this, &AssetDetailsPanelState::rebuild)
+                  << connect(SelectionScope::of(scope).selectedAssetProvider(), &SelectedAsset::stateChanged, this,
+                             &AssetDetailsPanelState::rebuild)
+                  << connect(NavigationScope::of(scope).filterProvider(), &CurrentFilterNotifier::stateChanged, this,
+                             &AssetDetailsPanelState::rebuild);
+    auto *settings = SettingsScope::of(scope).detailsPanelSettingsProvider();
+    m_connections << connect(settings, &AsyncProviderBase::stateChanged, this, &AssetDetailsPanelState::refreshLayout);
+    // The grid and the library's lists are replaced with the library.
+    auto followLibrary = [this] {
+        for (const auto &c : std::as_const(m_libraryConnections))
+            disconnect(c);
+        m_libraryConnections.clear();
+        if (!m_scope)
+            return;
+        m_libraryConnections << connect(GridScope::of(*m_scope).assetGridProvider(), &AssetGridNotifier::stateChanged, this,
+                                        &AssetDetailsPanelState::rebuild);
+        if (m_scope->library())
+            m_libraryConnections << connect(FilterListsScope::of(*m_scope).mainFiltersProvider(), &AsyncProviderBase::stateChanged,
+                                            this, &AssetDetailsPanelState::rebuild);
+        m_paletteHold.reset();
+        m_dominantHold.reset();
+        m_upgradedId.clear();
+        loadRules();
+        followPalette();
+        rebuild();
+    };
+    m_connections << connect(&scope, &AppScope::librarySwitched, this, followLibrary);
+    followLibrary();
+    refreshLayout();
+}
+
+void AssetDetailsPanelState::rebuild()
+{
+    if (!m_scope)
+        return;
+    AppScope &scope = *m_scope;
+    const bool inTrash = isTrash(NavigationScope::of(scope).filterProvider()->state());
+    bool trashHasItems = false;
+    if (inTrash && scope.library()) {
+        const auto &filters = FilterListsScope::of(scope).mainFiltersProvider()->state();
+        if (filters.hasValue())
+            for (const FilterWithCount &f : filters.value())
+                if (isTrash(f.filter))
+                    trashHasItems = f.count > 0;
+    }
+    const bool bodyFlagsChanged = inTrash != m_inTrash || trashHasItems != m_trashHasItems;
+    m_inTrash = inTrash;
+    m_trashHasItems = trashHasItems;
+
+    const GridSelectionState &selection = GridScope::of(scope).gridSelectionProvider()->state();
+    const AssetGridState &grid = GridScope::of(scope).assetGridProvider()->state();
+    std::optional<Asset> shown;
+    if (!grid.isLoading && grid.totalCount.value_or(-1) == 0 && !selection.selectedIds().isEmpty()) {
+        // A selection left over in an empty view goes once this build has been drawn.
+        QPointer<AssetDetailsPanelState> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || !self->m_scope)
+                return;
+            AppScope &s = *self->m_scope;
+            const AssetGridState &g = GridScope::of(s).assetGridProvider()->state();
+            if (g.isLoading || g.totalCount.value_or(-1) != 0)
+                return;
+            GridScope::of(s).gridSelectionProvider()->deselectAll();
+            SelectionScope::of(s).selectedAssetProvider()->clearSelection();
+        });
+    } else if (!selection.selectedFolderId() && selection.selectedIds().size() == 1) {
+        // A folder card waits for the folder details; several assets for batch editing.
+        const QString id = selection.selectedIds().first();
+        const auto &selected = SelectionScope::of(scope).selectedAssetProvider()->state();
+        if (selected && selected->id == id) {
+            shown = selected;
+        } else if (grid.assets) {
+            for (const Asset &a : *grid.assets)
+                if (a.id == id) {
+                    shown = a;
+                    break;
+                }
+        }
+    }
+    const bool bodyChangedNow = shown.has_value() != m_asset.has_value();
+    showAsset(std::move(shown));
+    if (bodyFlagsChanged || bodyChangedNow) {
+        emit bodyChanged();
+        emit assetChanged(); // the editable flag follows the Trash
+    }
+}
+
+void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
+{
+    const QString previousId = assetId();
+    if (asset == m_asset)
+        return;
+    m_asset = std::move(asset);
+    const bool otherAsset = assetId() != previousId;
+    for (auto &picture : m_pictures)
+        if (picture && m_asset)
+            picture->setAsset(*m_asset);
+    if (otherAsset) {
+        m_upgradedId.clear();
+        followPalette();
+    }
+    // A grid page's record carries tag names only: the full record is read once per asset.
+    if (m_asset && m_asset->tagNames && m_upgradedId != m_asset->id) {
+        m_upgradedId = m_asset->id;
+        upgrade(m_asset->id);
+    }
+    refreshLayout();
+    emit assetChanged();
+}
+
+QCoro::Task<void> AssetDetailsPanelState::upgrade(QString assetId)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    try {
+        auto read = api::getAssetById(assetId);
+        const std::optional<Asset> full = co_await read;
+        if (self && full && self->m_scope && self->assetId() == assetId)
+            SelectionScope::of(*self->m_scope).selectedAssetProvider()->selectAsset(*full);
+    } catch (const std::exception &error) {
+        qCWarning(lcDetails) << "Failed to upgrade asset for details:" << error.what();
+    }
+}
+
+void AssetDetailsPanelState::followPalette()
+{
+    m_paletteHold.reset();
+    m_dominantHold.reset();
+    m_palette.clear();
+    m_accent = QColor();
+    m_paletteLoading = false;
+    if (m_scope && m_scope->library() && m_asset) {
+        AssetPalettes &palettes = AssetPalettes::of(*m_scope);
+        const QString id = m_asset->id;
+        auto data = palettes.assetPaletteDataProvider().get(id);
+        auto dominant = palettes.dominantAssetColorProvider().get(id);
+        auto publishPalette = [this, provider = data.get()] {
+            const auto &state = provider->state();
+            m_paletteLoading = state.isLoading();
+            m_palette.clear();
+            if (state.hasValue()) {
+                const auto &colors = state.value().colors;
+                for (qsizetype i = 0; i < colors.size() && i < 10; ++i)
+                    m_palette.append(QVariantMap{{QStringLiteral("color"), colors[i].color},
+                                                 {QStringLiteral("tooltip"), swatchTooltip(colors[i].hex, state.value().madeUp ? 0 : colors[i].percentage)}});
+            }
+            emit paletteChanged();
+        };
+        auto publishAccent = [this, provider = dominant.get()] {
+            const auto &state = provider->state();
+            m_accent = state.hasValue() ? state.value() : QColor();
+            emit accentChanged();
+        };
+        connect(data.get(), &AsyncProviderBase::stateChanged, this, publishPalette);
+        connect(dominant.get(), &AsyncProviderBase::stateChanged, this, publishAccent);
+        m_paletteHold = data;
+        m_dominantHold = dominant;
+        publishPalette();
+        publishAccent();
+        return;
+    }
+    emit paletteChanged();
+    emit accentChanged();
+}
+
+void AssetDetailsPanelState::setRules(QList<AutomationRule> rules)
+{
+    m_rules = std::move(rules);
+    refreshLayout();
+}
+
+QCoro::Task<void> AssetDetailsPanelState::loadRules()
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    const quint64 generation = ++m_rulesGeneration;
+    QList<AutomationRule> rules;
+    try {
+        auto read = api::getAutomationRules();
+        rules = co_await read;
+    } catch (const std::exception &error) {
+        // No rules while they cannot be read: nothing is hidden by them.
+        qCWarning(lcDetails) << "Automation rules unavailable:" << error.what();
+    }
+    if (self && self->m_rulesGeneration == generation)
+        self->setRules(std::move(rules));
+}
+
+void AssetDetailsPanelState::refreshLayout()
+{
+    if (!m_scope)
+        return;
+    const auto &state = SettingsScope::of(*m_scope).detailsPanelSettingsProvider()->state();
+    m_settingsLoaded = state.hasValue();
+    m_settings = state.hasValue() ? state.value() : DetailsPanelSettingsState{};
+    QStringList hidden;
+    if (m_asset) {
+        const QSet<QString> keys = asset_details::hiddenKeys(m_rules, *m_asset, m_settings.showPrompt,
+                                              [](const SmartFolderQuery &query, const Asset &asset) {
+                                                  return ConditionEvaluator::evaluate(query, asset);
+                                              });
+        hidden = QStringList(keys.begin(), keys.end());
+        hidden.sort();
+    }
+    QStringList sections;
+    for (const QString &id : std::as_const(m_settings.sectionOrder)) {
+        if (id == QStringLiteral("properties"))
+            sections << id;
+        else if (id == QStringLiteral("file_info") && m_settings.showFileInfo && !hidden.contains(id))
+            sections << id;
+        // Tags and folders come with their assignment views; the media sections draw nothing.
+    }
+    m_hidden = hidden;
+    m_sections = sections;
+    emit layoutChanged();
+}
+
+QString AssetDetailsPanelState::filenameStem() const { return splitFilename(filename()).stem; }
+QString AssetDetailsPanelState::extension() const { return splitFilename(filename()).extension; }
+
+qreal AssetDetailsPanelState::heroWidth() const
+{
+    return m_asset ? heroPictureSize(m_asset->width, m_asset->height).width() : 250;
+}
+
+qreal AssetDetailsPanelState::heroHeight() const
+{
+    return m_asset ? heroPictureSize(m_asset->width, m_asset->height).height() : 250;
+}
+
+QVariantList AssetDetailsPanelState::infoRows() const
+{
+    QVariantList rows;
+    if (!m_asset)
+        return rows;
+    const AppLocalizations &t = texts();
+    const Asset &a = *m_asset;
+    auto row = [&rows](const QString &label, const QString &value, bool copyable = false) {
+        rows.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("copyable"), copyable}});
+    };
+    row(t.detailsInfoFileSize(), formatFileSize(a.fileSize, {t.detailsUnitBytes(), t.detailsUnitKilobytes(), t.detailsUnitMegabytes(), t.detailsUnitGigabytes()}));
+    row(t.detailsInfoType(), a.mimeType);
+    row(t.detailsFieldFilename(), a.filename);
+    row(t.detailsInfoPath(), a.filePath, true);
+    if (a.width && a.height) {
+        row(t.detailsInfoDimensions(), QStringLiteral("%1 x %2").arg(*a.width).arg(*a.height));
+        if (a.duration)
+            row(t.detailsInfoDuration(), formatDuration(*a.duration));
+    }
+    row(t.detailsInfoImported(), formatDate(a.importedAt, t.localeName()));
+    row(t.detailsInfoModified(), formatDate(a.modifiedAt, t.localeName()));
+    return rows;
+}
+
+const AppLocalizations &AssetDetailsPanelState::texts() const { return Localization::textsFor(this); }
+
+QuontaSnackBar *AssetDetailsPanelState::snackBar() const
+{
+    const QQmlEngine *engine = qmlEngine(this);
+    return engine ? quonta::providedToQml<QuontaSnackBar>(engine) : nullptr;
+}
+
+void AssetDetailsPanelState::toast(const QString &message)
+{
+    if (auto *bar = snackBar())
+        bar->showMessage(message);
+}
+
+void AssetDetailsPanelState::failed(const QString &prefix, const std::exception &error)
+{
+    qCWarning(lcDetails) << prefix << error.what();
+    toast(prefix + errorText(error));
+}
+
+// ---- edits
+
+void AssetDetailsPanelState::commitText(const QString &field, const QString &assetId, const QString &text, const QString &shown)
+{
+    if (!m_scope || assetId.isEmpty() || text == shown)
+        return;
+    saveText(field, assetId, text);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::saveText(QString field, QString assetId, QString text)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    try {
+        QCoro::Task<void> call = field == QStringLiteral("title")         ? AssetActions::updateTitle(*scope, assetId, text)
+                                 : field == QStringLiteral("description") ? AssetActions::updateDescription(*scope, assetId, text)
+                                 : field == QStringLiteral("notes")       ? AssetActions::updateNotes(*scope, assetId, text)
+                                 : field == QStringLiteral("ai_prompt")   ? AssetActions::updateAiPrompt(*scope, assetId, text)
+                                                                          : AssetActions::updateLinks(*scope, assetId, text);
+        co_await call;
+        co_return;
+    } catch (const std::exception &error) {
+        if (self) {
+            self->failed(self->texts().detailsSaveFailed(), error);
+            emit self->commitFailed(field, assetId);
+        }
+    }
+    // The stored value comes back everywhere the asset shows.
+    if (scope) {
+        auto reread = AssetActions::refreshAsset(*scope, assetId);
+        co_await reread;
+    }
+}
+
+void AssetDetailsPanelState::commitFilename(const QString &assetId, const QString &typedStem, const QString &shownStem,
+                                            const QString &extension)
+{
+    if (!m_scope || assetId.isEmpty() || typedStem.trimmed().isEmpty() || typedStem == shownStem)
+        return;
+    const QString name = typedStem.trimmed() + extension;
+    switch (card_texts::checkRename(name, shownStem + extension, true)) {
+    case card_texts::RenameVerdict::Unchanged:
+        return;
+    case card_texts::RenameVerdict::Refused:
+        toast(texts().detailsRenameRefused());
+        emit commitFailed(QStringLiteral("filename"), assetId);
+        return;
+    case card_texts::RenameVerdict::Send:
+        break;
+    }
+    saveFilename(assetId, name);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::saveFilename(QString assetId, QString name)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    try {
+        // The file is renamed whatever the cards show as their label.
+        auto call = AssetActions::renameAssetFile(*scope, assetId, name);
+        co_await call;
+    } catch (const std::exception &error) {
+        if (self) {
+            self->failed(self->texts().detailsSaveFailed(), error);
+            emit self->commitFailed(QStringLiteral("filename"), assetId);
+        }
+    }
+}
+
+void AssetDetailsPanelState::commitLinks(const QString &assetId, const QString &text)
+{
+    if (!m_scope || assetId.isEmpty())
+        return;
+    if (m_asset && m_asset->id == assetId && text == m_asset->links.value_or(QString()))
+        return;
+    saveText(QStringLiteral("links"), assetId, text);
+}
+
+void AssetDetailsPanelState::tapStar(int index)
+{
+    if (!m_scope || !m_asset)
+        return;
+    const std::optional<quint8> previous = m_asset->rating && *m_asset->rating > 0 ? m_asset->rating : std::nullopt;
+    rate(m_asset->id, ratingAfterTap(previous, index), previous);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::rate(QString assetId, std::optional<quint8> rating, std::optional<quint8> previous)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    try {
+        auto call = AssetActions::updateRating(*scope, assetId, rating);
+        co_await call;
+    } catch (const std::exception &error) {
+        qCWarning(lcDetails) << "Rating failed:" << error.what();
+        if (self)
+            self->toast(self->texts().detailsRatingFailed());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const AppLocalizations &t = self->texts();
+    SnackBarOptions options;
+    options.undoLabel = t.detailsUndo();
+    options.onUndo = [scope, assetId, previous] {
+        if (scope)
+            AssetActions::updateRating(*scope, assetId, previous);
+    };
+    if (auto *bar = self->snackBar())
+        bar->showMessage(rating ? t.detailsRatingSet(double(*rating)) : t.detailsRatingRemoved(), options);
+}
+
+// ---- banners
+
+QCoro::Task<bool> AssetDetailsPanelState::confirm(QString title, QString message, QString confirmLabel)
+{
+    if (!m_dialogs)
+        co_return false;
+    QVariantMap properties{{QStringLiteral("title"), title},
+                           {QStringLiteral("message"), message},
+                           {QStringLiteral("confirmLabel"), confirmLabel},
+                           {QStringLiteral("cancelLabel"), texts().detailsCancel()},
+                           {QStringLiteral("isDestructive"), true}};
+    auto ask = m_dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+    const QVariant answer = co_await ask;
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+}
+
+void AssetDetailsPanelState::relink()
+{
+    if (m_scope && m_asset)
+        doRelink(m_asset->id);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::doRelink(QString assetId)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    try {
+        qCInfo(lcDetails) << "Attempting to pick file for relink...";
+        if (!m_dialogs)
+            co_return;
+        auto choose = m_dialogs->choosePath(QStringLiteral("Quonta.AssetDetails"), QStringLiteral("RelinkFileDialog"), {}, false);
+        const std::optional<QString> path = co_await choose;
+        if (!path || !scope) {
+            qCInfo(lcDetails) << "File picker cancelled or no file selected.";
+            co_return;
+        }
+        qCInfo(lcDetails) << "File picked. Relinking asset" << assetId;
+        ImportScope::of(*scope).importQueueProvider()->queueRelink(assetId, *path, false);
+        if (self && scope) {
+            auto verify = AssetsScope::of(*scope).missingAssetsProvider()->verifyReferencedAssets();
+            co_await verify;
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            self->failed(self->texts().detailsRelinkFailed(), error);
+    }
+}
+
+void AssetDetailsPanelState::deleteMissing()
+{
+    if (m_scope && m_asset)
+        doDeleteMissing(m_asset->id);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::doDeleteMissing(QString assetId)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    const AppLocalizations &t = texts();
+    auto ask = confirm(t.detailsDeleteMissing(), t.detailsDeleteMissingMessage(), t.detailsDelete());
+    if (!(co_await ask) || !self || !self->m_scope)
+        co_return;
+    try {
+        auto erase = permanentlyDeleteFromGrid(*self->m_scope, {assetId});
+        co_await erase;
+        if (self)
+            self->toast(self->texts().detailsMissingDeleted());
+    } catch (const std::exception &error) {
+        if (self)
+            self->failed(self->texts().detailsDeleteFailed(), error);
+    }
+}
+
+void AssetDetailsPanelState::restore()
+{
+    if (m_scope && m_asset)
+        doRestore(m_asset->id);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::doRestore(QString assetId)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    try {
+        auto back = restoreFromTrash(*scope, {assetId});
+        co_await back;
+    } catch (const std::exception &error) {
+        if (self)
+            self->failed(self->texts().detailsRestoreFailed(), error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    SnackBarOptions options;
+    options.undoLabel = self->texts().detailsUndo();
+    options.onUndo = [scope, assetId] {
+        if (scope)
+            moveAssetsToTrash(*scope, {assetId});
+    };
+    if (auto *bar = self->snackBar())
+        bar->showMessage(self->texts().detailsRestored(), options);
+}
+
+void AssetDetailsPanelState::permanentlyDelete()
+{
+    if (m_scope && m_asset)
+        doPermanentDelete(m_asset->id);
+}
+
+QCoro::Task<void> AssetDetailsPanelState::doPermanentDelete(QString assetId)
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    const AppLocalizations &t = texts();
+    auto ask = confirm(t.detailsPermanentDeleteTitle(), t.detailsPermanentDeleteMessage(), t.detailsPermanentDeleteConfirm());
+    // The answer is carried out even when the panel went away meanwhile.
+    if (!(co_await ask) || !scope)
+        co_return;
+    try {
+        auto erase = permanentlyDeleteFromGrid(*scope, {assetId});
+        co_await erase;
+        if (self)
+            self->toast(self->texts().detailsPermanentlyDeleted());
+    } catch (const std::exception &error) {
+        if (self)
+            self->failed(self->texts().detailsDeleteFailed(), error);
+    }
+}
+
+void AssetDetailsPanelState::restoreAll()
+{
+    if (m_scope)
+        doRestoreAll();
+}
+
+QCoro::Task<void> AssetDetailsPanelState::doRestoreAll()
+{
+    QPointer<AssetDetailsPanelState> self(this);
+    QPointer<AppScope> scope = m_scope;
+    try {
+        auto call = api::restoreAllFromTrash();
+        co_await call;
+        if (scope) {
+            AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider();
+            grid->refreshAssets();
+            grid->refreshSidebarCounts();
+        }
+    } catch (const std::exception &error) {
+        // Shown: the user asked for every item back and would otherwise see nothing happen.
+        if (self)
+            self->failed(self->texts().detailsRestoreAllFailed(), error);
+    }
+}
+
+// ---- links and the social row
+
+void AssetDetailsPanelState::openLink(const QString &url)
+{
+    if (isOpenableUrl(url))
+        QDesktopServices::openUrl(QUrl(url.trimmed()));
+}
+
+void AssetDetailsPanelState::redownload(const QString &url)
+{
+    if (!m_scope || !m_asset || !isOpenableUrl(url))
+        return;
+    try {
+        ImportScope::of(*m_scope).importQueueProvider()->queueRelink(m_asset->id, url.trimmed(), true);
+    } catch (const std::exception &error) {
+        failed(texts().detailsLinkQueueFailed(), error);
+    }
+}
+
+void AssetDetailsPanelState::copyText(const QString &text, const QString &message)
+{
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    if (!message.isEmpty())
+        toast(message);
+}
+
+void AssetDetailsPanelState::pickReaction()
+{
+    if (m_scope && m_dialogs && m_asset)
+        pickCardReaction(*m_scope, *m_dialogs, m_asset->id, this);
+}
+
+void AssetDetailsPanelState::showPicture(AssetThumbnailSources *sources)
+{
+    if (!sources)
+        return;
+    m_pictures.removeAll(nullptr);
+    if (!m_pictures.contains(sources))
+        m_pictures.append(sources);
+    sources->setScope(m_scope);
+    if (m_asset)
+        sources->setAsset(*m_asset);
+}
+
+void AssetDetailsPanelState::setScrollOffset(qreal offset)
+{
+    if (m_scope)
+        SettingsScope::of(*m_scope).detailsPanelScrollOpacityProvider()->followScrollOffset(offset);
+}
+
+QColor AssetDetailsPanelState::legibleAccent(const QColor &accent, bool darkTheme) const
+{
+    return asset_details::legibleAccent(accent, darkTheme);
+}

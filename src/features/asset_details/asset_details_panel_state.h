@@ -1,0 +1,222 @@
+// What the details pane shows for the grid's selection, and what its controls do. One asset
+// selected: its header, palette, rating, social row, form and file facts, with every edit
+// going through AssetActions; anything else (nothing, several assets, a folder card): the
+// empty state, which in the Trash offers Restore All.
+//
+// Text edits carry the asset they were typed for: a commit that arrives after the selection
+// moved on still goes to that asset, compared with the value shown when it was typed.
+#pragma once
+
+#include "core/providers/app_scope.h"
+#include "core/settings/view_settings.h"
+#include "features/asset_grid/rules/grid_shared_palette.h"
+#include "engine_types_assets.h"
+#include "engine_types_automations.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+#include "widgets/qml_dialog.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+
+class AppLocalizations;
+class QuontaSnackBar;
+
+class AssetDetailsPanelState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(bool inTrash READ inTrash NOTIFY bodyChanged)
+    Q_PROPERTY(bool trashHasItems READ trashHasItems NOTIFY bodyChanged)
+
+    Q_PROPERTY(QString assetId READ assetId NOTIFY assetChanged)
+    Q_PROPERTY(QString title READ title NOTIFY assetChanged)
+    Q_PROPERTY(QString filename READ filename NOTIFY assetChanged)
+    Q_PROPERTY(QString filenameStem READ filenameStem NOTIFY assetChanged)
+    Q_PROPERTY(QString extension READ extension NOTIFY assetChanged)
+    Q_PROPERTY(QString description READ description NOTIFY assetChanged)
+    Q_PROPERTY(QString notes READ notes NOTIFY assetChanged)
+    Q_PROPERTY(QString aiPrompt READ aiPrompt NOTIFY assetChanged)
+    Q_PROPERTY(QString linksText READ linksText NOTIFY assetChanged)
+    Q_PROPERTY(int rating READ rating NOTIFY assetChanged)
+    Q_PROPERTY(bool isManaged READ isManaged NOTIFY assetChanged)
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY assetChanged)
+    Q_PROPERTY(bool isEditable READ isEditable NOTIFY assetChanged)
+    Q_PROPERTY(qreal heroWidth READ heroWidth NOTIFY assetChanged)
+    Q_PROPERTY(qreal heroHeight READ heroHeight NOTIFY assetChanged)
+    // The file card's rows: {label, value, copyable}.
+    Q_PROPERTY(QVariantList infoRows READ infoRows NOTIFY assetChanged)
+
+    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
+    // The first ten palette colours: {color, tooltip}.
+    Q_PROPERTY(QVariantList palette READ palette NOTIFY paletteChanged)
+    Q_PROPERTY(bool paletteLoading READ paletteLoading NOTIFY paletteChanged)
+
+    // What the settings and the rules fired on view let the content show.
+    Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY layoutChanged)
+    Q_PROPERTY(QStringList hiddenKeys READ hiddenKeys NOTIFY layoutChanged)
+    Q_PROPERTY(QStringList sections READ sections NOTIFY layoutChanged)
+    Q_PROPERTY(bool showHeader READ showHeader NOTIFY layoutChanged)
+    Q_PROPERTY(bool showActionRow READ showActionRow NOTIFY layoutChanged)
+    Q_PROPERTY(bool showReactions READ showReactions NOTIFY layoutChanged)
+    Q_PROPERTY(bool showTitle READ showTitle NOTIFY layoutChanged)
+    Q_PROPERTY(bool showFilename READ showFilename NOTIFY layoutChanged)
+    Q_PROPERTY(bool showAiPrompt READ showAiPrompt NOTIFY layoutChanged)
+    Q_PROPERTY(bool showPalette READ showPalette NOTIFY layoutChanged)
+    Q_PROPERTY(bool showStars READ showStars NOTIFY layoutChanged)
+    Q_PROPERTY(bool showDescription READ showDescription NOTIFY layoutChanged)
+    Q_PROPERTY(bool showNotes READ showNotes NOTIFY layoutChanged)
+    Q_PROPERTY(bool showLinks READ showLinks NOTIFY layoutChanged)
+    Q_PROPERTY(bool showLinkedAssets READ showLinkedAssets NOTIFY layoutChanged)
+
+public:
+    enum class Body { Empty, Asset };
+    Q_ENUM(Body)
+
+    explicit AssetDetailsPanelState(QObject *parent = nullptr);
+    ~AssetDetailsPanelState() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs);
+
+    Body body() const { return m_asset ? Body::Asset : Body::Empty; }
+    bool inTrash() const { return m_inTrash; }
+    bool trashHasItems() const { return m_trashHasItems; }
+    const std::optional<Asset> &asset() const { return m_asset; }
+
+    QString assetId() const { return m_asset ? m_asset->id : QString(); }
+    QString title() const { return m_asset ? m_asset->title.value_or(QString()) : QString(); }
+    QString filename() const { return m_asset ? m_asset->filename : QString(); }
+    QString filenameStem() const;
+    QString extension() const;
+    QString description() const { return m_asset ? m_asset->description.value_or(QString()) : QString(); }
+    QString notes() const { return m_asset ? m_asset->notes.value_or(QString()) : QString(); }
+    QString aiPrompt() const { return m_asset ? m_asset->aiPrompt.value_or(QString()) : QString(); }
+    QString linksText() const { return m_asset ? m_asset->links.value_or(QString()) : QString(); }
+    int rating() const { return m_asset && m_asset->rating ? int(*m_asset->rating) : 0; }
+    bool isManaged() const { return m_asset && m_asset->isManaged; }
+    bool isMissing() const { return m_asset && m_asset->isMissing; }
+    bool isEditable() const { return m_asset && !m_asset->isMissing && !m_inTrash; }
+    qreal heroWidth() const;
+    qreal heroHeight() const;
+    QVariantList infoRows() const;
+
+    QColor accent() const { return m_accent; }
+    QVariantList palette() const { return m_palette; }
+    bool paletteLoading() const { return m_paletteLoading; }
+
+    bool settingsLoaded() const { return m_settingsLoaded; }
+    QStringList hiddenKeys() const { return m_hidden; }
+    QStringList sections() const { return m_sections; }
+    bool showHeader() const { return !m_hidden.contains(QStringLiteral("header")); }
+    bool showReactions() const { return !m_hidden.contains(QStringLiteral("reaction")); }
+    bool showActionRow() const { return showReactions() || !m_hidden.contains(QStringLiteral("rating")); }
+    bool showTitle() const { return !m_hidden.contains(QStringLiteral("title")); }
+    bool showFilename() const { return !m_hidden.contains(QStringLiteral("filename")); }
+    bool showAiPrompt() const { return !m_hidden.contains(QStringLiteral("ai_prompt")); }
+    bool showPalette() const { return m_settings.showColorPalette && !m_hidden.contains(QStringLiteral("colors")); }
+    bool showStars() const { return m_settings.showRating && !m_hidden.contains(QStringLiteral("rating")); }
+    bool showDescription() const { return m_settings.showDescription && !m_hidden.contains(QStringLiteral("description")); }
+    bool showNotes() const { return m_settings.showNotes && !m_hidden.contains(QStringLiteral("notes")); }
+    bool showLinks() const { return m_settings.showLinks && !m_hidden.contains(QStringLiteral("links")); }
+    bool showLinkedAssets() const { return m_settings.showLinkedAssets; }
+
+    // The automation rules the hidden parts come from (the engine's, read on every switch).
+    void setRules(QList<AutomationRule> rules);
+
+    // ---- edits. `shown` is what the field showed for `assetId` when the text was typed.
+    // field: "title", "description", "notes", "ai_prompt".
+    Q_INVOKABLE void commitText(const QString &field, const QString &assetId, const QString &text, const QString &shown);
+    // The stem typed, with the asset's extension put back; a name the card would refuse is
+    // refused here too (toast, the field shows the stored name again).
+    Q_INVOKABLE void commitFilename(const QString &assetId, const QString &typedStem, const QString &shownStem,
+                                    const QString &extension);
+    Q_INVOKABLE void commitLinks(const QString &assetId, const QString &text);
+    Q_INVOKABLE void tapStar(int index);
+
+    // ---- the banners and the empty state
+    Q_INVOKABLE void relink();
+    Q_INVOKABLE void deleteMissing();
+    Q_INVOKABLE void restore();
+    Q_INVOKABLE void permanentlyDelete();
+    Q_INVOKABLE void restoreAll();
+
+    // ---- links and the social row
+    Q_INVOKABLE void openLink(const QString &url);
+    Q_INVOKABLE void redownload(const QString &url);
+    Q_INVOKABLE void copyText(const QString &text, const QString &toast);
+    Q_INVOKABLE void pickReaction();
+    Q_INVOKABLE void toast(const QString &message);
+
+    // Shows the current asset's picture in `sources` for as long as both live.
+    Q_INVOKABLE void showPicture(AssetThumbnailSources *sources);
+    // The content's scroll offset: the details title bar fades its background in by it.
+    Q_INVOKABLE void setScrollOffset(qreal offset);
+
+    // The accent made legible on the current theme.
+    Q_INVOKABLE QColor legibleAccent(const QColor &accent, bool darkTheme) const;
+
+signals:
+    void scopeChanged();
+    void dialogsChanged();
+    void bodyChanged();
+    void assetChanged();
+    void accentChanged();
+    void paletteChanged();
+    void layoutChanged();
+    // A save of `field` failed or was refused: its field shows the stored value again.
+    void commitFailed(const QString &field, const QString &assetId);
+
+private:
+    void follow();
+    void rebuild();
+    void showAsset(std::optional<Asset> asset);
+    void followPalette();
+    void refreshLayout();
+    QCoro::Task<void> loadRules();
+    QCoro::Task<void> upgrade(QString assetId);
+    const AppLocalizations &texts() const;
+    QuontaSnackBar *snackBar() const;
+    void failed(const QString &prefix, const std::exception &error);
+
+    QCoro::Task<void> saveText(QString field, QString assetId, QString text);
+    QCoro::Task<void> saveFilename(QString assetId, QString name);
+    QCoro::Task<void> rate(QString assetId, std::optional<quint8> rating, std::optional<quint8> previous);
+    QCoro::Task<void> doRelink(QString assetId);
+    QCoro::Task<void> doDeleteMissing(QString assetId);
+    QCoro::Task<void> doRestore(QString assetId);
+    QCoro::Task<void> doPermanentDelete(QString assetId);
+    QCoro::Task<void> doRestoreAll();
+    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
+
+    QPointer<AppScope> m_scope;
+    QPointer<DialogHost> m_dialogs;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_libraryConnections;
+    std::optional<Asset> m_asset;
+    bool m_inTrash = false;
+    bool m_trashHasItems = false;
+    QColor m_accent;
+    QVariantList m_palette;
+    bool m_paletteLoading = false;
+    std::shared_ptr<AssetPalettes::DataProvider> m_paletteHold;
+    std::shared_ptr<AssetPalettes::DominantProvider> m_dominantHold;
+    DetailsPanelSettingsState m_settings;
+    bool m_settingsLoaded = false;
+    QList<AutomationRule> m_rules;
+    QStringList m_hidden;
+    QStringList m_sections;
+    QString m_upgradedId;
+    QList<QPointer<AssetThumbnailSources>> m_pictures;
+    quint64 m_rulesGeneration = 0;
+};

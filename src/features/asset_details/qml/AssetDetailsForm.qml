@@ -1,0 +1,107 @@
+import QtQuick
+import Quonta.Core
+import Quonta.Localization
+import Quonta.AssetDetails
+
+// The Properties section: the banners, then title, filename, linked assets, description,
+// notes, AI prompt and links, as the settings and the rules fired on view allow. A missing
+// file or the Trash makes every field read-only.
+Column {
+    id: form
+
+    required property AssetDetailsPanelState details
+    property AppScope scope: null
+    readonly property var texts: Localization.current
+
+    spacing: 12
+    topPadding: 4
+    bottomPadding: 8
+
+    function commitFailed(field, assetId) {
+        if (field === "title") title.revert(assetId)
+        else if (field === "filename") filename.revert(assetId)
+        else if (field === "description") description.revert(assetId)
+        else if (field === "notes") notes.revert(assetId)
+        else if (field === "ai_prompt") prompt.revert(assetId)
+    }
+    Connections {
+        target: form.details
+        function onCommitFailed(field: string, assetId: string) { form.commitFailed(field, assetId) }
+    }
+
+    DetailsBanners {
+        width: form.width
+        visible: form.details.isMissing || form.details.inTrash
+        details: form.details
+    }
+    DebouncedTextField {
+        id: title
+        fieldKey: "title"
+        width: form.width
+        visible: form.details.showTitle
+        label: form.texts.text("detailsFieldTitle")
+        value: form.details.title
+        assetId: form.details.assetId
+        editable: form.details.isEditable
+        onCommitted: (assetId, text, shown, context) => form.details.commitText("title", assetId, text, shown)
+    }
+    DebouncedTextField {
+        id: filename
+        fieldKey: "filename"
+        width: form.width
+        visible: form.details.showFilename
+        label: form.texts.text("detailsFieldFilename")
+        value: form.details.filenameStem
+        assetId: form.details.assetId
+        editable: form.details.isEditable
+        context: form.details.extension
+        onCommitted: (assetId, text, shown, extension) => form.details.commitFilename(assetId, text, shown, extension)
+    }
+    AssetRelationshipSummary {
+        width: form.width
+        visible: form.details.showLinkedAssets && shown
+        scope: form.scope
+        assetId: form.details.assetId
+    }
+    DebouncedTextField {
+        id: description
+        fieldKey: "description"
+        width: form.width
+        visible: form.details.showDescription
+        multiline: true
+        label: form.texts.text("detailsFieldDescription")
+        value: form.details.description
+        assetId: form.details.assetId
+        editable: form.details.isEditable
+        onCommitted: (assetId, text, shown, context) => form.details.commitText("description", assetId, text, shown)
+    }
+    DebouncedTextField {
+        id: notes
+        fieldKey: "notes"
+        width: form.width
+        visible: form.details.showNotes
+        multiline: true
+        label: form.texts.text("detailsFieldNotes")
+        value: form.details.notes
+        assetId: form.details.assetId
+        editable: form.details.isEditable
+        onCommitted: (assetId, text, shown, context) => form.details.commitText("notes", assetId, text, shown)
+    }
+    DebouncedTextField {
+        id: prompt
+        fieldKey: "ai_prompt"
+        width: form.width
+        visible: form.details.showAiPrompt
+        multiline: true
+        label: form.texts.text("detailsFieldAiPrompt")
+        value: form.details.aiPrompt
+        assetId: form.details.assetId
+        editable: form.details.isEditable
+        onCommitted: (assetId, text, shown, context) => form.details.commitText("ai_prompt", assetId, text, shown)
+    }
+    AssetLinksDisplay {
+        width: form.width
+        visible: form.details.showLinks && shownAtAll
+        details: form.details
+    }
+}

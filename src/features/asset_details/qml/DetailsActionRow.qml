@@ -1,0 +1,176 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Quonta.Core
+import Quonta.Theme
+import Quonta.Widgets
+import Quonta.Localization
+import Quonta.AssetGrid
+import Quonta.AssetDetails
+
+// The favourite heart, the stars, the asset's reactions with "More emojis", and the managed or
+// referenced badge. From 210 px on the heart and the stars share a line.
+Column {
+    id: row
+
+    required property AssetDetailsPanelState details
+    property AppScope scope: null
+    readonly property var texts: Localization.current
+    readonly property bool wide: row.width >= 210
+    readonly property bool starsShown: row.details.showStars
+    readonly property bool socialShown: row.details.showReactions
+
+    topPadding: 4
+    spacing: 0
+
+    AssetSocialMetadata {
+        id: social
+        scope: row.scope
+        assetId: row.details.assetId
+        onFavoriteFailed: row.details.toast(row.texts.text("gridCardFavoriteFailed"))
+        onReactionFailed: row.details.toast(row.texts.text("detailsReactionFailed"))
+    }
+
+    // Narrow: the stars on a line of their own above the heart.
+    DetailsStarRating {
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: !row.wide && row.starsShown
+        details: row.details
+    }
+    Item { width: 1; height: 8; visible: !row.wide && row.starsShown }
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        QuontaTooltip {
+            id: heart
+            objectName: "detailsFavorite"
+            visible: row.socialShown && !social.hasError
+            message: row.texts.text("gridCardToggleFavorite")
+            width: 30
+            height: 30
+            MaterialIcon {
+                anchors.centerIn: parent
+                name: social.isFavorite && !social.loading ? "favorite" : "favorite_border"
+                size: 20
+                color: social.isFavorite && !social.loading ? Colors.redAccent : Colors.withAlpha(Theme.colorScheme.onSurface, 0.7)
+                opacity: social.loading ? 0.4 : 1
+            }
+            HoverHandler { cursorShape: social.loading ? Qt.ArrowCursor : Qt.PointingHandCursor }
+            TapHandler {
+                enabled: !social.loading
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: social.toggleFavorite()
+            }
+        }
+        DetailsStarRating {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.wide && row.starsShown
+            details: row.details
+        }
+    }
+
+    Item { width: 1; height: 6; visible: row.socialShown }
+    // The reactions: a tap removes one; "More emojis" while fewer than three.
+    Item {
+        width: row.width
+        height: social.loading ? 36 : strip.height
+        visible: row.socialShown && !social.hasError
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            visible: social.loading
+            running: visible
+        }
+        Flow {
+            id: strip
+            objectName: "detailsReactionStrip"
+            visible: !social.loading
+            x: Math.max(0, (row.width - implicitWidth) / 2)
+            width: Math.min(row.width, (social.reactions.length + 1) * 38)
+            spacing: 4
+            Repeater {
+                model: social.reactions
+                delegate: QuontaTooltip {
+                    id: reaction
+                    required property string modelData
+                    objectName: "detailsReaction"
+                    message: reaction.modelData
+                    width: 34
+                    height: 34
+                    Text {
+                        anchors.centerIn: parent
+                        text: reaction.modelData
+                        font.pixelSize: 20
+                    }
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: social.toggleReaction(reaction.modelData)
+                    }
+                }
+            }
+            QuontaTooltip {
+                objectName: "detailsMoreEmojis"
+                visible: social.reactions.length < 3
+                message: row.texts.text("gridCardMoreEmojis")
+                width: 34
+                height: 34
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "add_reaction"
+                    outlined: true
+                    size: 22
+                    color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.65)
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: row.details.pickReaction()
+                }
+            }
+        }
+    }
+
+    Item { width: 1; height: 12 }
+    // Managed (inside the library) or referenced (a file elsewhere).
+    QuontaTooltip {
+        id: badge
+        objectName: "detailsTypeBadge"
+        anchors.horizontalCenter: parent.horizontalCenter
+        preferBelow: true
+        message: row.details.isManaged ? row.texts.text("detailsBadgeManagedTooltip") : row.texts.text("detailsBadgeReferencedTooltip")
+        width: badgeRow.width + 12
+        height: 18
+        Rectangle {
+            anchors.fill: parent
+            radius: 4
+            color: Colors.withAlpha(Theme.colorScheme.onSurface, badgeHover.hovered ? 0.07 : 0.04)
+            border.width: 0.7
+            border.color: Colors.withAlpha(Theme.colorScheme.onSurface, badgeHover.hovered ? 0.18 : 0.1)
+            Behavior on color { ColorAnimation { duration: QuontaMotion.durationOf(150) } }
+        }
+        Row {
+            id: badgeRow
+            anchors.centerIn: parent
+            spacing: 4
+            readonly property color ink: Colors.withAlpha(Theme.colorScheme.onSurface, badgeHover.hovered ? 0.76 : 0.58)
+            MaterialIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.details.isManaged ? "inventory_2" : "link"
+                size: 12
+                color: badgeRow.ink
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.details.isManaged ? row.texts.text("detailsBadgeManaged") : row.texts.text("detailsBadgeReferenced")
+                font.family: Typography.family
+                font.pixelSize: 9
+                font.bold: true
+                font.letterSpacing: 0.4
+                color: badgeRow.ink
+            }
+        }
+        HoverHandler { id: badgeHover }
+    }
+    Item { width: 1; height: 8 }
+}

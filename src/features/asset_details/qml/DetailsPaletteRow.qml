@@ -1,0 +1,46 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quonta.Theme
+import Quonta.Widgets
+import Quonta.AssetDetails
+
+// The first ten colours of the asset's palette, each with its hex code and share.
+Item {
+    id: row
+
+    required property AssetDetailsPanelState details
+
+    implicitHeight: row.details.paletteLoading ? 18 : (swatches.height + 8)
+    height: implicitHeight
+
+    Flow {
+        id: swatches
+        x: Math.max(0, (row.width - implicitWidthGuess) / 2)
+        width: Math.min(row.width - 16, implicitWidthGuess)
+        spacing: 8
+        readonly property real implicitWidthGuess: row.details.palette.length * 26 - 8
+        Repeater {
+            model: row.details.palette
+            delegate: QuontaTooltip {
+                id: swatch
+                required property var modelData
+                objectName: "detailsSwatch"
+                message: swatch.modelData.tooltip
+                preferBelow: true
+                width: 18
+                height: 18
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: hover.hovered ? 15 : 12
+                    height: width
+                    radius: width / 2
+                    color: swatch.modelData.color
+                    border.width: hover.hovered ? 1.2 : 0.7
+                    border.color: Colors.light(hover.hovered ? 0.4 : 0.2)
+                    Behavior on width { NumberAnimation { duration: QuontaMotion.durationOf(150) } }
+                }
+                HoverHandler { id: hover }
+            }
+        }
+    }
+}

@@ -1,0 +1,107 @@
+// The "Linked assets" box: an asset's relationships counted by kind, read from the engine's
+// loopback API for the engine's current library. Nothing is asked before the API's address is
+// known, and an answer that comes back for another asset or another library is dropped.
+#pragma once
+
+#include "core/providers/app_scope.h"
+#include "engine_types_assets.h"
+#include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "features/asset_details/logic/details_rules.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QNetworkAccessManager;
+
+// The counters whose change makes the summaries read again: one per asset and one for all,
+// raised by whatever changes relationships.
+class RelationshipRefresh : public QObject {
+    Q_OBJECT
+
+public:
+    static RelationshipRefresh &of(AppScope &scope);
+    explicit RelationshipRefresh(AppScope &scope);
+
+    quint64 assetCounter(const QString &assetId) const { return m_perAsset.value(assetId); }
+    quint64 globalCounter() const { return m_global; }
+    void bumpAsset(const QString &assetId);
+    void bumpAll();
+
+signals:
+    void bumped();
+
+private:
+    QHash<QString, quint64> m_perAsset;
+    quint64 m_global = 0;
+};
+
+class RelationshipSummaryState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY summaryChanged)
+    Q_PROPERTY(int sources READ sources NOTIFY summaryChanged)
+    Q_PROPERTY(int derived READ derived NOTIFY summaryChanged)
+    Q_PROPERTY(int references READ references NOTIFY summaryChanged)
+    Q_PROPERTY(int archives READ archives NOTIFY summaryChanged)
+    Q_PROPERTY(QStringList previewIds READ previewIds NOTIFY summaryChanged)
+    Q_PROPERTY(int hiddenPreviewCount READ hiddenPreviewCount NOTIFY summaryChanged)
+    // The preview tiles' tooltips (title, else file name), "" for an asset not read yet.
+    Q_PROPERTY(QStringList previewTitles READ previewTitles NOTIFY previewsChanged)
+
+public:
+    // One GET of the loopback API, answering the body of a 2xx reply and failing otherwise.
+    using Fetch = std::function<QCoro::Task<QByteArray>(QUrl url)>;
+
+    explicit RelationshipSummaryState(QObject *parent = nullptr);
+    ~RelationshipSummaryState() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    QString assetId() const { return m_assetId; }
+    void setAssetId(const QString &assetId);
+    void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
+
+    bool shown() const { return m_summary.total() > 0; }
+    int sources() const { return m_summary.sources; }
+    int derived() const { return m_summary.derived; }
+    int references() const { return m_summary.references; }
+    int archives() const { return m_summary.archives; }
+    QStringList previewIds() const { return m_summary.previewIds; }
+    int hiddenPreviewCount() const { return m_summary.hiddenPreviewCount(); }
+    const asset_details::RelationshipSummary &summary() const { return m_summary; }
+    QStringList previewTitles() const;
+    // Shows preview `index`'s picture in `sources` (nothing until its record is read).
+    Q_INVOKABLE void showPreview(AssetThumbnailSources *sources, int index);
+    // How many summaries were asked of the API (tests).
+    int requestCount() const { return m_requests; }
+
+signals:
+    void scopeChanged();
+    void assetIdChanged();
+    void summaryChanged();
+    void previewsChanged();
+
+private:
+    void follow();
+    void refetch();
+    QCoro::Task<void> load(QString baseUrl, QString assetId, quint64 generation);
+    QCoro::Task<QByteArray> get(QUrl url);
+    QCoro::Task<void> readPreviews(QStringList ids, quint64 generation);
+
+    QPointer<AppScope> m_scope;
+    QString m_assetId;
+    Fetch m_fetch;
+    QNetworkAccessManager *m_network = nullptr;
+    asset_details::RelationshipSummary m_summary;
+    QString m_key;
+    quint64 m_generation = 0;
+    int m_requests = 0;
+    QHash<QString, Asset> m_previews;
+    QList<QMetaObject::Connection> m_connections;
+};

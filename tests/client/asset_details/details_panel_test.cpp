@@ -1,0 +1,408 @@
+// The details pane over a real engine and a temporary library, in an offscreen window: what it
+// shows for the selection, edits reaching the engine (a pending one its own asset), renames,
+// stars with undo, the Trash and missing-file actions, and the folds per library. Each screen
+// is photographed under /tmp/widget-shots (English and French).
+#include "../widgets/offscreen_stage.h"
+#include "features/asset_details/asset_details_panel_state.h"
+#include "features/asset_details/panel_sections.h"
+#include "features/asset_details/relationship_summary.h"
+#include "support/temporary_libraries.h"
+
+#include "api/assets/read.h"
+#include "api/assets/write.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/grid/grid_state.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+#include "core/settings/settings_store.h"
+#include "core/utils/preferences_store.h"
+#include "localization/localization.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+
+using quonta_test::TemporaryLibraries;
+
+namespace {
+
+QImage picture(QColor a, QColor b, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, (x / 40 + y / 40) % 2 ? a : b);
+    return image;
+}
+
+Asset stored(const QString &id) { return quonta::waitFor(api::getAssetById(id)).value(); }
+
+// A settings store in memory whose reads can be told apart per library.
+struct MemoryStore : SettingsStore {
+    QHash<QString, QString> values;
+    QCoro::Task<std::optional<QString>> getSetting(QString key) override
+    {
+        if (auto it = values.constFind(key); it != values.constEnd())
+            co_return *it;
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> setSetting(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> deleteSetting(QString key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    QCoro::Task<void> clearAllSettings() override
+    {
+        values.clear();
+        co_return;
+    }
+};
+
+} // namespace
+
+class DetailsPanelTest : public QObject {
+    Q_OBJECT
+    TemporaryLibraries m_libraries;
+    OffscreenStage m_stage;
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<DialogHost> m_dialogs;
+    // What the next dialog answers (by its QML type), and the dialogs asked.
+    QHash<QString, QVariant> m_answers;
+    QStringList m_asked;
+    QStringList m_ids;
+    QQuickItem *m_panel = nullptr;
+
+    AssetDetailsPanelState *state() const { return m_panel->property("panelState").value<AssetDetailsPanelState *>(); }
+    GridSelectionNotifier *selection() const { return GridScope::of(*m_scope).gridSelectionProvider(); }
+    QuontaSnackBar *toasts() { return m_stage.ui().snackBar(); }
+
+    void showInGrid(QList<Asset> assets)
+    {
+        const qint64 count = assets.size();
+        GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(std::move(assets), count);
+    }
+    void showLibrary()
+    {
+        QList<Asset> assets;
+        for (const QString &id : std::as_const(m_ids))
+            assets << stored(id);
+        showInGrid(assets);
+    }
+    void select(const QString &id)
+    {
+        selection()->select(id);
+        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(id));
+        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, 3000);
+    }
+    QQuickItem *item(const char *name) const
+    {
+        QQuickItem *found = childNamed(m_panel, QLatin1String(name));
+        if (!found)
+            qFatal("No item %s in the panel", name);
+        return found;
+    }
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem())
+            if (!i->isVisible())
+                return false;
+        return item != nullptr;
+    }
+    void type(const char *field, const QString &text)
+    {
+        QQuickItem *input = item(field);
+        QVERIFY2(input, field);
+        input->setProperty("text", text);
+    }
+    void french(bool on) { m_stage.ui().localization()->apply(on ? QStringLiteral("fr") : QStringLiteral("en")); }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Details"));
+        m_ids = m_libraries.importPictures({{QStringLiteral("beach.final.png"), picture(QColor("#1d5c8a"), QColor("#e0a040"), 640, 400)},
+                                            {QStringLiteral("tall.png"), picture(QColor("#3a7a3a"), QColor("#d0d0a0"), 200, 500)},
+                                            {QStringLiteral("third.png"), picture(QColor("#803060"), QColor("#202020"), 300, 300)}});
+        QCOMPARE(m_ids.size(), 3);
+        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
+        // The library is open, as start-up reports it: pictures find their files from here on.
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
+        QVERIFY(m_stage.open(QSize(380, 1100)));
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = [this] { return m_stage.stage(); },
+            .responder = [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+                m_asked << type;
+                return m_answers.contains(type) ? std::optional<QVariant>(m_answers.value(type)) : std::optional<QVariant>(QVariant());
+            },
+            .preferences = m_preferences});
+        m_panel = m_stage.place("import Quonta.AssetDetails\nAssetDetailsPanel { width: 360; height: 1080 }");
+        QVERIFY(m_panel);
+        m_panel->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        m_panel->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
+        showLibrary();
+    }
+    void init()
+    {
+        m_answers.clear();
+        m_asked.clear();
+        french(false);
+        showLibrary();
+        selection()->deselectAll();
+    }
+    void cleanupTestCase()
+    {
+        m_stage.clear();
+        m_panel = nullptr;
+        m_scope.reset();
+    }
+
+    // Nothing, several assets or a folder card: the empty state; one asset: its details.
+    void showsOneAssetAndTheEmptyStateOtherwise()
+    {
+        QVERIFY(shown(item("detailsEmptyState")));
+        QCOMPARE(item("detailsEmptyTitle")->property("text").toString(), QStringLiteral("No item selected"));
+        m_stage.shoot(QStringLiteral("details-empty-en"));
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsContent")), 3000);
+        QVERIFY(!shown(item("detailsEmptyState")));
+        QCOMPARE(item("field_filename")->property("text").toString(), QStringLiteral("beach.final"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
+        m_stage.shoot(QStringLiteral("details-image-en"));
+        french(true);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows().first().toMap().value("label").toString() == QStringLiteral("Taille"), 2000);
+        m_stage.shoot(QStringLiteral("details-image-fr"));
+        french(false);
+
+        selection()->selectMultiple(QStringList{m_ids[0], m_ids[1]});
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsEmptyState")), 2000);
+        selection()->selectFolder(QStringLiteral("some-folder"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsEmptyState")), 2000);
+        // A selection left over in a view that has no assets goes.
+        select(m_ids[1]);
+        showInGrid({});
+        QTRY_VERIFY_WITH_TIMEOUT(selection()->selectedIds().isEmpty(), 2000);
+        QVERIFY(!SelectionScope::of(*m_scope).selectedAssetProvider()->hasSelection());
+    }
+
+    // A paused edit is saved; text typed just before the selection moves goes to the asset it
+    // was typed for, at once, and never to the next one.
+    void editsReachTheEngineForTheAssetTheyWereTypedFor()
+    {
+        select(m_ids[0]);
+        type("field_description", QStringLiteral("Waves at noon"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).description.value_or(QString()), QStringLiteral("Waves at noon"), 3000);
+
+        type("field_title", QStringLiteral("Beach"));
+        select(m_ids[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).title.value_or(QString()), QStringLiteral("Beach"), 3000);
+        QTest::qWait(700);
+        QVERIFY(!stored(m_ids[1]).title.has_value() || stored(m_ids[1]).title->isEmpty());
+        QCOMPARE(item("field_title")->property("text").toString(), QString());
+    }
+
+    // The name field renames the file (its extension kept) after the card's check.
+    void renamesKeepTheExtensionAndRefuseBadNames()
+    {
+        select(m_ids[2]);
+        type("field_filename", QStringLiteral("renamed"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[2]).filename, QStringLiteral("renamed.png"), 3000);
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        type("field_filename", QStringLiteral("a/b"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QCOMPARE(toasted.first().first().toString(), QStringLiteral("This name cannot be used for a file."));
+        QCOMPARE(stored(m_ids[2]).filename, QStringLiteral("renamed.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(item("field_filename")->property("text").toString(), QStringLiteral("renamed"), 2000);
+        // Only spaces: nothing is saved.
+        type("field_filename", QStringLiteral("   "));
+        QTest::qWait(700);
+        QCOMPARE(stored(m_ids[2]).filename, QStringLiteral("renamed.png"));
+    }
+
+    void starsSetClearAndUndo()
+    {
+        select(m_ids[1]);
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        state()->tapStar(0);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Rating set to 1 star"));
+        QCOMPARE(stored(m_ids[1]).rating, std::optional<quint8>(1));
+        select(m_ids[1]);
+        state()->tapStar(2);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 2, 3000);
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Rating set to 3 stars"));
+        QTRY_COMPARE_WITH_TIMEOUT(state()->rating(), 3, 3000);
+        state()->tapStar(2);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 3, 3000);
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Rating removed"));
+        QVERIFY(!stored(m_ids[1]).rating.value_or(0));
+        toasts()->lastAction()();
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[1]).rating, std::optional<quint8>(3), 3000);
+    }
+
+    // In the Trash: the banner, Restore with its Undo, and a confirmed permanent delete.
+    void trashRestoreWithUndoAndPermanentDelete()
+    {
+        quonta::waitFor(api::moveAssetsToTrash({m_ids[1]}));
+        NavigationScope::of(*m_scope).filterProvider()->showTrash();
+        QTest::qWait(200); // the filter's own reload of the grid settles first
+        showInGrid({stored(m_ids[1])});
+        select(m_ids[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsTrashBanner")), 3000);
+        QVERIFY(!state()->isEditable());
+        QVERIFY(item("field_title")->property("readOnly").toBool());
+        m_stage.shoot(QStringLiteral("details-trash-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("details-trash-fr"));
+        french(false);
+
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        state()->restore();
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Asset restored from trash"));
+        QVERIFY(!stored(m_ids[1]).deletedAt.has_value());
+        toasts()->lastAction()();
+        QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[1]).deletedAt.has_value(), 3000);
+
+        // A dismissed question deletes nothing; a yes deletes for good.
+        showInGrid({stored(m_ids[1])});
+        select(m_ids[1]);
+        state()->permanentlyDelete();
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 1, 3000);
+        QTest::qWait(200);
+        QVERIFY(quonta::waitFor(api::getAssetById(m_ids[1])).has_value());
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
+        showInGrid({stored(m_ids[1])});
+        select(m_ids[1]);
+        state()->permanentlyDelete();
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(m_ids[1])).has_value(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.last().first().toString(), QStringLiteral("Asset permanently deleted"), 3000);
+        m_ids.removeAt(1);
+        NavigationScope::of(*m_scope).filterProvider()->showAll();
+    }
+
+    // A missing file: its banner, read-only fields, and the record deleted after a yes.
+    void missingFileBannerAndDelete()
+    {
+        const QString extra = m_libraries.importPictures({{QStringLiteral("gone.png"), picture(Qt::red, Qt::blue, 120, 90)}}).first();
+        Asset missing = stored(extra);
+        missing.isMissing = true;
+        showInGrid({missing});
+        selection()->select(extra);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), extra, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsMissingBanner")), 3000);
+        QVERIFY(!state()->isEditable());
+        m_stage.shoot(QStringLiteral("details-missing-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("details-missing-fr"));
+        french(false);
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        state()->deleteMissing();
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.last().first().toString(), QStringLiteral("Missing asset deleted"), 3000);
+    }
+
+    // Links: added through the editor's text, stored as JSON, and an unreadable text left alone.
+    void linksAreStoredWhole()
+    {
+        select(m_ids[0]);
+        state()->commitLinks(m_ids[0], QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).links.value_or(QString()),
+                                  QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsLinkChip")), 3000);
+        m_stage.shoot(QStringLiteral("details-links-en"));
+    }
+
+    // The summary asks nothing before the API's address is known, asks again on a refresh
+    // (and only then), and drops an answer that comes back for an asset no longer shown.
+    void relationshipSummaryFollowsItsKeyAndDropsLateAnswers()
+    {
+        AppScope scope(AppScope::Stores{.preferences = m_preferences});
+        RelationshipSummaryState summary;
+        QStringList asked;
+        QHash<QString, QByteArray> bodies;
+        const QByteArray two = "[{\"relationship\":{\"relationship_type\":\"child\"},\"asset\":{\"id\":\"p\"}},"
+                               "{\"relationship\":{\"relationship_type\":\"related\"},\"asset\":{\"id\":\"q\"}}]";
+        summary.setFetch([&](QUrl url) -> QCoro::Task<QByteArray> {
+            asked << url.path();
+            co_return bodies.value(url.path(), "[]");
+        });
+        summary.setScope(&scope);
+        summary.setAssetId(QStringLiteral("a"));
+        QTest::qWait(20);
+        QVERIFY(asked.isEmpty());
+        bodies.insert(QStringLiteral("/api/assets/a/relationships/incoming"), two);
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(45123);
+        QTRY_VERIFY_WITH_TIMEOUT(summary.shown(), 2000);
+        QCOMPARE(asked, QStringList({"/api/assets/a/relationships/incoming", "/api/assets/a/relationships/outgoing"}));
+        QCOMPARE(summary.sources(), 1);
+        QCOMPARE(summary.references(), 1);
+        QCOMPARE(summary.previewIds(), QStringList({"p", "q"}));
+        // Nothing changed: nothing asked; a bump asks again.
+        summary.setAssetId(QStringLiteral("a"));
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 2);
+        RelationshipRefresh::of(scope).bumpAll();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 4, 2000);
+        RelationshipRefresh::of(scope).bumpAsset(QStringLiteral("other"));
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 4);
+        // Another asset with nothing linked: the box goes.
+        summary.setAssetId(QStringLiteral("b"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 6, 2000);
+        QVERIFY(!summary.shown());
+    }
+
+    // Folds are kept per library: a switch reads the new library's and writes nothing to it.
+    void foldsFollowTheLibrary()
+    {
+        auto store = std::make_shared<MemoryStore>();
+        AppScope scope(AppScope::Stores{.preferences = m_preferences, .settings = store});
+        PanelSectionStates &folds = PanelSectionStates::of(scope);
+        QVERIFY(!folds.isCollapsed(QStringLiteral("properties")));
+        folds.toggle(QStringLiteral("properties"));
+        QTRY_COMPARE_WITH_TIMEOUT(store->values.value(QStringLiteral("panel_section_collapsed_properties")), QStringLiteral("true"), 2000);
+        QVERIFY(!folds.isCollapsed(QStringLiteral("batch_properties")));
+        // Another library whose stored fold says unfolded.
+        store->values.insert(QStringLiteral("panel_section_collapsed_properties"), QStringLiteral("false"));
+        store->values.insert(QStringLiteral("panel_section_collapsed_file_info"), QStringLiteral("TRUE"));
+        emit scope.librarySwitched();
+        QVERIFY(!folds.isCollapsed(QStringLiteral("properties")));
+        QVERIFY(!folds.isCollapsed(QStringLiteral("file_info"))); // only "true" folds
+        QTest::qWait(50);
+        QVERIFY(!folds.isCollapsed(QStringLiteral("properties")));
+        QCOMPARE(store->values.value(QStringLiteral("panel_section_collapsed_properties")), QStringLiteral("false"));
+    }
+};
+
+QTEST_MAIN(DetailsPanelTest)
+#include "details_panel_test.moc"
