@@ -11,7 +11,9 @@ Item {
     objectName: "contextMenuRow_" + (item ? item.id : "")
 
     property var item: null
-    property QuontaContextMenu menuRoot: null
+    // The QuontaContextMenu that hosts the submenu panels (typed loosely: the two files name
+    // each other).
+    property var menuRoot: null
     property Item panel: null
 
     readonly property bool hasChildren: item !== null && item.children !== undefined && item.children.length > 0

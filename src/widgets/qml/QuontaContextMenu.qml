@@ -93,6 +93,9 @@ Item {
             borderRadius: 12
             blurSigma: 12
             showAmbientGlow: true
+            // Rows lie over cards and their texts: a dense tint keeps the menu's own legible.
+            surfaceColor: GlassLighting.flat ? undefined
+                          : Qt.rgba(Theme.colorScheme.surface.r, Theme.colorScheme.surface.g, Theme.colorScheme.surface.b, Theme.isDark ? 0.93 : 0.96)
             Item { width: p.width; height: p.height }
         }
 
