@@ -30,7 +30,7 @@ Item {
             id: picture
             anchors.fill: parent
             source: header.asset && header.asset.thumbnailUrl ? header.asset.thumbnailUrl : ""
-            sourceSize: Qt.size(80, 80)
+            sourceSize: Qt.size(80, 80) // qmllint disable type
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: false

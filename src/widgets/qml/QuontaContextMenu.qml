@@ -68,8 +68,9 @@ Item {
         property real maxHeight: 400
         property int originX: 0
         property int originY: 0
-        // The row whose submenu this panel is; null for the menu itself.
-        property Item parentRow: null
+        // The row whose submenu this panel is (a ContextMenuItemRow, typed loosely: the two files
+        // name each other); null for the menu itself.
+        property var parentRow: null
         readonly property bool hovered: hover.hovered
 
         width: panelWidth

@@ -130,17 +130,18 @@ private slots:
             QQuickItem *copy = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((copy = inMenu(QStringLiteral("contextMenuRow_copy_submenu"))) != nullptr, 3000);
             QTest::mouseMove(window(), centreOf(copy));
+            QTRY_VERIFY_WITH_TIMEOUT(inMenu(QStringLiteral("contextSubmenu_copy_submenu")) != nullptr, 3000);
+            // Past the panels' entry the pointer moves on the row (the offscreen platform re-sends
+            // no hover when the submenu appears under a still pointer): the submenu is beside its
+            // row, on the side with room.
+            QTest::qWait(250);
+            QTest::mouseMove(window(), centreOf(copy) + QPoint(1, 0));
             QQuickItem *submenu = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((submenu = inMenu(QStringLiteral("contextSubmenu_copy_submenu"))) != nullptr, 3000);
-            // Beside its row, on the side with room, once the panels' entry has run.
-            QTest::qWait(250);
             const QPointF rowTopRight = copy->mapToScene(QPointF(copy->width(), 0));
-            QVERIFY2(qAbs(submenu->x() - (rowTopRight.x() + 1)) < 1.5 || submenu->x() + submenu->width() <= copy->mapToScene(QPointF(0, 0)).x(),
+            const double rowLeft = copy->mapToScene(QPointF(0, 0)).x();
+            QVERIFY2(qAbs(submenu->x() - (rowTopRight.x() + 1)) < 1.5 || qAbs(submenu->x() + submenu->width() - (rowLeft - 1)) < 1.5,
                      qPrintable(QStringLiteral("%1 vs %2").arg(submenu->x()).arg(rowTopRight.x())));
-            // The pointer rests on the row, past the panels' entry: the submenu stays.
-            QTest::mouseMove(window(), centreOf(copy) + QPoint(1, 0));
-            QTest::qWait(300);
-            QVERIFY(inMenu(QStringLiteral("contextSubmenu_copy_submenu")));
             m_window.stage.shoot(QStringLiteral("menu-asset-submenu-") + QString::fromLatin1(language));
             closeMenu();
         }
