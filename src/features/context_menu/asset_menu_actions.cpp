@@ -120,22 +120,6 @@ void afterManagedMove(const MenuContext &context)
     GridScope::of(*context.scope).assetGridProvider()->refreshSidebarCounts();
 }
 
-QCoro::Task<bool> confirmPermanentDelete(MenuContext context)
-{
-    if (!context.dialogs || !context.texts)
-        co_return false;
-    const AppLocalizations &texts = context.texts();
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), texts.menuDeleteForeverTitle());
-    properties.insert(QStringLiteral("message"), texts.menuDeleteForeverMessage());
-    properties.insert(QStringLiteral("confirmLabel"), texts.menuDeleteForeverConfirm());
-    properties.insert(QStringLiteral("cancelLabel"), texts.menuDeleteForeverCancel());
-    properties.insert(QStringLiteral("isDestructive"), true);
-    auto ask = context.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
-    const QVariant answer = co_await ask;
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
-}
-
 // One asset's question names the selected assets; a selection's is the batch question.
 QCoro::Task<void> deleteForever(MenuContext context, QStringList ids, bool batch)
 {
@@ -144,7 +128,8 @@ QCoro::Task<void> deleteForever(MenuContext context, QStringList ids, bool batch
         auto ask = askPermanentDelete(context.dialogs.data(), context.texts(), int(ids.size()));
         confirmed = co_await ask;
     } else {
-        auto ask = confirmPermanentDelete(context);
+        const AppLocalizations &texts = context.texts();
+        auto ask = confirmDestructive(context, texts.menuDeleteForeverTitle(), texts.menuDeleteForeverMessage(), texts.menuDeleteForeverConfirm());
         confirmed = co_await ask;
     }
     if (!confirmed || !context.mounted())

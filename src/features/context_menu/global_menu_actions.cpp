@@ -22,22 +22,6 @@ void afterTrashChange(const MenuContext &context)
     FoldersScope::of(*context.scope).foldersWithCountsProvider()->invalidate();
 }
 
-QCoro::Task<bool> confirmWipe(MenuContext context)
-{
-    if (!context.dialogs)
-        co_return false;
-    const AppLocalizations &texts = context.texts();
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), texts.menuWipeTrashTitle());
-    properties.insert(QStringLiteral("message"), texts.menuWipeTrashMessage());
-    properties.insert(QStringLiteral("confirmLabel"), texts.menuWipeTrashConfirm());
-    properties.insert(QStringLiteral("cancelLabel"), texts.menuDeleteForeverCancel());
-    properties.insert(QStringLiteral("isDestructive"), true);
-    auto ask = context.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
-    const QVariant answer = co_await ask;
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
-}
-
 } // namespace
 
 QCoro::Task<void> GlobalMenuActions::handle(MenuContext context, QString id)
@@ -67,7 +51,8 @@ QCoro::Task<void> GlobalMenuActions::handle(MenuContext context, QString id)
             afterTrashChange(context);
             context.toast(context.texts().menuAllRestored());
         } else if (id == QLatin1String("wipe_trash")) {
-            auto ask = confirmWipe(context);
+            const AppLocalizations &texts = context.texts();
+            auto ask = confirmDestructive(context, texts.menuWipeTrashTitle(), texts.menuWipeTrashMessage(), texts.menuWipeTrashConfirm());
             if (!co_await ask || !context.mounted())
                 co_return;
             auto wipe = api::wipeTrash();

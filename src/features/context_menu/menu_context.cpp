@@ -2,6 +2,7 @@
 
 #include "core/utils/app_exception.h"
 #include "localization/app_localizations.h"
+#include "widgets/qml_dialog.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -25,4 +26,19 @@ void toastFailure(const MenuContext &context, const std::exception &error)
     qCWarning(lcMenus).noquote() << "A menu action failed:" << text;
     if (context.texts)
         context.toast(fillMessage(context.texts().menuActionFailed(), {{QStringLiteral("error"), text}}));
+}
+
+QCoro::Task<bool> confirmDestructive(const MenuContext &context, QString title, QString message, QString confirmLabel)
+{
+    if (!context.dialogs || !context.texts)
+        co_return false;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    properties.insert(QStringLiteral("message"), message);
+    properties.insert(QStringLiteral("confirmLabel"), confirmLabel);
+    properties.insert(QStringLiteral("cancelLabel"), context.texts().menuDeleteForeverCancel());
+    properties.insert(QStringLiteral("isDestructive"), true);
+    auto ask = context.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+    const QVariant answer = co_await ask;
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
 }

@@ -5,6 +5,7 @@
 
 #include "widgets/quonta_snack_bar.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
@@ -30,6 +31,10 @@ struct MenuContext {
     void toast(const QString &message, SnackBarOptions options = {}) const;
     bool open(const QUrl &url) const;
 };
+
+// The kit's destructive confirmation (`confirmLabel` on its button, the menus' Cancel beside it);
+// true only for an explicit confirmation.
+QCoro::Task<bool> confirmDestructive(const MenuContext &context, QString title, QString message, QString confirmLabel);
 
 // The action's failure as the user reads it: "Error: " and the failure's text.
 void toastFailure(const MenuContext &context, const std::exception &error);
