@@ -2,6 +2,7 @@
 
 #include "widgets/qml_dialog.h"
 
+#include <QQuickItem>
 #include <QVariantMap>
 
 namespace {
@@ -47,5 +48,38 @@ QCoro::Task<std::optional<QString>> ContextMenuManager::showImportMenu(DialogHos
     QVariantMap properties;
     properties.insert(QStringLiteral("position"), position);
     const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("ImportMenu"), properties);
+    co_return pickedId(answer);
+}
+
+QVariantMap ContextMenuAssetHeader::toVariant() const
+{
+    return {{QStringLiteral("assetId"), assetId},         {QStringLiteral("name"), name},
+            {QStringLiteral("badge"), badge},             {QStringLiteral("thumbnailPath"), thumbnailPath},
+            {QStringLiteral("filePath"), filePath},       {QStringLiteral("mimeType"), mimeType}};
+}
+
+void ContextMenuManager::dismiss(DialogHost &dialogs)
+{
+    QQuickItem *overlay = dialogs.overlay();
+    if (!overlay)
+        return;
+    for (QQuickItem *child : overlay->childItems())
+        if (child->objectName() == QLatin1String("quontaContextMenu"))
+            QMetaObject::invokeMethod(child, "dismiss");
+}
+
+QCoro::Task<std::optional<QString>> ContextMenuManager::showMenu(DialogHost &dialogs, QPointF position, QList<ContextMenuItem> items,
+                                                                std::optional<ContextMenuAssetHeader> asset)
+{
+    dismiss(dialogs);
+    ContextMenuHeaders headers;
+    headers.asset = asset.has_value();
+    QVariantMap properties;
+    properties.insert(QStringLiteral("position"), position);
+    properties.insert(QStringLiteral("items"), toVariantList(items));
+    properties.insert(QStringLiteral("estimatedHeight"), estimateMenuHeight(items, headers));
+    if (asset)
+        properties.insert(QStringLiteral("asset"), asset->toVariant());
+    const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("QuontaContextMenu"), properties);
     co_return pickedId(answer);
 }

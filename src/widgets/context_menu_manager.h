@@ -8,9 +8,23 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 
+#include "context_menu_item.h"
+
 class DialogHost;
+
+// The band above a menu's rows for one asset: its picture, file name and type and size badge.
+struct ContextMenuAssetHeader {
+    QString assetId;
+    QString name;
+    QString badge;
+    QString thumbnailPath; // the asset's picture (a path or an address); empty: the type's tile
+    QString filePath;
+    QString mimeType;
+    QVariantMap toVariant() const;
+};
 
 // One known library as the menu names it; the caller knows how libraries are named.
 struct LibraryMenuEntry {
@@ -33,6 +47,15 @@ public:
     // Ids: "files" and "folder", the imports this window offers. `position` is in the window's
     // coordinates.
     static QCoro::Task<std::optional<QString>> showImportMenu(DialogHost &dialogs, QPointF position);
+
+    // The menu frame: `items` at `position` (the window's coordinates) in the window's overlay,
+    // with an asset header when given. The menu open before it, if any, is closed first (it
+    // answers nothing). Completes once with the picked id (a row's or a trailing icon's), or
+    // nothing when it was closed without a pick.
+    static QCoro::Task<std::optional<QString>> showMenu(DialogHost &dialogs, QPointF position, QList<ContextMenuItem> items,
+                                                        std::optional<ContextMenuAssetHeader> asset = std::nullopt);
+    // Closes the open menu of these dialogs, if any, without a pick.
+    static void dismiss(DialogHost &dialogs);
 
     // The rows the library menu is given: one map {path, name, open} per library.
     static QVariantList libraryMenuRows(const std::optional<QString> &currentPath, const QList<LibraryMenuEntry> &libraries,

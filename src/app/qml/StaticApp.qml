@@ -9,6 +9,7 @@ import Quonta.AssetDetails
 import Quonta.AssetGridView
 import Quonta.AssetImport
 import Quonta.CommandPalette
+import Quonta.ContextMenu
 import Quonta.CenterControl
 import Quonta.CenterFilter
 import Quonta.Core
@@ -40,6 +41,14 @@ Item {
         dialogs: Shell.dialogs
         readonly property string localeName: Localization.localeName
         onLocaleNameChanged: refreshTexts()
+    }
+
+    // The window's object menus: a card's, a selection's and the grid's own.
+    AssetMenus {
+        id: menus
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+        onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
     }
 
     // Every page lies on the theme's background gradient. The working frame's backdrop paints
@@ -262,6 +271,8 @@ Item {
                 if (Shell.scope) // qmllint disable unqualified
                     AssetDisplayActions.open(Shell.scope, assetId) // qmllint disable unqualified
             }
+            onAssetMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
+            onBackgroundMenuRequested: (position) => menus.showBackgroundMenu(position) // qmllint disable unqualified
         }
     }
     // The detail view over the grid, given the current detail entry's `assetId`.

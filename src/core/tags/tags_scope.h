@@ -36,7 +36,8 @@ public:
     // Made on first use; they start reading the library's stored state then.
     RecentTags *recentTagsProvider();
     TagExpansion *tagExpansionProvider();
-
+    // The tags the asset menus copied, for their paste; empty at first, gone with the library.
+    TagClipboard *tagClipboardProvider() const { return m_tagClipboard; }
 
 private:
     AsyncProvider<QList<Tag>> *m_allTags = nullptr;
@@ -50,4 +51,5 @@ private:
     AsyncProvider<TagSections> *m_sectionedTags = nullptr;
     RecentTags *m_recentTags = nullptr;
     TagExpansion *m_tagExpansion = nullptr;
+    TagClipboard *m_tagClipboard = new TagClipboard(this);
 };

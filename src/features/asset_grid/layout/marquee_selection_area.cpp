@@ -112,6 +112,14 @@ bool MarqueeSelectionArea::childMouseEventFilter(QQuickItem *, QEvent *event)
 // Presses on space no child takes come here; keeping them lets their moves follow.
 void MarqueeSelectionArea::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton) {
+        const AssetItemRegistry *registry = m_registry ? m_registry.data() : &m_noCards;
+        const QPointF at = event->scenePosition();
+        if (registry->getIntersectingItems(QRectF(at, QSizeF(1, 1))).isEmpty())
+            emit backgroundMenuRequested(at);
+        event->accept();
+        return;
+    }
     observe(event);
     event->accept();
 }

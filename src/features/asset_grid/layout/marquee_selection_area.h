@@ -39,6 +39,8 @@ signals:
     void selectionChanged(const QStringList &ids);
     // A primary click that went down and up on empty space without drawing a rectangle.
     void backgroundTapped();
+    // A secondary press on space where no card is (window coordinates): the grid's own menu.
+    void backgroundMenuRequested(QPointF position);
 
 protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;

@@ -27,6 +27,10 @@ FocusScope {
     signal importRequested(string kind, string folderId)
     // A card was double-clicked: the detail view opens on it.
     signal assetOpenRequested(string assetId)
+    // A secondary click on a card (after the card's selection followed it) and on the grid where
+    // no card is; `position` is in the window's coordinates. The window's menus answer them.
+    signal assetMenuRequested(string assetId, point position)
+    signal backgroundMenuRequested(point position)
 
     readonly property int layoutMode: frame.centerControl ? frame.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
@@ -156,6 +160,7 @@ FocusScope {
         flickable: flick
         registry: itemRegistry
         onSelectionChanged: (ids) => frame.selectMultiple(ids)
+        onBackgroundMenuRequested: (position) => grid.backgroundMenuRequested(position)
         // A click beside every card: nothing selected, nothing inspected. The rubber band's layer
         // takes presses on empty space to follow their drag, so the click is told by it.
         onBackgroundTapped: {
@@ -311,6 +316,10 @@ FocusScope {
                             tileExtent: grid.isList ? -1 : cell.tileWidth
                             rowHeight: grid.isList ? cell.tileHeight : -1
                             onFocusRequested: grid.forceActiveFocus()
+                            onMenuRequested: (assetId, globalX, globalY) => {
+                                const local = grid.mapFromGlobal(globalX, globalY)
+                                grid.assetMenuRequested(assetId, grid.mapToItem(null, local.x, local.y))
+                            }
                         }
                     }
 

@@ -1,0 +1,575 @@
+#include "asset_menu_actions.h"
+
+#include "api/assets/read.h"
+#include "api/assets/write.h"
+#include "api/colors.h"
+#include "api/init.h"
+#include "api/thumbnail_ops.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/grid/grid_state.h"
+#include "core/folders/folders_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+#include "core/services/asset_actions.h"
+#include "core/tags/tags_scope.h"
+#include "core/utils/app_exception.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
+#include "features/asset_grid/cards/card_reaction_picker.h"
+#include "features/asset_grid/asset_deletion.h"
+#include "features/asset_grid/layout/grid_key_actions.h"
+#include "features/asset_import/import_queue.h"
+#include "features/asset_import/import_scope.h"
+#include "features/playback/frame_picker_dialog.h"
+#include "localization/app_localizations.h"
+#include "menu_definitions.h"
+#include "widgets/qml_dialog.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMimeData>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMenus)
+
+namespace {
+
+QStringList gridSelection(const MenuContext &context)
+{
+    if (!context.scope)
+        return {};
+    return GridScope::of(*context.scope).gridSelectionProvider()->selectedIds();
+}
+
+QCoro::Task<QString> libraryFolder()
+{
+    auto read = api::getCurrentLibrary();
+    co_return co_await read;
+}
+
+QCoro::Task<QString> assetPath(Asset asset)
+{
+    if (!asset.isManaged)
+        co_return asset.filePath;
+    const QString folder = co_await libraryFolder();
+    co_return absoluteAssetPath(folder, asset);
+}
+
+// The assets of `ids`, read from the engine (ids it does not know are left out).
+QCoro::Task<QList<Asset>> readAssets(QStringList ids)
+{
+    QList<Asset> assets;
+    for (const QString &id : ids) {
+        auto read = api::getAssetById(id);
+        if (std::optional<Asset> asset = co_await read)
+            assets.append(std::move(*asset));
+    }
+    co_return assets;
+}
+
+// A file dialog of the kit for one file; nothing when cancelled.
+QCoro::Task<std::optional<QString>> chooseFile(QPointer<DialogHost> dialogs, QString title, QStringList filters)
+{
+    if (!dialogs)
+        co_return std::nullopt;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    properties.insert(QStringLiteral("nameFilters"), filters);
+    auto choose = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
+    co_return co_await choose;
+}
+
+// Every view of the asset's picture reads it again.
+QCoro::Task<void> evictThumbnail(QPointer<AppScope> scope, QString assetId)
+{
+    if (!scope)
+        co_return;
+    auto refresh = AssetActions::refreshAsset(*scope, assetId, true);
+    co_await refresh;
+}
+
+void refreshGrid(const MenuContext &context)
+{
+    if (context.scope)
+        GridScope::of(*context.scope).assetGridProvider()->refreshAssets();
+}
+
+QCoro::Task<void> moveOneToManaged(QPointer<AppScope> scope, QString assetId, bool *moved)
+{
+    auto move = api::moveToManaged(assetId);
+    co_await move;
+    auto read = api::getAssetById(assetId);
+    const std::optional<Asset> fresh = co_await read;
+    if (!fresh || !scope)
+        co_return;
+    *moved = true;
+    GridScope::of(*scope).assetGridProvider()->updateAsset(assetId, [fresh](const Asset &) { return *fresh; });
+    SelectedAsset *selected = SelectionScope::of(*scope).selectedAssetProvider();
+    if (selected->isSelected(assetId))
+        selected->selectAsset(*fresh);
+}
+
+void afterManagedMove(const MenuContext &context)
+{
+    if (!context.scope)
+        return;
+    FoldersScope::of(*context.scope).foldersWithCountsProvider()->invalidate();
+    GridScope::of(*context.scope).assetGridProvider()->refreshSidebarCounts();
+}
+
+// One asset's question names the selected assets; a selection's is the batch question.
+QCoro::Task<void> deleteForever(MenuContext context, QStringList ids, bool batch)
+{
+    bool confirmed = false;
+    if (batch) {
+        auto ask = askPermanentDelete(context.dialogs.data(), context.texts(), int(ids.size()));
+        confirmed = co_await ask;
+    } else {
+        const AppLocalizations &texts = context.texts();
+        auto ask = confirmDestructive(context, texts.menuDeleteForeverTitle(), texts.menuDeleteForeverMessage(), texts.menuDeleteForeverConfirm());
+        confirmed = co_await ask;
+    }
+    if (!confirmed || !context.mounted())
+        co_return;
+    auto erase = permanentlyDeleteFromGrid(*context.scope, ids);
+    co_await erase;
+    context.toast(context.texts().menuPermanentlyDeleted(ids.size()));
+}
+
+QCoro::Task<void> restoreWithUndo(MenuContext context, QStringList ids, QString message)
+{
+    auto restore = restoreFromTrash(*context.scope, ids);
+    co_await restore;
+    SnackBarOptions options;
+    options.undoLabel = context.texts().assetsMovedToTrashUndo();
+    options.onUndo = [context, ids] {
+        [](MenuContext context, QStringList ids) -> QCoro::Task<void> {
+            try {
+                auto trash = api::moveAssetsToTrash(ids);
+                co_await trash;
+                if (context.scope) {
+                    GridScope::of(*context.scope).assetGridProvider()->removeAssetsFromGrid(ids);
+                    GridScope::of(*context.scope).assetGridProvider()->refreshSidebarCounts();
+                }
+            } catch (const std::exception &e) {
+                toastFailure(context, e);
+            }
+        }(context, ids);
+    };
+    context.toast(message, std::move(options));
+}
+
+} // namespace
+
+// ---- basic
+
+bool AssetBasicActions::supports(const QString &id)
+{
+    static const QSet<QString> ids{QStringLiteral("open_default"), QStringLiteral("open_location"), QStringLiteral("reaction"),
+                                   QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"),
+                                   QStringLiteral("restore"), QStringLiteral("delete_forever")};
+    return ids.contains(id);
+}
+
+QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Asset asset)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    try {
+        if (id == QLatin1String("open_default") || id == QLatin1String("open_location")) {
+            auto locate = assetPath(asset);
+            const QString path = co_await locate;
+            const QString target = id == QLatin1String("open_default") ? path : QFileInfo(path).absolutePath();
+            context.open(QUrl::fromLocalFile(target));
+        } else if (id == QLatin1String("reaction")) {
+            if (context.dialogs) {
+                auto pick = pickCardReaction(*context.scope, *context.dialogs, asset.id, context.view.data());
+                co_await pick;
+            }
+        } else if (id == QLatin1String("move_to_managed")) {
+            bool moved = false;
+            auto move = moveOneToManaged(context.scope, asset.id, &moved);
+            co_await move;
+            if (moved)
+                afterManagedMove(context);
+            context.toast(context.texts().menuMovedToManaged());
+        } else if (id == QLatin1String("rename")) {
+            AssetHoverScope::of(*context.scope).assetRenameIdProvider()->setAssetId(asset.id);
+        } else if (id == QLatin1String("trash")) {
+            const QStringList ids = idsForAction(gridSelection(context), asset.id);
+            qCInfo(lcMenus).noquote() << "MENU: Deleting assets with context:" << ids.join(u',');
+            QList<Asset> loaded = GridScope::of(*context.scope).assetGridProvider()->state().assets.value_or(QList<Asset>());
+            // Only the Trash answers with a toast and Undo: a cancelled question, or assets
+            // taken out of a folder or deleted for good, have nothing to restore.
+            auto remove = deleteAssetsWithUndo(*context.scope, context.dialogs.data(), context.mounted() ? context.toasts.data() : nullptr,
+                                               context.texts, ids, std::move(loaded));
+            co_await remove;
+        } else if (id == QLatin1String("restore")) {
+            auto restore = restoreWithUndo(context, {asset.id}, context.texts().menuAssetRestored());
+            co_await restore;
+        } else if (id == QLatin1String("delete_forever")) {
+            auto erase = deleteForever(context, idsForAction(gridSelection(context), asset.id), false);
+            co_await erase;
+        }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+// ---- thumbnails
+
+bool AssetThumbnailActions::supports(const QString &id)
+{
+    static const QSet<QString> ids{QStringLiteral("regenerate_thumbnail"), QStringLiteral("set_thumbnail_from_video_frame"),
+                                   QStringLiteral("set_thumbnail_from_file"), QStringLiteral("reset_thumbnail_to_default"),
+                                   QStringLiteral("reanalyze_colors")};
+    return ids.contains(id);
+}
+
+QCoro::Task<void> AssetThumbnailActions::handle(MenuContext context, QString id, Asset asset)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    try {
+        if (id == QLatin1String("regenerate_thumbnail")) {
+            auto thumbnail = api::regenerateThumbnail(asset.id);
+            co_await thumbnail;
+            auto colors = api::regenerateAssetColors(asset.id);
+            co_await colors;
+            co_await evictThumbnail(context.scope, asset.id);
+            refreshGrid(context);
+            context.toast(context.texts().menuThumbnailRegenerated());
+        } else if (id == QLatin1String("set_thumbnail_from_video_frame")) {
+            FramePickerDialog::Dependencies deps;
+            deps.dialogs = context.dialogs.data();
+            deps.controller.scope = context.scope.data();
+            // The picker reports itself and outlives the menu.
+            FramePickerDialog::show(asset, std::move(deps));
+        } else if (id == QLatin1String("set_thumbnail_from_file")) {
+            auto choose = chooseFile(context.dialogs, context.texts().menuChooseThumbnail(),
+                                     {QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)")});
+            const std::optional<QString> path = co_await choose;
+            if (!path)
+                co_return;
+            auto set = api::setThumbnailFromFile({.assetId = asset.id, .imagePath = *path});
+            co_await set;
+            co_await evictThumbnail(context.scope, asset.id);
+            refreshGrid(context);
+            context.toast(context.texts().menuCustomThumbnailSet());
+        } else if (id == QLatin1String("reset_thumbnail_to_default")) {
+            auto reset = api::resetThumbnailToDefault(asset.id);
+            co_await reset;
+            co_await evictThumbnail(context.scope, asset.id);
+            refreshGrid(context);
+            context.toast(context.texts().menuThumbnailReset());
+        } else if (id == QLatin1String("reanalyze_colors")) {
+            auto colors = api::regenerateAssetColors(asset.id);
+            co_await colors;
+            co_await evictThumbnail(context.scope, asset.id);
+            context.toast(context.texts().menuColorsReanalyzed());
+        }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+// ---- clipboard
+
+bool AssetClipboardActions::supports(const QString &id)
+{
+    static const QSet<QString> ids{QStringLiteral("copy_asset_file"), QStringLiteral("copy_thumbnail"), QStringLiteral("copy_tags"),
+                                   QStringLiteral("paste_tags"), QStringLiteral("copy_path")};
+    return ids.contains(id);
+}
+
+void AssetClipboardActions::copyFileToClipboard(const QString &path)
+{
+    auto *data = new QMimeData;
+    // The one line, encoded and without a line end; readers of URLs parse it from there.
+    data->setData(QStringLiteral("text/uri-list"), fileReference(path));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+namespace {
+
+QCoro::Task<void> pasteTags(MenuContext context, QStringList ids)
+{
+    TagClipboard *clipboard = TagsScope::of(*context.scope).tagClipboardProvider();
+    const QList<Tag> tags = clipboard->state();
+    if (tags.isEmpty()) {
+        context.toast(context.texts().menuNoTagsInClipboard());
+        co_return;
+    }
+    if (ids.isEmpty()) {
+        context.toast(context.texts().menuNoAssetsSelected());
+        co_return;
+    }
+    auto before = readAssets(ids);
+    const QList<Asset> assets = co_await before;
+    const QList<std::pair<QString, QString>> added = tagPairsAdded(assets, tags);
+    auto paste = AssetActions::addTagsToAssets(*context.scope, ids, tags);
+    co_await paste;
+    SnackBarOptions options;
+    options.undoLabel = context.texts().assetsMovedToTrashUndo();
+    // The Undo takes off what the paste put on, and nothing the assets already had.
+    options.onUndo = [context, added] {
+        [](MenuContext context, QList<std::pair<QString, QString>> added) -> QCoro::Task<void> {
+            try {
+                for (const auto &[assetId, tagId] : added) {
+                    if (!context.scope)
+                        co_return;
+                    auto remove = AssetActions::removeTagFromAsset(*context.scope, assetId, tagId);
+                    co_await remove;
+                }
+            } catch (const std::exception &e) {
+                toastFailure(context, e);
+            }
+        }(context, added);
+    };
+    context.toast(fillMessage(context.texts().menuTagsPasted(), {{QStringLiteral("tags"), QString::number(tags.size())},
+                                                                 {QStringLiteral("assets"), QString::number(ids.size())}}),
+                  std::move(options));
+}
+
+} // namespace
+
+QCoro::Task<void> AssetClipboardActions::handle(MenuContext context, QString id, Asset asset)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    try {
+        if (id == QLatin1String("copy_asset_file")) {
+            auto locate = assetPath(asset);
+            const QString path = co_await locate;
+            copyFileToClipboard(path);
+            context.toast(context.texts().menuFileCopied());
+        } else if (id == QLatin1String("copy_path")) {
+            auto locate = assetPath(asset);
+            const QString path = co_await locate;
+            QGuiApplication::clipboard()->setText(path);
+            context.toast(context.texts().menuPathCopied());
+        } else if (id == QLatin1String("copy_thumbnail")) {
+            const QString folder = co_await libraryFolder();
+            QString candidate;
+            if (asset.thumbnailPath && !asset.thumbnailPath->isEmpty()) {
+                const QString stored = *asset.thumbnailPath;
+                candidate = QDir::isAbsolutePath(stored) ? stored : QDir(folder).filePath(stored);
+                if (!QFileInfo::exists(candidate))
+                    candidate.clear();
+            }
+            for (const char *size : {"small", "medium", "large"}) {
+                if (!candidate.isEmpty())
+                    break;
+                const QString preview = QDir(folder).filePath(QStringLiteral("cache/previews/%1/%2.jpg").arg(QLatin1String(size), asset.id));
+                if (QFileInfo::exists(preview))
+                    candidate = preview;
+            }
+            if (candidate.isEmpty()) {
+                context.toast(context.texts().menuNoThumbnailToCopy());
+                co_return;
+            }
+            copyFileToClipboard(candidate);
+            context.toast(context.texts().menuFileCopied());
+        } else if (id == QLatin1String("copy_tags")) {
+            const QStringList ids = idsForAction(gridSelection(context), asset.id);
+            // Read from the engine: the grid's pages carry tag names only, not the tags.
+            auto read = readAssets(ids);
+            const QList<Tag> tags = uniqueTags(co_await read);
+            if (!context.scope)
+                co_return;
+            TagsScope::of(*context.scope).tagClipboardProvider()->setTags(tags);
+            if (!tags.isEmpty()) {
+                QStringList names;
+                for (const Tag &tag : std::as_const(tags))
+                    names.append(tag.name);
+                QGuiApplication::clipboard()->setText(names.join(QStringLiteral(", ")));
+            }
+            context.toast(context.texts().menuTagsCopied(tags.size()));
+        } else if (id == QLatin1String("paste_tags")) {
+            auto paste = pasteTags(context, idsForAction(gridSelection(context), asset.id));
+            co_await paste;
+        }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+// ---- relink
+
+bool AssetRelinkActions::supports(const QString &id) { return id == QLatin1String("relink_disk") || id == QLatin1String("relink_download"); }
+
+QCoro::Task<void> AssetRelinkActions::handle(MenuContext context, QString id, Asset asset)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    try {
+        std::optional<QString> source;
+        bool isUrl = false;
+        if (id == QLatin1String("relink_disk")) {
+            auto choose = chooseFile(context.dialogs, context.texts().menuChooseRelinkFile(), {});
+            source = co_await choose;
+            if (!source)
+                co_return;
+        } else {
+            if (!asset.links || asset.links->isEmpty()) {
+                context.toast(context.texts().menuNoDownloadLinks());
+                co_return;
+            }
+            source = MenuDefinitions::firstDownloadLink(asset.links);
+            if (!source) {
+                context.toast(context.texts().menuNoDownloadLinksFound());
+                co_return;
+            }
+            isUrl = true;
+        }
+        if (!context.scope)
+            co_return;
+        try {
+            ImportScope::of(*context.scope).importQueueProvider()->queueRelink(asset.id, *source, isUrl);
+        } catch (const std::exception &e) {
+            context.toast(fillMessage(context.texts().menuRelinkQueueFailed(), {{QStringLiteral("error"), errorText(e)}}));
+        }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+// ---- several assets
+
+bool MultiAssetMetadataActions::supports(const QString &id)
+{
+    return id == QLatin1String("multi_rating_none") || id.startsWith(QLatin1String("multi_rating_"));
+}
+
+QCoro::Task<void> MultiAssetMetadataActions::handle(MenuContext context, QString id, QList<Asset> assets)
+{
+    if (assets.isEmpty() || !context.scope || !context.texts)
+        co_return;
+    QStringList ids;
+    for (const Asset &asset : std::as_const(assets))
+        ids.append(asset.id);
+    try {
+        std::optional<quint8> rating;
+        if (id != QLatin1String("multi_rating_none")) {
+            bool ok = false;
+            const int n = id.mid(13).toInt(&ok);
+            if (!ok || n < 1 || n > 5)
+                co_return;
+            rating = quint8(n);
+        }
+        auto rate = AssetActions::updateRatingForAssets(*context.scope, ids, rating);
+        co_await rate;
+    } catch (const std::exception &e) {
+        qCWarning(lcMenus).noquote() << "Batch rating failed:" << errorText(e);
+        context.toast(context.texts().menuBatchUpdateFailed());
+    }
+}
+
+QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QList<Asset> assets, std::optional<QStringList> selectedIds)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    QStringList ids;
+    if (selectedIds) {
+        ids = *selectedIds;
+    } else {
+        for (const Asset &asset : std::as_const(assets))
+            ids.append(asset.id);
+    }
+    try {
+        if (id == QLatin1String("multi_move_to_managed")) {
+            QList<Asset> unmanaged;
+            for (const Asset &asset : std::as_const(assets))
+                if (!asset.isManaged)
+                    unmanaged.append(asset);
+            if (unmanaged.isEmpty())
+                co_return;
+            int moved = 0;
+            int failed = 0;
+            for (const Asset &asset : std::as_const(unmanaged)) {
+                try {
+                    bool done = false;
+                    auto move = moveOneToManaged(context.scope, asset.id, &done);
+                    co_await move;
+                    moved += done ? 1 : 0;
+                } catch (const std::exception &e) {
+                    qCWarning(lcMenus).noquote() << "Move to managed failed for" << asset.id << ":" << errorText(e);
+                    ++failed;
+                }
+            }
+            afterManagedMove(context);
+            const AppLocalizations &texts = context.texts();
+            context.toast(failed == 0 ? fillMessage(texts.menuMultiMovedToManaged(), {{QStringLiteral("count"), QString::number(moved)}})
+                                      : fillMessage(texts.menuMultiMovedToManagedPartly(), {{QStringLiteral("moved"), QString::number(moved)},
+                                                                                           {QStringLiteral("failed"), QString::number(failed)}}));
+        } else if (id == QLatin1String("paste_tags") || id == QLatin1String("trash")) {
+            if (!assets.isEmpty()) {
+                auto route = MenuActions::handleAssetAction(context, id, assets.first());
+                co_await route;
+            }
+        } else if (id == QLatin1String("restore")) {
+            auto restore = restoreWithUndo(context, ids, context.texts().menuAssetsRestored(ids.size()));
+            co_await restore;
+        } else if (id == QLatin1String("delete_forever")) {
+            auto erase = deleteForever(context, ids, true);
+            co_await erase;
+        }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+// ---- routing
+
+const QSet<QString> &MenuActions::availableActions()
+{
+    static const QSet<QString> ids = [] {
+        QSet<QString> out{QStringLiteral("open_default"), QStringLiteral("open_location"), QStringLiteral("reaction"),
+                          QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"), QStringLiteral("restore"),
+                          QStringLiteral("delete_forever"), QStringLiteral("thumbnail_submenu"), QStringLiteral("regenerate_thumbnail"),
+                          QStringLiteral("set_thumbnail_from_video_frame"), QStringLiteral("set_thumbnail_from_file"),
+                          QStringLiteral("reset_thumbnail_to_default"), QStringLiteral("reanalyze_colors"), QStringLiteral("copy_submenu"),
+                          QStringLiteral("copy_asset_file"), QStringLiteral("copy_path"), QStringLiteral("copy_thumbnail"),
+                          QStringLiteral("copy_tags"), QStringLiteral("paste_tags"), QStringLiteral("relink_submenu"),
+                          QStringLiteral("relink_disk"), QStringLiteral("relink_download"), QStringLiteral("multi_move_to_managed"),
+                          QStringLiteral("multi_rating_submenu"), QStringLiteral("multi_rating_none"), QStringLiteral("import_files"),
+                          QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
+                          QStringLiteral("wipe_trash")};
+        for (int n = 1; n <= 5; ++n)
+            out.insert(QStringLiteral("multi_rating_%1").arg(n));
+        return out;
+    }();
+    return ids;
+}
+
+QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id, Asset asset)
+{
+    if (!context.scope)
+        co_return;
+    // The grid's copy may be newer than the one the menu was opened with.
+    if (const auto &loaded = GridScope::of(*context.scope).assetGridProvider()->state().assets) {
+        const auto found = std::find_if(loaded->cbegin(), loaded->cend(), [&](const Asset &a) { return a.id == asset.id; });
+        if (found != loaded->cend())
+            asset = *found;
+    }
+    if (AssetBasicActions::supports(id))
+        co_await AssetBasicActions::handle(context, id, asset);
+    else if (AssetThumbnailActions::supports(id))
+        co_await AssetThumbnailActions::handle(context, id, asset);
+    else if (AssetClipboardActions::supports(id))
+        co_await AssetClipboardActions::handle(context, id, asset);
+    else if (AssetRelinkActions::supports(id))
+        co_await AssetRelinkActions::handle(context, id, asset);
+}
+
+QCoro::Task<void> MenuActions::handleMultiAssetAction(MenuContext context, QString id, QList<Asset> assets,
+                                                      std::optional<QStringList> selectedIds)
+{
+    if (MultiAssetMetadataActions::supports(id))
+        co_await MultiAssetMetadataActions::handle(context, id, assets);
+    else
+        co_await MultiAssetActions::handle(context, id, assets, selectedIds);
+}

@@ -1,0 +1,204 @@
+#include "asset_menus.h"
+
+#include "api/assets/read.h"
+#include "asset_menu_actions.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/grid/grid_state.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/tags/tags_scope.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/asset_filter_ext.h"
+#include "core/utils/qml_facade.h"
+#include "global_menu_actions.h"
+#include "localization/localization.h"
+#include "menu_definitions.h"
+#include "widgets/thumbnails/thumbnail_image_provider.h"
+#include "widgets/context_menu_manager.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMenus)
+
+namespace {
+
+std::optional<Asset> loadedAsset(const AppScope &scope, const QString &id)
+{
+    const auto &loaded = GridScope::of(scope).assetGridProvider()->state().assets;
+    if (!loaded)
+        return std::nullopt;
+    const auto found = std::find_if(loaded->cbegin(), loaded->cend(), [&](const Asset &a) { return a.id == id; });
+    return found == loaded->cend() ? std::nullopt : std::optional<Asset>(*found);
+}
+
+ContextMenuAssetHeader headerFor(const Asset &asset, const QString &libraryPath)
+{
+    ContextMenuAssetHeader header;
+    header.assetId = asset.id;
+    header.name = asset.filename;
+    header.badge = MenuDefinitions::friendlyType(asset.mimeType, asset.filename) + QStringLiteral(" · ")
+                   + MenuDefinitions::formatBytes(asset.fileSize);
+    if (asset.thumbnailPath && !asset.thumbnailPath->isEmpty()) {
+        const QString path = QDir::isAbsolutePath(*asset.thumbnailPath) ? *asset.thumbnailPath : QDir(libraryPath).filePath(*asset.thumbnailPath);
+        header.thumbnailPath = ThumbnailImageProvider::sourceUrl(path, path, 0).toString();
+    }
+    return header;
+}
+
+} // namespace
+
+AssetMenus::AssetMenus(QObject *parent) : QObject(parent) {}
+
+void AssetMenus::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    emit scopeChanged();
+}
+
+void AssetMenus::setDialogs(DialogHost *dialogs)
+{
+    if (m_dialogs == dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
+MenuContext AssetMenus::context() const
+{
+    MenuContext context;
+    context.scope = m_scope;
+    context.dialogs = m_dialogs;
+    context.toasts = m_toasts ? m_toasts.data() : (qmlEngine(this) ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(this)) : nullptr);
+    context.view = const_cast<AssetMenus *>(this);
+    QPointer<const AssetMenus> self(this);
+    context.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
+    context.openUrl = m_openUrl;
+    QPointer<AssetMenus> emitter(const_cast<AssetMenus *>(this));
+    context.import = [emitter](const QString &kind) {
+        if (!emitter || !emitter->m_scope)
+            return;
+        const std::optional<QString> folder = AssetFilterExt::folderId(NavigationScope::of(*emitter->m_scope).filterProvider()->state());
+        emit emitter->importRequested(kind, folder.value_or(QString()));
+    };
+    return context;
+}
+
+void AssetMenus::showAssetMenu(const QString &assetId, QPointF position) { assetMenu(assetId, position); }
+
+void AssetMenus::showBackgroundMenu(QPointF position) { backgroundMenu(position); }
+
+QCoro::Task<void> AssetMenus::assetMenu(QString assetId, QPointF position)
+{
+    QPointer<AssetMenus> self(this);
+    if (!m_scope || !m_dialogs || assetId.isEmpty())
+        co_return;
+    try {
+        MenuContext context = this->context();
+        const AppLocalizations &texts = context.texts();
+        AppScope &scope = *m_scope;
+        const bool trashView = NavigationScope::of(scope).filterProvider()->state().is<AssetFilter_Trash>();
+        const bool clipboardTags = !TagsScope::of(scope).tagClipboardProvider()->isEmpty();
+        const QStringList selection = GridScope::of(scope).gridSelectionProvider()->selectedIds();
+
+        std::optional<Asset> clicked = loadedAsset(scope, assetId);
+        if (!clicked) {
+            auto read = api::getAssetById(assetId);
+            clicked = co_await read;
+        }
+        if (!clicked || !self || !context.mounted())
+            co_return;
+
+        if (selection.size() > 1 && selection.contains(assetId)) {
+            if (trashView) {
+                auto show = ContextMenuManager::showMenu(*m_dialogs, position, MenuDefinitions::multiAssetTrashMenu(texts));
+                const std::optional<QString> picked = co_await show;
+                if (picked && self) {
+                    const QList<Asset> clickedOnly{*clicked};
+                    auto route = MenuActions::handleMultiAssetAction(context, *picked, clickedOnly, selection);
+                    co_await route;
+                }
+                co_return;
+            }
+            // Every selected id as an asset: the grid's copy, else the engine's; an id the
+            // engine no longer knows is left out rather than standing in for the clicked one.
+            QList<Asset> assets;
+            for (const QString &id : selection) {
+                if (std::optional<Asset> asset = loadedAsset(scope, id)) {
+                    assets.append(std::move(*asset));
+                    continue;
+                }
+                auto read = api::getAssetById(id);
+                if (std::optional<Asset> asset = co_await read)
+                    assets.append(std::move(*asset));
+                if (!self || !context.mounted())
+                    co_return;
+            }
+            QList<ContextMenuItem> items = MenuDefinitions::multiAssetMenu(texts, assets, clipboardTags);
+            const QList<ContextMenuItem> editGroup{MenuDefinitions::multiRatingSubmenu(texts)};
+            items = MenuDefinitions::insertBefore(items, QStringLiteral("multi_move_to_managed"), editGroup);
+            items = keepAvailable(items, MenuActions::availableActions());
+            auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
+            const std::optional<QString> picked = co_await show;
+            if (picked && self) {
+                auto route = MenuActions::handleMultiAssetAction(context, *picked, assets);
+                co_await route;
+            }
+            co_return;
+        }
+
+        const Asset asset = *clicked;
+        QList<ContextMenuItem> items;
+        if (trashView) {
+            items = MenuDefinitions::assetCardTrashMenu(texts);
+        } else if (asset.isMissing) {
+            items = MenuDefinitions::assetCardMissingMenu(texts, asset);
+        } else {
+            std::optional<int> reactions;
+            try {
+                auto read = api::getAssetSocialMetadata(asset.id);
+                const AssetSocialMetadata social = co_await read;
+                reactions = int(social.reactions.size());
+            } catch (const std::exception &e) {
+                qCInfo(lcMenus).noquote() << "The asset's reactions could not be read:" << errorText(e);
+            }
+            if (!self || !context.mounted())
+                co_return;
+            items = MenuDefinitions::assetCardMenu(texts, asset, clipboardTags);
+            items = MenuDefinitions::replaceRow(items, QStringLiteral("reaction"), MenuDefinitions::reactionRow(texts, reactions));
+        }
+        items = keepAvailable(items, MenuActions::availableActions());
+        auto show = ContextMenuManager::showMenu(*m_dialogs, position, items, headerFor(asset, scope.libraryPath()));
+        const std::optional<QString> picked = co_await show;
+        if (picked && self) {
+            auto route = MenuActions::handleAssetAction(context, *picked, asset);
+            co_await route;
+        }
+    } catch (const std::exception &e) {
+        if (self)
+            toastFailure(context(), e);
+    }
+}
+
+QCoro::Task<void> AssetMenus::backgroundMenu(QPointF position)
+{
+    QPointer<AssetMenus> self(this);
+    if (!m_scope || !m_dialogs)
+        co_return;
+    MenuContext context = this->context();
+    const AppLocalizations &texts = context.texts();
+    const bool trashView = NavigationScope::of(*m_scope).filterProvider()->state().is<AssetFilter_Trash>();
+    QList<ContextMenuItem> items = trashView ? MenuDefinitions::trashMenu(texts)
+                                             : MenuDefinitions::gridBackgroundMenu(texts, !TagsScope::of(*m_scope).tagClipboardProvider()->isEmpty());
+    items = keepAvailable(items, MenuActions::availableActions());
+    auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
+    const std::optional<QString> picked = co_await show;
+    if (picked && self) {
+        auto route = GlobalMenuActions::handle(context, *picked);
+        co_await route;
+    }
+}

@@ -1,0 +1,59 @@
+// The menus of the grid: a card's (one asset, a selection, a missing file, the Trash) and the
+// empty area's (the library's, or the Trash view's). A view calls them with the pointer's place
+// in the window; the picked row's id goes to its action. One per window, made in QML.
+#pragma once
+
+#include "core/providers/app_scope.h"
+#include "engine_types_assets.h"
+#include "menu_context.h"
+#include "widgets/qml_dialog.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QPointF>
+#include <QtQml/qqmlregistration.h>
+
+class AssetMenus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+
+public:
+    explicit AssetMenus(QObject *parent = nullptr);
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs);
+
+    // A secondary click on the card of `assetId` at `position` (window coordinates), after the
+    // card's selection was updated for it.
+    Q_INVOKABLE void showAssetMenu(const QString &assetId, QPointF position);
+    // A secondary click on the grid where no card is.
+    Q_INVOKABLE void showBackgroundMenu(QPointF position);
+
+    // The same, awaitable (tests, and the two above).
+    QCoro::Task<void> assetMenu(QString assetId, QPointF position);
+    QCoro::Task<void> backgroundMenu(QPointF position);
+
+    // What the actions are handed; tests replace the opener.
+    MenuContext context() const;
+    void setOpenUrl(std::function<bool(const QUrl &)> open) { m_openUrl = std::move(open); }
+    // The toasts when this object was not made by a window's QML (tests).
+    void setToasts(QuontaSnackBar *toasts) { m_toasts = toasts; }
+
+signals:
+    void scopeChanged();
+    void dialogsChanged();
+    // The background menu's import rows: "files" or "folder", into the shown folder (empty:
+    // none, when the view shows no single folder).
+    void importRequested(const QString &kind, const QString &folderId);
+
+private:
+    QPointer<AppScope> m_scope;
+    QPointer<DialogHost> m_dialogs;
+    std::function<bool(const QUrl &)> m_openUrl;
+    QPointer<QuontaSnackBar> m_toasts;
+};

@@ -1,0 +1,44 @@
+// What each object menu holds: the rows of the asset, selection, grid background and Trash
+// menus, built from the asset, the tag clipboard and the language at the moment a menu opens.
+// The builders give every row; `keepAvailable` then leaves out the ones this window cannot carry
+// out yet, so a row never promises an action that does nothing.
+#pragma once
+
+#include "context_menu_item.h"
+#include "engine_types_assets.h"
+
+class AppLocalizations;
+
+namespace MenuDefinitions {
+
+QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset &asset, bool tagClipboardNotEmpty);
+QList<ContextMenuItem> assetCardMissingMenu(const AppLocalizations &texts, const Asset &asset);
+QList<ContextMenuItem> assetCardTrashMenu(const AppLocalizations &texts);
+// `assets` are the selection's assets (for the count of unmanaged ones).
+QList<ContextMenuItem> multiAssetMenu(const AppLocalizations &texts, const QList<Asset> &assets, bool tagClipboardNotEmpty);
+QList<ContextMenuItem> multiAssetTrashMenu(const AppLocalizations &texts);
+// The rating submenu that the selection menu shows in its Edit group.
+ContextMenuItem multiRatingSubmenu(const AppLocalizations &texts);
+QList<ContextMenuItem> gridBackgroundMenu(const AppLocalizations &texts, bool hasClipboardTags);
+QList<ContextMenuItem> trashMenu(const AppLocalizations &texts);
+
+// The ordinary menu's reaction row, which stands where "favorite" was: enabled while the asset
+// carries fewer than three reactions (`reactionCount`; none when its reactions are not known).
+ContextMenuItem reactionRow(const AppLocalizations &texts, std::optional<int> reactionCount);
+// Replaces the row `id` (at any depth) by `row`; the list is unchanged when there is none.
+QList<ContextMenuItem> replaceRow(QList<ContextMenuItem> items, const QString &id, const ContextMenuItem &row);
+// Inserts `rows` just before the row `id` (top level); at the end when there is none.
+QList<ContextMenuItem> insertBefore(QList<ContextMenuItem> items, const QString &id, const QList<ContextMenuItem> &rows);
+
+// Whether the asset's links text names a place to download its file again: a JSON list holding
+// an object whose "download_url" is not empty.
+bool hasDownloadLink(const std::optional<QString> &links);
+// The first such address, if any.
+std::optional<QString> firstDownloadLink(const std::optional<QString> &links);
+
+// The asset header's size text: 1536 bytes read "1.5 KB".
+QString formatBytes(qint64 bytes);
+// The asset header's type badge ("PSD", "JPEG", "WEBA").
+QString friendlyType(const QString &mimeType, const QString &filename);
+
+} // namespace MenuDefinitions

@@ -1,0 +1,268 @@
+// The grid's menus against the real engine's library: what each menu holds for the asset or the
+// selection it opens on, and what its rows do to the library (trash with Undo, restore, delete
+// forever asked first, ratings of a selection, copies read back from the clipboard, a tag paste
+// whose Undo takes off only what it added, an engine failure toasted). The menu's answer comes
+// from the window's dialogs; one case clicks through the real panel in the window.
+#include "../asset_grid_frame/grid_window.h"
+#include "api/assets/read.h"
+#include "api/assets/write.h"
+#include "api/init.h"
+#include "api/tags/write.h"
+#include "asset_menu_actions.h"
+#include "asset_menus.h"
+#include "asset_action_rules.h"
+#include "core/grid/grid_selection.h"
+#include "core/tags/tags_scope.h"
+#include "support/temporary_libraries.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
+
+namespace {
+
+// Every row id of a menu as the panel was given it, children after their opener.
+QStringList idsOf(const QVariantList &rows)
+{
+    QStringList ids;
+    for (const QVariant &row : rows) {
+        const QVariantMap map = row.toMap();
+        ids.append(map.value(QStringLiteral("id")).toString());
+        ids.append(idsOf(map.value(QStringLiteral("children")).toList()));
+    }
+    return ids;
+}
+
+std::optional<Asset> read(const QString &id) { return quonta::waitFor(api::getAssetById(id)); }
+
+QStringList tagIdsOf(const QString &assetId)
+{
+    QStringList ids;
+    if (const std::optional<Asset> asset = read(assetId))
+        for (const Tag &tag : uniqueTags({*asset}))
+            ids.append(tag.id);
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+class AssetMenusEngineTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    GridWindow m_window;
+    QStringList m_ids;
+    // What the next menu answers, and what the menus were given.
+    QStringList m_picks;
+    QList<QVariantMap> m_menus;
+    QVariant m_confirm = true;
+    std::unique_ptr<DialogHost> m_dialogs;
+    std::unique_ptr<AssetMenus> m_menusObject;
+
+    QuontaSnackBar *toasts() { return m_window.stage.ui().snackBar(); }
+    GridSelectionNotifier *selection() const { return GridScope::of(*m_window.scope).gridSelectionProvider(); }
+
+    // Opens the menu of `assetId` with `pick` as the answer; the action has run when it returns.
+    QVariantMap pickOnAsset(const QString &assetId, const QString &pick)
+    {
+        m_picks = {pick};
+        m_menus.clear();
+        quonta::waitFor(m_menusObject->assetMenu(assetId, QPointF(200, 200)));
+        return m_menus.value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Menus"));
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        m_ids = m_libraries.importPictures({{QStringLiteral("menus/one.png"), image},
+                                            {QStringLiteral("menus/two words #2.png"), image},
+                                            {QStringLiteral("menus/three.png"), image}});
+        QCOMPARE(m_ids.size(), 3);
+        QVERIFY(m_window.open(QSize(1000, 700)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.shownCount(), 3, 20000);
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = {},
+            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                if (type == QLatin1String("QuontaContextMenu")) {
+                    m_menus.append(properties);
+                    return m_picks.isEmpty() ? QVariant() : QVariant(m_picks.takeFirst());
+                }
+                if (type == QLatin1String("GlassConfirmationDialog"))
+                    return m_confirm;
+                return QVariant();
+            },
+            .preferences = {}});
+        m_menusObject = std::make_unique<AssetMenus>();
+        m_menusObject->setScope(m_window.scope.get());
+        m_menusObject->setDialogs(m_dialogs.get());
+        m_menusObject->setToasts(toasts());
+        m_menusObject->setOpenUrl([](const QUrl &) { return true; });
+    }
+
+    void cleanupTestCase()
+    {
+        m_menusObject.reset();
+        m_window.close();
+    }
+
+    void init()
+    {
+        selection()->deselectAll();
+        m_window.setFilter(AssetFilter::all());
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.shownCount(), int(m_ids.size()), 20000);
+    }
+
+    void oneAssetsMenuOffersWhatThisWindowCarriesOut()
+    {
+        const QVariantMap menu = pickOnAsset(m_ids[0], QString());
+        const QStringList ids = idsOf(menu.value(QStringLiteral("items")).toList());
+        QCOMPARE(ids, (QStringList{"open_default", "open_location", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
+                                   "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "copy_submenu",
+                                   "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
+                                   "relink_disk", "relink_download", "trash"}));
+        const QVariantMap header = menu.value(QStringLiteral("asset")).toMap();
+        QCOMPARE(header.value(QStringLiteral("name")).toString(), QStringLiteral("one.png"));
+        QVERIFY2(header.value(QStringLiteral("badge")).toString().startsWith(QStringLiteral("PNG · ")),
+                 qPrintable(header.value(QStringLiteral("badge")).toString()));
+    }
+
+    void copiesReachTheClipboardAsPathAndEncodedFileReference()
+    {
+        const QString library = quonta::waitFor(api::getCurrentLibrary());
+        const Asset asset = *read(m_ids[1]);
+        const QString path = absoluteAssetPath(library, asset);
+        QVERIFY(QFileInfo::exists(path));
+        pickOnAsset(m_ids[1], QStringLiteral("copy_path"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), path);
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        pickOnAsset(m_ids[1], QStringLiteral("copy_asset_file"));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        QVERIFY(data->data(QStringLiteral("text/uri-list")).startsWith(QUrl::fromLocalFile(path).toEncoded()));
+        QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("File copied to OS clipboard"));
+    }
+
+    void trashOfASelectedCardTrashesTheSelectionAndUndoBringsItBack()
+    {
+        selection()->selectAll({m_ids[0], m_ids[2]});
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        // Two selected, the click on one of them: the selection's menu, its trash row.
+        const QVariantMap menu = pickOnAsset(m_ids[0], QStringLiteral("trash"));
+        QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
+                 (QStringList{"multi_rating_submenu", "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3",
+                              "multi_rating_4", "multi_rating_5", "multi_move_to_managed", "paste_tags", "trash"}));
+        QVERIFY(read(m_ids[0])->deletedAt.has_value());
+        QVERIFY(read(m_ids[2])->deletedAt.has_value());
+        QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("2 items removed"));
+        QVERIFY(toasts()->lastAction());
+        toasts()->lastAction()();
+        QTRY_VERIFY_WITH_TIMEOUT(!read(m_ids[0])->deletedAt.has_value() && !read(m_ids[2])->deletedAt.has_value(), 10000);
+    }
+
+    void ratingOfASelectionRatesEveryAsset()
+    {
+        selection()->selectAll({m_ids[1], m_ids[2]});
+        pickOnAsset(m_ids[2], QStringLiteral("multi_rating_3"));
+        QTRY_COMPARE_WITH_TIMEOUT(read(m_ids[1])->rating, std::optional<quint8>(3), 10000);
+        QCOMPARE(read(m_ids[2])->rating, std::optional<quint8>(3));
+        QCOMPARE(read(m_ids[0])->rating, std::optional<quint8>());
+        pickOnAsset(m_ids[2], QStringLiteral("multi_rating_none"));
+        QTRY_COMPARE_WITH_TIMEOUT(read(m_ids[1])->rating, std::optional<quint8>(), 10000);
+    }
+
+    void trashViewRestoresAndDeletesForeverOnlyWhenConfirmed()
+    {
+        quonta::waitFor(api::moveAssetsToTrash({m_ids[2]}));
+        m_window.setFilter(AssetFilter::trash());
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.shownCount(), 1, 20000);
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        const QVariantMap menu = pickOnAsset(m_ids[2], QStringLiteral("restore"));
+        QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
+                 (QStringList{"copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
+        QVERIFY(!read(m_ids[2])->deletedAt.has_value());
+        QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("Asset restored"));
+        QVERIFY(toasts()->lastAction());
+        toasts()->lastAction()(); // Undo: back to the Trash
+        QTRY_VERIFY_WITH_TIMEOUT(read(m_ids[2])->deletedAt.has_value(), 10000);
+
+        m_confirm = false;
+        pickOnAsset(m_ids[2], QStringLiteral("delete_forever"));
+        QVERIFY(read(m_ids[2]).has_value());
+        m_confirm = true;
+        pickOnAsset(m_ids[2], QStringLiteral("delete_forever"));
+        QVERIFY(!read(m_ids[2]).has_value());
+        m_ids.removeAt(2);
+    }
+
+    void pasteUndoTakesOffOnlyWhatThePasteAdded()
+    {
+        Tag red;
+        red.name = QStringLiteral("Red");
+        Tag blue;
+        blue.name = QStringLiteral("Blue");
+        const QString redId = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = red}));
+        const QString blueId = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = blue}));
+        quonta::waitFor(api::addTagToAssets({.assetIds = {m_ids[0]}, .group = QStringLiteral("default"), .tagId = redId}));
+        quonta::waitFor(api::addTagToAssets({.assetIds = {m_ids[0]}, .group = QStringLiteral("default"), .tagId = blueId}));
+        quonta::waitFor(api::addTagToAssets({.assetIds = {m_ids[1]}, .group = QStringLiteral("default"), .tagId = redId}));
+
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        pickOnAsset(m_ids[0], QStringLiteral("copy_tags"));
+        QTRY_COMPARE_WITH_TIMEOUT(TagsScope::of(*m_window.scope).tagClipboardProvider()->state().size(), 2, 10000);
+        QCOMPARE(QGuiApplication::clipboard()->text().split(QStringLiteral(", ")).size(), 2);
+
+        pickOnAsset(m_ids[1], QStringLiteral("paste_tags"));
+        QStringList both{redId, blueId};
+        both.sort();
+        QCOMPARE(tagIdsOf(m_ids[1]), both);
+        QCOMPARE(shown.last().value(0).toString(), QStringLiteral("2 tags pasted to 1 assets"));
+        QVERIFY(toasts()->lastAction());
+        toasts()->lastAction()();
+        // Red was there before the paste: it stays.
+        QTRY_COMPARE_WITH_TIMEOUT(tagIdsOf(m_ids[1]), QStringList{redId}, 10000);
+        QCOMPARE(tagIdsOf(m_ids[0]), both);
+    }
+
+    void anEngineFailureIsToastedNotThrown()
+    {
+        Asset gone;
+        gone.id = QStringLiteral("no-such-asset");
+        gone.isManaged = true;
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("regenerate_thumbnail"), gone));
+        QCOMPARE(shown.count(), 1);
+        QVERIFY2(shown.value(0).value(0).toString().startsWith(QStringLiteral("Error: ")), qPrintable(shown.value(0).value(0).toString()));
+    }
+
+    void backgroundMenuImportsIntoTheShownFolderAndRefreshes()
+    {
+        QSignalSpy imports(m_menusObject.get(), &AssetMenus::importRequested);
+        m_picks = {QStringLiteral("import_files")};
+        m_menus.clear();
+        quonta::waitFor(m_menusObject->backgroundMenu(QPointF(10, 10)));
+        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()),
+                 (QStringList{"import_files", "import_folder", "paste_tags", "refresh_grid"}));
+        QCOMPARE(imports.count(), 1);
+        QCOMPARE(imports.value(0).value(0).toString(), QStringLiteral("files"));
+        QCOMPARE(imports.value(0).value(1).toString(), QString());
+
+        m_window.setFilter(AssetFilter::trash());
+        m_picks = {QString()};
+        m_menus.clear();
+        quonta::waitFor(m_menusObject->backgroundMenu(QPointF(10, 10)));
+        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), (QStringList{"restore_all", "wipe_trash"}));
+    }
+};
+
+QTEST_MAIN(AssetMenusEngineTest)
+#include "asset_menus_engine_test.moc"

@@ -1,0 +1,283 @@
+// The menus without a window: where a menu and its submenus open, what each asset menu holds for
+// the asset it is opened on, the header's texts, and the rules the actions follow.
+#include "asset_action_rules.h"
+#include "context_menu_item.h"
+#include "localization/app_localizations.h"
+#include "menu_definitions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlacementCase {
+    const char *name;
+    QSizeF window;
+    QPointF pointer;
+    double estimate;
+    MenuPlacement expected;
+    QPointF topLeftForEstimate;
+};
+
+MenuPlacement placed(bool left, bool up, double width, double maxHeight, MenuCorner origin)
+{
+    MenuPlacement p;
+    p.opensLeft = left;
+    p.opensUp = up;
+    p.width = width;
+    p.maxHeight = maxHeight;
+    p.origin = origin;
+    return p;
+}
+
+Asset assetOf(QString mime, QString filename = QStringLiteral("a.bin"))
+{
+    Asset asset;
+    asset.id = QStringLiteral("a1");
+    asset.mimeType = std::move(mime);
+    asset.filename = std::move(filename);
+    asset.isManaged = true;
+    return asset;
+}
+
+ContextMenuItem item(QString id, QString section = {}, bool divider = false)
+{
+    ContextMenuItem it;
+    it.id = std::move(id);
+    it.sectionTitle = std::move(section);
+    it.dividerBefore = divider;
+    return it;
+}
+
+const ContextMenuItem *findRow(const QList<ContextMenuItem> &items, const QString &id)
+{
+    for (const ContextMenuItem &it : items) {
+        if (it.id == id)
+            return &it;
+        if (const ContextMenuItem *child = findRow(it.children, id))
+            return child;
+    }
+    return nullptr;
+}
+
+Tag tagOf(QString id)
+{
+    Tag tag;
+    tag.id = id;
+    tag.name = QStringLiteral("name-") + id;
+    return tag;
+}
+
+} // namespace
+
+TEST(ContextMenuPlacement, OpensTowardsTheRoomItHasAndNeverNarrowerThan100)
+{
+    const std::vector<PlacementCase> cases = {
+        {"wide window, pointer near the right edge", {1400, 900}, {1200, 100}, 200,
+         placed(true, false, 300, 200, MenuCorner::topRight), {900, 100}},
+        {"narrow window: width is the room left minus 8", {400, 900}, {250, 100}, 200,
+         placed(true, false, 242, 200, MenuCorner::topRight), {8, 100}},
+        {"tiny window, pointer left of centre: rightwards at the minimum", {150, 900}, {50, 100}, 200,
+         placed(false, false, 100, 200, MenuCorner::topLeft), {50, 100}},
+        {"twenty rows low in the window open upwards", {1400, 900}, {100, 700}, 16 + 20 * 34,
+         placed(false, true, 300, 692, MenuCorner::bottomLeft), {100, 700 - 692}},
+        {"too tall but in the upper half: downwards and limited", {1400, 900}, {100, 300}, 1000,
+         placed(false, false, 300, 592, MenuCorner::topLeft), {100, 300}},
+        {"both ways: bottom-right corner at the pointer", {1400, 900}, {1300, 800}, 400,
+         placed(true, true, 300, 400, MenuCorner::bottomRight), {1000, 400}},
+    };
+    for (const PlacementCase &c : cases) {
+        const MenuPlacement p = placeMenu(c.window, c.pointer, c.estimate);
+        EXPECT_EQ(p, c.expected) << c.name;
+        EXPECT_EQ(p.topLeft(c.pointer, p.maxHeight), c.topLeftForEstimate) << c.name;
+    }
+}
+
+TEST(ContextMenuPlacement, SubmenuCornersFollowTheRowAndTheRoom)
+{
+    const QSizeF window(1400, 900);
+    struct Case {
+        const char *name;
+        QRectF row;
+        double estimate;
+        bool left, up;
+        QPointF topLeft; // for a 200 x 100 panel
+    };
+    const std::vector<Case> cases = {
+        {"right, down: top-left at the row's top-right (1, -8)", {100, 100, 300, 32}, 100, false, false, {401, 92}},
+        {"left, down: little room on the right, row far from the left", {1000, 100, 300, 32}, 100, true, false, {799, 92}},
+        {"little room on the right but the row starts within 300: still right", {250, 100, 1000, 32}, 100, false, false, {1251, 92}},
+        {"right, up: bottom-left at the row's bottom-right (1, 8)", {100, 800, 300, 32}, 300, false, true, {401, 740}},
+        {"left, up", {1000, 800, 300, 32}, 300, true, true, {799, 740}},
+    };
+    for (const Case &c : cases) {
+        const SubmenuPlacement p = placeSubmenu(window, c.row, c.estimate);
+        EXPECT_EQ(p.opensLeft, c.left) << c.name;
+        EXPECT_EQ(p.opensUp, c.up) << c.name;
+        EXPECT_EQ(p.topLeft(c.row, 200, 100), c.topLeft) << c.name;
+    }
+}
+
+TEST(ContextMenuPlacement, EstimateCountsHeadersRowsDividersAndSections)
+{
+    QList<ContextMenuItem> rows{item(QStringLiteral("a"), QStringLiteral("Open")), item(QStringLiteral("b"), {}, true)};
+    rows[1].multiline = true;
+    EXPECT_EQ(estimateMenuHeight(rows), 16 + 34 + 28 + 68 + 10);
+    EXPECT_EQ(estimateMenuHeight(rows, {.asset = true}), 80 + 34 + 28 + 68 + 10);
+    EXPECT_EQ(estimateMenuHeight({}, {.tag = true, .tagHasDescription = true, .tagHasParents = true}), 16 + 72 + 44 + 36);
+    // A submenu counts every child as one line.
+    EXPECT_EQ(estimateSubmenuHeight(rows), 16 + 34 + 28 + 34 + 10);
+}
+
+TEST(ContextMenuHeader, BytesAndTypeBadge)
+{
+    using MenuDefinitions::formatBytes;
+    using MenuDefinitions::friendlyType;
+    EXPECT_EQ(formatBytes(1023), QStringLiteral("1023 B"));
+    EXPECT_EQ(formatBytes(1536), QStringLiteral("1.5 KB"));
+    EXPECT_EQ(formatBytes(1048576), QStringLiteral("1.0 MB"));
+    EXPECT_EQ(formatBytes(1073741824), QStringLiteral("1.0 GB"));
+    const std::vector<std::tuple<QString, QString, QString>> types = {
+        {"image/vnd.adobe.photoshop", "x.psd", "PSD"},   {"application/vnd.adobe.illustrator", "x.ai", "AI"},
+        {"application/postscript", "x.eps", "EPS"},      {"application/pdf", "x.pdf", "PDF"},
+        {"image/svg+xml", "x.svg", "SVG"},               {"image/jpeg", "photo.jpeg", "JPEG"},
+        {"application/x-webarchive", "page.webarchive", "WEBA"}, {"text/markdown", "README", "READ"},
+        {"audio/flac", "song.longext", "FLAC"},          {"Image/PNG", "noext", "PNG"},
+    };
+    for (const auto &[mime, name, badge] : types)
+        EXPECT_EQ(friendlyType(mime, name), badge) << qPrintable(mime) << " " << qPrintable(name);
+}
+
+TEST(AssetMenus, RowsFollowTheAssetsTypeStorageAndLinks)
+{
+    AppLocalizationsEn en;
+    struct Case {
+        const char *name;
+        Asset asset;
+        QStringList present;
+        QStringList absent;
+    };
+    Asset referenced = assetOf(QStringLiteral("image/png"));
+    referenced.isManaged = false;
+    const std::vector<Case> cases = {
+        {"managed image", assetOf(QStringLiteral("image/png")), {"reanalyze_colors"}, {"move_to_managed", "set_thumbnail_from_video_frame"}},
+        {"referenced image", referenced, {"move_to_managed"}, {}},
+        {"video", assetOf(QStringLiteral("video/mp4")), {"set_thumbnail_from_video_frame", "reanalyze_colors"}, {}},
+        {"audio", assetOf(QStringLiteral("audio/mpeg")), {}, {"reanalyze_colors", "set_thumbnail_from_video_frame"}},
+        {"markdown", assetOf(QStringLiteral("application/markdown")), {"reanalyze_colors"}, {}},
+        {"pdf", assetOf(QStringLiteral("application/pdf")), {"reanalyze_colors"}, {}},
+    };
+    for (const Case &c : cases) {
+        const QStringList ids = menuIds(MenuDefinitions::assetCardMenu(en, c.asset, false));
+        for (const QString &id : c.present)
+            EXPECT_TRUE(ids.contains(id)) << c.name << " lacks " << qPrintable(id);
+        for (const QString &id : c.absent)
+            EXPECT_FALSE(ids.contains(id)) << c.name << " has " << qPrintable(id);
+    }
+}
+
+TEST(AssetMenus, DownloadLinkEnablesRedownloadOnlyInTheOrdinaryMenu)
+{
+    AppLocalizationsEn en;
+    const std::vector<std::pair<std::optional<QString>, bool>> links = {
+        {std::nullopt, false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("not json"), false},
+        {QStringLiteral("{\"download_url\":\"http://x\"}"), false},
+        {QStringLiteral("[{\"download_url\":\"\"}]"), false},
+        {QStringLiteral("[\"http://x\", {\"page\":\"y\"}]"), false},
+        {QStringLiteral("[{\"page\":\"y\"}, {\"download_url\":\"http://example.org/a.png\"}]"), true},
+    };
+    for (const auto &[text, enabled] : links) {
+        Asset asset = assetOf(QStringLiteral("image/png"));
+        asset.links = text;
+        const ContextMenuItem *row = findRow(MenuDefinitions::assetCardMenu(en, asset, false), QStringLiteral("relink_download"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->enabled, enabled) << qPrintable(text.value_or(QStringLiteral("(none)")));
+        asset.isMissing = true;
+        const ContextMenuItem *missing = findRow(MenuDefinitions::assetCardMissingMenu(en, asset), QStringLiteral("relink_download"));
+        ASSERT_NE(missing, nullptr);
+        EXPECT_FALSE(missing->enabled);
+    }
+    EXPECT_EQ(MenuDefinitions::firstDownloadLink(QStringLiteral("[{\"download_url\":\"a\"},{\"download_url\":\"b\"}]")), QStringLiteral("a"));
+}
+
+TEST(AssetMenus, ReactionRowTakesAFourthReactionOnlyBelowThree)
+{
+    AppLocalizationsEn en;
+    EXPECT_TRUE(MenuDefinitions::reactionRow(en, 2).enabled);
+    EXPECT_FALSE(MenuDefinitions::reactionRow(en, 3).enabled);
+    EXPECT_FALSE(MenuDefinitions::reactionRow(en, std::nullopt).enabled);
+    EXPECT_EQ(MenuDefinitions::reactionRow(en, 0).label, QStringLiteral("Add Reaction \u2764\uFE0F"));
+}
+
+TEST(AssetMenus, TrashAndSelectionMenusInOrder)
+{
+    AppLocalizationsEn en;
+    EXPECT_EQ(menuIds(MenuDefinitions::assetCardTrashMenu(en)),
+              (QStringList{"copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
+    EXPECT_EQ(menuIds(MenuDefinitions::multiAssetTrashMenu(en)), (QStringList{"restore", "delete_forever"}));
+    Asset managed = assetOf(QStringLiteral("image/png"));
+    Asset unmanaged = managed;
+    unmanaged.isManaged = false;
+    const QList<ContextMenuItem> two = MenuDefinitions::multiAssetMenu(en, {managed, managed}, false);
+    EXPECT_FALSE(two.first().enabled);
+    EXPECT_EQ(two.first().label, QStringLiteral("Move to Managed"));
+    const QList<ContextMenuItem> one = MenuDefinitions::multiAssetMenu(en, {managed, unmanaged}, true);
+    EXPECT_TRUE(one.first().enabled);
+    EXPECT_EQ(one.first().label, QStringLiteral("Move to managed (1)"));
+    AppLocalizationsFr fr;
+    EXPECT_EQ(MenuDefinitions::multiAssetMenu(fr, {unmanaged}, true).first().label, QStringLiteral("Déplacer vers les gérées (1)"));
+    const ContextMenuItem rating = MenuDefinitions::multiRatingSubmenu(fr);
+    EXPECT_EQ(rating.children.at(1).label, QStringLiteral("1 étoile"));
+    EXPECT_EQ(rating.children.at(3).label, QStringLiteral("3 étoiles"));
+}
+
+TEST(AssetMenus, KeepAvailableMovesAGroupsHeadingAndDividerToItsFirstKeptRow)
+{
+    const QList<ContextMenuItem> items{item("a", "Open"), item("b"), item("c", "Edit", true), item("d"), item("e", "Share")};
+    QList<ContextMenuItem> submenu{item("f")};
+    QList<ContextMenuItem> withSubmenu = items;
+    withSubmenu[3].children = submenu;
+    const QList<ContextMenuItem> kept = keepAvailable(withSubmenu, {"b", "d", "e"});
+    // d's children are all gone: d goes too, and with c gone, Edit has no row left.
+    EXPECT_EQ(menuIds(kept), (QStringList{"b", "e"}));
+    EXPECT_EQ(kept[0].sectionTitle, QStringLiteral("Open"));
+    EXPECT_EQ(kept[1].sectionTitle, QStringLiteral("Share"));
+    EXPECT_TRUE(kept[1].dividerBefore); // c's divider stood above the group that followed
+    const QList<ContextMenuItem> edit = keepAvailable(items, {"d"});
+    EXPECT_EQ(edit.size(), 1);
+    EXPECT_EQ(edit[0].sectionTitle, QStringLiteral("Edit"));
+    EXPECT_TRUE(edit[0].dividerBefore);
+}
+
+TEST(AssetActionRules, PathsIdsAndTags)
+{
+    Asset managed = assetOf(QStringLiteral("image/png"));
+    managed.filePath = QStringLiteral("assets/ab/photo one#2.png");
+    EXPECT_EQ(absoluteAssetPath(QStringLiteral("/lib/My Library"), managed), QStringLiteral("/lib/My Library/assets/ab/photo one#2.png"));
+    Asset referenced = managed;
+    referenced.isManaged = false;
+    referenced.filePath = QStringLiteral("/home/u/pic.png");
+    EXPECT_EQ(absoluteAssetPath(QStringLiteral("/lib"), referenced), QStringLiteral("/home/u/pic.png"));
+    EXPECT_EQ(fileReference(QStringLiteral("/lib/My Library/photo one#2.png")), QByteArray("file:///lib/My%20Library/photo%20one%232.png"));
+
+    EXPECT_EQ(idsForAction({"x", "a1", "y"}, "a1"), (QStringList{"x", "a1", "y"}));
+    EXPECT_EQ(idsForAction({"x", "y"}, "a1"), (QStringList{"a1"}));
+
+    // A tag in two groups of one asset, and a tag two assets share, are copied once.
+    Asset first = managed;
+    first.groupedTags.insert(QStringLiteral("default"), {tagOf("t1"), tagOf("t2")});
+    first.groupedTags.insert(QStringLiteral("style"), {tagOf("t1")});
+    Asset second = managed;
+    second.id = QStringLiteral("a2");
+    second.groupedTags.insert(QStringLiteral("default"), {tagOf("t2"), tagOf("t3")});
+    QStringList copied;
+    for (const Tag &tag : uniqueTags({first, second}))
+        copied.append(tag.id);
+    EXPECT_EQ(copied, (QStringList{"t1", "t2", "t3"}));
+
+    // The paste's Undo takes off only what the paste put on.
+    const auto added = tagPairsAdded({first, second}, {tagOf("t1"), tagOf("t4")});
+    const QList<std::pair<QString, QString>> expected{{"a1", "t4"}, {"a2", "t1"}, {"a2", "t4"}};
+    EXPECT_EQ(added, expected);
+}
