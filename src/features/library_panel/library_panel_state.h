@@ -56,6 +56,9 @@ class LibraryPanelRows : public ListModel<LibraryPanelRow> {
     QML_UNCREATABLE("Made by the library panel")
 public:
     explicit LibraryPanelRows(QObject *parent);
+    // Goes to `next` by removing, inserting and changing rows in place, never by a reset: the
+    // rows that stay keep their delegates (a focused search field, the scroll position).
+    void update(const QList<LibraryPanelRow> &next);
 };
 
 class LibraryPanelState : public QObject, public QQmlParserStatus {
@@ -94,6 +97,8 @@ public:
     QString lifecycleFilter() const;
     bool foldersExpanded() const { return m_foldersExpanded; }
 
+    // Builds the rows again (the language changed).
+    Q_INVOKABLE void refresh() { rebuild(); }
     // A main filter row's click.
     Q_INVOKABLE void activateFilter(int filterIndex);
     Q_INVOKABLE void toggleFoldersSection();

@@ -28,8 +28,16 @@ RecentFoldersNotifier::RecentFoldersNotifier(AppScope &scope, std::shared_ptr<Se
         [this, guard]() -> QCoro::Task<QList<FolderTree::RecentFolder>> {
             if (!guard)
                 co_return {};
-            const auto *tree = FoldersScope::of(*guard).foldersWithCountsProvider()->state().valueOrNull();
-            co_return tree ? FolderTree::resolveRecentFolders(*tree, m_ids) : QList<FolderTree::RecentFolder>();
+            const QStringList ids = m_ids;
+            // Without a folder tree (it failed) nothing resolves.
+            QList<FolderWithCount> tree;
+            try {
+                auto reading = FoldersScope::of(*guard).foldersWithCountsProvider()->future();
+                tree = co_await reading;
+            } catch (const std::exception &) {
+                co_return {};
+            }
+            co_return FolderTree::resolveRecentFolders(tree, ids);
         },
         this);
     m_objects->watch(this, &RecentFoldersNotifier::stateChanged);
@@ -67,13 +75,8 @@ QCoro::Task<void> RecentFoldersNotifier::load(quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
-    const QStringList ids = stored ? FolderTree::decodeRecentFolderIds(*stored) : QStringList();
-    if (ids != m_ids) {
-        m_ids = ids;
-        emit stateChanged();
-    } else {
-        emit stateChanged();
-    }
+    m_ids = stored ? FolderTree::decodeRecentFolderIds(*stored) : QStringList();
+    emit stateChanged();
 }
 
 QCoro::Task<void> RecentFoldersNotifier::addRecentFolder(QString folderId)

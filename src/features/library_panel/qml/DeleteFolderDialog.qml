@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quonta.LibraryPanel
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets

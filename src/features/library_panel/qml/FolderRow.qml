@@ -89,7 +89,8 @@ FocusScope {
 
         Row {
             id: content
-            anchors.fill: parent
+            width: row.width - 8
+            height: row.rowHeight
             spacing: 0
             Item { width: 4; height: 1 }
             // Guide lines: one column per ancestor.
@@ -138,11 +139,15 @@ FocusScope {
                     borderRadius: 4
                     hoverScale: 1.15
                     tapAction: () => { if (row.panel) row.panel.toggleFolder(row.folderId) }
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        name: row.expanded ? "expand_more" : "chevron_right"
-                        size: 16
-                        color: Theme.colorScheme.onSurfaceVariant
+                    Item {
+                        width: 16
+                        height: 16
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: row.expanded ? "expand_more" : "chevron_right"
+                            size: 16
+                            color: Theme.colorScheme.onSurfaceVariant
+                        }
                     }
                 }
             }
@@ -219,7 +224,6 @@ FocusScope {
                 id: countText
                 objectName: "folderCount"
                 visible: row.count > 0
-                width: visible ? implicitWidth : 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.count > 0 ? String(row.count) : ""
                 font.family: Typography.family

@@ -71,11 +71,15 @@ Item {
                     if (bar.panel)
                         bar.panel.setSearchQuery("")
                 }
-                MaterialIcon {
-                    anchors.centerIn: parent
-                    name: "close"
-                    size: 14
-                    color: Theme.colorScheme.onSurfaceVariant
+                Item {
+                    width: 20
+                    height: 20
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        name: "close"
+                        size: 14
+                        color: Theme.colorScheme.onSurfaceVariant
+                    }
                 }
             }
         }

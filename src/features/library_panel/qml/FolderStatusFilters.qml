@@ -52,6 +52,9 @@ Item {
                         onHoveredChanged: strip.hoveredKey = hovered ? chip.modelData.key
                                                                      : (strip.hoveredKey === chip.modelData.key ? "" : strip.hoveredKey)
                     }
+                    Item {
+                    width: chip.width
+                    height: chip.height
                     Row {
                         id: chipContent
                         x: 10
@@ -76,14 +79,13 @@ Item {
                             objectName: "chipLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: chip.lit
-                            width: visible ? implicitWidth : 0
-                            clip: true
                             text: strip.texts.text(chip.modelData.label)
                             font.family: Typography.family
                             font.pixelSize: 12
                             font.weight: chip.isActive ? 700 : 400
                             color: chip.isActive ? chip.modelData.color : Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.8)
                         }
+                    }
                     }
                 }
             }

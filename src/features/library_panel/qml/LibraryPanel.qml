@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Core
+import Quonta.LibraryPanel
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
@@ -14,6 +15,8 @@ Item {
     property DialogHost dialogs: null
     readonly property alias state: panelState
     readonly property var texts: Localization.current
+    readonly property string localeName: Localization.localeName
+    onLocaleNameChanged: panelState.refresh()
 
     // A folder made elsewhere (Ctrl+N) opens its ancestors, comes into view and is shown.
     function revealFolder(folderId) {
@@ -32,10 +35,10 @@ Item {
         }
     }
 
-    Spinner {
+    BusyIndicator {
         anchors.centerIn: parent
+        running: visible
         visible: panelState.settingsStatus === "loading"
-        color: Theme.current.accentColor
     }
     Text {
         anchors.centerIn: parent

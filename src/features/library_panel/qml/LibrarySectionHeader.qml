@@ -79,11 +79,15 @@ Item {
             anchors.fill: parent
             borderRadius: 12
             tapAction: () => { if (header.addAction) header.addAction() }
-            MaterialIcon {
-                anchors.centerIn: parent
-                name: "add"
-                size: 14
-                color: Theme.colorScheme.onSurfaceVariant
+            Item {
+                width: 24
+                height: 24
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "add"
+                    size: 14
+                    color: Theme.colorScheme.onSurfaceVariant
+                }
             }
         }
     }

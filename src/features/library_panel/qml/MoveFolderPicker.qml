@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
+import Quonta.LibraryPanel
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
@@ -50,6 +51,9 @@ Popup {
         height: 16 + Math.max(16, tileLabel.implicitHeight)
         hoverColor: Colors.withAlpha(Theme.colorScheme.surfaceContainerHighest, 0.5)
         tapAction: () => tile.chosen()
+        Item {
+        width: tile.width
+        height: tile.height
         MaterialIcon {
             id: tileIcon
             x: 12 + 16 * tile.depth
@@ -71,6 +75,7 @@ Popup {
             font.family: Typography.family
             font.pixelSize: 13
             color: Theme.colorScheme.onSurface
+        }
         }
     }
 
@@ -109,7 +114,11 @@ Popup {
                     height: 26
                     borderRadius: 13
                     tapAction: () => dialog.finish(undefined)
-                    MaterialIcon { anchors.centerIn: parent; name: "close"; size: 18; color: dialog.scheme.onSurfaceVariant }
+                    Item {
+                        width: 26
+                        height: 26
+                        MaterialIcon { anchors.centerIn: parent; name: "close"; size: 18; color: dialog.scheme.onSurfaceVariant }
+                    }
                 }
             }
             Item {
@@ -149,10 +158,10 @@ Popup {
                 implicitHeight: dialog.picker && dialog.picker.status === "data" && destinations.count > 0
                                 ? Math.min(destinations.contentHeight, 300) : 80
                 height: dialog.height - header.height - searchRow.height - 2 - rootTile.height
-                Spinner {
+                BusyIndicator {
                     anchors.centerIn: parent
+                    running: visible
                     visible: !dialog.picker || dialog.picker.status === "loading"
-                    color: Theme.current.accentColor
                 }
                 Text {
                     anchors.centerIn: parent

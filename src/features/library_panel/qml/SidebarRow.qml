@@ -53,7 +53,8 @@ Item {
         tapAction: () => { if (row.tapAction) row.tapAction() }
 
         Item {
-            anchors.fill: parent
+            width: row.width - 8
+            height: row.height
             MaterialIcon {
                 id: glyph
                 x: 8
@@ -85,7 +86,6 @@ Item {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.count >= 0
-                width: visible ? implicitWidth : 0
                 text: row.count >= 0 ? String(row.count) : ""
                 font.family: Typography.family
                 font.pixelSize: 11
