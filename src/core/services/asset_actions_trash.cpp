@@ -291,28 +291,30 @@ QCoro::Task<QStringList> AssetActions::restoreFromTrash(AppScope &scope, std::op
     co_return restored;
 }
 
-QCoro::Task<void> AssetActions::restoreAllFromTrash(AppScope &scope)
+namespace {
+
+// A change of the whole trash: every grid listing may be stale.
+QCoro::Task<void> wholeTrash(QPointer<AppScope> scope, QCoro::Task<void> call)
 {
-    QPointer<AppScope> guard(&scope);
-    auto call = api::restoreAllFromTrash();
     co_await call;
-    if (!guard)
+    if (!scope)
         co_return;
-    AssetGridNotifier *grid = GridScope::of(*guard).assetGridProvider();
+    AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider();
     grid->refreshAssets();
     grid->invalidateOtherGridCaches();
-    afterTrashChange(*guard);
+    afterTrashChange(*scope);
+}
+
+} // namespace
+
+QCoro::Task<void> AssetActions::restoreAllFromTrash(AppScope &scope)
+{
+    auto restoring = wholeTrash(&scope, api::restoreAllFromTrash());
+    co_await restoring;
 }
 
 QCoro::Task<void> AssetActions::wipeTrash(AppScope &scope)
 {
-    QPointer<AppScope> guard(&scope);
-    auto call = api::wipeTrash();
-    co_await call;
-    if (!guard)
-        co_return;
-    AssetGridNotifier *grid = GridScope::of(*guard).assetGridProvider();
-    grid->refreshAssets();
-    grid->invalidateOtherGridCaches();
-    afterTrashChange(*guard);
+    auto wiping = wholeTrash(&scope, api::wipeTrash());
+    co_await wiping;
 }

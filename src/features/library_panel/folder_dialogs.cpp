@@ -7,7 +7,7 @@
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/providers/app_scope.h"
-#include "features/asset_import/logic/duplicate_alert.h"
+#include "features/asset_import/duplicate_alert.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/trash_dialogs.h"

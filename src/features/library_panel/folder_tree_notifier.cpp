@@ -170,7 +170,7 @@ void FolderTreeNotifier::refreshFolderLists()
     FoldersScope::of(m_scope).foldersProvider()->invalidate();
 }
 
-QCoro::Task<bool> FolderTreeNotifier::updateFolder(QString folderId, QString newName)
+QCoro::Task<bool> FolderTreeNotifier::runEdit(std::function<QCoro::Task<void>()> call, Message failed)
 {
     QPointer<FolderTreeNotifier> self(this);
     const quint64 generation = m_generation;
@@ -178,14 +178,14 @@ QCoro::Task<bool> FolderTreeNotifier::updateFolder(QString folderId, QString new
     busy.isLoading = true;
     publish(busy);
     try {
-        // No parent: the folder stays where it is.
-        auto renaming = api::updateFolderWithTree({.folderId = folderId, .name = newName, .newParentId = std::nullopt});
-        co_await renaming;
+        auto running = call();
+        co_await running;
     } catch (const std::exception &e) {
         if (self && generation == m_generation)
-            fail(fillMessage(texts().folderUpdateFailed(), {{QStringLiteral("error"), userErrorMessage(texts(), e)}}));
+            fail(fillMessage((texts().*failed)(), {{QStringLiteral("error"), userErrorMessage(texts(), e)}}));
         co_return false;
     }
+    // An edit that ends after a library switch leaves the new library's state alone.
     if (!self || generation != m_generation)
         co_return true;
     State::Change done;
@@ -195,28 +195,27 @@ QCoro::Task<bool> FolderTreeNotifier::updateFolder(QString folderId, QString new
     co_return true;
 }
 
+QCoro::Task<bool> FolderTreeNotifier::updateFolder(QString folderId, QString newName)
+{
+    auto renaming = runEdit(
+        [folderId, newName]() -> QCoro::Task<void> {
+            // No parent: the folder stays where it is.
+            auto call = api::updateFolderWithTree({.folderId = folderId, .name = newName, .newParentId = std::nullopt});
+            co_await call;
+        },
+        &AppLocalizations::folderUpdateFailed);
+    co_return co_await renaming;
+}
+
 QCoro::Task<bool> FolderTreeNotifier::setFolderStyle(QString folderId, std::optional<QString> icon, std::optional<qint64> color)
 {
-    QPointer<FolderTreeNotifier> self(this);
-    const quint64 generation = m_generation;
-    State::Change busy;
-    busy.isLoading = true;
-    publish(busy);
-    try {
-        auto styling = api::updateFolderMetadata({.color = color, .folderId = folderId, .icon = icon});
-        co_await styling;
-    } catch (const std::exception &e) {
-        if (self && generation == m_generation)
-            fail(fillMessage(texts().folderStyleFailed(), {{QStringLiteral("error"), userErrorMessage(texts(), e)}}));
-        co_return false;
-    }
-    if (!self || generation != m_generation)
-        co_return true;
-    refreshFolderLists();
-    State::Change done;
-    done.isLoading = false;
-    publish(done);
-    co_return true;
+    auto styling = runEdit(
+        [folderId, icon, color]() -> QCoro::Task<void> {
+            auto call = api::updateFolderMetadata({.color = color, .folderId = folderId, .icon = icon});
+            co_await call;
+        },
+        &AppLocalizations::folderStyleFailed);
+    co_return co_await styling;
 }
 
 QCoro::Task<std::optional<QString>> FolderTreeNotifier::createRootFolder()
@@ -273,11 +272,6 @@ QCoro::Task<std::optional<QString>> FolderTreeNotifier::create(std::optional<QSt
 
 QCoro::Task<bool> FolderTreeNotifier::moveFolder(QString folderId, std::optional<QString> newParentId)
 {
-    QPointer<FolderTreeNotifier> self(this);
-    const quint64 generation = m_generation;
-    State::Change busy;
-    busy.isLoading = true;
-    publish(busy);
     const auto *loaded = FoldersScope::of(m_scope).foldersWithCountsProvider()->peek().valueOrNull();
     const QList<FolderWithCount> tree = loaded ? *loaded : QList<FolderWithCount>();
     if (const auto refusal = FolderTree::checkMove(tree, folderId, newParentId)) {
@@ -287,22 +281,15 @@ QCoro::Task<bool> FolderTreeNotifier::moveFolder(QString folderId, std::optional
         co_return false;
     }
     const QString name = FolderWithCount::findInTree(tree, folderId)->name;
-    try {
-        // An empty parent is the engine's top level; an absent one would keep the folder in place.
-        auto moving = api::updateFolderWithTree({.folderId = folderId, .name = name, .newParentId = newParentId.value_or(QString())});
-        co_await moving;
-    } catch (const std::exception &e) {
-        if (self && generation == m_generation)
-            fail(fillMessage(texts().folderMoveFailed(), {{QStringLiteral("error"), userErrorMessage(texts(), e)}}));
-        co_return false;
-    }
-    if (!self || generation != m_generation)
-        co_return true;
-    refreshFolderLists();
-    State::Change done;
-    done.isLoading = false;
-    publish(done);
-    co_return true;
+    // An empty parent is the engine's top level; an absent one would keep the folder in place.
+    const QString parent = newParentId.value_or(QString());
+    auto moving = runEdit(
+        [folderId, name, parent]() -> QCoro::Task<void> {
+            auto call = api::updateFolderWithTree({.folderId = folderId, .name = name, .newParentId = parent});
+            co_await call;
+        },
+        &AppLocalizations::folderMoveFailed);
+    co_return co_await moving;
 }
 
 FolderTreeScope &FolderTreeScope::of(AppScope &scope)

@@ -59,6 +59,9 @@ signals:
     void stateChanged();
 
 private:
+    using Message = QString (AppLocalizations::*)() const;
+    // Busy while `call` runs; its failure is the state's error under `failed`.
+    QCoro::Task<bool> runEdit(std::function<QCoro::Task<void>()> call, Message failed);
     void publish(const FolderTree::State::Change &change);
     void publishState(FolderTree::State state);
     QCoro::Task<void> loadLifecycle(quint64 generation);

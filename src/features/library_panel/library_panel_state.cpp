@@ -20,7 +20,7 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/utils/asset_filter_ext.h"
-#include "features/asset_grid/logic/grid_shared.h"
+#include "features/asset_grid/rules/grid_shared.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "widgets/quonta_snack_bar.h"

@@ -111,6 +111,13 @@ class LibraryPanelViewTest : public QObject {
                 return item;
         return nullptr;
     }
+    QQuickItem *folderRow(const QString &name) const
+    {
+        for (QQuickItem *row : findAll("folderRow"))
+            if (row->property("folderId").toString() == m_ids.value(name))
+                return row;
+        return nullptr;
+    }
     QStringList visibleFolderNames() const
     {
         QStringList names;
@@ -227,10 +234,7 @@ private slots:
         shoot(QStringLiteral("panel"));
 
         // A folder row shows the folder in the grid and lights up; All Assets goes dark.
-        QQuickItem *photos = nullptr;
-        for (QQuickItem *row : findAll("folderRow"))
-            if (row->property("folderId").toString() == m_ids.value("Photos"))
-                photos = row;
+        QQuickItem *photos = folderRow(QStringLiteral("Photos"));
         QVERIFY(photos);
         click(photos);
         QTRY_COMPARE_WITH_TIMEOUT(NavigationScope::of(*m_scope).filterProvider()->state(), AssetFilter::byFolderId(m_ids.value("Photos")), kWait);
@@ -280,10 +284,7 @@ private slots:
     void f2RenamesInPlace()
     {
         m_ui.localization()->apply(QStringLiteral("en"));
-        QQuickItem *work = nullptr;
-        for (QQuickItem *row : findAll("folderRow"))
-            if (row->property("folderId").toString() == m_ids.value("Work"))
-                work = row;
+        QQuickItem *work = folderRow(QStringLiteral("Work"));
         QVERIFY(work);
         click(work);
         QTRY_VERIFY_WITH_TIMEOUT(work->hasActiveFocus(), kWait);
@@ -298,10 +299,7 @@ private slots:
         const Folder *renamed = findFolderInTree(quonta::waitFor(api::getFolderTree()), m_ids.value("Work"));
         QCOMPARE(renamed->name, QStringLiteral("Studio"));
         // Escape closes without saving. (The renamed row moved: it is a new row now.)
-        work = nullptr;
-        for (QQuickItem *row : findAll("folderRow"))
-            if (row->property("folderId").toString() == m_ids.value("Work"))
-                work = row;
+        work = folderRow(QStringLiteral("Work"));
         QVERIFY(work);
         click(work);
         QTRY_VERIFY_WITH_TIMEOUT(work->hasActiveFocus(), kWait);

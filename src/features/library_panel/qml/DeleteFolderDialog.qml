@@ -68,7 +68,7 @@ Popup {
 
         objectName: "option_" + strategy
         width: parent ? parent.width : 0
-        height: optionRow.height + 24
+        height: Math.max(radio.implicitHeight, optionTexts.implicitHeight) + 24
         tapAction: () => option.choose()
         isSelected: picked
         borderRadius: 12
@@ -86,14 +86,14 @@ Popup {
             spacing: 8
             QuontaRadioButton {
                 id: radio
-                anchors.verticalCenter: parent.verticalCenter
+                y: Math.max(0, (optionTexts.implicitHeight - implicitHeight) / 2)
                 checked: option.picked
                 padding: 0
                 onToggled: if (checked) option.choose()
             }
             Column {
+                id: optionTexts
                 width: optionRow.width - radio.width - 8
-                anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Item {
                     width: parent.width
