@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quonta.Icons
@@ -69,8 +70,14 @@ FocusScope {
         if (editing) {
             field.text = row.name
             field.selectAll()
-            Qt.callLater(() => { if (row.editing) { field.forceActiveFocus(); field.selectAll() } })
+            focusLater.restart()
         }
+    }
+    // After this frame the field takes the focus with its whole text selected.
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: if (row.editing) { field.forceActiveFocus(); field.selectAll() }
     }
 
     QuontaHoverable {

@@ -8,7 +8,9 @@ import Quonta.Widgets
 
 // The library sidebar: the main filters, then the folders section with its tree. One list over
 // the state's rows, so only the rows in view exist; the scroll position and the section's open
-// flag survive every rebuild.
+// flag survive every rebuild. The rows' rarer parts are components handed to Loaders, which
+// Qt 6.4 refuses to instantiate when bound to this file's scope, so the delegate reads the panel's
+// ids through the context on purpose: each line that does says "qmllint disable unqualified".
 Item {
     id: panel
     property AppScope scope: null
@@ -94,43 +96,40 @@ Item {
                   : kind === "progress" ? 2 : kind === "treeEmpty" ? 130 : kind === "treeError" ? 90
                   : kind === "treeLoading" ? 2 : 28
 
-            Loader {
-                anchors.fill: parent
-                active: slot.kind === "filter"
-                sourceComponent: SidebarRow {
+            SidebarRow {
                 objectName: "filterRow"
+                visible: slot.kind === "filter"
+                width: parent.width
                 iconName: slot.icon
                 label: slot.label
                 count: slot.count
                 selected: slot.selected
-                iconSize: panelState.iconSize
+                iconSize: panelState.iconSize // qmllint disable unqualified
                 acceptsAssetDrops: slot.trash
                 tapAction: () => panelState.activateFilter(slot.filterIndex)
                 dropAction: text => panelState.dropOnTrash(text)
-                }
             }
-            Loader {
-                anchors.fill: parent
-                active: slot.kind === "header"
-                sourceComponent: LibrarySectionHeader {
+            LibrarySectionHeader {
                 objectName: "foldersHeader"
+                visible: slot.kind === "header"
+                width: parent.width
                 title: slot.label
                 count: slot.count
                 expanded: slot.expanded
-                tapAction: () => panelState.toggleFoldersSection()
-                addAction: () => panelState.createRootFolder()
-                addTooltip: panel.texts.text("libraryPanelCreateFolder")
-                }
+                canAdd: true
+                addTooltip: panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
+                onToggled: panelState.toggleFoldersSection() // qmllint disable unqualified
+                onAddRequested: panelState.createRootFolder() // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent
                 active: slot.kind === "search"
-                sourceComponent: FolderSearchBar { panel: panelState }
+                sourceComponent: FolderSearchBar { panel: panelState } // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent
                 active: slot.kind === "chips"
-                sourceComponent: FolderStatusFilters { panel: panelState }
+                sourceComponent: FolderStatusFilters { panel: panelState } // qmllint disable unqualified
             }
             ProgressBar {
                 visible: slot.kind === "progress" || slot.kind === "treeLoading"
@@ -143,7 +142,7 @@ Item {
                 visible: slot.kind === "folder"
                 enabled: visible
                 anchors.fill: parent
-                panel: panelState
+                panel: panelState // qmllint disable unqualified
                 folderId: slot.folderId
                 name: slot.label
                 nameMarkup: slot.nameMarkup
@@ -162,7 +161,7 @@ Item {
                 count: slot.count
                 selected: slot.selected
                 editing: slot.editing && slot.kind === "folder"
-                iconSize: panelState.iconSize
+                iconSize: panelState.iconSize // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent
@@ -174,10 +173,10 @@ Item {
                 Text {
                     objectName: "folderTreeEmpty"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: slot.width - 24
+                    width: slot.width - 24 // qmllint disable unqualified
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: panel.texts.text("folderTreeEmpty")
+                    text: panel.texts.text("folderTreeEmpty") // qmllint disable unqualified
                     font.family: Typography.family
                     font.pixelSize: 12
                     color: Theme.current.secondaryTextColor
@@ -185,7 +184,7 @@ Item {
                 QuontaButton {
                     anchors.horizontalCenter: parent.horizontalCenter
                     icon: "add"
-                    label: panel.texts.text("folderTreeCreateFolder")
+                    label: panel.texts.text("folderTreeCreateFolder") // qmllint disable unqualified
                     action: () => panelState.createRootFolder()
                 }
                 }
@@ -200,17 +199,17 @@ Item {
                 spacing: 8
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: slot.width - 24
+                    width: slot.width - 24 // qmllint disable unqualified
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: slot.label
+                    text: slot.label // qmllint disable unqualified
                     font.family: Typography.family
                     font.pixelSize: 12
                     color: Theme.colorScheme.error
                 }
                 QuontaButton {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    label: panel.texts.text("folderTreeRetry")
+                    label: panel.texts.text("folderTreeRetry") // qmllint disable unqualified
                     action: () => panelState.retryFolders()
                 }
                 }

@@ -9,9 +9,10 @@ Item {
     property string title
     property bool expanded: true
     property int count: -1
-    property var tapAction: null
-    property var addAction: null
+    property bool canAdd: false
     property string addTooltip
+    signal toggled()
+    signal addRequested()
 
     implicitHeight: 32
     height: 32
@@ -21,7 +22,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
-        onTapped: if (header.tapAction) header.tapAction()
+        onTapped: header.toggled()
     }
 
     Row {
@@ -67,7 +68,7 @@ Item {
     }
 
     QuontaTooltip {
-        visible: header.addAction !== null
+        visible: header.canAdd
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
@@ -78,7 +79,7 @@ Item {
             objectName: "sectionAddButton"
             anchors.fill: parent
             borderRadius: 12
-            tapAction: () => { if (header.addAction) header.addAction() }
+            tapAction: () => header.addRequested()
             Item {
                 width: 24
                 height: 24
