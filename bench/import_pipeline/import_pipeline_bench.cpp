@@ -172,7 +172,6 @@ int main(int argc, char **argv)
     QString openLibrary = libraryA;
     ImportQueueNotifier::Dependencies deps;
     deps.duplicates = &duplicates;
-    deps.refreshGrid = [] {};
     deps.libraryEpoch = [] { return quint64(1); };
     deps.libraryPath = [&openLibrary] { return openLibrary; };
     deps.folderPassword = [](const QString &) { return std::optional<QString>(); };

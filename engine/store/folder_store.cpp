@@ -396,27 +396,28 @@ Folder renameOrMoveFolder(Library &lib, const std::string &id, const std::string
     auto &db = lib.db();
     db.transaction([&] {
         const Folder current = requireFolderRecord(lib, id);
-        // The call carries no parent both for a rename and for a move to the top level: a new
-        // name is a rename that keeps the parent; the same name is a move.
-        const bool rename = name != current.name;
-        if (rename)
+        // No parent keeps the folder where it is; an empty parent is the top level. A rename
+        // that happens to send the folder's own name never moves it.
+        if (name != current.name)
             db.prepare("UPDATE folders SET name = ? WHERE id = ?").bind(1, name).bind(2, id).run();
-        if (!rename || (newParentId && newParentId != current.parentId)) {
-            if (newParentId) {
-                requireFolder(lib, *newParentId);
+        if (newParentId) {
+            const std::optional<std::string> parent =
+                newParentId->empty() ? std::nullopt : std::optional<std::string>(*newParentId);
+            if (parent) {
+                requireFolder(lib, *parent);
                 const auto below = subtreeIds(lib, id);
-                if (std::find(below.begin(), below.end(), *newParentId) != below.end())
+                if (std::find(below.begin(), below.end(), *parent) != below.end())
                     throw Failure("A folder cannot be moved into itself or one of its subfolders");
             }
-            if (newParentId != current.parentId)
+            if (parent != current.parentId)
                 db.prepare("UPDATE folders SET parent_id = ?, sort_order = ? WHERE id = ?")
-                    .bind(1, newParentId)
-                    .bind(2, int64_t(nextSortOrder(lib, newParentId)))
+                    .bind(1, parent)
+                    .bind(2, int64_t(nextSortOrder(lib, parent)))
                     .bind(3, id)
                     .run();
         }
         touch(lib, id);
-        if (rename)
+        if (name != current.name)
             reindexFolderMembers(lib, {id});
     });
     return requireFolderRecord(lib, id);

@@ -71,27 +71,32 @@ std::vector<FilterWithCount> filtersWithCounts(Library &lib)
     const int64_t recent = countOf(recentQuery);
     const int64_t viewed =
         countOf(Sql("SELECT count(*) FROM recent_views rv CROSS JOIN assets a ON a.seq = rv.asset_seq WHERE a.deleted_at IS NULL"));
+    auto tagsQuery = lib.db().prepare("SELECT count(*) FROM tags");
+    tagsQuery.step();
+    const int64_t tagCount = tagsQuery.int64(0);
     auto entry = [](AssetFilter f, const char *name, int64_t count, const char *icon) {
         return FilterWithCount{std::move(f), name, int32_t(std::clamp<int64_t>(count, 0, INT32_MAX)), icon};
     };
     return {
-        entry({AssetFilter_All{}}, "All Assets", c["live"], "photo_library"),
+        entry({AssetFilter_All{}}, "All Assets", c["live"], "grid_view"),
         entry({AssetFilter_Images{}}, "Images", c["kind:image"], "image"),
-        entry({AssetFilter_Videos{}}, "Videos", c["kind:video"], "movie"),
+        entry({AssetFilter_Videos{}}, "Videos", c["kind:video"], "videocam"),
         entry({AssetFilter_Audios{}}, "Audios", c["kind:audio"], "audiotrack"),
         entry({AssetFilter_Documents{}}, "Documents", c["kind:document"], "description"),
-        entry({AssetFilter_Sources{}}, "Sources", c["kind:source"], "code"),
+        entry({AssetFilter_Sources{}}, "Sources", c["kind:source"], "layers"),
         entry({AssetFilter_RawPhotos{}}, "RAW", c["kind:raw"], "camera"),
-        entry({AssetFilter_Fonts{}}, "Fonts", c["kind:font"], "font_download"),
-        entry({AssetFilter_Model3d{}}, "3D Models", c["kind:model3d"], "view_in_ar"),
+        entry({AssetFilter_Fonts{}}, "Fonts", c["kind:font"], "type_specimen"),
+        entry({AssetFilter_Model3d{}}, "3D Models", c["kind:model3d"], "3d_rotation"),
         entry({AssetFilter_Others{}}, "Others", c["kind:other"], "category"),
         entry({AssetFilter_Favorites{}}, "Favorites", c["favorite"], "favorite"),
-        entry({AssetFilter_Recent{}}, "Recent", recent, "schedule"),
-        entry({AssetFilter_RecentlyUsed{}}, "Recently Viewed", viewed, "history"),
+        entry({AssetFilter_Recent{}}, "Recent", recent, "auto_awesome"),
+        entry({AssetFilter_RecentlyUsed{}}, "Recently Viewed", viewed, "schedule"),
         entry({AssetFilter_HighlyRated{}}, "Highly Rated", c["rating:4"] + c["rating:5"], "star"),
         entry({AssetFilter_Untagged{}}, "Untagged", c["untagged"], "label_off"),
         entry({AssetFilter_Uncategorized{}}, "Uncategorized", c["uncategorized"], "folder_off"),
         entry({AssetFilter_Random{}}, "Random", c["live"], "shuffle"),
+        // The only way to the Tags page; its number is the library's tags.
+        entry({AssetFilter_AllTags{}}, "All Tags", tagCount, "local_offer"),
         entry({AssetFilter_Trash{}}, "Trash", c["trash"], "delete"),
     };
 }

@@ -14,6 +14,7 @@ import Quonta.CenterControl
 import Quonta.CenterFilter
 import Quonta.Core
 import Quonta.Home
+import Quonta.LibraryPanel
 import Quonta.Localization
 import Quonta.Routing
 import Quonta.Shell
@@ -175,6 +176,7 @@ Item {
             }
             // Ctrl+N: a folder inside the one the grid shows, else at the top.
             NewItemAction {
+                id: newItem
                 scope: Shell.scope
             }
             // Imports that meet a duplicate wait for this host's question while the frame is shown.
@@ -235,6 +237,7 @@ Item {
                 titleBar: windowTitleBar // qmllint disable unqualified
                 detailsTitleBar: detailsStrip // qmllint disable unqualified
                 detailsPanel: assetDetails // qmllint disable unqualified
+                libraryPanel: librarySidebar // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
                 centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
@@ -310,6 +313,19 @@ Item {
         id: tagGroupHeader
         SuperTagGroupHeader {
             scope: Shell.scope
+        }
+    }
+    // The library sidebar; a folder made with Ctrl+N is revealed and shown in it.
+    Component {
+        id: librarySidebar
+        LibraryPanel {
+            id: sidebar
+            scope: Shell.scope
+            dialogs: Shell.dialogs
+            Connections {
+                target: newItem // qmllint disable unqualified
+                function onFolderCreated(folderId) { sidebar.revealFolder(folderId) }
+            }
         }
     }
     Component {

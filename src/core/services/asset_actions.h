@@ -6,11 +6,47 @@
 #include "engine_types_assets.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class AppScope;
 struct FolderWithCount;
+struct RestoreConflict;
+
+// How assets leave a folder view (the removal question's answers).
+enum class RemovalStrategy { removeFromFolder, moveToTrash, deletePermanently };
+// What happens to encrypted assets on their way to the trash.
+enum class EncryptedTrashStrategy { decryptAndTrash, deletePermanently };
+// The answer to a trashed asset whose file duplicates an active one.
+enum class RestoreChoice { replaceExisting, keepBoth, useExisting };
+
+// What the trash flows ask the user, given by the view that starts them. Every question answers
+// nothing for a cancel or a dismissed dialog; a question that is not given counts as cancelled.
+// `view` going away (the window or the view closed) stops further questions.
+struct TrashContext {
+    QPointer<QObject> view;
+    std::function<QCoro::Task<std::optional<RemovalStrategy>>(int count, QString folderName, bool anyEncrypted)> askRemoval;
+    std::function<QCoro::Task<std::optional<EncryptedTrashStrategy>>(int count)> askEncryptedTrash;
+    // The verified password of `keyFolderId` (named `promptName` in the prompt), or nothing.
+    std::function<QCoro::Task<std::optional<QString>>(QString keyFolderId, QString promptName, std::optional<QString> securityLevel)>
+        askPassword;
+    std::function<QCoro::Task<std::optional<RestoreChoice>>(RestoreConflict conflict)> askRestoreConflict;
+    // Turns an encrypted asset back into a plain file with its folder's password.
+    std::function<QCoro::Task<void>(QString assetId, QString password)> decryptAsset;
+
+    bool shown() const { return !view.isNull(); }
+};
+
+// What a delete did, so that only assets that went to the trash are offered back.
+struct DeleteOutcome {
+    QStringList trashed;
+    QStringList deletedPermanently;
+    QStringList removedFromFolder;
+    bool nothingDone() const { return trashed.isEmpty() && deletedPermanently.isEmpty() && removedFromFolder.isEmpty(); }
+};
 
 class AssetActions {
 public:
@@ -52,6 +88,25 @@ public:
     static QCoro::Task<void> refreshAsset(AppScope &scope, QString assetId, bool invalidateCache = false);
 
     static bool isAssetEncrypted(const Asset &asset);
+
+    // ---- the trash, restore and delete flows (asset_actions_trash.cpp)
+    // The delete command of a selection: in a folder view it asks how to remove the assets
+    // (cancel keeps everything), elsewhere they go to the trash. `loaded` are the grid's assets
+    // (an id missing from them counts as not encrypted). Engine failures reach the caller.
+    static QCoro::Task<DeleteOutcome> deleteAssetsWithContext(AppScope &scope, TrashContext context, QStringList ids,
+                                                              QList<Asset> loaded = {});
+    // Encrypted assets are decrypted first (every password is asked before the first decryption;
+    // a missing one trashes and decrypts nothing) or, when chosen, deleted for good while the
+    // others still go to the trash.
+    static QCoro::Task<DeleteOutcome> moveToTrash(AppScope &scope, TrashContext context, QStringList ids, QList<Asset> loaded = {});
+    static QCoro::Task<void> permanentlyDelete(AppScope &scope, QStringList ids);
+    // The record of one asset whose file is missing.
+    static QCoro::Task<void> deleteAsset(AppScope &scope, QString id);
+    // Brings trashed assets back; with a context each duplicate of an active asset is asked
+    // about (cancel keeps that one in the trash). Answers the ids that came back.
+    static QCoro::Task<QStringList> restoreFromTrash(AppScope &scope, std::optional<TrashContext> context, QStringList ids);
+    static QCoro::Task<void> restoreAllFromTrash(AppScope &scope);
+    static QCoro::Task<void> wipeTrash(AppScope &scope);
 
     // The folder record of a sidebar node (times set to now), or nothing when no node matches.
     static std::optional<Folder> findFolderInTree(const QList<FolderWithCount> &nodes, const QString &folderId);

@@ -46,6 +46,8 @@ public:
     static SettingsScope &of(AppScope &scope);
     // Made by the scope's composition; `scope` owns the result.
     SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store);
+    // The library settings store the notifiers read (the engine's, or a test's fake).
+    std::shared_ptr<SettingsStore> store() const { return m_store; }
 
     // The open library's settings store the notifiers read.
     const std::shared_ptr<SettingsStore> &store() const { return m_store; }

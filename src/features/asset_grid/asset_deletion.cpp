@@ -20,131 +20,28 @@
 
 Q_LOGGING_CATEGORY(lcAssetDeletion, "quonta.grid.delete")
 
-namespace {
-
-// The grid drops the assets at once; the folders' counts and the sidebar follow.
-void afterRemoval(AppScope &scope, const QStringList &ids)
-{
-    AssetGridNotifier *grid = GridScope::of(scope).assetGridProvider();
-    grid->removeAssetsFromGrid(ids);
-    grid->refreshSidebarCounts();
-    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-}
-
-QCoro::Task<void> moveToTrash(QPointer<AppScope> scope, QStringList ids)
-{
-    if (scope)
-        SelectionScope::of(*scope).selectedAssetProvider()->clearSelection();
-    auto call = api::moveAssetsToTrash(ids);
-    co_await call;
-    if (scope)
-        afterRemoval(*scope, ids);
-}
-
-} // namespace
-
-QCoro::Task<std::optional<RemovalStrategy>> askRemovalStrategy(DialogHost *dialogs, int count, QString folderName,
-                                                               bool hasEncryptedAssets)
-{
-    if (!dialogs)
-        co_return std::nullopt;
-    QVariantMap properties;
-    properties.insert(QStringLiteral("count"), count);
-    properties.insert(QStringLiteral("folderName"), folderName);
-    properties.insert(QStringLiteral("hasEncryptedAssets"), hasEncryptedAssets);
-    auto ask = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("RemoveAssetsDialog"), properties);
-    const QVariant answer = co_await ask;
-    const QString choice = answer.typeId() == QMetaType::QString ? answer.toString() : QString();
-    if (choice == QLatin1String("removeFromFolder"))
-        co_return RemovalStrategy::removeFromFolder;
-    if (choice == QLatin1String("moveToTrash"))
-        co_return RemovalStrategy::moveToTrash;
-    if (choice == QLatin1String("deletePermanently"))
-        co_return RemovalStrategy::deletePermanently;
-    co_return std::nullopt;
-}
-
 QCoro::Task<void> moveAssetsToTrash(AppScope &scope, QStringList ids)
 {
-    co_await moveToTrash(QPointer<AppScope>(&scope), std::move(ids));
-}
-
-QCoro::Task<void> permanentlyDeleteFromGrid(AppScope &scope, QStringList ids)
-{
-    QPointer<AppScope> guard(&scope);
-    // The details panel lets go first, even when the engine then refuses.
-    SelectionScope::of(scope).selectedAssetProvider()->clearSelection();
-    auto call = api::permanentlyDeleteAssets(ids);
-    co_await call;
-    if (guard)
-        afterRemoval(*guard, ids);
-}
-
-QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, QStringList ids,
-                                                                    QList<Asset> loaded)
-{
-    if (ids.isEmpty())
-        co_return std::nullopt;
-    QPointer<AppScope> guard(&scope);
-    QPointer<DialogHost> host(dialogs);
-    const AssetFilter filter = NavigationScope::of(scope).filterProvider()->state();
-    const auto *folder = filter.as<AssetFilter_ByFolderId>();
-    if (!folder || !host) {
-        qCDebug(lcAssetDeletion) << "Strategy: Default Move to Trash";
-        co_await moveToTrash(guard, ids);
-        co_return RemovalStrategy::moveToTrash;
-    }
-    const QString folderId = folder->folderId;
-    QString name = QStringLiteral("Folder");
-    const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
-    if (tree.hasValue())
-        if (const FolderWithCount *node = FolderWithCount::findInTree(tree.value(), folderId))
-            name = node->name;
-    bool encrypted = false;
-    for (const QString &id : std::as_const(ids)) {
-        const auto found = std::find_if(loaded.cbegin(), loaded.cend(), [&](const Asset &a) { return a.id == id; });
-        encrypted = encrypted || (found != loaded.cend() && AssetActions::isAssetEncrypted(*found));
-    }
-    auto ask = askRemovalStrategy(host, int(ids.size()), name, encrypted);
-    const std::optional<RemovalStrategy> strategy = co_await ask;
-    if (!strategy) {
-        qCDebug(lcAssetDeletion) << "Deletion canceled by user";
-        co_return std::nullopt;
-    }
-    if (!guard)
-        co_return std::nullopt;
-    switch (*strategy) {
-    case RemovalStrategy::removeFromFolder: {
-        qCDebug(lcAssetDeletion) << "Strategy: Remove from folder" << folderId;
-        auto remove = AssetActions::removeAssetsFromFolder(*guard, ids, folderId);
-        co_await remove;
-        break;
-    }
-    case RemovalStrategy::moveToTrash:
-        qCDebug(lcAssetDeletion) << "Strategy: Move to Trash (via dialog)";
-        co_await moveToTrash(guard, ids);
-        break;
-    case RemovalStrategy::deletePermanently: {
-        qCDebug(lcAssetDeletion) << "Strategy: Delete Permanently (via dialog)";
-        auto erase = permanentlyDeleteFromGrid(*guard, ids);
-        co_await erase;
-        break;
-    }
-    }
-    co_return strategy;
+    auto moving = AssetActions::moveToTrash(scope, TrashContext{}, std::move(ids));
+    co_await moving;
 }
 
 QCoro::Task<void> restoreFromTrash(AppScope &scope, QStringList ids)
 {
-    QPointer<AppScope> guard(&scope);
-    auto call = api::restoreAssetsFromTrash(ids);
-    co_await call;
-    if (!guard)
-        co_return;
-    AssetGridNotifier *grid = GridScope::of(*guard).assetGridProvider();
-    grid->refreshAssets();
-    grid->refreshSidebarCounts();
-    FoldersScope::of(*guard).foldersWithCountsProvider()->invalidate();
+    auto restoring = AssetActions::restoreFromTrash(scope, std::nullopt, std::move(ids));
+    co_await restoring;
+}
+
+QCoro::Task<void> permanentlyDeleteFromGrid(AppScope &scope, QStringList ids)
+{
+    auto erasing = AssetActions::permanentlyDelete(scope, ids);
+    co_await erasing;
+}
+
+QCoro::Task<DeleteOutcome> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, QStringList ids, QList<Asset> loaded)
+{
+    auto removing = AssetActions::deleteAssetsWithContext(scope, windowTrashContext(dialogs, &scope, dialogs), ids, loaded);
+    co_return co_await removing;
 }
 
 QCoro::Task<void> deleteAssetsWithUndo(AppScope &scope, DialogHost *dialogs, QuontaSnackBar *toasts,
@@ -153,10 +50,11 @@ QCoro::Task<void> deleteAssetsWithUndo(AppScope &scope, DialogHost *dialogs, Quo
     QPointer<AppScope> guard(&scope);
     QPointer<QuontaSnackBar> snackBar(toasts);
     auto remove = deleteAssetsWithContext(scope, dialogs, ids, std::move(loaded));
-    const std::optional<RemovalStrategy> done = co_await remove;
+    const DeleteOutcome done = co_await remove;
     // Only the Trash can give the assets back; the other ways out say nothing here.
-    if (done != RemovalStrategy::moveToTrash || !guard || !snackBar || !texts)
+    if (done.trashed.isEmpty() || !guard || !snackBar || !texts)
         co_return;
+    ids = done.trashed;
     SnackBarOptions options;
     options.undoLabel = texts().assetsMovedToTrashUndo();
     options.onUndo = [guard, snackBar, texts, ids] {
@@ -165,7 +63,7 @@ QCoro::Task<void> deleteAssetsWithUndo(AppScope &scope, DialogHost *dialogs, Quo
         [](QPointer<AppScope> scope, QPointer<QuontaSnackBar> snackBar, std::function<const AppLocalizations &()> texts,
            QStringList ids) -> QCoro::Task<void> {
             try {
-                auto restoring = restoreFromTrash(*scope, ids);
+                auto restoring = AssetActions::restoreFromTrash(*scope, std::nullopt, ids);
                 co_await restoring;
             } catch (const std::exception &e) {
                 qCWarning(lcAssetDeletion).noquote() << "Undo of a move to the Trash failed:" << errorText(e);

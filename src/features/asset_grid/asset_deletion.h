@@ -4,7 +4,9 @@
 // and the sidebar counts follow.
 #pragma once
 
+#include "core/services/asset_actions.h"
 #include "engine_types_assets.h"
+#include "widgets/trash_dialogs.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -16,18 +18,10 @@ class AppScope;
 class DialogHost;
 class QuontaSnackBar;
 
-enum class RemovalStrategy { removeFromFolder, moveToTrash, deletePermanently };
-
-// The folder view's question in the window's dialogs ("RemoveAssetsDialog"). Nothing for Cancel,
-// a dismissed dialog, an answer it does not know, or a window without dialogs.
-QCoro::Task<std::optional<RemovalStrategy>> askRemovalStrategy(DialogHost *dialogs, int count, QString folderName,
-                                                               bool hasEncryptedAssets);
-
 // The delete command of a selection. `loaded` are the grid's assets, for the encrypted flag the
 // question shows; an id not among them counts as not encrypted. An empty list does nothing.
 // Answers what was done, nothing when the user kept everything. Engine failures reach the caller.
-QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, QStringList ids,
-                                                                    QList<Asset> loaded);
+QCoro::Task<DeleteOutcome> deleteAssetsWithContext(AppScope &scope, DialogHost *dialogs, QStringList ids, QList<Asset> loaded);
 
 // The delete command with its way back: assets moved to the Trash are told in a toast
 // ("Item removed") whose Undo restores them. Engine failures of the delete reach the caller; a
@@ -35,7 +29,7 @@ QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &sc
 QCoro::Task<void> deleteAssetsWithUndo(AppScope &scope, DialogHost *dialogs, QuontaSnackBar *toasts,
                                        std::function<const AppLocalizations &()> texts, QStringList ids, QList<Asset> loaded);
 
-// Moves assets to the Trash; they leave the grid and the counts follow.
+// Moves assets to the Trash without a question (the Undo of a restore); the grid and counts follow.
 QCoro::Task<void> moveAssetsToTrash(AppScope &scope, QStringList ids);
 
 // Brings assets back from the Trash; the grid reloads and the counts follow.

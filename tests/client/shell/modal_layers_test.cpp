@@ -43,6 +43,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 
 namespace {
 
@@ -336,6 +337,9 @@ private slots:
                                          << "commandPaletteField" << true;
         QTest::newRow("open location") << "Quonta.Shell" << "LibraryOpenLocationDialog" << QVariantMap{}
                                        << "rememberBox" << true;
+        QTest::newRow("folder deletion") << "Quonta.LibraryPanel" << "DeleteFolderDialog" << QVariantMap{{"folderName", "Box"}}
+                                         << "cancelButton" << true;
+        QTest::newRow("move picker") << "Quonta.LibraryPanel" << "MoveFolderPicker" << QVariantMap{} << "movePickerSearch" << true;
         QTest::newRow("reaction picker") << "Quonta.AssetGrid" << "CardReactionPicker" << QVariantMap{}
                                          << "searchField" << true;
     }

@@ -3,6 +3,7 @@
 #include "store/folder_store.h"
 
 #include <functional>
+#include <map>
 
 namespace qe::test {
 namespace {
@@ -60,27 +61,57 @@ TEST_F(FoldersTest, TreeNestsChildrenToAnyDepth)
     EXPECT_NE(callError(kCreateFolder, std::string("X"), OptText("missing"), OptText()), "(call succeeded)");
 }
 
-TEST_F(FoldersTest, RenameKeepsTheParentAndSameNameMoves)
+TEST_F(FoldersTest, RenameKeepsTheParentAndAnEmptyParentIsTheTopLevel)
 {
     const Folder top = create("Top"), other = create("Other"), child = create("Child", top.id);
 
-    // A new name with no parent is a rename in place.
+    // A new name with no parent is a rename in place; so is the unchanged name, sent untrimmed.
     auto r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText());
     EXPECT_EQ(r.first.name, "Renamed");
     EXPECT_EQ(r.first.parentId, OptText(top.id));
+    r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string(" Renamed "), OptText());
+    EXPECT_EQ(r.first.name, "Renamed");
+    EXPECT_EQ(r.first.parentId, OptText(top.id));
 
-    // The same name with a parent moves; with no parent it moves to the top level.
+    // A parent moves it, keeping the name; an empty parent moves it to the top level.
     r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(other.id));
     EXPECT_EQ(r.first.parentId, OptText(other.id));
-    r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText());
+    r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(std::string()));
     EXPECT_EQ(r.first.parentId, std::nullopt);
+    EXPECT_EQ(r.first.name, "Renamed");
     EXPECT_EQ(r.second.size(), 3u);
+    // Renaming a top-level folder leaves it there.
+    r = call<FolderTree>(kUpdateFolderWithTree, child.id, std::string("Again"), OptText());
+    EXPECT_EQ(r.first.parentId, std::nullopt);
 
-    // Never into itself or below itself.
+    // Never into itself or below itself, nor under a folder that does not exist.
     const Folder below = create("Below", child.id);
-    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(below.id)), "(call succeeded)");
-    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Renamed"), OptText(child.id)), "(call succeeded)");
+    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Again"), OptText(below.id)), "(call succeeded)");
+    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Again"), OptText(child.id)), "(call succeeded)");
+    EXPECT_NE(callError(kUpdateFolderWithTree, child.id, std::string("Again"), OptText(std::string("nope"))), "(call succeeded)");
     EXPECT_EQ(folder(below.id).parentId, OptText(child.id));
+    EXPECT_EQ(folder(child.id).parentId, std::nullopt);
+}
+
+TEST_F(FoldersTest, SidebarFiltersSendTheirIconsAndTheTagCount)
+{
+    Tag t;
+    t.name = "one";
+    call<std::string>(kCreateTag, t, TextList{}, TextList{});
+    const auto filters = call<std::vector<FilterWithCount>>(kFiltersWithCounts);
+    std::map<std::string, std::string> icons;
+    for (const auto &f : filters)
+        icons[f.name] = f.icon;
+    const std::map<std::string, std::string> expected = {
+        {"All Assets", "grid_view"}, {"Videos", "videocam"}, {"Sources", "layers"}, {"Fonts", "type_specimen"},
+        {"3D Models", "3d_rotation"}, {"Recent", "auto_awesome"}, {"Recently Viewed", "schedule"}, {"All Tags", "local_offer"}};
+    for (const auto &[name, icon] : expected)
+        EXPECT_EQ(icons[name], icon) << name;
+    ASSERT_GE(filters.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<AssetFilter_Trash>(filters.back().filter.value));
+    const auto &tags = filters[filters.size() - 2];
+    EXPECT_TRUE(std::holds_alternative<AssetFilter_AllTags>(tags.filter.value));
+    EXPECT_EQ(tags.count, 1);
 }
 
 TEST_F(FoldersTest, PropertiesKeepWhatIsAbsentAndStyleReplacesBoth)

@@ -131,6 +131,9 @@ protected:
         SCOPED_TRACE(when);
         for (const auto &f : filtersWithCounts(lib())) {
             SCOPED_TRACE(f.name);
+            // All Tags counts the library's tags, not assets.
+            if (std::holds_alternative<AssetFilter_AllTags>(f.filter.value))
+                continue;
             const auto listed = int64_t(filteredAssets(lib(), f.filter, std::nullopt, std::nullopt).size());
             EXPECT_EQ(int64_t(f.count), listed);
             EXPECT_EQ(assetGridPage(lib(), f.filter, 0, 0).totalCount, listed);

@@ -1,0 +1,570 @@
+#include "library_panel_state.h"
+
+#include "folder_dialogs.h"
+#include "folder_tree_notifier.h"
+
+#include "app/shell/user_errors.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/filter_history.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+#include "core/services/asset_actions.h"
+#include "core/settings/library_panel_settings.h"
+#include "core/settings/settings_scope.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/smart_folders/smart_folders_scope.h"
+#include "core/utils/asset_filter_ext.h"
+#include "features/asset_grid/rules/grid_shared.h"
+#include "localization/app_localizations.h"
+#include "localization/localization.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QColor>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcLibraryPanel, "quonta.sidebar")
+
+namespace {
+
+QString colorText(const std::optional<qint64> &argb)
+{
+    return argb ? QColor::fromRgba(QRgb(quint32(*argb))).name(QColor::HexArgb) : QString();
+}
+
+} // namespace
+
+LibraryPanelRows::LibraryPanelRows(QObject *parent)
+    : ListModel<LibraryPanelRow>(
+          {
+              {"key", [](const LibraryPanelRow &r) { return QVariant(r.key); }},
+              {"kind", [](const LibraryPanelRow &r) { return QVariant(r.kind); }},
+              {"label", [](const LibraryPanelRow &r) { return QVariant(r.label); }},
+              {"icon", [](const LibraryPanelRow &r) { return QVariant(r.icon); }},
+              {"count", [](const LibraryPanelRow &r) { return QVariant(r.count); }},
+              {"selected", [](const LibraryPanelRow &r) { return QVariant(r.selected); }},
+              {"trash", [](const LibraryPanelRow &r) { return QVariant(r.trash); }},
+              {"filterIndex", [](const LibraryPanelRow &r) { return QVariant(r.filterIndex); }},
+              {"folderId", [](const LibraryPanelRow &r) { return QVariant(r.folderId); }},
+              {"depth", [](const LibraryPanelRow &r) { return QVariant(r.depth); }},
+              {"hasChildren", [](const LibraryPanelRow &r) { return QVariant(r.hasChildren); }},
+              {"expanded", [](const LibraryPanelRow &r) { return QVariant(r.expanded); }},
+              {"isLast", [](const LibraryPanelRow &r) { return QVariant(r.isLast); }},
+              {"ancestorLines", [](const LibraryPanelRow &r) { return QVariant(r.ancestorLines); }},
+              {"ancestorColors", [](const LibraryPanelRow &r) { return QVariant(r.ancestorColors); }},
+              {"folderIcon", [](const LibraryPanelRow &r) { return QVariant(r.folderIcon); }},
+              {"folderColor", [](const LibraryPanelRow &r) { return QVariant(r.folderColor); }},
+              {"status", [](const LibraryPanelRow &r) { return QVariant(r.status); }},
+              {"locked", [](const LibraryPanelRow &r) { return QVariant(r.locked); }},
+              {"unlocked", [](const LibraryPanelRow &r) { return QVariant(r.unlocked); }},
+              {"securityLevel", [](const LibraryPanelRow &r) { return QVariant(r.securityLevel); }},
+              {"editing", [](const LibraryPanelRow &r) { return QVariant(r.editing); }},
+              {"nameMarkup", [](const LibraryPanelRow &r) { return QVariant(r.nameMarkup); }},
+          },
+          [](const LibraryPanelRow &r) { return r.key; }, parent)
+{
+}
+
+void LibraryPanelRows::update(const QList<LibraryPanelRow> &next)
+{
+    QSet<QString> keys;
+    for (const LibraryPanelRow &row : next)
+        keys.insert(row.key);
+    for (qsizetype i = items().size() - 1; i >= 0; --i)
+        if (!keys.contains(items().at(i).key))
+            remove(items().at(i).key);
+    for (qsizetype j = 0; j < next.size(); ++j) {
+        const LibraryPanelRow &row = next.at(j);
+        if (j < items().size() && items().at(j).key == row.key) {
+            upsert(row);
+            continue;
+        }
+        // A row that moved (a new order) goes out and comes back in its new place.
+        if (indexOf(row.key) >= 0)
+            remove(row.key);
+        upsert(row, int(j));
+    }
+}
+
+LibraryPanelState::LibraryPanelState(QObject *parent) : QObject(parent), m_rows(new LibraryPanelRows(this)) {}
+
+LibraryPanelState::~LibraryPanelState() = default;
+
+FolderTreeNotifier *LibraryPanelState::tree() const
+{
+    return m_scope ? FolderTreeScope::of(*m_scope).folderTreeProvider() : nullptr;
+}
+
+void LibraryPanelState::setScope(AppScope *scope)
+{
+    if (m_scope == scope)
+        return;
+    m_scope = scope;
+    emit scopeChanged();
+    if (m_completed)
+        connectScope();
+}
+
+void LibraryPanelState::setDialogs(DialogHost *dialogs)
+{
+    if (m_dialogs == dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit dialogsChanged();
+}
+
+void LibraryPanelState::setToasts(QuontaSnackBar *toasts)
+{
+    if (m_toasts == toasts)
+        return;
+    m_toasts = toasts;
+    emit toastsChanged();
+}
+
+void LibraryPanelState::componentComplete()
+{
+    m_completed = true;
+    connectScope();
+}
+
+void LibraryPanelState::connectScope()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    for (const auto &c : std::as_const(m_libraryConnections))
+        disconnect(c);
+    m_connections.clear();
+    m_libraryConnections.clear();
+    if (!m_scope)
+        return;
+    AppScope &scope = *m_scope;
+    FolderTreeNotifier *treeState = tree();
+    QPointer<LibraryPanelState> self(this);
+    treeState->setTexts([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); });
+    auto follow = [this](auto *sender, auto signal) { m_connections << connect(sender, signal, this, &LibraryPanelState::scheduleRebuild); };
+    follow(treeState, &FolderTreeNotifier::stateChanged);
+    follow(NavigationScope::of(scope).filterProvider(), &CurrentFilterNotifier::stateChanged);
+    follow(NavigationScope::of(scope).filterHistoryProvider(), &FilterHistory::changed);
+    follow(SettingsScope::of(scope).libraryPanelSettingsProvider(), &AsyncProviderBase::stateChanged);
+    // The library's own lists are replaced by a switch: follow the new ones.
+    auto followLibrary = [this] {
+        for (const auto &c : std::as_const(m_libraryConnections))
+            disconnect(c);
+        m_libraryConnections.clear();
+        if (!m_scope)
+            return;
+        auto on = [this](auto *sender, auto signal) {
+            m_libraryConnections << connect(sender, signal, this, &LibraryPanelState::scheduleRebuild);
+        };
+        on(FilterListsScope::of(*m_scope).mainFiltersProvider(), &AsyncProviderBase::stateChanged);
+        on(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged);
+        on(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged);
+        FilterListsScope::of(*m_scope).mainFiltersProvider()->read();
+        FoldersScope::of(*m_scope).foldersWithCountsProvider()->read();
+        scheduleRebuild();
+    };
+    m_connections << connect(&scope, &AppScope::librarySwitched, this, followLibrary);
+    SettingsScope::of(scope).libraryPanelSettingsProvider()->read();
+    followLibrary();
+    rebuild();
+}
+
+void LibraryPanelState::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+QString LibraryPanelState::searchQuery() const
+{
+    return tree() ? tree()->state().searchQuery : QString();
+}
+
+QString LibraryPanelState::lifecycleFilter() const
+{
+    return tree() ? tree()->state().lifecycleFilter : QStringLiteral("all");
+}
+
+QList<LibraryPanelRow> LibraryPanelState::buildRows()
+{
+    QList<LibraryPanelRow> rows;
+    if (!m_scope)
+        return rows;
+    AppScope &scope = *m_scope;
+    const AppLocalizations &texts = Localization::textsFor(this);
+    const bool french = texts.localeName() == QLatin1String("fr");
+
+    auto *settingsProvider = SettingsScope::of(scope).libraryPanelSettingsProvider();
+    const auto &settings = settingsProvider->peek();
+    m_settingsStatus = settings.hasValue() ? QStringLiteral("data") : settings.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+    m_settingsError = settings.hasError() ? settings.errorMessage() : QString();
+    if (!settings.hasValue())
+        return rows;
+    m_settings = settings.value();
+
+    // The main filters, in the engine's order.
+    const AssetFilter current = NavigationScope::of(scope).filterProvider()->state();
+    const NavigationState entry = NavigationScope::of(scope).filterHistoryProvider()->currentState();
+    const bool tagGroupView = std::holds_alternative<TagGroupViewState>(entry);
+    if (const auto *filters = FilterListsScope::of(scope).mainFiltersProvider()->peek().valueOrNull())
+        m_filters = *filters;
+    for (int i = 0; i < m_filters.size(); ++i) {
+        const FilterWithCount &f = m_filters.at(i);
+        if (!MainFilters::isVisible(f.filter, m_settings))
+            continue;
+        LibraryPanelRow row;
+        row.kind = QStringLiteral("filter");
+        row.key = QStringLiteral("filter:") + f.filter.toString();
+        row.label = AssetFilterExt::label(f.filter, french, nullptr, nullptr).value_or(f.name);
+        row.icon = MainFilters::glyphName(f.icon);
+        row.count = MainFilters::showsCount(f.filter) ? f.count : -1;
+        row.selected = MainFilters::isSelected(current, f.filter, tagGroupView);
+        row.trash = f.filter.is<AssetFilter_Trash>();
+        row.filterIndex = i;
+        rows.append(row);
+    }
+    if (!rows.isEmpty())
+        rows.append(LibraryPanelRow{.key = QStringLiteral("gap:filters"), .kind = QStringLiteral("gap")});
+
+    // The folders section: its header, then the tree while it is open.
+    const auto &forest = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
+    LibraryPanelRow header;
+    header.kind = QStringLiteral("header");
+    header.key = QStringLiteral("header:folders");
+    header.label = texts.libraryPanelFolders();
+    header.count = forest.hasValue() && m_settings.showAssetCountOnFolders ? FolderWithCount::countTotal(forest.value()) : -1;
+    header.expanded = m_foldersExpanded;
+    rows.append(header);
+    if (!m_foldersExpanded)
+        return rows;
+    if (!forest.hasValue()) {
+        if (forest.hasError())
+            rows.append(LibraryPanelRow{.key = QStringLiteral("tree:error"), .kind = QStringLiteral("treeError"),
+                                        .label = fillMessage(texts.libraryPanelError(), {{QStringLiteral("error"), forest.errorMessage()}})});
+        else
+            rows.append(LibraryPanelRow{.key = QStringLiteral("tree:loading"), .kind = QStringLiteral("treeLoading")});
+        return rows;
+    }
+    if (forest.value().isEmpty()) {
+        rows.append(LibraryPanelRow{.key = QStringLiteral("tree:empty"), .kind = QStringLiteral("treeEmpty")});
+        return rows;
+    }
+    FolderTreeNotifier *treeState = tree();
+    const FolderTree::State &state = treeState->state();
+    if (m_settings.expandFolderTreeOnOpen && !state.initialExpansionApplied) {
+        // After this frame, once: several requests before it expand once.
+        QPointer<FolderTreeNotifier> target(treeState);
+        QPointer<AppScope> guard(m_scope);
+        const int depth = m_settings.maxFolderTreeDepth;
+        QTimer::singleShot(0, treeState, [target, guard, depth] {
+            if (!target || !guard)
+                return;
+            if (const auto *roots = FoldersScope::of(*guard).foldersWithCountsProvider()->peek().valueOrNull())
+                target->applyInitialExpansion(*roots, depth);
+        });
+    }
+    rows.append(LibraryPanelRow{.key = QStringLiteral("tree:search"), .kind = QStringLiteral("search")});
+    if (m_settings.showFolderLifecycleFilters)
+        rows.append(LibraryPanelRow{.key = QStringLiteral("tree:chips"), .kind = QStringLiteral("chips")});
+    if (state.isLoading)
+        rows.append(LibraryPanelRow{.key = QStringLiteral("tree:progress"), .kind = QStringLiteral("progress")});
+
+    const QStringList unlockedIds = FoldersScope::of(scope).folderUnlockStateProvider()->unlockedFolderIds();
+    FolderTree::FlattenOptions options;
+    options.expanded = state.expandedFolders;
+    options.searchQuery = state.searchQuery;
+    options.lifecycleFilter = state.lifecycleFilter;
+    options.sortKey = state.sortKey;
+    options.hideLockedFolders = m_settings.hideLockedFolders;
+    options.unlockedIds = QSet<QString>(unlockedIds.cbegin(), unlockedIds.cend());
+    const std::optional<QString> selectedFolder = AssetFilterExt::folderId(current);
+    for (const FolderTree::Item &item : FolderTree::flatten(forest.value(), options)) {
+        LibraryPanelRow row;
+        row.kind = QStringLiteral("folder");
+        row.key = QStringLiteral("folder:") + item.folder.id;
+        row.folderId = item.folder.id;
+        row.label = item.folder.name;
+        row.count = m_settings.showAssetCountOnFolders && item.folder.assetCount != 0 ? int(item.folder.assetCount) : -1;
+        row.selected = !tagGroupView && selectedFolder == item.folder.id && current.is<AssetFilter_ByFolderId>();
+        row.depth = item.depth;
+        row.hasChildren = item.hasChildren;
+        row.expanded = item.isExpanded;
+        row.isLast = item.isLast;
+        for (bool line : item.ancestorLines)
+            row.ancestorLines.append(line);
+        for (const auto &color : item.ancestorColors)
+            row.ancestorColors.append(colorText(color));
+        row.folderIcon = item.folder.icon.value_or(QString());
+        row.folderColor = colorText(item.folder.color);
+        row.status = item.folder.status;
+        row.locked = item.folder.isLocked;
+        row.unlocked = options.unlockedIds.contains(item.folder.id);
+        row.securityLevel = item.folder.securityLevel.value_or(QString());
+        row.editing = state.editingFolderId == item.folder.id;
+        row.nameMarkup = FolderTree::highlightMarkup(item.folder.name, state.searchQuery, QStringLiteral("#2196F3"),
+                                                     QStringLiteral("#4D2196F3"));
+        rows.append(row);
+    }
+    return rows;
+}
+
+void LibraryPanelState::rebuild()
+{
+    m_rows->update(buildRows());
+    emit changed();
+    // A new error of a folder edit becomes a toast once, then it is cleared.
+    if (FolderTreeNotifier *treeState = tree()) {
+        const std::optional<QString> error = treeState->state().error;
+        if (error && error != m_lastError) {
+            showToast(*error);
+            QTimer::singleShot(0, treeState, [t = QPointer<FolderTreeNotifier>(treeState)] {
+                if (t)
+                    t->clearError();
+            });
+        }
+        m_lastError = error;
+    }
+}
+
+void LibraryPanelState::showToast(const QString &message)
+{
+    if (m_toasts)
+        m_toasts->showMessage(message);
+    else
+        qCInfo(lcLibraryPanel).noquote() << "Toast:" << message;
+}
+
+void LibraryPanelState::activateFilter(int filterIndex)
+{
+    if (!m_scope || filterIndex < 0 || filterIndex >= m_filters.size())
+        return;
+    AppScope &scope = *m_scope;
+    const AssetFilter filter = m_filters.at(filterIndex).filter;
+    GridScope::of(scope).gridSelectionProvider()->deselectAll();
+    SelectionScope::of(scope).selectedAssetProvider()->clearSelection();
+    SmartFoldersScope::of(scope).activeSmartFolderProvider()->setState(std::nullopt);
+    CurrentFilterNotifier *notifier = NavigationScope::of(scope).filterProvider();
+    // Every entry makes its own filter current (the recent entry too, so that it is the one lit);
+    // a search entry only sets the search text.
+    if (const auto *search = filter.as<AssetFilter_Search>())
+        notifier->search(search->query);
+    else
+        notifier->setFilter(filter);
+}
+
+void LibraryPanelState::toggleFoldersSection()
+{
+    m_foldersExpanded = !m_foldersExpanded;
+    rebuild();
+}
+
+void LibraryPanelState::openFolder(const QString &folderId)
+{
+    if (!m_scope)
+        return;
+    // A locked folder opens as it is: the grid shows its locked screen with the unlock action.
+    FolderNavigationHelper::navigateToFolder(*m_scope, folderId, true);
+}
+
+void LibraryPanelState::toggleFolder(const QString &folderId)
+{
+    if (auto *t = tree())
+        t->toggleExpansion(folderId);
+}
+
+void LibraryPanelState::startRename(const QString &folderId)
+{
+    if (auto *t = tree())
+        t->startEditing(folderId);
+}
+
+void LibraryPanelState::submitRename(const QString &folderId, const QString &text)
+{
+    FolderTreeNotifier *t = tree();
+    if (!t || !m_scope)
+        return;
+    const QString name = text.trimmed();
+    const auto *forest = FoldersScope::of(*m_scope).foldersWithCountsProvider()->peek().valueOrNull();
+    const FolderWithCount *folder = forest ? FolderWithCount::findInTree(*forest, folderId) : nullptr;
+    if (name.isEmpty() || !folder || name == folder->name) {
+        t->cancelEditing();
+        return;
+    }
+    t->updateFolder(folderId, name);
+}
+
+void LibraryPanelState::cancelRename()
+{
+    if (auto *t = tree())
+        t->cancelEditing();
+}
+
+void LibraryPanelState::createRootFolder()
+{
+    if (auto *t = tree())
+        t->createRootFolder();
+}
+
+void LibraryPanelState::createSubfolder(const QString &folderId)
+{
+    if (auto *t = tree())
+        t->createSubfolder(folderId);
+}
+
+void LibraryPanelState::setSearchQuery(const QString &query)
+{
+    if (auto *t = tree())
+        t->setSearchQuery(query);
+}
+
+void LibraryPanelState::setLifecycleFilter(const QString &key)
+{
+    if (auto *t = tree())
+        t->setLifecycleFilter(key);
+}
+
+void LibraryPanelState::retryFolders()
+{
+    if (m_scope)
+        FoldersScope::of(*m_scope).foldersWithCountsProvider()->invalidate();
+}
+
+int LibraryPanelState::rowOfFolder(const QString &folderId) const
+{
+    return m_rows->indexOf(QStringLiteral("folder:") + folderId);
+}
+
+void LibraryPanelState::revealFolder(const QString &folderId)
+{
+    if (!m_scope)
+        return;
+    if (!m_foldersExpanded)
+        m_foldersExpanded = true;
+    QPointer<LibraryPanelState> self(this);
+    // The new folder reaches the tree when the folder list has been read again.
+    [](QPointer<LibraryPanelState> self, QPointer<AppScope> scope, QString folderId) -> QCoro::Task<void> {
+        try {
+            auto loading = FoldersScope::of(*scope).foldersWithCountsProvider()->future();
+            co_await loading;
+        } catch (const std::exception &) {
+            co_return;
+        }
+        if (!self || !scope)
+            co_return;
+        FolderTreeNotifier *t = self->tree();
+        if (t)
+            t->revealFolder(folderId);
+        auto opening = FolderNavigationHelper::navigateToFolder(*scope, folderId, true);
+        co_await opening;
+        if (!self || !scope)
+            co_return;
+        // Ready to be named, as a folder made from the tree is.
+        if ((t = self->tree()))
+            t->startEditing(folderId);
+        self->rebuild();
+        emit self->folderRevealRequested(folderId);
+    }(self, m_scope, folderId);
+}
+
+void LibraryPanelState::moveFolder(const QString &folderId)
+{
+    if (!m_scope)
+        return;
+    const auto *forest = FoldersScope::of(*m_scope).foldersWithCountsProvider()->peek().valueOrNull();
+    const FolderWithCount *folder = forest ? FolderWithCount::findInTree(*forest, folderId) : nullptr;
+    runMove(folderId, folder ? folder->name : QString());
+}
+
+QCoro::Task<void> LibraryPanelState::runMove(QString folderId, QString folderName)
+{
+    QPointer<LibraryPanelState> self(this);
+    auto picking = MoveFolderPicker::show(m_dialogs.data(), m_scope, folderId, folderName);
+    const std::optional<QString> choice = co_await picking;
+    if (!self || !choice)
+        co_return;
+    FolderTreeNotifier *t = tree();
+    if (!t)
+        co_return;
+    auto moving = t->moveFolder(folderId, *choice == FolderTree::kRootDestination ? std::nullopt : choice);
+    co_await moving;
+}
+
+void LibraryPanelState::deleteFolder(const QString &folderId)
+{
+    runDelete(folderId);
+}
+
+QCoro::Task<void> LibraryPanelState::runDelete(QString folderId)
+{
+    QPointer<LibraryPanelState> self(this);
+    try {
+        auto deleting = FolderDeleteAction::confirmAndDeleteFolder(m_scope, m_dialogs.data(), folderId);
+        co_await deleting;
+    } catch (const std::exception &e) {
+        if (self) {
+            const AppLocalizations &texts = Localization::textsFor(self.data());
+            self->showToast(fillMessage(texts.folderDeleteFailed(), {{QStringLiteral("error"), userErrorMessage(texts, e)}}));
+        }
+    }
+}
+
+void LibraryPanelState::dropOnTrash(const QString &text)
+{
+    const QStringList ids = FolderTree::parseAssetIdsText(text);
+    if (ids.isEmpty() || !m_scope)
+        return;
+    runTrashDrop(ids);
+}
+
+QCoro::Task<void> LibraryPanelState::runTrashDrop(QStringList ids)
+{
+    QPointer<LibraryPanelState> self(this);
+    QPointer<AppScope> scope(m_scope);
+    const TrashContext context = windowTrashContextWithConflicts(m_dialogs.data(), scope, this);
+    DeleteOutcome outcome;
+    try {
+        auto deleting = AssetActions::deleteAssetsWithContext(*scope, context, ids);
+        outcome = co_await deleting;
+    } catch (const std::exception &e) {
+        if (self) {
+            const AppLocalizations &texts = Localization::textsFor(self.data());
+            self->showToast(fillMessage(texts.trashDropFailed(), {{QStringLiteral("error"), userErrorMessage(texts, e)}}));
+        }
+        co_return;
+    }
+    // Only assets that went to the trash can come back; nothing else is toasted.
+    if (!self || !scope || outcome.trashed.isEmpty())
+        co_return;
+    const AppLocalizations &texts = Localization::textsFor(self.data());
+    SnackBarOptions options;
+    options.undoLabel = texts.assetsMovedToTrashUndo();
+    const QStringList trashed = outcome.trashed;
+    options.onUndo = [self, scope, trashed] {
+        if (!self || !scope)
+            return;
+        [](QPointer<LibraryPanelState> self, QPointer<AppScope> scope, QStringList ids) -> QCoro::Task<void> {
+            try {
+                auto restoring = AssetActions::restoreFromTrash(
+                    *scope, windowTrashContextWithConflicts(self ? self->m_dialogs.data() : nullptr, scope, self.data()), ids);
+                co_await restoring;
+            } catch (const std::exception &e) {
+                qCWarning(lcLibraryPanel).noquote() << "Undo of a trash drop failed:" << e.what();
+                if (self)
+                    self->showToast(Localization::textsFor(self.data()).assetsRestoreFailed());
+            }
+        }(self, scope, trashed);
+    };
+    if (m_toasts)
+        m_toasts->showMessage(texts.trashDropItemsRemoved(int(trashed.size())), std::move(options));
+}

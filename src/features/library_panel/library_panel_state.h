@@ -1,0 +1,163 @@
+// The library sidebar as one list: the main filters, the folders header, the folder search and
+// lifecycle chips, and the visible folder rows, each a row of one model so that a ListView
+// makes delegates only for the rows in view. The state keeps the folders section's open flag
+// and rebuilds the rows in place (same keys, same delegates) when anything it follows changes.
+#pragma once
+
+#include "core/models/list_model.h"
+#include "core/providers/app_scope.h"
+#include "logic/folder_tree_logic.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+class FolderTreeNotifier;
+
+struct LibraryPanelRow {
+    QString key;
+    // "filter", "gap", "header", "search", "chips", "progress", "folder", "treeLoading",
+    // "treeError", "treeEmpty"
+    QString kind;
+    QString label;
+    QString icon;
+    int count = -1; // -1: no number
+    bool selected = false;
+    bool trash = false;
+    int filterIndex = -1;
+    // folder rows
+    QString folderId;
+    int depth = 0;
+    bool hasChildren = false;
+    bool expanded = false;
+    bool isLast = false;
+    QVariantList ancestorLines;
+    QVariantList ancestorColors; // "#aarrggbb" or "" per ancestor
+    QString folderIcon;
+    QString folderColor;
+    QString status;
+    bool locked = false;
+    bool unlocked = false;
+    QString securityLevel;
+    bool editing = false;
+    QString nameMarkup;
+    bool operator==(const LibraryPanelRow &) const = default;
+};
+
+class LibraryPanelRows : public ListModel<LibraryPanelRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the library panel")
+public:
+    explicit LibraryPanelRows(QObject *parent);
+    // Goes to `next` by removing, inserting and changing rows in place, never by a reset: the
+    // rows that stay keep their delegates (a focused search field, the scroll position).
+    void update(const QList<LibraryPanelRow> &next);
+};
+
+class LibraryPanelState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(QuontaSnackBar *toasts READ toasts WRITE setToasts NOTIFY toastsChanged)
+    Q_PROPERTY(LibraryPanelRows *rows READ rows CONSTANT)
+    // "loading", "error" or "data": the panel settings.
+    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY changed)
+    Q_PROPERTY(QString settingsError READ settingsError NOTIFY changed)
+    Q_PROPERTY(double iconSize READ iconSize NOTIFY changed)
+    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY changed)
+    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY changed)
+
+public:
+    explicit LibraryPanelState(QObject *parent = nullptr);
+    ~LibraryPanelState() override;
+
+    AppScope *scope() const { return m_scope; }
+    void setScope(AppScope *scope);
+    DialogHost *dialogs() const { return m_dialogs; }
+    void setDialogs(DialogHost *dialogs);
+    QuontaSnackBar *toasts() const { return m_toasts; }
+    void setToasts(QuontaSnackBar *toasts);
+    LibraryPanelRows *rows() const { return m_rows; }
+    QString settingsStatus() const { return m_settingsStatus; }
+    QString settingsError() const { return m_settingsError; }
+    double iconSize() const { return m_settings.libraryIconSize; }
+    bool showFolderCounts() const { return m_settings.showAssetCountOnFolders; }
+    QString searchQuery() const;
+    QString lifecycleFilter() const;
+    bool foldersExpanded() const { return m_foldersExpanded; }
+
+    // Builds the rows again (the language changed).
+    Q_INVOKABLE void refresh() { rebuild(); }
+    // A main filter row's click.
+    Q_INVOKABLE void activateFilter(int filterIndex);
+    Q_INVOKABLE void toggleFoldersSection();
+    Q_INVOKABLE void openFolder(const QString &folderId);
+    Q_INVOKABLE void toggleFolder(const QString &folderId);
+    Q_INVOKABLE void startRename(const QString &folderId);
+    // The rename field's text: trimmed; empty or unchanged closes the field without a call.
+    Q_INVOKABLE void submitRename(const QString &folderId, const QString &text);
+    Q_INVOKABLE void cancelRename();
+    Q_INVOKABLE void createRootFolder();
+    Q_INVOKABLE void createSubfolder(const QString &folderId);
+    Q_INVOKABLE void moveFolder(const QString &folderId);
+    Q_INVOKABLE void deleteFolder(const QString &folderId);
+    Q_INVOKABLE void setSearchQuery(const QString &query);
+    Q_INVOKABLE void setLifecycleFilter(const QString &key);
+    Q_INVOKABLE void retryFolders();
+    // The app's own asset drag dropped on Trash (its text: "asset_ids:" and the ids).
+    Q_INVOKABLE void dropOnTrash(const QString &text);
+    // A folder made elsewhere (Ctrl+N): its ancestors open and it is shown in the grid.
+    Q_INVOKABLE void revealFolder(const QString &folderId);
+    // The row index of a folder, -1 when it is not visible (for scrolling to it).
+    Q_INVOKABLE int rowOfFolder(const QString &folderId) const;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // The rows as they would be built now (tests).
+    QList<LibraryPanelRow> buildRows();
+
+signals:
+    void scopeChanged();
+    void dialogsChanged();
+    void toastsChanged();
+    void changed();
+    // A row to bring into view (a new or revealed folder).
+    void folderRevealRequested(const QString &folderId);
+
+private:
+    void connectScope();
+    void scheduleRebuild();
+    void rebuild();
+    void showToast(const QString &message);
+    QCoro::Task<void> runMove(QString folderId, QString folderName);
+    QCoro::Task<void> runDelete(QString folderId);
+    QCoro::Task<void> runTrashDrop(QStringList ids);
+    FolderTreeNotifier *tree() const;
+
+    QPointer<AppScope> m_scope;
+    QPointer<DialogHost> m_dialogs;
+    QPointer<QuontaSnackBar> m_toasts;
+    LibraryPanelRows *m_rows;
+    QList<FilterWithCount> m_filters; // as listed, index = filterIndex
+    LibraryPanelSettingsState m_settings;
+    QString m_settingsStatus = QStringLiteral("loading");
+    QString m_settingsError;
+    bool m_foldersExpanded = true;
+    bool m_rebuildPending = false;
+    bool m_completed = false;
+    std::optional<QString> m_lastError;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QMetaObject::Connection> m_libraryConnections;
+};

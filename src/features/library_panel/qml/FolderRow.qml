@@ -1,0 +1,242 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Quonta.Icons
+import Quonta.Theme
+import Quonta.Widgets
+
+// One row of the folder tree: guide lines to its ancestors, the chevron, the folder icon, the
+// lock mark, the name (or its rename field), the review dot and the count. Delete and F2 act on
+// it while it has the focus; every action goes back to the panel's state.
+FocusScope {
+    id: row
+    property var panel: null // LibraryPanelState
+    property string folderId
+    property string name
+    property string nameMarkup
+    property int depth: 0
+    property bool hasChildren: false
+    property bool expanded: false
+    property bool isLast: false
+    property var ancestorLines: []
+    property var ancestorColors: []
+    property string folderIcon
+    property string folderColor
+    property string status
+    property bool locked: false
+    property bool unlocked: false
+    property string securityLevel
+    property int count: -1
+    property bool selected: false
+    property bool editing: false
+    property real iconSize: 16
+
+    readonly property color accent: Theme.current.accentColor
+    readonly property real rowHeight: 28
+    readonly property bool archived: status === "archived"
+
+    function lineColor(index) {
+        const c = index < ancestorColors.length ? ancestorColors[index] : ""
+        return c !== "" ? Colors.withAlpha(c, 0.4) : Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.15)
+    }
+    function lockColor() {
+        if (securityLevel === "fast_header")
+            return Colors.amber
+        if (securityLevel === "full_encryption")
+            return Colors.redAccent
+        return Theme.colorScheme.primary
+    }
+    function submit() {
+        if (row.editing && row.panel)
+            row.panel.submitRename(row.folderId, field.text)
+    }
+
+    height: rowHeight
+    activeFocusOnTab: true
+
+    Keys.onPressed: event => {
+        if (row.editing || !row.panel)
+            return
+        if (event.key === Qt.Key_Delete) {
+            row.panel.deleteFolder(row.folderId)
+            event.accepted = true
+        } else if (event.key === Qt.Key_F2) {
+            row.panel.startRename(row.folderId)
+            event.accepted = true
+        }
+    }
+
+    onEditingChanged: {
+        if (editing) {
+            field.text = row.name
+            field.selectAll()
+            focusLater.restart()
+        }
+    }
+    // After this frame the field takes the focus with its whole text selected.
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: if (row.editing) { field.forceActiveFocus(); field.selectAll() }
+    }
+
+    QuontaHoverable {
+        id: surface
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        borderRadius: 6
+        isSelected: row.selected
+        tapAction: () => {
+            if (row.editing || !row.panel)
+                return
+            row.forceActiveFocus()
+            row.panel.openFolder(row.folderId)
+        }
+
+        Row {
+            id: content
+            width: row.width - 8
+            height: row.rowHeight
+            spacing: 0
+            Item { width: 4; height: 1 }
+            // Guide lines: one column per ancestor.
+            Repeater {
+                model: row.depth
+                Item {
+                    id: column
+                    required property int index
+                    width: 16
+                    height: row.rowHeight
+                    readonly property bool last: index === row.depth - 1
+                    Rectangle {
+                        visible: column.index < row.ancestorLines.length && row.ancestorLines[column.index] && !column.last
+                        x: 8
+                        width: 1
+                        height: parent.height
+                        color: row.lineColor(column.index)
+                    }
+                    Rectangle {
+                        visible: column.last
+                        x: 8
+                        width: 1
+                        height: row.isLast ? parent.height / 2 : parent.height
+                        color: row.lineColor(column.index)
+                    }
+                    Rectangle {
+                        visible: column.last
+                        x: 8
+                        y: parent.height / 2
+                        width: 8
+                        height: 1
+                        color: row.lineColor(column.index)
+                    }
+                }
+            }
+            // The chevron.
+            Item {
+                width: 16
+                height: row.rowHeight
+                QuontaHoverable {
+                    objectName: "folderChevron"
+                    visible: row.hasChildren
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    borderRadius: 4
+                    hoverScale: 1.15
+                    tapAction: () => { if (row.panel) row.panel.toggleFolder(row.folderId) }
+                    Item {
+                        width: 16
+                        height: 16
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: row.expanded ? "expand_more" : "chevron_right"
+                            size: 16
+                            color: Theme.colorScheme.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+            Item { width: 4; height: 1 }
+            QuontaIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                opacity: row.archived ? 0.6 : 1
+                size: row.iconSize
+                iconId: row.folderIcon !== "" ? row.folderIcon : "material:folder_open"
+                color: row.folderColor !== "" ? row.folderColor
+                                              : (row.selected ? row.accent : Theme.colorScheme.onSurfaceVariant)
+            }
+            Item { width: row.locked ? 4 : 0; height: 1 }
+            MaterialIcon {
+                objectName: "folderLock"
+                visible: row.locked
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.unlocked ? "lock_open" : "lock"
+                size: row.iconSize - 1
+                color: Colors.withAlpha(row.lockColor(), 0.8)
+            }
+            Item { width: 8; height: 1 }
+            Item {
+                id: nameSlot
+                width: Math.max(0, row.width - 8 - content.x - x - countText.width - 16)
+                height: row.rowHeight
+                opacity: row.archived ? 0.6 : 1
+                Text {
+                    id: nameText
+                    objectName: "folderName"
+                    visible: !row.editing
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width - (row.status === "review" ? 12 : 0))
+                    text: row.nameMarkup
+                    textFormat: Text.RichText
+                    elide: Text.ElideRight
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: row.selected ? row.accent : Theme.current.primaryTextColor
+                }
+                Rectangle {
+                    visible: !row.editing && row.status === "review"
+                    x: nameText.width + 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: Colors.amber
+                }
+                TextField {
+                    id: field
+                    objectName: "folderRenameField"
+                    visible: row.editing
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    padding: 0
+                    leftPadding: 0
+                    background: null
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: Theme.current.primaryTextColor
+                    selectByMouse: true
+                    onAccepted: row.submit()
+                    Keys.onEscapePressed: event => {
+                        event.accepted = true
+                        if (row.panel)
+                            row.panel.cancelRename()
+                    }
+                    // A press anywhere else keeps the typed name.
+                    onActiveFocusChanged: if (!activeFocus && row.editing) row.submit()
+                }
+            }
+            Text {
+                id: countText
+                objectName: "folderCount"
+                visible: row.count > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.count > 0 ? String(row.count) : ""
+                font.family: Typography.family
+                font.pixelSize: 10
+                color: Theme.colorScheme.onSurfaceVariant
+            }
+        }
+    }
+}

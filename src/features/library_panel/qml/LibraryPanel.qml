@@ -1,0 +1,220 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quonta.Core
+import Quonta.LibraryPanel
+import Quonta.Localization
+import Quonta.Theme
+import Quonta.Widgets
+
+// The library sidebar: the main filters, then the folders section with its tree. One list over
+// the state's rows, so only the rows in view exist; the scroll position and the section's open
+// flag survive every rebuild. The rows' rarer parts are components handed to Loaders, which
+// Qt 6.4 refuses to instantiate when bound to this file's scope, so the delegate reads the panel's
+// ids through the context on purpose: each line that does says "qmllint disable unqualified".
+Item {
+    id: panel
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    readonly property alias state: panelState
+    readonly property var texts: Localization.current
+    readonly property string localeName: Localization.localeName
+    onLocaleNameChanged: panelState.refresh()
+
+    // A folder made elsewhere (Ctrl+N) opens its ancestors, comes into view and is shown.
+    function revealFolder(folderId) {
+        panelState.revealFolder(folderId)
+    }
+
+    LibraryPanelState {
+        id: panelState
+        scope: panel.scope
+        dialogs: panel.dialogs
+        toasts: QuontaSnackBar
+        onFolderRevealRequested: folderId => {
+            const index = panelState.rowOfFolder(folderId)
+            if (index >= 0)
+                list.positionViewAtIndex(index, ListView.Contain)
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: panelState.settingsStatus === "loading"
+    }
+    Text {
+        anchors.centerIn: parent
+        width: parent.width - 24
+        visible: panelState.settingsStatus === "error"
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: panel.texts.text("libraryPanelError").replace("{error}", panelState.settingsError)
+        font.family: Typography.family
+        font.pixelSize: 12
+        color: Theme.colorScheme.error
+    }
+
+    ListView {
+        id: list
+        objectName: "libraryPanelList"
+        anchors.fill: parent
+        anchors.topMargin: 8
+        visible: panelState.settingsStatus === "data"
+        model: panelState.rows
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Item {
+            id: slot
+            required property int index
+            required property string kind
+            required property string label
+            required property string icon
+            required property int count
+            required property bool selected
+            required property bool trash
+            required property int filterIndex
+            required property string folderId
+            required property int depth
+            required property bool hasChildren
+            required property bool expanded
+            required property bool isLast
+            required property var ancestorLines
+            required property var ancestorColors
+            required property string folderIcon
+            required property string folderColor
+            required property string status
+            required property bool locked
+            required property bool unlocked
+            required property string securityLevel
+            required property bool editing
+            required property string nameMarkup
+
+            width: ListView.view ? ListView.view.width : 0
+            height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
+                  : kind === "progress" ? 2 : kind === "treeEmpty" ? 130 : kind === "treeError" ? 90
+                  : kind === "treeLoading" ? 2 : 28
+
+            SidebarRow {
+                objectName: "filterRow"
+                visible: slot.kind === "filter"
+                width: parent.width
+                iconName: slot.icon
+                label: slot.label
+                count: slot.count
+                selected: slot.selected
+                iconSize: panelState.iconSize // qmllint disable unqualified
+                acceptsAssetDrops: slot.trash
+                tapAction: () => panelState.activateFilter(slot.filterIndex)
+                dropAction: text => panelState.dropOnTrash(text)
+            }
+            LibrarySectionHeader {
+                objectName: "foldersHeader"
+                visible: slot.kind === "header"
+                width: parent.width
+                title: slot.label
+                count: slot.count
+                expanded: slot.expanded
+                canAdd: true
+                addTooltip: panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
+                onToggled: panelState.toggleFoldersSection() // qmllint disable unqualified
+                onAddRequested: panelState.createRootFolder() // qmllint disable unqualified
+            }
+            Loader {
+                anchors.fill: parent
+                active: slot.kind === "search"
+                sourceComponent: FolderSearchBar { panel: panelState } // qmllint disable unqualified
+            }
+            Loader {
+                anchors.fill: parent
+                active: slot.kind === "chips"
+                sourceComponent: FolderStatusFilters { panel: panelState } // qmllint disable unqualified
+            }
+            ProgressBar {
+                visible: slot.kind === "progress" || slot.kind === "treeLoading"
+                width: parent.width
+                height: 2
+                indeterminate: true
+            }
+            FolderRow {
+                objectName: "folderRow"
+                visible: slot.kind === "folder"
+                enabled: visible
+                anchors.fill: parent
+                panel: panelState // qmllint disable unqualified
+                folderId: slot.folderId
+                name: slot.label
+                nameMarkup: slot.nameMarkup
+                depth: slot.depth
+                hasChildren: slot.hasChildren
+                expanded: slot.expanded
+                isLast: slot.isLast
+                ancestorLines: slot.ancestorLines
+                ancestorColors: slot.ancestorColors
+                folderIcon: slot.folderIcon
+                folderColor: slot.folderColor
+                status: slot.status
+                locked: slot.locked
+                unlocked: slot.unlocked
+                securityLevel: slot.securityLevel
+                count: slot.count
+                selected: slot.selected
+                editing: slot.editing && slot.kind === "folder"
+                iconSize: panelState.iconSize // qmllint disable unqualified
+            }
+            Loader {
+                anchors.fill: parent
+                active: slot.kind === "treeEmpty"
+                sourceComponent: Item {
+                Column {
+                anchors.centerIn: parent
+                spacing: 16
+                Text {
+                    objectName: "folderTreeEmpty"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: slot.width - 24 // qmllint disable unqualified
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: panel.texts.text("folderTreeEmpty") // qmllint disable unqualified
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: Theme.current.secondaryTextColor
+                }
+                QuontaButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    icon: "add"
+                    label: panel.texts.text("folderTreeCreateFolder") // qmllint disable unqualified
+                    action: () => panelState.createRootFolder()
+                }
+                }
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: slot.kind === "treeError"
+                sourceComponent: Item {
+                Column {
+                anchors.centerIn: parent
+                spacing: 8
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: slot.width - 24 // qmllint disable unqualified
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: slot.label // qmllint disable unqualified
+                    font.family: Typography.family
+                    font.pixelSize: 12
+                    color: Theme.colorScheme.error
+                }
+                QuontaButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    label: panel.texts.text("folderTreeRetry") // qmllint disable unqualified
+                    action: () => panelState.retryFolders()
+                }
+                }
+                }
+            }
+        }
+    }
+}
