@@ -1,6 +1,16 @@
 #include "asset_deletion.h"
 
+#include "api/assets/read.h"
 #include "api/assets/write.h"
+#include "engine_generated.h"
+#include "bridge/engine_lib.h"
+#include "core/settings/library_security.h"
+#include "core/settings/settings_scope.h"
+#include "localization/localization.h"
+#include "widgets/security_dialogs.h"
+#include "widgets/unlock_folder_dialog.h"
+
+#include <QQuickItem>
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
@@ -39,6 +49,57 @@ QCoro::Task<void> moveToTrash(QPointer<AppScope> scope, QStringList ids)
     co_await call;
     if (scope)
         afterRemoval(*scope, ids);
+}
+
+// Encrypted items do not go to the Trash sealed (nothing could open them there): the user
+// decrypts them first (with the master password of this run, asked when none is remembered)
+// or deletes everything for good. Answers what was done; nothing when the user stepped back.
+QCoro::Task<std::optional<RemovalStrategy>> trashCheckingEncryption(QPointer<AppScope> scope, QPointer<DialogHost> host,
+                                                                    QStringList ids, QList<Asset> loaded)
+{
+    QStringList encrypted;
+    for (const QString &id : std::as_const(ids)) {
+        auto found = std::find_if(loaded.cbegin(), loaded.cend(), [&](const Asset &a) { return a.id == id; });
+        std::optional<Asset> asset;
+        if (found != loaded.cend()) {
+            asset = *found;
+        } else {
+            auto fetch = api::getAssetById(id);
+            asset = co_await fetch;
+        }
+        if (asset && AssetActions::isAssetEncrypted(*asset))
+            encrypted << id;
+    }
+    if (encrypted.isEmpty() || !scope) {
+        co_await moveToTrash(scope, ids);
+        co_return RemovalStrategy::moveToTrash;
+    }
+    auto ask = EncryptedTrashDialog::show(host.data(), int(encrypted.size()));
+    const std::optional<EncryptedTrashStrategy> strategy = co_await ask;
+    if (!strategy || !scope)
+        co_return std::nullopt;
+    if (*strategy == EncryptedTrashStrategy::deletePermanently) {
+        auto erase = permanentlyDeleteFromGrid(*scope, ids);
+        co_await erase;
+        co_return RemovalStrategy::deletePermanently;
+    }
+    std::optional<QString> password = SettingsScope::of(*scope).masterPasswordSessionProvider()->state();
+    if (!password || password->isEmpty()) {
+        // The overlay belongs to the window's QML engine, whose language the words follow.
+        QObject *context = host && host->overlay() ? static_cast<QObject *>(host->overlay()) : host.data();
+        const QString library = Localization::textsFor(context).libraryWord();
+        auto unlock = UnlockFolderDialog::show(host.data(), scope, host.data(), library, QStringLiteral("full_encryption"));
+        password = co_await unlock;
+        if (!password || !scope)
+            co_return std::nullopt;
+        SettingsScope::of(*scope).masterPasswordSessionProvider()->setState(*password);
+    }
+    for (const QString &id : std::as_const(encrypted)) {
+        auto decrypt = EngineLib::instance().api().engineApiEncryptionDecryptAsset(id, *password);
+        co_await decrypt;
+    }
+    co_await moveToTrash(scope, ids);
+    co_return RemovalStrategy::moveToTrash;
 }
 
 } // namespace
@@ -86,8 +147,8 @@ QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &sc
     const auto *folder = filter.as<AssetFilter_ByFolderId>();
     if (!folder || !host) {
         qCDebug(lcAssetDeletion) << "Strategy: Default Move to Trash";
-        co_await moveToTrash(guard, ids);
-        co_return RemovalStrategy::moveToTrash;
+        auto trash = trashCheckingEncryption(guard, host, ids, loaded);
+        co_return co_await trash;
     }
     const QString folderId = folder->folderId;
     QString name = QStringLiteral("Folder");
@@ -115,10 +176,12 @@ QCoro::Task<std::optional<RemovalStrategy>> deleteAssetsWithContext(AppScope &sc
         co_await remove;
         break;
     }
-    case RemovalStrategy::moveToTrash:
+    case RemovalStrategy::moveToTrash: {
         qCDebug(lcAssetDeletion) << "Strategy: Move to Trash (via dialog)";
-        co_await moveToTrash(guard, ids);
-        break;
+        auto trash = trashCheckingEncryption(guard, host, ids, loaded);
+        const std::optional<RemovalStrategy> done = co_await trash;
+        co_return done;
+    }
     case RemovalStrategy::deletePermanently: {
         qCDebug(lcAssetDeletion) << "Strategy: Delete Permanently (via dialog)";
         auto erase = permanentlyDeleteFromGrid(*guard, ids);
