@@ -3,6 +3,8 @@ import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 
+// qmllint disable unqualified
+// (the delegates read the chooser and their own row by id)
 // The three protection levels as radio rows in one outlined box; a tap calls changed(level),
 // also on the level already chosen. With linked files in the folder, a note says they keep
 // the app lock only.
