@@ -1,6 +1,9 @@
 #include "widgets/trash_dialogs.h"
 
+#include "engine_generated.h"
+#include "bridge/engine_lib.h"
 #include "widgets/qml_dialog.h"
+#include "widgets/security_dialogs.h"
 #include "widgets/unlock_folder_dialog.h"
 
 QCoro::Task<std::optional<RemovalStrategy>> askRemovalStrategy(DialogHost *dialogs, int count, QString folderName,
@@ -41,6 +44,16 @@ TrashContext windowTrashContext(DialogHost *dialogs, QPointer<AppScope> scope, Q
             co_return std::nullopt;
         auto asking = UnlockFolderDialog::show(host.data(), scope, asker, promptName, level.value_or(QString()));
         co_return co_await asking;
+    };
+    context.askEncryptedTrash = [host](int count) -> QCoro::Task<std::optional<EncryptedTrashStrategy>> {
+        if (!host)
+            co_return std::nullopt;
+        auto asking = EncryptedTrashDialog::show(host.data(), count);
+        co_return co_await asking;
+    };
+    context.decryptAsset = [](QString assetId, QString password) -> QCoro::Task<void> {
+        auto decrypting = EngineLib::instance().api().engineApiEncryptionDecryptAsset(assetId, password);
+        co_await decrypting;
     };
     return context;
 }

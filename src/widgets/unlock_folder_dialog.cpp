@@ -40,7 +40,8 @@ QCoro::Task<void> PasswordCheck::run(QString password)
 namespace UnlockFolderDialog {
 
 QCoro::Task<std::optional<QString>> show(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view,
-                                         QString folderName, QString securityLevel)
+                                         QString folderName, QString securityLevel, QString customTitle,
+                                         QString customMessage)
 {
     if (!dialogs || !scope || !view)
         co_return std::nullopt;
@@ -57,6 +58,8 @@ QCoro::Task<std::optional<QString>> show(DialogHost *dialogs, QPointer<AppScope>
     properties.insert(QStringLiteral("folderName"), folderName);
     properties.insert(QStringLiteral("securityLevel"), securityLevel);
     properties.insert(QStringLiteral("check"), QVariant::fromValue(check));
+    properties.insert(QStringLiteral("customTitle"), customTitle);
+    properties.insert(QStringLiteral("customMessage"), customMessage);
     auto asked = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("UnlockFolderDialog"), properties);
     const QVariant answer = co_await asked;
     if (owned)

@@ -39,8 +39,10 @@ namespace UnlockFolderDialog {
 
 // Shows the password dialog for `folderName` at its protection level and answers the password
 // once the engine accepted it; nothing when it is dismissed or `view` went away meanwhile.
+// `customTitle` and `customMessage`, when given, replace the default title and message.
 QCoro::Task<std::optional<QString>> show(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view,
-                                         QString folderName, QString securityLevel);
+                                         QString folderName, QString securityLevel, QString customTitle = {},
+                                         QString customMessage = {});
 
 // Unlocks the folder for the rest of the run with `password`. True when it is unlocked and
 // `view` is still there; on failure the user is told why (a toast) and the answer is false.

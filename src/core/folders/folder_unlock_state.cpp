@@ -2,6 +2,7 @@
 
 #include "api/folders.h"
 #include "api/init.h"
+#include "core/grid/grid_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/utils/app_exception.h"
@@ -88,6 +89,8 @@ QCoro::Task<void> FolderUnlockState::lock(QString folderId)
     auto next = m_passwords;
     next.remove(folderId);
     m_passwords = std::move(next);
+    // Pictures of the folder's assets decoded while it was open go with it.
+    GridScope::of(m_scope).clearDecodedImageCache();
     emit stateChanged();
 }
 

@@ -93,8 +93,9 @@ QCoro::Task<QNetworkRequest> openCurrentLibraryRequest(QUrl url, LibraryHeadersS
     co_return request;
 }
 
-std::optional<QString> desktopAssetFileUrl(const DesktopSessions &sessions, const QString &baseUrl,
-                                           const QString &libraryId, const QString &assetId)
+namespace {
+std::optional<QString> desktopAssetUrl(const DesktopSessions &sessions, const QString &baseUrl, const QString &libraryId,
+                                       const QString &assetId, const QString &resource, const QString &size)
 {
     QUrl url(baseUrl);
     if (!isLoopbackUrl(url))
@@ -105,11 +106,28 @@ std::optional<QString> desktopAssetFileUrl(const DesktopSessions &sessions, cons
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    url.setPath(path + QStringLiteral("/api/assets/") + assetId + QStringLiteral("/file"));
+    url.setPath(path + QStringLiteral("/api/assets/") + assetId + QLatin1Char('/') + resource);
     QUrlQuery query;
     // Form encoding: every reserved character of the values is escaped.
-    query.setQueryItems({{QStringLiteral("library_id"), QString::fromLatin1(QUrl::toPercentEncoding(libraryId))},
-                         {QStringLiteral("desktop_session"), QString::fromLatin1(QUrl::toPercentEncoding(*session))}});
+    QList<std::pair<QString, QString>> items = {
+        {QStringLiteral("library_id"), QString::fromLatin1(QUrl::toPercentEncoding(libraryId))},
+        {QStringLiteral("desktop_session"), QString::fromLatin1(QUrl::toPercentEncoding(*session))}};
+    if (!size.isEmpty())
+        items.append({QStringLiteral("size"), QString::fromLatin1(QUrl::toPercentEncoding(size))});
+    query.setQueryItems(items);
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return url.toString(QUrl::FullyEncoded);
+}
+} // namespace
+
+std::optional<QString> desktopAssetFileUrl(const DesktopSessions &sessions, const QString &baseUrl,
+                                           const QString &libraryId, const QString &assetId)
+{
+    return desktopAssetUrl(sessions, baseUrl, libraryId, assetId, QStringLiteral("file"), {});
+}
+
+std::optional<QString> desktopAssetPreviewUrl(const DesktopSessions &sessions, const QString &baseUrl,
+                                              const QString &libraryId, const QString &assetId, const QString &size)
+{
+    return desktopAssetUrl(sessions, baseUrl, libraryId, assetId, QStringLiteral("preview"), size);
 }

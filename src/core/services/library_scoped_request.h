@@ -73,5 +73,9 @@ QCoro::Task<QNetworkRequest> openCurrentLibraryRequest(QUrl url, LibraryHeadersS
 std::optional<QString> desktopAssetFileUrl(const DesktopSessions &sessions, const QString &baseUrl,
                                            const QString &libraryId, const QString &assetId);
 
+// The same for one of its previews ("small", "medium", "large").
+std::optional<QString> desktopAssetPreviewUrl(const DesktopSessions &sessions, const QString &baseUrl,
+                                              const QString &libraryId, const QString &assetId, const QString &size);
+
 // True for plain http on 127.0.0.1, the only place desktop credentials are sent.
 bool isLoopbackUrl(const QUrl &url);

@@ -13,6 +13,8 @@ Popup {
 
     property string folderName
     property string securityLevel
+    property string customTitle
+    property string customMessage
     property PasswordCheck check: null
 
     signal answered(var result)
@@ -20,11 +22,9 @@ Popup {
     property bool verifying: false
     readonly property alias field: field
     readonly property var texts: Localization.current
-    readonly property color levelColor: securityLevel === "fast_header" ? Colors.amber
-                                        : securityLevel === "full_encryption" ? Colors.redAccent : Theme.colorScheme.primary
-    readonly property string levelLabel: texts.text(securityLevel === "fast_header" ? "securityLevelFastEncryption"
-                                                    : securityLevel === "full_encryption" ? "securityLevelFullEncryption"
-                                                    : "securityLevelAppLock")
+    readonly property var levelInfo: { texts; return SecurityLevels.info(securityLevel, Theme.colorScheme.primary) }
+    readonly property color levelColor: levelInfo.color
+    readonly property string levelLabel: levelInfo.label
 
     function finish(result) {
         if (settled)
@@ -97,7 +97,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         objectName: "unlockTitle"
-                        text: dialog.texts.text("unlockFolderTitle")
+                        text: dialog.customTitle.length > 0 ? dialog.customTitle : dialog.texts.text("unlockFolderTitle")
                         font.family: Typography.family
                         font.pixelSize: 18
                         font.weight: 600
@@ -118,7 +118,8 @@ Popup {
                 objectName: "unlockMessage"
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: dialog.texts.text("unlockFolderMessage").replace("{name}", dialog.folderName)
+                text: dialog.customMessage.length > 0 ? dialog.customMessage
+                                                      : dialog.texts.text("unlockFolderMessage").replace("{name}", dialog.folderName)
                 font.family: Typography.family
                 font.pixelSize: Typography.body
                 color: Theme.current.secondaryTextColor

@@ -4,7 +4,9 @@
 #include "core/grid/media_versions.h"
 #include "core/pictures/pictures_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/services/library_scoped_request.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/region_thumbnail_layout.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -239,6 +241,26 @@ QUrl AssetThumbnailSources::source() const
     return ThumbnailImageProvider::sourceUrl(path, path + QLatin1Char(':') + versionKey(), m_cache ? m_cache->generation() : 0);
 }
 
+QStringList encryptedPreviewSources(RuntimeScope &runtime, const QString &assetId, PreviewSize size)
+{
+    const std::optional<QString> base = runtime.localServerStateProvider()->state();
+    std::optional<QString> libraryId;
+    try {
+        if (const QString id = engineCurrentLibraryId(); !id.isEmpty())
+            libraryId = id;
+    } catch (const std::exception &) {
+    }
+    if (!base || !libraryId)
+        return {};
+    QStringList out;
+    for (const PreviewSize s : {size, PreviewSize::small}) {
+        const auto url = desktopAssetPreviewUrl(*runtime.desktopSessions(), *base, *libraryId, assetId, previewSizeName(s));
+        if (url && !out.contains(*url))
+            out.append(*url);
+    }
+    return out;
+}
+
 void AssetThumbnailSources::follow()
 {
     m_connections.disconnectAll();
@@ -264,6 +286,19 @@ void AssetThumbnailSources::follow()
     if (asset.filePath.startsWith(kDerivedPrefix)) {
         m_presentation = pictures.derivedAssetPresentationProvider().get(asset.id);
         m_connections << connect(m_presentation.get(), &AsyncProviderBase::stateChanged, this, &AssetThumbnailSources::rebuild);
+        rebuild();
+        return;
+    }
+    if (isEncryptedOriginal(asset)) {
+        // Its previews are sealed on disk: only the loopback server, with the library's session,
+        // hands them out decrypted (and only while the folder is open).
+        RuntimeScope &runtime = RuntimeScope::of(*m_scope);
+        m_connections << connect(runtime.localServerStateProvider(), &LocalServerState::stateChanged, this,
+                                 &AssetThumbnailSources::rebuild);
+        m_connections << connect(runtime.desktopSessions(), &DesktopSessions::sessionChanged, this,
+                                 &AssetThumbnailSources::rebuild);
+        m_version = pictures.thumbnailVersionForAssetProvider().get(asset.id);
+        m_connections << connect(m_version.get(), &DerivedProviderBase::stateChanged, this, &AssetThumbnailSources::rebuild);
         rebuild();
         return;
     }
@@ -311,6 +346,17 @@ void AssetThumbnailSources::rebuild()
     }
     const QString ext = thumbnailExtension(asset.filename);
     const bool audio = isAudioThumbnailExtension(ext);
+    if (isEncryptedOriginal(asset) && m_scope) {
+        m_watchedPath.reset();
+        m_smallPath.reset();
+        ThumbnailDecodeInputs decode = m_decode;
+        decode.assetWidth = asset.width;
+        decode.assetHeight = asset.height;
+        m_decodeSize = asset.isAnimated ? QSize() : thumbnailDecodeSize(decode);
+        const QStringList sources = encryptedPreviewSources(RuntimeScope::of(*m_scope), asset.id, m_previewSize);
+        publish(sources.isEmpty() ? (audio ? Mode::Audio : Mode::Fallback) : Mode::Picture, sources, 0);
+        return;
+    }
     const std::optional<QString> libraryPath =
         m_scope ? RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state() : std::optional<QString>();
     const bool knownLibrary = libraryPath && !libraryPath->isEmpty();

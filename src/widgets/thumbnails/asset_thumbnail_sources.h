@@ -48,6 +48,11 @@ struct ThumbnailSourceCandidates {
 // path when its file exists).
 QStringList orderThumbnailSources(const ThumbnailSourceCandidates &candidates, const FileExists &exists = fileExistsOnDisk);
 
+// An encrypted asset's previews: the loopback preview addresses with the library's session, the
+// asked size then the small one; none before the server or a session is known.
+class RuntimeScope;
+QStringList encryptedPreviewSources(RuntimeScope &runtime, const QString &assetId, PreviewSize size);
+
 // Deletes `path` when it is one of the two preview files (a preview that failed to decode: the
 // engine renders it again once it is missing). Stored thumbnails and originals are never touched.
 void removeBrokenPreviewCacheFile(const QString &path, const std::optional<QString> &watchedPreview,

@@ -4,7 +4,13 @@
 // dismissed dialog) keeps everything. The question names the folder and the count. A move to the
 // Trash is toasted with an Undo that brings the assets back.
 #include "api/assets/read.h"
+#include "api/api_server.h"
 #include "api/folders.h"
+#include "api/settings.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "widgets/folder_protection_actions.h"
 #include "features/asset_grid/asset_deletion.h"
 #include "bridge/wait_for.h"
 #include "core/folders/folders_scope.h"
@@ -160,6 +166,63 @@ private slots:
             toasts.lastAction()();
             for (const QString &id : chosen)
                 QTRY_VERIFY2_WITH_TIMEOUT(whereIs(id, folder.id) == Where::folder, row.name, 10000);
+        }
+    }
+
+    // A folder protected through its dialog has its files encrypted and is locked again.
+    // Encrypted items then go to the Trash only once decrypted (the master password asked when
+    // the run has none), or away for good; stepping back keeps them as they were.
+    void protectedItemsAreDecryptedBeforeTheTrash()
+    {
+        struct Row {
+            const char *name;
+            QVariant strategy;
+            Where expected;
+            QStringList asked;
+        };
+        const QStringList decryptAsks{QStringLiteral("EncryptedTrashDialog"), QStringLiteral("UnlockFolderDialog")};
+        const Row rows[] = {
+            {"decrypt, then to the Trash", QStringLiteral("decryptAndTrash"), Where::trash, decryptAsks},
+            {"for good", QStringLiteral("deletePermanently"), Where::gone, {QStringLiteral("EncryptedTrashDialog")}},
+            {"stepped back", QVariant(), Where::folder, {QStringLiteral("EncryptedTrashDialog")}},
+        };
+        const QString password = QStringLiteral("correct horse battery");
+        for (const Row &row : rows) {
+            AppScope scope;
+            Folder folder;
+            QStringList ids;
+            openLibraryWithFolder(scope, QStringLiteral("Sealed"), 2, false, folder, ids);
+            RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+            quonta::waitFor(api::setMasterPassword(password));
+            QStringList asked;
+            DialogHost dialogs({.overlay = {}, .responder = [&](const QString &type, const QVariantMap &) {
+                                    asked << type;
+                                    if (type == QLatin1String("SetPasswordDialog"))
+                                        return std::optional<QVariant>(QVariantMap{{QStringLiteral("password"), password},
+                                                                                   {QStringLiteral("securityLevel"),
+                                                                                    QStringLiteral("full_encryption")}});
+                                    if (type == QLatin1String("UnlockFolderDialog"))
+                                        return std::optional<QVariant>(password);
+                                    return std::optional<QVariant>(row.strategy);
+                                }});
+            QObject view;
+            QVERIFY(quonta::waitFor(FolderProtectionActions::protect(&dialogs, &scope, &view, folder)));
+            QCOMPARE(asked, QStringList{QStringLiteral("SetPasswordDialog")});
+            // Locked again: its assets are out of sight until the password opens the folder.
+            QCOMPARE(quonta::waitFor(api::getAssetById(ids[0])), std::nullopt);
+            quonta::waitFor(FoldersScope::of(scope).folderUnlockStateProvider()->unlock(folder.id, password));
+            for (const QString &id : ids)
+                QVERIFY(quonta::waitFor(api::getAssetById(id))->filePath.endsWith(QStringLiteral(".qrx")));
+
+            asked.clear();
+            quonta::waitFor(deleteAssetsWithContext(scope, &dialogs, {ids[0]}, {}));
+            QCOMPARE(asked, row.asked);
+            QVERIFY2(whereIs(ids[0], folder.id) == row.expected, row.name);
+            if (row.expected == Where::trash)
+                QVERIFY(!quonta::waitFor(api::getAssetById(ids[0]))->filePath.endsWith(QStringLiteral(".qrx")));
+            if (row.expected == Where::folder)
+                QVERIFY(quonta::waitFor(api::getAssetById(ids[0]))->filePath.endsWith(QStringLiteral(".qrx")));
+            QVERIFY2(whereIs(ids[1], folder.id) == Where::folder, row.name);
         }
     }
 
