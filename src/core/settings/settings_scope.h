@@ -49,9 +49,6 @@ public:
     // The library settings store the notifiers read (the engine's, or a test's fake).
     std::shared_ptr<SettingsStore> store() const { return m_store; }
 
-    // The open library's settings store the notifiers read.
-    const std::shared_ptr<SettingsStore> &store() const { return m_store; }
-
     // ---- kept for the life of the process
     CenterPanelSettings *centerPanelSettingsProvider();
     PreviewSettings *previewSettingsProvider();
