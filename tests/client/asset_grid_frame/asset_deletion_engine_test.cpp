@@ -170,8 +170,8 @@ private slots:
     }
 
     // A folder protected through its dialog has its files encrypted and is locked again.
-    // Encrypted items then go to the Trash only once decrypted (the master password asked when
-    // the run has none), or away for good; stepping back keeps them as they were.
+    // Encrypted items then go to the Trash only once decrypted (with the password the folder was
+    // opened with), or away for good; stepping back keeps them as they were.
     void protectedItemsAreDecryptedBeforeTheTrash()
     {
         struct Row {
@@ -180,9 +180,9 @@ private slots:
             Where expected;
             QStringList asked;
         };
-        const QStringList decryptAsks{QStringLiteral("EncryptedTrashDialog"), QStringLiteral("UnlockFolderDialog")};
+        // The folder was opened with its password in this run, so decrypting asks for it no more.
         const Row rows[] = {
-            {"decrypt, then to the Trash", QStringLiteral("decryptAndTrash"), Where::trash, decryptAsks},
+            {"decrypt, then to the Trash", QStringLiteral("decryptAndTrash"), Where::trash, {QStringLiteral("EncryptedTrashDialog")}},
             {"for good", QStringLiteral("deletePermanently"), Where::gone, {QStringLiteral("EncryptedTrashDialog")}},
             {"stepped back", QVariant(), Where::folder, {QStringLiteral("EncryptedTrashDialog")}},
         };
