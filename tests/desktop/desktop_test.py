@@ -1142,7 +1142,7 @@ class Flow:
 
         def detail_view():
             """A double click on a card opens the picture over the grid; Right steps to the next
-            one; Escape goes back to the grid as it was."""
+            ones; Escape goes back to the grid as it was."""
             win = state["win"]
             rest(win)
             before = self.capture()
@@ -1157,6 +1157,10 @@ class Flow:
             time.sleep(0.8)
             self.save_picture("%02d-detail-view-open" % self.step_no)
             first = self.capture()
+            # Twice: the folder holds a copy of one picture, so the first step may land on a
+            # card that looks the same.
+            d.key("Right")
+            time.sleep(0.5)
             d.key("Right")
 
             def stepped(img):
@@ -1170,7 +1174,7 @@ class Flow:
                 changed, _ = pixels.difference(before, img, grid, step=4)
                 return True if changed < 0.02 else None
             self.wait_screen("the grid back after Escape", back)
-            return "the viewer covered %.0f%% of the grid; Right stepped; Escape brought the grid back" % (shown * 100)
+            return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view))
