@@ -128,9 +128,18 @@ private slots:
         // No card reacts to the pointer until the zoom settles.
         a->state->pointerEntered();
         QVERIFY(!a->state->hovered());
+        // The pointer stayed on the card through the zoom: it is hovered once the zoom settles,
+        // without another move.
         zoom->setState(false);
-        a->state->pointerEntered();
         QVERIFY(a->state->hovered());
+        QCOMPARE(hover().assetHoverProvider()->assetId(), QStringLiteral("a"));
+        // One that the pointer left during the zoom is not.
+        auto b = card(QStringLiteral("b"));
+        zoom->setState(true);
+        b->state->pointerEntered();
+        b->state->pointerExited();
+        zoom->setState(false);
+        QVERIFY(!b->state->hovered());
     }
 
     void anotherAssetsOverlayBlocksHovering()

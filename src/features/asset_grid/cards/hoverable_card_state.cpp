@@ -87,6 +87,8 @@ void HoverableCardState::follow()
         emit zoomingChanged();
         if (now)
             clearForZoom();
+        else if (m_pointerOver)
+            pointerEntered();
     };
     m_connections << connect(zoom, &GridZoomInteraction::stateChanged, this, readZoom);
     readZoom();
@@ -118,6 +120,7 @@ std::optional<PreviewSettingsState> HoverableCardState::previewSettings() const
 
 void HoverableCardState::pointerEntered()
 {
+    m_pointerOver = true;
     if (m_zooming || otherOverlayOpen())
         return;
     setPointerInside(true);
@@ -126,6 +129,7 @@ void HoverableCardState::pointerEntered()
 
 void HoverableCardState::pointerExited()
 {
+    m_pointerOver = false;
     setPointerInside(false);
     onHoverChanged(false);
 }

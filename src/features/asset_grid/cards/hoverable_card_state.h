@@ -106,6 +106,9 @@ private:
     bool m_pointerInside = false;
     bool m_raised = false;
     bool m_zooming = false;
+    // What the pointer handler last said, also while hovering was suspended: the card under a
+    // pointer that stood still through a zoom takes the hover when the zoom settles.
+    bool m_pointerOver = false;
     bool m_pickerWasHere = false;
     QTimer m_hoverTimer;
     ConnectionList m_connections;
