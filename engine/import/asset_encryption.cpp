@@ -336,6 +336,22 @@ std::optional<Sealing> sealingFor(Library &lib, const std::vector<std::string> &
     return sealing;
 }
 
+int32_t changeMembershipSealing(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId,
+                                const std::function<void()> &change)
+{
+    const auto sealing = sealingFor(lib, {folderId}, std::nullopt);
+    if (!sealing) {
+        change();
+        return 0;
+    }
+    std::lock_guard serial(g_running);
+    change();
+    // Every named asset is in the folder now, so each has a level: none is made plain here.
+    const auto levels = encryptingFolderLevels(lib);
+    return runOver(lib, sealing->key, managedMembersByIds(lib, assetIds),
+                   [&](const EncryptionMember &m) { return levelFor(m, levels); });
+}
+
 void cleanUpInterruptedEncryption(Library &lib)
 {
     std::lock_guard serial(g_running);

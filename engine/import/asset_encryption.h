@@ -12,6 +12,7 @@
 #include "store/library.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ void sealPreviews(Library &lib, const qrx::SecretKey &key, const std::string &as
 // one is needed and neither gives a key.
 std::optional<Sealing> sealingFor(Library &lib, const std::vector<std::string> &folderIds,
                                   const std::optional<std::string> &password);
+
+// A membership change (`change`: an add or a move into `folderId`) under which the assets'
+// managed files are sealed when the folder, or one above it, encrypts, as an import into it
+// would have sealed them. Refused before anything changes when the folder encrypts and its
+// key is not held. An asset that leaves an encrypting folder keeps its encrypted file until
+// that folder is decrypted. Answers how many files changed.
+int32_t changeMembershipSealing(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId,
+                                const std::function<void()> &change);
 
 // An encrypted preview's path beside the plain one.
 std::filesystem::path encryptedPreviewPath(const std::filesystem::path &library, const std::string &assetId,

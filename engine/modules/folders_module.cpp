@@ -1,5 +1,6 @@
 // The folder tree, memberships, counts and protection.
 #include "core/app_state.h"
+#include "import/asset_encryption.h"
 #include "store/asset_store.h"
 #include "store/folder_store.h"
 #include "handlers/folders.h"
@@ -43,13 +44,23 @@ void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h)
     };
     h.deleteFolder = [lib](std::string id) { deleteFolder(*lib(), id); };
     h.trashAssetsInFolderRecursive = [lib](std::string id) { return trashFolderSubtreeAssets(*lib(), id); };
-    h.addAssetToFolder = [lib](std::string assetId, std::string folderId) { addAssetsToFolder(*lib(), {assetId}, folderId); };
-    h.addAssetsToFolder = [lib](std::vector<std::string> ids, std::string folderId) { addAssetsToFolder(*lib(), ids, folderId); };
+    // Files that join an encrypting folder are sealed, as an import into it seals them.
+    auto addSealing = [lib](const std::vector<std::string> &ids, const std::string &folderId) {
+        const auto held = lib();
+        Library &l = *held;
+        changeMembershipSealing(l, ids, folderId, [&] { addAssetsToFolder(l, ids, folderId); });
+    };
+    h.addAssetToFolder = [addSealing](std::string assetId, std::string folderId) { addSealing({assetId}, folderId); };
+    h.addAssetsToFolder = [addSealing](std::vector<std::string> ids, std::string folderId) { addSealing(ids, folderId); };
     h.removeAssetFromFolder = [lib](std::string assetId, std::string folderId) {
         removeAssetsFromFolder(*lib(), {assetId}, folderId);
     };
     h.moveAssetsBetweenFolders = [lib](std::vector<std::string> ids, std::optional<std::string> sourceId,
-                                       std::string targetId) { moveAssetsBetweenFolders(*lib(), ids, sourceId, targetId); };
+                                       std::string targetId) {
+        const auto held = lib();
+        Library &l = *held;
+        changeMembershipSealing(l, ids, targetId, [&] { moveAssetsBetweenFolders(l, ids, sourceId, targetId); });
+    };
     h.setFolderPassword = [lib](std::string id, std::string level) { setFolderProtection(*lib(), id, level); };
     h.removeFolderPassword = [lib](std::string id) { removeFolderProtection(*lib(), id); };
     h.unlockFolderSession = [lib](std::string id) {

@@ -416,6 +416,51 @@ TEST_F(EncryptionTest, ImportsAndRelinksIntoAnEncryptingFolderAreSealedOnTheWayI
     EXPECT_EQ(decrypted(*key(), fileOf(notesId)), notes2);
 }
 
+// Assets already in the library that are added or moved into an encrypting folder are sealed
+// like an import into it, and only while the key is held.
+TEST_F(EncryptionTest, AssetsAddedOrMovedIntoAnEncryptingFolderAreSealed)
+{
+    ASSERT_EQ(protect("full_encryption").action, 0);
+    const std::string plainFolder =
+        result<qe::Folder>(call("createFolder", std::string("Plain"), std::optional<std::string>(), std::optional<std::string>())).id;
+    writeBytes(src / "a.bin", randomBytes(150000, 21));
+    writeBytes(src / "b.bin", randomBytes(90000, 22));
+    const std::string a = bytesOf(src / "a.bin"), b = bytesOf(src / "b.bin");
+    auto imported = result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / "a.bin").string(), (src / "b.bin").string()},
+                                                        std::optional<std::string>(plainFolder), std::optional<std::string>(),
+                                                        qe::ImportMode::managed, true));
+    ASSERT_EQ(imported.size(), 2u);
+    const std::string aId = imported[0].filename == "a.bin" ? imported[0].id : imported[1].id;
+    const std::string bId = aId == imported[0].id ? imported[1].id : imported[0].id;
+    auto inFolder = [&](const std::string &id) {
+        const auto folders = qe::findAssetById(*lib.lib, id)->folders;
+        return std::any_of(folders.begin(), folders.end(), [&](const qe::Folder &f) { return f.id == folderId; });
+    };
+
+    // Opened for this run but without the password, no key is held: refused, nothing changed.
+    qe::FolderSessions::instance().unlock(folderId);
+    EXPECT_NE(errorOf(call("addAssetsToFolder", std::vector<std::string>{aId}, folderId)).find("unlock it with the library password"),
+              std::string::npos);
+    EXPECT_FALSE(inFolder(aId));
+    EXPECT_EQ(bytesOf(fileOf(aId)), a);
+    qe::FolderSessions::instance().lock(folderId);
+
+    ASSERT_EQ(qe::FolderSessions::instance().tryPassword(*lib.lib, folderId, kPassword, true), qe::FolderSessions::Attempt::Accepted);
+    ASSERT_EQ(call("addAssetsToFolder", std::vector<std::string>{aId}, folderId).action, 0);
+    ASSERT_EQ(call("moveAssetsBetweenFolders", std::vector<std::string>{bId}, std::optional<std::string>(plainFolder), folderId).action, 0);
+    for (const auto &[id, bytes] : {std::pair{aId, a}, std::pair{bId, b}}) {
+        EXPECT_TRUE(inFolder(id));
+        ASSERT_TRUE(qe::qrx::isEncryptedPath(fileOf(id).string())) << id;
+        EXPECT_EQ(decrypted(*key(), fileOf(id)), bytes);
+    }
+    EXPECT_EQ(leaks(lib.lib->folder(), {a, b}), std::vector<std::string>{});
+    // A second add changes no file again.
+    const fs::path sealed = fileOf(aId);
+    const auto written = fs::last_write_time(sealed);
+    ASSERT_EQ(call("addAssetToFolder", aId, folderId).action, 0);
+    EXPECT_EQ(fs::last_write_time(sealed), written);
+}
+
 class EncryptedHttpTest : public EncryptionTest {
 protected:
     uint16_t port = 0;
