@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -241,6 +242,32 @@ fs::path encryptedPreviewPath(const fs::path &library, const std::string &assetI
 void writeEncryptedFile(const qrx::SecretKey &key, qrx::Level level, const fs::path &plain, const fs::path &final)
 {
     durableWrite(temporaryFor(final), final, [&](int fd) { qrx::encryptFileTo(key, level, plain, fd); });
+}
+
+void writeEncryptedBytes(const qrx::SecretKey &key, qrx::Level level, const std::string &bytes, const fs::path &final)
+{
+    durableWrite(temporaryFor(final), final, [&](int fd) {
+        size_t at = 0;
+        qrx::encryptStream(
+            key, level, bytes.size(),
+            [&](unsigned char *buffer, size_t capacity) {
+                const size_t n = std::min(capacity, bytes.size() - at);
+                std::memcpy(buffer, bytes.data() + at, n);
+                at += n;
+                return n;
+            },
+            [&](const unsigned char *data, size_t size) {
+                while (size > 0) {
+                    const ssize_t w = ::write(fd, data, size);
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0)
+                        throw systemFailure("Could not write " + final.filename().string(), errno);
+                    data += w;
+                    size -= size_t(w);
+                }
+            });
+    });
 }
 
 std::shared_ptr<const qrx::SecretKey> libraryKeyFor(Library &lib, const std::string &password)

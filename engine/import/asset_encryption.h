@@ -46,6 +46,10 @@ void cleanUpInterruptedEncryption(Library &lib);
 void writeEncryptedFile(const qrx::SecretKey &key, qrx::Level level, const std::filesystem::path &plain,
                         const std::filesystem::path &final);
 
+// The same for bytes held in memory, so that they never lie plain on disk.
+void writeEncryptedBytes(const qrx::SecretKey &key, qrx::Level level, const std::string &bytes,
+                         const std::filesystem::path &final);
+
 // How files coming into an encrypting folder are sealed on their way in.
 struct Sealing {
     std::shared_ptr<const qrx::SecretKey> key;

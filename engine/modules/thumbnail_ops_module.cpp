@@ -1,7 +1,9 @@
 // Rebuilding and replacing asset thumbnails.
 #include "core/app_state.h"
 #include "store/asset_store.h"
+#include "import/asset_encryption.h"
 #include "import/importer.h"
+#include "store/library_keys.h"
 #include "media/media_probe.h"
 #include "handlers/thumbnail_ops.h"
 #include "media/previews.h"
@@ -100,10 +102,24 @@ void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
             throw Failure("The file is not a supported image: " + source.filename().string());
         // The chosen picture is copied (re-encoded, bounded) so the thumbnail survives the
         // original being moved or deleted.
+        // The picture of an encrypted asset shows what the asset is: it is kept sealed like
+        // the file, and only while the key is held.
+        const bool sealed = qrx::isEncryptedPath(asset.filePath);
+        const auto key = sealed ? KeyVault::instance().key(lib->id()) : nullptr;
+        if (sealed && !key)
+            throw Failure("This folder keeps its files encrypted: unlock it with the library password first");
         const std::string jpeg = renderJpeg({source, mime, std::nullopt}, kCustomThumbnailLongSide);
-        const std::string relative = customThumbnailRelativePath(assetId);
-        writeBytesAtomically(lib->folder() / relative, jpeg.data(), jpeg.size(), true);
-        makePreviews({lib->folder() / relative, "image/jpeg", std::nullopt}, lib->folder(), assetId);
+        std::string relative = customThumbnailRelativePath(assetId);
+        if (sealed) {
+            relative += qrx::kExtension;
+            fs::create_directories((lib->folder() / relative).parent_path());
+            writeEncryptedBytes(*key, qrx::Level::Full, jpeg, lib->folder() / relative);
+            makePreviews({source, mime, std::nullopt}, lib->folder(), assetId);
+            sealPreviews(*lib, *key, assetId);
+        } else {
+            writeBytesAtomically(lib->folder() / relative, jpeg.data(), jpeg.size(), true);
+            makePreviews({lib->folder() / relative, "image/jpeg", std::nullopt}, lib->folder(), assetId);
+        }
         updateAssetThumbnail(*lib, assetId,
                              AssetThumbnailUpdate{std::optional<std::string>(storedThumbnailPath(assetId)),
                                                   std::optional<std::string>(relative), std::nullopt});

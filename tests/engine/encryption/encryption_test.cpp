@@ -461,6 +461,33 @@ TEST_F(EncryptionTest, AssetsAddedOrMovedIntoAnEncryptingFolderAreSealed)
     EXPECT_EQ(fs::last_write_time(sealed), written);
 }
 
+// A picture chosen as the thumbnail of an encrypted asset is kept sealed, previews too.
+TEST_F(EncryptionTest, ACustomThumbnailOfAnEncryptedAssetIsSealed)
+{
+    writeBytes(src / "secret.bin", randomBytes(70000, 31));
+    importIntoFolder({src / "secret.bin"});
+    ASSERT_EQ(protect("full_encryption").action, 0);
+    const std::string id = assets.begin()->first;
+    writeJpeg(src / "cover.jpg", 300, 200, {250, 120, 10}, {10, 120, 250});
+    auto choose = [&] { return call("setThumbnailFromFile", id, (src / "cover.jpg").string()); };
+
+    qe::FolderSessions::instance().unlock(folderId);
+    EXPECT_NE(errorOf(choose()).find("unlock it with the library password"), std::string::npos);
+    qe::FolderSessions::instance().lock(folderId);
+
+    ASSERT_EQ(qe::FolderSessions::instance().tryPassword(*lib.lib, folderId, kPassword, true), qe::FolderSessions::Attempt::Accepted);
+    ASSERT_EQ(errorOf(choose()), "(call succeeded)");
+    const auto record = qe::findAssetRecord(*lib.lib, id);
+    ASSERT_TRUE(record->customThumbnailPath);
+    const fs::path custom = lib.lib->folder() / *record->customThumbnailPath;
+    ASSERT_TRUE(qe::qrx::isEncryptedPath(custom.string())) << custom;
+    EXPECT_EQ(decrypted(*key(), custom).substr(0, 2), std::string("\xFF\xD8"));
+    for (qe::PreviewSize size : qe::kAllPreviewSizes)
+        EXPECT_FALSE(fs::exists(qe::previewPath(lib.lib->folder(), id, size))) << int(size);
+    EXPECT_TRUE(fs::exists(qe::encryptedPreviewPath(lib.lib->folder(), id, qe::PreviewSize::Small)));
+    EXPECT_FALSE(fs::exists(lib.lib->folder() / "thumbnails" / (id + ".jpg")));
+}
+
 class EncryptedHttpTest : public EncryptionTest {
 protected:
     uint16_t port = 0;
