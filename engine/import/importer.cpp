@@ -5,6 +5,7 @@
 #include "import/import_items.h"
 
 #include "store/asset_store.h"
+#include "store/audio_waveform.h"
 #include "media/content_hash.h"
 #include "core/events.h"
 #include "engine_types_events.h"
@@ -258,6 +259,10 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     if (sealing) {
         sealPreviews(lib, *sealing->key, assetId);
         row.palette.clear();
+    } else if (kindOfMimeType(facts.mimeType) == MediaKind::Audio) {
+        // The player reads the bars on its thread and never decodes; like the palette, an
+        // encrypted file keeps none.
+        storeAudioWaveform(lib, assetId, fileHash, file.written.empty() ? source : file.written);
     }
     return file;
 }
@@ -421,6 +426,8 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
         if (staged)
             fs::remove(source, ec);
     } else if (mayHavePreview(updated->mimeType) || updated->customThumbnailPath) {
+        if (kindOfMimeType(updated->mimeType) == MediaKind::Audio)
+            storeAudioWaveform(lib, assetId, updated->fileHash, absoluteAssetPath(lib, *updated));
         try {
             setAssetPalette(lib, assetId, rebuildAssetPreviews(lib, *updated));
         } catch (const std::exception &e) {

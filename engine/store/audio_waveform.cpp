@@ -11,28 +11,39 @@ namespace fs = std::filesystem;
 
 namespace qe {
 
+namespace {
+// The cache is keyed by the content hash, so a relinked or replaced file has bars of its own.
+fs::path waveformFile(Library &lib, const std::string &assetId, const std::string &fileHash)
+{
+    std::string key;
+    for (char c : assetId + "-" + fileHash)
+        key += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    return lib.cacheDir() / "waveforms" / (key + ".bin");
+}
+} // namespace
+
 std::vector<uint8_t> audioWaveform(Library &lib, const std::string &assetId)
 {
     const auto asset = findAssetById(lib, assetId);
     if (!asset)
         throw Failure("Asset not found: " + assetId);
-    const bool hasAudio = asset->mimeType.rfind("audio/", 0) == 0 || asset->mimeType.rfind("video/", 0) == 0;
-    if (!hasAudio)
-        return {};
-    // The cache is keyed by the content hash, so a relinked or replaced file is read again.
-    std::string key;
-    for (char c : asset->id + "-" + asset->fileHash)
-        key += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
-    const fs::path cached = lib.cacheDir() / "waveforms" / (key + ".bin");
+    const fs::path cached = waveformFile(lib, asset->id, asset->fileHash);
     std::error_code ec;
-    if (fs::is_regular_file(cached, ec)) {
-        const std::string bytes = readFile(cached);
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    if (!fs::is_regular_file(cached, ec))
+        return {};
+    const std::string bytes = readFile(cached);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void storeAudioWaveform(Library &lib, const std::string &assetId, const std::string &fileHash, const fs::path &plainFile)
+{
+    try {
+        const auto bars = codecFunctions().audioPeaks(plainFile);
+        if (!bars.empty())
+            writeFileAtomically(waveformFile(lib, assetId, fileHash), std::string(bars.begin(), bars.end()));
+    } catch (const std::exception &) {
+        // No bars: the scrubber draws a flat line.
     }
-    const auto bars = codecFunctions().audioPeaks(absoluteAssetPath(lib, *asset));
-    if (!bars.empty())
-        writeFileAtomically(cached, std::string(bars.begin(), bars.end()));
-    return bars;
 }
 
 } // namespace qe

@@ -364,16 +364,20 @@ TEST_F(AssetsTest, WaveformHasOneByteOfPeakPerBar)
         u16(i < rate ? 0 : uint16_t(i % 2 ? 32767 : -32767));
     fs::create_directories(root() / "outside");
     std::ofstream(root() / "outside" / "tone.wav", std::ios::binary) << wav;
-    const std::string id = addAsset("tone.wav", 0, NewAsset{.filePath = (root() / "outside" / "tone.wav").string(),
-                                                            .mimeType = "audio/wav"});
-
-    for (int pass = 0; pass < 2; ++pass) { // computed, then read back from the cache
-        const auto bars = call<std::vector<uint8_t>>(harness::functionId("readAudioWaveform"), id);
-        ASSERT_FALSE(bars.empty());
-        EXPECT_EQ(bars.front(), 0);
-        EXPECT_GE(bars.back(), 250);
-        EXPECT_EQ(bars[bars.size() / 4], 0);
-    }
+    // The bars are made when the file comes in; reading them never decodes, so a row that no
+    // import made answers none.
+    const std::string unread = addAsset("tone.wav", 0, NewAsset{.filePath = (root() / "outside" / "tone.wav").string(),
+                                                                .mimeType = "audio/wav"});
+    EXPECT_TRUE(call<std::vector<uint8_t>>(harness::functionId("readAudioWaveform"), unread).empty());
+    const auto imported = call<std::vector<Asset>>(harness::functionId("importAssets"),
+                                                   std::vector<std::string>{(root() / "outside" / "tone.wav").string()},
+                                                   std::optional<std::string>(), std::optional<std::string>(), ImportMode::managed, true);
+    ASSERT_EQ(imported.size(), 1u);
+    const auto bars = call<std::vector<uint8_t>>(harness::functionId("readAudioWaveform"), imported[0].id);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.front(), 0);
+    EXPECT_GE(bars.back(), 250);
+    EXPECT_EQ(bars[bars.size() / 4], 0);
     EXPECT_TRUE(call<std::vector<uint8_t>>(harness::functionId("readAudioWaveform"), addAsset("still.png", 1)).empty());
     EXPECT_EQ(callError(harness::functionId("readAudioWaveform"), std::string("missing")), "Asset not found: missing");
 }
