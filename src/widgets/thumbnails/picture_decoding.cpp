@@ -54,29 +54,46 @@ bool resolveInto(QLibrary &lib, F &into, const char *name)
     return into != nullptr;
 }
 
-// Null when libavif cannot be loaded; AVIF pictures then do not decode.
+// A codec library's calls, loaded by soname on first use and kept loaded; null (with one warning
+// in `category`) when the library or one of its calls is missing, and `kind` pictures then do
+// not decode.
+template<class Calls, class Resolve>
+std::unique_ptr<Calls> loadCalls(const char *soname, int version, QLibrary::LoadHints hints, const QLoggingCategory &category,
+                                 const char *kind, Resolve resolveAll)
+{
+    QLibrary lib(QString::fromLatin1(soname), version);
+    lib.setLoadHints(hints);
+    const QString name = QStringLiteral("lib") + QString::fromLatin1(soname);
+    if (!lib.load()) {
+        qCWarning(category).noquote() << kind << "pictures cannot be shown:" << name << "could not be loaded:" << lib.errorString();
+        return nullptr;
+    }
+    auto calls = std::make_unique<Calls>();
+    if (!resolveAll(lib, *calls)) {
+        qCWarning(category).noquote() << kind << "pictures cannot be shown: this" << name << "lacks" << lib.errorString();
+        return nullptr;
+    }
+    return calls;
+}
+
+// A decoded picture at the size asked for.
+QImage atRequestedSize(const QImage &image, QSize requested)
+{
+    const QSize size = decodeSizeFor(image.size(), requested);
+    return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 const AvifCalls *avifCalls()
 {
-    static const std::unique_ptr<AvifCalls> calls = []() -> std::unique_ptr<AvifCalls> {
-        QLibrary lib(QStringLiteral("avif"), QUONTA_AVIF_SO_VERSION);
-        lib.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!lib.load()) {
-            qCWarning(lcAvif).noquote() << "AVIF pictures cannot be shown: libavif could not be loaded:" << lib.errorString();
-            return nullptr;
-        }
-        auto c = std::make_unique<AvifCalls>();
-        const bool all = resolveInto(lib, c->decoderCreate, "avifDecoderCreate") && resolveInto(lib, c->decoderDestroy, "avifDecoderDestroy")
-                         && resolveInto(lib, c->decoderSetIOMemory, "avifDecoderSetIOMemory")
-                         && resolveInto(lib, c->decoderParse, "avifDecoderParse")
-                         && resolveInto(lib, c->decoderNextImage, "avifDecoderNextImage")
-                         && resolveInto(lib, c->rgbImageSetDefaults, "avifRGBImageSetDefaults")
-                         && resolveInto(lib, c->imageYUVToRGB, "avifImageYUVToRGB");
-        if (!all) {
-            qCWarning(lcAvif).noquote() << "AVIF pictures cannot be shown: this libavif lacks" << lib.errorString();
-            return nullptr;
-        }
-        return c;
-    }();
+    static const std::unique_ptr<AvifCalls> calls = loadCalls<AvifCalls>(
+        "avif", QUONTA_AVIF_SO_VERSION, QLibrary::PreventUnloadHint, lcAvif(), "AVIF", [](QLibrary &lib, AvifCalls &c) {
+            return resolveInto(lib, c.decoderCreate, "avifDecoderCreate") && resolveInto(lib, c.decoderDestroy, "avifDecoderDestroy")
+                   && resolveInto(lib, c.decoderSetIOMemory, "avifDecoderSetIOMemory")
+                   && resolveInto(lib, c.decoderParse, "avifDecoderParse")
+                   && resolveInto(lib, c.decoderNextImage, "avifDecoderNextImage")
+                   && resolveInto(lib, c.rgbImageSetDefaults, "avifRGBImageSetDefaults")
+                   && resolveInto(lib, c.imageYUVToRGB, "avifImageYUVToRGB");
+        });
     return calls.get();
 }
 
@@ -109,8 +126,7 @@ QImage decodeAvif(const QByteArray &data, QSize requested)
     rgb.rowBytes = uint32_t(image.bytesPerLine());
     if (avif->imageYUVToRGB(decoder->image, &rgb) != AVIF_RESULT_OK)
         return {};
-    const QSize size = decodeSizeFor(image.size(), requested);
-    return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return atRequestedSize(image, requested);
 }
 
 Q_LOGGING_CATEGORY(lcHeif, "quonta.thumbnails.heif")
@@ -130,31 +146,19 @@ struct HeifCalls {
     decltype(&heif_image_get_height) imageHeight = nullptr;
 };
 
-// Null when libheif cannot be loaded; HEIC pictures then do not decode.
 const HeifCalls *heifCalls()
 {
-    static const std::unique_ptr<HeifCalls> calls = []() -> std::unique_ptr<HeifCalls> {
-        QLibrary lib(QStringLiteral("heif"), QUONTA_HEIF_SO_VERSION);
-        lib.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (!lib.load()) {
-            qCWarning(lcHeif).noquote() << "HEIC pictures cannot be shown: libheif could not be loaded:" << lib.errorString();
-            return nullptr;
-        }
-        auto c = std::make_unique<HeifCalls>();
-        const bool all = resolveInto(lib, c->contextAlloc, "heif_context_alloc") && resolveInto(lib, c->contextFree, "heif_context_free")
-                         && resolveInto(lib, c->readFromMemory, "heif_context_read_from_memory_without_copy")
-                         && resolveInto(lib, c->primaryImageHandle, "heif_context_get_primary_image_handle")
-                         && resolveInto(lib, c->handleRelease, "heif_image_handle_release")
-                         && resolveInto(lib, c->decodeImage, "heif_decode_image") && resolveInto(lib, c->imageRelease, "heif_image_release")
-                         && resolveInto(lib, c->planeReadonly, "heif_image_get_plane_readonly")
-                         && resolveInto(lib, c->imageWidth, "heif_image_get_width")
-                         && resolveInto(lib, c->imageHeight, "heif_image_get_height");
-        if (!all) {
-            qCWarning(lcHeif).noquote() << "HEIC pictures cannot be shown: this libheif lacks" << lib.errorString();
-            return nullptr;
-        }
-        return c;
-    }();
+    static const std::unique_ptr<HeifCalls> calls = loadCalls<HeifCalls>(
+        "heif", QUONTA_HEIF_SO_VERSION, QLibrary::ResolveAllSymbolsHint, lcHeif(), "HEIC", [](QLibrary &lib, HeifCalls &c) {
+            return resolveInto(lib, c.contextAlloc, "heif_context_alloc") && resolveInto(lib, c.contextFree, "heif_context_free")
+                   && resolveInto(lib, c.readFromMemory, "heif_context_read_from_memory_without_copy")
+                   && resolveInto(lib, c.primaryImageHandle, "heif_context_get_primary_image_handle")
+                   && resolveInto(lib, c.handleRelease, "heif_image_handle_release")
+                   && resolveInto(lib, c.decodeImage, "heif_decode_image") && resolveInto(lib, c.imageRelease, "heif_image_release")
+                   && resolveInto(lib, c.planeReadonly, "heif_image_get_plane_readonly")
+                   && resolveInto(lib, c.imageWidth, "heif_image_get_width")
+                   && resolveInto(lib, c.imageHeight, "heif_image_get_height");
+        });
     return calls.get();
 }
 
@@ -190,9 +194,7 @@ QImage decodeHeif(const QByteArray &data, QSize requested)
     if (!pixels || width < 1 || height < 1)
         return {};
     // A copy: the plane belongs to the decoded image, released on return.
-    const QImage image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
-    const QSize size = decodeSizeFor(image.size(), requested);
-    return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return atRequestedSize(QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy(), requested);
 }
 
 QImage decodeWithReader(QImageReader &reader, QSize requested)
@@ -211,8 +213,7 @@ QImage decodeWithReader(QImageReader &reader, QSize requested)
     if (image.isNull() || own.isValid())
         return image;
     // A reader that cannot tell the size beforehand decodes at full size; scale down after.
-    const QSize size = decodeSizeFor(image.size(), requested);
-    return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return atRequestedSize(image, requested);
 }
 
 } // namespace
