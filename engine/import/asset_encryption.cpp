@@ -88,6 +88,22 @@ void removeQuietly(const fs::path &path)
     fs::remove(path, ec);
 }
 
+// Hands every byte it is given to `fd`, or throws naming `file`.
+qrx::WriteFn descriptorWriter(int fd, const fs::path &file)
+{
+    return [fd, name = file.filename().string()](const unsigned char *data, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, data, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                throw systemFailure("Could not write " + name, errno);
+            data += w;
+            n -= size_t(w);
+        }
+    };
+}
+
 enum class Change { None, Encrypted, Decrypted, Relevelled };
 
 struct RunContext {
@@ -203,17 +219,7 @@ Change bringToLevel(RunContext &run, const EncryptionMember &m, std::optional<qr
                 at += take;
                 return filled;
             },
-            [&](const unsigned char *data, size_t n) {
-                while (n > 0) {
-                    const ssize_t w = ::write(fd, data, n);
-                    if (w < 0 && errno == EINTR)
-                        continue;
-                    if (w < 0)
-                        throw systemFailure("Could not write " + file.filename().string(), errno);
-                    data += w;
-                    n -= size_t(w);
-                }
-            });
+            descriptorWriter(fd, file));
     });
     return Change::Relevelled;
 }
@@ -256,17 +262,7 @@ void writeEncryptedBytes(const qrx::SecretKey &key, qrx::Level level, const std:
                 at += n;
                 return n;
             },
-            [&](const unsigned char *data, size_t size) {
-                while (size > 0) {
-                    const ssize_t w = ::write(fd, data, size);
-                    if (w < 0 && errno == EINTR)
-                        continue;
-                    if (w <= 0)
-                        throw systemFailure("Could not write " + final.filename().string(), errno);
-                    data += w;
-                    size -= size_t(w);
-                }
-            });
+            descriptorWriter(fd, final));
     });
 }
 
