@@ -5,8 +5,6 @@
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
 #include "core/providers/app_scope.h"
-#include "core/settings/library_security.h"
-#include "core/settings/settings_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
 #include "localization/app_localizations.h"
@@ -14,7 +12,6 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/security_dialogs.h"
-#include "widgets/unlock_folder_dialog.h"
 
 #include <QQmlEngine>
 
@@ -33,122 +30,191 @@ QString currentLevel(const Folder &folder)
     return level == QLatin1String("none") ? QString() : level;
 }
 
-void toastFailure(QPointer<QObject> view, const std::exception &e)
+void toast(QPointer<QObject> view, const QString &message, SnackBarOptions options = {})
 {
     if (!view)
         return;
-    const AppLocalizations &texts = Localization::textsFor(view);
     if (auto *snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(view)))
-        snackBar->showMessage(fillMessage(texts.folderProtectionFailed(), {{QStringLiteral("error"), errorText(e)}}));
+        snackBar->showMessage(message, std::move(options));
 }
 
-// The master password for a step that decrypts: the one remembered for this run, else asked.
-QCoro::Task<std::optional<QString>> masterPassword(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view,
-                                                   QString folderName, QString level)
+QString quotedName(const QString &pattern, const QString &name)
+{
+    return fillMessage(pattern, {{QStringLiteral("name"), name}});
+}
+
+// The change, with its failure toasted with Retry in the view's language.
+QCoro::Task<bool> changeWithFeedback(QPointer<AppScope> scope, QPointer<QObject> view, QString folderId, QString oldLevel,
+                                     QString password, QString newLevel)
 {
     if (!scope)
-        co_return std::nullopt;
-    const std::optional<QString> remembered = SettingsScope::of(*scope).masterPasswordSessionProvider()->state();
-    if (remembered && !remembered->isEmpty())
-        co_return remembered;
-    auto ask = UnlockFolderDialog::show(dialogs, scope, view, folderName, level);
-    const std::optional<QString> typed = co_await ask;
-    if (typed && scope)
-        SettingsScope::of(*scope).masterPasswordSessionProvider()->setState(*typed);
-    co_return typed;
-}
-
-QCoro::Task<void> lockAgain(AppScope &scope, QString folderId)
-{
-    QPointer<AppScope> guard(&scope);
-    auto lock = FoldersScope::of(scope).folderUnlockStateProvider()->lock(folderId);
-    co_await lock;
-    if (guard)
-        FoldersScope::of(*guard).foldersWithCountsProvider()->invalidate();
+        co_return false;
+    auto failed = [view](QString error, std::function<void()> retry) {
+        if (!view)
+            return;
+        const AppLocalizations &texts = Localization::textsFor(view);
+        SnackBarOptions options;
+        options.actionLabel = texts.retry();
+        options.onAction = std::move(retry);
+        options.duration = std::chrono::seconds(10);
+        toast(view, fillMessage(texts.folderProtectionFailed(), {{QStringLiteral("error"), error}}), std::move(options));
+    };
+    auto changing = changeLevel(engineCalls(scope), folderId, oldLevel, password, newLevel, failed);
+    co_return co_await changing;
 }
 
 } // namespace
 
-QCoro::Task<void> applyLevel(AppScope &scope, Folder folder, QString password, QString newLevel)
+Calls engineCalls(QPointer<AppScope> scope)
 {
-    QPointer<AppScope> guard(&scope);
-    const QString oldLevel = currentLevel(folder);
+    Calls calls;
+    calls.setLevel = [](QString id, QString level) { return api::setFolderPassword({.folderId = id, .securityLevel = level}); };
+    calls.encrypt = [](QString id, QString password, QString level) -> QCoro::Task<void> {
+        auto encrypting = api::encryptFolderAssets({.folderId = id, .masterPassword = password, .securityLevel = level});
+        co_await encrypting;
+    };
+    calls.decrypt = [](QString id, QString password) -> QCoro::Task<void> {
+        auto decrypting = api::decryptFolderAssets({.folderId = id, .masterPassword = password});
+        co_await decrypting;
+    };
+    calls.removeProtection = [](QString id) { return api::removeFolderPassword(std::move(id)); };
+    calls.lock = [scope](QString id) -> QCoro::Task<void> {
+        if (!scope)
+            co_return;
+        auto locking = FoldersScope::of(*scope).folderUnlockStateProvider()->lock(id);
+        co_await locking;
+    };
+    calls.refresh = [scope] {
+        if (scope)
+            FoldersScope::of(*scope).foldersWithCountsProvider()->invalidate();
+    };
+    return calls;
+}
+
+QCoro::Task<void> applyLevel(Calls calls, QString folderId, QString oldLevel, QString password, QString newLevel)
+{
     if (oldLevel.isEmpty()) {
-        auto record = api::setFolderPassword({.folderId = folder.id, .securityLevel = newLevel});
+        auto record = calls.setLevel(folderId, newLevel);
         co_await record;
         if (encrypts(newLevel)) {
-            auto encrypt = api::encryptFolderAssets({.folderId = folder.id, .masterPassword = password, .securityLevel = newLevel});
+            auto encrypt = calls.encrypt(folderId, password, newLevel);
             co_await encrypt;
+        }
+        co_return;
+    }
+    if (!encrypts(newLevel)) {
+        if (encrypts(oldLevel)) {
+            auto decrypt = calls.decrypt(folderId, password);
+            co_await decrypt;
         }
     } else {
-        // Each file goes from its own level to the new one: decrypted for the app lock,
-        // re-encrypted (never twice) for the other level.
-        if (!encrypts(newLevel) && encrypts(oldLevel)) {
-            auto decrypt = api::decryptFolderAssets({.folderId = folder.id, .masterPassword = password});
-            co_await decrypt;
-        } else if (encrypts(newLevel)) {
-            auto encrypt = api::encryptFolderAssets({.folderId = folder.id, .masterPassword = password, .securityLevel = newLevel});
-            co_await encrypt;
-        }
-        auto record = api::setFolderPassword({.folderId = folder.id, .securityLevel = newLevel});
-        co_await record;
+        auto encrypt = calls.encrypt(folderId, password, newLevel);
+        co_await encrypt;
     }
-    if (guard)
-        co_await lockAgain(*guard, folder.id);
+    auto record = calls.setLevel(folderId, newLevel);
+    co_await record;
+}
+
+QCoro::Task<bool> changeLevel(Calls calls, QString folderId, QString oldLevel, QString password, QString newLevel,
+                              std::function<void(QString error, std::function<void()> retry)> failed)
+{
+    std::optional<QString> error;
+    try {
+        auto applying = applyLevel(calls, folderId, oldLevel, password, newLevel);
+        co_await applying;
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    // Locked whatever came of it: a folder whose files are partly encrypted is not left open.
+    try {
+        auto locking = calls.lock(folderId);
+        co_await locking;
+    } catch (const std::exception &e) {
+        if (!error)
+            error = errorText(e);
+    }
+    if (calls.refresh)
+        calls.refresh();
+    if (!error)
+        co_return true;
+    if (failed)
+        failed(*error, [calls, folderId, oldLevel, password, newLevel, failed] {
+            changeLevel(calls, folderId, oldLevel, password, newLevel, failed);
+        });
+    co_return false;
+}
+
+QCoro::Task<void> disable(Calls calls, QString folderId, QString level, QString password)
+{
+    if (level != QLatin1String("ui_only")) {
+        auto decrypt = calls.decrypt(folderId, password);
+        co_await decrypt;
+    }
+    // Locked while it is still protected (the engine locks only protected folders), which
+    // drops the password of this run; then the protection goes.
+    auto locking = calls.lock(folderId);
+    co_await locking;
+    auto remove = calls.removeProtection(folderId);
+    co_await remove;
+    if (calls.refresh)
+        calls.refresh();
 }
 
 QCoro::Task<bool> protect(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view, Folder folder)
 {
     if (!dialogs || !scope || !view)
         co_return false;
-    QPointer<DialogHost> host(dialogs);
-    const QString oldLevel = currentLevel(folder);
-    auto ask = SetPasswordDialog::show(dialogs, scope, view, folder.id, !oldLevel.isEmpty(), oldLevel);
+    auto ask = SetPasswordDialog::show(dialogs, scope, view, folder.id, false);
     const std::optional<SetPasswordResult> chosen = co_await ask;
     if (!chosen || !scope)
         co_return false;
-    QString password = chosen->password;
-    // Lowering an encrypted folder to the app lock decrypts its files, which takes the password
-    // the dialog does not ask for at that level.
-    if (password.isEmpty() && encrypts(oldLevel) && !encrypts(chosen->securityLevel)) {
-        auto confirm = masterPassword(host, scope, view, folder.name, oldLevel);
-        const std::optional<QString> confirmed = co_await confirm;
-        if (!confirmed || !scope)
-            co_return false;
-        password = *confirmed;
-    }
-    try {
-        auto apply = applyLevel(*scope, folder, password, chosen->securityLevel);
-        co_await apply;
-    } catch (const std::exception &e) {
-        toastFailure(view, e);
-        co_return false;
-    }
-    co_return true;
+    auto changing = changeWithFeedback(scope, view, folder.id, QString(), chosen->password, chosen->securityLevel);
+    const bool done = co_await changing;
+    if (done && view)
+        toast(view, quotedName(Localization::textsFor(view).folderProtectedDone(), folder.name));
+    co_return done;
 }
 
-QCoro::Task<bool> removeProtection(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view, Folder folder)
+QCoro::Task<bool> manage(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view, Folder folder, QString password)
 {
-    if (!dialogs || !scope || !view)
+    QPointer<DialogHost> host(dialogs);
+    if (!host || !scope || !view)
+        co_return false;
+    const AppLocalizations &texts = Localization::textsFor(view);
+    QVariantMap question{{QStringLiteral("title"), texts.manageProtectionTitle()},
+                         {QStringLiteral("message"), texts.manageProtectionMessage()},
+                         {QStringLiteral("confirmLabel"), texts.manageProtectionUpdate()},
+                         {QStringLiteral("cancelLabel"), texts.manageProtectionDisable()},
+                         {QStringLiteral("isDestructive"), false}};
+    auto asking = host->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), question);
+    const QVariant answer = co_await asking;
+    // The primary button answers true (update), the text button false (disable); a dismissal
+    // answers neither.
+    if (answer.typeId() != QMetaType::Bool || !host || !scope || !view)
         co_return false;
     const QString oldLevel = currentLevel(folder);
-    auto ask = UnlockFolderDialog::show(dialogs, scope, view, folder.name, oldLevel);
-    const std::optional<QString> password = co_await ask;
-    if (!password || !scope)
-        co_return false;
+    if (answer.toBool()) {
+        auto ask = SetPasswordDialog::show(host, scope, view, folder.id, true, oldLevel);
+        const std::optional<SetPasswordResult> chosen = co_await ask;
+        if (!chosen || chosen->securityLevel == oldLevel || !scope)
+            co_return false;
+        const QString key = chosen->password.isEmpty() ? password : chosen->password;
+        auto changing = changeWithFeedback(scope, view, folder.id, oldLevel, key, chosen->securityLevel);
+        const bool done = co_await changing;
+        if (done && view)
+            toast(view, quotedName(Localization::textsFor(view).folderProtectionUpdatedDone(), folder.name));
+        co_return done;
+    }
     try {
-        if (encrypts(oldLevel)) {
-            auto decrypt = api::decryptFolderAssets({.folderId = folder.id, .masterPassword = *password});
-            co_await decrypt;
-        }
-        auto remove = api::removeFolderPassword(folder.id);
-        co_await remove;
-        if (scope)
-            co_await lockAgain(*scope, folder.id);
+        auto disabling = disable(engineCalls(scope), folder.id, oldLevel.isEmpty() ? QStringLiteral("none") : oldLevel, password);
+        co_await disabling;
     } catch (const std::exception &e) {
-        toastFailure(view, e);
+        if (view)
+            toast(view, fillMessage(Localization::textsFor(view).folderProtectionDisableFailed(), {{QStringLiteral("error"), errorText(e)}}));
         co_return false;
     }
+    if (view)
+        toast(view, quotedName(Localization::textsFor(view).folderProtectionDisabledDone(), folder.name));
     co_return true;
 }
 

@@ -52,6 +52,13 @@ Item {
         onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
     }
 
+    // The folder menus of the sidebar's tree.
+    FolderMenus {
+        id: folderMenus
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+    }
+
     // Every page lies on the theme's background gradient. The working frame's backdrop paints
     // the same gradient over the whole window, so this one is not drawn under it every frame.
     GradientFill {
@@ -326,6 +333,8 @@ Item {
                 target: newItem // qmllint disable unqualified
                 function onFolderCreated(folderId) { sidebar.revealFolder(folderId) }
             }
+            onFolderMenuRequested: (folderId, position, expanded) => folderMenus.showFolderMenu( // qmllint disable unqualified
+                folderId, position, expanded, (action, id) => sidebar.folderMenuAction(action, id))
         }
     }
     Component {

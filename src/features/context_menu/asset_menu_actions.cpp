@@ -481,30 +481,14 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
     }
     try {
         if (id == QLatin1String("multi_move_to_managed")) {
-            QList<Asset> unmanaged;
+            QStringList unmanaged;
             for (const Asset &asset : std::as_const(assets))
                 if (!asset.isManaged)
-                    unmanaged.append(asset);
+                    unmanaged.append(asset.id);
             if (unmanaged.isEmpty())
                 co_return;
-            int moved = 0;
-            int failed = 0;
-            for (const Asset &asset : std::as_const(unmanaged)) {
-                try {
-                    bool done = false;
-                    auto move = moveOneToManaged(context.scope, asset.id, &done);
-                    co_await move;
-                    moved += done ? 1 : 0;
-                } catch (const std::exception &e) {
-                    qCWarning(lcMenus).noquote() << "Move to managed failed for" << asset.id << ":" << errorText(e);
-                    ++failed;
-                }
-            }
-            afterManagedMove(context);
-            const AppLocalizations &texts = context.texts();
-            context.toast(failed == 0 ? fillMessage(texts.menuMultiMovedToManaged(), {{QStringLiteral("count"), QString::number(moved)}})
-                                      : fillMessage(texts.menuMultiMovedToManagedPartly(), {{QStringLiteral("moved"), QString::number(moved)},
-                                                                                           {QStringLiteral("failed"), QString::number(failed)}}));
+            auto moving = MenuActions::moveToManagedAndReport(context, unmanaged);
+            co_await moving;
         } else if (id == QLatin1String("paste_tags") || id == QLatin1String("trash")) {
             if (!assets.isEmpty()) {
                 auto route = MenuActions::handleAssetAction(context, id, assets.first());
@@ -543,6 +527,28 @@ const QSet<QString> &MenuActions::availableActions()
         return out;
     }();
     return ids;
+}
+
+QCoro::Task<void> MenuActions::moveToManagedAndReport(MenuContext context, QStringList assetIds)
+{
+    int moved = 0;
+    int failed = 0;
+    for (const QString &assetId : std::as_const(assetIds)) {
+        try {
+            bool done = false;
+            auto move = moveOneToManaged(context.scope, assetId, &done);
+            co_await move;
+            moved += done ? 1 : 0;
+        } catch (const std::exception &e) {
+            qCWarning(lcMenus).noquote() << "Failed to move asset" << assetId << ":" << errorText(e);
+            ++failed;
+        }
+    }
+    afterManagedMove(context);
+    const AppLocalizations &texts = context.texts();
+    context.toast(failed == 0 ? fillMessage(texts.menuMultiMovedToManaged(), {{QStringLiteral("count"), QString::number(moved)}})
+                              : fillMessage(texts.menuMultiMovedToManagedPartly(), {{QStringLiteral("moved"), QString::number(moved)},
+                                                                                   {QStringLiteral("failed"), QString::number(failed)}}));
 }
 
 QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id, Asset asset)

@@ -49,6 +49,9 @@ namespace MenuActions {
 // The ids this window carries out; the menus leave out every other row.
 const QSet<QString> &availableActions();
 QCoro::Task<void> handleAssetAction(MenuContext context, QString id, Asset asset);
+// Moves each asset into the library's own storage, one after the other (a failure is counted
+// and the next goes on), then tells how many moved and how many failed.
+QCoro::Task<void> moveToManagedAndReport(MenuContext context, QStringList assetIds);
 QCoro::Task<void> handleMultiAssetAction(MenuContext context, QString id, QList<Asset> assets,
                                          std::optional<QStringList> selectedIds = std::nullopt);
 }

@@ -1,16 +1,20 @@
 #include "folder_dialogs.h"
 
 #include "api/assets/write.h"
+#include "api/encryption.h"
 #include "api/folders.h"
 #include "app/shell/user_errors.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
+#include "core/folders/folder_unlock_state.h"
 #include "core/providers/app_scope.h"
+#include "core/utils/app_exception.h"
 #include "features/asset_import/duplicate_alert.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/trash_dialogs.h"
+#include "widgets/unlock_folder_dialog.h"
 
 #include <QLoggingCategory>
 #include <QQuickItem>
@@ -152,89 +156,309 @@ QCoro::Task<void> FolderAssetCount::run(quint64 generation)
     emit changed();
 }
 
-namespace FolderDeleteAction {
-
 namespace {
 
-QStringList subtreeIds(const FolderWithCount &folder)
+bool encrypts(const std::optional<QString> &level)
 {
-    QStringList ids{folder.id};
-    for (const FolderWithCount &child : folder.children)
-        ids += subtreeIds(child);
-    return ids;
+    return level && (*level == QLatin1String("fast_header") || *level == QLatin1String("full_encryption"));
+}
+
+void collectProtected(const FolderWithCount &node, QStringList &ids)
+{
+    if (node.isLocked && !ids.contains(node.id))
+        ids.append(node.id);
+    for (const FolderWithCount &child : node.children)
+        collectProtected(child, ids);
+}
+
+// The folders of the subtree that encrypt their files at a level of their own, tree order.
+void collectEncrypting(const FolderWithCount &node, QList<QPair<QString, QString>> &out)
+{
+    if (encrypts(node.securityLevel))
+        out.append({node.id, *node.securityLevel});
+    for (const FolderWithCount &child : node.children)
+        collectEncrypting(child, out);
+}
+
+QCoro::Task<void> visitAssets(const FolderWithCount &node, const std::function<QCoro::Task<QList<Asset>>(QString)> &assetsInFolder,
+                              QStringList &ids, QSet<QString> &seen)
+{
+    auto listing = assetsInFolder(node.id);
+    const QList<Asset> assets = co_await listing;
+    for (const Asset &a : assets)
+        if (!seen.contains(a.id)) {
+            seen.insert(a.id);
+            ids.append(a.id);
+        }
+    for (const FolderWithCount &child : node.children)
+        co_await visitAssets(child, assetsInFolder, ids, seen);
 }
 
 } // namespace
 
-QCoro::Task<bool> confirmAndDeleteFolder(QPointer<AppScope> scope, DialogHost *dialogs, QString folderId)
+QCoro::Task<QStringList> getRecursiveAssetIds(const FolderWithCount *node,
+                                               std::function<QCoro::Task<QList<Asset>>(QString folderId)> assetsInFolder)
+{
+    QStringList ids;
+    if (!node)
+        co_return ids;
+    const FolderWithCount copy = *node; // the forest may be read again while this runs
+    QSet<QString> seen;
+    co_await visitAssets(copy, assetsInFolder, ids, seen);
+    co_return ids;
+}
+
+QCoro::Task<QStringList> getRecursiveAssetIds(const FolderWithCount *node)
+{
+    return getRecursiveAssetIds(node, [](QString id) { return api::getAssetsInFolder(std::move(id)); });
+}
+
+QStringList protectedSubtreeIds(const FolderWithCount &node)
+{
+    QStringList ids;
+    collectProtected(node, ids);
+    return ids;
+}
+
+QCoro::Task<void> unlockProtectedSubtree(std::function<QCoro::Task<void>(QString folderId, QString password)> unlock,
+                                         FolderWithCount node, QString password)
+{
+    for (const QString &id : protectedSubtreeIds(node)) {
+        auto unlocking = unlock(id, password);
+        co_await unlocking;
+    }
+}
+
+QCoro::Task<void> unlockProtectedSubtree(AppScope &scope, FolderWithCount node, QString password)
+{
+    QPointer<AppScope> guard(&scope);
+    auto unlocking = unlockProtectedSubtree(
+        [guard](QString id, QString pw) -> QCoro::Task<void> {
+            if (!guard)
+                throw AppException(QStringLiteral("The library closed"));
+            auto step = FoldersScope::of(*guard).folderUnlockStateProvider()->unlock(id, pw);
+            co_await step;
+        },
+        std::move(node), std::move(password));
+    co_await unlocking;
+}
+
+namespace FolderDeleteAction {
+
+namespace {
+
+const FolderWithCount *findNode(const QList<FolderWithCount> &forest, const QString &id)
+{
+    return FolderWithCount::findInTree(forest, id);
+}
+
+// Puts the levels and files of the encrypting folders back as they were before the deletion
+// decrypted them; a failure here is logged, the first one is what the user hears of.
+QCoro::Task<void> encryptAgain(const Calls &calls, QString rootId, QList<QPair<QString, QString>> encrypting, QString password)
+{
+    try {
+        for (const auto &[id, level] : encrypting)
+            if (id != rootId) {
+                auto restoring = calls.setLevel(id, level);
+                co_await restoring;
+            }
+        for (const auto &[id, level] : encrypting) {
+            auto sealing = calls.encrypt(id, password, level);
+            co_await sealing;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcFolderDialogs).noquote() << "The folder's files could not be encrypted again:" << errorText(e);
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> confirmAndDeleteFolder(Calls calls, QString folderId)
+{
+    auto reading = calls.forest(false);
+    QList<FolderWithCount> forest = co_await reading;
+    std::optional<FolderWithCount> node;
+    if (const FolderWithCount *found = findNode(forest, folderId))
+        node = *found;
+    QString name = node ? node->name : QString();
+    std::optional<QString> password;
+
+    if (node && !protectedSubtreeIds(*node).isEmpty()) {
+        const QString level = node->securityLevel.value_or(QString());
+        auto asking = calls.askPassword(PasswordReason::deletion, name, level);
+        password = co_await asking;
+        if (!password)
+            co_return false;
+        auto unlocking = unlockProtectedSubtree(calls.unlock, *node, *password);
+        co_await unlocking;
+        auto rereading = calls.forest(true);
+        forest = co_await rereading;
+        const FolderWithCount *again = findNode(forest, folderId);
+        node = again ? std::optional<FolderWithCount>(*again) : std::nullopt;
+        if (node && !node->name.isEmpty())
+            name = node->name;
+    }
+    QList<QPair<QString, QString>> encrypting;
+    if (node)
+        collectEncrypting(*node, encrypting);
+
+    auto choosing = calls.askStrategy(folderId, name, !encrypting.isEmpty());
+    const std::optional<FolderDeletionStrategy> strategy = co_await choosing;
+    if (!strategy)
+        co_return false;
+
+    bool decrypted = false;
+    std::exception_ptr failure;
+    try {
+        if (*strategy == FolderDeletionStrategy::deleteAssetsPermanently) {
+            auto collecting = getRecursiveAssetIds(node ? &*node : nullptr, calls.assetsInFolder);
+            const QStringList ids = co_await collecting;
+            if (!ids.isEmpty()) {
+                auto erasing = calls.deletePermanently(ids);
+                co_await erasing;
+            }
+        } else {
+            if (!encrypting.isEmpty()) {
+                if (!password) {
+                    const PasswordReason reason = *strategy == FolderDeletionStrategy::moveAssetsToTrash ? PasswordReason::trash
+                                                                                                        : PasswordReason::keep;
+                    auto asking = calls.askPassword(reason, name, node->securityLevel.value_or(encrypting.first().second));
+                    password = co_await asking;
+                    if (!password)
+                        co_return false;
+                }
+                // The engine decrypts a folder to the levels the others still set, so the levels
+                // below the folder go first and one decryption then leaves every file plain.
+                decrypted = true;
+                for (const auto &[id, level] : encrypting)
+                    if (id != folderId) {
+                        auto dropping = calls.removeLevel(id);
+                        co_await dropping;
+                    }
+                auto decrypting = calls.decrypt(folderId, *password);
+                co_await decrypting;
+            }
+            if (*strategy == FolderDeletionStrategy::moveAssetsToTrash) {
+                auto trashing = calls.trashRecursive(folderId);
+                co_await trashing;
+            }
+        }
+        auto deleting = calls.deleteFolder(folderId);
+        co_await deleting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (decrypted)
+            co_await encryptAgain(calls, folderId, encrypting, *password);
+        std::rethrow_exception(failure);
+    }
+    qCDebug(lcFolderDialogs) << "Deleted folder" << folderId;
+    if (calls.deleted)
+        calls.deleted(folderId, *strategy);
+    co_return true;
+}
+
+Calls windowCalls(QPointer<AppScope> scope, DialogHost *dialogs)
 {
     QPointer<DialogHost> host(dialogs);
-    if (!scope || !host)
-        co_return false;
-    const auto *forest = FoldersScope::of(*scope).foldersWithCountsProvider()->peek().valueOrNull();
-    const FolderWithCount *found = forest ? FolderWithCount::findInTree(*forest, folderId) : nullptr;
-    if (!found)
-        co_return false;
-    const FolderWithCount folder = *found;
-    const bool isProtected = folder.securityLevel && !folder.securityLevel->isEmpty()
-        && *folder.securityLevel != QLatin1String("ui_only") && *folder.securityLevel != QLatin1String("none");
-    auto counter = std::shared_ptr<FolderAssetCount>(new FolderAssetCount([folderId]() -> QCoro::Task<qint64> {
-                                                         auto counting = api::getRecursiveAssetCounts(folderId);
-                                                         const FolderAssetCounts counts = co_await counting;
-                                                         co_return counts.managedCount + counts.referencedCount;
-                                                     }),
-                                                     [](FolderAssetCount *c) { c->deleteLater(); });
-    QVariantMap properties{{QStringLiteral("folderId"), folderId},
-                           {QStringLiteral("folderName"), folder.name},
-                           {QStringLiteral("isProtected"), isProtected},
-                           {QStringLiteral("assetCount"), QVariant::fromValue<QObject *>(counter.get())}};
-    auto asking = host->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("DeleteFolderDialog"), properties);
-    const QVariant answer = co_await asking;
-    const QString choice = answer.toMap().value(QStringLiteral("strategy")).toString();
-    std::optional<FolderDeletionStrategy> strategy;
-    if (choice == QLatin1String("deleteFolderOnly"))
-        strategy = FolderDeletionStrategy::deleteFolderOnly;
-    else if (choice == QLatin1String("moveAssetsToTrash"))
-        strategy = FolderDeletionStrategy::moveAssetsToTrash;
-    else if (choice == QLatin1String("deleteAssetsPermanently"))
-        strategy = FolderDeletionStrategy::deleteAssetsPermanently;
-    if (!strategy || !scope)
-        co_return false;
-    switch (*strategy) {
-    case FolderDeletionStrategy::deleteFolderOnly:
-        break;
-    case FolderDeletionStrategy::moveAssetsToTrash: {
-        auto trashing = api::trashAssetsInFolderRecursive(folderId);
+    auto requireScope = [scope]() -> AppScope & {
+        if (!scope)
+            throw AppException(QStringLiteral("The library closed"));
+        return *scope;
+    };
+    Calls calls;
+    calls.forest = [scope](bool fresh) -> QCoro::Task<QList<FolderWithCount>> {
+        if (!scope)
+            co_return {};
+        auto *provider = FoldersScope::of(*scope).foldersWithCountsProvider();
+        if (fresh) {
+            provider->invalidate();
+            auto reading = provider->future();
+            co_return co_await reading;
+        }
+        const auto *value = provider->peek().valueOrNull();
+        co_return value ? *value : QList<FolderWithCount>{};
+    };
+    calls.askPassword = [scope, host](PasswordReason reason, QString name, QString level) -> QCoro::Task<std::optional<QString>> {
+        if (!host)
+            co_return std::nullopt;
+        const AppLocalizations &texts = Localization::textsFor(host.data());
+        const QString shown = name.isEmpty() ? texts.folderFallbackName() : name;
+        const QString pattern = reason == PasswordReason::deletion ? texts.folderDeleteUnlockMessage()
+                                : reason == PasswordReason::trash  ? texts.folderDeleteTrashUnlockMessage()
+                                                                   : texts.folderDeleteDecryptUnlockMessage();
+        auto asking = UnlockFolderDialog::show(host, scope, host.data(), shown, level, texts.folderDeleteUnlockTitle(),
+                                               fillMessage(pattern, {{QStringLiteral("name"), shown}}));
+        co_return co_await asking;
+    };
+    calls.unlock = [requireScope](QString id, QString password) -> QCoro::Task<void> {
+        auto unlocking = FoldersScope::of(requireScope()).folderUnlockStateProvider()->unlock(id, password);
+        co_await unlocking;
+    };
+    calls.askStrategy = [host](QString folderId, QString name, bool encrypted) -> QCoro::Task<std::optional<FolderDeletionStrategy>> {
+        if (!host)
+            co_return std::nullopt;
+        const QString shown = name.isEmpty() ? Localization::textsFor(host.data()).folderFallbackName() : name;
+        auto counter = std::shared_ptr<FolderAssetCount>(new FolderAssetCount([folderId]() -> QCoro::Task<qint64> {
+                                                             auto counting = api::getRecursiveAssetCounts(folderId);
+                                                             const FolderAssetCounts counts = co_await counting;
+                                                             co_return counts.managedCount + counts.referencedCount;
+                                                         }),
+                                                         [](FolderAssetCount *c) { c->deleteLater(); });
+        QVariantMap properties{{QStringLiteral("folderId"), folderId},
+                               {QStringLiteral("folderName"), shown},
+                               {QStringLiteral("isProtected"), encrypted},
+                               {QStringLiteral("assetCount"), QVariant::fromValue<QObject *>(counter.get())}};
+        auto asking = host->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("DeleteFolderDialog"), properties);
+        const QVariant answer = co_await asking;
+        const QString choice = answer.toMap().value(QStringLiteral("strategy")).toString();
+        if (choice == QLatin1String("deleteFolderOnly"))
+            co_return FolderDeletionStrategy::deleteFolderOnly;
+        if (choice == QLatin1String("moveAssetsToTrash"))
+            co_return FolderDeletionStrategy::moveAssetsToTrash;
+        if (choice == QLatin1String("deleteAssetsPermanently"))
+            co_return FolderDeletionStrategy::deleteAssetsPermanently;
+        co_return std::nullopt;
+    };
+    calls.assetsInFolder = [](QString id) { return api::getAssetsInFolder(std::move(id)); };
+    calls.deletePermanently = [requireScope](QStringList ids) -> QCoro::Task<void> {
+        auto erasing = AssetActions::permanentlyDelete(requireScope(), ids);
+        co_await erasing;
+    };
+    calls.removeLevel = [](QString id) { return api::removeFolderPassword(std::move(id)); };
+    calls.setLevel = [](QString id, QString level) { return api::setFolderPassword({.folderId = id, .securityLevel = level}); };
+    calls.decrypt = [](QString id, QString password) -> QCoro::Task<void> {
+        auto decrypting = api::decryptFolderAssets({.folderId = id, .masterPassword = password});
+        co_await decrypting;
+    };
+    calls.encrypt = [](QString id, QString password, QString level) -> QCoro::Task<void> {
+        auto encrypting = api::encryptFolderAssets({.folderId = id, .masterPassword = password, .securityLevel = level});
+        co_await encrypting;
+    };
+    calls.trashRecursive = [](QString id) -> QCoro::Task<void> {
+        auto trashing = api::trashAssetsInFolderRecursive(id);
         co_await trashing;
-        break;
-    }
-    case FolderDeletionStrategy::deleteAssetsPermanently: {
-        QStringList assetIds;
-        for (const QString &id : subtreeIds(folder)) {
-            auto listing = api::getAssetsInFolder(id);
-            const QList<Asset> assets = co_await listing;
-            for (const Asset &a : assets)
-                if (!assetIds.contains(a.id))
-                    assetIds.append(a.id);
-        }
-        if (!assetIds.isEmpty() && scope) {
-            auto erasing = AssetActions::permanentlyDelete(*scope, assetIds);
-            co_await erasing;
-        }
-        break;
-    }
-    }
-    auto deleting = api::deleteFolder(folderId);
-    co_await deleting;
-    qCDebug(lcFolderDialogs) << "Deleted folder" << folderId;
-    if (!scope)
-        co_return true;
-    AssetActions::handleFolderDeleted(*scope, folderId);
-    FoldersScope::of(*scope).foldersProvider()->invalidate();
-    GridScope::of(*scope).assetGridProvider()->refreshSidebarCounts();
-    if (*strategy == FolderDeletionStrategy::moveAssetsToTrash)
-        GridScope::of(*scope).assetGridProvider()->refreshAssets();
-    co_return true;
+    };
+    calls.deleteFolder = [](QString id) { return api::deleteFolder(std::move(id)); };
+    calls.deleted = [scope](QString folderId, FolderDeletionStrategy strategy) {
+        if (!scope)
+            return;
+        AssetActions::handleFolderDeleted(*scope, folderId);
+        FoldersScope::of(*scope).foldersProvider()->invalidate();
+        GridScope::of(*scope).assetGridProvider()->refreshSidebarCounts();
+        if (strategy == FolderDeletionStrategy::moveAssetsToTrash)
+            GridScope::of(*scope).assetGridProvider()->refreshAssets();
+    };
+    return calls;
+}
+
+QCoro::Task<bool> confirmAndDeleteFolder(QPointer<AppScope> scope, DialogHost *dialogs, QString folderId)
+{
+    if (!scope || !dialogs)
+        co_return false;
+    auto deleting = confirmAndDeleteFolder(windowCalls(scope, dialogs), folderId);
+    co_return co_await deleting;
 }
 
 } // namespace FolderDeleteAction

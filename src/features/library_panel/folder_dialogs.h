@@ -101,9 +101,57 @@ private:
 
 enum class FolderDeletionStrategy { deleteFolderOnly, moveAssetsToTrash, deleteAssetsPermanently };
 
+// The asset ids of a folder and its subtree, depth first (a folder's own before its children's),
+// each id once at its first place; none for no folder.
+QCoro::Task<QStringList> getRecursiveAssetIds(const FolderWithCount *node,
+                                               std::function<QCoro::Task<QList<Asset>>(QString folderId)> assetsInFolder);
+QCoro::Task<QStringList> getRecursiveAssetIds(const FolderWithCount *node);
+
+// The protected folders of a subtree, a node before its children, in tree order.
+QStringList protectedSubtreeIds(const FolderWithCount &node);
+// Unlocks every protected folder of the subtree with the one master password, in tree order;
+// the first failure stops it (those before stay unlocked) and reaches the caller.
+QCoro::Task<void> unlockProtectedSubtree(std::function<QCoro::Task<void>(QString folderId, QString password)> unlock,
+                                         FolderWithCount node, QString password);
+QCoro::Task<void> unlockProtectedSubtree(AppScope &scope, FolderWithCount node, QString password);
+
 namespace FolderDeleteAction {
-// Asks ("DeleteFolderDialog") what becomes of the folder's assets, then deletes the folder (and
-// its subfolders) and carries the answer out. False when cancelled; engine failures reach the
-// caller with nothing further done.
+
+// Why the master password is asked: to delete a protected folder, to decrypt its files before
+// they go to the Trash, or before they stay in the library.
+enum class PasswordReason { deletion, trash, keep };
+
+// Everything the deletion asks and changes, so that the order of its steps can be followed.
+struct Calls {
+    // The folder forest as it stands; `fresh` reads it again first.
+    std::function<QCoro::Task<QList<FolderWithCount>>(bool fresh)> forest;
+    // The verified master password, or nothing when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>(PasswordReason reason, QString name, QString level)> askPassword;
+    std::function<QCoro::Task<void>(QString folderId, QString password)> unlock;
+    // "DeleteFolderDialog"'s answer, nothing when dismissed.
+    std::function<QCoro::Task<std::optional<FolderDeletionStrategy>>(QString folderId, QString name, bool encrypted)> askStrategy;
+    std::function<QCoro::Task<QList<Asset>>(QString folderId)> assetsInFolder;
+    std::function<QCoro::Task<void>(QStringList assetIds)> deletePermanently;
+    // The protection level of one folder: dropped, set again.
+    std::function<QCoro::Task<void>(QString folderId)> removeLevel;
+    std::function<QCoro::Task<void>(QString folderId, QString level)> setLevel;
+    std::function<QCoro::Task<void>(QString folderId, QString password)> decrypt;
+    std::function<QCoro::Task<void>(QString folderId, QString password, QString level)> encrypt;
+    std::function<QCoro::Task<void>(QString folderId)> trashRecursive;
+    std::function<QCoro::Task<void>(QString folderId)> deleteFolder;
+    // After the folder went: the views' refresh.
+    std::function<void(QString folderId, FolderDeletionStrategy strategy)> deleted;
+};
+// The calls of a window: its dialogs, the engine and the folder providers.
+Calls windowCalls(QPointer<AppScope> scope, DialogHost *dialogs);
+
+// Asks what becomes of the folder's assets ("DeleteFolderDialog"; before it, the master
+// password when the folder or one below it is protected), then carries the answer out and
+// deletes the folder with its subfolders. Files that stay (in the library or the Trash) are
+// decrypted first, those of every encrypting folder of the subtree; when a later step fails they
+// are encrypted again before the failure reaches the caller. False when a question was
+// cancelled.
+QCoro::Task<bool> confirmAndDeleteFolder(Calls calls, QString folderId);
 QCoro::Task<bool> confirmAndDeleteFolder(QPointer<AppScope> scope, DialogHost *dialogs, QString folderId);
+
 } // namespace FolderDeleteAction

@@ -118,6 +118,32 @@ void FolderTreeNotifier::cancelEditing()
     publish({});
 }
 
+void FolderTreeNotifier::setSubtreeExpansion(const QString &folderId, bool expanded)
+{
+    const auto *tree = FoldersScope::of(m_scope).foldersWithCountsProvider()->peek().valueOrNull();
+    const FolderWithCount *node = tree ? FolderWithCount::findInTree(*tree, folderId) : nullptr;
+    if (!node)
+        return;
+    QStringList ids;
+    std::function<void(const FolderWithCount &)> collect = [&](const FolderWithCount &n) {
+        if (!n.children.isEmpty())
+            ids.append(n.id);
+        for (const FolderWithCount &child : n.children)
+            collect(child);
+    };
+    collect(*node);
+    QStringList next = m_state.expandedFolders;
+    for (const QString &id : std::as_const(ids)) {
+        if (expanded && !next.contains(id))
+            next.append(id);
+        else if (!expanded)
+            next.removeAll(id);
+    }
+    State::Change change;
+    change.expandedFolders = next;
+    publish(change);
+}
+
 void FolderTreeNotifier::setSortOrder(const QString &sortKey)
 {
     State::Change change;

@@ -38,6 +38,8 @@ public:
     void startEditing(const QString &folderId);
     void cancelEditing();
     void setSortOrder(const QString &sortKey);
+    // Opens (or closes) the folder and every folder below it that has children.
+    void setSubtreeExpansion(const QString &folderId, bool expanded);
     void setSearchQuery(const QString &query);
     void setLifecycleFilter(const QString &key);
     void clearError();

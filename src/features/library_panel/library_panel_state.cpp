@@ -500,6 +500,25 @@ QCoro::Task<void> LibraryPanelState::runMove(QString folderId, QString folderNam
     co_await moving;
 }
 
+void LibraryPanelState::folderMenuAction(const QString &id, const QString &folderId)
+{
+    FolderTreeNotifier *t = tree();
+    if (!t)
+        return;
+    if (id == QLatin1String("new_folder"))
+        createRootFolder();
+    else if (id == QLatin1String("new_subfolder"))
+        createSubfolder(folderId);
+    else if (id == QLatin1String("rename"))
+        startRename(folderId);
+    else if (id == QLatin1String("move_folder"))
+        moveFolder(folderId);
+    else if (id == QLatin1String("expand_collapse"))
+        t->setSubtreeExpansion(folderId, !t->state().expandedFolders.contains(folderId));
+    else if (id.startsWith(QLatin1String("sort_")) && id != QLatin1String("sort_submenu"))
+        t->setSortOrder(id);
+}
+
 void LibraryPanelState::deleteFolder(const QString &folderId)
 {
     runDelete(folderId);

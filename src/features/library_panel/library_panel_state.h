@@ -112,6 +112,9 @@ public:
     Q_INVOKABLE void createSubfolder(const QString &folderId);
     Q_INVOKABLE void moveFolder(const QString &folderId);
     Q_INVOKABLE void deleteFolder(const QString &folderId);
+    // The folder menu's rows the tree carries out itself: "new_folder", "new_subfolder",
+    // "rename", "move_folder", "expand_collapse" and the "sort_" orders.
+    Q_INVOKABLE void folderMenuAction(const QString &id, const QString &folderId);
     Q_INVOKABLE void setSearchQuery(const QString &query);
     Q_INVOKABLE void setLifecycleFilter(const QString &key);
     Q_INVOKABLE void retryFolders();

@@ -281,3 +281,129 @@ TEST(AssetActionRules, PathsIdsAndTags)
     const QList<std::pair<QString, QString>> expected{{"a1", "t4"}, {"a2", "t1"}, {"a2", "t4"}};
     EXPECT_EQ(added, expected);
 }
+
+namespace {
+
+Tag tagIn(QString id, QStringList groups, bool starred = false)
+{
+    Tag tag;
+    tag.id = id;
+    tag.name = id;
+    tag.groupIds = std::move(groups);
+    tag.isStarred = starred;
+    return tag;
+}
+
+TagGroup groupOf(QString id, std::optional<QString> icon = std::nullopt)
+{
+    TagGroup group;
+    group.id = id;
+    group.name = QStringLiteral("Group ") + id;
+    group.icon = std::move(icon);
+    return group;
+}
+
+} // namespace
+
+TEST(FolderMenus, RowsInOrderWithTheirVaryingLabels)
+{
+    AppLocalizationsEn en;
+    const QList<ContextMenuItem> plain = MenuDefinitions::folderMenu(en, false, false, 0);
+    EXPECT_EQ(menuIds(plain), (QStringList{"open_folder", "new_folder", "new_subfolder", "move_folder_referenced_to_managed", "rename",
+                                           "move_folder", "set_auto_tag", "toggle_pin", "manage_protection", "sort_submenu",
+                                           "sort_alpha_asc", "sort_alpha_desc", "sort_count_desc", "sort_date_desc",
+                                           "expand_collapse", "export_submenu", "export_disk", "export_pack", "change_icon",
+                                           "change_color", "delete"}));
+    struct Case {
+        const char *name;
+        bool expanded;
+        bool pinned;
+        qint64 linked;
+        QString managedLabel;
+        bool managedEnabled;
+        QString pinLabel;
+        QString expandLabel;
+    };
+    const std::vector<Case> cases = {
+        {"nothing linked", false, false, 0, "Move to Managed", false, "Pin Folder", "Expand All"},
+        {"three linked, pinned, open", true, true, 3, "Move to managed (3)", true, "Unpin Folder", "Collapse All"},
+    };
+    for (const Case &c : cases) {
+        const QList<ContextMenuItem> items = MenuDefinitions::folderMenu(en, c.expanded, c.pinned, c.linked);
+        const ContextMenuItem *managed = findRow(items, QStringLiteral("move_folder_referenced_to_managed"));
+        ASSERT_TRUE(managed) << c.name;
+        EXPECT_EQ(managed->label, c.managedLabel) << c.name;
+        EXPECT_EQ(managed->enabled, c.managedEnabled) << c.name;
+        EXPECT_EQ(findRow(items, QStringLiteral("toggle_pin"))->label, c.pinLabel) << c.name;
+        EXPECT_EQ(findRow(items, QStringLiteral("expand_collapse"))->label, c.expandLabel) << c.name;
+    }
+    const ContextMenuItem *remove = findRow(plain, QStringLiteral("delete"));
+    EXPECT_TRUE(remove->isDestructive && remove->dividerBefore);
+    EXPECT_EQ(findRow(plain, QStringLiteral("manage_protection"))->sectionTitle, QStringLiteral("Security"));
+    AppLocalizationsFr fr;
+    EXPECT_EQ(findRow(MenuDefinitions::folderMenu(fr, false, false, 2), QStringLiteral("move_folder_referenced_to_managed"))->label,
+              QStringLiteral("Déplacer vers les gérées (2)"));
+    EXPECT_EQ(menuIds(MenuDefinitions::folderChipMenu(en)),
+              (QStringList{"open_folder", "rename", "set_auto_tag", "manage_protection", "change_icon", "change_color", "remove_from_asset"}));
+    EXPECT_EQ(menuIds(MenuDefinitions::folderPickerMenu(en)), (QStringList{"new_folder", "new_subfolder", "set_auto_tag", "delete"}));
+}
+
+TEST(TagMenus, ChipMenuFollowsGroupsClipboardAndFlags)
+{
+    AppLocalizationsEn en;
+    const QList<TagGroup> none;
+    const QList<TagGroup> two{groupOf("g1", QStringLiteral("palette")), groupOf("g2")};
+    struct Case {
+        const char *name;
+        Tag tag;
+        QList<TagGroup> groups;
+        MenuDefinitions::TagChipMenuOptions options;
+        QStringList ids;
+    };
+    MenuDefinitions::TagChipMenuOptions plain;
+    plain.showSectionActions = false;
+    MenuDefinitions::TagChipMenuOptions everything;
+    everything.hasAnyTags = true;
+    everything.canRemove = true;
+    everything.showCopyTagAction = true;
+    const std::vector<Case> cases = {
+        {"no group, no sections", tagIn("t", {}), none, plain, {"filter_tag", "edit_tag", "toggle_star", "delete_tag"}},
+        {"two groups, every row", tagIn("t", {"g2"}), two, everything,
+         {"filter_tag", "edit_tag", "toggle_star", "super_tag_toggle_submenu", "add_to_tag_group:g1", "remove_from_tag_group:g2",
+          "open_parent_tag_selector", "remove_tag_from_asset", "copy_tag_selection", "delete_tag", "copy_tags", "paste_tags",
+          "clear_tags"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(menuIds(MenuDefinitions::tagChipMenu(en, c.tag, c.groups, c.options)), c.ids) << c.name;
+
+    const QList<ContextMenuItem> items = MenuDefinitions::tagChipMenu(en, tagIn("t", {"g2"}, true), two, everything);
+    const ContextMenuItem *member = findRow(items, QStringLiteral("remove_from_tag_group:g2"));
+    EXPECT_EQ(member->icon, QStringLiteral("check_circle"));
+    EXPECT_EQ(member->textColor, QStringLiteral("#ff4caf50")); // opaque green
+    const ContextMenuItem *other = findRow(items, QStringLiteral("add_to_tag_group:g1"));
+    EXPECT_EQ(other->icon, QStringLiteral("palette"));
+    EXPECT_TRUE(other->textColor.isEmpty());
+    EXPECT_EQ(findRow(items, QStringLiteral("toggle_star"))->label, QStringLiteral("Remove from Starred"));
+    // An empty clipboard shows Paste disabled.
+    EXPECT_FALSE(findRow(items, QStringLiteral("paste_tags"))->enabled);
+    EXPECT_TRUE(findRow(items, QStringLiteral("copy_tags"))->dividerBefore);
+}
+
+TEST(TagMenus, SectionSelectionGroupAndPageMenus)
+{
+    AppLocalizationsEn en;
+    const QList<TagGroup> groups{groupOf("g1"), groupOf("g2")};
+    // Every selected tag is in g1: g1 is only offered for removal; g2 only for adding.
+    const QList<Tag> selected{tagIn("a", {"g1"}), tagIn("b", {"g1"})};
+    EXPECT_EQ(menuIds(MenuDefinitions::multiTagMenu(en, selected, groups)),
+              (QStringList{"copy_tag_selection", "add_tag_selection_to_group_menu", "add_tag_selection_to_group:g2",
+                           "remove_tag_selection_from_group_menu", "remove_tag_selection_from_group:g1", "delete_tag_selection"}));
+    // A group holding one of two tags is in both submenus.
+    const QList<Tag> mixed{tagIn("a", {"g1"}), tagIn("b", {})};
+    const QStringList mixedIds = menuIds(MenuDefinitions::multiTagMenu(en, mixed, {groupOf("g1")}));
+    EXPECT_TRUE(mixedIds.contains("add_tag_selection_to_group:g1") && mixedIds.contains("remove_tag_selection_from_group:g1"));
+    EXPECT_EQ(menuIds(MenuDefinitions::tagSectionMenu(en, true)), (QStringList{"copy_tags", "paste_tags", "clear_tags"}));
+    EXPECT_FALSE(MenuDefinitions::tagSectionMenu(en, false)[1].enabled);
+    EXPECT_EQ(menuIds(MenuDefinitions::tagGroupMenu(en)), (QStringList{"edit_tag_group", "delete_tag_group"}));
+    EXPECT_EQ(menuIds(MenuDefinitions::tagPageMenu(en)), (QStringList{"import_tags", "export_tags", "delete_all_tags"}));
+}

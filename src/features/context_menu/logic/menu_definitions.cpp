@@ -183,6 +183,149 @@ QList<ContextMenuItem> trashMenu(const AppLocalizations &texts)
             destructive(row(QStringLiteral("wipe_trash"), texts.menuWipeTrash(), QStringLiteral("delete_forever")), true)};
 }
 
+QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, bool pinned, qint64 linkedCount)
+{
+    QList<ContextMenuItem> items;
+    items.append(withSection(row(QStringLiteral("open_folder"), texts.menuOpenFolder(), QStringLiteral("folder_open")), texts.menuSectionOpen()));
+    items.append(withSection(row(QStringLiteral("new_folder"), texts.menuNewRootFolder(), QStringLiteral("create_new_folder")), texts.menuSectionCreate()));
+    items.append(row(QStringLiteral("new_subfolder"), texts.menuNewSubfolder(), QStringLiteral("folder")));
+    ContextMenuItem managed = row(QStringLiteral("move_folder_referenced_to_managed"),
+                                  linkedCount < 1 ? texts.menuMoveToManaged()
+                                                  : fillMessage(texts.menuFolderMoveToManagedCount(), {{QStringLiteral("count"), QString::number(linkedCount)}}),
+                                  QStringLiteral("cloud_download"));
+    managed.enabled = linkedCount > 0;
+    items.append(withSection(managed, texts.menuSectionOrganize()));
+    items.append(withSection(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")), texts.menuSectionOrganize()));
+    items.append(row(QStringLiteral("move_folder"), texts.menuMoveFolder(), QStringLiteral("drive_file_move")));
+    items.append(row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")));
+    items.append(row(QStringLiteral("toggle_pin"), pinned ? texts.menuUnpinFolder() : texts.menuPinFolder(), QStringLiteral("push_pin")));
+    items.append(withSection(row(QStringLiteral("manage_protection"), texts.menuManageProtection(), QStringLiteral("shield")), texts.menuSectionSecurity()));
+    ContextMenuItem sort = withSection(row(QStringLiteral("sort_submenu"), texts.menuSortHierarchy(), QStringLiteral("sort_by_alpha")), texts.menuSectionView());
+    sort.children = {row(QStringLiteral("sort_alpha_asc"), texts.menuSortAlphaAsc(), QStringLiteral("sort_by_alpha")),
+                     row(QStringLiteral("sort_alpha_desc"), texts.menuSortAlphaDesc(), QStringLiteral("sort_by_alpha")),
+                     row(QStringLiteral("sort_count_desc"), texts.menuSortCountDesc(), QStringLiteral("bar_chart")),
+                     row(QStringLiteral("sort_date_desc"), texts.menuSortDateDesc(), QStringLiteral("access_time_filled"))};
+    items.append(sort);
+    items.append(expanded ? row(QStringLiteral("expand_collapse"), texts.menuCollapseAll(), QStringLiteral("unfold_less"))
+                          : row(QStringLiteral("expand_collapse"), texts.menuExpandAll(), QStringLiteral("unfold_more")));
+    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportFolder(), QStringLiteral("download")), texts.menuSectionShare());
+    exports.children = {row(QStringLiteral("export_disk"), texts.menuExportToDisk(), QStringLiteral("folder_copy")),
+                        row(QStringLiteral("export_pack"), texts.menuExportAsPack(), QStringLiteral("inventory_2"))};
+    items.append(exports);
+    items.append(withSection(row(QStringLiteral("change_icon"), texts.menuChangeIcon(), QStringLiteral("emoji_symbols")), texts.menuSectionCustomize()));
+    items.append(row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette")));
+    items.append(destructive(row(QStringLiteral("delete"), texts.menuRemoveFolderPermanently(), QStringLiteral("delete_outline")), true));
+    return items;
+}
+
+QList<ContextMenuItem> folderChipMenu(const AppLocalizations &texts)
+{
+    return {withSection(row(QStringLiteral("open_folder"), texts.menuOpenFolder(), QStringLiteral("folder_open")), texts.menuSectionOpen()),
+            withSection(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")), texts.menuSectionOrganize()),
+            row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")),
+            withSection(row(QStringLiteral("manage_protection"), texts.menuManageProtection(), QStringLiteral("shield")), texts.menuSectionSecurity()),
+            withSection(row(QStringLiteral("change_icon"), texts.menuChangeIcon(), QStringLiteral("emoji_symbols")), texts.menuSectionCustomize()),
+            row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette")),
+            destructive(row(QStringLiteral("remove_from_asset"), texts.menuRemoveFromAsset(), QStringLiteral("close")), true)};
+}
+
+QList<ContextMenuItem> folderPickerMenu(const AppLocalizations &texts)
+{
+    return {withSection(row(QStringLiteral("new_folder"), texts.menuNewRootFolder(), QStringLiteral("create_new_folder")), texts.menuSectionCreate()),
+            row(QStringLiteral("new_subfolder"), texts.menuNewSubfolder(), QStringLiteral("folder")),
+            withSection(row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")), texts.menuSectionOrganize()),
+            destructive(row(QStringLiteral("delete"), texts.menuRemoveFolderPermanently(), QStringLiteral("delete_outline")), true)};
+}
+
+QList<ContextMenuItem> tagChipMenu(const AppLocalizations &texts, const Tag &tag, const QList<TagGroup> &groups,
+                                   const TagChipMenuOptions &options)
+{
+    QList<ContextMenuItem> items;
+    items.append(withSection(row(QStringLiteral("filter_tag"), texts.tagMenuFind(), QStringLiteral("search")), texts.menuSectionExplore()));
+    items.append(row(QStringLiteral("edit_tag"), texts.tagMenuEdit(), QStringLiteral("edit_note")));
+    items.append(tag.isStarred ? row(QStringLiteral("toggle_star"), texts.tagMenuUnstar(), QStringLiteral("star_border"))
+                               : row(QStringLiteral("toggle_star"), texts.tagMenuStar(), QStringLiteral("star")));
+    if (!groups.isEmpty()) {
+        ContextMenuItem superTag = row(QStringLiteral("super_tag_toggle_submenu"), texts.tagMenuSuperTag(), QStringLiteral("account_tree"));
+        for (const TagGroup &group : groups) {
+            if (tag.groupIds.contains(group.id)) {
+                ContextMenuItem member = row(QStringLiteral("remove_from_tag_group:") + group.id, group.name, QStringLiteral("check_circle"));
+                member.textColor = QStringLiteral("#ff4caf50");
+                superTag.children.append(member);
+            } else {
+                superTag.children.append(row(QStringLiteral("add_to_tag_group:") + group.id, group.name,
+                                             group.icon && !group.icon->isEmpty() ? *group.icon : QStringLiteral("account_tree")));
+            }
+        }
+        items.append(superTag);
+    }
+    if (options.hasAnyTags)
+        items.append(row(QStringLiteral("open_parent_tag_selector"), texts.tagMenuAddParent(), QStringLiteral("label_outline")));
+    if (options.canRemove) {
+        ContextMenuItem remove = row(QStringLiteral("remove_tag_from_asset"), texts.tagMenuRemoveFromAsset(), QStringLiteral("close"));
+        remove.isDestructive = true;
+        items.append(remove);
+    }
+    if (options.showCopyTagAction)
+        items.append(row(QStringLiteral("copy_tag_selection"), texts.menuCopyTags(), QStringLiteral("content_copy")));
+    items.append(destructive(row(QStringLiteral("delete_tag"), texts.tagMenuDelete(), QStringLiteral("delete_outline")), true));
+    if (options.showSectionActions) {
+        ContextMenuItem copy = withSection(row(QStringLiteral("copy_tags"), texts.tagMenuCopyAll(), QStringLiteral("content_copy")), texts.menuSectionSection());
+        copy.dividerBefore = true;
+        items.append(copy);
+        ContextMenuItem paste = row(QStringLiteral("paste_tags"), texts.tagMenuPasteHere(), QStringLiteral("content_paste"));
+        paste.enabled = options.clipboardNotEmpty;
+        items.append(paste);
+        ContextMenuItem clear = row(QStringLiteral("clear_tags"), texts.tagMenuClearAll(), QStringLiteral("delete_sweep"));
+        clear.isDestructive = true;
+        items.append(clear);
+    }
+    return items;
+}
+
+QList<ContextMenuItem> tagSectionMenu(const AppLocalizations &texts, bool clipboardNotEmpty)
+{
+    ContextMenuItem paste = row(QStringLiteral("paste_tags"), texts.menuPasteTags(), QStringLiteral("content_paste"));
+    paste.enabled = clipboardNotEmpty;
+    return {withSection(row(QStringLiteral("copy_tags"), texts.menuCopyTags(), QStringLiteral("content_copy")), texts.menuSectionSelection()),
+            paste, destructive(row(QStringLiteral("clear_tags"), texts.tagMenuClearAllTags(), QStringLiteral("delete_sweep")), true)};
+}
+
+QList<ContextMenuItem> multiTagMenu(const AppLocalizations &texts, const QList<Tag> &selected, const QList<TagGroup> &groups)
+{
+    QList<ContextMenuItem> items;
+    items.append(withSection(row(QStringLiteral("copy_tag_selection"), texts.menuCopyTags(), QStringLiteral("content_copy")), texts.menuSectionSelection()));
+    ContextMenuItem add = row(QStringLiteral("add_tag_selection_to_group_menu"), texts.tagMenuAddToSuperTag(), QStringLiteral("account_tree"));
+    ContextMenuItem remove = row(QStringLiteral("remove_tag_selection_from_group_menu"), texts.tagMenuRemoveFromSuperTag(), QStringLiteral("remove_circle_outline"));
+    for (const TagGroup &group : groups) {
+        const bool anyMissing = std::any_of(selected.cbegin(), selected.cend(), [&](const Tag &t) { return !t.groupIds.contains(group.id); });
+        const bool anyMember = std::any_of(selected.cbegin(), selected.cend(), [&](const Tag &t) { return t.groupIds.contains(group.id); });
+        if (anyMissing)
+            add.children.append(row(QStringLiteral("add_tag_selection_to_group:") + group.id, group.name, QStringLiteral("add_circle_outline")));
+        if (anyMember)
+            remove.children.append(row(QStringLiteral("remove_tag_selection_from_group:") + group.id, group.name, QStringLiteral("remove_circle_outline")));
+    }
+    if (add.hasChildren())
+        items.append(add);
+    if (remove.hasChildren())
+        items.append(remove);
+    items.append(destructive(row(QStringLiteral("delete_tag_selection"), texts.tagMenuDelete(), QStringLiteral("delete_outline")), true));
+    return items;
+}
+
+QList<ContextMenuItem> tagGroupMenu(const AppLocalizations &texts)
+{
+    return {withSection(row(QStringLiteral("edit_tag_group"), texts.superTagEdit(), QStringLiteral("edit")), texts.menuSectionSettings()),
+            destructive(row(QStringLiteral("delete_tag_group"), texts.tagMenuDeleteSuperTag(), QStringLiteral("delete_outline")), true)};
+}
+
+QList<ContextMenuItem> tagPageMenu(const AppLocalizations &texts)
+{
+    return {withSection(row(QStringLiteral("import_tags"), texts.tagMenuImportTags(), QStringLiteral("download")), texts.menuSectionLibrary()),
+            row(QStringLiteral("export_tags"), texts.tagMenuExportTags(), QStringLiteral("upload")),
+            destructive(row(QStringLiteral("delete_all_tags"), texts.tagMenuRemoveAllTags(), QStringLiteral("delete_forever")), true)};
+}
+
 ContextMenuItem reactionRow(const AppLocalizations &texts, std::optional<int> reactionCount)
 {
     ContextMenuItem item = row(QStringLiteral("reaction"), texts.menuAddReaction(), QStringLiteral("add_reaction"));

@@ -6,6 +6,7 @@
 
 #include "context_menu_item.h"
 #include "engine_types_assets.h"
+#include "engine_types_tags.h"
 
 class AppLocalizations;
 
@@ -21,6 +22,31 @@ QList<ContextMenuItem> multiAssetTrashMenu(const AppLocalizations &texts);
 ContextMenuItem multiRatingSubmenu(const AppLocalizations &texts);
 QList<ContextMenuItem> gridBackgroundMenu(const AppLocalizations &texts, bool hasClipboardTags);
 QList<ContextMenuItem> trashMenu(const AppLocalizations &texts);
+
+// A folder's menu (the tree's rows, folder cards, pinned rows): `expanded` chooses "Expand All"
+// or "Collapse All", `pinned` the pin row, `linkedCount` (the subtree's referenced assets)
+// labels and enables "Move to Managed".
+QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, bool pinned, qint64 linkedCount);
+// A folder chip's smaller menu, and a row's of the folder picker.
+QList<ContextMenuItem> folderChipMenu(const AppLocalizations &texts);
+QList<ContextMenuItem> folderPickerMenu(const AppLocalizations &texts);
+
+// One tag's menu. `groups` are the library's tag groups (the "Super Tag" submenu marks those
+// holding the tag), `hasAnyTags` offers the parent selector, `canRemove` the removal from the
+// asset; the section rows act on the asset's whole tag section.
+struct TagChipMenuOptions {
+    bool hasAnyTags = false;
+    bool canRemove = false;
+    bool showCopyTagAction = false;
+    bool showSectionActions = true;
+    bool clipboardNotEmpty = false;
+};
+QList<ContextMenuItem> tagChipMenu(const AppLocalizations &texts, const Tag &tag, const QList<TagGroup> &groups,
+                                   const TagChipMenuOptions &options);
+QList<ContextMenuItem> tagSectionMenu(const AppLocalizations &texts, bool clipboardNotEmpty);
+QList<ContextMenuItem> multiTagMenu(const AppLocalizations &texts, const QList<Tag> &selected, const QList<TagGroup> &groups);
+QList<ContextMenuItem> tagGroupMenu(const AppLocalizations &texts);
+QList<ContextMenuItem> tagPageMenu(const AppLocalizations &texts);
 
 // The ordinary menu's reaction row, which stands where "favorite" was: enabled while the asset
 // carries fewer than three reactions (`reactionCount`; none when its reactions are not known).

@@ -31,6 +31,9 @@ FocusScope {
     property bool editing: false
     property real iconSize: 16
 
+    // A secondary click: the folder's menu at `position` (window coordinates).
+    signal menuRequested(point position)
+
     readonly property color accent: Theme.current.accentColor
     readonly property real rowHeight: 28
     readonly property bool archived: status === "archived"
@@ -92,6 +95,12 @@ FocusScope {
                 return
             row.forceActiveFocus()
             row.panel.openFolder(row.folderId)
+        }
+        secondaryTapAction: point => {
+            if (row.editing)
+                return
+            row.forceActiveFocus()
+            row.menuRequested(surface.mapToItem(null, point.localX, point.localY))
         }
 
         Row {

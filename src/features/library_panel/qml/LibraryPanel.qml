@@ -20,6 +20,14 @@ Item {
     readonly property string localeName: Localization.localeName
     onLocaleNameChanged: panelState.refresh()
 
+    // A secondary click on a folder's row (window coordinates); `expanded` is the row's state.
+    signal folderMenuRequested(string folderId, point position, bool expanded)
+
+    // The folder menu's rows the tree carries out itself.
+    function folderMenuAction(action, folderId) {
+        panelState.folderMenuAction(action, folderId)
+    }
+
     // A folder made elsewhere (Ctrl+N) opens its ancestors, comes into view and is shown.
     function revealFolder(folderId) {
         panelState.revealFolder(folderId)
@@ -162,6 +170,7 @@ Item {
                 selected: slot.selected
                 editing: slot.editing && slot.kind === "folder"
                 iconSize: panelState.iconSize // qmllint disable unqualified
+                onMenuRequested: position => panel.folderMenuRequested(slot.folderId, position, slot.expanded) // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent

@@ -1,0 +1,277 @@
+// The folder menu against the real engine on temporary libraries: what it holds (the linked
+// count, the pin, the view's rows only with a view), what its rows do (pin, move to managed,
+// the view's rename, protect and take the protection away without asking again), and the
+// deletion of an encrypted folder holding an encrypted sub-folder that keeps its assets, all of
+// them decrypted. The menu's and the dialogs' answers come from the window's dialogs.
+#include "api/api_server.h"
+#include "api/assets/read.h"
+#include "api/encryption.h"
+#include "api/folders.h"
+#include "api/import.h"
+#include "api/settings.h"
+#include "bridge/engine_stream.h"
+#include "bridge/wait_for.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folders_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "folder_menus.h"
+#include "support/temporary_libraries.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int kWait = 20000;
+const QString kPassword = QStringLiteral("correct horse battery");
+
+QStringList idsOf(const QVariantList &rows)
+{
+    QStringList ids;
+    for (const QVariant &row : rows) {
+        const QVariantMap map = row.toMap();
+        ids.append(map.value(QStringLiteral("id")).toString());
+        ids.append(idsOf(map.value(QStringLiteral("children")).toList()));
+    }
+    return ids;
+}
+
+QVariantMap rowOf(const QVariantList &rows, const QString &id)
+{
+    for (const QVariant &row : rows)
+        if (row.toMap().value(QStringLiteral("id")).toString() == id)
+            return row.toMap();
+    return {};
+}
+
+std::optional<Folder> folderOf(const QString &id)
+{
+    const QList<Folder> tree = quonta::waitFor(api::getFolderTree());
+    if (const Folder *f = findFolderInTree(tree, id))
+        return *f;
+    return std::nullopt;
+}
+
+} // namespace
+
+class FolderMenusEngineTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    QStringList m_picks;
+    QList<QVariantMap> m_menus;
+    QStringList m_asked;
+    std::function<std::optional<QVariant>(const QString &, const QVariantMap &)> m_answer;
+    std::unique_ptr<DialogHost> m_dialogs;
+    std::unique_ptr<QuontaSnackBar> m_toasts;
+
+    void waitForTree(AppScope &scope)
+    {
+        auto *provider = FoldersScope::of(scope).foldersWithCountsProvider();
+        provider->invalidate();
+        QVERIFY(quonta::waitFor(provider->future()).size() >= 0);
+    }
+
+    std::unique_ptr<FolderMenus> menusFor(AppScope &scope)
+    {
+        auto menus = std::make_unique<FolderMenus>();
+        menus->setScope(&scope);
+        menus->setDialogs(m_dialogs.get());
+        menus->setToasts(m_toasts.get());
+        return menus;
+    }
+
+    QStringList importPictures(int count)
+    {
+        QImage image(10 + m_libraries.number(), 8, QImage::Format_RGB32);
+        QList<std::pair<QString, QImage>> list;
+        for (int i = 0; i < count; ++i) {
+            image.fill(QColor(30 * i, 90, m_libraries.number() * 10));
+            list.append({QStringLiteral("%1/p%2.png").arg(m_libraries.number()).arg(i), image});
+        }
+        return m_libraries.importPictures(list);
+    }
+
+    // One referenced (linked) picture, outside the library.
+    QString importLinked()
+    {
+        const QString path = m_libraries.filePath(QStringLiteral("%1/linked.png").arg(m_libraries.number()));
+        QDir().mkpath(QFileInfo(path).path());
+        QImage image(12, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        image.save(path);
+        auto stream = api::importAssetsStream({.allowDuplicates = true, .filePaths = {path}, .folderId = std::nullopt,
+                                               .folderPassword = std::nullopt, .mode = ImportMode::referenced});
+        bool done = false;
+        stream->listenValues([](const QByteArray &) {}, {}, [&] { done = true; });
+        QTest::qWaitFor([&] { return done; }, kWait);
+        const QList<Asset> all = quonta::waitFor(api::getAllAssets());
+        for (const Asset &a : all)
+            if (!a.isManaged)
+                return a.id;
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = {},
+            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                if (type == QLatin1String("QuontaContextMenu")) {
+                    m_menus.append(properties);
+                    return m_picks.isEmpty() ? QVariant() : QVariant(m_picks.takeFirst());
+                }
+                m_asked.append(type);
+                return m_answer ? m_answer(type, properties) : std::optional<QVariant>(QVariant());
+            },
+            .preferences = {}});
+        m_toasts = std::make_unique<QuontaSnackBar>(QuontaSnackBar::Dependencies{});
+    }
+
+    void init()
+    {
+        m_picks.clear();
+        m_menus.clear();
+        m_asked.clear();
+        m_answer = {};
+    }
+
+    void theMenuHoldsTheCountPinAndTheViewsRowsOnlyWithAView()
+    {
+        m_libraries.openNext(QStringLiteral("Rows"));
+        AppScope scope;
+        const QString linked = importLinked();
+        QVERIFY(!linked.isEmpty());
+        const QStringList managed = importPictures(1);
+        const Folder folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Box"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {linked, managed[0]}, .folderId = folder.id}));
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QVariantList rows = m_menus.value(0).value(QStringLiteral("items")).toList();
+        QCOMPARE(idsOf(rows), (QStringList{"open_folder", "move_folder_referenced_to_managed", "toggle_pin", "manage_protection",
+                                           "change_icon", "change_color", "delete"}));
+        const QVariantMap managedRow = rowOf(rows, QStringLiteral("move_folder_referenced_to_managed"));
+        QCOMPARE(managedRow.value(QStringLiteral("label")).toString(), QStringLiteral("Move to managed (1)"));
+        QVERIFY(managedRow.value(QStringLiteral("enabled")).toBool());
+
+        // Pinned: the next menu offers to unpin.
+        m_picks = {QStringLiteral("toggle_pin")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QVERIFY(folderOf(folder.id)->isPinned);
+        waitForTree(scope);
+        m_menus.clear();
+        QStringList viewPicks;
+        m_picks = {QStringLiteral("rename")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), true,
+                                          [&](const QString &id, const QString &folderId) { viewPicks << id + u':' + folderId; }));
+        rows = m_menus.value(0).value(QStringLiteral("items")).toList();
+        QCOMPARE(rowOf(rows, QStringLiteral("toggle_pin")).value(QStringLiteral("label")).toString(), QStringLiteral("Unpin Folder"));
+        QCOMPARE(rowOf(rows, QStringLiteral("expand_collapse")).value(QStringLiteral("label")).toString(), QStringLiteral("Collapse All"));
+        QVERIFY(idsOf(rows).contains(QStringLiteral("new_subfolder")) && idsOf(rows).contains(QStringLiteral("sort_count_desc")));
+        QCOMPARE(viewPicks, QStringList{QStringLiteral("rename:") + folder.id});
+
+        // Move to managed takes the linked asset in and tells how many moved.
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_picks = {QStringLiteral("move_folder_referenced_to_managed")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QVERIFY(quonta::waitFor(api::getAssetById(linked))->isManaged);
+        QVERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Successfully moved 1 assets to managed."));
+    }
+
+    void protectThenTakeTheProtectionAwayWithoutAskingAgain()
+    {
+        m_libraries.openNext(QStringLiteral("Guard"));
+        AppScope scope;
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        quonta::waitFor(api::setMasterPassword(kPassword));
+        const QStringList ids = importPictures(1);
+        const Folder folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Safe"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = ids, .folderId = folder.id}));
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+
+        QVariantMap setPassword;
+        m_answer = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("SetPasswordDialog")) {
+                setPassword = properties;
+                return QVariant(QVariantMap{{QStringLiteral("password"), kPassword}, {QStringLiteral("securityLevel"), QStringLiteral("ui_only")}});
+            }
+            if (type == QLatin1String("GlassConfirmationDialog"))
+                return QVariant(false); // "Disable Protection"
+            return QVariant();
+        };
+        m_picks = {QStringLiteral("manage_protection")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("SetPasswordDialog")});
+        QCOMPARE(setPassword.value(QStringLiteral("isUpdate")).toBool(), false);
+        QCOMPARE(folderOf(folder.id)->securityLevel.value_or(QString()), QStringLiteral("ui_only"));
+        QVERIFY(folderOf(folder.id)->isLocked);
+
+        // Opened with its password in this run: managing it asks only what to do.
+        quonta::waitFor(FoldersScope::of(scope).folderUnlockStateProvider()->unlock(folder.id, kPassword));
+        waitForTree(scope);
+        m_asked.clear();
+        m_picks = {QStringLiteral("manage_protection")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")});
+        QVERIFY(!folderOf(folder.id)->isLocked);
+        QVERIFY(!FoldersScope::of(scope).folderUnlockStateProvider()->isUnlocked(folder.id));
+    }
+
+    // The folder and its sub-folder encrypt at levels of their own; the assets stay in the
+    // library, every file plain again, and the password is asked once.
+    void deletingAnEncryptedTreeKeepsEveryAssetDecrypted()
+    {
+        m_libraries.openNext(QStringLiteral("Sealed"));
+        AppScope scope;
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        quonta::waitFor(api::setMasterPassword(kPassword));
+        const QStringList ids = importPictures(2);
+        const Folder root = quonta::waitFor(api::createFolder({.name = QStringLiteral("Vault"), .parentId = std::nullopt}));
+        const Folder sub = quonta::waitFor(api::createFolder({.name = QStringLiteral("Inner"), .parentId = root.id}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {ids[0]}, .folderId = root.id}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {ids[1]}, .folderId = sub.id}));
+        for (const auto &[id, level] : {std::pair{sub.id, QStringLiteral("fast_header")}, std::pair{root.id, QStringLiteral("full_encryption")}}) {
+            quonta::waitFor(api::setFolderPassword({.folderId = id, .securityLevel = level}));
+            quonta::waitFor(api::encryptFolderAssets({.folderId = id, .masterPassword = kPassword, .securityLevel = level}));
+        }
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+        QVariantMap question;
+        m_answer = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("UnlockFolderDialog"))
+                return QVariant(kPassword);
+            if (type == QLatin1String("DeleteFolderDialog")) {
+                question = properties;
+                return QVariant(QVariantMap{{QStringLiteral("strategy"), QStringLiteral("deleteFolderOnly")}});
+            }
+            return QVariant();
+        };
+        m_picks = {QStringLiteral("delete")};
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        quonta::waitFor(menus->folderMenu(root.id, QPointF(10, 10), false, {}));
+        QVERIFY2(toasts.isEmpty(), toasts.isEmpty() ? "" : qPrintable(toasts.first().first().toString()));
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("UnlockFolderDialog"), QStringLiteral("DeleteFolderDialog")}));
+        QVERIFY(question.value(QStringLiteral("isProtected")).toBool());
+        QVERIFY(!folderOf(root.id) && !folderOf(sub.id));
+        for (const QString &id : ids) {
+            const std::optional<Asset> asset = quonta::waitFor(api::getAssetById(id));
+            QVERIFY(asset);
+            QVERIFY2(!asset->filePath.endsWith(QStringLiteral(".qrx")), qPrintable(asset->filePath));
+        }
+    }
+};
+
+QTEST_MAIN(FolderMenusEngineTest)
+#include "folder_menus_engine_test.moc"
