@@ -50,33 +50,11 @@ ContextMenuAssetHeader headerFor(const Asset &asset, const QString &libraryPath)
 
 } // namespace
 
-AssetMenus::AssetMenus(QObject *parent) : QObject(parent) {}
-
-void AssetMenus::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-}
-
-void AssetMenus::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
+AssetMenus::AssetMenus(QObject *parent) : MenuHost(parent) {}
 
 MenuContext AssetMenus::context() const
 {
-    MenuContext context;
-    context.scope = m_scope;
-    context.dialogs = m_dialogs;
-    context.toasts = m_toasts ? m_toasts.data() : (qmlEngine(this) ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(this)) : nullptr);
-    context.view = const_cast<AssetMenus *>(this);
-    QPointer<const AssetMenus> self(this);
-    context.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
+    MenuContext context = hostContext();
     context.openUrl = m_openUrl;
     QPointer<AssetMenus> emitter(const_cast<AssetMenus *>(this));
     context.import = [emitter](const QString &kind) {

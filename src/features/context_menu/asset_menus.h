@@ -6,6 +6,7 @@
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "menu_context.h"
+#include "menu_host.h"
 #include "widgets/qml_dialog.h"
 
 #include <QCoroTask>
@@ -14,19 +15,12 @@
 #include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
-class AssetMenus : public QObject {
+class AssetMenus : public MenuHost {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 
 public:
     explicit AssetMenus(QObject *parent = nullptr);
-
-    AppScope *scope() const { return m_scope; }
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const { return m_dialogs; }
-    void setDialogs(DialogHost *dialogs);
 
     // A secondary click on the card of `assetId` at `position` (window coordinates), after the
     // card's selection was updated for it.
@@ -41,19 +35,12 @@ public:
     // What the actions are handed; tests replace the opener.
     MenuContext context() const;
     void setOpenUrl(std::function<bool(const QUrl &)> open) { m_openUrl = std::move(open); }
-    // The toasts when this object was not made by a window's QML (tests).
-    void setToasts(QuontaSnackBar *toasts) { m_toasts = toasts; }
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
     // The background menu's import rows: "files" or "folder", into the shown folder (empty:
     // none, when the view shows no single folder).
     void importRequested(const QString &kind, const QString &folderId);
 
 private:
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
     std::function<bool(const QUrl &)> m_openUrl;
-    QPointer<QuontaSnackBar> m_toasts;
 };

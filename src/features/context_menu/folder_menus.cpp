@@ -13,36 +13,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcMenus)
 
-FolderMenus::FolderMenus(QObject *parent) : QObject(parent) {}
-
-void FolderMenus::setScope(AppScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-}
-
-void FolderMenus::setDialogs(DialogHost *dialogs)
-{
-    if (m_dialogs == dialogs)
-        return;
-    m_dialogs = dialogs;
-    emit dialogsChanged();
-}
-
-MenuContext FolderMenus::context() const
-{
-    MenuContext context;
-    context.scope = m_scope;
-    context.dialogs = m_dialogs;
-    context.toasts = m_toasts ? m_toasts.data() : (qmlEngine(this) ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(this)) : nullptr);
-    context.view = const_cast<FolderMenus *>(this);
-    QPointer<const FolderMenus> self(this);
-    context.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
-    return context;
-}
-
 const QSet<QString> &FolderMenus::viewActions()
 {
     static const QSet<QString> ids{QStringLiteral("new_folder"),      QStringLiteral("new_subfolder"),   QStringLiteral("rename"),

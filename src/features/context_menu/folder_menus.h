@@ -6,6 +6,7 @@
 
 #include "core/providers/app_scope.h"
 #include "menu_context.h"
+#include "menu_host.h"
 #include "widgets/qml_dialog.h"
 
 #include <QCoroTask>
@@ -17,19 +18,12 @@
 #include <functional>
 #include <optional>
 
-class FolderMenus : public QObject {
+class FolderMenus : public MenuHost {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 
 public:
-    explicit FolderMenus(QObject *parent = nullptr);
-
-    AppScope *scope() const { return m_scope; }
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const { return m_dialogs; }
-    void setDialogs(DialogHost *dialogs);
+    explicit FolderMenus(QObject *parent = nullptr) : MenuHost(parent) {}
 
     // A secondary click on a folder's row at `position` (window coordinates); `expanded` is the
     // row's state. `viewAction(id, folderId)` carries out the view's own ids; without it those
@@ -43,15 +37,5 @@ public:
     // The ids a view of the tree carries out itself.
     static const QSet<QString> &viewActions();
 
-    MenuContext context() const;
-    void setToasts(QuontaSnackBar *toasts) { m_toasts = toasts; }
-
-signals:
-    void scopeChanged();
-    void dialogsChanged();
-
-private:
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<QuontaSnackBar> m_toasts;
+    MenuContext context() const { return hostContext(); }
 };

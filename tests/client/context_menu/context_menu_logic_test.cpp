@@ -343,9 +343,6 @@ TEST(FolderMenus, RowsInOrderWithTheirVaryingLabels)
     AppLocalizationsFr fr;
     EXPECT_EQ(findRow(MenuDefinitions::folderMenu(fr, false, false, 2), QStringLiteral("move_folder_referenced_to_managed"))->label,
               QStringLiteral("Déplacer vers les gérées (2)"));
-    EXPECT_EQ(menuIds(MenuDefinitions::folderChipMenu(en)),
-              (QStringList{"open_folder", "rename", "set_auto_tag", "manage_protection", "change_icon", "change_color", "remove_from_asset"}));
-    EXPECT_EQ(menuIds(MenuDefinitions::folderPickerMenu(en)), (QStringList{"new_folder", "new_subfolder", "set_auto_tag", "delete"}));
 }
 
 TEST(TagMenus, ChipMenuFollowsGroupsClipboardAndFlags)

@@ -195,7 +195,8 @@ QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, 
                                   QStringLiteral("cloud_download"));
     managed.enabled = linkedCount > 0;
     items.append(withSection(managed, texts.menuSectionOrganize()));
-    items.append(withSection(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")), texts.menuSectionOrganize()));
+    // One "Organize" heading over both rows; it moves to Rename when the first row is left out.
+    items.append(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")));
     items.append(row(QStringLiteral("move_folder"), texts.menuMoveFolder(), QStringLiteral("drive_file_move")));
     items.append(row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")));
     items.append(row(QStringLiteral("toggle_pin"), pinned ? texts.menuUnpinFolder() : texts.menuPinFolder(), QStringLiteral("push_pin")));
@@ -216,25 +217,6 @@ QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, 
     items.append(row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette")));
     items.append(destructive(row(QStringLiteral("delete"), texts.menuRemoveFolderPermanently(), QStringLiteral("delete_outline")), true));
     return items;
-}
-
-QList<ContextMenuItem> folderChipMenu(const AppLocalizations &texts)
-{
-    return {withSection(row(QStringLiteral("open_folder"), texts.menuOpenFolder(), QStringLiteral("folder_open")), texts.menuSectionOpen()),
-            withSection(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")), texts.menuSectionOrganize()),
-            row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")),
-            withSection(row(QStringLiteral("manage_protection"), texts.menuManageProtection(), QStringLiteral("shield")), texts.menuSectionSecurity()),
-            withSection(row(QStringLiteral("change_icon"), texts.menuChangeIcon(), QStringLiteral("emoji_symbols")), texts.menuSectionCustomize()),
-            row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette")),
-            destructive(row(QStringLiteral("remove_from_asset"), texts.menuRemoveFromAsset(), QStringLiteral("close")), true)};
-}
-
-QList<ContextMenuItem> folderPickerMenu(const AppLocalizations &texts)
-{
-    return {withSection(row(QStringLiteral("new_folder"), texts.menuNewRootFolder(), QStringLiteral("create_new_folder")), texts.menuSectionCreate()),
-            row(QStringLiteral("new_subfolder"), texts.menuNewSubfolder(), QStringLiteral("folder")),
-            withSection(row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")), texts.menuSectionOrganize()),
-            destructive(row(QStringLiteral("delete"), texts.menuRemoveFolderPermanently(), QStringLiteral("delete_outline")), true)};
 }
 
 QList<ContextMenuItem> tagChipMenu(const AppLocalizations &texts, const Tag &tag, const QList<TagGroup> &groups,

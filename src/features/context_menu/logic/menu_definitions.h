@@ -27,9 +27,6 @@ QList<ContextMenuItem> trashMenu(const AppLocalizations &texts);
 // or "Collapse All", `pinned` the pin row, `linkedCount` (the subtree's referenced assets)
 // labels and enables "Move to Managed".
 QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, bool pinned, qint64 linkedCount);
-// A folder chip's smaller menu, and a row's of the folder picker.
-QList<ContextMenuItem> folderChipMenu(const AppLocalizations &texts);
-QList<ContextMenuItem> folderPickerMenu(const AppLocalizations &texts);
 
 // One tag's menu. `groups` are the library's tag groups (the "Super Tag" submenu marks those
 // holding the tag), `hasAnyTags` offers the parent selector, `canRemove` the removal from the

@@ -23,6 +23,11 @@ Item {
     // A secondary click on a folder's row (window coordinates); `expanded` is the row's state.
     signal folderMenuRequested(string folderId, point position, bool expanded)
 
+    // The rows' delegates reach this through the context (their own `panel` is the state).
+    function requestFolderMenu(folderId, position, expanded) {
+        panel.folderMenuRequested(folderId, position, expanded)
+    }
+
     // The folder menu's rows the tree carries out itself.
     function folderMenuAction(action, folderId) {
         panelState.folderMenuAction(action, folderId)
@@ -170,7 +175,7 @@ Item {
                 selected: slot.selected
                 editing: slot.editing && slot.kind === "folder"
                 iconSize: panelState.iconSize // qmllint disable unqualified
-                onMenuRequested: position => panel.folderMenuRequested(slot.folderId, position, slot.expanded) // qmllint disable unqualified
+                onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded) // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent

@@ -1,0 +1,220 @@
+// The folder menu in an offscreen window over the real sidebar and a temporary library, wired as
+// the window wires it: a right click on a folder row opens the menu with the folder's rows in
+// the window's language, and "Collapse All" / "Expand All" close and open the folder's subtree.
+// Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+#include "api/folders.h"
+#include "bridge/wait_for.h"
+#include "core/providers/app_scope.h"
+#include "features/icons/icon_resolver.h"
+#include "folder_menus.h"
+#include "library_panel_state.h"
+#include "localization/localization.h"
+#include "support/screenshots.h"
+#include "support/temporary_libraries.h"
+#include "theme/theme_fonts.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/window_ui.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
+
+namespace {
+
+constexpr int kWait = 10000;
+
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Core
+import Quonta.Widgets
+import Quonta.LibraryPanel
+import Quonta.ContextMenu
+Window {
+    id: host
+    width: 640; height: 900; visible: true
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    property alias panel: panel
+    property alias overlay: overlay
+    FolderMenus {
+        id: folderMenus
+        scope: host.scope
+        dialogs: host.dialogs
+    }
+    QuontaAppBackdrop {
+        anchors.fill: parent
+        QuontaGlassContainer {
+            width: 260
+            height: parent.height
+            surface: QuontaGlassContainer.Sidebar
+            LibraryPanel {
+                id: panel
+                anchors.fill: parent
+                scope: host.scope
+                dialogs: host.dialogs
+                onFolderMenuRequested: (folderId, position, expanded) => folderMenus.showFolderMenu(
+                    folderId, position, expanded, (action, id) => panel.folderMenuAction(action, id))
+            }
+        }
+    }
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+}
+)";
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+} // namespace
+
+class FolderMenusViewTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    WindowUi m_ui{WindowUi::Dependencies{}};
+    IconResolver m_icons{nullptr};
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<DialogHost> m_dialogs;
+    std::unique_ptr<AppScope> m_scope;
+    QQmlEngine m_engine;
+    QString m_photos;
+
+    QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
+    LibraryPanelState *state() const
+    {
+        return m_window->property("panel").value<QQuickItem *>()->property("state").value<LibraryPanelState *>();
+    }
+    QStringList visibleFolderNames() const
+    {
+        QStringList names;
+        for (const LibraryPanelRow &row : state()->rows()->items())
+            if (row.kind == QLatin1String("folder"))
+                names << QString(row.depth, QLatin1Char('.')) + row.label;
+        return names;
+    }
+    QQuickItem *folderRow(const QString &id) const
+    {
+        std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("folderRow") && child->isVisible() && child->property("folderId").toString() == id)
+                    return child;
+                if (QQuickItem *found = walk(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return walk(m_window->contentItem());
+    }
+    QQuickItem *menu() const { return findItem(overlay(), QStringLiteral("quontaContextMenu")); }
+    QString labelOf(const QString &rowId) const
+    {
+        QQuickItem *row = findItem(menu(), QStringLiteral("contextMenuRow_") + rowId);
+        QQuickItem *label = row ? findItem(row, QStringLiteral("contextMenuRowLabel")) : nullptr;
+        return label ? label->property("text").toString() : QString();
+    }
+    void openMenuOn(const QString &folderId)
+    {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = folderRow(folderId)) != nullptr, kWait);
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(row));
+        QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("open_folder")).isEmpty(), kWait);
+    }
+    void pick(const QString &rowId)
+    {
+        QQuickItem *row = findItem(menu(), QStringLiteral("contextMenuRow_") + rowId);
+        QVERIFY(row);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(row));
+        QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("FolderMenu"));
+        m_photos = quonta::waitFor(api::createFolder({.name = QStringLiteral("Photos"), .parentId = std::nullopt})).id;
+        const QString trips = quonta::waitFor(api::createFolder({.name = QStringLiteral("Trips"), .parentId = m_photos})).id;
+        quonta::waitFor(api::createFolder({.name = QStringLiteral("Alps"), .parentId = trips}));
+        quonta::waitFor(api::createFolder({.name = QStringLiteral("Work"), .parentId = std::nullopt}));
+        m_scope = std::make_unique<AppScope>();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
+        quonta::provideToQml(m_engine, &m_icons);
+    }
+
+    void init()
+    {
+        QQmlComponent host(&m_engine);
+        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        QQuickItem *layer = overlay();
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
+        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
+        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleFolderNames().contains(QStringLiteral("..Alps")), kWait);
+    }
+
+    void cleanup()
+    {
+        qDeleteAll(overlay()->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
+        m_window.reset();
+    }
+
+    void theRowsMenuOpensAndCarriesOutTheTreesRows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+    void theRowsMenuOpensAndCarriesOutTheTreesRows()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const bool fr = language == QLatin1String("fr");
+        openMenuOn(m_photos);
+        QCOMPARE(labelOf(QStringLiteral("open_folder")), fr ? QStringLiteral("Ouvrir le dossier") : QStringLiteral("Open Folder"));
+        QCOMPARE(labelOf(QStringLiteral("expand_collapse")), fr ? QStringLiteral("Tout réduire") : QStringLiteral("Collapse All"));
+        QCOMPARE(labelOf(QStringLiteral("delete")),
+                 fr ? QStringLiteral("Supprimer définitivement le dossier") : QStringLiteral("Remove Folder Permanently"));
+        // Past the panel's entry, with the sort submenu open.
+        QTest::qWait(300);
+        QTest::mouseMove(m_window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_sort_submenu"))));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_sort_submenu")) != nullptr, kWait);
+        QTest::qWait(300);
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("folder-menu-%1.png").arg(language)));
+
+        pick(QStringLiteral("expand_collapse"));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleFolderNames(), (QStringList{"Photos", "Work"}), kWait);
+        openMenuOn(m_photos);
+        QCOMPARE(labelOf(QStringLiteral("expand_collapse")), fr ? QStringLiteral("Tout développer") : QStringLiteral("Expand All"));
+        pick(QStringLiteral("expand_collapse"));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleFolderNames(), (QStringList{"Photos", ".Trips", "..Alps", "Work"}), kWait);
+    }
+};
+
+QTEST_MAIN(FolderMenusViewTest)
+#include "folder_menus_view_test.moc"
