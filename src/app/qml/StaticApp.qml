@@ -52,9 +52,14 @@ Item {
         onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
     }
 
-    // The folder menus of the sidebar's tree.
+    // The folder menus of the sidebar's tree and the grid's folder cards, and a tag's menu.
     FolderMenus {
         id: folderMenus
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+    }
+    TagMenus {
+        id: tagMenus
         scope: Shell.scope
         dialogs: Shell.dialogs
     }
@@ -283,6 +288,9 @@ Item {
             }
             onAssetMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
             onBackgroundMenuRequested: (position) => menus.showBackgroundMenu(position) // qmllint disable unqualified
+            onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
+            onFolderMenuRequested: (folderId, position, hasSubfolders) => folderMenus.showFolderMenu( // qmllint disable unqualified
+                folderId, position, hasSubfolders, null)
         }
     }
     // The detail view over the grid, given the current detail entry's `assetId`.
@@ -341,6 +349,7 @@ Item {
         id: tagGroupTags
         SuperTagGroupTagsList {
             scope: Shell.scope
+            onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
         }
     }
     // The window's title bar over the home page, given the page's state as `homeState` (its id

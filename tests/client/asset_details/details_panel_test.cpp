@@ -304,7 +304,7 @@ private slots:
         select(m_ids[1]);
         state()->permanentlyDelete();
         QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(m_ids[1])).has_value(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.last().first().toString(), QStringLiteral("Asset permanently deleted"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Asset permanently deleted"), 3000);
         m_ids.removeAt(1);
         NavigationScope::of(*m_scope).filterProvider()->showAll();
     }
@@ -328,7 +328,8 @@ private slots:
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
         state()->deleteMissing();
         QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(toasted.last().first().toString(), QStringLiteral("Missing asset deleted"), 3000);
+        // The toast may come a turn after the deletion: no last one is read before there is one.
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Missing asset deleted"), 3000);
     }
 
     // Links: added through the editor's text, stored as JSON, and an unreadable text left alone.
@@ -338,7 +339,8 @@ private slots:
         state()->commitLinks(m_ids[0], QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"));
         QTRY_COMPARE_WITH_TIMEOUT(stored(m_ids[0]).links.value_or(QString()),
                                   QStringLiteral("[{\"label\":\"Shop\",\"url\":\"https://shop.example\"}]"), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsLinkChip")), 3000);
+        // The chip is made once the stored links are read back: it may not exist at first.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(childNamed(m_panel, QStringLiteral("detailsLinkChip"))), 3000);
         m_stage.shoot(QStringLiteral("details-links-en"));
     }
 

@@ -31,6 +31,10 @@ FocusScope {
     // no card is; `position` is in the window's coordinates. The window's menus answer them.
     signal assetMenuRequested(string assetId, point position)
     signal backgroundMenuRequested(point position)
+    // A secondary click on the header of the tag the grid shows, or on a folder card (window
+    // coordinates).
+    signal tagMenuRequested(string tagId, point position)
+    signal folderMenuRequested(string folderId, point position, bool hasSubfolders)
 
     readonly property int layoutMode: frame.centerControl ? frame.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
@@ -218,6 +222,10 @@ FocusScope {
                     assetCount: frame.headerTagAssetCount
                     isStarred: frame.headerTagStarred
                     tagColor: frame.headerTagColor
+                    onMenuRequested: (tagId, globalX, globalY) => {
+                        const local = grid.mapFromGlobal(globalX, globalY)
+                        grid.tagMenuRequested(tagId, grid.mapToItem(null, local.x, local.y))
+                    }
                 }
 
                 SubfoldersSection {
@@ -227,6 +235,10 @@ FocusScope {
                     folderId: frame.folderId
                     actions: cellActions
                     registry: itemRegistry
+                    onFolderMenuRequested: (folderId, globalX, globalY, hasSubfolders) => {
+                        const local = grid.mapFromGlobal(globalX, globalY)
+                        grid.folderMenuRequested(folderId, grid.mapToItem(null, local.x, local.y), hasSubfolders)
+                    }
                 }
 
                 // "Assets (n)", with Clear History in the recently viewed views and Reshuffle

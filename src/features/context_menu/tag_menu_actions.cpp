@@ -1,0 +1,121 @@
+#include "tag_menu_actions.h"
+
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/services/tag_operations.h"
+#include "core/tags/tag_providers.h"
+#include "core/tags/tags_scope.h"
+#include "localization/app_localizations.h"
+
+namespace {
+
+const QString kAddToGroup = QStringLiteral("add_to_tag_group:");
+const QString kRemoveFromGroup = QStringLiteral("remove_from_tag_group:");
+
+QCoro::Task<void> setStarred(QPointer<AppScope> scope, QString tagId, bool starred, std::function<void()> onTagsChanged)
+{
+    if (!scope)
+        co_return;
+    TagOperations operations(*scope); // the call runs on it: it lives until the call ends
+    auto starring = operations.toggleTagStarred(tagId, starred);
+    co_await starring;
+    if (onTagsChanged)
+        onTagsChanged();
+}
+
+void refreshTagLists(AppScope &scope)
+{
+    TagsScope &tags = TagsScope::of(scope);
+    tags.allTagsProvider()->invalidate();
+    tags.starredTagsProvider()->invalidate();
+    tags.sectionedTagsProvider()->invalidate();
+    tags.uncategorizedTagsProvider()->invalidate();
+    tags.tagsInGroupProvider().invalidateAll();
+}
+
+} // namespace
+
+bool TagBasicActions::supports(const QString &id)
+{
+    static const QSet<QString> ids{QStringLiteral("filter_tag"), QStringLiteral("edit_tag"), QStringLiteral("toggle_star"),
+                                   QStringLiteral("remove_tag_from_asset"), QStringLiteral("delete_tag")};
+    return ids.contains(id);
+}
+
+QCoro::Task<void> TagBasicActions::handle(MenuContext context, QString id, Tag tag, std::function<void()> onTagsChanged)
+{
+    if (!context.scope)
+        co_return;
+    try {
+        if (id == QLatin1String("filter_tag")) {
+            NavigationScope::of(*context.scope).filterProvider()->filterByTag(tag.id);
+        } else if (id == QLatin1String("toggle_star")) {
+            const bool starred = !tag.isStarred;
+            auto starring = setStarred(context.scope, tag.id, starred, onTagsChanged);
+            co_await starring;
+            const AppLocalizations &texts = context.texts();
+            SnackBarOptions options;
+            QPointer<AppScope> scope = context.scope;
+            options.onUndo = [scope, tagId = tag.id, starred, onTagsChanged] { setStarred(scope, tagId, !starred, onTagsChanged); };
+            options.undoLabel = texts.detailsUndo();
+            context.toast(starred ? texts.tagStarredDone() : texts.tagUnstarredDone(), std::move(options));
+        } else if (id == QLatin1String("delete_tag")) {
+            const AppLocalizations &texts = context.texts();
+            auto asking = confirmDestructive(context, texts.tagDeleteTitle(),
+                                             fillMessage(texts.tagDeleteMessage(), {{QStringLiteral("name"), tag.name}}),
+                                             texts.tagDeleteConfirm());
+            if (!co_await asking || !context.scope)
+                co_return;
+            TagOperations operations(*context.scope);
+            auto deleting = operations.deleteTag(tag.id);
+            co_await deleting;
+            context.toast(fillMessage(context.texts().tagDeletedDone(), {{QStringLiteral("name"), tag.name}}));
+            if (onTagsChanged)
+                onTagsChanged();
+        }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+bool TagRelationActions::supports(const QString &id)
+{
+    return id == QLatin1String("open_parent_tag_selector") || id.startsWith(kAddToGroup) || id.startsWith(kRemoveFromGroup);
+}
+
+QCoro::Task<void> TagRelationActions::handle(MenuContext context, QString id, Tag tag, std::function<void()> onTagsChanged)
+{
+    if (!context.scope || !(id.startsWith(kAddToGroup) || id.startsWith(kRemoveFromGroup)))
+        co_return;
+    const QString groupId = id.section(u':', 1);
+    TagGroupNotifier *groups = TagsScope::of(*context.scope).tagGroupProvider();
+    // The notifier reports a refused change through its own state.
+    auto changing = id.startsWith(kRemoveFromGroup) ? groups->removeTagFromGroup(tag.id, groupId) : groups->addTagToGroup(tag.id, groupId);
+    co_await changing;
+    if (!context.scope)
+        co_return;
+    refreshTagLists(*context.scope);
+    if (onTagsChanged)
+        onTagsChanged();
+}
+
+QSet<QString> MenuActions::tagActions(const QList<TagGroup> &groups)
+{
+    // Editing, parents and the asset's own rows wait for their dialogs and views.
+    QSet<QString> ids{QStringLiteral("filter_tag"), QStringLiteral("toggle_star"), QStringLiteral("super_tag_toggle_submenu"),
+                      QStringLiteral("delete_tag")};
+    for (const TagGroup &group : groups) {
+        ids.insert(kAddToGroup + group.id);
+        ids.insert(kRemoveFromGroup + group.id);
+    }
+    return ids;
+}
+
+QCoro::Task<void> MenuActions::handleTagAction(MenuContext context, QString id, Tag tag, std::function<void()> onTagsChanged)
+{
+    if (TagBasicActions::supports(id))
+        co_await TagBasicActions::handle(context, id, tag, onTagsChanged);
+    else if (TagRelationActions::supports(id))
+        co_await TagRelationActions::handle(context, id, tag, onTagsChanged);
+}
