@@ -4,6 +4,7 @@
 #include "store/asset_store.h"
 #include "http/desktop_sessions.h"
 #include "store/folder_store.h"
+#include "store/related_assets.h"
 #include "store/relationship_store.h"
 #include "import/importer.h"
 #include "media/media_probe.h"
@@ -17,6 +18,7 @@
 #include "http/window_registry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -371,7 +373,8 @@ json assetJson(const Asset &a)
     return j;
 }
 
-ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool incoming)
+// The asset a relationship route names: 404 when it is not there, 403 inside a locked folder.
+std::optional<ApiResponse> refuseRelationshipAsset(Library &lib, const std::string &assetId)
 {
     if (!isSafeAssetId(assetId))
         return notFound();
@@ -379,6 +382,13 @@ ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool in
         return errorResponse(404, "asset_not_found");
     if (!assetVisible(lib, assetId))
         return errorResponse(403, "folder_locked");
+    return std::nullopt;
+}
+
+ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool incoming)
+{
+    if (auto refusal = refuseRelationshipAsset(lib, assetId))
+        return *refusal;
     json list = json::array();
     for (const RelationshipEnd &end : relationshipsOf(lib, assetId, incoming)) {
         const StoredRelationship &r = end.relationship;
@@ -396,20 +406,71 @@ ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool in
     return jsonResponse(200, list);
 }
 
-// "/api/assets/<id>/relationships/<direction>" split into the id and the direction.
-bool splitRelationshipPath(const std::string &path, std::string &id, std::string &direction)
+// DELETE /api/assets/{source}/relationships/{id}: removes one link that starts from the asset.
+ApiResponse unlinkRelationship(Library &lib, const std::string &sourceId, const std::string &relationshipId)
+{
+    if (auto refusal = refuseRelationshipAsset(lib, sourceId))
+        return *refusal;
+    if (!deleteRelationship(lib, sourceId, relationshipId))
+        return errorResponse(404, "relationship_not_found");
+    return jsonResponse(200, json{{"success", true}});
+}
+
+// PATCH /api/assets/{source}/relationships/{id} with {"show_target_in_grid": bool}.
+ApiResponse updateRelationship(Library &lib, const std::string &sourceId, const std::string &relationshipId, const ApiRequest &req)
+{
+    if (auto refusal = refuseRelationshipAsset(lib, sourceId))
+        return *refusal;
+    const auto body = parseBody(req);
+    if (!body || !body->contains("show_target_in_grid") || !(*body)["show_target_in_grid"].is_boolean())
+        return errorResponse(400, "invalid_request");
+    const bool show = (*body)["show_target_in_grid"].get<bool>();
+    if (!setRelationshipTargetInGrid(lib, sourceId, relationshipId, show))
+        return errorResponse(404, "relationship_not_found");
+    return jsonResponse(200, json{{"success", true}, {"show_target_in_grid", show}});
+}
+
+// GET /api/assets/{id}/related?limit=N: suggestions with their reasons, closest first; at most
+// 100, 50 when no limit is given.
+ApiResponse serveRelated(Library &lib, const std::string &assetId, const ApiRequest &req)
+{
+    int limit = 50;
+    if (const auto text = first(req.params, "limit")) {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (ec == std::errc::result_out_of_range && !text->empty() && text->front() != '-')
+            value = 100;
+        else if (ec != std::errc() || end != text->data() + text->size() || value < 1)
+            return errorResponse(400, "invalid_limit");
+        limit = std::min(value, 100);
+    }
+    if (auto refusal = refuseRelationshipAsset(lib, assetId))
+        return *refusal;
+    json list = json::array();
+    for (const RelatedAsset &r : relatedAssetsOf(lib, assetId, limit))
+        list.push_back(json{{"asset", assetJson(r.asset)},
+                            {"signals", r.signals},
+                            {"score", r.score},
+                            {"match_percent", r.matchPercent},
+                            {"color_score", r.colorScore}});
+    return jsonResponse(200, list);
+}
+
+// "/api/assets/<id>/relationships/<rest>" split into the id and the rest: a direction
+// ("incoming", "outgoing") or a relationship id.
+bool splitRelationshipPath(const std::string &path, std::string &id, std::string &rest)
 {
     static const std::string prefix = "/api/assets/";
     static const std::string middle = "/relationships/";
     if (path.rfind(prefix, 0) != 0)
         return false;
-    const std::string rest = path.substr(prefix.size());
-    const auto at = rest.find(middle);
-    if (at == std::string::npos || at == 0 || rest.find('/') != at)
+    const std::string tail = path.substr(prefix.size());
+    const auto at = tail.find(middle);
+    if (at == std::string::npos || at == 0 || tail.find('/') != at)
         return false;
-    id = rest.substr(0, at);
-    direction = rest.substr(at + middle.size());
-    return direction == "incoming" || direction == "outgoing";
+    id = tail.substr(0, at);
+    rest = tail.substr(at + middle.size());
+    return !rest.empty() && rest.find('/') == std::string::npos;
 }
 
 // "/api/assets/<id>/<resource>" split into its two parts.
@@ -434,19 +495,25 @@ ApiResponse route(const ApiRequest &req)
 
     std::string assetId, resource;
     if (splitRelationshipPath(req.path, assetId, resource)) {
-        if (req.method != "GET")
+        const bool listing = resource == "incoming" || resource == "outgoing";
+        if (listing ? req.method != "GET" : (req.method != "DELETE" && req.method != "PATCH") || !isSafeAssetId(resource))
             return notFound();
         Scope scope = authorise(req);
         if (scope.refusal)
             return *scope.refusal;
-        return serveRelationships(*scope.lib, assetId, resource == "incoming");
+        if (listing)
+            return serveRelationships(*scope.lib, assetId, resource == "incoming");
+        return req.method == "DELETE" ? unlinkRelationship(*scope.lib, assetId, resource)
+                                      : updateRelationship(*scope.lib, assetId, resource, req);
     }
     if (splitAssetPath(req.path, assetId, resource)) {
-        if (req.method != "GET" || (resource != "file" && resource != "preview"))
+        if (req.method != "GET" || (resource != "file" && resource != "preview" && resource != "related"))
             return notFound();
         Scope scope = authorise(req);
         if (scope.refusal)
             return *scope.refusal;
+        if (resource == "related")
+            return serveRelated(*scope.lib, assetId, req);
         AssetTarget target = findServableAsset(*scope.lib, assetId);
         if (target.refusal)
             return *target.refusal;

@@ -4,6 +4,7 @@
 #include "media/perceptual_hash.h"
 #include "media/previews.h"
 #include "store/settings_store.h"
+#include "store/related_assets.h"
 #include "store/similar_assets.h"
 
 #include <algorithm>
@@ -44,33 +45,11 @@ constexpr int kMaxFingerprintDistance = 10;
 constexpr double kDurationTolerance = 0.05;
 constexpr double kNearSizeShare = 0.01;
 
-double colourDistance(const std::string &a, const std::string &b)
-{
-    auto channel = [](const std::string &hex, size_t at) {
-        int v = 0;
-        if (hex.size() >= at + 2)
-            std::from_chars(hex.data() + at, hex.data() + at + 2, v, 16);
-        return v;
-    };
-    const double dr = channel(a, 1) - channel(b, 1), dg = channel(a, 3) - channel(b, 3), db = channel(a, 5) - channel(b, 5);
-    return std::sqrt(dr * dr + dg * dg + db * db);
-}
-
 // Palettes look alike when every colour of one, by its share, has a close colour in the other.
 bool similarPalettes(const std::vector<AssetPaletteColor> &a, const std::vector<AssetPaletteColor> &b)
 {
-    if (a.empty() || b.empty())
-        return false;
-    double weighted = 0, total = 0;
-    for (const auto &ca : a) {
-        double nearest = 1e9;
-        for (const auto &cb : b)
-            nearest = std::min(nearest, colourDistance(ca.hex, cb.hex));
-        const double share = std::max(0.0, double(ca.percentage));
-        weighted += nearest * share;
-        total += share;
-    }
-    return total > 0 && weighted / total < 40.0;
+    const double distance = paletteDistance(a, b);
+    return distance >= 0 && distance < 40.0;
 }
 
 } // namespace

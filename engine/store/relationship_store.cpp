@@ -71,10 +71,57 @@ std::vector<RelationshipEnd> relationshipsOf(Library &lib, const std::string &as
     for (auto &r : links) {
         const std::string &far = incoming ? r.sourceAssetId : r.targetAssetId;
         auto asset = findAssetById(lib, far); // none for an asset of a locked folder
-        if (asset)
+        if (asset && !asset->deletedAt)
             out.push_back({std::move(r), std::move(*asset)});
     }
     return out;
+}
+
+std::optional<StoredRelationship> listedRelationship(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId)
+{
+    auto q = lib.db().prepare("SELECT r.id, s.id, t.id, r.relationship_type, r.role, r.is_primary, r.show_target_in_grid, r.sort_order "
+                              "FROM asset_relationships r JOIN assets s ON s.seq = r.source_seq "
+                              "JOIN assets t ON t.seq = r.target_seq WHERE r.id = ? AND s.id = ?");
+    q.bind(1, relationshipId).bind(2, sourceAssetId);
+    if (!q.step())
+        return std::nullopt;
+    StoredRelationship r;
+    r.id = q.text(0);
+    r.sourceAssetId = q.text(1);
+    r.targetAssetId = q.text(2);
+    r.relationshipType = q.text(3);
+    r.role = q.optText(4);
+    r.isPrimary = q.int64(5) != 0;
+    r.showTargetInGrid = q.int64(6) != 0;
+    r.sortOrder = q.int64(7);
+    q.reset();
+    if (!findAssetById(lib, r.targetAssetId)) // a locked target is not there for this caller
+        return std::nullopt;
+    return r;
+}
+
+bool deleteRelationship(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId)
+{
+    bool deleted = false;
+    lib.db().transaction([&] {
+        if (!listedRelationship(lib, sourceAssetId, relationshipId))
+            return;
+        lib.db().prepare("DELETE FROM asset_relationships WHERE id = ?").bind(1, relationshipId).run();
+        deleted = true;
+    });
+    return deleted;
+}
+
+bool setRelationshipTargetInGrid(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId, bool show)
+{
+    bool updated = false;
+    lib.db().transaction([&] {
+        if (!listedRelationship(lib, sourceAssetId, relationshipId))
+            return;
+        lib.db().prepare("UPDATE asset_relationships SET show_target_in_grid = ? WHERE id = ?").bind(1, show).bind(2, relationshipId).run();
+        updated = true;
+    });
+    return updated;
 }
 
 } // namespace qe

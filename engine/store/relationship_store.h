@@ -30,7 +30,15 @@ struct RelationshipEnd {
     Asset asset; // the far end
 };
 // The links that end at the asset (incoming) or start from it, in their order; links whose far
-// end lies in a locked folder are left out.
+// end lies in a locked folder or in the Trash are left out.
 std::vector<RelationshipEnd> relationshipsOf(Library &lib, const std::string &assetId, bool incoming);
+
+// The link `relationshipId` that starts from `sourceAssetId`: none when there is no such link
+// from that asset or its target lies in a locked folder.
+std::optional<StoredRelationship> listedRelationship(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId);
+// Deletes that link; false when it is not there (as above).
+bool deleteRelationship(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId);
+// Sets whether the link's target shows in the main grid; false when it is not there (as above).
+bool setRelationshipTargetInGrid(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId, bool show);
 
 } // namespace qe

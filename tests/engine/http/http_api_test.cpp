@@ -10,6 +10,7 @@
 #include "store/library.h"
 #include "media/previews.h"
 #include "store/settings_store.h"
+#include "store/tag_store.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -780,4 +781,119 @@ TEST_F(HttpApiTest, AutomationRulesAreReadInStoredOrder)
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0], first);
     EXPECT_EQ(rules[1], second);
+}
+
+// Suggestions: closest first with their reasons, bounded by the limit; the asset itself, trashed
+// assets and assets of locked folders never come back; the same checks as the other routes.
+TEST_F(HttpApiTest, RelatedAssetsComeWithTheirReasons)
+{
+    writeJpeg(src / "trip_twin.jpg", 500, 250, {10, 160, 10}, {10, 10, 160});
+    writeJpeg(src / "trip_notes.jpg", 60, 60, {240, 240, 20}, {250, 120, 200});
+    writeJpeg(src / "binned.jpg", 500, 250, {10, 160, 10}, {10, 10, 160});
+    writeJpeg(src / "hidden.jpg", 500, 250, {10, 160, 10}, {10, 10, 160});
+    const qe::Folder album = qe::createFolder(*lib.lib, "Album", std::nullopt);
+    const qe::Folder vault = qe::createFolder(*lib.lib, "Vault", std::nullopt);
+    auto importOne = [&](const std::string &name, std::optional<std::string> folderId) {
+        return result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / name).string()}, folderId,
+                                                   std::optional<std::string>(), qe::ImportMode::managed, true))[0];
+    };
+    const qe::Asset twin = importOne("trip_twin.jpg", album.id);
+    const qe::Asset notes = importOne("trip_notes.jpg", std::nullopt);
+    const qe::Asset binned = importOne("binned.jpg", album.id);
+    const qe::Asset hidden = importOne("hidden.jpg", vault.id);
+    call("addAssetsToFolder", std::vector<std::string>{photo.id}, album.id);
+    qe::Tag trip;
+    trip.name = "Trip";
+    const std::string tripId = qe::createTag(*lib.lib, trip, {}, {});
+    qe::assignTag(*lib.lib, {photo.id, twin.id, binned.id, hidden.id}, tripId, "Places");
+    call("moveAssetsToTrash", std::vector<std::string>{binned.id});
+    qe::setMasterPassword(*lib.lib, "correct horse");
+    qe::setFolderProtection(*lib.lib, vault.id, "ui_only");
+
+    auto c = client();
+    auto related = [&](const std::string &id, const std::string &query) {
+        auto res = c.Get("/api/assets/" + id + "/related" + query, scoped());
+        EXPECT_TRUE(res);
+        return std::make_pair(res->status, json::parse(res->body, nullptr, false));
+    };
+    auto [status, list] = related(twin.id, "?limit=50");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(list.size(), 2u) << list.dump();
+    EXPECT_EQ(list[0]["asset"]["id"], photo.id);
+    EXPECT_EQ(list[0]["asset"]["filename"], "photo.jpg");
+    EXPECT_EQ(list[0]["signals"], json({"shared_tags", "shared_folders", "shared_colors", "same_mime_type"}));
+    EXPECT_EQ(list[0]["match_percent"].get<double>(), 100.0);
+    EXPECT_GT(list[0]["color_score"].get<double>(), 0.8);
+    EXPECT_EQ(list[1]["asset"]["id"], notes.id);
+    EXPECT_EQ(list[1]["signals"], json({"same_mime_type", "name_overlap"}));
+    EXPECT_LT(list[1]["score"].get<double>(), list[0]["score"].get<double>());
+    EXPECT_LT(list[1]["match_percent"].get<double>(), 50.0);
+
+    EXPECT_EQ(related(twin.id, "?limit=1").second.size(), 1u);
+    EXPECT_EQ(related(twin.id, "").second.size(), 2u);
+    for (const char *bad : {"?limit=0", "?limit=-3", "?limit=ten", "?limit=5x"})
+        EXPECT_EQ(related(twin.id, bad).first, 400) << bad;
+    EXPECT_EQ(related("no-such-asset", "").first, 404);
+    EXPECT_EQ(related(hidden.id, "").first, 403);
+    EXPECT_EQ(c.Get("/api/assets/" + twin.id + "/related")->status, 401);
+    EXPECT_EQ(c.Post("/api/assets/" + twin.id + "/related", scoped(), "", "application/json")->status, 404);
+}
+
+// Unlinking and the main-grid flag act on a link from the named asset only; a link whose
+// target is locked is not there for the caller; the listings leave out far ends in the Trash.
+TEST_F(HttpApiTest, RelationshipsAreUnlinkedAndShownInTheGridFromTheirSource)
+{
+    writeJpeg(src / "child.jpg", 40, 40, {200, 10, 10}, {10, 200, 10});
+    writeJpeg(src / "hidden.jpg", 40, 40, {5, 5, 5}, {250, 250, 250});
+    writeJpeg(src / "binned.jpg", 40, 40, {5, 90, 5}, {250, 20, 250});
+    const qe::Folder vault = qe::createFolder(*lib.lib, "Vault", std::nullopt);
+    auto importOne = [&](const std::string &name, std::optional<std::string> folderId) {
+        return result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / name).string()}, folderId,
+                                                   std::optional<std::string>(), qe::ImportMode::managed, true))[0];
+    };
+    const qe::Asset child = importOne("child.jpg", std::nullopt);
+    const qe::Asset hidden = importOne("hidden.jpg", vault.id);
+    const qe::Asset binned = importOne("binned.jpg", std::nullopt);
+    const std::string link = qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = child.id, .role = "clip"});
+    const std::string locked = qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = hidden.id});
+    const std::string fromLocked = qe::addRelationship(*lib.lib, {.sourceAssetId = hidden.id, .targetAssetId = photo.id});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = binned.id});
+    call("moveAssetsToTrash", std::vector<std::string>{binned.id});
+    qe::setMasterPassword(*lib.lib, "correct horse");
+    qe::setFolderProtection(*lib.lib, vault.id, "ui_only");
+
+    auto c = client();
+    auto outgoing = [&] { return json::parse(c.Get("/api/assets/" + photo.id + "/relationships/outgoing", scoped())->body); };
+    ASSERT_EQ(outgoing().size(), 1u); // the locked and the trashed far ends are left out
+    EXPECT_FALSE(outgoing()[0]["relationship"]["show_target_in_grid"].get<bool>());
+
+    auto patch = [&](const std::string &source, const std::string &id, const std::string &body) {
+        auto res = c.Patch("/api/assets/" + source + "/relationships/" + id, scoped(), body, "application/json");
+        EXPECT_TRUE(res);
+        return res->status;
+    };
+    auto remove = [&](const std::string &source, const std::string &id) {
+        auto res = c.Delete("/api/assets/" + source + "/relationships/" + id, scoped());
+        EXPECT_TRUE(res);
+        return res->status;
+    };
+    EXPECT_EQ(patch(photo.id, link, R"({"show_target_in_grid": true})"), 200);
+    EXPECT_TRUE(outgoing()[0]["relationship"]["show_target_in_grid"].get<bool>());
+    EXPECT_EQ(patch(photo.id, link, R"({"show_target_in_grid": false})"), 200);
+    EXPECT_FALSE(outgoing()[0]["relationship"]["show_target_in_grid"].get<bool>());
+    for (const char *bad : {"", "[]", R"({"show_target_in_grid": "true"})", R"({"visible": true})"})
+        EXPECT_EQ(patch(photo.id, link, bad), 400) << bad;
+
+    EXPECT_EQ(remove(child.id, link), 404);          // not a link from that asset
+    EXPECT_EQ(remove(photo.id, locked), 404);        // its target is locked
+    EXPECT_EQ(patch(photo.id, locked, R"({"show_target_in_grid": true})"), 404);
+    EXPECT_EQ(remove(hidden.id, fromLocked), 403);   // its source is locked
+    EXPECT_EQ(remove("no-such-asset", link), 404);
+    EXPECT_EQ(c.Delete("/api/assets/" + photo.id + "/relationships/" + link)->status, 401);
+    EXPECT_EQ(c.Get("/api/assets/" + photo.id + "/relationships/" + link, scoped())->status, 404);
+    EXPECT_EQ(outgoing().size(), 1u);
+
+    EXPECT_EQ(remove(photo.id, link), 200);
+    EXPECT_TRUE(outgoing().empty());
+    EXPECT_EQ(remove(photo.id, link), 404);
 }
