@@ -12,6 +12,7 @@ import Quonta.CommandPalette
 import Quonta.ContextMenu
 import Quonta.CenterControl
 import Quonta.CenterFilter
+import Quonta.ContextRail
 import Quonta.Core
 import Quonta.Home
 import Quonta.LibraryPanel
@@ -250,6 +251,7 @@ Item {
                 detailsTitleBar: detailsStrip // qmllint disable unqualified
                 detailsPanel: assetDetails // qmllint disable unqualified
                 libraryPanel: librarySidebar // qmllint disable unqualified
+                contextRail: mediaContextRail // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
                 centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
@@ -343,6 +345,14 @@ Item {
             }
             onFolderMenuRequested: (folderId, position, expanded) => folderMenus.showFolderMenu( // qmllint disable unqualified
                 folderId, position, expanded, (action, id) => sidebar.folderMenuAction(action, id))
+        }
+    }
+    // The left pane while an asset is open: its linked and related assets.
+    Component {
+        id: mediaContextRail
+        MediaContextRail {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     Component {

@@ -121,9 +121,7 @@ QList<TagGroup> superTagGroups(const QList<TagGroup> &groups, const Asset &asset
 
 // ---- relationships
 
-namespace {
-
-QString textOf(const QJsonValue &v)
+QString jsonText(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::String: return v.toString();
@@ -140,7 +138,6 @@ QString textOf(const QJsonValue &v)
     return {};
 }
 
-} // namespace
 
 QList<RelationshipItem> parseRelationshipItems(const QByteArray &body)
 {
@@ -156,15 +153,15 @@ QList<RelationshipItem> parseRelationshipItems(const QByteArray &body)
         const QJsonObject relationship = object.value(QStringLiteral("relationship")).toObject();
         const QJsonValue id = object.value(QStringLiteral("asset")).toObject().value(QStringLiteral("id"));
         RelationshipItem item;
-        item.id = id.isUndefined() || id.isNull() ? QString() : textOf(id);
+        item.id = id.isUndefined() || id.isNull() ? QString() : jsonText(id);
         if (item.id.isEmpty())
             continue;
         const QJsonValue type = relationship.value(QStringLiteral("relationship_type"));
         if (!type.isUndefined() && !type.isNull())
-            item.type = textOf(type);
+            item.type = jsonText(type);
         const QJsonValue role = relationship.value(QStringLiteral("role"));
         if (!role.isUndefined() && !role.isNull())
-            item.role = textOf(role);
+            item.role = jsonText(role);
         items.append(item);
     }
     return items;
@@ -200,7 +197,7 @@ QString linkText(const Link &link, const QString &key)
 {
     for (const auto &[k, v] : link)
         if (k == key)
-            return textOf(v);
+            return jsonText(v);
     return {};
 }
 

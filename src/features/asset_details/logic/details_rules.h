@@ -70,6 +70,10 @@ QList<TagGroup> superTagGroups(const QList<TagGroup> &groups, const Asset &asset
 
 // ---- relationships
 
+// A JSON value's text form: a string as it is, a whole number without a fraction (12, not 12.0),
+// true and false, "null", arrays and objects as compact JSON; "" for an absent value.
+QString jsonText(const QJsonValue &v);
+
 struct RelationshipItem {
     QString id;
     QString type = QStringLiteral("child");
