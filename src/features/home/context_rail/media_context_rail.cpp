@@ -399,6 +399,7 @@ QVariantMap MediaContextRailState::tileMap(const Entry &entry) const
         {QStringLiteral("reasonLine"), secondLine},
         {QStringLiteral("aspect"), aspect},
         {QStringLiteral("relationshipId"), entry.relationshipId.value_or(QString())},
+        {QStringLiteral("inGrid"), entry.showTargetInGrid},
         {QStringLiteral("hasMenu"), !suggestion && entry.relationshipId && entry.sourceAssetId},
     };
 }

@@ -82,7 +82,7 @@ Item {
                 anchors.margins: 1
                 height: 22
                 radius: 7
-                color: Colors.withAlpha("#000000", 0.55)
+                color: Qt.rgba(0, 0, 0, 0.55)
                 Text {
                     anchors.fill: parent
                     anchors.leftMargin: 7
@@ -133,7 +133,7 @@ Item {
                 radius: 4
                 color: tile.legend
                 border.width: 1
-                border.color: Colors.withAlpha("#000000", 0.35)
+                border.color: Qt.rgba(0, 0, 0, 0.35)
             }
 
             // List: the texts beside the picture.

@@ -11,7 +11,7 @@ Rectangle {
     width: label.implicitWidth + 10
     height: 16
     radius: height / 2
-    color: Colors.withAlpha("#000000", 0.6)
+    color: Qt.rgba(0, 0, 0, 0.6)
     border.width: 0.8
     border.color: Colors.withAlpha(chipColor, 0.8)
 

@@ -1,0 +1,292 @@
+// The media context rail over a real engine and its loopback API, in an offscreen window: the
+// Related and Linked tabs of an open asset, a tile opening its asset, the grid flag and
+// unlinking through the engine; and, over canned replies, the tab the rail starts on and falls
+// back to, and a refused change. Screens are photographed under /tmp/widget-shots.
+#include "../widgets/offscreen_stage.h"
+#include "context_rail/media_context_rail.h"
+#include "support/temporary_libraries.h"
+
+#include "api/api_server.h"
+#include "api/folders.h"
+#include "core/navigation/filter_history.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/utils/preferences_store.h"
+#include "features/asset_details/relationship_summary.h"
+#include "localization/localization.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <sqlite3.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ContextRailPlugin)
+
+using quonta_test::TemporaryLibraries;
+
+namespace {
+
+QImage picture(QColor a, QColor b, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, (x / 40 + y / 40) % 2 ? a : b);
+    return image;
+}
+
+QStringList tileIds(const QVariantList &tiles)
+{
+    QStringList ids;
+    for (const QVariant &t : tiles)
+        ids << t.toMap().value(QStringLiteral("assetId")).toString();
+    return ids;
+}
+
+QStringList sectionTitles(const QVariantList &sections)
+{
+    QStringList titles;
+    for (const QVariant &s : sections) {
+        const QVariantMap m = s.toMap();
+        titles << (m.value(QStringLiteral("titleMessage")).toString().isEmpty() ? QStringLiteral("preset:") + m.value(QStringLiteral("preset")).toString()
+                                                                                  : m.value(QStringLiteral("titleMessage")).toString());
+    }
+    return titles;
+}
+
+// Canned replies by path; a path not listed answers 404.
+MediaContextRailState::Fetch canned(QHash<QString, MediaContextRailState::Reply> *replies, QStringList *asked)
+{
+    return [replies, asked](QByteArray method, QUrl url, QByteArray) -> QCoro::Task<MediaContextRailState::Reply> {
+        *asked << QString::fromLatin1(method) + QLatin1Char(' ') + url.path();
+        co_return replies->value(url.path(), MediaContextRailState::Reply{404, {}});
+    };
+}
+
+} // namespace
+
+class MediaContextRailTest : public QObject {
+    Q_OBJECT
+    TemporaryLibraries m_libraries;
+    OffscreenStage m_stage;
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<DialogHost> m_dialogs;
+    QString m_libraryPath;
+    // open, twin (same folder and look), parent, clip, stranger
+    QStringList m_ids;
+    QString m_clipLink;
+    QQuickItem *m_rail = nullptr;
+
+    MediaContextRailState *state() const { return m_rail->property("state").value<MediaContextRailState *>(); }
+    void french(bool on) { m_stage.ui().localization()->apply(on ? QStringLiteral("fr") : QStringLiteral("en")); }
+
+    QString seed(const char *sql, const QStringList &values)
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open((m_libraryPath + QStringLiteral("/quonta_library.db")).toUtf8().constData(), &db) != SQLITE_OK)
+            return QStringLiteral("cannot open");
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *stmt = nullptr;
+        QString error;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            for (int i = 0; i < values.size(); ++i)
+                sqlite3_bind_text(stmt, i + 1, values[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) != SQLITE_DONE)
+                error = QString::fromUtf8(sqlite3_errmsg(db));
+        } else {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return error;
+    }
+    // A stored link, as the relationship subsystem writes it (nothing in the engine's call
+    // surface makes one yet).
+    QString addLink(const QString &id, const QString &source, const QString &target, const QString &role)
+    {
+        return seed("INSERT INTO asset_relationships (id, source_seq, target_seq, relationship_type, role, sort_order, created_at) "
+                    "VALUES (?1, (SELECT seq FROM assets WHERE id = ?2), (SELECT seq FROM assets WHERE id = ?3), 'child', "
+                    "nullif(?4, ''), 0, '2026-01-01T00:00:00.000Z')",
+                    {id, source, target, role});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Rail"));
+        m_ids = m_libraries.importPictures({{QStringLiteral("harbour.png"), picture(QColor("#1d5c8a"), QColor("#e0a040"), 640, 400)},
+                                            {QStringLiteral("harbour at dusk.png"), picture(QColor("#1d5c8a"), QColor("#e0a040"), 400, 600)},
+                                            {QStringLiteral("sketch.png"), picture(QColor("#3a7a3a"), QColor("#d0d0a0"), 300, 300)},
+                                            {QStringLiteral("clip.png"), picture(QColor("#803060"), QColor("#202020"), 500, 280)},
+                                            {QStringLiteral("stranger.png"), picture(QColor("#f0f0f0"), QColor("#101010"), 300, 300)}});
+        QCOMPARE(m_ids.size(), 5);
+        const Folder trip = quonta::waitFor(api::createFolder({.name = QStringLiteral("Trip"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0], m_ids[1]}, .folderId = trip.id}));
+        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        m_libraryPath = quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
+        m_clipLink = QStringLiteral("link-clip");
+        QCOMPARE(addLink(QStringLiteral("link-parent"), m_ids[2], m_ids[0], QString()), QString());
+        QCOMPARE(addLink(m_clipLink, m_ids[0], m_ids[3], QStringLiteral("clip")), QString());
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+
+        QVERIFY(m_stage.open(QSize(340, 760)));
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = [this] { return m_stage.stage(); },
+            .responder = [](const QString &, const QVariantMap &) -> std::optional<QVariant> { return QVariant(); },
+            .preferences = m_preferences});
+        m_rail = m_stage.place("import Quonta.ContextRail\nMediaContextRail { width: 340; height: 760 }");
+        QVERIFY(m_rail);
+        m_rail->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        m_rail->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
+    }
+    void cleanupTestCase()
+    {
+        m_stage.clear();
+        m_rail = nullptr;
+        m_scope.reset();
+    }
+
+    // The first asset of the process opens on Related, with the engine's suggestions and their
+    // reasons; Linked lists the parent under Source and the clip under Clips; a tap opens the
+    // tile's asset; the picked tab is remembered.
+    void showsTheOpenAssetsLinksAndSuggestions()
+    {
+        QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("related"));
+        m_rail->setProperty("assetId", m_ids[0]);
+        MediaContextRailState *rail = state();
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 5000);
+        QCOMPARE(rail->tab(), QStringLiteral("related"));
+        QCOMPARE(rail->linkedCount(), 2);
+        const QVariantList related = rail->relatedTiles();
+        QVERIFY2(!related.isEmpty(), "no suggestion passed the default minimum match");
+        const QVariantMap twin = related.first().toMap();
+        QCOMPARE(twin.value("assetId").toString(), m_ids[1]);
+        QVERIFY(twin.value("matchChip").toString().endsWith('%'));
+        QVERIFY(twin.value("reasons").toList().size() >= 2);
+        QVERIFY(!tileIds(related).contains(m_ids[0]));
+        QVERIFY(rail->relatedFilters().size() >= 2);
+        m_stage.shoot(QStringLiteral("context-rail-related-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("context-rail-related-fr"));
+        french(false);
+
+        // One chip narrows the tiles to its category and back.
+        rail->selectCategory(QStringLiteral("related"), QStringLiteral("sharedFolders"));
+        QCOMPARE(tileIds(rail->relatedTiles()), QStringList({m_ids[1]}));
+        QVERIFY(!rail->relatedAllSelected());
+        rail->selectCategory(QStringLiteral("related"), QString());
+        QVERIFY(rail->relatedAllSelected());
+
+        rail->selectTab(QStringLiteral("linked"));
+        QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("linked"));
+        const QVariantList sections = rail->linkedSections();
+        QCOMPARE(sectionTitles(sections), QStringList({"contextRailSectionSource", "preset:clip"}));
+        QCOMPARE(tileIds(sections[0].toMap().value("tiles").toList()), QStringList({m_ids[2]}));
+        const QVariantMap clip = sections[1].toMap().value("tiles").toList().first().toMap();
+        QCOMPARE(clip.value("labelText").toString(), QStringLiteral("Clip"));
+        QVERIFY(clip.value("hasMenu").toBool());
+        QTest::qWait(200);
+        QCOMPARE(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"));
+        m_stage.shoot(QStringLiteral("context-rail-linked-en"));
+        french(true);
+        QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTab_related"))->findChild<QQuickItem *>()->property("text").toString(),
+                                  QStringLiteral("Liés"), 2000);
+        m_stage.shoot(QStringLiteral("context-rail-linked-fr"));
+        french(false);
+
+        rail->openAsset(m_ids[3]);
+        FilterHistory *history = NavigationScope::of(*m_scope).filterHistoryProvider();
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<DetailViewState>(history->currentState()), 3000);
+        QCOMPARE(std::get<DetailViewState>(history->currentState()).assetId, m_ids[3]);
+    }
+
+    // The grid flag and unlinking go through the engine; what shows either end reads again.
+    void changesLinksThroughTheEngine()
+    {
+        m_rail->setProperty("assetId", m_ids[0]);
+        MediaContextRailState *rail = state();
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && rail->linkedCount() == 2, 5000);
+        QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        const quint64 before = RelationshipRefresh::of(*m_scope).globalCounter();
+        const int loads = rail->loadCount();
+        quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
+        QCOMPARE(toasted.size(), 1);
+        QCOMPARE(toasted.first().first().toString(), QStringLiteral("Asset shown in main grid"));
+        QCOMPARE(RelationshipRefresh::of(*m_scope).globalCounter(), before + 1);
+        QCOMPARE(RelationshipRefresh::of(*m_scope).assetCounter(m_ids[3]), 1u);
+        QVERIFY(rail->loadCount() > loads);
+        // The reread list says the target shows now: the next toggle hides it.
+        auto clipInGrid = [&] {
+            const QVariantList sections = rail->linkedSections();
+            return !sections.isEmpty() && sections.last().toMap().value("tiles").toList().first().toMap().value("inGrid").toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clipInGrid(), 3000);
+        quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Asset hidden from main grid"));
+        QTRY_VERIFY_WITH_TIMEOUT(!clipInGrid(), 3000);
+
+        quonta::waitFor(rail->unlink(m_clipLink));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Assets unlinked"));
+        QTRY_COMPARE_WITH_TIMEOUT(rail->linkedCount(), 1, 3000);
+        QCOMPARE(sectionTitles(rail->linkedSections()), QStringList({"contextRailSectionSource"}));
+    }
+
+    // Over canned replies: a rail with no suggestions but links moves to Linked; one with no
+    // links moves to Related for that asset only; a refused change says so.
+    void fallsBackToATabWithContent()
+    {
+        QHash<QString, MediaContextRailState::Reply> replies;
+        QStringList asked;
+        const QByteArray oneChild = R"([{"relationship": {"id": "r1", "source_asset_id": "a", "target_asset_id": "x"},
+                                          "asset": {"id": "x", "filename": "x.png"}}])";
+        replies.insert(QStringLiteral("/api/assets/a/relationships/outgoing"), {200, oneChild});
+        replies.insert(QStringLiteral("/api/assets/a/related"), {200, "[]"});
+        replies.insert(QStringLiteral("/api/assets/b/related"), {200, R"([{"asset": {"id": "y"}, "match_percent": 90}])"});
+        MediaContextRailState::setRememberedTab(QStringLiteral("related"));
+        MediaContextRailState rail;
+        QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        rail.setToasts(m_stage.ui().snackBar());
+        rail.setFetch(canned(&replies, &asked));
+        rail.setScope(m_scope.get());
+        rail.setAssetId(QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(rail.tab(), QStringLiteral("linked"), 3000);
+        QCOMPARE(rail.linkedCount(), 1);
+        QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("related"));
+        QVERIFY(asked.contains(QStringLiteral("GET /api/assets/a/relationships/incoming")));
+
+        // The engine refuses the change: the message, nothing reread.
+        replies.insert(QStringLiteral("/api/assets/a/relationships/r1"), {500, {}});
+        const int loads = rail.loadCount();
+        quonta::waitFor(rail.unlink(QStringLiteral("r1")));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not unlink this asset."));
+        QVERIFY(asked.contains(QStringLiteral("DELETE /api/assets/a/relationships/r1")));
+        QCOMPARE(rail.loadCount(), loads);
+        quonta::waitFor(rail.toggleGridVisibility(QStringLiteral("r1")));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not update relationship visibility."));
+
+        rail.selectTab(QStringLiteral("linked"));
+        rail.setAssetId(QStringLiteral("b"));
+        QTRY_COMPARE_WITH_TIMEOUT(rail.tab(), QStringLiteral("related"), 3000);
+        QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("linked"));
+        QCOMPARE(rail.linkedCount(), 0);
+    }
+};
+
+QTEST_MAIN(MediaContextRailTest)
+#include "media_context_rail_test.moc"
