@@ -28,7 +28,7 @@ constexpr int kSameKindCandidates = 200;
 // The points of each reason; their sum, capped at 100, is the match.
 constexpr double kOneTagPoints = 30, kTwoTagsPoints = 45, kManyTagsPoints = 55;
 constexpr double kOneFolderPoints = 30, kManyFoldersPoints = 40;
-constexpr double kColourPoints = 30;       // times the colour score
+constexpr double kColourPoints = 40; // times the colour score: alike and of one type is a match
 constexpr double kSameMimePoints = 15;
 constexpr double kSameKindPoints = 8;
 constexpr double kNamePoints = 25;
