@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Localization
-import Quonta.Theme
 
 // The category filter of a tab: "All", then one chip per category with its legend colour. With
 // fewer than two categories there are no chips, only a small gap.

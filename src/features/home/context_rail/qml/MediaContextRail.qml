@@ -62,7 +62,11 @@ Item {
                     }
                     HoverHandler { id: widthHover }
                     TapHandler {
-                        onTapped: if (rail.toggleWidth) rail.toggleWidth()
+                        onTapped: {
+                            const toggle = rail.toggleWidth
+                            if (toggle)
+                                toggle()
+                        }
                     }
                 }
             }
