@@ -8,6 +8,8 @@
 
 #include "api/api_server.h"
 #include "api/folders.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_state.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
@@ -224,13 +226,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && rail->linkedCount() == 2, 5000);
         QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
         const quint64 before = RelationshipRefresh::of(*m_scope).globalCounter();
-        const int loads = rail->loadCount();
+        const int gridReloads = GridScope::of(*m_scope).assetGridProvider()->reloadCount();
         quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
         QCOMPARE(toasted.size(), 1);
         QCOMPARE(toasted.first().first().toString(), QStringLiteral("Asset shown in main grid"));
         QCOMPARE(RelationshipRefresh::of(*m_scope).globalCounter(), before + 1);
         QCOMPARE(RelationshipRefresh::of(*m_scope).assetCounter(m_ids[3]), 1u);
-        QVERIFY(rail->loadCount() > loads);
+        QCOMPARE(GridScope::of(*m_scope).assetGridProvider()->reloadCount(), gridReloads + 1);
         // The reread list says the target shows now: the next toggle hides it.
         auto clipInGrid = [&] {
             const QVariantList sections = rail->linkedSections();
@@ -272,11 +274,11 @@ private slots:
 
         // The engine refuses the change: the message, nothing reread.
         replies.insert(QStringLiteral("/api/assets/a/relationships/r1"), {500, {}});
-        const int loads = rail.loadCount();
+        const qsizetype before = asked.size();
         quonta::waitFor(rail.unlink(QStringLiteral("r1")));
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not unlink this asset."));
         QVERIFY(asked.contains(QStringLiteral("DELETE /api/assets/a/relationships/r1")));
-        QCOMPARE(rail.loadCount(), loads);
+        QCOMPARE(asked.size(), before + 1); // the refused request only, nothing read again
         quonta::waitFor(rail.toggleGridVisibility(QStringLiteral("r1")));
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not update relationship visibility."));
 

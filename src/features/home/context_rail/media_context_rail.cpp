@@ -50,7 +50,7 @@ bool ok(int status) { return status >= 200 && status <= 299; }
 } // namespace
 
 MediaContextRailState::MediaContextRailState(QObject *parent)
-    : QObject(parent), m_tab(lastTabLinked ? Tab::linked : Tab::related)
+    : QObject(parent), m_tab(rememberedTab() == QLatin1String("linked") ? Tab::linked : Tab::related)
 {
 }
 
@@ -88,7 +88,7 @@ void MediaContextRailState::setAssetId(const QString &assetId)
         return;
     m_assetId = assetId;
     // Another asset starts on the remembered tab with nothing of the previous one.
-    m_tab = lastTabLinked ? Tab::linked : Tab::related;
+    m_tab = rememberedTab() == QLatin1String("linked") ? Tab::linked : Tab::related;
     m_linked.reset();
     m_related.reset();
     m_linkedCount = 0;
@@ -137,7 +137,6 @@ void MediaContextRailState::reload(bool force)
         return;
     m_key = key;
     const quint64 generation = ++m_generation;
-    ++m_loads;
     // A new load forgets both category filters; an earlier result stays shown until it is in.
     m_linkedCategory.reset();
     m_relatedCategory.reset();

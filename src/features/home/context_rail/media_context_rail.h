@@ -95,8 +95,6 @@ public:
     // The remembered tab of the process ("related" at start).
     static QString rememberedTab();
     static void setRememberedTab(const QString &tab);
-    // How many loads ran (tests).
-    int loadCount() const { return m_loads; }
 
 signals:
     void scopeChanged();
@@ -137,6 +135,5 @@ private:
     std::optional<context_rail::Category> m_relatedCategory;
     QString m_key;
     quint64 m_generation = 0;
-    int m_loads = 0;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -315,9 +315,10 @@ QList<Category> availableCategories(const QList<Entry> &entries)
         for (Category c : categories(e))
             seen[int(c)] = true;
     QList<Category> out;
-    for (const CategoryStyle &s : kStyles) // already in rank order
+    for (const CategoryStyle &s : kStyles)
         if (seen[int(s.category)])
             out << s.category;
+    std::stable_sort(out.begin(), out.end(), [](Category a, Category b) { return sortRank(a) < sortRank(b); });
     return out;
 }
 
