@@ -18,6 +18,25 @@ int64_t seqOf(Library &lib, const std::string &assetId)
     return q.int64(0);
 }
 
+// The columns every read of a link selects, in this order, and the link they make.
+constexpr const char *kLinkColumns = "r.id, s.id, t.id, r.relationship_type, r.role, r.is_primary, r.show_target_in_grid, r.sort_order "
+                                     "FROM asset_relationships r JOIN assets s ON s.seq = r.source_seq "
+                                     "JOIN assets t ON t.seq = r.target_seq";
+
+StoredRelationship linkOfRow(const Statement &q)
+{
+    StoredRelationship r;
+    r.id = q.text(0);
+    r.sourceAssetId = q.text(1);
+    r.targetAssetId = q.text(2);
+    r.relationshipType = q.text(3);
+    r.role = q.optText(4);
+    r.isPrimary = q.int64(5) != 0;
+    r.showTargetInGrid = q.int64(6) != 0;
+    r.sortOrder = q.int64(7);
+    return r;
+}
+
 } // namespace
 
 std::string addRelationship(Library &lib, StoredRelationship r)
@@ -46,26 +65,14 @@ std::string addRelationship(Library &lib, StoredRelationship r)
 
 std::vector<RelationshipEnd> relationshipsOf(Library &lib, const std::string &assetId, bool incoming)
 {
-    const std::string sql = std::string("SELECT r.id, s.id, t.id, r.relationship_type, r.role, r.is_primary, r.show_target_in_grid, "
-                                        "r.sort_order FROM asset_relationships r "
-                                        "JOIN assets s ON s.seq = r.source_seq JOIN assets t ON t.seq = r.target_seq WHERE ") +
-                            (incoming ? "t.id = ?" : "s.id = ?") + " ORDER BY r.sort_order, r.created_at, r.id";
+    const std::string sql = std::string("SELECT ") + kLinkColumns + " WHERE " + (incoming ? "t.id = ?" : "s.id = ?") +
+                            " ORDER BY r.sort_order, r.created_at, r.id";
     std::vector<StoredRelationship> links;
     {
         auto q = lib.db().prepare(sql.c_str());
         q.bind(1, assetId);
-        while (q.step()) {
-            StoredRelationship r;
-            r.id = q.text(0);
-            r.sourceAssetId = q.text(1);
-            r.targetAssetId = q.text(2);
-            r.relationshipType = q.text(3);
-            r.role = q.optText(4);
-            r.isPrimary = q.int64(5) != 0;
-            r.showTargetInGrid = q.int64(6) != 0;
-            r.sortOrder = q.int64(7);
-            links.push_back(std::move(r));
-        }
+        while (q.step())
+            links.push_back(linkOfRow(q));
     }
     std::vector<RelationshipEnd> out;
     for (auto &r : links) {
@@ -79,21 +86,12 @@ std::vector<RelationshipEnd> relationshipsOf(Library &lib, const std::string &as
 
 std::optional<StoredRelationship> listedRelationship(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId)
 {
-    auto q = lib.db().prepare("SELECT r.id, s.id, t.id, r.relationship_type, r.role, r.is_primary, r.show_target_in_grid, r.sort_order "
-                              "FROM asset_relationships r JOIN assets s ON s.seq = r.source_seq "
-                              "JOIN assets t ON t.seq = r.target_seq WHERE r.id = ? AND s.id = ?");
+    const std::string sql = std::string("SELECT ") + kLinkColumns + " WHERE r.id = ? AND s.id = ?";
+    auto q = lib.db().prepare(sql.c_str());
     q.bind(1, relationshipId).bind(2, sourceAssetId);
     if (!q.step())
         return std::nullopt;
-    StoredRelationship r;
-    r.id = q.text(0);
-    r.sourceAssetId = q.text(1);
-    r.targetAssetId = q.text(2);
-    r.relationshipType = q.text(3);
-    r.role = q.optText(4);
-    r.isPrimary = q.int64(5) != 0;
-    r.showTargetInGrid = q.int64(6) != 0;
-    r.sortOrder = q.int64(7);
+    const StoredRelationship r = linkOfRow(q);
     q.reset();
     if (!findAssetById(lib, r.targetAssetId)) // a locked target is not there for this caller
         return std::nullopt;
