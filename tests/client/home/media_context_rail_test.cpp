@@ -91,6 +91,9 @@ class MediaContextRailTest : public QObject {
     QStringList m_ids;
     QString m_clipLink;
     QQuickItem *m_rail = nullptr;
+    // The rows of each menu shown, and what the next menus answer.
+    QList<QVariantList> m_menus;
+    QStringList m_picks;
 
     MediaContextRailState *state() const { return m_rail->property("state").value<MediaContextRailState *>(); }
     void french(bool on) { m_stage.ui().localization()->apply(on ? QStringLiteral("fr") : QStringLiteral("en")); }
@@ -150,7 +153,12 @@ private slots:
         QVERIFY(m_stage.open(QSize(340, 760)));
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = [this] { return m_stage.stage(); },
-            .responder = [](const QString &, const QVariantMap &) -> std::optional<QVariant> { return QVariant(); },
+            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                if (type != QLatin1String("QuontaContextMenu"))
+                    return QVariant();
+                m_menus << properties.value(QStringLiteral("items")).toList();
+                return m_picks.isEmpty() ? QVariant() : QVariant(m_picks.takeFirst());
+            },
             .preferences = m_preferences});
         m_rail = m_stage.place("import Quonta.ContextRail\nMediaContextRail { width: 340; height: 760 }");
         QVERIFY(m_rail);
@@ -227,8 +235,21 @@ private slots:
         QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
         const quint64 before = RelationshipRefresh::of(*m_scope).globalCounter();
         const int gridReloads = GridScope::of(*m_scope).assetGridProvider()->reloadCount();
-        quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
-        QCOMPARE(toasted.size(), 1);
+        // An incoming link offers unlinking only; dismissed, nothing happens.
+        rail->showItemMenu(QStringLiteral("link-parent"), QPointF(20, 200));
+        QTRY_COMPARE_WITH_TIMEOUT(m_menus.size(), 1, 2000);
+        QCOMPARE(m_menus.last().size(), 1);
+        QCOMPARE(m_menus.last().first().toMap().value("id").toString(), QStringLiteral("relationship_unlink"));
+        QCOMPARE(m_menus.last().first().toMap().value("sectionTitle").toString(), QStringLiteral("Relationship"));
+        // The outgoing child link's menu: its grid flag, then Unlink.
+        m_picks << QStringLiteral("relationship_toggle_grid_visibility");
+        rail->showItemMenu(m_clipLink, QPointF(20, 400));
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        const QVariantList rows = m_menus.last();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toMap().value("label").toString(), QStringLiteral("Show in main grid"));
+        QCOMPARE(rows[1].toMap().value("id").toString(), QStringLiteral("relationship_unlink"));
+        QVERIFY(rows[1].toMap().value("isDestructive").toBool());
         QCOMPARE(toasted.first().first().toString(), QStringLiteral("Asset shown in main grid"));
         QCOMPARE(RelationshipRefresh::of(*m_scope).globalCounter(), before + 1);
         QCOMPARE(RelationshipRefresh::of(*m_scope).assetCounter(m_ids[3]), 1u);
