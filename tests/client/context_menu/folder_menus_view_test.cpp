@@ -1,8 +1,9 @@
 // The folder menu in an offscreen window over the real sidebar and a temporary library, wired as
 // the window wires it: a right click on a folder row opens the menu with the folder's rows in
-// the window's language, and "Collapse All" / "Expand All" close and open the folder's subtree.
-// Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+// the window's language, and "Collapse All" / "Expand All" close and open the folder's subtree;
+// a tag's menu with its Super Tag submenu. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/folders.h"
+#include "api/tags/write.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
 #include "features/icons/icon_resolver.h"
@@ -11,6 +12,7 @@
 #include "localization/localization.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
+#include "tag_menus.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
@@ -48,6 +50,12 @@ Window {
     property DialogHost dialogs: null
     property alias panel: panel
     property alias overlay: overlay
+    property alias tagMenus: tagMenus
+    TagMenus {
+        id: tagMenus
+        scope: host.scope
+        dialogs: host.dialogs
+    }
     FolderMenus {
         id: folderMenus
         scope: host.scope
@@ -99,6 +107,7 @@ class FolderMenusViewTest : public QObject {
     std::unique_ptr<AppScope> m_scope;
     QQmlEngine m_engine;
     QString m_photos;
+    QString m_tag;
 
     QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
     LibraryPanelState *state() const
@@ -158,6 +167,11 @@ private slots:
         const QString trips = quonta::waitFor(api::createFolder({.name = QStringLiteral("Trips"), .parentId = m_photos})).id;
         quonta::waitFor(api::createFolder({.name = QStringLiteral("Alps"), .parentId = trips}));
         quonta::waitFor(api::createFolder({.name = QStringLiteral("Work"), .parentId = std::nullopt}));
+        const TagGroup people = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("People")}));
+        quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("Places")}));
+        Tag tag;
+        tag.name = QStringLiteral("Alice");
+        m_tag = quonta::waitFor(api::createTagWithRelationships({.groupIds = {people.id}, .parentIds = {}, .tag = tag}));
         m_scope = std::make_unique<AppScope>();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_ui.provideTo(m_engine);
@@ -213,6 +227,27 @@ private slots:
         QCOMPARE(labelOf(QStringLiteral("expand_collapse")), fr ? QStringLiteral("Tout développer") : QStringLiteral("Expand All"));
         pick(QStringLiteral("expand_collapse"));
         QTRY_COMPARE_WITH_TIMEOUT(visibleFolderNames(), (QStringList{"Photos", ".Trips", "..Alps", "Work"}), kWait);
+    }
+
+    void aTagsMenuShowsItsGroups_data() { theRowsMenuOpensAndCarriesOutTheTreesRows_data(); }
+    void aTagsMenuShowsItsGroups()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        auto *tagMenus = m_window->property("tagMenus").value<TagMenus *>();
+        QVERIFY(tagMenus);
+        tagMenus->showTagMenu(m_tag, QPointF(40, 120));
+        QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("filter_tag")).isEmpty(), kWait);
+        QCOMPARE(labelOf(QStringLiteral("filter_tag")),
+                 language == QLatin1String("fr") ? QStringLiteral("Trouver des ressources avec ce tag") : QStringLiteral("Find Assets with Tag"));
+        QTest::qWait(300);
+        // From elsewhere onto the row: the pointer may still stand where the last case left it.
+        QTest::mouseMove(m_window.get(), QPoint(620, 880));
+        QTest::mouseMove(m_window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_super_tag_toggle_submenu"))));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_super_tag_toggle_submenu")) != nullptr, kWait);
+        QTest::qWait(300);
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("tag-menu-%1.png").arg(language)));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
     }
 };
 
