@@ -11,7 +11,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
-  view, Right steps, Escape brings the grid back;
+  view, Right steps, Escape brings the grid back; a right click on a sidebar folder opens its
+  menu, whose Pin Folder pins it;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -203,6 +204,13 @@ class Desktop:
         self.run(["xdotool", "mousedown", "1"])
         time.sleep(0.06)
         self.run(["xdotool", "mouseup", "1"])
+
+    def right_click(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
+        time.sleep(0.2)
+        self.run(["xdotool", "mousedown", "3"])
+        time.sleep(0.06)
+        self.run(["xdotool", "mouseup", "3"])
 
     def double_click(self, x, y):
         self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
@@ -1176,8 +1184,34 @@ class Flow:
             self.wait_screen("the grid back after Escape", back)
             return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
 
+        def folder_menu():
+            """A right click on the sidebar's "pictures" folder opens its menu above the pointer;
+            its Pin Folder row pins the folder in the library."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            before = self.capture()
+            # The tree under the main filters: "more", then "pictures" (its rows keep their place
+            # whatever the window's height and language).
+            row = (win.x + 150, win.y + 735)
+            region = (win.x + 70, win.y + 60, 420, 700)
+
+            def menu(img):
+                changed, box = pixels.difference(before, img, region, threshold=30, step=2)
+                return box if changed > 0.2 and box and box[3] >= 400 else None
+            d.right_click(*row)
+            box = self.wait_screen("the folder menu above the pointer", menu, timeout=10)
+            time.sleep(0.4)
+            self.save_picture("%02d-folder-menu-open" % self.step_no)
+            # The menu's foot is at the pointer; Pin Folder stands 309 px above it.
+            d.click(row[0] + 60, row[1] - 309)
+            pinned = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = 'pictures' AND is_pinned = 1")[0][0] == 1 or None
+            wait_until("the folder to be pinned", STEP_TIMEOUT, pinned)
+            return "menu at %s; Pin Folder pinned \"pictures\"" % (box,)
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
-                ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view))
+                ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
+                ("folder-menu", folder_menu))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

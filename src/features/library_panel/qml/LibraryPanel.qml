@@ -20,7 +20,8 @@ Item {
     readonly property string localeName: Localization.localeName
     onLocaleNameChanged: panelState.refresh()
 
-    // A secondary click on a folder's row (window coordinates); `expanded` is the row's state.
+    // A secondary click on a folder's row (window coordinates); `expanded`: the row is open and
+    // has children to close.
     signal folderMenuRequested(string folderId, point position, bool expanded)
 
     // The rows' delegates reach this through the context (their own `panel` is the state).
@@ -175,7 +176,7 @@ Item {
                 selected: slot.selected
                 editing: slot.editing && slot.kind === "folder"
                 iconSize: panelState.iconSize // qmllint disable unqualified
-                onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded) // qmllint disable unqualified
+                onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded && slot.hasChildren) // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent
