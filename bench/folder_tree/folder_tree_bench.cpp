@@ -55,10 +55,11 @@ import QtQuick.Window
 import Quonta.Core
 import Quonta.LibraryPanel
 Window {
+    id: win
     width: 260; height: 900; visible: true
     property AppScope scope: null
     property alias panel: panel
-    LibraryPanel { id: panel; anchors.fill: parent; scope: parent.scope }
+    LibraryPanel { id: panel; anchors.fill: parent; scope: win.scope }
 }
 )";
 

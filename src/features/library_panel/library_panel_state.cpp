@@ -73,23 +73,7 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
 
 void LibraryPanelRows::update(const QList<LibraryPanelRow> &next)
 {
-    QSet<QString> keys;
-    for (const LibraryPanelRow &row : next)
-        keys.insert(row.key);
-    for (qsizetype i = items().size() - 1; i >= 0; --i)
-        if (!keys.contains(items().at(i).key))
-            remove(items().at(i).key);
-    for (qsizetype j = 0; j < next.size(); ++j) {
-        const LibraryPanelRow &row = next.at(j);
-        if (j < items().size() && items().at(j).key == row.key) {
-            upsert(row);
-            continue;
-        }
-        // A row that moved (a new order) goes out and comes back in its new place.
-        if (indexOf(row.key) >= 0)
-            remove(row.key);
-        upsert(row, int(j));
-    }
+    updateInPlace(next);
 }
 
 LibraryPanelState::LibraryPanelState(QObject *parent) : QObject(parent), m_rows(new LibraryPanelRows(this)) {}
