@@ -14,6 +14,11 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "detail_media_playback.h"
+#include "font_preview_state.h"
+#include "url_asset_preview_state.h"
+#include "api/api_server.h"
+#include "api/assets/read.h"
+#include "api/assets/write.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/icons/icon_resolver.h"
 #include "core/utils/qml_facade.h"
@@ -40,6 +45,12 @@ Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 
 namespace {
+
+// JSON written with single quotes, which the test's texts read better with.
+QString json(const char *text)
+{
+    return QString::fromUtf8(text).replace(u'\'', u'"');
+}
 
 constexpr int kWait = 10000;
 
@@ -68,6 +79,9 @@ class AssetDisplayViewTest : public QObject {
     QQuickItem *m_view = nullptr;
     QStringList m_pictures;
     QString m_svg, m_pdf, m_text, m_video, m_broken;
+    QString m_font, m_notAFont, m_lostFont;
+    QByteArray m_fontBytes;
+    QString m_page, m_shot, m_archive;
 
     AssetDisplayViewState *viewer() const { return m_view->property("viewer").value<AssetDisplayViewState *>(); }
     FilterHistory *history() const { return NavigationScope::of(*m_scope).filterHistoryProvider(); }
@@ -140,6 +154,33 @@ private slots:
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         m_video = importFile(clip);
         QVERIFY(!m_svg.isEmpty() && !m_pdf.isEmpty() && !m_text.isEmpty() && !m_video.isEmpty());
+        {
+            QFile serif(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+            QVERIFY(serif.open(QIODevice::ReadOnly));
+            m_fontBytes = serif.readAll();
+        }
+        m_font = importFile(writeFile(QStringLiteral("serif.ttf"), m_fontBytes));
+        m_notAFont = importFile(writeFile(QStringLiteral("scribbles.ttf"), "these bytes are no font at all"));
+        m_lostFont = importFile(writeFile(QStringLiteral("lost.otf"), m_fontBytes.left(m_fontBytes.size() - 1)));
+        QVERIFY(!m_font.isEmpty() && !m_notAFont.isEmpty() && !m_lostFont.isEmpty());
+        m_page = importFile(writeFile(QStringLiteral("page.html"), "<html><body><h1>Saved page</h1></body></html>"));
+        m_archive = importFile(writeFile(QStringLiteral("archive.html"), "<html><body>archive</body></html>"));
+        {
+            QImage tall(900, 2400, QImage::Format_RGB32);
+            QPainter p(&tall);
+            QLinearGradient g(0, 0, 0, 2400);
+            g.setColorAt(0, QColor(30, 60, 120));
+            g.setColorAt(1, QColor(200, 120, 40));
+            p.fillRect(tall.rect(), g);
+            p.setPen(Qt::white);
+            p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
+            for (int y = 100; y < 2400; y += 300)
+                p.drawText(QRect(0, y, 900, 120), Qt::AlignCenter, QStringLiteral("Section %1").arg(y / 300 + 1));
+            p.end();
+            tall.save(m_libraries.filePath(QStringLiteral("shot.png")));
+            m_shot = importFile(m_libraries.filePath(QStringLiteral("shot.png")));
+        }
+        QVERIFY(!m_page.isEmpty() && !m_archive.isEmpty() && !m_shot.isEmpty());
 
         m_scope = std::make_unique<AppScope>();
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
@@ -154,7 +195,8 @@ private slots:
         m_view->setProperty("scope", QVariant::fromValue(m_scope.get()));
         // The center panel gives the view the current detail entry's asset.
         connect(history(), &FilterHistory::changed, m_view, [this] { m_view->setProperty("assetId", shownEntry()); });
-        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 7, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
     }
 
     void cleanup()
@@ -282,6 +324,220 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(pdf->pageCount(), 0, kWait);
             QCOMPARE(pdf->currentPage(), 1);
         }
+    }
+
+    // A font shows its sheet in its own family; typing changes the four specimen lines at once.
+    void fontSheet_data() { languages_data(); }
+    void fontSheet()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        // From another kind, so the sheet is made anew in this language.
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        open(m_font);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fontSpecimen"), kWait);
+        auto *state = named("fontPreview")->findChild<FontPreviewState *>();
+        QCOMPARE(state->family(), QStringLiteral("DejaVu Serif"));
+        QQuickItem *input = named("fontTestDrive");
+        const QString sample = language == u"fr" ? QStringLiteral("Le vif zéphyr agile platine le sphinx de bois")
+                                                 : QStringLiteral("The quick brown fox jumps over the lazy dog");
+        QCOMPARE(input->property("text").toString(), sample);
+        QCOMPARE(named("fontSpecimenLine")->property("font").value<QFont>().family(), QStringLiteral("DejaVu Serif"));
+        shoot(QStringLiteral("font"));
+        input->setProperty("text", QStringLiteral("Quonta"));
+        QCOMPARE(named("fontSpecimenLine")->property("text").toString(), QStringLiteral("Quonta"));
+    }
+
+    // A file that is no font and a managed file gone from the library: the reason, in words.
+    void fontFailures_data() { languages_data(); }
+    void fontFailures()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        const bool fr = language == u"fr";
+        open(m_notAFont);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fontPreviewError"), kWait);
+        QVERIFY(named("fontPreviewError")->property("text").toString().startsWith(fr ? u"Échec du chargement de la police : " : u"Failed to load font: "));
+        shoot(QStringLiteral("font-failed"));
+        history()->goBack();
+
+        const Asset lost = *quonta::waitFor(api::getAssetById(m_lostFont));
+        const QString onDisk = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state() + u'/' + lost.filePath;
+        QVERIFY(QFile::exists(onDisk) || QFile::exists(lost.filePath));
+        QFile::rename(QFile::exists(onDisk) ? onDisk : lost.filePath, m_libraries.filePath(QStringLiteral("lost-aside.otf")));
+        open(m_lostFont);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fontPreviewError"), kWait);
+        QCOMPARE(named("fontPreviewError")->property("text").toString(), fr ? QStringLiteral("Fichier de police non trouvé") : QStringLiteral("Font file not found"));
+        QFile::rename(m_libraries.filePath(QStringLiteral("lost-aside.otf")), QFile::exists(onDisk) ? lost.filePath : onDisk);
+    }
+
+    // An encrypted font comes from the file route with the library's headers, once the API's
+    // address is known; each answer of the route has its outcome.
+    void encryptedFonts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<FontPreviewState::Status>("shown");
+        QTest::addColumn<FontPreviewState::Failure>("failure");
+        QTest::addColumn<QString>("detail");
+        using S = FontPreviewState::Status;
+        using F = FontPreviewState::Failure;
+        QTest::newRow("200 is the font") << 200 << S::Loaded << F::None << "";
+        QTest::newRow("403 is a locked folder") << 403 << S::Failed << F::FolderLocked << "";
+        QTest::newRow("500 a failed fetch") << 500 << S::Failed << F::FetchFailed << "500";
+        QTest::newRow("no answer") << 0 << S::Failed << F::LoadFailed << "Connection refused";
+    }
+    void encryptedFonts()
+    {
+        QFETCH(int, status);
+        QFETCH(FontPreviewState::Status, shown);
+        QFETCH(FontPreviewState::Failure, failure);
+        QFETCH(QString, detail);
+        AppScope scope; // its API address is not known yet
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
+        Asset asset = *quonta::waitFor(api::getAssetById(m_font));
+        asset.filePath += QStringLiteral(".QRX");
+        asset.fileHash += QString::number(status); // a registration of its own per row
+        QList<QNetworkRequest> sent;
+        FontPreviewState state;
+        state.setSend([&](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            sent << request;
+            LoopbackReply reply;
+            reply.status = status;
+            reply.body = status == 200 ? m_fontBytes : QByteArray("{}");
+            reply.error = status == 0 ? QStringLiteral("Connection refused") : QString();
+            co_return reply;
+        });
+        state.show(&scope, asset);
+        QCOMPARE(state.status(), FontPreviewState::Status::Failed);
+        QCOMPARE(state.failure(), FontPreviewState::Failure::ServerNotReady);
+        QVERIFY(sent.isEmpty());
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(41999);
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), shown, kWait);
+        QCOMPARE(state.failure(), failure);
+        QCOMPARE(state.detail(), detail);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().url().path(), QStringLiteral("/api/assets/%1/file").arg(m_font));
+        QVERIFY(!sent.first().rawHeader("x-quonta-library-id").isEmpty());
+        QVERIFY(!sent.first().rawHeader("x-quonta-desktop-session").isEmpty());
+        if (shown == FontPreviewState::Status::Loaded)
+            QCOMPARE(state.family(), QStringLiteral("DejaVu Serif"));
+    }
+
+    UrlAssetPreviewState *link() const
+    {
+        QQuickItem *item = named("urlAssetPreview");
+        return item ? item->findChild<UrlAssetPreviewState *>() : nullptr;
+    }
+    // The engine's children list for the page: a primary screenshot and an HTML archive.
+    QByteArray pageChildren() const
+    {
+        return (json("[{'relationship':{'role':'url_html_archive','sort_order':1},'asset':{'id':'%1','mime_type':'text/html','imported_at':'2026-12-15T14:05:00.000Z'}},"
+                    "{'relationship':{'role':'url_full_page_screenshot','is_primary':true},'asset':{'id':'%2','mime_type':'image/png','imported_at':'2026-12-15T14:05:00.000Z'}}]"))
+            .arg(m_archive, m_shot)
+            .toUtf8();
+    }
+
+    // An HTML file that names no web address is a document, shown as the file tile; with a
+    // link it is a web link, whose live page has no view here (the failure view), and whose
+    // screenshot shows zoomable once its captures are read.
+    void webLinks_data() { languages_data(); }
+    void webLinks()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        // A viewer made anew, with no capture chosen yet.
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->choose(m_page, std::nullopt);
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = std::nullopt}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlAssetPreview"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fileTypePreview"), kWait);
+        QVERIFY(named("openInSystemButton"));
+        QVERIFY(!named("urlNoUrl"));
+        shoot(QStringLiteral("web-page-file"));
+        history()->goBack();
+
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'label':'Source','url':'https://www.example.com/articles/quiet-rooms'}]"))}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
+        QCOMPARE(link()->title(), QStringLiteral("example.com"));
+        QVERIFY(!link()->archiveMode());
+        QVERIFY(!named("urlShowLive"));
+        shoot(QStringLiteral("web-link-failure"));
+
+        QList<QNetworkRequest> asked;
+        link()->setSend([&](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            asked << request;
+            co_return LoopbackReply{200, pageChildren(), {}};
+        });
+        link()->retry();
+        // The primary screenshot leads; the viewer switches to it once, by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(link()->showsCapture(), kWait);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().url().path(), QStringLiteral("/api/assets/%1/children").arg(m_page));
+        QVERIFY(!asked.first().rawHeader("x-quonta-desktop-session").isEmpty());
+        QCOMPARE(link()->captureCount(), 2);
+        QCOMPARE(link()->chosenIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(m_page).value_or(QString()), m_shot, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(named("archiveCapture")->property("status").toInt(), 1, kWait);
+        QCOMPARE(link()->zoomPercent(), 100);
+        QCOMPARE(link()->imageWidth(), named("archiveCaptureView")->width());
+        shoot(QStringLiteral("web-link-capture"));
+        link()->zoomIn();
+        QCOMPARE(link()->zoomPercent(), 115);
+        link()->resetZoom();
+
+        // The picker lists both; the HTML archive has no view here.
+        QObject *menu = named("urlCapturePicker")->findChild<QObject *>(QStringLiteral("urlCaptureMenu"));
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kWait);
+        shoot(QStringLiteral("web-link-menu"));
+        QMetaObject::invokeMethod(menu, "close");
+        link()->chooseCapture(1);
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
+        QVERIFY(named("urlShowLive"));
+        QVERIFY(link()->archiveMode());
+        // Back on the live page it stays there, also after a reload.
+        link()->showLive();
+        link()->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QVERIFY(!link()->archiveMode());
+        history()->goBack();
+    }
+
+    // A library switch while the capture list loads: the list of the other library is dropped.
+    void aSwitchDuringTheCaptureLoadDropsIt()
+    {
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'url':'https://example.com/'}]"))}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->choose(m_page, std::nullopt);
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWait);
+        const QString home = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state();
+        link()->setSend([&](QNetworkRequest) -> QCoro::Task<LoopbackReply> {
+            m_libraries.openNext(QStringLiteral("Elsewhere"));
+            co_return LoopbackReply{200, pageChildren(), {}};
+        });
+        link()->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QCOMPARE(link()->captureCount(), 0);
+        QVERIFY(!link()->showsCapture());
+        quonta::waitFor(api::loadLibrary(home));
+        history()->goBack();
     }
 };
 

@@ -59,9 +59,9 @@ bool hasBuiltPreview(PreviewKind kind)
     case PreviewKind::video:
     case PreviewKind::audio:
     case PreviewKind::fileTile:
-        return true;
-    case PreviewKind::webLink:
     case PreviewKind::font:
+    case PreviewKind::webLink:
+        return true;
     case PreviewKind::model3d:
         return false;
     }

@@ -23,6 +23,8 @@ Item {
             case AssetDisplayViewState.Video: return video
             case AssetDisplayViewState.Audio: return audio
             case AssetDisplayViewState.Epub: return epub
+            case AssetDisplayViewState.Font: return font
+            case AssetDisplayViewState.WebLink: return webLink
             default: return fileTile
             }
         }
@@ -50,6 +52,14 @@ Item {
     Component {
         id: epub
         EpubPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: font
+        FontPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: webLink
+        UrlAssetPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: fileTile
