@@ -13,6 +13,7 @@ import Quonta.ContextMenu
 import Quonta.CenterControl
 import Quonta.CenterFilter
 import Quonta.Core
+import Quonta.DragDrop
 import Quonta.Home
 import Quonta.LibraryPanel
 import Quonta.Localization
@@ -42,6 +43,12 @@ Item {
         dialogs: Shell.dialogs
         readonly property string localeName: Localization.localeName
         onLocaleNameChanged: refreshTexts()
+    }
+
+    // Dragged assets dropped on a folder row: moved or added, with Undo.
+    DragDropNotifier {
+        id: dragDrop
+        scope: Shell.scope
     }
 
     // The window's object menus: a card's, a selection's and the grid's own.
@@ -337,6 +344,8 @@ Item {
             id: sidebar
             scope: Shell.scope
             dialogs: Shell.dialogs
+            assetsDroppedOnFolder: (folderId, ids, sourceFolderId) => dragDrop.dropAssetsOnFolder(folderId, ids, sourceFolderId) // qmllint disable unqualified
+            externalDroppedOnFolder: (folderId, drop) => imports.handleDropInto(drop, folderId) // qmllint disable unqualified
             Connections {
                 target: newItem // qmllint disable unqualified
                 function onFolderCreated(folderId) { sidebar.revealFolder(folderId) }

@@ -237,10 +237,21 @@ void WindowImports::handleDrop(const QVariantMap &drop)
 {
     if (!m_scope)
         return;
+    runDrop(drop, AssetFilterExt::folderId(NavigationScope::of(*m_scope).filterProvider()->state()));
+}
+
+void WindowImports::handleDropInto(const QVariantMap &drop, const QString &folderId)
+{
+    if (!m_scope)
+        return;
+    runDrop(drop, folderId);
+}
+
+void WindowImports::runDrop(const QVariantMap &drop, std::optional<QString> target)
+{
     QList<QUrl> urls;
     for (const QVariant &url : drop.value(QStringLiteral("urls")).toList())
         urls.append(url.toUrl());
-    const std::optional<QString> target = AssetFilterExt::folderId(NavigationScope::of(*m_scope).filterProvider()->state());
     QPointer<WindowImports> self(this);
     AppDropHandler::Dependencies deps;
     deps.queue = ImportScope::of(*m_scope).importQueueProvider();

@@ -60,6 +60,8 @@ public:
     // A drop on the center panel: { urls, text, html, formats }; the main filter's folder is
     // the destination.
     Q_INVOKABLE void handleDrop(const QVariantMap &drop);
+    // The same on a folder row: into `folderId` whatever the view shows.
+    Q_INVOKABLE void handleDropInto(const QVariantMap &drop, const QString &folderId);
     // "files" or "folder", into `folderId` (empty: none).
     Q_INVOKABLE void importFrom(const QString &kind, const QString &folderId);
     // The import menu at `windowPosition`; its pick imports into `folderId` (empty: none).
@@ -72,6 +74,7 @@ signals:
     void dialogsChanged();
 
 private:
+    void runDrop(const QVariantMap &drop, std::optional<QString> target);
     ImportButtonActions::Dependencies buttonDependencies();
     QCoro::Task<std::optional<ImportModeDialogResult>> resolveMode(std::optional<QString> destination, bool isFolderImport);
     QCoro::Task<void> queueFolderImport(bool createFolder, QString folderPath, ImportMode mode, std::optional<QString> destination);
