@@ -57,6 +57,7 @@ Item {
         scope: Shell.scope
         dialogs: Shell.dialogs
         onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
+        onPasteRequested: imports.paste()
     }
 
     // The folder menus of the sidebar's tree and the grid's folder cards, and a tag's menu.
@@ -298,6 +299,8 @@ Item {
             onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
             onFolderMenuRequested: (folderId, position, hasSubfolders) => folderMenus.showFolderMenu( // qmllint disable unqualified
                 folderId, position, hasSubfolders, null)
+            pastes: true
+            onPasteRequested: imports.paste() // qmllint disable unqualified
         }
     }
     // The detail view over the grid, given the current detail entry's `assetId`.

@@ -36,6 +36,9 @@ FocusScope {
     // coordinates).
     signal tagMenuRequested(string tagId, point position)
     signal folderMenuRequested(string folderId, point position, bool hasSubfolders)
+    // Ctrl+V in the grid (outside a text field): the library's paste. Connected, it is answered.
+    signal pasteRequested()
+    property bool pastes: false
 
     readonly property int layoutMode: frame.centerControl ? frame.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
@@ -93,6 +96,8 @@ FocusScope {
         id: frame
         scope: grid.scope
         dialogs: grid.dialogs
+        pastes: grid.pastes
+        onPasteRequested: grid.pasteRequested()
     }
     GridCellActions {
         id: cellActions

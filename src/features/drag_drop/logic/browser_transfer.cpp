@@ -375,3 +375,47 @@ std::optional<BrowserTransfer> readBrowserTransfer(const QMimeData &mime)
     item.isMedia = looksLikeMediaUrl(*candidate);
     return BrowserTransfer{std::nullopt, item};
 }
+
+std::vector<std::unique_ptr<QMimeData>> transferItems(const QMimeData &mime, int limit)
+{
+    std::vector<std::unique_ptr<QMimeData>> items;
+    QStringList uris;
+    if (mime.hasFormat(QStringLiteral("text/uri-list"))) {
+        for (const QUrl &url : mime.urls()) {
+            if (int(items.size()) >= limit)
+                return items;
+            auto item = std::make_unique<QMimeData>();
+            item->setUrls({url});
+            uris.append(url.toString(QUrl::FullyEncoded));
+            items.push_back(std::move(item));
+        }
+    }
+    auto rest = std::make_unique<QMimeData>();
+    for (const QString &format : mime.formats()) {
+        if (format == QLatin1String("text/uri-list"))
+            continue;
+        if (format == QLatin1String("text/plain") && uris.contains(mime.text().trimmed()))
+            continue;
+        rest->setData(format, mime.data(format));
+    }
+    if (!rest->formats().isEmpty() && int(items.size()) < limit)
+        items.push_back(std::move(rest));
+    return items;
+}
+
+std::unique_ptr<QMimeData> mimeFromDrop(const QVariantMap &drop)
+{
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QVariant &url : drop.value(QStringLiteral("urls")).toList())
+        urls.append(url.toUrl());
+    if (!urls.isEmpty())
+        mime->setUrls(urls);
+    const QString text = drop.value(QStringLiteral("text")).toString();
+    if (!text.isEmpty())
+        mime->setText(text);
+    const QString html = drop.value(QStringLiteral("html")).toString();
+    if (!html.isEmpty())
+        mime->setHtml(html);
+    return mime;
+}

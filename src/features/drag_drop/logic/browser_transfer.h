@@ -8,7 +8,9 @@
 #include <QMimeData>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <utility>
 
 namespace BrowserImport {
@@ -66,3 +68,9 @@ std::optional<BrowserImportItem> browserItemFromHtml(const std::optional<QString
 
 // One clipboard or drop item. Nothing when it holds nothing usable.
 std::optional<BrowserTransfer> readBrowserTransfer(const QMimeData &mime);
+
+// The items of a clipboard or a drop: each URI of its URI list one item, its other formats one
+// more (without a plain text that only repeats one of those URIs); at most `limit`.
+std::vector<std::unique_ptr<QMimeData>> transferItems(const QMimeData &mime, int limit = BrowserImport::kMaxClipboardItems);
+// A drop as the window's views hand it on ({ urls, text, html, webItem }), as data to read.
+std::unique_ptr<QMimeData> mimeFromDrop(const QVariantMap &drop);
