@@ -477,7 +477,7 @@ private:
 
 } // namespace
 
-bool webImportAddressAllowed(const struct sockaddr *address)
+bool webImportAddressAllowed(const ::sockaddr *address)
 {
     if (address->sa_family == AF_INET) {
         const auto *v4 = reinterpret_cast<const sockaddr_in *>(address);

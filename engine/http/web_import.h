@@ -7,6 +7,7 @@
 #include "http/api_routes.h"
 
 #include <memory>
+#include <sys/socket.h>
 
 namespace qe {
 
@@ -19,7 +20,7 @@ ApiResponse startWebImport(const std::shared_ptr<Library> &lib, const ApiRequest
 ApiResponse finishWebImport(Library &lib);
 
 // Whether a download may connect to `address` (a sockaddr of the family it names).
-bool webImportAddressAllowed(const struct sockaddr *address);
+bool webImportAddressAllowed(const ::sockaddr *address);
 // Tests serve their pages on 127.0.0.1: loopback addresses are admitted while this is on. Not
 // reachable through the engine's exported functions.
 void webImportAdmitLoopbackForTests(bool admit);

@@ -157,7 +157,7 @@ private slots:
 
     void pasteQueuesFilesAndSavesWebItemsThroughTheEngine()
     {
-        const quint16 port = quonta::waitFor(api::startApiServer(0));
+        const quint16 port = quonta::waitFor(api::startApiServer());
         RuntimeScope::of(*m_window.scope).localServerStateProvider()->setPort(port);
         WindowImports imports;
         imports.setScope(m_window.scope.get());
