@@ -308,6 +308,7 @@ Item {
         id: assetDisplay
         AssetDisplayView {
             scope: Shell.scope
+            onMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
         }
     }
     Component {

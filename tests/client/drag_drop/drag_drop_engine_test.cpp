@@ -12,6 +12,7 @@
 #include "core/grid/grid_selection.h"
 #include "core/runtime/runtime_context.h"
 #include "drag_drop_notifier.h"
+#include "drag_state.h"
 #include "draggable_asset_wrapper.h"
 #include "import_queue.h"
 #include "import_scope.h"
@@ -111,6 +112,33 @@ private slots:
         selection()->deselectAll();
         m_window.setFilter(AssetFilter::all());
         QTRY_COMPARE_WITH_TIMEOUT(m_window.shownCount(), 3, 20000);
+    }
+
+    void aDragGestureOnACardRunsTheDrag()
+    {
+        // The grid's cards are wrapped: a press and a move past the drag distance start the
+        // drag (the offscreen window's drag ends at once), the rubber band selects nothing.
+        QQuickItem *wrapper = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((wrapper = m_window.grid->findChild<DraggableAssetWrapper *>()) != nullptr
+                                     && wrapper->width() > 40, 10000);
+        selection()->deselectAll();
+        QSignalSpy dragging(wrapper, SIGNAL(draggingChanged()));
+        QSignalSpy active(&DragState::of(*m_window.scope), &DragState::activeChanged);
+        QQuickWindow *window = m_window.stage.window();
+        const QPoint from = wrapper->mapToScene(QPointF(wrapper->width() / 2, wrapper->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(window, from + QPoint(step * 8, step * 4));
+        QTRY_VERIFY_WITH_TIMEOUT(dragging.count() >= 2, 5000);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(48, 24));
+        QCOMPARE(active.count(), 2); // on, then off
+        QVERIFY(!DragState::of(*m_window.scope).active());
+        if (qEnvironmentVariableIsSet("QUONTA_TEST_PICTURES")) {
+            const QRectF box = wrapper->mapRectToScene(wrapper->boundingRect());
+            const QImage card = window->grabWindow().copy(box.toRect());
+            DraggableAssetWrapper::preview(card, 3).save(qEnvironmentVariable("QUONTA_TEST_PICTURES") + QStringLiteral("/drag-preview.png"));
+            window->grabWindow().save(qEnvironmentVariable("QUONTA_TEST_PICTURES") + QStringLiteral("/grid.png"));
+        }
     }
 
     void folderDropsMoveOrAddAndUndoTakesThemBack()
