@@ -1145,6 +1145,15 @@ class Flow:
                 raise StepFailed("%d assets after Keep Both and a skip, expected %d" % (total, count + 1))
             return "Keep Both kept one copy, the other answer skipped its own: %r" % counts
 
+        def escape_to_grid(win, before, grid):
+            d.key("Escape")
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, grid, step=4)
+                return True if changed < 0.02 else None
+            self.wait_screen("the grid back after Escape", back)
+
         def detail_view():
             """A double click on a card opens the picture over the grid; Right steps to the next
             ones; Escape goes back to the grid as it was."""
@@ -1172,13 +1181,7 @@ class Flow:
                 changed, _ = pixels.difference(first, img, grid, step=4)
                 return changed if changed > 0.02 else None
             self.wait_screen("the next picture after Right", stepped, timeout=10)
-            d.key("Escape")
-            rest(win)
-
-            def back(img):
-                changed, _ = pixels.difference(before, img, grid, step=4)
-                return True if changed < 0.02 else None
-            self.wait_screen("the grid back after Escape", back)
+            escape_to_grid(win, before, grid)
             return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
 
         def menu_open_detail():
@@ -1212,13 +1215,7 @@ class Flow:
             covered = self.wait_screen("the detail view from the menu's first row", opened)
             time.sleep(0.6)
             self.save_picture("%02d-detail-from-menu" % self.step_no)
-            d.key("Escape")
-            rest(win)
-
-            def back(img):
-                changed, _ = pixels.difference(before, img, grid, step=4)
-                return True if changed < 0.02 else None
-            self.wait_screen("the grid back after Escape", back)
+            escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),

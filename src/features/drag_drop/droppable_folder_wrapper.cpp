@@ -55,25 +55,27 @@ QVariantMap DroppableFolderWrapper::externalDrop(const QMimeData &mime)
     return drop;
 }
 
-void DroppableFolderWrapper::dragEnterEvent(QDragEnterEvent *event)
+bool DroppableFolderWrapper::answer(QDragMoveEvent *event) const
 {
+    // Every drag taken here is offered the copy operation, any other none.
     if (routeFor(*event->mimeData(), m_acceptsExternal) == Route::refuse) {
         event->ignore();
-        return;
+        return false;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    setDragOver(true);
+    return true;
+}
+
+void DroppableFolderWrapper::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (answer(event))
+        setDragOver(true);
 }
 
 void DroppableFolderWrapper::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (routeFor(*event->mimeData(), m_acceptsExternal) == Route::refuse) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    answer(event);
 }
 
 void DroppableFolderWrapper::dragLeaveEvent(QDragLeaveEvent *event)

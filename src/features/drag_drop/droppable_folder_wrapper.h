@@ -43,6 +43,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool answer(QDragMoveEvent *event) const;
     void setDragOver(bool over);
     bool m_acceptsExternal = true;
     bool m_dragOver = false;
