@@ -319,9 +319,11 @@ std::string linksFor(const WebItem &item)
     return json::array({link}).dump();
 }
 
-void postProgress(const Library &lib, const std::string &state)
+// The window shows outside imports as one job: "done" and "error" end it, "duplicate" leaves it
+// waiting for the question that follows as a "DuplicateDetected" event.
+void postProgress(const Library &lib, const std::string &state, const std::string &message, double progress)
 {
-    Events::instance().broadcast(EngineEvent{EngineEvent_ImportProgress{lib.id(), state, 0, std::string()}});
+    Events::instance().broadcast(EngineEvent{EngineEvent_ImportProgress{lib.id(), state, progress, message}});
 }
 
 class Run {
@@ -338,10 +340,11 @@ public:
             const fs::path staged = stage();
             if (!sameLibrary())
                 throw Failure("The library changed");
+            postProgress(*m_lib, "importing", m_item.filename, 0.5);
             event(json{{"state", "importing"}});
             finishImport(staged);
         } catch (const std::exception &e) {
-            postProgress(*m_lib, "error");
+            postProgress(*m_lib, "error", e.what(), 1.0);
             event(json{{"state", "error"}, {"message", e.what()}});
         }
     }
@@ -383,7 +386,7 @@ private:
             m_item.bytes.reset();
             return staged;
         }
-        postProgress(*m_lib, "downloading");
+        postProgress(*m_lib, "downloading", m_item.filename, 0.1);
         event(json{{"state", "downloading"}});
         try {
             download(*m_item.downloadUrl, staged, [this] { return keepAlive(); });
@@ -437,13 +440,14 @@ private:
                 setAssetText(*m_lib, imported->asset_id, AssetTextField::Title, m_item.title);
             if (const std::string links = linksFor(m_item); !links.empty())
                 setAssetText(*m_lib, imported->asset_id, AssetTextField::Links, links);
-            postProgress(*m_lib, "done");
+            postProgress(*m_lib, "done", m_item.filename, 1.0);
             event(json{{"state", "done"}, {"asset_id", imported->asset_id}});
             return;
         }
         if (duplicate) {
-            postProgress(*m_lib, "duplicate");
             if (m_item.strategy == "desktop_web_import") {
+                // The desktop asks its own question from the reply: this run is over.
+                postProgress(*m_lib, "done", m_item.filename, 1.0);
                 {
                     std::lock_guard lock(g_leftoversMutex);
                     g_leftovers[m_lib->id()].push_back(staged);
@@ -451,6 +455,7 @@ private:
                 event(json{{"state", "duplicate"}, {"asset_id", duplicate->existing_asset_id}});
                 return;
             }
+            postProgress(*m_lib, "duplicate", m_item.filename, 1.0);
             EngineEvent_DuplicateDetected e;
             e.library_id = duplicate->library_id;
             e.source = m_item.strategy;
