@@ -16,6 +16,7 @@
 #include "crypto/qrx.h"
 #include "import/asset_encryption.h"
 #include "core/util.h"
+#include "http/web_import.h"
 #include "http/window_registry.h"
 
 #include <algorithm>
@@ -639,6 +640,14 @@ ApiResponse route(const ApiRequest &req)
         return resource == "file" ? serveFile(*scope.lib, *target.asset) : servePreview(*scope.lib, *target.asset, req);
     }
 
+    if (req.path == "/api/import" || req.path == "/api/import/finish") {
+        if (req.method != "POST")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return req.path == "/api/import" ? startWebImport(scope.lib, req) : finishWebImport(*scope.lib);
+    }
     if (req.path == "/api/security/unlock" || req.path == "/api/security/lock") {
         if (req.method != "POST")
             return notFound();
@@ -655,6 +664,23 @@ ApiResponse route(const ApiRequest &req)
 void resetUnlockAttempts()
 {
     FolderSessions::instance().resetAttempts();
+}
+
+std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t declaredLength)
+{
+    if (declaredLength <= kSmallBodyLimit)
+        return std::nullopt;
+    // Only an authorised import may send more, and no more than its limit.
+    if (head.path != "/api/import" || head.method != "POST" || declaredLength > kWebImportMaxBody)
+        return errorResponse(413, "too_large");
+    if (head.headers.count("host") > 1)
+        return errorResponse(400, "duplicate_host");
+    if (!hostAllowed(head))
+        return errorResponse(403, "forbidden_host");
+    Scope scope = authorise(head);
+    if (scope.refusal)
+        return scope.refusal;
+    return std::nullopt;
 }
 
 ApiResponse handleApiRequest(const ApiRequest &request)

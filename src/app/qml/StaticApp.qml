@@ -14,6 +14,7 @@ import Quonta.CenterControl
 import Quonta.CenterFilter
 import Quonta.ContextRail
 import Quonta.Core
+import Quonta.DragDrop
 import Quonta.Home
 import Quonta.LibraryPanel
 import Quonta.Localization
@@ -45,12 +46,19 @@ Item {
         onLocaleNameChanged: refreshTexts()
     }
 
+    // Dragged assets dropped on a folder row: moved or added, with Undo.
+    DragDropNotifier {
+        id: dragDrop
+        scope: Shell.scope
+    }
+
     // The window's object menus: a card's, a selection's and the grid's own.
     AssetMenus {
         id: menus
         scope: Shell.scope
         dialogs: Shell.dialogs
         onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
+        onPasteRequested: imports.paste()
     }
 
     // The folder menus of the sidebar's tree and the grid's folder cards, and a tag's menu.
@@ -293,6 +301,8 @@ Item {
             onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
             onFolderMenuRequested: (folderId, position, hasSubfolders) => folderMenus.showFolderMenu( // qmllint disable unqualified
                 folderId, position, hasSubfolders, null)
+            pastes: true
+            onPasteRequested: imports.paste() // qmllint disable unqualified
         }
     }
     // The detail view over the grid, given the current detail entry's `assetId`.
@@ -300,6 +310,7 @@ Item {
         id: assetDisplay
         AssetDisplayView {
             scope: Shell.scope
+            onMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
         }
     }
     Component {
@@ -339,6 +350,8 @@ Item {
             id: sidebar
             scope: Shell.scope
             dialogs: Shell.dialogs
+            assetsDroppedOnFolder: (folderId, ids, sourceFolderId) => dragDrop.dropAssetsOnFolder(folderId, ids, sourceFolderId) // qmllint disable unqualified
+            externalDroppedOnFolder: (folderId, drop) => imports.handleDropInto(drop, folderId) // qmllint disable unqualified
             Connections {
                 target: newItem // qmllint disable unqualified
                 function onFolderCreated(folderId) { sidebar.revealFolder(folderId) }

@@ -24,6 +24,17 @@ FocusScope {
     property bool pointerOverHud: false
     readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
     readonly property var texts: Localization.current
+    // A right click on the shown asset, `position` in the window: the window's asset menu
+    // answers it. PDFs and text files bring their own.
+    signal menuRequested(string assetId, point position)
+
+    // Whether a right click opens the asset menu over this asset's preview.
+    function offersAssetMenu() {
+        const mime = viewState.mimeType
+        const name = viewState.fileName.toLowerCase()
+        return viewState.shownId !== "" && mime !== "application/pdf" && !mime.startsWith("text/")
+               && !name.endsWith(".pdf") && !name.endsWith(".txt")
+    }
 
     focus: true
     clip: false
@@ -80,6 +91,15 @@ FocusScope {
         // Any press on the viewer takes the keys back.
         gesturePolicy: TapHandler.DragThreshold
         onPressedChanged: if (pressed) view.forceActiveFocus()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => {
+            if (!view.offersAssetMenu())
+                return
+            const at = view.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
+            view.menuRequested(viewState.shownId, Qt.point(at.x, at.y))
+        }
     }
 
     ImmersiveBackground {

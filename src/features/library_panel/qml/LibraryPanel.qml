@@ -16,6 +16,10 @@ Item {
     property AppScope scope: null
     property DialogHost dialogs: null
     readonly property alias state: panelState
+    // Drops on folder rows: dragged assets (folderId, ids, sourceFolderId) and outside items
+    // (folderId, drop); unset, the rows take none.
+    property var assetsDroppedOnFolder: null
+    property var externalDroppedOnFolder: null
     readonly property var texts: Localization.current
     readonly property string localeName: Localization.localeName
     onLocaleNameChanged: panelState.refresh()
@@ -177,6 +181,8 @@ Item {
                 editing: slot.editing && slot.kind === "folder"
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded && slot.hasChildren) // qmllint disable unqualified
+                assetsDropAction: panel.assetsDroppedOnFolder // qmllint disable unqualified
+                externalDropAction: panel.externalDroppedOnFolder // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent
