@@ -133,6 +133,7 @@ public:
     bool showNotes() const { return m_settings.showNotes && !m_hidden.contains(QStringLiteral("notes")); }
     bool showLinks() const { return m_settings.showLinks && !m_hidden.contains(QStringLiteral("links")); }
     bool showLinkedAssets() const { return m_settings.showLinkedAssets; }
+    bool showSuperTags() const { return m_settings.showSuperTags; }
 
     // The automation rules the hidden parts come from (the engine's, read on every switch).
     void setRules(QList<AutomationRule> rules);

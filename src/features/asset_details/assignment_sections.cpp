@@ -5,12 +5,15 @@
 #include "tag_selector_popup.h"
 #include "view_feedback.h"
 
-#include "core/folders/folder_with_count.h"
+#include "core/providers/app_scope.h"
+#include "core//folders/folder_with_count.h"
 #include "core/folders/folders_scope.h"
 #include "core/services/asset_actions.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/tag_settings.h"
+#include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
+#include "logic/details_rules.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/color_resolver.h"
 #include "features/asset_grid/rules/grid_shared.h"
@@ -82,6 +85,9 @@ void AssetTagsDisplayState::follow()
     if (AppScope *s = scope()) {
         auto *all = TagsScope::of(*s).allTagsProvider();
         m_connections << connect(all, &AsyncProviderBase::stateChanged, this, &AssetTagsDisplayState::rebuild);
+        auto *groups = TagsScope::of(*s).tagGroupProvider();
+        m_connections << connect(groups, &AsyncProviderBase::stateChanged, this, &AssetTagsDisplayState::rebuild);
+        m_connections << connect(m_details, &AssetDetailsPanelState::layoutChanged, this, &AssetTagsDisplayState::rebuild);
         auto *settings = SettingsScope::of(*s).tagSettingsProvider();
         m_connections << connect(settings, &TagSettingsNotifier::stateChanged, this, &AssetTagsDisplayState::rebuild);
     }
@@ -90,11 +96,29 @@ void AssetTagsDisplayState::follow()
 
 void AssetTagsDisplayState::rebuild()
 {
-    QVariantList chips;
+    QVariantList chips, fields;
     if (m_details && scope()) {
-        const auto &all = TagsScope::of(*scope()).allTagsProvider()->state();
+        const auto &allState = TagsScope::of(*scope()).allTagsProvider()->state();
+        const QList<Tag> all = allState.hasValue() ? allState.value() : QList<Tag>();
         m_solid = SettingsScope::of(*scope()).tagSettingsProvider()->state().visualMode == TagVisualMode::solid;
-        for (const TagChipData &c : collectTags(m_details->asset(), nullptr, {}, all.hasValue() ? all.value() : QList<Tag>()))
+        // Super tag groups get fields of their own in the form; their tags leave the chips.
+        QSet<QString> excluded;
+        if (const auto &asset = m_details->asset()) {
+            const auto &groups = TagsScope::of(*scope()).tagGroupProvider()->state();
+            const QList<TagGroup> supers = asset_details::superTagGroups(groups.hasValue() ? groups.value() : QList<TagGroup>(), *asset,
+                                                                         m_details->showSuperTags());
+            for (const TagGroup &g : supers) {
+                excluded.insert(g.id);
+                Asset only;
+                only.groupedTags.insert(g.id, asset->groupedTags.value(g.id));
+                QVariantList tags;
+                for (const TagChipData &c : collectTags(only, nullptr, {}, all))
+                    tags << QVariantMap{{QStringLiteral("id"), c.tag.id}, {QStringLiteral("name"), c.tag.name},
+                                        {QStringLiteral("color"), c.tag.color.value_or(QString())}};
+                fields << QVariantMap{{QStringLiteral("groupId"), g.id}, {QStringLiteral("name"), g.name}, {QStringLiteral("tags"), tags}};
+            }
+        }
+        for (const TagChipData &c : collectTags(m_details->asset(), nullptr, excluded, all))
             chips << QVariantMap{{QStringLiteral("id"), c.tag.id},
                                  {QStringLiteral("name"), c.tag.name},
                                  {QStringLiteral("color"), c.tag.color.value_or(QString())},
@@ -102,7 +126,21 @@ void AssetTagsDisplayState::rebuild()
                                  {QStringLiteral("partial"), c.partial}};
     }
     m_chips = chips;
+    m_groupFields = fields;
     emit chipsChanged();
+}
+
+void AssetTagsDisplayState::openGroupPopup(const QString &groupId, QPointF fieldCorner, QSizeF window)
+{
+    if (!m_details || !scope() || m_details->assetId().isEmpty())
+        return;
+    TagPopupOptions options;
+    options.assetId = m_details->assetId();
+    options.initialGroupId = groupId;
+    options.exclusiveGroup = true;
+    options.showSnackBar = false;
+    options.feedback = {this};
+    TagSelectorPopupOverlay::show(dialogs(), *scope(), fieldCorner + QPointF(0, 30), window, std::move(options));
 }
 
 QColor AssetTagsDisplayState::tagColor(const QString &text, const QColor &primary, const QColor &secondary, const QColor &error) const
@@ -274,9 +312,10 @@ QCoro::Task<void> AssetFolderDisplayState::chipMenu(QString folderId, QPointF po
         if (typed.isEmpty() || typed == name || !s)
             co_return;
         auto renaming = renameFolderFromChip(s, folderId, typed);
-        if (!co_await renaming && self)
+        const bool renamed = co_await renaming;
+        if (!renamed && self && s)
             ViewFeedback{self.data()}.toast(ViewFeedback{self.data()}.texts().folderRenameFailed() +
-                                           FolderTreeScope::of(*s).folderTreeProvider()->errorMessage());
+                                           FolderTreeScope::of(*s).folderTreeProvider()->state().error.value_or(QString()));
     } else if (*picked == QLatin1String("set_auto_tag")) {
         AutoTagDialog::show(host.data(), s, folderId, name);
     } else if (*picked == QLatin1String("remove_from_asset")) {

@@ -7,6 +7,7 @@
 #include "logic/assignment_logic.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -25,6 +26,9 @@ class AssetTagsDisplayState : public QObject {
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
     Q_PROPERTY(bool solid READ solid NOTIFY chipsChanged)
+    // The super tag groups the form shows as fields of their own (their tags stay out of the
+    // chips): {groupId, name, tags: [{id, name, color}]}.
+    Q_PROPERTY(QVariantList groupFields READ groupFields NOTIFY chipsChanged)
 
 public:
     explicit AssetTagsDisplayState(QObject *parent = nullptr);
@@ -34,10 +38,13 @@ public:
     QVariantList chips() const { return m_chips; }
     bool editable() const;
     bool solid() const { return m_solid; }
+    QVariantList groupFields() const { return m_groupFields; }
 
     // Opens the tag popup at the section's top-left corner (window coordinates).
     Q_INVOKABLE void openPopup(QPointF anchor, QSizeF window);
     Q_INVOKABLE void removeTag(const QString &tagId);
+    // A group field's Add: the popup for that group alone, 30 px below the field's corner.
+    Q_INVOKABLE void openGroupPopup(const QString &groupId, QPointF fieldCorner, QSizeF window);
     // A tag's colour text on the window's theme; the primary colour when it has none.
     Q_INVOKABLE QColor tagColor(const QString &text, const QColor &primary, const QColor &secondary, const QColor &error) const;
 
@@ -54,6 +61,7 @@ private:
     QPointer<AssetDetailsPanelState> m_details;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_chips;
+    QVariantList m_groupFields;
     bool m_solid = false;
 };
 

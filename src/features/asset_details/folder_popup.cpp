@@ -1,6 +1,7 @@
 #include "folder_popup.h"
 
-#include "core/folders/folder_with_count.h"
+#include "core/providers/app_scope.h"
+#include "core//folders/folder_with_count.h"
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
@@ -117,7 +118,7 @@ void FolderPopupState::rebuild()
     }
     const bool named = std::any_of(flat.begin(), flat.end(), [&](const FlatFolder &f) { return f.name.toLower() == m_search; });
     if (!m_search.isEmpty() && !named)
-        rows.append({FolderPopupRow::create, QStringLiteral("create"), m_search.trimmed()});
+        rows.append({FolderPopupRow::create, QStringLiteral("create"), m_typed.trimmed()});
     for (const FlatFolder &f : flat)
         rows.append({FolderPopupRow::folder, f.id, f.name, {}, f.level, f.hasChildren, f.expanded, m_assigned.contains(f.id)});
     m_rows->setItems(rows);
@@ -126,6 +127,7 @@ void FolderPopupState::rebuild()
 
 void FolderPopupState::setSearchText(const QString &text)
 {
+    m_typed = text;
     m_search = text.toLower();
     rebuild();
 }
@@ -206,7 +208,7 @@ void FolderPopupState::createFromSearch()
 {
     if (m_creating)
         return;
-    createFolder(m_search.trimmed(), std::nullopt);
+    createFolder(m_typed.trimmed(), std::nullopt);
 }
 
 QCoro::Task<void> FolderPopupState::createFolder(QString name, std::optional<QString> parentId)
@@ -226,6 +228,7 @@ QCoro::Task<void> FolderPopupState::createFolder(QString name, std::optional<QSt
             co_await self->pickFolder(made.id, true);
             if (self && !self->m_search.isEmpty()) {
                 self->m_search.clear();
+                self->m_typed.clear();
                 emit self->clearSearch();
                 self->rebuild();
             }

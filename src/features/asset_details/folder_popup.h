@@ -110,7 +110,8 @@ private:
     QSet<QString> m_expanded;
     bool m_expandedOnce = false;
     std::optional<QList<FolderPopupRow>> m_recentSnapshot;
-    QString m_search;
+    QString m_search; // lower case
+    QString m_typed;  // as typed
     QString m_formTitle;
     std::optional<QString> m_formParent;
     QString m_status = QStringLiteral("loading");

@@ -1,6 +1,7 @@
 #include "tag_selector_popup.h"
 
-#include "core/selection/selection_providers.h"
+#include "core/providers/app_scope.h"
+#include "core//selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/services/asset_actions.h"
 #include "core/settings/settings_scope.h"
@@ -400,7 +401,7 @@ void TagSelectorPopupState::report(const QString &operation, const std::exceptio
 {
     qCWarning(lcTagPopup).noquote() << "Failed to" << operation + QStringLiteral(":") << error.what();
     if (!m_closed)
-        m_options.feedback.toast(errorText(error));
+        m_options.feedback.toast(::errorText(error));
 }
 
 QCoro::Task<void> TagSelectorPopupState::doPick(Tag tag, bool control)

@@ -160,22 +160,25 @@ QCoro::Task<void> AutoTagDialogState::runSaves()
         QStringList ids;
         for (const Tag &t : std::as_const(m_local))
             ids << t.id;
+        bool failed = false;
         try {
             auto write = api::setFolderAutoTags({.folderId = folderId, .tagIds = ids});
             co_await write;
         } catch (const std::exception &error) {
             qCWarning(lcAutoTags) << "Error saving auto-tags:" << error.what();
-            if (!self)
-                co_return;
+            failed = true;
+            if (self)
+                self->toast(Localization::textsFor(self->m_view.data()).autoTagSaveFailed() + errorText(error));
+        }
+        if (!self)
+            co_return;
+        if (failed) {
             // The stored list is shown again, so what is on screen is what holds.
-            self->toast(Localization::textsFor(self->m_view.data()).autoTagSaveFailed() + errorText(error));
             self->m_saveAgain = false;
             self->m_saving = false;
             co_await self->load();
             co_return;
         }
-        if (!self)
-            co_return;
     } while (m_saveAgain);
     m_saving = false;
 }
@@ -209,12 +212,14 @@ QCoro::Task<void> show(DialogHost *dialogs, QPointer<AppScope> scope, QString fo
 {
     if (!dialogs || !scope)
         co_return;
-    auto state = std::shared_ptr<AutoTagDialogState>(new AutoTagDialogState(*scope, folderId, folderName),
-                                                     [](AutoTagDialogState *s) { s->deleteLater(); });
+    // Held by the window's dialogs while shown, gone once the dialog closed.
+    QPointer<AutoTagDialogState> state = new AutoTagDialogState(*scope, folderId, folderName, dialogs);
     state->load();
     auto showing = dialogs->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("AutoTagDialog"),
-                                 {{QStringLiteral("dialogState"), QVariant::fromValue<QObject *>(state.get())}});
+                                 {{QStringLiteral("dialogState"), QVariant::fromValue<QObject *>(state.data())}});
     co_await showing;
+    if (state)
+        state->deleteLater();
 }
 
 } // namespace AutoTagDialog

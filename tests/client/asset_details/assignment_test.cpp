@@ -11,6 +11,7 @@
 #include "features/library_panel/auto_tag_dialog.h"
 #include "support/temporary_libraries.h"
 
+#include "api/api_server.h"
 #include "api/assets/read.h"
 #include "api/folder_auto_tags.h"
 #include "api/folders.h"
@@ -157,7 +158,7 @@ class AssignmentTest : public QObject {
         tap("addTagTile");
         TagSelectorPopupState *popup = TagSelectorPopupOverlay::current(m_dialogs.get());
         if (popup)
-            QTRY_VERIFY_WITH_TIMEOUT(!popup->loadingSettings() && popup->status() == QStringLiteral("data"), 5000);
+            QTest::qWaitFor([popup] { return !popup->loadingSettings() && popup->status() == QStringLiteral("data"); }, 5000);
         return popup;
     }
     FolderPopupState *openFolderPopup()
@@ -166,7 +167,7 @@ class AssignmentTest : public QObject {
         tap("addFolderTile");
         for (FolderPopupState *p : m_dialogs->findChildren<FolderPopupState *>())
             if (!before.contains(p) && p->isOpen()) {
-                QTRY_COMPARE_WITH_TIMEOUT(p->status(), QStringLiteral("data"), 5000);
+                QTest::qWaitFor([p] { return p->status() == QStringLiteral("data"); }, 5000);
                 return p;
             }
         return nullptr;
@@ -363,7 +364,7 @@ private slots:
         shootBoth(QStringLiteral("tag-chips-solid"));
         quonta::waitFor(SettingsScope::of(*m_scope).tagSettingsProvider()->setVisualMode(TagVisualMode::light));
 
-        QVERIFY(QMetaObject::invokeMethod(childNamed(m_panel, QStringLiteral("removeTag_") + plain)->parent(), "removeRequested"));
+        QVERIFY(QMetaObject::invokeMethod(childNamed(m_panel, QStringLiteral("tagChip_") + plain), "removeRequested"));
         QTRY_COMPARE_WITH_TIMEOUT(tagNames(stored(m_ids[1])).size(), 1, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_panel, QStringLiteral("tagChip_") + plain) == nullptr, 3000);
     }
@@ -532,6 +533,7 @@ private slots:
 
         quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
         quonta::waitFor(api::setFolderPassword({.folderId = f, .securityLevel = QStringLiteral("ui_only")}));
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
         auto *unlock = FoldersScope::of(*m_scope).folderUnlockStateProvider();
         quonta::waitFor(unlock->unlock(f, QStringLiteral("correct horse")));
         reloadTags();
@@ -543,6 +545,9 @@ private slots:
         QCOMPARE(toasted.first().first().toString(), QStringLiteral("\"Project\" has been locked"));
         QTRY_VERIFY_WITH_TIMEOUT(details->lockedView(), 3000);
         shootBoth(QStringLiteral("folder-details-locked"));
+        // Open again, so the asset inside stays in reach of the next cases.
+        quonta::waitFor(unlock->unlock(f, QStringLiteral("correct horse")));
+        quonta::waitFor(api::removeFolderPassword(f));
         selection()->deselectAll();
     }
 
@@ -559,10 +564,7 @@ private slots:
         m_answers.remove(QStringLiteral("AutoTagDialog"));
         AutoTagDialog::show(m_dialogs.get(), m_scope.get(), sub, QStringLiteral("Auto sub"));
         AutoTagDialogState *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_stage.stage()->findChild<AutoTagDialogState *>()) || m_dialogs->findChild<AutoTagDialogState *>(), 3000);
-        if (!dialog)
-            dialog = m_dialogs->findChild<AutoTagDialogState *>();
-        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_dialogs->findChild<AutoTagDialogState *>()) != nullptr, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->loading(), 3000);
         QCOMPARE(dialog->inheritedTags().size(), 1);
         dialog->setSearchText(QStringLiteral("Auto"));

@@ -272,7 +272,7 @@ Flickable {
                 wrapMode: TextEdit.Wrap
                 placeholderText: content.texts.text("folderDetailsDescriptionHint")
                 font.family: Typography.family
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: Colors.withAlpha(content.scheme.onSurface, 0.88)
                 placeholderTextColor: Colors.withAlpha(content.scheme.onSurfaceVariant, 0.48)

@@ -127,7 +127,7 @@ Item {
             horizontalAlignment: Text.AlignRight
             text: row.path
             font.family: Typography.family
-            font.pixelSize: 10.5
+            font.pixelSize: 11
             font.bold: true
             font.letterSpacing: 0.3
             color: Colors.withAlpha(row.scheme.onSurfaceVariant, 0.6)

@@ -60,7 +60,7 @@ Popup {
         QuontaTooltip {
             anchors.fill: parent
             message: toggle.tip
-            MaterialIcon { anchors.centerIn: parent; name: toggle.icon; size: toggle.size; color: toggle.tint }
+            MaterialIcon { x: 4; y: 4; name: toggle.icon; size: toggle.size; color: toggle.tint }
         }
         TapHandler { enabled: toggle.enabledToggle; onTapped: toggle.toggled() }
     }
