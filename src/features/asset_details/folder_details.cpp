@@ -10,6 +10,7 @@
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "localization/app_localizations.h"
+#include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/unlock_folder_dialog.h"
 
@@ -59,6 +60,8 @@ void FolderDetailsState::follow()
         m_connections << connect(folders.folderUnlockStateProvider(), &FolderUnlockState::stateChanged, this, &FolderDetailsState::refresh);
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, &FolderDetailsState::follow);
     }
+    if (Localization *language = ViewFeedback{this}.localization())
+        m_connections << connect(language, &Localization::changed, this, &FolderDetailsState::folderChanged);
     refresh();
 }
 

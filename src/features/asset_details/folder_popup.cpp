@@ -12,6 +12,7 @@
 #include "features/library_panel/folder_dialogs.h"
 #include "features/library_panel/recent_folders_notifier.h"
 #include "localization/app_localizations.h"
+#include "localization/localization.h"
 #include "widgets/context_menu_manager.h"
 #include "widgets/qml_dialog.h"
 
@@ -46,6 +47,8 @@ FolderPopupState::FolderPopupState(AppScope &scope, DialogHost *dialogs, FolderP
     auto *recent = RecentFoldersNotifier::of(scope).recentFoldersObjectsProvider();
     connect(recent, &AsyncProviderBase::stateChanged, this, &FolderPopupState::rebuild);
     recent->read();
+    if (Localization *language = m_options.feedback.localization())
+        connect(language, &Localization::changed, this, &FolderPopupState::rebuild);
     rebuild();
 }
 

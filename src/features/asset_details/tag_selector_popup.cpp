@@ -11,6 +11,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/color_resolver.h"
 #include "localization/app_localizations.h"
+#include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
@@ -83,6 +84,8 @@ TagSelectorPopupState::TagSelectorPopupState(AppScope &scope, TagPopupOptions op
     });
     if (selectedAsset->isSelected(m_options.assetId))
         m_asset = selectedAsset->state();
+    if (Localization *language = m_options.feedback.localization())
+        connect(language, &Localization::changed, this, &TagSelectorPopupState::rebuild);
     loadSettings();
     loadAsset();
     rebuild();

@@ -14,6 +14,12 @@ QuontaSnackBar *ViewFeedback::snackBar() const
     return engine ? quonta::providedToQml<QuontaSnackBar>(engine) : nullptr;
 }
 
+Localization *ViewFeedback::localization() const
+{
+    const QQmlEngine *engine = view ? qmlEngine(view.data()) : nullptr;
+    return engine ? quonta::providedToQml<Localization>(engine) : nullptr;
+}
+
 void ViewFeedback::toast(const QString &message) const
 {
     if (auto *bar = shown() ? snackBar() : nullptr)

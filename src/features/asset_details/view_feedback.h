@@ -7,6 +7,7 @@
 #include <QString>
 
 class AppLocalizations;
+class Localization;
 class QuontaSnackBar;
 
 struct ViewFeedback {
@@ -15,6 +16,8 @@ struct ViewFeedback {
     bool shown() const { return !view.isNull(); }
     const AppLocalizations &texts() const;
     QuontaSnackBar *snackBar() const;
+    // The window's language, whose `changed` a state follows to redo its texts; null outside a window.
+    Localization *localization() const;
     // Shown only while the view exists.
     void toast(const QString &message) const;
 };
