@@ -261,13 +261,8 @@ void AssetFolderDisplayState::openFolder(const QString &folderId)
     QPointer<AppScope> s = scope();
     QPointer<DialogHost> d = dialogs();
     QPointer<QObject> view(this);
-    auto unlock = [s, d, view](const FolderWithCount &folder) -> QCoro::Task<bool> {
-        auto asking = UnlockFolderDialog::show(d.data(), s, view, folder.name, folder.securityLevel.value_or(QString()));
-        const std::optional<QString> password = co_await asking;
-        if (!password || !s)
-            co_return false;
-        auto unlocking = UnlockFolderDialog::unlockSession(s, view, folder.id, *password);
-        co_return co_await unlocking;
+    auto unlock = [s, d, view](const FolderWithCount &folder) {
+        return UnlockFolderDialog::askAndUnlock(d.data(), s, view, folder.id, folder.name, folder.securityLevel.value_or(QString()));
     };
     FolderNavigationHelper::navigateToFolder(*scope(), folderId, false, unlock);
 }

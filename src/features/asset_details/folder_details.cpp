@@ -209,13 +209,6 @@ QCoro::Task<void> FolderDetailsState::doUnlock()
 {
     if (!m_scope || !m_found)
         co_return;
-    QPointer<AppScope> scope = m_scope;
-    QPointer<QObject> view(this);
-    const QString folderId = m_folderId;
-    auto asking = UnlockFolderDialog::show(m_dialogs.data(), scope, view, m_name, m_securityLevel);
-    const std::optional<QString> password = co_await asking;
-    if (!password || !scope || !view)
-        co_return;
-    auto unlocking = UnlockFolderDialog::unlockSession(scope, view, folderId, *password);
+    auto unlocking = UnlockFolderDialog::askAndUnlock(m_dialogs.data(), m_scope, this, m_folderId, m_name, m_securityLevel);
     co_await unlocking;
 }

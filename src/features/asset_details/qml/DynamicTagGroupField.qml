@@ -19,7 +19,7 @@ Item {
                                              scheme.onSurfaceVariant.g + (scheme.primary.g - scheme.onSurfaceVariant.g) * 0.44,
                                              scheme.onSurfaceVariant.b + (scheme.primary.b - scheme.onSurfaceVariant.b) * 0.44, 1)
 
-    objectName: "tagGroupField_" + (field.groupId || "")
+    objectName: "tagGroupField_" + (field.group.groupId || "")
     implicitHeight: frame.height + 4
 
     Rectangle {

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Quonta.Theme
-import Quonta.Widgets
 
 // The tag popup's column of groups: all tags, each group, the tags in no group, with counts;
 // the selected row shows a dot instead of its count.

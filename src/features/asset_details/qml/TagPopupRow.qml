@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetDetails
