@@ -496,6 +496,16 @@ private slots:
             for (const Folder &folder : a.folders)
                 renamed = renamed || (folder.id == f && folder.name == QStringLiteral("Renamed"));
         QVERIFY(renamed);
+
+        // A removal the engine refuses is told.
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("assetFoldersFlow")->isVisible(), 3000);
+        auto *folders = item("assetFoldersFlow")->parent()->findChild<AssetFolderDisplayState *>();
+        QVERIFY(folders);
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        folders->removeFolder(QStringLiteral("no-such-folder"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
+        QVERIFY(toasted.first().first().toString().startsWith(QStringLiteral("Failed to remove from the folder: ")));
     }
 
     // The folder details: writes go through one update each; a description is written only
