@@ -17,6 +17,8 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/color_resolver.h"
 #include "features/asset_grid/rules/grid_shared.h"
+#include "features/context_menu/folder_menu_actions.h"
+#include "features/context_menu/menu_context.h"
 #include "features/library_panel/auto_tag_dialog.h"
 #include "features/library_panel/folder_tree_notifier.h"
 #include "localization/app_localizations.h"
@@ -286,7 +288,10 @@ QCoro::Task<void> AssetFolderDisplayState::chipMenu(QString folderId, QPointF po
             name = chip.toMap().value(QStringLiteral("name")).toString();
     QList<ContextMenuItem> items{{.id = QStringLiteral("open_folder"), .label = t.folderMenuOpen(), .icon = QStringLiteral("folder_open")},
                                  {.id = QStringLiteral("rename"), .label = t.folderMenuRename(), .icon = QStringLiteral("edit")},
-                                 {.id = QStringLiteral("set_auto_tag"), .label = t.folderMenuAutoTag(), .icon = QStringLiteral("auto_fix_high")}};
+                                 {.id = QStringLiteral("set_auto_tag"), .label = t.folderMenuAutoTag(), .icon = QStringLiteral("auto_fix_high")},
+                                 {.id = QStringLiteral("manage_protection"), .label = t.menuManageProtection(), .icon = QStringLiteral("shield")},
+                                 {.id = QStringLiteral("change_icon"), .label = t.menuChangeIcon(), .icon = QStringLiteral("image")},
+                                 {.id = QStringLiteral("change_color"), .label = t.menuChangeColor(), .icon = QStringLiteral("palette")}};
     if (editable())
         items.append({.id = QStringLiteral("remove_from_asset"), .label = t.folderMenuRemoveFromAsset(),
                       .icon = QStringLiteral("remove_circle_outline"), .isDestructive = true, .dividerBefore = true});
@@ -315,6 +320,12 @@ QCoro::Task<void> AssetFolderDisplayState::chipMenu(QString folderId, QPointF po
         AutoTagDialog::show(host.data(), s, folderId, name);
     } else if (*picked == QLatin1String("remove_from_asset")) {
         self->removeFolder(folderId);
+    } else {
+        ViewFeedback feedback{self.data()};
+        MenuContext context{.scope = s, .dialogs = host, .toasts = feedback.snackBar(), .view = self.data(),
+                            .texts = [feedback]() -> const AppLocalizations & { return feedback.texts(); }};
+        auto acting = MenuActions::handleFolderAction(context, *picked, folderId);
+        co_await acting;
     }
 }
 

@@ -3,6 +3,7 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Localization
 import Quonta.AssetDetails
+import Quonta.ContextMenu
 
 // The Tags section: the asset's tags as chips, each removable while the asset can be edited,
 // and the add tile, which opens the tag popup at the section's top-left corner.
@@ -17,6 +18,11 @@ Item {
     AssetTagsDisplayState {
         id: tagsState
         details: display.details
+    }
+    TagMenus {
+        id: tagMenus
+        scope: display.details.scope
+        dialogs: display.details.dialogs
     }
 
     Flow {
@@ -40,6 +46,7 @@ Item {
                 maxWidth: display.width
                 tagColor: tagsState.tagColor(modelData.color, Theme.colorScheme.primary, Theme.colorScheme.secondary, Theme.colorScheme.error)
                 onRemoveRequested: tagsState.removeTag(modelData.id)
+                onMenuRequested: (position) => tagMenus.showTagMenu(modelData.id, position)
             }
         }
         AddTile {
