@@ -36,6 +36,7 @@ struct SmartFolderHudState {
 struct SmartFolderRuleRowData {
     int index = 0;
     SmartFolderRule rule;
+    bool operator==(const SmartFolderRuleRowData &o) const { return index == o.index && rule == o.rule; }
 };
 
 class SmartFolderRuleRows : public ListModel<SmartFolderRuleRowData> {

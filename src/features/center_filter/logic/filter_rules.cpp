@@ -313,7 +313,11 @@ QList<SmartFolderRule> convertFilterToRules(const AssetFilter &filter, const QHa
     } else if (const auto *f = filter.as<AssetFilter_ByShapes>()) {
         appendLists(rules, FieldType::shape, f->all, f->any, f->exclude);
     } else if (const auto *f = filter.as<AssetFilter_ByColors>()) {
-        const QString value = colorValue(f->colors, f->tolerance ? int(*f->tolerance) : 50);
+        // The main filter's colours may carry an alpha after the six digits.
+        QStringList colors;
+        for (const QString &c : f->colors)
+            colors.append(QString(c).trimmed().remove(QLatin1Char('#')).left(6));
+        const QString value = colorValue(colors, f->tolerance ? int(*f->tolerance) : 50);
         if (!value.isEmpty()) {
             const Operator op = f->mode == ColorFilterMode::all ? Operator::listAll
                 : f->mode == ColorFilterMode::exclude          ? Operator::listNone
