@@ -228,10 +228,10 @@ QStringList SmartFolderEditor::allSearchScopes() const
     return allSmartFolderSearchScopes();
 }
 
-QVariantMap SmartFolderEditor::decompose(const QString &value, bool size) const
+QStringList SmartFolderEditor::decompose(const QString &value, bool size) const
 {
     const SmartFolderRules::UnitValue v = size ? SmartFolderRules::decomposeBytes(value) : SmartFolderRules::decomposeSeconds(value);
-    return {{QStringLiteral("text"), v.text}, {QStringLiteral("unit"), v.unit}};
+    return {v.text, v.unit};
 }
 
 QString SmartFolderEditor::writeInUnit(const QString &text, const QString &unit) const

@@ -51,8 +51,8 @@ public:
     Q_INVOKABLE QVariantMap searchValue(const QString &value) const;
     Q_INVOKABLE QString searchText(const QString &query, const QStringList &scopes) const;
     Q_INVOKABLE QStringList allSearchScopes() const;
-    // Size and duration: {text, unit}; the written value of a text in a unit.
-    Q_INVOKABLE QVariantMap decompose(const QString &value, bool size) const;
+    // Size and duration: [text, unit]; the written value of a text in a unit.
+    Q_INVOKABLE QStringList decompose(const QString &value, bool size) const;
     Q_INVOKABLE QString writeInUnit(const QString &text, const QString &unit) const;
     // Dates: the local day a value names ("yyyy-MM-dd", today when it does not read) and the
     // value of a picked day (its local midnight in milliseconds).

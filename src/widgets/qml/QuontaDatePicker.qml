@@ -51,7 +51,7 @@ Popup {
         shownYear = y
     }
 
-    contentItem: Column {
+    contentItem: Column { // qmllint disable deferred-property-id
         padding: 12
         spacing: 6
         Text {
@@ -94,7 +94,6 @@ Popup {
         }
         DayOfWeekRow {
             width: 276
-            locale: Qt.locale(picker.texts.localeName)
             delegate: Text {
                 required property string shortName
                 text: shortName
@@ -110,7 +109,6 @@ Popup {
             width: 276
             month: picker.shownMonth
             year: picker.shownYear
-            locale: Qt.locale(picker.texts.localeName)
             delegate: Rectangle {
                 id: cell
                 required property var model

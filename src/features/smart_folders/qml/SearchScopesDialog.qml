@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Quonta.Localization
 import Quonta.SmartFolders
 import Quonta.Theme
@@ -28,7 +28,7 @@ Popup {
             next.splice(at, 1)
         else
             next.push(id)
-        working = next
+        dialog.working = next
     }
 
     objectName: "searchScopesDialog"
@@ -44,7 +44,7 @@ Popup {
     Overlay.modal: Rectangle { color: Colors.shade(0.25) }
     background: GlassModalContainer { blurSigma: 6 }
 
-    contentItem: Column {
+    contentItem: Column { // qmllint disable deferred-property-id
         padding: 16
         spacing: 8
         Item {

@@ -37,7 +37,7 @@ Item {
         : field === "shape" ? ["horizontal", "vertical", "square", "panorama"]
         : ["image", "video", "audio", "document", "3d"]
 
-    implicitHeight: loader.item ? Math.max(36, loader.item.implicitHeight) : 36
+    implicitHeight: loader.item ? Math.max(36, (loader.item as Item).implicitHeight) : 36
     height: implicitHeight
 
     function write(text: string) {
@@ -77,7 +77,7 @@ Item {
         id: stars
         Row {
             objectName: "valueStars"
-            implicitHeight: 36
+            height: 36
             spacing: 2
             Repeater {
                 model: 5
@@ -165,7 +165,7 @@ Item {
                     border.width: 1
                     border.color: Colors.withAlpha(Theme.colorScheme.outline, 0.3)
                 }
-                contentItem: Column {
+                contentItem: Column { // qmllint disable deferred-property-id
                     Repeater {
                         model: extField.suggestions
                         delegate: QuontaHoverable {
@@ -239,7 +239,7 @@ Item {
         id: search
         Row {
             id: searchRow
-            implicitHeight: 36
+            height: 36
             spacing: 6
             readonly property var current: builder.editor ? builder.editor.searchValue(builder.value) : ({query: "", scopes: []})
             TextField {

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import Quonta.Localization
 import Quonta.SmartFolders
 import Quonta.Theme
-import Quonta.Widgets
 
 // A size in bytes or a duration in seconds, shown as a shorter number and a unit (1536 bytes
 // as 1.5 KB). Every edit, and every unit change, writes the whole number of base units; an
@@ -27,17 +26,17 @@ Item {
             return
         shownValue = value
         const parts = editor.decompose(value, size)
-        if (parts.text !== field.text) {
-            field.text = parts.text
-            unit = parts.unit
+        if (parts[0] !== field.text) {
+            field.text = parts[0]
+            unit = parts[1]
         }
     }
     onValueChanged: follow()
     Component.onCompleted: {
         shownValue = value
-        const parts = editor ? editor.decompose(value, size) : ({text: "", unit: unit})
-        field.text = parts.text
-        unit = parts.unit
+        const parts = editor ? editor.decompose(value, size) : ["", unit]
+        field.text = parts[0]
+        unit = parts[1]
     }
 
     TextField {
