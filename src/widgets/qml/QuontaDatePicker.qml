@@ -69,7 +69,11 @@ Popup {
                 height: 32
                 borderRadius: 16
                 tapAction: () => picker.step(-1)
-                MaterialIcon { anchors.centerIn: parent; name: "chevron_left"; size: 18; color: Theme.colorScheme.onSurface }
+                Item {
+                    width: 32
+                    height: 32
+                    MaterialIcon { anchors.centerIn: parent; name: "chevron_left"; size: 18; color: Theme.colorScheme.onSurface }
+                }
             }
             Text {
                 objectName: "datePickerMonth"
@@ -89,14 +93,18 @@ Popup {
                 height: 32
                 borderRadius: 16
                 tapAction: () => picker.step(1)
-                MaterialIcon { anchors.centerIn: parent; name: "chevron_right"; size: 18; color: Theme.colorScheme.onSurface }
+                Item {
+                    width: 32
+                    height: 32
+                    MaterialIcon { anchors.centerIn: parent; name: "chevron_right"; size: 18; color: Theme.colorScheme.onSurface }
+                }
             }
         }
         DayOfWeekRow {
             width: 276
             delegate: Text {
-                required property string shortName
-                text: shortName
+                required property int day
+                text: Qt.locale(picker.texts.localeName).dayName(day, Locale.ShortFormat)
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Typography.family
                 font.pixelSize: 11
@@ -121,6 +129,7 @@ Popup {
                 readonly property bool chosen: model.year === picker.initialDate.getFullYear()
                                                && model.month === picker.initialDate.getMonth()
                                                && model.day === picker.initialDate.getDate()
+                implicitWidth: 276 / 7
                 implicitHeight: 32
                 radius: 16
                 color: chosen ? Theme.colorScheme.primary : "transparent"

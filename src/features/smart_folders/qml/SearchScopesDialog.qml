@@ -42,7 +42,12 @@ Popup {
     width: 380
     padding: 0
     Overlay.modal: Rectangle { color: Colors.shade(0.25) }
-    background: GlassModalContainer { blurSigma: 6 }
+    background: Rectangle {
+        radius: 12
+        color: Theme.colorScheme.surfaceContainerHighest
+        border.width: 1
+        border.color: Colors.withAlpha(Theme.colorScheme.outline, 0.4)
+    }
 
     contentItem: Column { // qmllint disable deferred-property-id
         padding: 16

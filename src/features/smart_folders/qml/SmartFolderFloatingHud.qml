@@ -101,6 +101,7 @@ Item {
                         width: parent.width - 24
                         height: parent.height
                         spacing: 0
+                        readonly property real fixedWidth: 32 + 4 + 8 + conjunction.width + 10 + 10 + save.width + 4 + 32
                         QuontaTooltip {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 32
@@ -111,20 +112,25 @@ Item {
                                 anchors.fill: parent
                                 borderRadius: 16
                                 tapAction: () => editor.chooseIcon()
+                                Item {
+                                width: 32
+                                height: 32
                                 QuontaIcon {
                                     anchors.centerIn: parent
                                     iconId: view.hud && view.hud.icon !== "" ? "material:folder_special" : "material:palette"
                                     size: 20
                                     color: view.hud && view.hud.color !== "" ? view.hud.color : Theme.colorScheme.primary
                                 }
+                                }
                             }
                         }
                         Item { width: 4; height: 1 }
-                        TextField {
+                        RuleTextField {
                             id: nameField
                             objectName: "smartFolderName"
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 32 - 4 - 8 - conjunction.width - 10 - countBox.width - 10 - save.width - 4 - 32
+                            // The name takes what is left, at least 160 pixels; the count gives way first.
+                            width: Math.max(160, parent.width - parent.fixedWidth - countText.implicitWidth)
                             placeholderText: view.texts.text("smartFolderNameHint")
                             font.family: Typography.family
                             font.pixelSize: 14
@@ -140,7 +146,7 @@ Item {
                             }
                         }
                         Item { width: 8; height: 1 }
-                        ComboBox {
+                        RuleChoice {
                             id: conjunction
                             objectName: "smartFolderConjunction"
                             anchors.verticalCenter: parent.verticalCenter
@@ -156,7 +162,7 @@ Item {
                         Item {
                             id: countBox
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.max(14, countText.implicitWidth)
+                            width: Math.max(14, parent.width - parent.fixedWidth - nameField.width)
                             height: 20
                             BusyIndicator {
                                 anchors.centerIn: parent
@@ -169,6 +175,8 @@ Item {
                                 id: countText
                                 objectName: "smartFolderCount"
                                 anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, countBox.width)
+                                elide: Text.ElideRight
                                 visible: view.hud !== null && !view.hud.isLoadingCount
                                 text: view.hud ? view.texts.plural("smartFolderMatches", view.hud.matchingCount) : ""
                                 font.family: Typography.family
@@ -197,11 +205,15 @@ Item {
                                 anchors.fill: parent
                                 borderRadius: 16
                                 tapAction: () => view.hud.closeEditor()
-                                MaterialIcon {
-                                    anchors.centerIn: parent
-                                    name: "close"
-                                    size: 18
-                                    color: Theme.colorScheme.onSurfaceVariant
+                                Item {
+                                    width: 32
+                                    height: 32
+                                    MaterialIcon {
+                                        anchors.centerIn: parent
+                                        name: "close"
+                                        size: 18
+                                        color: Theme.colorScheme.onSurfaceVariant
+                                    }
                                 }
                             }
                         }

@@ -37,7 +37,7 @@ Item {
         : field === "shape" ? ["horizontal", "vertical", "square", "panorama"]
         : ["image", "video", "audio", "document", "3d"]
 
-    implicitHeight: loader.item ? Math.max(36, (loader.item as Item).implicitHeight) : 36
+    implicitHeight: holder.current ? Math.max(36, holder.current.implicitHeight) : 36
     height: implicitHeight
 
     function write(text: string) {
@@ -45,14 +45,25 @@ Item {
             editor.hud.setRuleValue(ruleIndex, text)
     }
 
-    Loader {
-        id: loader
+    // The input of the field, made again when the field changes (components made here, not
+    // through a Loader, which Qt 6.4 refuses for components bound to this file).
+    Item {
+        id: holder
         width: builder.width
-        sourceComponent: builder.kind === "stars" ? stars : builder.kind === "choice" ? choice
-            : builder.kind === "chips" ? chips : builder.kind === "colors" ? colors
-            : builder.kind === "extension" ? extension : builder.kind === "date" ? dateInput
-            : builder.kind === "units" ? units : builder.kind === "search" ? search : plainText
+        property Item current: null
+        function rebuild() {
+            if (current)
+                current.destroy()
+            const kind = builder.kind
+            const component = kind === "stars" ? stars : kind === "choice" ? choice
+                : kind === "chips" ? chips : kind === "colors" ? colors
+                : kind === "extension" ? extension : kind === "date" ? dateInput
+                : kind === "units" ? units : kind === "search" ? search : kind === "number" ? number : plainText
+            current = component.createObject(holder, {width: Qt.binding(() => holder.width)}) as Item
+        }
     }
+    onKindChanged: holder.rebuild()
+    Component.onCompleted: holder.rebuild()
 
     component Frame: Rectangle {
         radius: 4
@@ -63,7 +74,7 @@ Item {
 
     Component {
         id: plainText
-        TextField {
+        RuleTextField {
             objectName: "valueText"
             implicitHeight: 36
             text: builder.value
@@ -89,11 +100,15 @@ Item {
                     height: 36
                     borderRadius: 13
                     tapAction: () => builder.write(String(star.index + 1))
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        name: star.index + 1 <= (parseInt(builder.value) || 0) ? "star" : "star_outline"
-                        size: 20
-                        color: Colors.amber
+                    Item {
+                        width: 26
+                        height: 36
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: star.index + 1 <= (parseInt(builder.value) || 0) ? "star" : "star_outline"
+                            size: 20
+                            color: Colors.amber
+                        }
                     }
                 }
             }
@@ -101,7 +116,7 @@ Item {
     }
     Component {
         id: choice
-        ComboBox {
+        RuleChoice {
             objectName: "valueChoice"
             implicitHeight: 36
             model: builder.choices.map(c => builder.texts.select("smartFolderChoice", c))
@@ -113,7 +128,7 @@ Item {
     }
     Component {
         id: number
-        TextField {
+        RuleTextField {
             implicitHeight: 36
             text: builder.value
             rightPadding: suffix.visible ? suffix.implicitWidth + 12 : 8
@@ -137,7 +152,7 @@ Item {
     }
     Component {
         id: extension
-        TextField {
+        RuleTextField {
             id: extField
             objectName: "valueExtension"
             implicitHeight: 36
@@ -180,7 +195,8 @@ Item {
                             }
                             Text {
                                 x: 8
-                                anchors.verticalCenter: parent.verticalCenter
+                                height: 26
+                                verticalAlignment: Text.AlignVCenter
                                 text: suggestion.modelData
                                 font.family: Typography.family
                                 font.pixelSize: 12
@@ -202,22 +218,25 @@ Item {
             borderRadius: 4
             readonly property date day: builder.editor ? builder.editor.dayOf(builder.value) : new Date()
             tapAction: () => calendar.open()
-            Frame { anchors.fill: parent }
-            Text {
-                x: 10
-                anchors.verticalCenter: parent.verticalCenter
-                text: Qt.formatDate(dateBox.day, "yyyy-MM-dd")
-                font.family: Typography.family
-                font.pixelSize: 13
-                color: Theme.colorScheme.onSurface
-            }
-            MaterialIcon {
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                name: "calendar_today"
-                size: 16
-                color: Theme.current.secondaryTextColor
+            Frame {
+                width: dateBox.width
+                height: dateBox.height
+                Text {
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Qt.formatDate(dateBox.day, "yyyy-MM-dd")
+                    font.family: Typography.family
+                    font.pixelSize: 13
+                    color: Theme.colorScheme.onSurface
+                }
+                MaterialIcon {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "calendar_today"
+                    size: 16
+                    color: Theme.current.secondaryTextColor
+                }
             }
             QuontaDatePicker {
                 id: calendar
@@ -242,7 +261,7 @@ Item {
             height: 36
             spacing: 6
             readonly property var current: builder.editor ? builder.editor.searchValue(builder.value) : ({query: "", scopes: []})
-            TextField {
+            RuleTextField {
                 objectName: "valueSearch"
                 width: searchRow.width - 6 - scopesButton.width
                 height: 36
@@ -263,7 +282,9 @@ Item {
                     anchors.fill: parent
                     borderRadius: 4
                     tapAction: () => scopesDialog.openWith(searchRow.current.scopes)
-                    Frame { anchors.fill: parent }
+                    Frame {
+                    width: scopesButton.width
+                    height: scopesButton.height
                     Row {
                         id: scopesRow
                         anchors.centerIn: parent
@@ -276,6 +297,7 @@ Item {
                             font.pixelSize: 12
                             color: Theme.colorScheme.onSurface
                         }
+                    }
                     }
                 }
             }
@@ -297,7 +319,9 @@ Item {
             readonly property var entries: builder.field === "reaction" ? builder.editor.reactionEntries(builder.value)
                                                                          : builder.editor.chipEntries(builder.value)
             tapAction: () => pickerPopup.openAt(chipBox)
-            Frame { anchors.fill: parent }
+            Frame {
+            width: chipBox.width
+            height: chipBox.height
             Text {
                 visible: chipBox.entries.length === 0
                 x: 8
@@ -342,16 +366,18 @@ Item {
                                 color: Theme.colorScheme.onSurface
                             }
                             QuontaHoverable {
+                                objectName: "chipRemove"
                                 width: 14
                                 height: 14
                                 anchors.verticalCenter: parent.verticalCenter
                                 borderRadius: 7
                                 tapAction: () => builder.write(builder.editor.withoutEntry(builder.value, chip.modelData))
-                                MaterialIcon { anchors.centerIn: parent; name: "close"; size: 12; color: Theme.current.secondaryTextColor }
+                                MaterialIcon { name: "close"; size: 12; color: Theme.current.secondaryTextColor }
                             }
                         }
                     }
                 }
+            }
             }
             FilterPickerPopup {
                 id: pickerPopup
@@ -410,7 +436,9 @@ Item {
             borderRadius: 4
             readonly property var entries: builder.editor ? builder.editor.colorEntries(builder.value) : []
             tapAction: () => colorPopup.openAt(colorBox)
-            Frame { anchors.fill: parent }
+            Frame {
+            width: colorBox.width
+            height: colorBox.height
             Text {
                 visible: colorBox.entries.length === 0
                 anchors.centerIn: parent
@@ -437,12 +465,13 @@ Item {
                             borderRadius: 11
                             tapAction: () => builder.write(builder.editor.withoutColor(builder.value, colorChip.modelData.hex))
                             Rectangle {
-                                anchors.fill: parent
+                                objectName: "colorChip"
+                                width: colorChip.width
+                                height: colorChip.height
                                 radius: 11
                                 color: "transparent"
                                 border.width: 1
                                 border.color: Colors.withAlpha(Theme.colorScheme.outline, 0.4)
-                            }
                             Row {
                                 id: colorRow
                                 x: 5
@@ -463,9 +492,11 @@ Item {
                                     color: Theme.colorScheme.onSurface
                                 }
                             }
+                            }
                         }
                     }
                 }
+            }
             }
             FilterPickerPopup {
                 id: colorPopup

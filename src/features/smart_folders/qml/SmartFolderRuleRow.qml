@@ -46,7 +46,7 @@ Item {
             color: Theme.current.secondaryTextColor
         }
         Item { width: 16; height: 1 }
-        ComboBox {
+        RuleChoice {
             id: fieldBox
             objectName: "ruleField"
             width: row.free * 3 / 9
@@ -57,11 +57,10 @@ Item {
             currentIndex: row.fields.findIndex(f => f.key === row.field)
             font.family: Typography.family
             font.pixelSize: 13
-            popup.height: Math.min(320, fieldBox.delegateModel ? fieldBox.delegateModel.count * 36 + 8 : 320)
             onActivated: index => row.editor.hud.setRuleField(row.ruleIndex, row.fields[index].key)
         }
         Item { width: 8; height: 1 }
-        ComboBox {
+        RuleChoice {
             id: operatorBox
             objectName: "ruleOperator"
             width: row.free * 2 / 9
@@ -95,11 +94,15 @@ Item {
                 height: 28
                 borderRadius: 14
                 tapAction: () => row.editor.hud.remove(row.ruleIndex)
-                MaterialIcon {
-                    anchors.centerIn: parent
-                    name: "close"
-                    size: 18
-                    color: Theme.current.secondaryTextColor
+                Item {
+                    width: 28
+                    height: 28
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        name: "close"
+                        size: 18
+                        color: Theme.current.secondaryTextColor
+                    }
                 }
             }
         }

@@ -39,7 +39,7 @@ Item {
         unit = parts[1]
     }
 
-    TextField {
+    RuleTextField {
         id: field
         objectName: "unitNumber"
         width: input.width - 6 - unitBox.width
@@ -57,13 +57,13 @@ Item {
         border.width: 1
         border.color: Colors.withAlpha(Theme.colorScheme.outline, 0.6)
     }
-    ComboBox {
+    RuleChoice {
         id: unitBox
         objectName: "unitChoice"
         x: field.width + 6
         width: 76
         height: 36
-        flat: true
+        outlined: false
         model: input.unitCodes.map(u => input.texts.select("smartFolderUnit", u))
         currentIndex: input.unitCodes.indexOf(input.unit)
         font.family: Typography.family
