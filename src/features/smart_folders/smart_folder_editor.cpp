@@ -109,24 +109,36 @@ QVariantMap SmartFolderEditor::folderSeed(const QString &value, const QString &o
     return seedMap(SmartFolderPickers::seedLists(SmartFolderRules::operatorFromKey(operatorKey).value_or(Operator::listAny), ids));
 }
 
+namespace {
+
+// A picker's answer as a rule: the names of the picked items and the operator their lists ask
+// for; a mix of included and excluded items is refused with a message.
+bool applyPick(SmartFolderHud *h, const QObject *view, int index, const SmartFolderPickers::PickerLists &picked,
+               const QList<SmartFolderPickers::NamedItem> &items)
+{
+    const SmartFolderRule rule = h->state().rules.at(index);
+    const auto op = SmartFolderPickers::operatorForPick(rule.operator_, picked);
+    if (!op) {
+        emit h->failed(Localization::textsFor(view).smartFolderMixRefused());
+        return false;
+    }
+    const QString value = SmartFolderPickers::namesValue(SmartFolderPickers::namesFor(picked.any + picked.all + picked.exclude, items));
+    h->updateRule(index, rule.withOperator(*op).withValue(value));
+    return true;
+}
+
+} // namespace
+
 bool SmartFolderEditor::applyTagPick(int index, const QStringList &any, const QStringList &all, const QStringList &excluded)
 {
     SmartFolderHud *h = hud();
     if (!h || index < 0 || index >= h->state().rules.size())
         return false;
-    const SmartFolderRule rule = h->state().rules.at(index);
-    const auto op = SmartFolderPickers::operatorForPick(rule.operator_, {any, all, excluded});
-    if (!op) {
-        emit h->failed(Localization::textsFor(this).smartFolderMixRefused());
-        return false;
-    }
     QList<SmartFolderPickers::NamedItem> tags;
     if (const auto *list = TagsScope::of(*m_scope).allTagsProvider()->state().valueOrNull())
         for (const Tag &t : *list)
             tags.append({t.id, t.name});
-    const QString value = SmartFolderPickers::namesValue(SmartFolderPickers::namesFor(any + all + excluded, tags));
-    h->updateRule(index, rule.withOperator(*op).withValue(value));
-    return true;
+    return applyPick(h, this, index, {any, all, excluded}, tags);
 }
 
 bool SmartFolderEditor::applyFolderPick(int index, const QStringList &any, const QStringList &all, const QStringList &excluded)
@@ -134,18 +146,10 @@ bool SmartFolderEditor::applyFolderPick(int index, const QStringList &any, const
     SmartFolderHud *h = hud();
     if (!h || index < 0 || index >= h->state().rules.size())
         return false;
-    const SmartFolderRule rule = h->state().rules.at(index);
-    const auto op = SmartFolderPickers::operatorForPick(rule.operator_, {any, all, excluded});
-    if (!op) {
-        emit h->failed(Localization::textsFor(this).smartFolderMixRefused());
-        return false;
-    }
     QList<SmartFolderPickers::NamedItem> folders;
     if (const auto *tree = FoldersScope::of(*m_scope).foldersWithCountsProvider()->state().valueOrNull())
         walkFolders(*tree, folders);
-    const QString value = SmartFolderPickers::namesValue(SmartFolderPickers::namesFor(any + all + excluded, folders));
-    h->updateRule(index, rule.withOperator(*op).withValue(value));
-    return true;
+    return applyPick(h, this, index, {any, all, excluded}, folders);
 }
 
 QString SmartFolderEditor::withoutEntry(const QString &value, const QString &entry) const

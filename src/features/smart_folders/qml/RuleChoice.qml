@@ -53,13 +53,13 @@ ComboBox {
             color: entry.highlighted ? Colors.withAlpha(Theme.colorScheme.primary, 0.18) : "transparent"
         }
     }
-    popup: Popup {
+    popup: Popup { // qmllint disable deferred-property-id
         y: box.height + 2
         width: Math.max(box.width, 160)
         height: Math.min(320, list.contentHeight + 8)
         padding: 4
-        contentItem: ListView {
-            id: list // qmllint disable deferred-property-id
+        contentItem: ListView { // qmllint disable deferred-property-id
+            id: list
             clip: true
             model: box.popup.visible ? box.delegateModel : null
             currentIndex: box.highlightedIndex
