@@ -90,7 +90,6 @@ const QList<IconEntry> &IconRegistry::_all()
         _m(QStringLiteral("folder"), material(0xE2C7)),
         _m(QStringLiteral("folder_open"), material(0xE2C8)),
         _m(QStringLiteral("folder_special"), material(0xE617)),
-        _m(QStringLiteral("filter_list"), material(0xE152)),
         _m(QStringLiteral("star"), material(0xE838)),
         _m(QStringLiteral("favorite"), material(0xE87D)),
         _m(QStringLiteral("image"), material(0xE3F4)),

@@ -188,7 +188,7 @@ Item {
                 width: parent.width
                 depth: slot.kind === "smartFolder" ? slot.depth : 0
                 iconId: slot.folderIcon
-                fallbackIcon: slot.kind === "smartFolder" ? "material:filter_list" : "material:folder_open"
+                fallbackIcon: slot.kind === "smartFolder" ? "material:folder_special" : "material:folder_open"
                 iconColor: slot.folderColor
                 label: slot.label
                 count: slot.count

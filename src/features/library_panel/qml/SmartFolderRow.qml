@@ -10,7 +10,7 @@ Item {
     id: row
     property int depth: 0
     property string iconId
-    property string fallbackIcon: "material:filter_list"
+    property string fallbackIcon: "material:folder_special"
     property string iconColor
     property string label
     property int count: -1
