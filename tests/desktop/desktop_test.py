@@ -205,13 +205,6 @@ class Desktop:
         time.sleep(0.06)
         self.run(["xdotool", "mouseup", "1"])
 
-    def right_click(self, x, y):
-        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
-        time.sleep(0.2)
-        self.run(["xdotool", "mousedown", "3"])
-        time.sleep(0.06)
-        self.run(["xdotool", "mouseup", "3"])
-
     def double_click(self, x, y):
         self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
         time.sleep(0.2)

@@ -21,6 +21,7 @@ import Quonta.Localization
 import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
+import Quonta.SmartFolders
 import Quonta.Theme
 import Quonta.TitleBar
 import Quonta.Widgets
@@ -266,6 +267,7 @@ Item {
                 centerPanel.tagGroupHeader: tagGroupHeader // qmllint disable unqualified
                 centerPanel.tagGroupTags: tagGroupTags // qmllint disable unqualified
                 centerPanel.importProgressBar: importStrip // qmllint disable unqualified
+                centerPanel.smartFolderHud: smartFolderHud // qmllint disable unqualified
                 centerPanel.assetDisplay: assetDisplay // qmllint disable unqualified
                 centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
@@ -328,6 +330,18 @@ Item {
     Component {
         id: filterBar
         CenterFilterBar {
+            scope: Shell.scope
+            onNewSmartFolderRequested: filterBarEditor.hud.openNewFromFilters()
+            SmartFolderEditor {
+                id: filterBarEditor
+                scope: Shell.scope
+            }
+        }
+    }
+    // The smart folder editor over the grid.
+    Component {
+        id: smartFolderHud
+        SmartFolderFloatingHud {
             scope: Shell.scope
         }
     }

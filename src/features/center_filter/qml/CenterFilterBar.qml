@@ -20,6 +20,8 @@ Item {
     // The value dialogs by their type name (the dispatch's value-dialog table names them); an
     // entry here connects one.
     property var valueDialogs: ({})
+    // Asked by the "New Smart Folder" button; the window opens the smart folder editor.
+    signal newSmartFolderRequested()
 
     implicitHeight: Math.max(32, Math.max(left.implicitHeight, right.visible ? right.implicitHeight : 0)) + 6
 
@@ -158,6 +160,47 @@ Item {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: false
 
+        Tip {
+            message: bar.texts.text("filterBarCreateSmartFolder")
+            width: newFolder.width
+            height: 28
+            HoverBox {
+                id: newFolder
+                objectName: "newSmartFolder"
+                width: newFolderRow.implicitWidth + 16
+                height: 28
+                borderRadius: 6
+                hoverScale: 1.05
+                tapAction: () => bar.newSmartFolderRequested()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: Colors.withAlpha(bar.accent, 0.12)
+                    border.width: 0.7
+                    border.color: Colors.withAlpha(bar.accent, 0.3)
+                }
+                Row {
+                    id: newFolderRow
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    MaterialIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "bookmark_add"
+                        size: 14
+                        color: bar.accent
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: bar.texts.text("filterBarNewSmartFolder")
+                        font.family: Typography.family
+                        font.pixelSize: 11
+                        font.weight: 600
+                        color: bar.accent
+                    }
+                }
+            }
+        }
         Repeater {
             model: barState.chips
             delegate: Rectangle {
