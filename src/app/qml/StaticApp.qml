@@ -20,6 +20,7 @@ import Quonta.Localization
 import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
+import Quonta.TagsPage
 import Quonta.Theme
 import Quonta.TitleBar
 import Quonta.Widgets
@@ -252,6 +253,7 @@ Item {
                 detailsPanel: assetDetails // qmllint disable unqualified
                 libraryPanel: librarySidebar // qmllint disable unqualified
                 contextRail: mediaContextRail // qmllint disable unqualified
+                tagsView: tagsPage // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
                 centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
@@ -353,6 +355,15 @@ Item {
         MediaContextRail {
             scope: Shell.scope
             dialogs: Shell.dialogs
+        }
+    }
+    // The Tags page, shown while the main filter is All Tags.
+    Component {
+        id: tagsPage
+        TagsView {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
+            onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
         }
     }
     Component {
