@@ -332,6 +332,13 @@ Item {
         id: tagGroupHeader
         SuperTagGroupHeader {
             scope: Shell.scope
+            canEdit: true
+            onEditRequested: groupId => headerEditor.open(groupId)
+            TagGroupEditorLauncher {
+                id: headerEditor
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
         }
     }
     // The library sidebar; a folder made with Ctrl+N is revealed and shown in it.

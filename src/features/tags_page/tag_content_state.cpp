@@ -16,6 +16,8 @@
 #include "theme/theme_color_roles.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QQmlEngine>
 #include <cmath>
 
@@ -545,4 +547,9 @@ void TagContentState::publishContentArea(double offset, double width)
         metrics->setContentAreaOffset(offset);
     if (!qFuzzyCompare(metrics->contentAreaWidth() + 1, width + 1))
         metrics->setContentAreaWidth(width);
+}
+
+int TagContentState::doubleClickInterval() const
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }

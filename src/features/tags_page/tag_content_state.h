@@ -61,6 +61,8 @@ class TagContentState : public QObject, public QQmlParserStatus {
     // The list's scroll position: the view writes it, automatic scrolling asks for a new one.
     Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
     Q_PROPERTY(double viewHeight MEMBER m_viewHeight NOTIFY viewHeightChanged)
+    // How long a click waits to be sure it is no double click.
+    Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
 
 public:
     explicit TagContentState(QObject *parent = nullptr);
@@ -100,6 +102,7 @@ public:
     bool bandVisible() const { return m_dragging; }
     QRectF band() const;
     double scrollOffset() const { return m_offset; }
+    int doubleClickInterval() const;
     void setScrollOffset(double offset);
 
     void classBegin() override {}

@@ -6,6 +6,7 @@
 #include "core/grid/grid_state.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/tags/tags_scope.h"
+#include "core/utils/qml_facade.h"
 #include "icon_picker_dialog.h"
 #include "localization/localization.h"
 #include "logic/tag_group_editor_logic.h"
@@ -127,7 +128,7 @@ QCoro::Task<void> TagGroupEditor::useCoverSource(QString source)
         auto import = api::importAssets({*path});
         const QList<Asset> imported = co_await import;
         if (scope)
-            GridScope::of(*scope).assetGridProvider()->reload();
+            GridScope::of(*scope).assetGridProvider()->refreshAssets();
         if (self && !imported.isEmpty())
             self->m_coverAssetId = imported.first().id;
     } catch (const std::exception &e) {
@@ -206,6 +207,14 @@ QString TagGroupEditor::typeLabel(const QString &type) const
 QStringList TagGroupEditor::fieldTypes() const
 {
     return taggroupedit::fieldTypes();
+}
+
+QStringList TagGroupEditor::fieldTypeLabels() const
+{
+    QStringList labels;
+    for (const QString &type : taggroupedit::fieldTypes())
+        labels << typeLabel(type);
+    return labels;
 }
 
 bool TagGroupEditor::tabsShowNames(double width) const
@@ -296,4 +305,38 @@ QCoro::Task<void> TagGroupEditor::show(Dependencies dependencies, std::optional<
                                {{QStringLiteral("editor"), QVariant::fromValue(editor)}});
     co_await shown;
     editor->deleteLater();
+}
+
+DialogHost *TagGroupEditorLauncher::dialogs() const
+{
+    return qobject_cast<DialogHost *>(m_dialogs.data());
+}
+
+void TagGroupEditorLauncher::setDialogs(DialogHost *dialogs)
+{
+    if (dialogs == m_dialogs)
+        return;
+    m_dialogs = dialogs;
+    emit inputsChanged();
+}
+
+void TagGroupEditorLauncher::open(const QString &groupId)
+{
+    if (!m_scope || !dialogs())
+        return;
+    std::optional<TagGroup> group;
+    if (!groupId.isEmpty()) {
+        for (const TagGroup &g : TagsScope::of(*m_scope).tagGroupProvider()->peek().valueOr({}))
+            if (g.id == groupId)
+                group = g;
+        if (!group)
+            return;
+    }
+    QQmlEngine *engine = qmlEngine(this);
+    TagGroupEditor::Dependencies deps{.scope = m_scope,
+                                      .dialogs = dialogs(),
+                                      .toasts = engine ? quonta::providedToQml<QuontaSnackBar>(engine) : nullptr,
+                                      .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
+                                      .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
+    TagGroupEditor::show(std::move(deps), std::move(group));
 }

@@ -7,6 +7,10 @@
 #include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "engine_types_tags.h"
+#include "localization/localization.h"
+#include "theme/theme.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -19,15 +23,12 @@
 #include <optional>
 
 class AppLocalizations;
-class DialogHost;
-class Localization;
-class QuontaSnackBar;
-class Theme;
 
 class TagGroupEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by TagGroupEditor::show")
+    Q_PROPERTY(AppScope *scope READ scope CONSTANT)
     Q_PROPERTY(bool creating READ creating NOTIFY changed)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
@@ -73,6 +74,7 @@ public:
     // Shows the editor over the window of `dependencies.dialogs`; completes when it closes.
     static QCoro::Task<void> show(Dependencies dependencies, std::optional<TagGroup> group);
 
+    AppScope *scope() const { return m_deps.scope; }
     bool creating() const { return !m_groupId; }
     QString title() const { return m_title; }
     bool hasColor() const { return m_color.has_value(); }
@@ -97,6 +99,7 @@ public:
     Q_INVOKABLE bool saveField(int index, const QVariantMap &draft, const QString &name, const QString &type);
     Q_INVOKABLE QString typeLabel(const QString &type) const;
     Q_INVOKABLE QStringList fieldTypes() const;
+    Q_INVOKABLE QStringList fieldTypeLabels() const;
     Q_INVOKABLE bool tabsShowNames(double width) const;
     Q_INVOKABLE void save();
 
@@ -132,4 +135,24 @@ private:
     bool m_mandatoryLinks = false;
     QJsonArray m_fields;
     bool m_saving = false;
+};
+
+// Opens the editor from a view: its window's scope, dialogs and toasts, the group by id (empty:
+// a new group).
+class TagGroupEditorLauncher : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope MEMBER m_scope NOTIFY inputsChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+public:
+    using QObject::QObject;
+    DialogHost *dialogs() const;
+    void setDialogs(DialogHost *dialogs);
+    // Nothing happens for an id no group has.
+    Q_INVOKABLE void open(const QString &groupId);
+signals:
+    void inputsChanged();
+private:
+    QPointer<AppScope> m_scope;
+    QPointer<QObject> m_dialogs;
 };

@@ -255,8 +255,7 @@ private slots:
         QCOMPARE(keys.mid(0, 3), (QStringList{"#", "A", "B"}));
         QCOMPARE(content()->shownTags().first().name, QStringLiteral("1999"));
         QCOMPARE(content()->shownTags().at(1).name, QStringLiteral("Écume"));
-        // The create button waits for its editor's host.
-        QVERIFY(findAll("createSuperTag").isEmpty());
+        QCOMPARE(findAll("createSuperTag").size(), 1);
         shoot(QStringLiteral("page"));
 
         // Starred, then a group: the grid follows the sidebar.

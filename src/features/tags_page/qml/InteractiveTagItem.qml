@@ -94,7 +94,7 @@ Item {
     Timer {
         id: clickTimer
         property int modifiers: 0
-        interval: Qt.styleHints.mouseDoubleClickInterval
+        interval: tile.content.doubleClickInterval
         onTriggered: tile.content.clickTag(tile.tagId, modifiers)
     }
 

@@ -139,7 +139,7 @@ FocusScope {
             component BarButton: QuontaTooltip {
                 id: barButton
                 required property string glyph
-                required property var action
+                signal activated()
                 property color tint: Theme.colorScheme.onSurface
                 width: 36
                 height: 36
@@ -153,7 +153,7 @@ FocusScope {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: barButton.action()
+                        onClicked: barButton.activated()
                     }
                 }
             }
@@ -161,20 +161,20 @@ FocusScope {
                 objectName: "tagSelectionCopy"
                 message: panel.texts.text("tagsPageCopyTags")
                 glyph: "content_copy"
-                action: () => contentState.copySelection()
+                onActivated: contentState.copySelection()
             }
             BarButton {
                 objectName: "tagSelectionDelete"
                 message: panel.texts.text("tagsPageDeleteTags")
                 glyph: "delete_forever"
                 tint: Theme.colorScheme.error
-                action: () => contentState.deleteSelection()
+                onActivated: contentState.deleteSelection()
             }
             BarButton {
                 objectName: "tagSelectionClear"
                 message: panel.texts.text("tagsPageClearSelection")
                 glyph: "close"
-                action: () => contentState.clearSelection()
+                onActivated: contentState.clearSelection()
             }
         }
     }

@@ -16,13 +16,24 @@ Item {
     property DialogHost dialogs: null
     // The home page's stack: the content column's offset is measured against it.
     property Item stackItem: null
-    property bool canCreateGroup: false
     readonly property alias sidebar: sidebar
     readonly property alias content: content
-    signal createGroupRequested()
     signal groupMenuRequested(string groupId, point position)
     signal tagMenuRequested(string tagId, point position)
     signal pageMenuRequested(point position)
+
+    TagGroupEditorLauncher {
+        id: groupEditor
+        scope: view.scope
+        dialogs: view.dialogs
+    }
+
+    // After the layout has settled, once per burst of changes.
+    Timer {
+        id: publishTimer
+        interval: 0
+        onTriggered: view.publishContentArea()
+    }
 
     function publishContentArea() {
         if (contentPane.width <= 0)
@@ -62,8 +73,8 @@ Item {
                 width: parent.width
                 scope: view.scope
                 dialogs: view.dialogs
-                canCreateGroup: view.canCreateGroup
-                onCreateGroupRequested: view.createGroupRequested()
+                canCreateGroup: view.dialogs !== null
+                onCreateGroupRequested: groupEditor.open("")
                 onGroupMenuRequested: (groupId, position) => view.groupMenuRequested(groupId, position)
             }
         }
@@ -72,8 +83,8 @@ Item {
             objectName: "tagContentPane"
             SplitView.fillWidth: true
             SplitView.minimumWidth: 0
-            onWidthChanged: Qt.callLater(view.publishContentArea)
-            onXChanged: Qt.callLater(view.publishContentArea)
+            onWidthChanged: publishTimer.restart()
+            onXChanged: publishTimer.restart()
             TagViewTitleBar { id: contentBand; width: parent.width }
             TagContentPanel {
                 id: content
