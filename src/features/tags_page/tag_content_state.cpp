@@ -50,7 +50,7 @@ TagGridLines::TagGridLines(QObject *parent)
 {
 }
 
-TagContentState::TagContentState(QObject *parent) : QObject(parent), m_lines(new TagGridLines(this))
+TagContentState::TagContentState(QObject *parent) : TagsPageViewState(parent), m_lines(new TagGridLines(this))
 {
     m_scrollTimer.setInterval(16);
     connect(&m_scrollTimer, &QTimer::timeout, this, &TagContentState::autoScrollTick);
@@ -61,40 +61,19 @@ TagContentState::TagContentState(QObject *parent) : QObject(parent), m_lines(new
 
 TagContentState::~TagContentState() = default;
 
-void TagContentState::setScope(AppScope *scope)
+void TagContentState::languageOrThemeChanged()
 {
-    if (scope == m_scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-    if (m_complete)
-        follow();
-}
-
-void TagContentState::componentComplete()
-{
-    m_complete = true;
-    if (QQmlEngine *engine = qmlEngine(this)) {
-        m_localization = quonta::providedToQml<Localization>(engine);
-        m_theme = quonta::providedToQml<Theme>(engine);
+    if (theme()) {
+        m_nameFont.setFamily(theme()->current().fontFamily());
+        m_countFont.setFamily(theme()->current().fontFamily());
     }
-    if (m_localization)
-        connect(m_localization, &Localization::changed, this, &TagContentState::rebuild);
-    if (m_theme) {
-        connect(m_theme, &Theme::currentChanged, this, [this] {
-            m_nameFont.setFamily(m_theme->current().fontFamily());
-            m_countFont.setFamily(m_theme->current().fontFamily());
-            m_widths.clear();
-            relayout();
-        });
-        m_nameFont.setFamily(m_theme->current().fontFamily());
-        m_countFont.setFamily(m_theme->current().fontFamily());
-    }
-    follow();
+    m_widths.clear();
+    rebuild();
 }
 
 void TagContentState::follow()
 {
+    languageOrThemeChanged();
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
@@ -267,7 +246,7 @@ QList<Tag> TagContentState::selectedShownTags() const
     const TagSelectionNotifier *selection = selectionOf(m_scope);
     if (!selection)
         return tags;
-    for (const Tag &t : m_shown)
+    for (const Tag &t : shownTags())
         if (selection->state().contains(t.id))
             tags.append(t);
     return tags;
@@ -319,11 +298,11 @@ QVariantList TagContentState::tilesOf(int first, int count) const
 
 QVariantMap TagContentState::pillColors(const QString &colorText, bool hovered, bool selected, bool dragFeedback) const
 {
-    const ThemeColorRoles roles = themeColorRoles(m_theme);
+    const ThemeColorRoles roles = themeColorRoles(theme());
     taggrid::PillInputs in;
     in.color = ColorResolver::resolve(colorText.isEmpty() ? std::nullopt : std::optional<QString>(colorText), roles);
     in.solid = m_solid || dragFeedback;
-    in.darkTheme = m_theme && m_theme->isDark();
+    in.darkTheme = theme() && theme()->isDark();
     in.hovered = hovered;
     in.selected = selected;
     in.dragFeedback = dragFeedback;

@@ -7,6 +7,7 @@
 #include "core/providers/app_scope.h"
 #include "logic/tag_grid_logic.h"
 #include "tag_selection_actions.h"
+#include "tags_page_view_state.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
@@ -33,13 +34,9 @@ public:
     explicit TagGridLines(QObject *parent);
 };
 
-class TagContentState : public QObject, public QQmlParserStatus {
+class TagContentState : public TagsPageViewState {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    Q_PROPERTY(QuontaSnackBar *toasts READ toasts WRITE setToasts NOTIFY toastsChanged)
     // The grid viewport's width; the lines are laid out at it.
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY layoutChanged)
     Q_PROPERTY(TagGridLines *lines READ lines CONSTANT)
@@ -68,24 +65,6 @@ public:
     explicit TagContentState(QObject *parent = nullptr);
     ~TagContentState() override;
 
-    AppScope *scope() const { return m_scope; }
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const { return m_dialogs; }
-    void setDialogs(DialogHost *dialogs)
-    {
-        if (dialogs != m_dialogs) {
-            m_dialogs = dialogs;
-            emit dialogsChanged();
-        }
-    }
-    QuontaSnackBar *toasts() const { return m_toasts; }
-    void setToasts(QuontaSnackBar *toasts)
-    {
-        if (toasts != m_toasts) {
-            m_toasts = toasts;
-            emit toastsChanged();
-        }
-    }
     double viewWidth() const { return m_width; }
     void setViewWidth(double width);
     TagGridLines *lines() const { return m_lines; }
@@ -104,9 +83,6 @@ public:
     double scrollOffset() const { return m_offset; }
     int doubleClickInterval() const;
     void setScrollOffset(double offset);
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     // The tiles of one line: {tagId, name, colorText, assetCount, starred, x, width}.
     Q_INVOKABLE QVariantList tilesOf(int first, int count) const;
@@ -150,9 +126,6 @@ public:
     void setActionCalls(TagActionCalls calls) { m_calls = std::move(calls); }
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void toastsChanged();
     void layoutChanged();
     void changed();
     void selectionChanged();
@@ -163,8 +136,11 @@ signals:
     void tagMenuRequested(const QString &tagId, QPointF position);
     void pageMenuRequested(QPointF position);
 
+protected:
+    void follow() override;
+    void languageOrThemeChanged() override;
+
 private:
-    void follow();
     void followList();
     void rebuild();
     void relayout();
@@ -172,16 +148,10 @@ private:
     void updateBand();
     qreal tileWidth(const Tag &tag) const;
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<QuontaSnackBar> m_toasts;
-    QPointer<Localization> m_localization;
-    QPointer<Theme> m_theme;
     QList<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_listConnection;
     std::shared_ptr<AsyncProvider<QList<Tag>>> m_groupList;
     QPointer<AsyncProviderBase> m_list;
-    bool m_complete = false;
 
     TagGridLines *m_lines = nullptr;
     std::optional<QList<Tag>> m_loaded; // the last list that had data

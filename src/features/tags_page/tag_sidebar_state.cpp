@@ -28,32 +28,13 @@ TagSidebarRows::TagSidebarRows(QObject *parent)
 {
 }
 
-TagSidebarState::TagSidebarState(QObject *parent) : QObject(parent), m_rows(new TagSidebarRows(this)) {}
+TagSidebarState::TagSidebarState(QObject *parent) : TagsPageViewState(parent), m_rows(new TagSidebarRows(this)) {}
 
 TagSidebarState::~TagSidebarState() = default;
 
-void TagSidebarState::setScope(AppScope *scope)
+void TagSidebarState::languageOrThemeChanged()
 {
-    if (scope == m_scope)
-        return;
-    m_scope = scope;
-    emit scopeChanged();
-    if (m_complete)
-        follow();
-}
-
-void TagSidebarState::componentComplete()
-{
-    m_complete = true;
-    if (QQmlEngine *engine = qmlEngine(this)) {
-        m_localization = quonta::providedToQml<Localization>(engine);
-        m_theme = quonta::providedToQml<Theme>(engine);
-    }
-    if (m_localization)
-        connect(m_localization, &Localization::changed, this, &TagSidebarState::rebuild);
-    if (m_theme)
-        connect(m_theme, &Theme::tokensChanged, this, &TagSidebarState::rebuild);
-    follow();
+    rebuild();
 }
 
 void TagSidebarState::follow()
@@ -139,7 +120,7 @@ void TagSidebarState::rebuild()
             } else if (groups.hasError()) {
                 rows.append({QStringLiteral("error"), {}, texts.tagsPageGroupsError()});
             } else {
-                const ThemeColorRoles roles = themeColorRoles(m_theme);
+                const ThemeColorRoles roles = themeColorRoles(theme());
                 for (const TagGroup &group : groups.value()) {
                     TagSidebarEntry row{QStringLiteral("group"), group.id, group.name, group.icon.value_or(QString())};
                     row.iconKnown = IconRegistry::isDrawable(row.icon);
@@ -196,11 +177,6 @@ std::optional<Tag> TagSidebarState::knownTag(const QString &id) const
             if (t.id == id)
                 return t;
     return std::nullopt;
-}
-
-bool TagSidebarState::acceptsPayload(const QString &payload) const
-{
-    return taggrid::parseTagDragPayload(payload.toUtf8()).has_value();
 }
 
 void TagSidebarState::groupMenu(const QString &groupId, QPointF position)

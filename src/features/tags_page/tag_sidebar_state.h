@@ -7,6 +7,7 @@
 #include "core/providers/app_scope.h"
 #include "engine_types_tags.h"
 #include "tag_selection_actions.h"
+#include "tags_page_view_state.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
@@ -41,13 +42,9 @@ public:
     explicit TagSidebarRows(QObject *parent);
 };
 
-class TagSidebarState : public QObject, public QQmlParserStatus {
+class TagSidebarState : public TagsPageViewState {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    Q_PROPERTY(QuontaSnackBar *toasts READ toasts WRITE setToasts NOTIFY toastsChanged)
     Q_PROPERTY(TagSidebarRows *rows READ rows CONSTANT)
     Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
     Q_PROPERTY(int groupCount READ groupCount NOTIFY changed)
@@ -56,37 +53,14 @@ public:
     explicit TagSidebarState(QObject *parent = nullptr);
     ~TagSidebarState() override;
 
-    AppScope *scope() const { return m_scope; }
-    void setScope(AppScope *scope);
-    DialogHost *dialogs() const { return m_dialogs; }
-    void setDialogs(DialogHost *dialogs)
-    {
-        if (dialogs != m_dialogs) {
-            m_dialogs = dialogs;
-            emit dialogsChanged();
-        }
-    }
-    QuontaSnackBar *toasts() const { return m_toasts; }
-    void setToasts(QuontaSnackBar *toasts)
-    {
-        if (toasts != m_toasts) {
-            m_toasts = toasts;
-            emit toastsChanged();
-        }
-    }
     TagSidebarRows *rows() const { return m_rows; }
     bool expanded() const { return m_expanded; }
     int groupCount() const;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     Q_INVOKABLE void choose(const QString &kind, const QString &groupId);
     Q_INVOKABLE void toggleExpanded();
     // The dragged tags (the grid's JSON payload) dropped on a group row.
     Q_INVOKABLE void dropTags(const QString &groupId, const QString &payload);
-    // Whether a payload is one this sidebar takes.
-    Q_INVOKABLE bool acceptsPayload(const QString &payload) const;
     // A secondary click on a group row; nothing when the group is gone.
     Q_INVOKABLE void groupMenu(const QString &groupId, QPointF position);
 
@@ -96,30 +70,24 @@ public:
     void setActionCalls(TagActionCalls calls) { m_calls = std::move(calls); }
 
 signals:
-    void scopeChanged();
-    void dialogsChanged();
-    void toastsChanged();
     void changed();
     // The tag group menu of another feature.
     void groupMenuRequested(const QString &groupId, QPointF position);
 
+protected:
+    void follow() override;
+    void languageOrThemeChanged() override;
+
 private:
-    void follow();
     void followGroupCounts();
     void rebuild();
     std::optional<TagGroup> groupById(const QString &id) const;
     std::optional<Tag> knownTag(const QString &id) const;
 
-    QPointer<AppScope> m_scope;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<QuontaSnackBar> m_toasts;
-    QPointer<Localization> m_localization;
-    QPointer<Theme> m_theme;
     QList<QMetaObject::Connection> m_connections;
     std::map<QString, std::shared_ptr<AsyncProvider<QList<Tag>>>> m_groupLists;
     std::optional<QList<Tag>> m_allTags; // the last known, for the drops
     TagSidebarRows *m_rows = nullptr;
     bool m_expanded = true;
-    bool m_complete = false;
     TagActionCalls m_calls = TagActionCalls::engine();
 };

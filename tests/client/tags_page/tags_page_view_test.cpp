@@ -376,11 +376,9 @@ private slots:
     // A payload that is not a tag list is not taken.
     void otherPayloadsAreRefused()
     {
-        QVERIFY(!sidebar()->acceptsPayload(QStringLiteral("file:///tmp/a.png")));
-        QVERIFY(!sidebar()->acceptsPayload(QStringLiteral("[]")));
-        QVERIFY(sidebar()->acceptsPayload(QStringLiteral("[\"x\"]")));
         const QStringList before = groupTagNames("Places");
-        sidebar()->dropTags(m_groups.value("Places"), QStringLiteral("{\"asset\":1}"));
+        for (const QString &payload : {QStringLiteral("{\"asset\":1}"), QStringLiteral("file:///tmp/a.png"), QStringLiteral("[]")})
+            sidebar()->dropTags(m_groups.value("Places"), payload);
         QTest::qWait(100);
         QCOMPARE(groupTagNames("Places"), before);
     }
