@@ -88,8 +88,8 @@ QCoro::Task<void> TagSelectionActions::deleteTags(TagActionContext context, QLis
         co_return;
     const AppLocalizations &texts = textsOf(context);
     const bool one = tags.size() == 1;
-    const QString title = one ? texts.tagDeleteOneTitle() : texts.tagDeleteManyTitle();
-    const QString message = one ? fillMessage(texts.tagDeleteOneMessage(), {{QStringLiteral("tag"), tags.first().name}})
+    const QString title = one ? texts.tagDeleteTitle() : texts.tagDeleteManyTitle();
+    const QString message = one ? fillMessage(texts.tagDeleteMessage(), {{QStringLiteral("name"), tags.first().name}})
                                 : fillMessage(texts.tagDeleteManyMessage(), {{QStringLiteral("n"), QString::number(tags.size())}});
     bool yes = false;
     if (context.calls.confirm) {
@@ -98,7 +98,7 @@ QCoro::Task<void> TagSelectionActions::deleteTags(TagActionContext context, QLis
     } else if (context.dialogs) {
         QVariantMap properties{{QStringLiteral("title"), title},
                                {QStringLiteral("message"), message},
-                               {QStringLiteral("confirmLabel"), texts.tagDeleteConfirm()},
+                               {QStringLiteral("confirmLabel"), texts.tagsDeleteConfirm()},
                                {QStringLiteral("cancelLabel"), texts.tagDeleteCancel()},
                                {QStringLiteral("isDestructive"), true}};
         auto ask = context.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
