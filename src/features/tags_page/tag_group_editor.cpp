@@ -1,7 +1,6 @@
 #include "tag_group_editor.h"
 
-#include "api/import.h"
-#include "asset_picker_dialog.h"
+#include "cover_choice.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/runtime/runtime_scope.h"
@@ -92,53 +91,16 @@ void TagGroupEditor::clearCover()
 
 void TagGroupEditor::pickCover()
 {
-    [](QPointer<TagGroupEditor> self) -> QCoro::Task<void> {
-        if (!self || !self->m_deps.dialogs)
-            co_return;
-        auto ask = self->m_deps.dialogs->show(QStringLiteral("Quonta.TagsPage"), QStringLiteral("CoverSourceDialog"), {});
-        const QVariant answer = co_await ask;
-        if (self && answer.typeId() == QMetaType::QString)
-            co_await self->useCoverSource(answer.toString());
-    }(this);
-}
-
-QCoro::Task<void> TagGroupEditor::useCoverSource(QString source)
-{
-    QPointer<TagGroupEditor> self(this);
-    if (source == QLatin1String("library")) {
-        auto pick = AssetPickerDialog::show(AssetPickerDialog::Dependencies{.scope = m_deps.scope, .dialogs = m_deps.dialogs}, {},
-                                            texts().tagGroupEditorSelectCover());
-        const std::optional<Asset> asset = co_await pick;
-        if (self && asset) {
-            m_coverAssetId = asset->id;
-            emit changed();
-        }
-        co_return;
-    }
-    if (source != QLatin1String("disk") || !m_deps.dialogs)
-        co_return;
-    auto choose = m_deps.dialogs->choosePath(QStringLiteral("Quonta.IconPicker"), QStringLiteral("IconFileDialog"), {}, false);
-    const std::optional<QString> path = co_await choose;
-    if (!self || !path)
-        co_return;
-    m_saving = true;
-    emit changed();
-    const QPointer<AppScope> scope = m_deps.scope;
-    try {
-        auto import = api::importAssets({*path});
-        const QList<Asset> imported = co_await import;
-        if (scope)
-            GridScope::of(*scope).assetGridProvider()->refreshAssets();
-        if (self && !imported.isEmpty())
-            self->m_coverAssetId = imported.first().id;
-    } catch (const std::exception &e) {
-        if (self)
-            self->toast(fillMessage(self->texts().tagGroupEditorCoverImportFailed(), {{QStringLiteral("error"), QString::fromUtf8(e.what())}}));
-    }
-    if (self) {
-        self->m_saving = false;
-        emit self->changed();
-    }
+    pickCoverFor(this,
+                 {.scope = m_deps.scope, .dialogs = m_deps.dialogs, .toasts = m_deps.toasts, .localization = m_deps.localization,
+                  .busy = [this](bool busy) {
+                      m_saving = busy;
+                      emit changed();
+                  }},
+                 [this](QString cover) {
+                     m_coverAssetId = cover;
+                     emit changed();
+                 });
 }
 
 void TagGroupEditor::openIconPicker()
@@ -146,17 +108,12 @@ void TagGroupEditor::openIconPicker()
     [](QPointer<TagGroupEditor> self) -> QCoro::Task<void> {
         if (!self || !self->m_deps.dialogs)
             co_return;
-        IconPickerController::Dependencies deps;
-        deps.dialogs = self->m_deps.dialogs;
-        deps.localization = self->m_deps.localization;
-        QPointer<Theme> theme = self->m_deps.theme;
-        deps.themeColors = [theme] { return themeColorRoles(theme); };
-        if (self->m_deps.scope)
-            deps.libraryPath = RuntimeScope::of(*self->m_deps.scope).libraryPathSyncProvider()->state();
         IconPickerController::Options options;
         options.currentColor = self->m_color;
         options.currentIconId = self->m_iconId;
-        auto show = IconPickerDialog::show(deps, options);
+        auto show = IconPickerDialog::show(iconPickerDependencies(self->m_deps.scope, self->m_deps.dialogs, self->m_deps.localization,
+                                                                  self->m_deps.theme),
+                                           options);
         const std::optional<IconPickerResult> result = co_await show;
         if (!self || !result)
             co_return;

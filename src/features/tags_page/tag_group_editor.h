@@ -105,8 +105,6 @@ public:
 
     // The save; completes once it has ended (the dialog closes after `saved`).
     QCoro::Task<bool> saveNow();
-    // For tests: the source chooser's choice, as the dialog would answer it.
-    QCoro::Task<void> useCoverSource(QString source);
 
 signals:
     void changed();

@@ -13,7 +13,9 @@
 #include "logic/tag_group_editor_logic.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
+#include "tag_editor.h"
 #include "tag_group_editor.h"
+#include "api/tags/write.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -287,6 +289,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown.isReady(), kWait);
         const QList<TagGroup> groups = quonta::waitFor(api::getAllTagGroups());
         QVERIFY(std::any_of(groups.cbegin(), groups.cend(), [&](const TagGroup &g) { return g.name == name; }));
+    }
+
+    // The tag editor, both tabs, in English and French; Save writes and closes it.
+    void theTagEditorInAWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+    void theTagEditorInAWindow()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        TagGroup group = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt,
+                                                              .name = QStringLiteral("Characters ") + language}));
+        group.customFieldsSchema = R"([{"id":"born","name":"Born","type":"age"},{"id":"h","name":"Height","type":"number"},{"id":"main","name":"Main","type":"boolean"}])";
+        Tag parent;
+        parent.name = QStringLiteral("Heroes ") + language;
+        const QString parentId = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = parent}));
+        Tag tag;
+        tag.name = QStringLiteral("Alice ") + language;
+        tag.color = QStringLiteral("#e91e63");
+        tag.aliases = {QStringLiteral("Ally")};
+        const QString tagId = quonta::waitFor(api::createTagWithRelationships({.groupIds = {group.id}, .parentIds = {parentId}, .tag = tag}));
+        quonta::waitFor(api::addAliasToTag({.alias = QStringLiteral("Ally"), .tagId = tagId}));
+        quonta::waitFor(api::updateTagCustomData({.customData = R"({"born":"2001-03-05","h":1.6,"main":true})", .tagId = tagId}));
+        TagsScope::of(*m_scope).allTagsProvider()->invalidate();
+
+        QQmlComponent host(&m_engine);
+        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(window, qPrintable(host.errorString()));
+        QQuickItem *layer = window->property("overlay").value<QQuickItem *>();
+        DialogHost dialogs(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TagEditor::Dependencies deps{.scope = m_scope.get(), .dialogs = &dialogs, .toasts = m_ui.snackBar(),
+                                     .localization = m_ui.localization(), .theme = m_ui.theme()};
+        auto shown = TagEditor::show(deps, tagId, group);
+        QObject *popup = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popup = layer->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly)) != nullptr
+                                     || !window->contentItem()->findChildren<QQuickItem *>(QStringLiteral("tagEditorSave")).isEmpty(), kWait);
+        QQuickItem *save = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((save = window->findChild<QQuickItem *>(QStringLiteral("tagEditorSave"))) && save->isVisible(), kWait);
+        QTest::qWait(300); // the popup's fade
+        QObject *dialog = save;
+        while (dialog && !dialog->property("editor").isValid())
+            dialog = dialog->parent();
+        for (int tab = 0; tab < 2; ++tab) {
+            if (dialog)
+                dialog->setProperty("tab", tab);
+            QVERIFY(testsupport::saveShot(window.get(), QStringLiteral("tag-editor-%1-%2.png").arg(tab).arg(language)));
+        }
+        if (dialog)
+            dialog->setProperty("tab", 0);
+        QTest::qWait(50);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.isReady(), kWait);
     }
 };
 

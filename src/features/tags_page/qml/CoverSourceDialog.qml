@@ -31,7 +31,6 @@ Popup {
     Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish(undefined)
-    Component.onCompleted: open()
 
     component SourceRow: QuontaHoverable {
         id: sourceRow
