@@ -22,6 +22,7 @@ import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
 import Quonta.SmartFolders
+import Quonta.TagsPage
 import Quonta.Theme
 import Quonta.TitleBar
 import Quonta.Widgets
@@ -261,6 +262,7 @@ Item {
                 detailsPanel: assetDetails // qmllint disable unqualified
                 libraryPanel: librarySidebar // qmllint disable unqualified
                 contextRail: mediaContextRail // qmllint disable unqualified
+                tagsView: tagsPage // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
                 centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
@@ -355,6 +357,13 @@ Item {
         id: tagGroupHeader
         SuperTagGroupHeader {
             scope: Shell.scope
+            canEdit: true
+            onEditRequested: groupId => headerEditor.open(groupId)
+            TagGroupEditorLauncher {
+                id: headerEditor
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
         }
     }
     // The library sidebar; a folder made with Ctrl+N is revealed and shown in it.
@@ -380,6 +389,15 @@ Item {
         MediaContextRail {
             scope: Shell.scope
             dialogs: Shell.dialogs
+        }
+    }
+    // The Tags page, shown while the main filter is All Tags.
+    Component {
+        id: tagsPage
+        TagsView {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
+            onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
         }
     }
     Component {
