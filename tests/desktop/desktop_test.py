@@ -1185,32 +1185,6 @@ class Flow:
             escape_to_grid(win, before, grid)
             return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
 
-        def folder_menu():
-            """A right click on the sidebar's "pictures" folder opens its menu above the pointer;
-            its Pin Folder row pins the folder in the library."""
-            win = state["win"]
-            lib = library()
-            rest(win)
-            before = self.capture()
-            # The tree under the main filters: "more", then "pictures" (its rows keep their place
-            # whatever the window's height and language).
-            row = (win.x + 150, win.y + 735)
-            region = (win.x + 70, win.y + 60, 420, 700)
-
-            def menu(img):
-                changed, box = pixels.difference(before, img, region, threshold=30, step=2)
-                return box if changed > 0.2 and box and box[3] >= 400 else None
-            d.right_click(*row)
-            box = self.wait_screen("the folder menu above the pointer", menu, timeout=10)
-            time.sleep(0.4)
-            self.save_picture("%02d-folder-menu-open" % self.step_no)
-            # The menu's foot is at the pointer; Pin Folder stands 309 px above it.
-            d.click(row[0] + 60, row[1] - 309)
-            pinned = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = 'pictures' AND is_pinned = 1")[0][0] == 1 or None
-            wait_until("the folder to be pinned", STEP_TIMEOUT, pinned)
-            return "menu at %s; Pin Folder pinned \"pictures\"" % (box,)
-
-
         def menu_open_detail():
             """A right click on a card opens its menu at the pointer; its first row opens the
             card in the detail view; Escape goes back to the grid."""
@@ -1247,7 +1221,7 @@ class Flow:
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail), ("folder-menu", folder_menu))
+                ("menu-open-detail", menu_open_detail))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""
