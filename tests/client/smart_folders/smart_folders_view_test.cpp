@@ -6,6 +6,8 @@
 #include "api/smart_folders.h"
 #include "api/tags/write.h"
 #include "bridge/wait_for.h"
+#include "core/navigation/center_filters_notifier.h"
+#include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
@@ -238,6 +240,72 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("datePickerGrid")).isEmpty(), kWait);
         shoot(QStringLiteral("calendar"));
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+    }
+
+    // The value dialogs: each one photographed; an edit typed just before the popup closes is
+    // applied on the way out.
+    void valueDialogs_data() { languages_data(); }
+    void valueDialogs()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        m_stage.clear();
+        CenterFiltersNotifier *chips = NavigationScope::of(*m_scope).centerFiltersProvider();
+        chips->clear();
+        QQuickItem *dialogs = m_stage.place(R"(
+import Quonta.Core
+import Quonta.CenterFilter
+Row {
+    id: root
+    property AppScope scope: null
+    function openText() { textPopup.openAt(anchorBox) }
+    function closeText() { textPopup.close() }
+    x: 20; y: 20; spacing: 16
+    DateRangeFilterDialog { scope: parent.scope; kind: "DateAdded"; label: "Date Added" }
+    Column {
+        spacing: 16
+        DimensionsFilterDialog { scope: parent.parent.scope }
+        FileSizeFilterDialog { scope: parent.parent.scope }
+    }
+    Column {
+        spacing: 16
+        DurationFilterDialog { scope: parent.parent.scope }
+        TextSearchFilterDialog { scope: parent.parent.scope }
+    }
+    Item {
+        id: anchorBox
+        objectName: "anchorBox"
+        width: 10; height: 10
+        FilterPickerPopup {
+            id: textPopup
+            popupWidth: 300
+            picker: Component { TextSearchFilterDialog { scope: root.scope } }
+        }
+    }
+}
+)");
+        QVERIFY(dialogs);
+        dialogs->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("preset_Today")).isEmpty(), kWait);
+        click(findAll(QStringLiteral("preset_Yesterday")).value(0));
+        QTRY_COMPARE_WITH_TIMEOUT(chips->state().size(), 1, kWait);
+        QCOMPARE(chips->state().first().label, language == "fr" ? QStringLiteral("Hier") : QStringLiteral("Yesterday"));
+        click(findAll(QStringLiteral("customRange")).value(0));
+        shoot(QStringLiteral("value-dialogs"));
+        chips->clear();
+
+        // Typed, then closed before the pause ends: the chip is there.
+        QMetaObject::invokeMethod(dialogs, "openText");
+        QTRY_VERIFY_WITH_TIMEOUT(findAll(QStringLiteral("descriptionText")).size() == 2, kWait);
+        QQuickItem *field = findAll(QStringLiteral("descriptionText")).last();
+        field->forceActiveFocus();
+        for (const char c : {'c', 'a', 't'})
+            QTest::keyClick(m_stage.window(), c);
+        QMetaObject::invokeMethod(dialogs, "closeText");
+        QTRY_COMPARE_WITH_TIMEOUT(chips->state().size(), 1, kWait);
+        QCOMPARE(*chips->state().first().textQuery, QStringLiteral("cat"));
+        chips->clear();
+        m_stage.clear();
     }
 };
 

@@ -59,7 +59,9 @@ Item {
                 : kind === "chips" ? chips : kind === "colors" ? colors
                 : kind === "extension" ? extension : kind === "date" ? dateInput
                 : kind === "units" ? units : kind === "search" ? search : kind === "number" ? number : plainText
-            current = component.createObject(holder, {width: Qt.binding(() => holder.width)}) as Item
+            const made = component.createObject(holder) as Item
+            made.width = Qt.binding(() => holder.width)
+            current = made
         }
     }
     onKindChanged: holder.rebuild()
