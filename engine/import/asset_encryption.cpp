@@ -89,6 +89,58 @@ void removeQuietly(const fs::path &path)
 }
 
 // Hands every byte it is given to `fd`, or throws naming `file`.
+// The opening's tidy-up walks every managed file; it is needed only when files were sealed or
+// opened since the last one. This file says the last tidy-up left nothing half way and no
+// sealed write began after it; the first sealed write of a session removes it (durably, before
+// its file is touched), and only the tidy-up puts it back.
+fs::path settledMarker(const Library &lib) { return lib.cacheDir() / "encryption-settled"; }
+
+std::mutex g_unsettledMutex;
+std::set<std::string> g_unsettled; // library folders whose marker this process removed
+
+void unsettle(const Library &lib)
+{
+    std::lock_guard lock(g_unsettledMutex);
+    if (!g_unsettled.insert(lib.folder().string()).second)
+        return;
+    const fs::path marker = settledMarker(lib);
+    std::error_code ec;
+    if (fs::remove(marker, ec))
+        syncFolder(marker.parent_path());
+    else if (ec && fs::exists(marker)) {
+        g_unsettled.erase(lib.folder().string());
+        throw systemFailure("Could not prepare the library for encrypted writes", ec);
+    }
+}
+
+} // namespace
+
+void markEncryptionUnsettled(const Library &lib)
+{
+    {
+        std::lock_guard lock(g_unsettledMutex);
+        g_unsettled.erase(lib.folder().string());
+    }
+    unsettle(lib);
+}
+
+namespace {
+
+void settle(const Library &lib)
+{
+    std::lock_guard lock(g_unsettledMutex);
+    const fs::path marker = settledMarker(lib);
+    std::error_code ec;
+    fs::create_directories(marker.parent_path(), ec);
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return; // the next opening walks the files again
+    ::fsync(fd);
+    ::close(fd);
+    syncFolder(marker.parent_path());
+    g_unsettled.erase(lib.folder().string());
+}
+
 qrx::WriteFn descriptorWriter(int fd, const fs::path &file)
 {
     return [fd, name = file.filename().string()](const unsigned char *data, size_t n) {
@@ -140,12 +192,12 @@ Change bringToLevel(RunContext &run, const EncryptionMember &m, std::optional<qr
             }
         }
         const fs::path sealed = fs::path(file.string() + qrx::kExtension);
-        writeEncryptedFile(run.key, *target, file, sealed);
+        writeEncryptedFile(lib, run.key, *target, file, sealed);
         std::vector<fs::path> plainPreviews;
         for (PreviewSize size : kAllPreviewSizes) {
             const fs::path preview = previewPath(lib.folder(), m.assetId, size);
             if (fs::is_regular_file(preview, ec)) {
-                writeEncryptedFile(run.key, qrx::Level::Full, preview, encryptedPreviewPath(lib.folder(), m.assetId, size));
+                writeEncryptedFile(lib, run.key, qrx::Level::Full, preview, encryptedPreviewPath(lib.folder(), m.assetId, size));
                 plainPreviews.push_back(preview);
             }
         }
@@ -230,6 +282,8 @@ int32_t runOver(Library &lib, const std::shared_ptr<const qrx::SecretKey> &key, 
                 const std::function<std::optional<qrx::Level>(const EncryptionMember &)> &targetOf)
 {
     LibraryImportLock lock(lib, false);
+    if (!members.empty())
+        unsettle(lib);
     RunContext run{lib, *key, key};
     int32_t changed = 0;
     for (const auto &m : members)
@@ -245,13 +299,17 @@ fs::path encryptedPreviewPath(const fs::path &library, const std::string &assetI
     return fs::path(previewPath(library, assetId, size).string() + qrx::kExtension);
 }
 
-void writeEncryptedFile(const qrx::SecretKey &key, qrx::Level level, const fs::path &plain, const fs::path &final)
+void writeEncryptedFile(const Library &lib, const qrx::SecretKey &key, qrx::Level level, const fs::path &plain,
+                        const fs::path &final)
 {
+    unsettle(lib);
     durableWrite(temporaryFor(final), final, [&](int fd) { qrx::encryptFileTo(key, level, plain, fd); });
 }
 
-void writeEncryptedBytes(const qrx::SecretKey &key, qrx::Level level, const std::string &bytes, const fs::path &final)
+void writeEncryptedBytes(const Library &lib, const qrx::SecretKey &key, qrx::Level level, const std::string &bytes,
+                         const fs::path &final)
 {
+    unsettle(lib);
     durableWrite(temporaryFor(final), final, [&](int fd) {
         size_t at = 0;
         qrx::encryptStream(
@@ -333,7 +391,7 @@ void sealPreviews(Library &lib, const qrx::SecretKey &key, const std::string &as
         const fs::path preview = previewPath(lib.folder(), assetId, size);
         if (!fs::is_regular_file(preview, ec))
             continue;
-        writeEncryptedFile(key, qrx::Level::Full, preview, encryptedPreviewPath(lib.folder(), assetId, size));
+        writeEncryptedFile(lib, key, qrx::Level::Full, preview, encryptedPreviewPath(lib.folder(), assetId, size));
         removeQuietly(preview);
         syncFolder(preview.parent_path());
     }
@@ -379,6 +437,9 @@ void cleanUpInterruptedEncryption(Library &lib)
 {
     std::lock_guard serial(g_running);
     std::error_code ec;
+    if (fs::exists(settledMarker(lib), ec))
+        return;
+    bool settled = true;
     std::set<std::string> named;
     std::map<std::string, bool> encryptedById;
     for (auto &managed : managedFiles(lib)) {
@@ -403,6 +464,7 @@ void cleanUpInterruptedEncryption(Library &lib)
             } catch (const std::exception &e) {
                 logWarning(lcEncryption, "could not point ", managed.assetId, " at its file: ", e.what());
                 path = managed.filePath;
+                settled = false;
             }
         }
         named.insert((lib.folder() / pathFromText(path)).lexically_normal().string());
@@ -439,6 +501,8 @@ void cleanUpInterruptedEncryption(Library &lib)
                 fs::remove(entry.path(), fileEc);
         }
     }
+    if (settled)
+        settle(lib);
 }
 
 } // namespace qe

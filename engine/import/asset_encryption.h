@@ -39,15 +39,19 @@ std::shared_ptr<const qrx::SecretKey> libraryKeyFor(Library &lib, const std::str
 // What an interrupted run left: ".qrx.tmp" files, ".qrx" files no row names, plaintext whose
 // row names its ".qrx", the same for previews, and a row naming a vanished file whose sibling
 // (encrypted or plain) exists, as after a restore. Called with the import lock held exclusively.
+// It walks every managed file only when files were sealed or opened since its last full walk,
+// or after markEncryptionUnsettled, and does nothing otherwise.
 void cleanUpInterruptedEncryption(Library &lib);
+// The rows may no longer match the files (a restore of older rows): the next clean-up walks.
+void markEncryptionUnsettled(const Library &lib);
 
 // Writes `key`-sealed `plain` into `final` through "<final>.tmp" (the temporary name the
 // clean-up knows), flushed and renamed, its folder flushed.
-void writeEncryptedFile(const qrx::SecretKey &key, qrx::Level level, const std::filesystem::path &plain,
-                        const std::filesystem::path &final);
+void writeEncryptedFile(const Library &lib, const qrx::SecretKey &key, qrx::Level level,
+                        const std::filesystem::path &plain, const std::filesystem::path &final);
 
 // The same for bytes held in memory, so that they never lie plain on disk.
-void writeEncryptedBytes(const qrx::SecretKey &key, qrx::Level level, const std::string &bytes,
+void writeEncryptedBytes(const Library &lib, const qrx::SecretKey &key, qrx::Level level, const std::string &bytes,
                          const std::filesystem::path &final);
 
 // How files coming into an encrypting folder are sealed on their way in.

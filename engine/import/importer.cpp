@@ -227,7 +227,7 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     if (mode == ImportMode::managed) {
         const fs::path target = lib.assetsDir() / name;
         if (sealing) {
-            writeEncryptedFile(*sealing->key, sealing->level, source, target);
+            writeEncryptedFile(lib, *sealing->key, sealing->level, source, target);
         } else if (staged) {
             moveStagedFile(source, target, cancelled);
         } else {
@@ -377,7 +377,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
         journal.emplace(lib, assetId, "assets/" + name);
         written = lib.assetsDir() / name;
         if (sealing)
-            writeEncryptedFile(*sealing->key, sealing->level, source, written);
+            writeEncryptedFile(lib, *sealing->key, sealing->level, source, written);
         else if (staged)
             moveStagedFile(source, written, [&] { return running.cancelled(); });
         else

@@ -4,6 +4,7 @@
 #include "core/events.h"
 #include "engine_types_events.h"
 #include "handlers/backup.h"
+#include "import/asset_encryption.h"
 #include "backup/recovery_points.h"
 #include "core/failure.h"
 #include "core/log.h"
@@ -38,6 +39,8 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
     h.deleteBackup = [](std::string id) { backup::deleteRecoveryPoint(*openLibrary(), id); };
     h.restoreBackup = [](std::string id) {
         const auto lib = openLibrary();
+        // Older rows may name a file as it was before a later encryption run changed it.
+        markEncryptionUnsettled(*lib);
         backup::restoreRecoveryPoint(*lib, id);
         // A fresh open, so every module and every later call starts from the restored data.
         AppState::instance().loadLibrary(lib->path());

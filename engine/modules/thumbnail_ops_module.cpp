@@ -113,7 +113,7 @@ void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
         if (sealed) {
             relative += qrx::kExtension;
             fs::create_directories((lib->folder() / relative).parent_path());
-            writeEncryptedBytes(*key, qrx::Level::Full, jpeg, lib->folder() / relative);
+            writeEncryptedBytes(*lib, *key, qrx::Level::Full, jpeg, lib->folder() / relative);
             makePreviews({source, mime, std::nullopt}, lib->folder(), assetId);
             sealPreviews(*lib, *key, assetId);
         } else {

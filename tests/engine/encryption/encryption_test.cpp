@@ -701,4 +701,28 @@ TEST_F(EncryptionTest, AKilledRunLeavesEveryAssetReadableAndResumes)
     }
 }
 
+// The opening's tidy-up walks every managed file only when files were sealed since its last walk
+// or older rows came back: a library that encrypts nothing is not read whole at every start, and
+// a restore of rows from before an encryption run still finds their sealed files.
+TEST_F(EncryptionTest, TheOpeningWalksTheFilesOnlyAfterSealedWritesOrARestore)
+{
+    importMixedFiles();
+    const std::string point = result<qe::RecoveryPoint>(call("createBackup", std::string("before"), std::optional<std::string>())).id;
+    qe::cleanUpInterruptedImports(*lib.lib);
+    const fs::path stray = lib.lib->assetsDir() / "stray.bin.qrx";
+    writeBytes(stray, "left by nobody");
+    qe::cleanUpInterruptedImports(*lib.lib);
+    EXPECT_TRUE(fs::exists(stray)) << "a settled library was walked again";
+
+    EXPECT_EQ(result<int32_t>(protect("full_encryption")), 4);
+    qe::cleanUpInterruptedImports(*lib.lib);
+    EXPECT_FALSE(fs::exists(stray)) << "sealed writes since the last walk, yet no walk";
+
+    // The restored rows name the plain files of their day; the files are sealed now.
+    ASSERT_EQ(call("restoreBackup", point).action, 0);
+    lib.lib = qe::AppState::instance().library();
+    qe::cleanUpInterruptedImports(*lib.lib);
+    expectAllReadBack(qe::qrx::Level::Full);
+}
+
 } // namespace
