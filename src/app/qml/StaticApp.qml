@@ -36,6 +36,9 @@ Item {
     id: frame
 
     readonly property var start: Shell.libraryStart
+    // Ctrl+N's action lives in the working frame and the sidebar in a component of its own, so
+    // the folder it made reaches the sidebar through the frame.
+    signal folderCreatedByShortcut(string folderId)
 
     Component.onCompleted: start.frameCreated(frame)
 
@@ -199,8 +202,8 @@ Item {
             }
             // Ctrl+N: a folder inside the one the grid shows, else at the top.
             NewItemAction {
-                id: newItem
                 scope: Shell.scope
+                onFolderCreated: folderId => frame.folderCreatedByShortcut(folderId)
             }
             // Imports that meet a duplicate wait for this host's question while the frame is shown.
             DuplicateQuestionHost {
@@ -376,8 +379,8 @@ Item {
             assetsDroppedOnFolder: (folderId, ids, sourceFolderId) => dragDrop.dropAssetsOnFolder(folderId, ids, sourceFolderId) // qmllint disable unqualified
             externalDroppedOnFolder: (folderId, drop) => imports.handleDropInto(drop, folderId) // qmllint disable unqualified
             Connections {
-                target: newItem // qmllint disable unqualified
-                function onFolderCreated(folderId) { sidebar.revealFolder(folderId) }
+                target: frame // qmllint disable unqualified
+                function onFolderCreatedByShortcut(folderId) { sidebar.revealFolder(folderId) }
             }
             onFolderMenuRequested: (folderId, position, expanded) => folderMenus.showFolderMenu( // qmllint disable unqualified
                 folderId, position, expanded, (action, id) => sidebar.folderMenuAction(action, id))
