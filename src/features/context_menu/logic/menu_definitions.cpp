@@ -228,6 +228,31 @@ QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, 
     return items;
 }
 
+QList<ContextMenuItem> smartFolderMenu(const AppLocalizations &texts, bool pinned)
+{
+    QList<ContextMenuItem> items;
+    items.append(withSection(row(QStringLiteral("new_smart_folder"), texts.smartFolderMenuNew(), QStringLiteral("filter_list")), texts.menuSectionCreate()));
+    items.append(row(QStringLiteral("new_subfolder"), texts.menuNewSubfolder(), QStringLiteral("folder")));
+    items.append(withSection(row(QStringLiteral("edit_smart_folder"), texts.smartFolderMenuEdit(), QStringLiteral("edit_note")), texts.menuSectionEdit()));
+    items.append(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")));
+    items.append(withSection(pinned ? row(QStringLiteral("toggle_pin"), texts.smartFolderMenuUnpin(), QStringLiteral("push_pin"))
+                                    : row(QStringLiteral("toggle_pin"), texts.smartFolderMenuPin(), QStringLiteral("push_pin")),
+                             texts.menuSectionOrganize()));
+    ContextMenuItem sort = withSection(row(QStringLiteral("sort_submenu"), texts.menuSortHierarchy(), QStringLiteral("sort_by_alpha")), texts.menuSectionView());
+    sort.children = {row(QStringLiteral("sort_alpha_asc"), texts.menuSortAlphaAsc(), QStringLiteral("sort_by_alpha")),
+                     row(QStringLiteral("sort_alpha_desc"), texts.menuSortAlphaDesc(), QStringLiteral("sort_by_alpha")),
+                     row(QStringLiteral("sort_date_desc"), texts.menuSortDateDesc(), QStringLiteral("access_time_filled"))};
+    items.append(sort);
+    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportFolder(), QStringLiteral("download")), texts.menuSectionShare());
+    exports.children = {row(QStringLiteral("export_disk"), texts.menuExportToDisk(), QStringLiteral("folder_copy")),
+                        row(QStringLiteral("export_pack"), texts.menuExportAsPack(), QStringLiteral("inventory_2"))};
+    items.append(exports);
+    items.append(withSection(row(QStringLiteral("change_icon"), texts.menuChangeIcon(), QStringLiteral("emoji_symbols")), texts.menuSectionCustomize()));
+    items.append(row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette")));
+    items.append(destructive(row(QStringLiteral("delete"), texts.smartFolderMenuRemove(), QStringLiteral("delete_outline")), true));
+    return items;
+}
+
 QList<ContextMenuItem> tagChipMenu(const AppLocalizations &texts, const Tag &tag, const QList<TagGroup> &groups,
                                    const TagChipMenuOptions &options)
 {
