@@ -258,21 +258,28 @@ QStringList ValueDialogState::durationStart() const
             chip->maxDuration ? ValueDialogRules::secondsText(*chip->maxDuration) : QString()};
 }
 
-bool ValueDialogState::applyDuration(const QString &minText, const QString &maxText)
+bool ValueDialogState::applyDecimalRange(const QString &minText, const QString &maxText,
+                                         const std::function<void(std::optional<double>, std::optional<double>)> &apply)
 {
     const ValueDialogRules::Bound min = ValueDialogRules::readDecimal(minText), max = ValueDialogRules::readDecimal(maxText);
     if (!min.valid || !max.valid)
         return false;
-    if (!min.value && !max.value) {
+    if (!min.value && !max.value)
         clearKind();
-        return true;
-    }
-    ActiveCenterFilter chip;
-    chip.minDuration = min.value;
-    chip.maxDuration = max.value;
-    chip.label = texts().durationFilterChip();
-    replace(chip);
+    else
+        apply(min.value, max.value);
     return true;
+}
+
+bool ValueDialogState::applyDuration(const QString &minText, const QString &maxText)
+{
+    return applyDecimalRange(minText, maxText, [this](std::optional<double> min, std::optional<double> max) {
+        ActiveCenterFilter chip;
+        chip.minDuration = min;
+        chip.maxDuration = max;
+        chip.label = texts().durationFilterChip();
+        replace(chip);
+    });
 }
 
 // ---- text
@@ -346,20 +353,14 @@ QStringList ValueDialogState::customNumberStart() const
 
 bool ValueDialogState::applyCustomNumber(const QString &minText, const QString &maxText)
 {
-    const ValueDialogRules::Bound min = ValueDialogRules::readDecimal(minText), max = ValueDialogRules::readDecimal(maxText);
-    if (!min.valid || !max.valid)
-        return false;
-    if (!min.value && !max.value) {
-        clearKind();
-        return true;
-    }
-    QVariantMap data;
-    if (min.value)
-        data.insert(QStringLiteral("min"), *min.value);
-    if (max.value)
-        data.insert(QStringLiteral("max"), *max.value);
-    replaceCustom(QStringLiteral("number"), data);
-    return true;
+    return applyDecimalRange(minText, maxText, [this](std::optional<double> min, std::optional<double> max) {
+        QVariantMap data;
+        if (min)
+            data.insert(QStringLiteral("min"), *min);
+        if (max)
+            data.insert(QStringLiteral("max"), *max);
+        replaceCustom(QStringLiteral("number"), data);
+    });
 }
 
 QStringList ValueDialogState::customSelectStart() const

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class ValueDialogState : public QObject {
@@ -86,6 +88,10 @@ signals:
 private:
     const ActiveCenterFilter *activeChip() const;
     void replace(ActiveCenterFilter chip, const QString &value = QStringLiteral("custom"));
+    // Two typed decimal bounds: false when one does not read; none removes the chip, else
+    // `apply` gets them.
+    bool applyDecimalRange(const QString &minText, const QString &maxText,
+                           const std::function<void(std::optional<double>, std::optional<double>)> &apply);
     bool isCustomField() const { return m_kind.startsWith(QLatin1String("custom_")); }
     // A custom field's chip: its id, type and data, labelled "name: what" (or the name alone).
     void replaceCustom(const QString &fieldType, const QVariantMap &data, const QString &what = QString());
