@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace qe;
@@ -25,14 +26,23 @@ constexpr int kRuns = 15;
 const char *const kDay = "2023-12-15";
 constexpr int64_t kTenMegabytes = 10LL * 1024 * 1024;
 
+double threadCpuMillis()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// The median processor time of this thread (the store runs on it) over the runs, after one
+// warm-up run: on a loaded machine the wall time also counts waiting for a core.
 double median(int runs, const std::function<void()> &fn)
 {
     fn();
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        const double start = threadCpuMillis();
         fn();
-        t.push_back(millis(Clock::now() - start));
+        t.push_back(threadCpuMillis() - start);
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
@@ -65,7 +75,7 @@ Sql handWhere(Library &lib)
 
 void row(const char *what, double engine, double hand, int64_t n)
 {
-    std::printf("  %-34s engine %8.2f ms   by hand %8.2f ms   ratio %5.2f   (%lld assets)\n", what, engine, hand,
+    std::printf("  %-34s engine %8.2f ms cpu   by hand %8.2f ms cpu   ratio %5.2f   (%lld assets)\n", what, engine, hand,
                 hand > 0 ? engine / hand : 0.0, static_cast<long long>(n));
 }
 
@@ -74,7 +84,7 @@ void row(const char *what, double engine, double hand, int64_t n)
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::printf("Smart folder over %d assets (median of %d runs)\n", count, kRuns);
+    std::printf("Smart folder over %d assets (median processor time of %d runs; the sidebar of 3)\n", count, kRuns);
     BenchLibrary bench(count, BuildOptions{.realistic = true});
     Library &lib = bench.lib();
 
@@ -136,7 +146,7 @@ int main(int argc, char **argv)
         folders.push_back(f);
     }
     int edits = 0;
-    const double recount = median(kRuns, [&] {
+    const double recount = median(3, [&] {
         SmartFolder edited = folders[0];
         edited.name = "Edited " + std::to_string(++edits);
         updateSmartFolder(lib, edited);
@@ -147,6 +157,6 @@ int main(int argc, char **argv)
         if (total < 0)
             std::exit(1);
     });
-    std::printf("sidebar\n  %-34s %8.2f ms\n", "one edit, then 50 counts", recount);
+    std::printf("sidebar\n  %-34s %8.2f ms cpu\n", "one edit, then 50 counts", recount);
     return 0;
 }
