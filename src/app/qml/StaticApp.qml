@@ -77,6 +77,12 @@ Item {
         scope: Shell.scope
         dialogs: Shell.dialogs
     }
+    // A smart folder's menu in the sidebar.
+    SmartFolderMenus {
+        id: smartFolderMenus
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+    }
 
     // Every page lies on the theme's background gradient. The working frame's backdrop paints
     // the same gradient over the whole window, so this one is not drawn under it every frame.
@@ -384,6 +390,8 @@ Item {
             }
             onFolderMenuRequested: (folderId, position, expanded) => folderMenus.showFolderMenu( // qmllint disable unqualified
                 folderId, position, expanded, (action, id) => sidebar.folderMenuAction(action, id))
+            onSmartFolderMenuRequested: (smartFolderId, position, pinned) => smartFolderMenus.showSmartFolderMenu( // qmllint disable unqualified
+                smartFolderId, position, pinned)
         }
     }
     // The left pane while an asset is open: its linked and related assets.

@@ -3,6 +3,9 @@
 #include "core/library/library_scope.h"
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/filter_history.h"
+#include "core/tags/tag_providers.h"
+#include "core/tags/tags_scope.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/qml_facade.h"
@@ -93,6 +96,8 @@ void CenterFilterBarState::setScope(AppScope *scope)
         disconnect(m_scope, nullptr, this, nullptr);
         disconnect(NavigationScope::of(*m_scope).centerFiltersProvider(), nullptr, this, nullptr);
         disconnect(NavigationScope::of(*m_scope).searchQueryProvider(), nullptr, this, nullptr);
+        disconnect(NavigationScope::of(*m_scope).filterHistoryProvider(), nullptr, this, nullptr);
+        disconnect(TagsScope::of(*m_scope).tagGroupProvider(), nullptr, this, nullptr);
     }
     m_scope = scope;
     if (m_scope) {
@@ -104,6 +109,13 @@ void CenterFilterBarState::setScope(AppScope *scope)
         });
         connect(nav.searchQueryProvider(), &SearchQuery::stateChanged, this, &CenterFilterBarState::updateRightRegion);
         connect(m_scope, &AppScope::librarySwitched, this, &CenterFilterBarState::followLibrary);
+        // A tag group's page brings its custom fields into the catalogue.
+        const auto recatalogue = [this] {
+            rebuildKinds();
+            rebuildPinRows();
+        };
+        connect(nav.filterHistoryProvider(), &FilterHistory::changed, this, recatalogue);
+        connect(TagsScope::of(*m_scope).tagGroupProvider(), &AsyncProviderBase::stateChanged, this, recatalogue);
     }
     followLibrary();
     rebuildChips();
@@ -137,7 +149,32 @@ bool CenterFilterBarState::pinsLoaded() const
 
 QList<FilterDefinition> CenterFilterBarState::catalogue() const
 {
-    return FilterKinds::fixedDefinitions(&texts());
+    std::optional<QString> schema;
+    if (m_scope) {
+        const NavigationState current = NavigationScope::of(*m_scope).filterHistoryProvider()->currentState();
+        const auto *groups = TagsScope::of(*m_scope).tagGroupProvider()->peek().valueOrNull();
+        if (const auto *page = std::get_if<TagGroupViewState>(&current); page && groups)
+            for (const TagGroup &group : *groups)
+                if (group.id == page->groupId)
+                    schema = group.customFieldsSchema;
+    }
+    return FilterKinds::catalogue(&texts(), schema);
+}
+
+std::optional<QString> CenterFilterBarState::customFieldTypeOf(const QString &kindId) const
+{
+    if (!kindId.startsWith(QLatin1String("custom_")))
+        return std::nullopt;
+    const QList<FilterDefinition> defs = catalogue();
+    const FilterDefinition *def = FilterKinds::find(defs, kindId);
+    return def ? std::optional<QString>(def->type) : std::nullopt;
+}
+
+QStringList CenterFilterBarState::kindOptions(const QString &kindId) const
+{
+    const QList<FilterDefinition> defs = catalogue();
+    const FilterDefinition *def = FilterKinds::find(defs, kindId);
+    return def && def->options ? *def->options : QStringList();
 }
 
 CenterFiltersNotifier *CenterFilterBarState::centerFilters() const
@@ -158,9 +195,9 @@ void CenterFilterBarState::rebuildKinds()
         const QList<FilterDefinition> defs = catalogue();
         const QList<ActiveCenterFilter> chips = currentChips();
         for (const QString &id : m_pins->pinned()) {
-            if (!FilterDispatch::opensSomething(id))
-                continue;
             const FilterDefinition *def = FilterKinds::find(defs, id);
+            if (!FilterDispatch::opensSomething(id, def && id.startsWith(QLatin1String("custom_")) ? std::optional(def->type) : std::nullopt))
+                continue;
             rows.append({id, def ? def->name : id, def ? def->icon : QStringLiteral("filter_list"),
                          FilterKinds::isActive(id, chips)});
         }
@@ -195,7 +232,8 @@ void CenterFilterBarState::rebuildPinRows()
             pinned.append({id, def ? def->name : id, def ? def->icon : QStringLiteral("circle")});
         }
         for (const FilterDefinition &def : defs)
-            if (FilterDispatch::opensSomething(def.key) && !m_pins->pinned().contains(def.key)
+            if (FilterDispatch::opensSomething(def.key, def.key.startsWith(QLatin1String("custom_")) ? std::optional(def.type) : std::nullopt)
+                && !m_pins->pinned().contains(def.key)
                 && FilterKinds::matchesPinSearch(defs, def.key, m_pinSearch))
                 available.append({def.key, def.name, def.icon});
     }
@@ -255,7 +293,7 @@ QString CenterFilterBarState::menuOf(const QString &kindId) const
 {
     const FilterMenu menu = FilterDispatch::menuOf(kindId);
     if (menu == FilterMenu::valueDialog)
-        return FilterDispatch::valueDialogOf(kindId);
+        return FilterDispatch::valueDialogOf(kindId, customFieldTypeOf(kindId));
     return FilterDispatch::menuName(menu);
 }
 

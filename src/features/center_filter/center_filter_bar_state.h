@@ -107,7 +107,11 @@ public:
     const QString &pinSearch() const { return m_pinSearch; }
     void setPinSearch(const QString &text);
     PinnedFilters *pinnedFilters() const { return m_pins; }
+    // The fixed kinds, then the custom fields of the tag group whose page is shown.
     QList<FilterDefinition> catalogue() const;
+    // A "custom_" kind's field type from the catalogue; none for the other kinds and for a field
+    // the shown page does not define.
+    std::optional<QString> customFieldTypeOf(const QString &kindId) const;
 
     Q_INVOKABLE void removeChip(const QString &chipId);
     Q_INVOKABLE void togglePin(const QString &kindId);
@@ -117,6 +121,8 @@ public:
     // "folders", "shapes", "types", "generic", or the value dialog's type name ("" for none).
     Q_INVOKABLE QString menuOf(const QString &kindId) const;
     Q_INVOKABLE QString genericMenuText(const QString &kindId) const;
+    // A select field's options in schema order (empty when it gives none).
+    Q_INVOKABLE QStringList kindOptions(const QString &kindId) const;
 
     // ---- what the menus open with
     // "true", "false" or "" for none.

@@ -48,7 +48,6 @@ public:
     const QList<QColor> &readyColors() const { return m_ready; }
     const QString &mode() const { return m_mode; }
     int tolerance() const { return m_tolerance; }
-    bool reportPending() const { return m_debounce.isActive(); }
 
     // The colour box at (saturation, value) and the hue slider (0 to 360): debounced.
     Q_INVOKABLE void moveInBox(double saturation, double value);

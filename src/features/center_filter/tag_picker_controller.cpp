@@ -393,7 +393,6 @@ void TagPickerController::createTag(const QString &name)
         if (tag.name.toLower() == lowered) {
             if (!m_selection.included.contains(tag.id))
                 toggle(tag.id, false);
-            emit creationSettled();
             return;
         }
     create(name);
@@ -422,8 +421,6 @@ QCoro::Task<void> TagPickerController::create(QString name)
     } catch (const std::exception &e) {
         qCDebug(lcTagPicker).noquote() << "Error creating tag:" << e.what();
     }
-    if (self) {
+    if (self)
         self->m_creating = false;
-        emit self->creationSettled();
-    }
 }

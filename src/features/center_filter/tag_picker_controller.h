@@ -115,8 +115,6 @@ signals:
     void optionsChanged();
     void selectionChanged();
     void changed(const QStringList &any, const QStringList &all, const QStringList &excluded);
-    // A creation finished (made or failed); for tests.
-    void creationSettled();
 
 private:
     QCoro::Task<void> loadOptions();

@@ -30,6 +30,14 @@ void ValueDialogState::setKind(const QString &kind)
     emit kindChanged();
 }
 
+void ValueDialogState::setFieldName(const QString &name)
+{
+    if (m_fieldName == name)
+        return;
+    m_fieldName = name;
+    emit kindChanged();
+}
+
 const AppLocalizations &ValueDialogState::texts() const
 {
     return Localization::textsFor(this);
@@ -79,15 +87,32 @@ QVariantMap ValueDialogState::dateStart() const
 {
     QVariantMap out{{QStringLiteral("preset"), QString()}, {QStringLiteral("custom"), false}};
     const ActiveCenterFilter *chip = activeChip();
-    if (!chip || !chip->dateFrom || !chip->dateTo)
+    std::optional<QDateTime> from, to;
+    if (chip && isCustomField()) {
+        const QVariantMap data = customData();
+        const auto read = [&](const QString &key) -> std::optional<QDateTime> {
+            const QVariant v = data.value(key);
+            if (v.typeId() != QMetaType::QString)
+                return std::nullopt;
+            // Microseconds are past what QDateTime holds; the day is what is compared.
+            QDateTime t = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
+            return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
+        };
+        from = read(QStringLiteral("startDate"));
+        to = read(QStringLiteral("endDate"));
+    } else if (chip) {
+        from = chip->dateFrom;
+        to = chip->dateTo;
+    }
+    if (!from || !to)
         return out;
-    if (const auto preset = DatePresets::presetOf(*chip->dateFrom, *chip->dateTo, QDateTime::currentDateTime())) {
+    if (const auto preset = DatePresets::presetOf(*from, *to, QDateTime::currentDateTime())) {
         out.insert(QStringLiteral("preset"), *preset);
         return out;
     }
     out.insert(QStringLiteral("custom"), true);
-    out.insert(QStringLiteral("start"), chip->dateFrom->toLocalTime().date());
-    out.insert(QStringLiteral("end"), chip->dateTo->toLocalTime().date());
+    out.insert(QStringLiteral("start"), from->toLocalTime().date());
+    out.insert(QStringLiteral("end"), to->toLocalTime().date());
     return out;
 }
 
@@ -117,8 +142,18 @@ void ValueDialogState::applyPreset(const QString &preset)
     const auto range = DatePresets::rangeOf(preset, QDateTime::currentDateTime());
     if (!range)
         return;
+    const QString label = texts().select(QStringLiteral("datePreset"), preset);
+    if (isCustomField()) {
+        // A custom field's range ends at the last microsecond of its last day.
+        const QDateTime lastDay = range->end;
+        replaceCustom(QStringLiteral("date"),
+                      {{QStringLiteral("startDate"), DatePresets::isoLocal(range->start)},
+                       {QStringLiteral("endDate"), DatePresets::isoLocal(lastDay.addMSecs(qint64(86400) * 1000 - 1), 999)}},
+                      label);
+        return;
+    }
     ActiveCenterFilter chip;
-    chip.label = texts().select(QStringLiteral("datePreset"), preset);
+    chip.label = label;
     chip.dateFrom = range->start;
     chip.dateTo = range->end;
     replace(chip);
@@ -132,6 +167,13 @@ void ValueDialogState::applyDateRange(const QDate &start, const QDate &end)
     chip.dateFrom = QDateTime(start, QTime(0, 0));
     chip.dateTo = QDateTime(end, QTime(0, 0));
     chip.label = DatePresets::customLabel(*chip.dateFrom, *chip.dateTo);
+    if (isCustomField()) {
+        replaceCustom(QStringLiteral("date"),
+                      {{QStringLiteral("startDate"), DatePresets::isoLocal(*chip.dateFrom)},
+                       {QStringLiteral("endDate"), DatePresets::isoLocal(QDateTime(end, QTime(23, 59, 59)))}},
+                      chip.label);
+        return;
+    }
     replace(chip);
 }
 
@@ -216,21 +258,28 @@ QStringList ValueDialogState::durationStart() const
             chip->maxDuration ? ValueDialogRules::secondsText(*chip->maxDuration) : QString()};
 }
 
-bool ValueDialogState::applyDuration(const QString &minText, const QString &maxText)
+bool ValueDialogState::applyDecimalRange(const QString &minText, const QString &maxText,
+                                         const std::function<void(std::optional<double>, std::optional<double>)> &apply)
 {
     const ValueDialogRules::Bound min = ValueDialogRules::readDecimal(minText), max = ValueDialogRules::readDecimal(maxText);
     if (!min.valid || !max.valid)
         return false;
-    if (!min.value && !max.value) {
+    if (!min.value && !max.value)
         clearKind();
-        return true;
-    }
-    ActiveCenterFilter chip;
-    chip.minDuration = min.value;
-    chip.maxDuration = max.value;
-    chip.label = texts().durationFilterChip();
-    replace(chip);
+    else
+        apply(min.value, max.value);
     return true;
+}
+
+bool ValueDialogState::applyDuration(const QString &minText, const QString &maxText)
+{
+    return applyDecimalRange(minText, maxText, [this](std::optional<double> min, std::optional<double> max) {
+        ActiveCenterFilter chip;
+        chip.minDuration = min;
+        chip.maxDuration = max;
+        chip.label = texts().durationFilterChip();
+        replace(chip);
+    });
 }
 
 // ---- text
@@ -254,4 +303,101 @@ void ValueDialogState::applyText(const QString &text, bool exact)
     chip.label = texts().textFilterChip();
     // The chip's value is its text, as the grid and the converters read it.
     replace(chip, text);
+}
+
+// ---- custom fields
+
+QVariantMap ValueDialogState::customData() const
+{
+    const ActiveCenterFilter *chip = activeChip();
+    return chip ? chip->customCriteria.value_or(QVariantMap()) : QVariantMap();
+}
+
+void ValueDialogState::replaceCustom(const QString &fieldType, const QVariantMap &data, const QString &what)
+{
+    ActiveCenterFilter chip;
+    chip.customFieldId = m_kind.mid(int(qstrlen("custom_")));
+    chip.customFieldType = fieldType;
+    chip.customCriteria = data;
+    chip.label = what.isEmpty() ? m_fieldName : m_fieldName + QStringLiteral(": ") + what;
+    replace(chip);
+}
+
+QVariantMap ValueDialogState::customTextStart() const
+{
+    const QVariantMap data = customData();
+    return {{QStringLiteral("text"), data.value(QStringLiteral("query")).toString()},
+            {QStringLiteral("exact"), data.value(QStringLiteral("matchMode")).toString() == QLatin1String("exact")}};
+}
+
+void ValueDialogState::applyCustomText(const QString &text, bool exact)
+{
+    if (text.isEmpty()) {
+        clearKind();
+        return;
+    }
+    replaceCustom(QStringLiteral("text"), {{QStringLiteral("query"), text},
+                                           {QStringLiteral("matchMode"), exact ? QStringLiteral("exact") : QStringLiteral("contains")}});
+}
+
+QStringList ValueDialogState::customNumberStart() const
+{
+    const QVariantMap data = customData();
+    const auto text = [&](const QString &key) {
+        bool ok = false;
+        const double v = data.value(key).toDouble(&ok);
+        return data.contains(key) && ok ? ValueDialogRules::secondsText(v) : QString();
+    };
+    return {text(QStringLiteral("min")), text(QStringLiteral("max"))};
+}
+
+bool ValueDialogState::applyCustomNumber(const QString &minText, const QString &maxText)
+{
+    return applyDecimalRange(minText, maxText, [this](std::optional<double> min, std::optional<double> max) {
+        QVariantMap data;
+        if (min)
+            data.insert(QStringLiteral("min"), *min);
+        if (max)
+            data.insert(QStringLiteral("max"), *max);
+        replaceCustom(QStringLiteral("number"), data);
+    });
+}
+
+QStringList ValueDialogState::customSelectStart() const
+{
+    const QVariant selected = customData().value(QStringLiteral("selectedValues"));
+    if (selected.typeId() != QMetaType::QVariantList && selected.typeId() != QMetaType::QStringList)
+        return {};
+    return selected.toStringList();
+}
+
+void ValueDialogState::applyCustomSelect(const QStringList &selected)
+{
+    if (selected.isEmpty()) {
+        clearKind();
+        return;
+    }
+    const QString what = selected.size() == 1
+                             ? selected.first()
+                             : fillMessage(texts().customFilterSelected(), {{QStringLiteral("n"), QString::number(selected.size())}});
+    replaceCustom(QStringLiteral("select"), {{QStringLiteral("selectedValues"), QVariant(selected)}}, what);
+}
+
+QString ValueDialogState::customBooleanStart() const
+{
+    const QVariant v = customData().value(QStringLiteral("value"));
+    if (v.typeId() != QMetaType::Bool)
+        return QStringLiteral("any");
+    return v.toBool() ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+void ValueDialogState::applyCustomBoolean(const QString &choice)
+{
+    if (choice != QLatin1String("yes") && choice != QLatin1String("no")) {
+        clearKind();
+        return;
+    }
+    const bool yes = choice == QLatin1String("yes");
+    replaceCustom(QStringLiteral("boolean"), {{QStringLiteral("value"), yes}},
+                  yes ? texts().customFilterYes() : texts().customFilterNo());
 }

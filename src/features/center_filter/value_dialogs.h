@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class ValueDialogState : public QObject {
@@ -20,6 +22,8 @@ class ValueDialogState : public QObject {
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     // The kind the dialog works on ("DateAdded", "FileSize", …).
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    // A custom field's name, which its chips' labels carry ("custom_" kinds).
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName NOTIFY kindChanged)
     // The six preset counts in preset order, once the engine has answered; empty before.
     Q_PROPERTY(QVariantList dateCounts READ dateCounts NOTIFY dateCountsChanged)
 
@@ -31,6 +35,8 @@ public:
     QString kind() const { return m_kind; }
     void setKind(const QString &kind);
     QVariantList dateCounts() const { return m_dateCounts; }
+    QString fieldName() const { return m_fieldName; }
+    void setFieldName(const QString &name);
 
     // ---- dates
     Q_INVOKABLE QStringList presets() const;
@@ -58,6 +64,22 @@ public:
     Q_INVOKABLE QVariantMap textStart() const;
     Q_INVOKABLE void applyText(const QString &text, bool exact);
 
+    // ---- a tag group's custom fields (a "custom_" kind; a date field uses the date calls above,
+    // which then write the bounds as local ISO texts in the chip's field data)
+    // {text, exact}
+    Q_INVOKABLE QVariantMap customTextStart() const;
+    Q_INVOKABLE void applyCustomText(const QString &text, bool exact);
+    // [min, max]: each its shortest text with a point, or empty.
+    Q_INVOKABLE QStringList customNumberStart() const;
+    // False, changing nothing, when a field does not read as a number.
+    Q_INVOKABLE bool applyCustomNumber(const QString &minText, const QString &maxText);
+    // The selected options in the order they were chosen, the ones the field no longer offers too.
+    Q_INVOKABLE QStringList customSelectStart() const;
+    Q_INVOKABLE void applyCustomSelect(const QStringList &selected);
+    // "any", "yes" or "no".
+    Q_INVOKABLE QString customBooleanStart() const;
+    Q_INVOKABLE void applyCustomBoolean(const QString &choice);
+
 signals:
     void scopeChanged();
     void kindChanged();
@@ -66,10 +88,19 @@ signals:
 private:
     const ActiveCenterFilter *activeChip() const;
     void replace(ActiveCenterFilter chip, const QString &value = QStringLiteral("custom"));
+    // Two typed decimal bounds: false when one does not read; none removes the chip, else
+    // `apply` gets them.
+    bool applyDecimalRange(const QString &minText, const QString &maxText,
+                           const std::function<void(std::optional<double>, std::optional<double>)> &apply);
+    bool isCustomField() const { return m_kind.startsWith(QLatin1String("custom_")); }
+    // A custom field's chip: its id, type and data, labelled "name: what" (or the name alone).
+    void replaceCustom(const QString &fieldType, const QVariantMap &data, const QString &what = QString());
+    QVariantMap customData() const;
     const AppLocalizations &texts() const;
 
     QPointer<AppScope> m_scope;
     QString m_kind;
+    QString m_fieldName;
     QVariantList m_dateCounts;
     quint64 m_countsRequest = 0;
     // The file size as the dialog opened with it: unit, texts and bytes.

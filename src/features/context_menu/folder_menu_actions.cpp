@@ -39,6 +39,19 @@ std::optional<FolderWithCount> currentFolder(const MenuContext &context, const Q
     return found ? std::optional<FolderWithCount>(*found) : std::nullopt;
 }
 
+IconPickerController::Dependencies iconPickerDependencies(const MenuContext &context)
+{
+    IconPickerController::Dependencies deps;
+    if (context.scope)
+        deps.libraryPath = context.scope->libraryPath();
+    deps.dialogs = context.dialogs.data();
+    QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
+    deps.localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr;
+    QPointer<Theme> theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr;
+    deps.themeColors = [theme] { return themeColorRoles(theme.data()); };
+    return deps;
+}
+
 namespace {
 
 Folder asFolder(const FolderWithCount &node)
@@ -105,13 +118,7 @@ QCoro::Task<void> changeStyle(MenuContext context, QString folderId, bool colorO
     auto restyle = [scope, folderId](std::optional<QString> newIcon, std::optional<qint64> newColor) {
         return applyStyle(scope, folderId, std::move(newIcon), newColor);
     };
-    IconPickerController::Dependencies deps;
-    deps.libraryPath = context.scope->libraryPath();
-    deps.dialogs = context.dialogs.data();
-    QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
-    deps.localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr;
-    QPointer<Theme> theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr;
-    deps.themeColors = [theme] { return themeColorRoles(theme.data()); };
+    IconPickerController::Dependencies deps = iconPickerDependencies(context);
     deps.onChanged = [restyle](const IconPickerResult &result) {
         restyle(result.iconId, result.color ? std::optional<qint64>(qint64(result.color->rgba())) : std::nullopt);
     };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/folders/folder_with_count.h"
+#include "features/icon_picker/icon_picker_controller.h"
 #include "menu_context.h"
 
 #include <QCoroTask>
@@ -38,3 +39,6 @@ QCoro::Task<void> handleFolderAction(MenuContext context, QString id, QString fo
 
 // The folder with `folderId` in the sidebar's current forest.
 std::optional<FolderWithCount> currentFolder(const MenuContext &context, const QString &folderId);
+
+// The icon picker's window services (library, dialogs, texts, theme) for a menu's action.
+IconPickerController::Dependencies iconPickerDependencies(const MenuContext &context);

@@ -692,6 +692,7 @@ void LibraryPanelState::appendSmartSections(QList<LibraryPanelRow> &rows, const 
                     for (const SmartFolder &f : std::as_const(pinnedSmart)) {
                         LibraryPanelRow row = smartRow(QStringLiteral("pinned:smart:") + f.id, f, 0);
                         row.pinned = false; // every row here is pinned: no mark
+                        row.section = QStringLiteral("pinned"); // its menu offers the unpin
                         rows.append(row);
                     }
                 }

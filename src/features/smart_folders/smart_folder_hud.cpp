@@ -387,12 +387,6 @@ void SmartFolderHud::openNewFromFilters()
     openNew(QString());
 }
 
-void SmartFolderHud::openEdit(const QString &folderId)
-{
-    if (const auto folder = folderById(folderId))
-        openForEdit(*folder);
-}
-
 void SmartFolderHud::setRuleField(int index, const QString &fieldKey)
 {
     const auto field = SmartFolderRules::fieldFromKey(fieldKey);

@@ -112,7 +112,6 @@ public:
     // ---- for QML
     Q_INVOKABLE void openNew(const QString &parentId = QString());
     Q_INVOKABLE void openNewFromFilters();
-    Q_INVOKABLE void openEdit(const QString &folderId);
     Q_INVOKABLE void add() { addRule(); }
     Q_INVOKABLE void remove(int index) { removeRule(index); }
     Q_INVOKABLE void setRuleField(int index, const QString &fieldKey);

@@ -154,8 +154,15 @@ TEST(FilterKinds, ActiveLookAndDispatch)
     EXPECT_EQ(FilterDispatch::menuName(FilterDispatch::menuOf(s("Tags"))), s("tags"));
     EXPECT_EQ(FilterDispatch::menuOf(s("Date")), FilterMenu::generic);
     EXPECT_EQ(FilterDispatch::menuOf(s("custom_x1")), FilterMenu::valueDialog);
-    // The custom-field dialogs are not built yet: their kinds open nothing and show no button.
+    // A custom field opens the dialog of its type; one the shown page does not define opens nothing.
     EXPECT_FALSE(FilterDispatch::opensSomething(s("custom_7")));
+    const std::pair<const char *, const char *> customDialogs[] = {
+        {"number", "CustomNumberFilterDialog"}, {"date", "DateRangeFilterDialog"}, {"boolean", "CustomBooleanFilterDialog"},
+        {"select", "CustomSelectFilterDialog"}, {"text", "CustomTextFilterDialog"}, {"age", "CustomTextFilterDialog"}};
+    for (const auto &[type, dialog] : customDialogs) {
+        EXPECT_EQ(FilterDispatch::valueDialogOf(s("custom_7"), s(type)), s(dialog)) << type;
+        EXPECT_TRUE(FilterDispatch::opensSomething(s("custom_7"), s(type))) << type;
+    }
     for (const char *kind : {"Color", "Reaction", "Tags", "Folder", "Shape", "Rating", "Favorite", "Types", "Date", "Dimensions",
                              "Duration", "FileSize", "DateAdded", "DateModified", "Description"})
         EXPECT_TRUE(FilterDispatch::opensSomething(s(kind))) << kind;

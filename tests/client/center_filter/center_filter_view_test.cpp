@@ -17,6 +17,7 @@
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/navigation/center_filters_notifier.h"
+#include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
@@ -411,9 +412,8 @@ private slots:
         QTRY_VERIFY(!TagsScope::of(*m_scope).allTagsProvider()->state().isLoading());
         const int tagsBefore = int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size());
 
-        QSignalSpy settled(controller, &TagPickerController::creationSettled);
         controller->createTag(QStringLiteral("Sky "));
-        QTRY_COMPARE(settled.count(), 1);
+        QTRY_COMPARE(chips().last().anyTagIds.value_or(QStringList()).size(), 2);
         QTRY_COMPARE(int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size()), tagsBefore + 1);
         QString skyId;
         for (const Tag &t : TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}))
@@ -491,7 +491,10 @@ private slots:
         colors->moveHue(240);
         colors->submitHex(QStringLiteral("#ff0000"));
         QCOMPARE(colors->hexText(), QStringLiteral("FF0000"));
-        QVERIFY(!colors->reportPending());
+        // The hex reported at once; the cancelled move reports nothing after its pause.
+        const int afterHex = reported.count();
+        QTest::qWait(ColorPickerController::kDebounceMs * 3);
+        QCOMPARE(reported.count(), afterHex);
         QTRY_COMPARE(chips().last().label, QStringLiteral("2 Colors (ALL)"));
         colors->submitHex(QStringLiteral("12345"));
         QCOMPARE(colors->hexText(), QStringLiteral("FF0000"));
@@ -503,6 +506,65 @@ private slots:
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
         QTest::qWait(ColorPickerController::kDebounceMs + 100);
         QCOMPARE(chips().last().label, QStringLiteral("2 Colors (ALL)"));
+        quonta::waitFor(m_scope->library()->settings()->deleteSetting(PinnedFilters::kSettingKey));
+    }
+
+    // On a tag group's page its custom fields join the catalogue: each pinned field shows a
+    // button that opens the dialog of its type, whose chip carries the field's data; off the
+    // page the buttons go.
+    void customFieldDialogsOnATagGroupPage()
+    {
+        const TagGroup group = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt,
+                                                                     .name = QStringLiteral("Books")}));
+        quonta::waitFor(api::updateTagGroup(
+            {.customFieldsSchema = QStringLiteral(R"([{"id":"pages","name":"Pages","type":"number"},)"
+                                                  R"({"id":"done","name":"Done","type":"boolean"},)"
+                                                  R"({"id":"hue","name":"Hue","type":"select","options":["Red","Blue"]},)"
+                                                  R"({"id":"due","name":"Due","type":"date"},{"id":"author","name":"Author"}])"),
+             .groupId = group.id}));
+        quonta::waitFor(m_scope->library()->settings()->setSetting(
+            PinnedFilters::kSettingKey, QStringLiteral("Tags,custom_pages,custom_done,custom_hue,custom_due,custom_author")));
+        TagsScope::of(*m_scope).tagGroupProvider()->invalidate();
+        QVERIFY(!quonta::waitFor(TagsScope::of(*m_scope).tagGroupProvider()->future()).isEmpty());
+        QQuickItem *bar = place("CenterFilterBar { width: 1100 }");
+        QVERIFY(bar);
+        CenterFilterBarState *state = barStateOf(bar);
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags"));
+        NavigationScope::of(*m_scope).filterProvider()->showTagGroup(group.id, group.name);
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,custom_pages,custom_done,custom_hue,custom_due,custom_author"));
+
+        QVERIFY(clickKind(bar, "custom_pages"));
+        QTRY_VERIFY(overlayChild("customMin"));
+        click(overlayChild("customMin"));
+        for (char digit : {'1', '2', '0'})
+            QTest::keyClick(m_stage.window(), digit);
+        QTRY_VERIFY(!chips().isEmpty() && chips().last().type == QLatin1String("custom_pages"));
+        QCOMPARE(chips().last().label, QStringLiteral("Pages"));
+        QCOMPARE(chips().last().customCriteria->value(QStringLiteral("min")).toDouble(), 120.0);
+        m_stage.shoot(QStringLiteral("center-filter-custom-number-en"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        QVERIFY(clickKind(bar, "custom_hue"));
+        QTRY_VERIFY(overlayChild("option_Blue"));
+        click(overlayChild("option_Blue"));
+        QTRY_COMPARE(chips().last().label, QStringLiteral("Hue: Blue"));
+        setLanguage("fr");
+        QTest::qWait(50);
+        m_stage.shoot(QStringLiteral("center-filter-custom-select-fr"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        const std::pair<const char *, const char *> others[] = {
+            {"custom_done", "customBoolean"}, {"custom_due", "customRange"}, {"custom_author", "customText"}};
+        for (const auto &[kind, part] : others) {
+            QVERIFY(clickKind(bar, kind));
+            QTRY_VERIFY2(overlayChild(part), kind);
+            QTest::qWait(50);
+            m_stage.shoot(QStringLiteral("center-filter-%1-fr").arg(QLatin1String(kind)));
+            QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!overlayChild(part));
+        }
+        NavigationScope::of(*m_scope).filterProvider()->showAll();
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags"));
         quonta::waitFor(m_scope->library()->settings()->deleteSetting(PinnedFilters::kSettingKey));
     }
 };

@@ -116,6 +116,77 @@ private slots:
         d->applyText(QString(), true);
         QVERIFY(!chip("Description"));
     }
+
+    // A tag group's fields: each type's chip carries the field id, type and data the grid sends,
+    // labelled with the field's name, and reopens as it was.
+    void customFields()
+    {
+        auto text = dialog("custom_author");
+        text->setFieldName(QStringLiteral("Author"));
+        text->applyCustomText(QStringLiteral("Smith "), true);
+        const ActiveCenterFilter *c = chip("custom_author");
+        QVERIFY(c);
+        QCOMPARE(c->label, QStringLiteral("Author"));
+        QCOMPARE(*c->customFieldId, QStringLiteral("author"));
+        QCOMPARE(*c->customFieldType, QStringLiteral("text"));
+        QCOMPARE(c->customCriteria->value(QStringLiteral("query")).toString(), QStringLiteral("Smith "));
+        QCOMPARE(c->customCriteria->value(QStringLiteral("matchMode")).toString(), QStringLiteral("exact"));
+        QCOMPARE(dialog("custom_author")->customTextStart().value(QStringLiteral("exact")).toBool(), true);
+        text->applyCustomText(QString(), false);
+        QVERIFY(!chip("custom_author"));
+
+        auto pages = dialog("custom_7");
+        pages->setFieldName(QStringLiteral("Pages"));
+        QVERIFY(pages->applyCustomNumber(QStringLiteral(" 5 "), QString()));
+        QCOMPARE(chip("custom_7")->customCriteria->value(QStringLiteral("min")).toDouble(), 5.0);
+        QVERIFY(!chip("custom_7")->customCriteria->contains(QStringLiteral("max")));
+        QCOMPARE(dialog("custom_7")->customNumberStart(), (QStringList{"5.0", ""}));
+        QVERIFY(!pages->applyCustomNumber(QStringLiteral("5"), QStringLiteral("many")));
+        QCOMPARE(chip("custom_7")->customCriteria->size(), 1);
+        QVERIFY(pages->applyCustomNumber(QString(), QString()));
+        QVERIFY(!chip("custom_7"));
+
+        auto colour = dialog("custom_c");
+        colour->setFieldName(QStringLiteral("Color"));
+        colour->applyCustomSelect({QStringLiteral("Red")});
+        QCOMPARE(chip("custom_c")->label, QStringLiteral("Color: Red"));
+        colour->applyCustomSelect({QStringLiteral("Red"), QStringLiteral("Gone")});
+        QCOMPARE(chip("custom_c")->label, QStringLiteral("Color: 2 selected"));
+        QCOMPARE(dialog("custom_c")->customSelectStart(), (QStringList{"Red", "Gone"}));
+        colour->applyCustomSelect({});
+        QVERIFY(!chip("custom_c"));
+
+        auto done = dialog("custom_d");
+        done->setFieldName(QStringLiteral("Done"));
+        QCOMPARE(done->customBooleanStart(), QStringLiteral("any"));
+        done->applyCustomBoolean(QStringLiteral("no"));
+        QCOMPARE(chip("custom_d")->label, QStringLiteral("Done: No"));
+        QCOMPARE(chip("custom_d")->customCriteria->value(QStringLiteral("value")).typeId(), QMetaType::Bool);
+        QCOMPARE(dialog("custom_d")->customBooleanStart(), QStringLiteral("no"));
+        done->applyCustomBoolean(QStringLiteral("any"));
+        QVERIFY(!chip("custom_d"));
+
+        // A date field writes local ISO texts: a preset ends at the last microsecond of its day, a
+        // picked end day at 23:59:59; no dateFrom or dateTo.
+        auto due = dialog("custom_due");
+        due->setFieldName(QStringLiteral("Due"));
+        due->applyPreset(QStringLiteral("Yesterday"));
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+        c = chip("custom_due");
+        QCOMPARE(c->label, QStringLiteral("Due: Yesterday"));
+        QVERIFY(!c->dateFrom && !c->dateTo);
+        QCOMPARE(c->customCriteria->value(QStringLiteral("startDate")).toString(), yesterday + QStringLiteral("T00:00:00.000"));
+        QCOMPARE(c->customCriteria->value(QStringLiteral("endDate")).toString(), yesterday + QStringLiteral("T23:59:59.999999"));
+        QCOMPARE(dialog("custom_due")->dateStart().value(QStringLiteral("preset")).toString(), QStringLiteral("Yesterday"));
+        due->applyDateRange(QDate(2024, 3, 1), QDate(2024, 3, 15));
+        c = chip("custom_due");
+        QCOMPARE(c->label, QStringLiteral("Due: 1/3 - 15/3"));
+        QCOMPARE(c->customCriteria->value(QStringLiteral("endDate")).toString(), QStringLiteral("2024-03-15T23:59:59.000"));
+        const QVariantMap start = dialog("custom_due")->dateStart();
+        QVERIFY(start.value(QStringLiteral("custom")).toBool());
+        QCOMPARE(start.value(QStringLiteral("start")).toDate(), QDate(2024, 3, 1));
+        QCOMPARE(start.value(QStringLiteral("end")).toDate(), QDate(2024, 3, 15));
+    }
 };
 
 QTEST_MAIN(ValueDialogsTest)

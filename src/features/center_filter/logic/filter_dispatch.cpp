@@ -27,7 +27,7 @@ const QHash<QString, FilterMenu> &menus()
     return table;
 }
 
-// Kind id → QML type of its value dialog. The "custom_" kinds share the row "custom_".
+// Kind id → QML type of its value dialog.
 const QHash<QString, QString> &valueDialogs()
 {
     static const QHash<QString, QString> table = {
@@ -37,7 +37,19 @@ const QHash<QString, QString> &valueDialogs()
         {QStringLiteral("DateAdded"), QStringLiteral("DateRangeFilterDialog")},
         {QStringLiteral("DateModified"), QStringLiteral("DateRangeFilterDialog")},
         {QStringLiteral("Description"), QStringLiteral("TextSearchFilterDialog")},
-        {QStringLiteral("custom_"), QString()},
+    };
+    return table;
+}
+
+// A custom field's type → its dialog; a type not listed is text. A date field shares the date
+// dialog, without the counts.
+const QHash<QString, QString> &customFieldDialogs()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("number"), QStringLiteral("CustomNumberFilterDialog")},
+        {QStringLiteral("date"), QStringLiteral("DateRangeFilterDialog")},
+        {QStringLiteral("boolean"), QStringLiteral("CustomBooleanFilterDialog")},
+        {QStringLiteral("select"), QStringLiteral("CustomSelectFilterDialog")},
     };
     return table;
 }
@@ -51,16 +63,18 @@ FilterMenu menuOf(const QString &kindId)
     return menus().value(kindId, FilterMenu::generic);
 }
 
-QString valueDialogOf(const QString &kindId)
+QString valueDialogOf(const QString &kindId, const std::optional<QString> &fieldType)
 {
     if (menuOf(kindId) != FilterMenu::valueDialog)
         return {};
-    return valueDialogs().value(kindId.startsWith(QLatin1String("custom_")) ? QStringLiteral("custom_") : kindId);
+    if (kindId.startsWith(QLatin1String("custom_")))
+        return fieldType ? customFieldDialogs().value(*fieldType, QStringLiteral("CustomTextFilterDialog")) : QString();
+    return valueDialogs().value(kindId);
 }
 
-bool opensSomething(const QString &kindId)
+bool opensSomething(const QString &kindId, const std::optional<QString> &fieldType)
 {
-    return menuOf(kindId) != FilterMenu::valueDialog || !valueDialogOf(kindId).isEmpty();
+    return menuOf(kindId) != FilterMenu::valueDialog || !valueDialogOf(kindId, fieldType).isEmpty();
 }
 
 QString menuName(FilterMenu menu)

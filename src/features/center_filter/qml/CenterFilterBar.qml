@@ -22,7 +22,9 @@ Item {
     property var valueDialogs: ({
         "DateRangeFilterDialog": dateDialog, "DimensionsFilterDialog": dimensionsDialog,
         "FileSizeFilterDialog": fileSizeDialog, "DurationFilterDialog": durationDialog,
-        "TextSearchFilterDialog": textDialog
+        "TextSearchFilterDialog": textDialog,
+        "CustomTextFilterDialog": customTextDialog, "CustomNumberFilterDialog": customNumberDialog,
+        "CustomBooleanFilterDialog": customBooleanDialog, "CustomSelectFilterDialog": customSelectDialog
     })
     // Asked by the "New Smart Folder" button; the window opens the smart folder editor.
     signal newSmartFolderRequested()
@@ -482,6 +484,44 @@ Item {
         id: textDialog
         TextSearchFilterDialog {
             scope: bar.scope
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    // A tag group's custom fields, named by their kind button's label.
+    Component {
+        id: customTextDialog
+        CustomTextFilterDialog {
+            scope: bar.scope
+            kind: valuePopup.kindId
+            fieldName: valuePopup.kindLabel
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: customNumberDialog
+        CustomNumberFilterDialog {
+            scope: bar.scope
+            kind: valuePopup.kindId
+            fieldName: valuePopup.kindLabel
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: customBooleanDialog
+        CustomBooleanFilterDialog {
+            scope: bar.scope
+            kind: valuePopup.kindId
+            fieldName: valuePopup.kindLabel
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: customSelectDialog
+        CustomSelectFilterDialog {
+            scope: bar.scope
+            kind: valuePopup.kindId
+            fieldName: valuePopup.kindLabel
+            options: barState.kindOptions(valuePopup.kindId)
             onCloseRequested: valuePopup.close()
         }
     }

@@ -7,7 +7,8 @@ import Quonta.Theme
 import Quonta.Widgets
 
 // Dates added or modified: six presets with their counts, or a custom range of two days. Every
-// choice replaces the kind's chip at once; choosing the highlighted preset again removes it.
+// choice replaces the kind's chip at once; choosing the highlighted preset again removes it. A
+// tag group's date field ("custom_" kind, `label` its name) has the same rows without counts.
 ValueDialogFrame {
     id: dialog
     property AppScope scope: null
@@ -39,6 +40,7 @@ ValueDialogFrame {
         id: valueState
         scope: dialog.scope
         kind: dialog.kind
+        fieldName: dialog.label
     }
     Component.onCompleted: {
         const start = valueState.dateStart()
@@ -48,7 +50,8 @@ ValueDialogFrame {
             startDate = start["start"]
             endDate = start["end"]
         }
-        valueState.loadDateCounts()
+        if (!dialog.kind.startsWith("custom_"))
+            valueState.loadDateCounts()
     }
 
     component TickRow: QuontaHoverable {

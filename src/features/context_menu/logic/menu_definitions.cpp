@@ -30,6 +30,32 @@ ContextMenuItem destructive(ContextMenuItem item, bool divider)
     return item;
 }
 
+// A folder hierarchy's sort rows ("by count" where the rows show counts).
+ContextMenuItem sortSubmenu(const AppLocalizations &texts, bool byCount)
+{
+    ContextMenuItem sort = withSection(row(QStringLiteral("sort_submenu"), texts.menuSortHierarchy(), QStringLiteral("sort_by_alpha")), texts.menuSectionView());
+    sort.children = {row(QStringLiteral("sort_alpha_asc"), texts.menuSortAlphaAsc(), QStringLiteral("sort_by_alpha")),
+                     row(QStringLiteral("sort_alpha_desc"), texts.menuSortAlphaDesc(), QStringLiteral("sort_by_alpha"))};
+    if (byCount)
+        sort.children.append(row(QStringLiteral("sort_count_desc"), texts.menuSortCountDesc(), QStringLiteral("bar_chart")));
+    sort.children.append(row(QStringLiteral("sort_date_desc"), texts.menuSortDateDesc(), QStringLiteral("access_time_filled")));
+    return sort;
+}
+
+ContextMenuItem exportSubmenu(const AppLocalizations &texts)
+{
+    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportFolder(), QStringLiteral("download")), texts.menuSectionShare());
+    exports.children = {row(QStringLiteral("export_disk"), texts.menuExportToDisk(), QStringLiteral("folder_copy")),
+                        row(QStringLiteral("export_pack"), texts.menuExportAsPack(), QStringLiteral("inventory_2"))};
+    return exports;
+}
+
+QList<ContextMenuItem> restyleRows(const AppLocalizations &texts)
+{
+    return {withSection(row(QStringLiteral("change_icon"), texts.menuChangeIcon(), QStringLiteral("emoji_symbols")), texts.menuSectionCustomize()),
+            row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette"))};
+}
+
 bool colourAnalysable(const QString &mime)
 {
     return mime.startsWith(QLatin1String("image/")) || mime.startsWith(QLatin1String("video/")) || mime.startsWith(QLatin1String("text/"))
@@ -210,21 +236,29 @@ QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, 
     items.append(row(QStringLiteral("set_auto_tag"), texts.menuSetAutoTag(), QStringLiteral("auto_fix_high")));
     items.append(row(QStringLiteral("toggle_pin"), pinned ? texts.menuUnpinFolder() : texts.menuPinFolder(), QStringLiteral("push_pin")));
     items.append(withSection(row(QStringLiteral("manage_protection"), texts.menuManageProtection(), QStringLiteral("shield")), texts.menuSectionSecurity()));
-    ContextMenuItem sort = withSection(row(QStringLiteral("sort_submenu"), texts.menuSortHierarchy(), QStringLiteral("sort_by_alpha")), texts.menuSectionView());
-    sort.children = {row(QStringLiteral("sort_alpha_asc"), texts.menuSortAlphaAsc(), QStringLiteral("sort_by_alpha")),
-                     row(QStringLiteral("sort_alpha_desc"), texts.menuSortAlphaDesc(), QStringLiteral("sort_by_alpha")),
-                     row(QStringLiteral("sort_count_desc"), texts.menuSortCountDesc(), QStringLiteral("bar_chart")),
-                     row(QStringLiteral("sort_date_desc"), texts.menuSortDateDesc(), QStringLiteral("access_time_filled"))};
-    items.append(sort);
+    items.append(sortSubmenu(texts, true));
     items.append(expanded ? row(QStringLiteral("expand_collapse"), texts.menuCollapseAll(), QStringLiteral("unfold_less"))
                           : row(QStringLiteral("expand_collapse"), texts.menuExpandAll(), QStringLiteral("unfold_more")));
-    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportFolder(), QStringLiteral("download")), texts.menuSectionShare());
-    exports.children = {row(QStringLiteral("export_disk"), texts.menuExportToDisk(), QStringLiteral("folder_copy")),
-                        row(QStringLiteral("export_pack"), texts.menuExportAsPack(), QStringLiteral("inventory_2"))};
-    items.append(exports);
-    items.append(withSection(row(QStringLiteral("change_icon"), texts.menuChangeIcon(), QStringLiteral("emoji_symbols")), texts.menuSectionCustomize()));
-    items.append(row(QStringLiteral("change_color"), texts.menuChangeColor(), QStringLiteral("palette")));
+    items.append(exportSubmenu(texts));
+    items += restyleRows(texts);
     items.append(destructive(row(QStringLiteral("delete"), texts.menuRemoveFolderPermanently(), QStringLiteral("delete_outline")), true));
+    return items;
+}
+
+QList<ContextMenuItem> smartFolderMenu(const AppLocalizations &texts, bool pinned)
+{
+    QList<ContextMenuItem> items;
+    items.append(withSection(row(QStringLiteral("new_smart_folder"), texts.smartFolderMenuNew(), QStringLiteral("filter_list")), texts.menuSectionCreate()));
+    items.append(row(QStringLiteral("new_subfolder"), texts.menuNewSubfolder(), QStringLiteral("folder")));
+    items.append(withSection(row(QStringLiteral("edit_smart_folder"), texts.smartFolderMenuEdit(), QStringLiteral("edit_note")), texts.menuSectionEdit()));
+    items.append(row(QStringLiteral("rename"), texts.menuRename(), QStringLiteral("edit")));
+    items.append(withSection(pinned ? row(QStringLiteral("toggle_pin"), texts.smartFolderMenuUnpin(), QStringLiteral("push_pin"))
+                                    : row(QStringLiteral("toggle_pin"), texts.smartFolderMenuPin(), QStringLiteral("push_pin")),
+                             texts.menuSectionOrganize()));
+    items.append(sortSubmenu(texts, false));
+    items.append(exportSubmenu(texts));
+    items += restyleRows(texts);
+    items.append(destructive(row(QStringLiteral("delete"), texts.smartFolderMenuRemove(), QStringLiteral("delete_outline")), true));
     return items;
 }
 

@@ -28,6 +28,9 @@ QList<ContextMenuItem> trashMenu(const AppLocalizations &texts);
 // labels and enables "Move to Managed".
 QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, bool pinned, qint64 linkedCount);
 
+// A smart folder's menu (its sidebar rows; quick rows pass `pinned` true).
+QList<ContextMenuItem> smartFolderMenu(const AppLocalizations &texts, bool pinned);
+
 // One tag's menu. `groups` are the library's tag groups (the "Super Tag" submenu marks those
 // holding the tag), `hasAnyTags` offers the parent selector, `canRemove` the removal from the
 // asset; the section rows act on the asset's whole tag section.

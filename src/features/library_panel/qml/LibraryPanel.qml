@@ -27,6 +27,8 @@ Item {
     // A secondary click on a folder's row (window coordinates); `expanded`: the row is open and
     // has children to close.
     signal folderMenuRequested(string folderId, point position, bool expanded)
+    // A secondary click on a smart folder's row (window coordinates); `pinned` its pin state.
+    signal smartFolderMenuRequested(string smartFolderId, point position, bool pinned)
 
     // The rows' delegates reach this through the context (their own `panel` is the state).
     function requestFolderMenu(folderId, position, expanded) {
@@ -202,6 +204,9 @@ Item {
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 tapAction: () => slot.kind === "smartFolder" ? panelState.openSmartFolder(slot.smartFolderId) // qmllint disable unqualified
                                                              : panelState.openFolder(slot.folderId) // qmllint disable unqualified
+                menuAction: slot.kind === "smartFolder"
+                            ? (position => panel.smartFolderMenuRequested(slot.smartFolderId, position, slot.pinned || slot.section === "pinned")) // qmllint disable unqualified
+                            : null
             }
             Loader {
                 anchors.fill: parent

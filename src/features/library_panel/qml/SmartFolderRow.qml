@@ -18,6 +18,8 @@ Item {
     property bool pinned: false
     property real iconSize: 16
     property var tapAction: null
+    // A secondary click: the row's menu at a point in window coordinates; unset, none.
+    property var menuAction: null
 
     readonly property color accent: Theme.current.accentColor
     height: 28
@@ -29,6 +31,7 @@ Item {
         borderRadius: 6
         isSelected: row.selected
         tapAction: () => { if (row.tapAction) row.tapAction() }
+        secondaryTapAction: row.menuAction ? (point => row.menuAction(row.mapToItem(null, point.localX + 4, point.localY))) : null
 
         Item {
             width: row.width - 8
