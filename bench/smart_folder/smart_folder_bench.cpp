@@ -62,9 +62,9 @@ SmartFolderRule rule(FieldType field, Operator op, std::string value)
 Sql handWhere(Library &lib)
 {
     Sql where(" WHERE a.deleted_at IS NULL AND a.seq IN (SELECT m.asset_seq FROM tag_assets m JOIN tags n ON n.id = m.tag_id "
-              "WHERE n.name IN (");
+              "WHERE n.name COLLATE NOCASE IN (");
     where.bind("tag-1") << ", ";
-    where.bind("tag-2") << ") COLLATE NOCASE) AND coalesce(a.rating, 0) >= ";
+    where.bind("tag-2") << ")) AND coalesce(a.rating, 0) >= ";
     where.bind(int64_t(3)) << " AND a.imported_at >= ";
     where.bind(isoFromMillis(*parseIsoMillis(kDay, false))) << " AND a.file_size < ";
     where.bind(kTenMegabytes) << " AND instr(lower(a.filename), lower(";

@@ -571,15 +571,16 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
         }
         // Items name tags (ignoring case) or folders (exactly), or give their ids.
         return listCondition(r, valueList(r.value), [tag](Sql &q, const std::string &item) {
-            // EXISTS per asset keeps a smart folder's page on the order index.
+            // The members are gathered once from their index (the planner may start from them),
+            // where a probe per asset would read the whole library for every item.
             if (tag)
-                q << "EXISTS (SELECT 1 FROM tag_assets m JOIN tags n ON n.id = m.tag_id "
-                  << "WHERE m.asset_seq = a.seq AND (n.name = ";
+                q << "a.seq IN (SELECT m.asset_seq FROM tag_assets m JOIN tags n ON n.id = m.tag_id "
+                  << "WHERE n.name = ";
             else
-                q << "EXISTS (SELECT 1 FROM folder_assets m JOIN folders n ON n.id = m.folder_id "
-                  << "WHERE m.asset_seq = a.seq AND (n.name = ";
+                q << "a.seq IN (SELECT m.asset_seq FROM folder_assets m JOIN folders n ON n.id = m.folder_id "
+                  << "WHERE n.name = ";
             q.bind(item) << (tag ? " COLLATE NOCASE OR n.id = " : " OR n.id = ");
-            q.bind(item) << "))";
+            q.bind(item) << ")";
         });
     }
 
