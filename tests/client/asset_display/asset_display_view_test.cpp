@@ -1,11 +1,14 @@
 // The detail viewer on an offscreen window over a temporary library with the real grid loads:
 // opening from the history, the side arrows and the keys moving it in place, Back leaving it,
 // an unknown and a standalone asset, and each preview kind (picture, SVG, PDF, file tile,
-// video, a file that does not play). Pictures in English and French with QUONTA_SHOT_DIR set.
+// video, a file that does not play), a sound seeking on its waveform, a clip looping in its
+// range and the states of derived assets (their rows seeded into the library's database).
+// Pictures in English and French with QUONTA_SHOT_DIR set.
 #include "../playback/clips.h"
 #include "../widgets/offscreen_stage.h"
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
+#include "audio_waveform_scrubber_state.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/filter_history.h"
@@ -18,17 +21,21 @@
 #include "features/icons/icon_resolver.h"
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
+#include "mpv_player.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
+#include <sqlite3.h>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
@@ -67,7 +74,10 @@ class AssetDisplayViewTest : public QObject {
     IconResolver m_icons{nullptr};
     QQuickItem *m_view = nullptr;
     QStringList m_pictures;
-    QString m_svg, m_pdf, m_text, m_video, m_broken;
+    QString m_svg, m_pdf, m_text, m_video, m_broken, m_audio, m_long;
+    // Derived assets: a clip of m_long from 1 s to 2 s, a clip without its range, a clip of a
+    // source that is gone, a region whose source changed.
+    QString m_clip, m_rangeless, m_orphan, m_stale;
 
     AssetDisplayViewState *viewer() const { return m_view->property("viewer").value<AssetDisplayViewState *>(); }
     FilterHistory *history() const { return NavigationScope::of(*m_scope).filterHistoryProvider(); }
@@ -110,6 +120,49 @@ class AssetDisplayViewTest : public QObject {
         return file.fileName();
     }
 
+    // Nothing in the engine makes derived assets yet: their rows go straight into the library's
+    // database, beside the engine's own connection.
+    void seedDerivedAssets()
+    {
+        QImage stand(40, 30, QImage::Format_RGB32);
+        QStringList ids;
+        for (const QString &name : {QStringLiteral("clip"), QStringLiteral("rangeless"), QStringLiteral("orphan"), QStringLiteral("stale")}) {
+            stand.fill(QColor(40 + 40 * int(ids.size()), 60, 90));
+            const QString path = m_libraries.filePath(name + QStringLiteral(".png"));
+            QVERIFY(stand.save(path));
+            ids << importFile(path);
+        }
+        m_clip = ids.at(0), m_rangeless = ids.at(1), m_orphan = ids.at(2), m_stale = ids.at(3);
+        const QString library = quonta::waitFor(api::getLibraryPath());
+        QVERIFY(!library.isEmpty());
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open((library + QStringLiteral("/quonta_library.db")).toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        const auto run = [db](const char *sql, const QStringList &values) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+                return QString::fromUtf8(sqlite3_errmsg(db));
+            for (int i = 0; i < values.size(); ++i)
+                sqlite3_bind_text(stmt, i + 1, values[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        };
+        QCOMPARE(run("INSERT INTO temporal_selections (id, asset_id, start_us, end_us, created_at, updated_at) "
+                     "VALUES ('range-1', ?1, 1000000, 2000000, 'c', 'u')",
+                     {m_long}),
+                 QString());
+        const char *backing = "INSERT INTO derived_asset_backings (asset_id, kind, source_asset_id, selection_kind, selection_id, "
+                              "signature, source_content_hash, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'v1:x', ?6, 'c', 'u')";
+        const QString hash = quonta::waitFor(api::getAssetById(m_long)).value().fileHash;
+        QCOMPARE(run(backing, {m_clip, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
+        QCOMPARE(run(backing, {m_rangeless, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("no-such-range"), hash}), QString());
+        QCOMPARE(run(backing, {m_orphan, QStringLiteral("1"), QStringLiteral("gone-source"), QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
+        // Recorded against other bytes than the source holds now.
+        QCOMPARE(run(backing, {m_stale, QStringLiteral("0"), m_pictures.first(), QStringLiteral("0"), QStringLiteral("no-region"), QStringLiteral("old")}), QString());
+        sqlite3_close(db);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -140,6 +193,20 @@ private slots:
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         m_video = importFile(clip);
         QVERIFY(!m_svg.isEmpty() && !m_pdf.isEmpty() && !m_text.isEmpty() && !m_video.isEmpty());
+        {
+            QProcess ffmpeg;
+            const QString tone = m_libraries.filePath(QStringLiteral("tone.wav"));
+            ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                    QStringLiteral("sine=frequency=330:duration=4"), tone});
+            QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+            m_audio = importFile(tone);
+        }
+        const QString longClip = quonta_test::makeClip(m_libraries.filePath(QStringLiteral("long.mp4")), 4, QStringLiteral("teal"), QStringLiteral("navy"));
+        QVERIFY(!longClip.isEmpty());
+        m_long = importFile(longClip);
+        QVERIFY(!m_audio.isEmpty() && !m_long.isEmpty());
+        seedDerivedAssets();
 
         m_scope = std::make_unique<AppScope>();
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
@@ -282,6 +349,85 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(pdf->pageCount(), 0, kWait);
             QCOMPARE(pdf->currentPage(), 1);
         }
+    }
+    // A sound shows its cover and, in the bar, its waveform; a press on the waveform seeks the
+    // player there once the pointer rests.
+    void aSoundSeeksOnItsWaveform_data() { languages_data(); }
+    void aSoundSeeksOnItsWaveform()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        open(m_audio);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_audio, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("audioPreview"), kWait);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(named("audioWaveformArea"), kWait);
+        QVERIFY(!named("hudProgressBar"));
+        MpvPlayer *player = viewer()->playerService()->existingPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT((player = viewer()->playerService()->existingPlayer()) && player->duration() > 3, kWait);
+        QQuickItem *area = named("audioWaveformArea");
+        QTRY_VERIFY_WITH_TIMEOUT(area->width() > 100, kWait);
+        const QPointF at = area->mapToScene(QPointF(area->width() * 0.75, area->height() / 2));
+        QTest::mouseMove(m_stage.window(), at.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(named("audioWaveformHoverLabel"), kWait);
+        QTest::mousePress(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
+        QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 3.0) < 0.6, kWait);
+        shoot(QStringLiteral("audio"));
+    }
+
+    // A clip plays its source from its start and comes back to it at its end, under its badge.
+    void aClipLoopsInItsRange()
+    {
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
+        open(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->derivedMode(), AssetDisplayViewState::DerivedMode::Clip, kWait);
+        QCOMPARE(viewer()->clipBadge(), QStringLiteral("clip.png - 0:01-0:02"));
+        QTRY_VERIFY_WITH_TIMEOUT(named("clipRangeBadge"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        MpvPlayer *player = viewer()->playerService()->existingPlayer();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 0.9 && player->position() < 2.0, kWait);
+        // Over two lengths of the clip it never runs far past its end, and starts again.
+        double highest = 0;
+        bool wrapped = false;
+        double last = player->position();
+        QElapsedTimer watch;
+        watch.start();
+        while (watch.elapsed() < 2500) {
+            QTest::qWait(20);
+            const double now = player->position();
+            highest = std::max(highest, now);
+            wrapped = wrapped || now < last - 0.5;
+            last = now;
+        }
+        QVERIFY2(highest < 2.4, qPrintable(QString::number(highest)));
+        QVERIFY(wrapped);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 760));
+        shoot(QStringLiteral("clip"));
+    }
+
+    // Derived assets that cannot show through their source say why (English only).
+    void derivedStates_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("clip without its range") << "rangeless" << "Clip definition missing";
+        QTest::newRow("source gone") << "orphan" << "Source asset missing";
+        QTest::newRow("source changed") << "stale" << "Source changed";
+    }
+    void derivedStates()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, title);
+        const QString id = which == u"rangeless" ? m_rangeless : which == u"orphan" ? m_orphan : m_stale;
+        open(id);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->derivedMode(), AssetDisplayViewState::DerivedMode::Unavailable, kWait);
+        QCOMPARE(viewer()->derivedTitle(), title);
+        QTRY_VERIFY_WITH_TIMEOUT(named("derivedAssetStateTitle"), kWait);
+        QCOMPARE(named("derivedAssetStateTitle")->property("text").toString(), title);
+        if (which == u"orphan")
+            shoot(QStringLiteral("derived-state"));
     }
 };
 

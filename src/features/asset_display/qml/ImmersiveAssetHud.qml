@@ -118,7 +118,7 @@ Item {
                 property real scrubFraction: 0
                 width: metrics.contentWidth
                 height: 32
-                visible: hud.media
+                visible: hud.media && !hud.viewer.isAudio
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
@@ -164,6 +164,17 @@ Item {
                     onPositionChanged: mouse => { if (bar.scrubbing) seekTo(mouse.x) }
                     onReleased: bar.scrubbing = false
                     onCanceled: bar.scrubbing = false
+                }
+            }
+
+            // A sound seeks on its waveform instead.
+            Loader {
+                width: metrics.contentWidth
+                active: hud.viewer !== null && hud.viewer.isAudio
+                visible: active
+                sourceComponent: AudioWaveformScrubber {
+                    scope: hud.scope
+                    viewer: hud.viewer
                 }
             }
 

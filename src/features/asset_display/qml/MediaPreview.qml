@@ -23,6 +23,7 @@ Item {
             case AssetDisplayViewState.Video: return video
             case AssetDisplayViewState.Audio: return audio
             case AssetDisplayViewState.Epub: return epub
+            case AssetDisplayViewState.Derived: return derived
             default: return fileTile
             }
         }
@@ -50,6 +51,10 @@ Item {
     Component {
         id: epub
         EpubPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: derived
+        DerivedAssetState { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: fileTile
