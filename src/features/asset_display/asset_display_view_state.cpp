@@ -20,11 +20,13 @@
 #include "detail_player_service.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "mpv_player.h"
+#include "presentation_controller.h"
 #include "playback_scope.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 
 #include <QLoggingCategory>
@@ -61,7 +63,7 @@ AssetDisplayViewState::~AssetDisplayViewState()
         disconnect(c);
     for (const auto &c : std::as_const(m_fileConnections))
         disconnect(c);
-    disconnect(m_presentationConnection);
+    disconnect(m_derivedConnection);
     if (m_service)
         m_service->stop();
 }
@@ -212,24 +214,24 @@ void AssetDisplayViewState::showAsset(std::optional<Asset> asset, QList<Asset> l
 
 void AssetDisplayViewState::refreshFiles()
 {
-    disconnect(m_presentationConnection);
-    m_presentation.reset();
+    disconnect(m_derivedConnection);
+    m_derivedEntry.reset();
     m_derived = {};
     m_clip.reset();
     if (!m_scope || !m_asset) {
         bindFiles({}, std::nullopt);
         return;
     }
-    m_presentation = PicturesScope::of(*m_scope).derivedAssetPresentationProvider().get(m_asset->id);
-    m_presentationConnection = connect(m_presentation.get(), &AsyncProviderBase::stateChanged, this, &AssetDisplayViewState::applyDerived);
+    m_derivedEntry = PicturesScope::of(*m_scope).derivedAssetPresentationProvider().get(m_asset->id);
+    m_derivedConnection = connect(m_derivedEntry.get(), &AsyncProviderBase::stateChanged, this, &AssetDisplayViewState::applyDerived);
     applyDerived();
 }
 
 void AssetDisplayViewState::applyDerived()
 {
-    if (!m_scope || !m_asset || !m_presentation)
+    if (!m_scope || !m_asset || !m_derivedEntry)
         return;
-    const auto &state = m_presentation->state();
+    const auto &state = m_derivedEntry->state();
     using In = DerivedPreviewInputs;
     In in;
     in.pathIsDerived = m_asset->filePath.startsWith(u"quonta://derived/");
@@ -517,4 +519,34 @@ void AssetDisplayViewState::toggleAnimatedPlayback()
     if (!m_scope || !m_asset || !m_asset->isAnimated)
         return;
     AnimatedRasterPlayback::of(*m_scope).animatedRasterPlaybackProvider().get(QStringLiteral("detail:") + m_asset->id)->toggle();
+}
+
+PresentationController *AssetDisplayViewState::openPresentation()
+{
+    if (!m_scope || !m_asset)
+        return nullptr;
+    DetailPlayerService *service = playerService();
+    MpvPlayer *player = service ? service->existingPlayer() : nullptr;
+    m_resumeAfterPresentation = player && player->playing();
+    if (m_resumeAfterPresentation)
+        player->pause();
+    if (m_presentation)
+        m_presentation->deleteLater();
+    m_presentation = new PresentationController(*m_scope, *m_asset, mediaSource(), this);
+    QQmlEngine::setObjectOwnership(m_presentation, QQmlEngine::CppOwnership);
+    // Its texts follow the window's language.
+    if (QQmlContext *context = qmlContext(this))
+        QQmlEngine::setContextForObject(m_presentation, context);
+    return m_presentation;
+}
+
+void AssetDisplayViewState::endPresentation()
+{
+    if (m_presentation)
+        m_presentation->deleteLater();
+    m_presentation = nullptr;
+    DetailPlayerService *service = playerService();
+    if (m_resumeAfterPresentation && service && service->existingPlayer())
+        service->existingPlayer()->play();
+    m_resumeAfterPresentation = false;
 }

@@ -31,12 +31,14 @@ class AnimatedRasterPlayerState;
 class DetailPlayerService;
 class AssetDisplayScope;
 class AssetPreviewPathProvider;
+class PresentationController;
 
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 Q_MOC_INCLUDE("detail_player_service.h")
 Q_MOC_INCLUDE("asset_display_scope.h")
 Q_MOC_INCLUDE("widgets/thumbnails/asset_thumbnail_sources.h")
 Q_MOC_INCLUDE("animated_raster_player_state.h")
+Q_MOC_INCLUDE("presentation_controller.h")
 
 class AssetDisplayViewState : public QObject {
     Q_OBJECT
@@ -139,7 +141,11 @@ public:
     bool isMedia() const { return isMediaType(mimeType()) || isClip(); }
     bool isVideo() const { return mimeType().startsWith(u"video/") || isClip(); }
     bool isAudio() const { return mimeType().startsWith(u"audio/") && !isClip(); }
-    bool isRasterImage() const { return mimeType().startsWith(u"image/") && mimeType() != u"image/svg+xml"; }
+    // A clip or a derived state shows no image controls, whatever the derived asset's own type.
+    bool isRasterImage() const
+    {
+        return kind() == Kind::Image && mimeType().startsWith(u"image/") && mimeType() != u"image/svg+xml";
+    }
     bool isPdf() const { return mimeType() == u"application/pdf" || fileName().endsWith(u".pdf", Qt::CaseInsensitive); }
     bool draggable() const { return isDraggableType(mimeType()); }
     bool showsAssetMenu() const { return contentShowsAssetMenu(mimeType(), fileName()); }
@@ -209,6 +215,9 @@ public:
     // A click on an animated picture: its playback in the scope "detail:" + id.
     Q_INVOKABLE void toggleAnimatedPlayback();
     Q_INVOKABLE void stopPlayer();
+    // Presentation mode on the shown asset: a playing detail player pauses until it ends.
+    Q_INVOKABLE PresentationController *openPresentation();
+    Q_INVOKABLE void endPresentation();
     Q_INVOKABLE int quarterTurnsOf(double rotation) const { return quarterTurns(rotation); }
 
 signals:
@@ -249,11 +258,13 @@ private:
     mutable QPointer<DetailPlayerService> m_service;
     std::shared_ptr<DerivedProvider<std::optional<QString>>> m_original;
     std::shared_ptr<AssetPreviewPathProvider> m_previewEntry;
-    std::shared_ptr<AsyncProvider<std::optional<DerivedAssetPresentation>>> m_presentation;
-    QMetaObject::Connection m_presentationConnection;
+    std::shared_ptr<AsyncProvider<std::optional<DerivedAssetPresentation>>> m_derivedEntry;
+    QMetaObject::Connection m_derivedConnection;
     DerivedPreview m_derived;
     std::optional<TemporalClipRange> m_clip;
     std::optional<Asset> m_mediaAsset;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_fileConnections;
+    QPointer<PresentationController> m_presentation;
+    bool m_resumeAfterPresentation = false;
 };

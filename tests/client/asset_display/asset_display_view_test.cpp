@@ -2,10 +2,12 @@
 // opening from the history, the side arrows and the keys moving it in place, Back leaving it,
 // an unknown and a standalone asset, and each preview kind (picture, SVG, PDF, file tile,
 // video, a file that does not play), a sound seeking on its waveform, a clip looping in its
-// range and the states of derived assets (their rows seeded into the library's database).
+// range, the states of derived assets (their rows seeded into the library's database) and
+// presentation mode opened from the heads-up bar.
 // Pictures in English and French with QUONTA_SHOT_DIR set.
 #include "../playback/clips.h"
 #include "../widgets/offscreen_stage.h"
+#include "api/assets/read.h"
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
 #include "audio_waveform_scrubber_state.h"
@@ -22,6 +24,7 @@
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
 #include "mpv_player.h"
+#include "presentation_controller.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
@@ -44,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShortcutsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 
 namespace {
@@ -428,6 +432,80 @@ private slots:
         QCOMPARE(named("derivedAssetStateTitle")->property("text").toString(), title);
         if (which == u"orphan")
             shoot(QStringLiteral("derived-state"));
+    }
+    // The bar's "Presentation Mode" opens the page on the shown asset at its place in the
+    // result; the chrome hides when the pointer rests; the slideshow moves on, leaves a video
+    // at its end and stops at the end with repeat off; Escape closes and the viewer stays.
+    void presentationMode_data() { languages_data(); }
+    void presentationMode()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        const QList<Asset> loaded = *GridScope::of(*m_scope).assetGridProvider()->state().assets;
+        const int total = int(loaded.size());
+        open(loaded.at(1).id);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), loaded.at(1).id, kWait);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(named("hudPresentation"), kWait);
+        QQuickItem *button = named("hudPresentation");
+        QTRY_VERIFY_WITH_TIMEOUT(button->mapToScene(QPointF(0, 0)).y() < 800, kWait);
+        QTest::qWait(400);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(named("presentationChrome"), kWait);
+        QObject *page = m_view->findChild<QObject *>(QStringLiteral("presentationView"));
+        QVERIFY(page);
+        auto *c = page->property("controller").value<PresentationController *>();
+        QVERIFY(c);
+        QCOMPARE(c->currentIndex(), 1);
+        const bool french = language == u"fr";
+        QTRY_COMPARE_WITH_TIMEOUT(named("presentationCounter")->property("text").toString(),
+                                  (french ? QStringLiteral("Fichier 2 sur %1") : QStringLiteral("Asset 2 of %1")).arg(total), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(c->sourceLabel(), french ? QStringLiteral("Toutes les ressources") : QStringLiteral("All Assets"), kWait);
+
+        // The pointer rests in the middle: the chrome goes 1200 ms after it showed.
+        QTest::mouseMove(m_stage.window(), QPoint(600, 400));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isVisible(), 4000);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), kWait);
+        c->setMouseInChromeZone(true);
+        QObject *settings = page->findChild<QObject *>(QStringLiteral("presentationSettingsPopup"));
+        QVERIFY(settings);
+        QMetaObject::invokeMethod(settings, "open");
+        shoot(QStringLiteral("presentation"));
+        QMetaObject::invokeMethod(settings, "close");
+
+        // The slideshow moves on after its interval.
+        c->setSlideshowInterval(1);
+        c->startSlideshow();
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 2, 4000);
+        c->stopSlideshow();
+        QVERIFY(!c->slideshowTimerActive());
+
+        // On a video it waits for the end, then leaves it.
+        const auto video = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_video; });
+        QVERIFY(video != loaded.cend());
+        c->jumpToIndex(double(video - loaded.cbegin()));
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentAssetId(), m_video, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVideoReady(), kWait);
+        c->startSlideshow();
+        QVERIFY(!c->slideshowTimerActive());
+        QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_video, 8000);
+        c->stopSlideshow();
+
+        // At the end with repeat off: next stops a running slideshow and stays.
+        c->jumpToIndex(total - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), total - 1, kWait);
+        c->toggleRepeat();
+        c->startSlideshow();
+        c->navigateNext();
+        QVERIFY(!c->isSlideshowActive());
+        QCOMPARE(c->currentIndex(), total - 1);
+
+        QPointer<PresentationController> gone(c);
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!named("presentationChrome"), kWait);
+        QCOMPARE(viewer()->shownId(), loaded.at(1).id);
     }
 };
 

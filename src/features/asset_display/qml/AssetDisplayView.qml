@@ -1,5 +1,6 @@
 import QtQuick
 import Quonta.AssetDisplay
+import Quonta.AssetHover
 import Quonta.Core
 import Quonta.Localization
 import Quonta.Playback
@@ -159,6 +160,13 @@ FocusScope {
             viewer: viewState // qmllint disable unqualified
             windowWidth: view.Window.width // qmllint disable unqualified
             onHoveredChanged: view.pointerOverHud = hovered // qmllint disable unqualified
+            onPresentationRequested: presentation.show(viewState.openPresentation()) // qmllint disable unqualified
         }
+    }
+
+    // Presentation mode over the whole window; the detail player resumes after it.
+    PresentationView {
+        id: presentation
+        onFinished: viewState.endPresentation()
     }
 }

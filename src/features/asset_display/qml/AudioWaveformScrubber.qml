@@ -19,7 +19,8 @@ Item {
     AudioWaveformScrubberState {
         id: state
         service: root.viewer ? root.viewer.playerService : null
-        assetId: root.viewer ? root.viewer.shownId : ""
+        // Read only while shown (the bar shows it for sounds alone).
+        assetId: root.visible && root.viewer ? root.viewer.shownId : ""
         areaWidth: area.width
     }
 

@@ -20,6 +20,7 @@ Item {
     property AssetDisplayViewState viewer: null
     property real windowWidth: 1200
     readonly property bool hovered: hoverWatch.hovered
+    signal presentationRequested()
     readonly property var texts: Localization.current
     readonly property MpvPlayer player: viewer && viewer.playerService ? viewer.playerService.player : null
     readonly property bool media: viewer !== null && viewer.isMedia
@@ -168,14 +169,11 @@ Item {
             }
 
             // A sound seeks on its waveform instead.
-            Loader {
+            AudioWaveformScrubber {
                 width: metrics.contentWidth
-                active: hud.viewer !== null && hud.viewer.isAudio
-                visible: active
-                sourceComponent: AudioWaveformScrubber {
-                    scope: hud.scope
-                    viewer: hud.viewer
-                }
+                visible: hud.viewer !== null && hud.viewer.isAudio
+                scope: hud.scope
+                viewer: hud.viewer
             }
 
             Flow {
@@ -248,6 +246,15 @@ Item {
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudLastAsset")
                     onActivated: hud.viewer.jumpTo(hud.viewer.totalCount - 1)
+                }
+                HudDivider { visible: !metrics.compact }
+                HudButton {
+                    objectName: "hudPresentation"
+                    visible: !metrics.compact
+                    icon: "slideshow"
+                    iconSize: metrics.iconSize
+                    tip: hud.texts.text("hudPresentationMode")
+                    onActivated: hud.presentationRequested()
                 }
 
                 // The image controls.
