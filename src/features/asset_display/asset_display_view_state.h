@@ -111,7 +111,7 @@ public:
     Q_ENUM(Status)
     enum class Kind { Pdf, WebLink, Epub, Font, Svg, Model3d, Image, Video, Audio, FileTile, Derived };
     Q_ENUM(Kind)
-    enum class DerivedMode { Ordinary, Loading, Unavailable, Region, Clip };
+    enum class DerivedMode { Ordinary, Resolving, Unavailable, Region, Clip };
     Q_ENUM(DerivedMode)
     enum class ImageDrawing { DrawImage, DrawAnimated, WaitForUrl, DrawFallback };
     Q_ENUM(ImageDrawing)

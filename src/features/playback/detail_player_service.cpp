@@ -94,7 +94,9 @@ MpvPlayer::Configuration DetailPlayerService::startOptions()
     c.logLevel = "info";
     c.options = {{"demuxer-max-bytes", "33554432"},
                  {"demuxer-max-back-bytes", "33554432"},
-                 {"demuxer-lavf-o", "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"}};
+                 {"demuxer-lavf-o", "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+                 // Without a sound device a sound still runs (silently), so its position moves.
+                 {"audio-fallback-to-null", "yes"}};
     return c;
 }
 

@@ -24,7 +24,7 @@ MpvPlayer *PresentationPlayerService::player()
         return m_player;
     MpvPlayer::Configuration c;
     c.logLevel = "error";
-    c.options = {{"demuxer-max-bytes", "33554432"}};
+    c.options = {{"demuxer-max-bytes", "33554432"}, {"audio-fallback-to-null", "yes"}};
     m_player = new MpvPlayer(c, this);
     if (m_registry)
         m_registry->registerPlayer(m_player);

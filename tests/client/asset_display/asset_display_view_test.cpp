@@ -202,7 +202,7 @@ private slots:
             const QString tone = m_libraries.filePath(QStringLiteral("tone.wav"));
             ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                    QStringLiteral("sine=frequency=330:duration=4"), tone});
+                                                    QStringLiteral("sine=frequency=330:duration=20"), tone});
             QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
             m_audio = importFile(tone);
         }
@@ -361,22 +361,41 @@ private slots:
     {
         QFETCH(QString, language);
         m_stage.ui().localization()->apply(language);
-        open(m_audio);
+        // From a picture, as the arrows would come (the same sound again keeps its stopped preview).
+        open(m_pictures.first());
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_pictures.first(), kWait);
+        const QList<Asset> loaded = *GridScope::of(*m_scope).assetGridProvider()->state().assets;
+        const auto sound = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_audio; });
+        QVERIFY(sound != loaded.cend());
+        viewer()->stepTo(int(sound - loaded.cbegin()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), m_audio, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_audio, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(named("audioPreview"), kWait);
         QTest::mouseMove(m_stage.window(), QPoint(600, 760));
         QTRY_VERIFY_WITH_TIMEOUT(named("audioWaveformArea"), kWait);
         QVERIFY(!named("hudProgressBar"));
+        // The bars stored when the sound came in.
+        QVERIFY(!named("audioWaveform")->property("waveform").toByteArray().isEmpty());
         MpvPlayer *player = viewer()->playerService()->existingPlayer();
-        QTRY_VERIFY_WITH_TIMEOUT((player = viewer()->playerService()->existingPlayer()) && player->duration() > 3, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT((player = viewer()->playerService()->existingPlayer()) && player->duration() > 19, kWait);
         QQuickItem *area = named("audioWaveformArea");
         QTRY_VERIFY_WITH_TIMEOUT(area->width() > 100, kWait);
+        auto *scrubber = m_view->findChild<AudioWaveformScrubberState *>();
+        QVERIFY(scrubber);
+        QTRY_VERIFY_WITH_TIMEOUT(scrubber->duration() > 19, kWait);
+        QTest::qWait(400); // the bar has slid in
         const QPointF at = area->mapToScene(QPointF(area->width() * 0.75, area->height() / 2));
+        QTest::mouseMove(m_stage.window(), (at - QPointF(20, 0)).toPoint());
         QTest::mouseMove(m_stage.window(), at.toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(named("audioWaveformHoverLabel"), kWait);
+        for (int i = 0; i < 20 && !named("audioWaveformHoverLabel"); ++i) {
+            QTest::mouseMove(m_stage.window(), (at + QPointF(i % 3, 0)).toPoint());
+            QTest::qWait(50);
+        }
+        QVERIFY2(named("audioWaveformHoverLabel"), qPrintable(QString::number(scrubber->hovering())));
         QTest::mousePress(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
         QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->position() - 3.0) < 0.6, kWait);
+        QVERIFY(qAbs(scrubber->progress() - 0.75) < 0.01);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(player->position() - 15.0) < 1.5, qPrintable(QString::number(player->position())), kWait);
         shoot(QStringLiteral("audio"));
     }
 

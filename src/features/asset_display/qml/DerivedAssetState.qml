@@ -10,7 +10,7 @@ Rectangle {
     objectName: "derivedAssetState"
 
     property AssetDisplayViewState viewer: null
-    readonly property bool loading: viewer !== null && viewer.derivedMode === AssetDisplayViewState.Loading
+    readonly property bool loading: viewer !== null && viewer.derivedMode === AssetDisplayViewState.Resolving
 
     color: Theme.colorScheme.surface
 

@@ -91,15 +91,13 @@ Item {
     }
 
     // Just above the shown filmstrip (30 px + 180 px from the bottom).
-    Loader {
+    PresentationVideoControls {
         width: parent.width
         y: parent.height - 210 - height
-        active: root.controller !== null && root.controller.isVideo && root.controller.videoController !== null
-        sourceComponent: PresentationVideoControls {
-            controller: root.controller
-            HoverHandler {
-                onHoveredChanged: if (root.controller) root.controller.setMouseInChromeZone(hovered)
-            }
+        visible: root.controller !== null && root.controller.isVideo && root.controller.videoController !== null
+        controller: root.controller
+        HoverHandler {
+            onHoveredChanged: if (root.controller) root.controller.setMouseInChromeZone(hovered)
         }
     }
 }

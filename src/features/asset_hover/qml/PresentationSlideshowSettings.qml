@@ -14,8 +14,8 @@ GlassModalContainer {
     property PresentationController controller: null
     readonly property var texts: Localization.current
 
-    width: 300
-    height: column.height + 32
+    implicitWidth: 300
+    implicitHeight: column.height + 32
     borderRadius: 16
     blurSigma: 6
 
@@ -23,7 +23,7 @@ GlassModalContainer {
         id: column
         x: 16
         y: 16
-        width: parent.width - 32
+        width: 300 - 32
         spacing: 10
         Text {
             text: root.texts.text("presentationSlideshowSettings")

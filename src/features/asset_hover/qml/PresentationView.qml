@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import QtQuick.Window
 import Quonta.AssetHover
 import Quonta.Theme
@@ -34,7 +34,7 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     background: Rectangle { color: "black" }
-    Overlay.modal: Rectangle { color: "black" }
+    Overlay.modal: ModalBarrier { color: "black" }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 } }
 
@@ -105,7 +105,7 @@ Popup {
             modal: true
             closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
             background: null
-            Overlay.modal: Rectangle { color: Colors.shade(0.26) }
+            Overlay.modal: ModalBarrier { color: Colors.shade(0.26) }
             contentItem: PresentationSlideshowSettings {
                 controller: page.controller
             }

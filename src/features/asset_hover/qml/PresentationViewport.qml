@@ -15,6 +15,8 @@ Item {
     property bool videoShown: false
     readonly property size fitted: controller ? controller.fittedSize(Qt.size(width, height)) : Qt.size(0, 0)
     property real zoom: 1
+    // The page outlives its openings: each new one binds its asset.
+    onControllerChanged: if (controller) controller.bindCurrent(picture.sources)
 
     Connections {
         target: root.controller
