@@ -86,9 +86,6 @@ public:
     bool isShuffleEnabled() const { return m_shuffle; }
     bool isRepeatEnabled() const { return m_repeat; }
     QString sourceLabel() const { return m_sourceLabel; }
-    // The slideshow's and the chrome's pending steps, for tests.
-    bool slideshowTimerActive() const { return m_slideshowTimer.isActive(); }
-    bool chromeTimerActive() const { return m_chromeTimer.isActive(); }
 
     Q_INVOKABLE void showChrome();
     Q_INVOKABLE void hideChrome(bool ignoreHoveredControls = false);

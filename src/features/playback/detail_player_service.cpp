@@ -261,14 +261,7 @@ void DetailPlayerService::dispose()
     m_initialised = false;
     emit playerChanged();
     try {
-        if (m_registry) {
-            // The registry deletes it later; it must not go with this service before that.
-            p->setParent(m_registry);
-            m_registry->disposePlayer(p, QStringLiteral("detail provider dispose"));
-        } else {
-            p->dispose();
-            p->deleteLater();
-        }
+        PlayerRegistry::release(m_registry, p, QStringLiteral("detail provider dispose"));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("⚠️ DetailPlayerService: Error during disposal: ") + QString::fromUtf8(e.what());
     }

@@ -105,13 +105,7 @@ void PresentationPlayerService::dispose()
     m_initialised = false;
     emit playerChanged();
     try {
-        if (m_registry) {
-            p->setParent(m_registry);
-            m_registry->disposePlayer(p, QStringLiteral("presentation provider dispose"));
-        } else {
-            p->dispose();
-            p->deleteLater();
-        }
+        PlayerRegistry::release(m_registry, p, QStringLiteral("presentation provider dispose"));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("⚠️ PresentationPlayerService: Disposal error: ") + QString::fromUtf8(e.what());
     }

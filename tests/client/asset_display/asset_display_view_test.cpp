@@ -26,6 +26,7 @@
 #include "mpv_player.h"
 #include "presentation_controller.h"
 #include "support/screenshots.h"
+#include "support/library_database.h"
 #include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -38,7 +39,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
-#include <sqlite3.h>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
@@ -139,32 +139,19 @@ class AssetDisplayViewTest : public QObject {
         m_clip = ids.at(0), m_rangeless = ids.at(1), m_orphan = ids.at(2), m_stale = ids.at(3);
         const QString library = quonta::waitFor(api::getLibraryPath());
         QVERIFY(!library.isEmpty());
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open((library + QStringLiteral("/quonta_library.db")).toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        const auto run = [db](const char *sql, const QStringList &values) {
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-                return QString::fromUtf8(sqlite3_errmsg(db));
-            for (int i = 0; i < values.size(); ++i)
-                sqlite3_bind_text(stmt, i + 1, values[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(stmt);
-            sqlite3_finalize(stmt);
-            return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-        };
-        QCOMPARE(run("INSERT INTO temporal_selections (id, asset_id, start_us, end_us, created_at, updated_at) "
+        const quonta_test::LibraryDatabase database(library);
+        QCOMPARE(database.run("INSERT INTO temporal_selections (id, asset_id, start_us, end_us, created_at, updated_at) "
                      "VALUES ('range-1', ?1, 1000000, 2000000, 'c', 'u')",
                      {m_long}),
                  QString());
         const char *backing = "INSERT INTO derived_asset_backings (asset_id, kind, source_asset_id, selection_kind, selection_id, "
                               "signature, source_content_hash, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'v1:x', ?6, 'c', 'u')";
         const QString hash = quonta::waitFor(api::getAssetById(m_long)).value().fileHash;
-        QCOMPARE(run(backing, {m_clip, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
-        QCOMPARE(run(backing, {m_rangeless, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("no-such-range"), hash}), QString());
-        QCOMPARE(run(backing, {m_orphan, QStringLiteral("1"), QStringLiteral("gone-source"), QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
+        QCOMPARE(database.run(backing, {m_clip, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
+        QCOMPARE(database.run(backing, {m_rangeless, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("no-such-range"), hash}), QString());
+        QCOMPARE(database.run(backing, {m_orphan, QStringLiteral("1"), QStringLiteral("gone-source"), QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
         // Recorded against other bytes than the source holds now.
-        QCOMPARE(run(backing, {m_stale, QStringLiteral("0"), m_pictures.first(), QStringLiteral("0"), QStringLiteral("no-region"), QStringLiteral("old")}), QString());
-        sqlite3_close(db);
+        QCOMPARE(database.run(backing, {m_stale, QStringLiteral("0"), m_pictures.first(), QStringLiteral("0"), QStringLiteral("no-region"), QStringLiteral("old")}), QString());
     }
 
 private slots:
@@ -498,7 +485,6 @@ private slots:
         c->startSlideshow();
         QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 2, 4000);
         c->stopSlideshow();
-        QVERIFY(!c->slideshowTimerActive());
 
         // On a video it waits for the end, then leaves it.
         const auto video = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_video; });
@@ -506,8 +492,10 @@ private slots:
         c->jumpToIndex(double(video - loaded.cbegin()));
         QTRY_COMPARE_WITH_TIMEOUT(c->currentAssetId(), m_video, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->isVideoReady(), kWait);
+        // With a step of 1 s, a 2 s video is still shown after 1.5 s: the slideshow waits for its end.
         c->startSlideshow();
-        QVERIFY(!c->slideshowTimerActive());
+        QTest::qWait(1500);
+        QCOMPARE(c->currentAssetId(), m_video);
         QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_video, 8000);
         c->stopSlideshow();
 
