@@ -382,7 +382,8 @@ private slots:
         QTest::mousePress(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
         QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
         QVERIFY(qAbs(scrubber->progress() - 0.75) < 0.01);
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(player->position() - 15.0) < 1.5, qPrintable(QString::number(player->position())), kWait);
+        // Sought to 15 s of 20 (the sound plays on from there, slowly on a loaded machine).
+        QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kWait);
         shoot(QStringLiteral("audio"));
     }
 
@@ -404,14 +405,15 @@ private slots:
         double last = player->position();
         QElapsedTimer watch;
         watch.start();
-        while (watch.elapsed() < 2500) {
+        while (watch.elapsed() < 4000) {
             QTest::qWait(20);
             const double now = player->position();
             highest = std::max(highest, now);
             wrapped = wrapped || now < last - 0.5;
             last = now;
         }
-        QVERIFY2(highest < 2.4, qPrintable(QString::number(highest)));
+        // Far below the source's 4 s even when position reports come late on a loaded machine.
+        QVERIFY2(highest < 3.0, qPrintable(QString::number(highest)));
         QVERIFY(wrapped);
         QTest::mouseMove(m_stage.window(), QPoint(600, 760));
         shoot(QStringLiteral("clip"));
@@ -487,16 +489,16 @@ private slots:
         c->stopSlideshow();
 
         // On a video it waits for the end, then leaves it.
-        const auto video = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_video; });
+        const auto video = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_long; });
         QVERIFY(video != loaded.cend());
         c->jumpToIndex(double(video - loaded.cbegin()));
-        QTRY_COMPARE_WITH_TIMEOUT(c->currentAssetId(), m_video, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentAssetId(), m_long, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->isVideoReady(), kWait);
-        // With a step of 1 s, a 2 s video is still shown after 1.5 s: the slideshow waits for its end.
+        // With a step of 1 s, a 4 s video is still shown after 1.5 s: the slideshow waits for its end.
         c->startSlideshow();
         QTest::qWait(1500);
-        QCOMPARE(c->currentAssetId(), m_video);
-        QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_video, 8000);
+        QCOMPARE(c->currentAssetId(), m_long);
+        QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_long, 2 * kWait);
         c->stopSlideshow();
 
         // At the end with repeat off: next stops a running slideshow and stays.

@@ -3,7 +3,6 @@ import QtQuick
 import Quonta.AssetHover
 import Quonta.Localization
 import Quonta.Theme
-import Quonta.Widgets
 
 // The title bar (source, file name, counter; slideshow, its settings, close) and the media
 // controls above the filmstrip. It fades out with the chrome and then ignores the pointer.

@@ -48,7 +48,7 @@ Popup {
         finished()
     }
 
-    contentItem: FocusScope {
+    contentItem: FocusScope { // qmllint disable deferred-property-id
         id: body
         focus: true
         Keys.onPressed: event => {

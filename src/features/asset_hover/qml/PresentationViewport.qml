@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.AssetHover
-import Quonta.Core
 import Quonta.Playback
 import Quonta.Widgets
 
