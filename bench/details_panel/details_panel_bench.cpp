@@ -8,6 +8,7 @@
 #include "widgets/offscreen_stage.h"
 
 #include "api/assets/read.h"
+#include "bridge/engine_lib.h"
 #include "api/colors.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "core/grid/grid_selection.h"

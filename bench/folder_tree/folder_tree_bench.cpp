@@ -40,6 +40,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_DragDropPlugin)
 
 namespace {
 
@@ -55,10 +56,11 @@ import QtQuick.Window
 import Quonta.Core
 import Quonta.LibraryPanel
 Window {
+    id: win
     width: 260; height: 900; visible: true
     property AppScope scope: null
     property alias panel: panel
-    LibraryPanel { id: panel; anchors.fill: parent; scope: parent.scope }
+    LibraryPanel { id: panel; anchors.fill: parent; scope: win.scope }
 }
 )";
 

@@ -14,6 +14,7 @@ extern "C" __attribute__((visibility("default"))) const qe::CodecFunctions *quon
         .renderJpeg = &qe::codecs::renderJpeg,
         .perceptualHashOfFile = &qe::codecs::perceptualHashOfFile,
         .audioPeaks = &qe::codecs::audioPeaks,
+        .modelToGlb = &qe::codecs::modelToGlb,
     };
     return &table;
 }

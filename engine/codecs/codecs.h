@@ -5,6 +5,7 @@
 #include "engine_types_assets.h"
 #include "media/av_media.h"
 #include "media/media_probe.h"
+#include "media/model_preview.h"
 #include "media/previews.h"
 
 #include <cstdint>
@@ -27,5 +28,8 @@ std::string renderJpeg(const PreviewSource &source, int longSide);
 uint64_t perceptualHashOfFile(const std::filesystem::path &picture);
 // The audio waveform's bars (store/audio_waveform.h); empty without readable audio.
 std::vector<uint8_t> audioPeaks(const std::filesystem::path &file);
+// A model in binary glTF (Assimp); none with `error` when its format, its content or a file it
+// names outside its own folder cannot be read.
+std::optional<std::string> modelToGlb(const ModelSource &source, std::string &error);
 
 } // namespace qe::codecs

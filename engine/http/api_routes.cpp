@@ -9,12 +9,14 @@
 #include "import/importer.h"
 #include "media/media_probe.h"
 #include "media/previews.h"
+#include "media/model_preview.h"
 #include "core/failure.h"
 #include "store/settings_store.h"
 #include "store/library_keys.h"
 #include "crypto/qrx.h"
 #include "import/asset_encryption.h"
 #include "core/util.h"
+#include "http/web_import.h"
 #include "http/window_registry.h"
 
 #include <algorithm>
@@ -150,17 +152,27 @@ struct AssetTarget {
     std::optional<ApiResponse> refusal;
 };
 
-AssetTarget findServableAsset(Library &lib, const std::string &assetId)
+// The asset an id names for the routes that tell a locked folder (403) from no asset (404).
+AssetTarget findNamedAsset(Library &lib, const std::string &assetId)
 {
     if (!isSafeAssetId(assetId))
         return {std::nullopt, notFound()};
-    auto asset = findAssetById(lib, assetId);
+    auto asset = findAssetRecord(lib, assetId);
     if (!asset)
         return {std::nullopt, errorResponse(404, "asset_not_found")};
-    // Content of a protected folder is served only while that folder is unlocked.
     if (!assetVisible(lib, assetId))
         return {std::nullopt, errorResponse(403, "folder_locked")};
     return {std::move(asset), std::nullopt};
+}
+
+// The file and preview routes answer an asset of a locked folder as absent, like the engine's
+// calls.
+AssetTarget findServableAsset(Library &lib, const std::string &assetId)
+{
+    AssetTarget target = findNamedAsset(lib, assetId);
+    if (target.refusal && target.refusal->status == 403)
+        return {std::nullopt, errorResponse(404, "asset_not_found")};
+    return target;
 }
 
 // Readers of encrypted files, kept while the key that opened them is held, so the stream
@@ -376,13 +388,23 @@ json assetJson(const Asset &a)
 // The asset a relationship route names: 404 when it is not there, 403 inside a locked folder.
 std::optional<ApiResponse> refuseRelationshipAsset(Library &lib, const std::string &assetId)
 {
-    if (!isSafeAssetId(assetId))
-        return notFound();
-    if (!findAssetRecord(lib, assetId))
-        return errorResponse(404, "asset_not_found");
-    if (!assetVisible(lib, assetId))
-        return errorResponse(403, "folder_locked");
-    return std::nullopt;
+    return findNamedAsset(lib, assetId).refusal;
+}
+
+// One link as the relationship lists give it: the link's fields and its far end.
+json relationshipEntryJson(const RelationshipEnd &end)
+{
+    const StoredRelationship &r = end.relationship;
+    return json{{"relationship",
+                 {{"id", r.id},
+                  {"source_asset_id", r.sourceAssetId},
+                  {"target_asset_id", r.targetAssetId},
+                  {"relationship_type", r.relationshipType},
+                  {"role", optionalJson(r.role)},
+                  {"is_primary", r.isPrimary},
+                  {"show_target_in_grid", r.showTargetInGrid},
+                  {"sort_order", r.sortOrder}}},
+                {"asset", assetJson(end.asset)}};
 }
 
 ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool incoming)
@@ -390,20 +412,103 @@ ApiResponse serveRelationships(Library &lib, const std::string &assetId, bool in
     if (auto refusal = refuseRelationshipAsset(lib, assetId))
         return *refusal;
     json list = json::array();
-    for (const RelationshipEnd &end : relationshipsOf(lib, assetId, incoming)) {
-        const StoredRelationship &r = end.relationship;
-        list.push_back(json{{"relationship",
-                             {{"id", r.id},
-                              {"source_asset_id", r.sourceAssetId},
-                              {"target_asset_id", r.targetAssetId},
-                              {"relationship_type", r.relationshipType},
-                              {"role", optionalJson(r.role)},
-                              {"is_primary", r.isPrimary},
-                              {"show_target_in_grid", r.showTargetInGrid},
-                              {"sort_order", r.sortOrder}}},
-                            {"asset", assetJson(end.asset)}});
+    for (const RelationshipEnd &end : relationshipsOf(lib, assetId, incoming))
+        list.push_back(relationshipEntryJson(end));
+    return jsonResponse(200, list);
+}
+
+// ---- GET /api/assets/{id} and /children
+
+ApiResponse serveAsset(Library &lib, const std::string &assetId)
+{
+    AssetTarget target = findNamedAsset(lib, assetId);
+    return target.refusal ? *target.refusal : jsonResponse(200, assetJson(*target.asset));
+}
+
+// The asset's "child" links with their far ends; a far end in the Trash is left out like one in
+// a locked folder (which relationshipsOf already leaves out).
+ApiResponse serveChildren(Library &lib, const std::string &assetId)
+{
+    if (AssetTarget target = findNamedAsset(lib, assetId); target.refusal)
+        return *target.refusal;
+    json list = json::array();
+    for (const RelationshipEnd &end : relationshipsOf(lib, assetId, false)) {
+        if (end.relationship.relationshipType != "child" || end.asset.deletedAt)
+            continue;
+        list.push_back(relationshipEntryJson(end));
     }
     return jsonResponse(200, list);
+}
+
+// ---- GET /api/assets/{id}/preview-model
+
+ApiResponse unsupportedModel(const std::string &why)
+{
+    return jsonResponse(415, json{{"message", "This model cannot be shown: " + why}});
+}
+
+ApiResponse glbBody(std::string glb)
+{
+    ApiResponse r;
+    r.status = 200;
+    r.contentType = "model/gltf-binary";
+    r.body = std::move(glb);
+    return r;
+}
+
+std::string lowerExtension(const std::string &name)
+{
+    const std::string extension = fs::path(name).extension().string();
+    return lower(extension.empty() ? extension : extension.substr(1));
+}
+
+// A ".glb" file goes as it is; any other model is converted to binary glTF. The converted copy
+// of a plain file is kept under cache/models (written whole under a temporary name, then
+// renamed); an encrypted one is converted in memory each time and never written in clear.
+ApiResponse servePreviewModel(Library &lib, const Asset &asset)
+{
+    if (lower(asset.filename).ends_with(".glb"))
+        return serveFile(lib, asset);
+    fs::path file;
+    try {
+        file = absoluteAssetPath(lib, asset);
+    } catch (const std::exception &) {
+        return errorResponse(404, "file_missing");
+    }
+    std::error_code ec;
+    if ((asset.isManaged && !isInside(lib.folder(), file)) || !fs::is_regular_file(file, ec))
+        return errorResponse(404, "file_missing");
+    std::string why;
+    if (asset.isManaged && qrx::isEncryptedPath(asset.filePath)) {
+        const auto key = KeyVault::instance().key(lib.id());
+        if (!key)
+            return errorResponse(403, "folder_locked");
+        std::string plain;
+        try {
+            qrx::decryptFile(*key, file, [&](const unsigned char *data, size_t size) {
+                plain.append(reinterpret_cast<const char *>(data), size);
+            });
+        } catch (const std::exception &) {
+            return errorResponse(422, "encrypted_file_damaged");
+        }
+        auto glb = convertModelToGlb({.file = {}, .bytes = std::move(plain), .extension = lowerExtension(asset.filename)}, why);
+        return glb ? glbBody(std::move(*glb)) : unsupportedModel(why);
+    }
+    const fs::path cached = modelPreviewPath(lib.folder(), asset.id, asset.fileHash);
+    if (!fs::is_regular_file(cached, ec)) {
+        auto glb = convertModelToGlb({.file = file, .bytes = std::nullopt, .extension = lowerExtension(asset.filename)}, why);
+        if (!glb)
+            return unsupportedModel(why);
+        fs::create_directories(cached.parent_path(), ec);
+        writeFileAtomically(cached, *glb);
+    }
+    if (!isInside(lib.folder(), cached))
+        return errorResponse(404, "file_missing");
+    ApiResponse r;
+    r.status = 200;
+    r.contentType = "model/gltf-binary";
+    r.file = cached;
+    return r;
 }
 
 // DELETE /api/assets/{source}/relationships/{id}: removes one link that starts from the asset.
@@ -473,7 +578,7 @@ bool splitRelationshipPath(const std::string &path, std::string &id, std::string
     return !rest.empty() && rest.find('/') == std::string::npos;
 }
 
-// "/api/assets/<id>/<resource>" split into its two parts.
+// "/api/assets/<id>/<resource>" split into its two parts; "/api/assets/<id>" has no resource.
 bool splitAssetPath(const std::string &path, std::string &id, std::string &resource)
 {
     static const std::string prefix = "/api/assets/";
@@ -481,8 +586,13 @@ bool splitAssetPath(const std::string &path, std::string &id, std::string &resou
         return false;
     const std::string rest = path.substr(prefix.size());
     const auto slash = rest.find('/');
-    if (slash == std::string::npos || slash == 0)
+    if (slash == 0 || rest.empty())
         return false;
+    if (slash == std::string::npos) {
+        id = rest;
+        resource.clear();
+        return true;
+    }
     id = rest.substr(0, slash);
     resource = rest.substr(slash + 1);
     return !resource.empty() && resource.find('/') == std::string::npos;
@@ -507,19 +617,37 @@ ApiResponse route(const ApiRequest &req)
                                       : updateRelationship(*scope.lib, assetId, resource, req);
     }
     if (splitAssetPath(req.path, assetId, resource)) {
-        if (req.method != "GET" || (resource != "file" && resource != "preview" && resource != "related"))
+        const bool served = resource.empty() || resource == "file" || resource == "preview" || resource == "children" ||
+                            resource == "preview-model" || resource == "related";
+        if (req.method != "GET" || !served)
             return notFound();
         Scope scope = authorise(req);
         if (scope.refusal)
             return *scope.refusal;
         if (resource == "related")
             return serveRelated(*scope.lib, assetId, req);
+        if (resource.empty())
+            return serveAsset(*scope.lib, assetId);
+        if (resource == "children")
+            return serveChildren(*scope.lib, assetId);
+        if (resource == "preview-model") {
+            AssetTarget named = findNamedAsset(*scope.lib, assetId);
+            return named.refusal ? *named.refusal : servePreviewModel(*scope.lib, *named.asset);
+        }
         AssetTarget target = findServableAsset(*scope.lib, assetId);
         if (target.refusal)
             return *target.refusal;
         return resource == "file" ? serveFile(*scope.lib, *target.asset) : servePreview(*scope.lib, *target.asset, req);
     }
 
+    if (req.path == "/api/import" || req.path == "/api/import/finish") {
+        if (req.method != "POST")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return req.path == "/api/import" ? startWebImport(scope.lib, req) : finishWebImport(*scope.lib);
+    }
     if (req.path == "/api/security/unlock" || req.path == "/api/security/lock") {
         if (req.method != "POST")
             return notFound();
@@ -536,6 +664,23 @@ ApiResponse route(const ApiRequest &req)
 void resetUnlockAttempts()
 {
     FolderSessions::instance().resetAttempts();
+}
+
+std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t declaredLength)
+{
+    if (declaredLength <= kSmallBodyLimit)
+        return std::nullopt;
+    // Only an authorised import may send more, and no more than its limit.
+    if (head.path != "/api/import" || head.method != "POST" || declaredLength > kWebImportMaxBody)
+        return errorResponse(413, "too_large");
+    if (head.headers.count("host") > 1)
+        return errorResponse(400, "duplicate_host");
+    if (!hostAllowed(head))
+        return errorResponse(403, "forbidden_host");
+    Scope scope = authorise(head);
+    if (scope.refusal)
+        return scope.refusal;
+    return std::nullopt;
 }
 
 ApiResponse handleApiRequest(const ApiRequest &request)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,9 +36,17 @@ struct ApiResponse {
     // it is sent.
     std::shared_ptr<qrx::Reader> decrypted;
     std::vector<std::pair<std::string, std::string>> headers;
+    // When set, the body is what this writes, sent as it is written (a write fails once the
+    // client is gone); it runs on the connection's thread.
+    std::function<void(const std::function<bool(const std::string &)> &write)> stream;
 };
 
 ApiResponse handleApiRequest(const ApiRequest &request);
+
+// Bodies above this are refused before they are read, except an authorised import's.
+inline constexpr size_t kSmallBodyLimit = 64 * 1024;
+// Asked with a request's head (no body yet) and its declared length: the refusal, if any.
+std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t declaredLength);
 
 // Forgets the unlock attempts counted so far (tests).
 void resetUnlockAttempts();

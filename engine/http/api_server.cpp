@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "http/api_routes.h"
 #include "http/byte_ranges.h"
+#include "http/web_import.h"
 #include "crypto/qrx.h"
 
 #include <algorithm>
@@ -179,6 +180,16 @@ void respond(const ApiResponse &api, const httplib::Request &req, httplib::Respo
         res.set_header(name, value);
     if (api.file && api.status == 200) {
         respondWithFile(api, req, res);
+        return;
+    }
+    if (api.stream && api.status == 200) {
+        res.status = 200;
+        auto stream = api.stream;
+        res.set_chunked_content_provider(api.contentType, [stream](size_t, httplib::DataSink &sink) {
+            stream([&sink](const std::string &text) { return sink.is_writable() && sink.write(text.data(), text.size()); });
+            sink.done();
+            return true;
+        });
         return;
     }
     res.status = api.status;
@@ -584,7 +595,22 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server->set_payload_max_length(64 * 1024);
+    // Small bodies everywhere; an authorised import may send more, which is checked from its
+    // head before the body is read.
+    server->set_payload_max_length(kWebImportMaxBody);
+    server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        const size_t declared = req.has_header("Content-Length") ? size_t(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10)) : 0;
+        const bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+        if (declared <= kSmallBodyLimit && !chunked)
+            return httplib::Server::HandlerResponse::Unhandled;
+        httplib::Request head = req;
+        head.body.clear();
+        if (auto refused = refuseBeforeBody(toApiRequest(head, uint16_t(req.local_port)), chunked ? kWebImportMaxBody + 1 : declared)) {
+            respond(*refused, req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // Only what the library writes into its Keep-Alive header; the connection loop enforces both.
     server->set_keep_alive_max_count(kKeepAliveMaxRequests);
     server->set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(m_limits.keepAliveIdle).count()));

@@ -1,4 +1,4 @@
-// The engine's picture, video and sound decoding lives in its own library (libbridge_codecs.so)
+// The engine's picture, video, sound and 3D model decoding lives in its own library (libbridge_codecs.so)
 // next to the engine's, loaded the first time a file is decoded: libvips and FFmpeg bring well
 // over a hundred shared libraries, and loading them at start-up held up every window's first
 // frame though most starts decode nothing before the grid shows.
@@ -7,6 +7,7 @@
 #include "engine_types_assets.h"
 #include "media/av_media.h"
 #include "media/media_probe.h"
+#include "media/model_preview.h"
 #include "media/previews.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace qe {
 
 struct CodecFunctions {
     // Raised whenever the table changes, so a stale codec library next to the engine is refused.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
     void (*probeImage)(const std::filesystem::path &file, MediaFacts &facts);
     AvFacts (*probeAv)(const std::filesystem::path &file);
@@ -31,6 +32,7 @@ struct CodecFunctions {
     std::string (*renderJpeg)(const PreviewSource &source, int longSide);
     uint64_t (*perceptualHashOfFile)(const std::filesystem::path &picture);
     std::vector<uint8_t> (*audioPeaks)(const std::filesystem::path &file);
+    std::optional<std::string> (*modelToGlb)(const ModelSource &source, std::string &error);
 };
 
 // The codec library's functions, loaded on first use. Throws Failure when the library is missing

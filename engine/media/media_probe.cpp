@@ -40,15 +40,16 @@ const std::map<std::string, std::string> &extensionTypes()
         {"glb", "model/gltf-binary"}, {"gltf", "model/gltf+json"}, {"obj", "model/obj"},     {"stl", "model/stl"},
         {"zip", "application/zip"},  {"psd", "image/vnd.adobe.photoshop"},
         {"ttf", "font/ttf"},         {"otf", "font/otf"},        {"ttc", "font/collection"}, {"woff", "font/woff"},
-        {"woff2", "font/woff2"},
+        {"woff2", "font/woff2"},     {"html", "text/html"},      {"htm", "text/html"},
     };
     return types;
 }
 
-// Extensions a folder walk imports: pictures, moving pictures, sound, documents, fonts and models.
+// Extensions a folder walk imports: pictures, moving pictures, sound, documents, fonts and models
+// (not text, data, archives or web pages, which a folder holds beside them).
 bool walkable(const std::string &ext)
 {
-    static const char *const skip[] = {"txt", "md", "json", "zip"};
+    static const char *const skip[] = {"txt", "md", "json", "zip", "html", "htm"};
     for (const char *s : skip)
         if (ext == s)
             return false;

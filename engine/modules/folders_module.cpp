@@ -55,6 +55,9 @@ void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h)
     h.removeAssetFromFolder = [lib](std::string assetId, std::string folderId) {
         removeAssetsFromFolder(*lib(), {assetId}, folderId);
     };
+    h.removeAssetsFromFolder = [lib](std::vector<std::string> ids, std::string folderId) {
+        removeAssetsFromFolder(*lib(), ids, folderId);
+    };
     h.moveAssetsBetweenFolders = [lib](std::vector<std::string> ids, std::optional<std::string> sourceId,
                                        std::string targetId) {
         const auto held = lib();

@@ -17,6 +17,7 @@ void registerEncryptionModule(ModuleHandlers<EncryptionHandlers> &h);
 void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandlers, AssetsWriteHandlers, FiltersCountsHandlers, FiltersQueriesHandlers> &h);
 void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h);
 void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h);
+void registerFolderAutoTagsModule(ModuleHandlers<FolderAutoTagsHandlers> &h);
 void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h);
 void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h);
 void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h);
@@ -40,6 +41,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerAssetsModule);
     registerInto(h, registerTagsModule);
     registerInto(h, registerFoldersModule);
+    registerInto(h, registerFolderAutoTagsModule);
     registerInto(h, registerSmartFoldersModule);
     registerInto(h, registerAutomationsModule);
     registerInto(h, registerVerificationModule);

@@ -1,4 +1,5 @@
 #include "store/asset_store.h"
+#include "store/folder_auto_tag_store.h"
 #include "store/similar_assets.h"
 
 #include "store/folder_store.h"
@@ -411,6 +412,8 @@ void insertMemberships(Library &lib, const std::vector<int64_t> &seqs, const std
         ins.bind(1, folderId).bind(2, now).bind(3, seq);
         ins.run();
     }
+    // Every way into a folder passes here, so its auto-tags come in the same transaction.
+    applyFolderAutoTags(lib, seqs, folderId);
 }
 } // namespace
 

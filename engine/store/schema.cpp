@@ -489,6 +489,14 @@ const std::vector<const char *> &migrations()
         "  created_at TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS asset_relationships_source ON asset_relationships (source_seq, sort_order);"
         "CREATE INDEX IF NOT EXISTS asset_relationships_target ON asset_relationships (target_seq, sort_order);",
+        // 12: the tags a folder gives the assets that enter it, in their order (a row goes with
+        // its folder or its tag)
+        "CREATE TABLE IF NOT EXISTS folder_auto_tags ("
+        "  folder_id TEXT NOT NULL REFERENCES folders (id) ON DELETE CASCADE,"
+        "  tag_id TEXT NOT NULL REFERENCES tags (id) ON DELETE CASCADE,"
+        "  position INTEGER NOT NULL,"
+        "  PRIMARY KEY (folder_id, tag_id)) WITHOUT ROWID;"
+        "CREATE INDEX IF NOT EXISTS folder_auto_tags_by_tag ON folder_auto_tags (tag_id);",
     };
     return list;
 }

@@ -135,6 +135,18 @@ std::optional<double> number(const std::string &value)
     return v;
 }
 
+// "a:b" with two positive numbers: a / b.
+std::optional<double> aspectRatio(const std::string &text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto a = number(text.substr(0, colon)), b = number(text.substr(colon + 1));
+    if (!a || !b || !(*a > 0) || !(*b > 0))
+        return std::nullopt;
+    return *a / *b;
+}
+
 struct ColorEntry {
     Rgb rgb;
     int tolerance = 0;
@@ -352,15 +364,28 @@ std::optional<Sql> numberCondition(const SmartFolderRule &r, const char *expr, b
     const char *cmp = comparison(r.operator_);
     if (!cmp)
         unsupported(r);
-    const auto v = number(r.value);
-    if (!v)
+    if (trimmed(r.value).empty())
         return std::nullopt;
+    const auto v = number(r.value);
+    if (!v) {
+        // A value that is no number matches nothing, rather than leaving the rule out.
+        out << "0";
+        return out;
+    }
     if (r.operator_ == Operator::neq)
         out << "(" << expr << " IS NULL OR " << expr << " <> ";
     else
         out << "(" << expr << cmp;
     out.bind(*v) << ")";
     return out;
+}
+
+// Width, height and duration: an asset without one counts as 0 in a comparison, as in the grid.
+std::optional<Sql> sizeCondition(const SmartFolderRule &r, const char *column)
+{
+    if (r.operator_ == Operator::isEmpty || r.operator_ == Operator::isNotEmpty)
+        return numberCondition(r, column, true);
+    return numberCondition(r, (std::string("coalesce(") + column + ", 0)").c_str(), false);
 }
 
 std::optional<Sql> dateCondition(const SmartFolderRule &r, const char *column)
@@ -501,6 +526,10 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
                     q << "lower(a.mime_type) = ";
                     q.bind(t);
                 }
+            } else if (type.size() > 1 && type.front() == '.') {
+                // A file extension, as the type chips name one.
+                q << "lower(a.extension) = ";
+                q.bind(lowerAscii(type.substr(1)));
             } else if (auto kind = kindForKeyword(type)) {
                 q << "a.kind = ";
                 q.bind(*kind);
@@ -588,13 +617,13 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
     case FieldType::dateModified:
         return dateCondition(r, "a.modified_at");
     case FieldType::width:
-        return numberCondition(r, "a.width", true);
+        return sizeCondition(r, "a.width");
     case FieldType::height:
-        return numberCondition(r, "a.height", true);
+        return sizeCondition(r, "a.height");
     case FieldType::fileSize:
         return numberCondition(r, "a.file_size", false);
     case FieldType::duration:
-        return numberCondition(r, "a.duration", true);
+        return sizeCondition(r, "a.duration");
     case FieldType::tagCount:
         // Link counts the triggers keep on the asset row.
         return numberCondition(r, "a.tag_links", false);
@@ -611,12 +640,27 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
         const auto items = valueList(lowerAscii(r.value));
         if (items.empty())
             return std::nullopt;
-        const bool positive = op == Operator::eq || op == Operator::listAny || op == Operator::contains;
-        if (!positive && op != Operator::neq && op != Operator::listNone && op != Operator::notContains)
-            unsupported(r);
-        out << "coalesce(" << kShapeExpr << ", '')" << (positive ? " IN " : " NOT IN ") << "(SELECT value FROM json_each(";
-        out.bind(jsonTextList(items)) << "))";
-        return out;
+        // The grid's shape test: an asset without both sides is of no shape.
+        return listCondition(r, items, [](Sql &q, const std::string &shape) {
+            q << "coalesce((a.width > 0 AND a.height > 0 AND ";
+            const char *ratio = "(CAST(a.width AS REAL) / a.height)";
+            if (shape == "horizontal")
+                q << ratio << " > 1.2";
+            else if (shape == "vertical")
+                q << ratio << " < 0.8";
+            else if (shape == "square")
+                q << ratio << " BETWEEN 0.8 AND 1.2";
+            else if (shape == "panorama")
+                q << ratio << " >= 2";
+            else if (const auto aspect = aspectRatio(shape))
+            {
+                q << "abs(" << ratio << " - ";
+                q.bind(*aspect) << ") < 0.05";
+            }
+            else
+                q << "0";
+            q << "), 0)";
+        });
     }
 
     case FieldType::description:

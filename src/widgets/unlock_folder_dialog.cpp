@@ -88,4 +88,15 @@ QCoro::Task<bool> unlockSession(QPointer<AppScope> scope, QPointer<QObject> view
     co_return bool(view);
 }
 
+QCoro::Task<bool> askAndUnlock(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view, QString folderId,
+                               QString folderName, QString securityLevel)
+{
+    auto asking = show(dialogs, scope, view, folderName, securityLevel);
+    const std::optional<QString> password = co_await asking;
+    if (!password || !scope || !view)
+        co_return false;
+    auto unlocking = unlockSession(scope, view, folderId, *password);
+    co_return co_await unlocking;
+}
+
 } // namespace UnlockFolderDialog

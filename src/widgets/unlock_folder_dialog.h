@@ -48,4 +48,9 @@ QCoro::Task<std::optional<QString>> show(DialogHost *dialogs, QPointer<AppScope>
 // `view` is still there; on failure the user is told why (a toast) and the answer is false.
 QCoro::Task<bool> unlockSession(QPointer<AppScope> scope, QPointer<QObject> view, QString folderId, QString password);
 
+// Both steps for one folder: asks for its password, then unlocks it for the run. True when it
+// is unlocked; false when the dialog was dismissed or the unlock failed (told by a toast).
+QCoro::Task<bool> askAndUnlock(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view, QString folderId,
+                               QString folderName, QString securityLevel);
+
 } // namespace UnlockFolderDialog

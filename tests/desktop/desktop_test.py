@@ -205,17 +205,15 @@ class Desktop:
         time.sleep(0.06)
         self.run(["xdotool", "mouseup", "1"])
 
-    def right_click(self, x, y):
-        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
-        time.sleep(0.2)
-        self.run(["xdotool", "mousedown", "3"])
-        time.sleep(0.06)
-        self.run(["xdotool", "mouseup", "3"])
-
     def double_click(self, x, y):
         self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
         time.sleep(0.2)
         self.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+
+    def right_click(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
+        time.sleep(0.2)
+        self.run(["xdotool", "click", "3"])
 
     def move(self, x, y):
         self.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
@@ -1148,6 +1146,15 @@ class Flow:
                 raise StepFailed("%d assets after Keep Both and a skip, expected %d" % (total, count + 1))
             return "Keep Both kept one copy, the other answer skipped its own: %r" % counts
 
+        def escape_to_grid(win, before, grid):
+            d.key("Escape")
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, grid, step=4)
+                return True if changed < 0.02 else None
+            self.wait_screen("the grid back after Escape", back)
+
         def detail_view():
             """A double click on a card opens the picture over the grid; Right steps to the next
             ones; Escape goes back to the grid as it was."""
@@ -1175,43 +1182,46 @@ class Flow:
                 changed, _ = pixels.difference(first, img, grid, step=4)
                 return changed if changed > 0.02 else None
             self.wait_screen("the next picture after Right", stepped, timeout=10)
-            d.key("Escape")
-            rest(win)
-
-            def back(img):
-                changed, _ = pixels.difference(before, img, grid, step=4)
-                return True if changed < 0.02 else None
-            self.wait_screen("the grid back after Escape", back)
+            escape_to_grid(win, before, grid)
             return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
 
-        def folder_menu():
-            """A right click on the sidebar's "pictures" folder opens its menu above the pointer;
-            its Pin Folder row pins the folder in the library."""
+        def menu_open_detail():
+            """A right click on a card opens its menu at the pointer; its first row opens the
+            card in the detail view; Escape goes back to the grid."""
             win = state["win"]
-            lib = library()
             rest(win)
             before = self.capture()
-            # The tree under the main filters: "more", then "pictures" (its rows keep their place
-            # whatever the window's height and language).
-            row = (win.x + 150, win.y + 735)
-            region = (win.x + 70, win.y + 60, 420, 700)
+            g = self.grid_rect(win)
+            grid = (g[0], g[1], g[2], g[3])
+            at = (g[0] + 80, g[1] + 130)
+            d.right_click(*at)
+            # The menu opens down and to the right of the pointer, 300 wide.
+            panel = (at[0], at[1], 300, 300)
 
             def menu(img):
-                changed, box = pixels.difference(before, img, region, threshold=30, step=2)
-                return box if changed > 0.2 and box and box[3] >= 400 else None
-            d.right_click(*row)
-            box = self.wait_screen("the folder menu above the pointer", menu, timeout=10)
+                changed, _ = pixels.difference(before, img, panel, step=3)
+                return changed if changed > 0.3 else None
+            self.wait_screen("the card's menu at the pointer", menu, timeout=10)
             time.sleep(0.4)
-            self.save_picture("%02d-folder-menu-open" % self.step_no)
-            # The menu's foot is at the pointer; Pin Folder stands 309 px above it.
-            d.click(row[0] + 60, row[1] - 309)
-            pinned = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = 'pictures' AND is_pinned = 1")[0][0] == 1 or None
-            wait_until("the folder to be pinned", STEP_TIMEOUT, pinned)
-            return "menu at %s; Pin Folder pinned \"pictures\"" % (box,)
+            self.save_picture("%02d-asset-menu" % self.step_no)
+            shown = self.capture()
+            # Its padding (8), the asset header (64), the "Open" section title (28): the first
+            # row's middle is 16 below.
+            d.click(at[0] + 100, at[1] + 8 + 64 + 28 + 16)
+
+            def opened(img):
+                changed, _ = pixels.difference(shown, img, grid, step=4)
+                covered, _ = pixels.difference(before, img, grid, step=4)
+                return covered if covered > 0.3 and changed > 0.05 else None
+            covered = self.wait_screen("the detail view from the menu's first row", opened)
+            time.sleep(0.6)
+            self.save_picture("%02d-detail-from-menu" % self.step_no)
+            escape_to_grid(win, before, grid)
+            return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("folder-menu", folder_menu))
+                ("menu-open-detail", menu_open_detail))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

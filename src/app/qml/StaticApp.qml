@@ -14,12 +14,15 @@ import Quonta.CenterControl
 import Quonta.CenterFilter
 import Quonta.ContextRail
 import Quonta.Core
+import Quonta.DragDrop
 import Quonta.Home
 import Quonta.LibraryPanel
 import Quonta.Localization
 import Quonta.Routing
 import Quonta.Shell
 import Quonta.Shortcuts
+import Quonta.SmartFolders
+import Quonta.TagsPage
 import Quonta.Theme
 import Quonta.TitleBar
 import Quonta.Widgets
@@ -45,12 +48,19 @@ Item {
         onLocaleNameChanged: refreshTexts()
     }
 
+    // Dragged assets dropped on a folder row: moved or added, with Undo.
+    DragDropNotifier {
+        id: dragDrop
+        scope: Shell.scope
+    }
+
     // The window's object menus: a card's, a selection's and the grid's own.
     AssetMenus {
         id: menus
         scope: Shell.scope
         dialogs: Shell.dialogs
         onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
+        onPasteRequested: imports.paste()
     }
 
     // The folder menus of the sidebar's tree and the grid's folder cards, and a tag's menu.
@@ -252,12 +262,14 @@ Item {
                 detailsPanel: assetDetails // qmllint disable unqualified
                 libraryPanel: librarySidebar // qmllint disable unqualified
                 contextRail: mediaContextRail // qmllint disable unqualified
+                tagsView: tagsPage // qmllint disable unqualified
                 centerPanel.assetGrid: assetGrid // qmllint disable unqualified
                 centerPanel.filterBar: filterBar // qmllint disable unqualified
                 centerPanel.controlBar: controlBar // qmllint disable unqualified
                 centerPanel.tagGroupHeader: tagGroupHeader // qmllint disable unqualified
                 centerPanel.tagGroupTags: tagGroupTags // qmllint disable unqualified
                 centerPanel.importProgressBar: importStrip // qmllint disable unqualified
+                centerPanel.smartFolderHud: smartFolderHud // qmllint disable unqualified
                 centerPanel.assetDisplay: assetDisplay // qmllint disable unqualified
                 centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
@@ -293,6 +305,8 @@ Item {
             onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
             onFolderMenuRequested: (folderId, position, hasSubfolders) => folderMenus.showFolderMenu( // qmllint disable unqualified
                 folderId, position, hasSubfolders, null)
+            pastes: true
+            onPasteRequested: imports.paste() // qmllint disable unqualified
         }
     }
     // The detail view over the grid, given the current detail entry's `assetId`.
@@ -300,6 +314,7 @@ Item {
         id: assetDisplay
         AssetDisplayView {
             scope: Shell.scope
+            onMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
         }
     }
     Component {
@@ -318,6 +333,18 @@ Item {
         id: filterBar
         CenterFilterBar {
             scope: Shell.scope
+            onNewSmartFolderRequested: filterBarEditor.hud.openNewFromFilters()
+            SmartFolderEditor {
+                id: filterBarEditor
+                scope: Shell.scope
+            }
+        }
+    }
+    // The smart folder editor over the grid.
+    Component {
+        id: smartFolderHud
+        SmartFolderFloatingHud {
+            scope: Shell.scope
         }
     }
     Component {
@@ -330,6 +357,13 @@ Item {
         id: tagGroupHeader
         SuperTagGroupHeader {
             scope: Shell.scope
+            canEdit: true
+            onEditRequested: groupId => headerEditor.open(groupId)
+            TagGroupEditorLauncher {
+                id: headerEditor
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
         }
     }
     // The library sidebar; a folder made with Ctrl+N is revealed and shown in it.
@@ -339,6 +373,8 @@ Item {
             id: sidebar
             scope: Shell.scope
             dialogs: Shell.dialogs
+            assetsDroppedOnFolder: (folderId, ids, sourceFolderId) => dragDrop.dropAssetsOnFolder(folderId, ids, sourceFolderId) // qmllint disable unqualified
+            externalDroppedOnFolder: (folderId, drop) => imports.handleDropInto(drop, folderId) // qmllint disable unqualified
             Connections {
                 target: newItem // qmllint disable unqualified
                 function onFolderCreated(folderId) { sidebar.revealFolder(folderId) }
@@ -353,6 +389,15 @@ Item {
         MediaContextRail {
             scope: Shell.scope
             dialogs: Shell.dialogs
+        }
+    }
+    // The Tags page, shown while the main filter is All Tags.
+    Component {
+        id: tagsPage
+        TagsView {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
+            onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
         }
     }
     Component {

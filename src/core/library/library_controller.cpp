@@ -150,7 +150,7 @@ void LibraryController::performFullInvalidation(bool timed)
     m_scope.resetForLibrarySwitch();
     step("shared state reset");
     SmartFoldersScope::of(m_scope).activeSmartFolderProvider()->setState(std::nullopt);
-    SmartFoldersScope::of(m_scope).smartFolderRefreshTriggerProvider()->trigger();
+    SmartFoldersScope::of(m_scope).smartFolderRefreshTriggerProvider()->reset();
     step("smart folder providers invalidated");
     if (AssetGridNotifier *grid = GridScope::of(m_scope).assetGridProvider()) {
         grid->clearGrid();

@@ -7,6 +7,7 @@
 #include "core/providers/provider.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QPointer>
@@ -106,6 +107,69 @@ public:
             beginResetModel();
             m_items = std::move(items);
             endResetModel();
+        }
+        rowsSettled();
+    }
+
+    // Goes to `next` by removing, inserting and changing rows in place, never by a reset, so the
+    // rows that stay keep their delegates (a focused field, the scroll position). Neighbouring
+    // removals and insertions go as one range each, and only a row that changed place costs a
+    // search: a keystroke that filters thousands of rows stays linear.
+    void updateInPlace(const QList<T> &next)
+    {
+        QSet<QString> wanted;
+        wanted.reserve(next.size());
+        for (const T &row : next)
+            wanted.insert(m_key(row));
+        for (qsizetype last = m_items.size() - 1; last >= 0;) {
+            if (wanted.contains(m_key(m_items.at(last)))) {
+                --last;
+                continue;
+            }
+            qsizetype first = last;
+            while (first > 0 && !wanted.contains(m_key(m_items.at(first - 1))))
+                --first;
+            beginRemoveRows({}, int(first), int(last));
+            m_items.remove(first, last - first + 1);
+            endRemoveRows();
+            last = first - 1;
+        }
+        QSet<QString> present;
+        present.reserve(m_items.size());
+        for (const T &row : m_items)
+            present.insert(m_key(row));
+        for (qsizetype j = 0; j < next.size();) {
+            const QString key = m_key(next.at(j));
+            if (j < m_items.size() && m_key(m_items.at(j)) == key) {
+                if (!(m_items.at(j) == next.at(j))) {
+                    m_items[j] = next.at(j);
+                    emit dataChanged(index(int(j)), index(int(j)));
+                }
+                ++j;
+                continue;
+            }
+            if (present.contains(key)) {
+                // A row that moved goes out and comes back in its new place.
+                const int from = indexOf(key);
+                beginRemoveRows({}, from, from);
+                m_items.removeAt(from);
+                endRemoveRows();
+                beginInsertRows({}, int(j), int(j));
+                m_items.insert(j, next.at(j));
+                endInsertRows();
+                ++j;
+                continue;
+            }
+            qsizetype end = j + 1;
+            while (end < next.size() && !present.contains(m_key(next.at(end))))
+                ++end;
+            beginInsertRows({}, int(j), int(end - 1));
+            for (qsizetype k = j; k < end; ++k) {
+                m_items.insert(k, next.at(k));
+                present.insert(m_key(next.at(k)));
+            }
+            endInsertRows();
+            j = end;
         }
         rowsSettled();
     }

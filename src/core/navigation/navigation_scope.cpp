@@ -23,6 +23,7 @@ NavigationScope::NavigationScope(AppScope &scope) : QObject(&scope), m_scope(sco
     m_search = new SearchQuery(this);
     m_folderSelection = new FolderSelection(this);
     m_tagView = new TagViewStateNotifier(this);
+    m_tagSelection = new TagSelectionNotifier(this);
     m_filter = new CurrentFilterNotifier(scope, m_history, this);
     m_centerFilters = new CenterFiltersNotifier(this);
     m_searchFocus = new SearchFocusNode(this);
@@ -38,6 +39,7 @@ void NavigationScope::resetForLibrarySwitch()
     m_filter->reset();
     m_search->clear();
     m_folderSelection->reset();
+    m_tagView->selectAll();
 }
 
 std::optional<QString> NavigationScope::localizedLabel(const AssetFilter &filter, const QLocale &locale) const

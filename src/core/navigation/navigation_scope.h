@@ -16,6 +16,7 @@ class FilterHistory;
 class FolderSelection;
 class SearchFocusNode;
 class SearchQuery;
+class TagSelectionNotifier;
 class TagViewStateNotifier;
 
 class NavigationScope : public QObject {
@@ -32,6 +33,8 @@ public:
     FolderSelection *folderSelectionProvider() const { return m_folderSelection; }
     CenterFiltersNotifier *centerFiltersProvider() const { return m_centerFilters; }
     TagViewStateNotifier *tagViewStateProvider() const { return m_tagView; }
+    // Not tied to the library: a switch leaves it as it is.
+    TagSelectionNotifier *tagSelectionProvider() const { return m_tagSelection; }
     SearchFocusNode *searchFocusNodeProvider() const { return m_searchFocus; }
 
     // The label of a filter in the view's language; nothing for filters without one.
@@ -45,6 +48,7 @@ private:
     SearchQuery *m_search = nullptr;
     FolderSelection *m_folderSelection = nullptr;
     TagViewStateNotifier *m_tagView = nullptr;
+    TagSelectionNotifier *m_tagSelection = nullptr;
     CurrentFilterNotifier *m_filter = nullptr;
     CenterFiltersNotifier *m_centerFilters = nullptr;
     SearchFocusNode *m_searchFocus = nullptr;

@@ -333,10 +333,9 @@ QCoro::Task<void> AssetActions::removeAssetsFromFolder(AppScope &scope, QStringL
 {
     if (assetIds.isEmpty())
         co_return;
-    for (const QString &id : assetIds) {
-        auto call = api::removeAssetFromFolder({.assetId = id, .folderId = folderId});
-        co_await call;
-    }
+    // One engine transaction: a refusal leaves every asset in the folder.
+    auto call = api::removeAssetsFromFolder({.assetIds = assetIds, .folderId = folderId});
+    co_await call;
     FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
     for (const QString &id : assetIds)
         co_await refreshAsset(scope, id);

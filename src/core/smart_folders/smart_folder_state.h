@@ -17,6 +17,8 @@ public:
     int state() const { return m_state.value(); }
     QBindable<int> bindableState() { return &m_state; }
     void trigger() { m_state = m_state.value() + 1; }
+    // A library switch starts the counter again.
+    void reset() { m_state = 0; }
 
 signals:
     void stateChanged();

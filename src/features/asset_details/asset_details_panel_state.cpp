@@ -17,6 +17,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/utils/qml_facade.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/asset_filter_ext.h"
 #include "localization/localization.h"
 #include "features/asset_grid/asset_deletion.h"
 #include "features/asset_details/logic/condition_evaluator.h"
@@ -169,7 +170,14 @@ void AssetDetailsPanelState::rebuild()
                 }
         }
     }
-    const bool bodyChangedNow = shown.has_value() != m_asset.has_value();
+    // A folder card, or no asset in a folder's view: that folder's details.
+    QString folderId;
+    if (selection.selectedFolderId())
+        folderId = *selection.selectedFolderId();
+    else if (!shown && selection.selectedIds().isEmpty())
+        folderId = AssetFilterExt::folderId(NavigationScope::of(scope).filterProvider()->state()).value_or(QString());
+    const bool bodyChangedNow = shown.has_value() != m_asset.has_value() || folderId != m_folderId;
+    m_folderId = folderId;
     showAsset(std::move(shown));
     if (bodyFlagsChanged || bodyChangedNow) {
         emit bodyChanged();
@@ -298,7 +306,9 @@ void AssetDetailsPanelState::refreshLayout()
             sections << id;
         else if (id == QStringLiteral("file_info") && m_settings.showFileInfo && !hidden.contains(id))
             sections << id;
-        // Tags and folders come with their assignment views; the media sections draw nothing.
+        else if ((id == QStringLiteral("tags") || id == QStringLiteral("folders")) && !hidden.contains(id))
+            sections << id;
+        // The media sections draw nothing.
     }
     m_hidden = hidden;
     m_sections = sections;

@@ -36,6 +36,7 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool inTrash READ inTrash NOTIFY bodyChanged)
     Q_PROPERTY(bool trashHasItems READ trashHasItems NOTIFY bodyChanged)
+    Q_PROPERTY(QString folderId READ folderId NOTIFY bodyChanged)
 
     Q_PROPERTY(QString assetId READ assetId NOTIFY assetChanged)
     Q_PROPERTY(QString title READ title NOTIFY assetChanged)
@@ -78,7 +79,7 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(bool showLinkedAssets READ showLinkedAssets NOTIFY layoutChanged)
 
 public:
-    enum class Body { Empty, Asset };
+    enum class Body { Empty, Asset, Folder };
     Q_ENUM(Body)
 
     explicit AssetDetailsPanelState(QObject *parent = nullptr);
@@ -89,7 +90,9 @@ public:
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);
 
-    Body body() const { return m_asset ? Body::Asset : Body::Empty; }
+    Body body() const { return m_asset ? Body::Asset : !m_folderId.isEmpty() ? Body::Folder : Body::Empty; }
+    // The folder whose details show (a folder card, or a folder's view without an asset).
+    QString folderId() const { return m_folderId; }
     bool inTrash() const { return m_inTrash; }
     bool trashHasItems() const { return m_trashHasItems; }
     const std::optional<Asset> &asset() const { return m_asset; }
@@ -130,6 +133,7 @@ public:
     bool showNotes() const { return m_settings.showNotes && !m_hidden.contains(QStringLiteral("notes")); }
     bool showLinks() const { return m_settings.showLinks && !m_hidden.contains(QStringLiteral("links")); }
     bool showLinkedAssets() const { return m_settings.showLinkedAssets; }
+    bool showSuperTags() const { return m_settings.showSuperTags; }
 
     // The automation rules the hidden parts come from (the engine's, read on every switch).
     void setRules(QList<AutomationRule> rules);
@@ -204,6 +208,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_libraryConnections;
     std::optional<Asset> m_asset;
+    QString m_folderId;
     bool m_inTrash = false;
     bool m_trashHasItems = false;
     QColor m_accent;

@@ -1,12 +1,14 @@
 // The detail viewer's shared state, a window domain made on first use under the AppScope:
 // `DisplayAssetId` (the shown id and the three moves: open, move in place, leave), the
-// `ImageDisplaySettings` of the shown image, `AssetDragging` and `syncDetailNavigation`, the one
-// place that moves the grid selection, the details panel and the viewer together.
+// `ImageDisplaySettings` of the shown image, `AssetDragging`, the web links' chosen captures,
+// and `syncDetailNavigation`, the one place that moves the grid selection, the details panel
+// and the viewer together.
 #pragma once
 
 #include "image_display_state.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -142,6 +144,28 @@ private:
     int m_pageCount = 0;
 };
 
+// The capture chosen per web-link asset, kept for the whole run (none: no explicit choice), so a
+// link opened again shows the capture last chosen.
+class UrlArchiveSelection : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::optional<QString> chosen(const QString &assetId) const { return m_chosen.value(assetId); }
+    void choose(const QString &assetId, const std::optional<QString> &captureId)
+    {
+        if (m_chosen.value(assetId) == captureId)
+            return;
+        m_chosen.insert(assetId, captureId);
+        emit changed(assetId);
+    }
+
+signals:
+    void changed(const QString &assetId);
+
+private:
+    QHash<QString, std::optional<QString>> m_chosen;
+};
+
 class AssetDisplayScope : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -157,6 +181,7 @@ public:
     ImageDisplaySettings *imageDisplaySettingsProvider() const { return m_imageSettings; }
     AssetDragging *assetDraggingProvider() const { return m_dragging; }
     PdfDisplayState *pdfDisplayStateProvider() const { return m_pdf; }
+    UrlArchiveSelection *urlArchiveSelectionProvider() const { return m_urlArchiveSelection; }
 
 private:
     explicit AssetDisplayScope(AppScope &scope);
@@ -164,6 +189,7 @@ private:
     ImageDisplaySettings *m_imageSettings;
     AssetDragging *m_dragging;
     PdfDisplayState *m_pdf;
+    UrlArchiveSelection *m_urlArchiveSelection;
 };
 
 struct DetailNavigationOptions {

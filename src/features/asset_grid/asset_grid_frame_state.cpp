@@ -327,5 +327,22 @@ void AssetGridFrameState::rebuildKeyActions()
     if (!grid || !m_scope)
         return;
     auto *toasts = quonta::providedToQml<QuontaSnackBar>(qmlEngine(grid));
-    m_keyActions = installGridKeys(GridKeyCollaborators::of(m_scope, m_model, m_dialogs, toasts), grid);
+    GridKeyCollaborators with = GridKeyCollaborators::of(m_scope, m_model, m_dialogs, toasts);
+    if (m_pastes) {
+        QPointer<AssetGridFrameState> self(this);
+        with.pasteImport = [self] {
+            if (self)
+                emit self->pasteRequested();
+        };
+    }
+    m_keyActions = installGridKeys(with, grid);
+}
+
+void AssetGridFrameState::setPastes(bool pastes)
+{
+    if (m_pastes == pastes)
+        return;
+    m_pastes = pastes;
+    rebuildKeyActions();
+    emit pastesChanged();
 }

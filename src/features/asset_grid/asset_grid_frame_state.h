@@ -29,6 +29,8 @@ class AssetGridFrameState : public QObject {
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     // The window's dialogs: the Trash asks there before deleting for good.
     Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    // Whether Ctrl+V in the grid asks for the library's paste (`pasteRequested`).
+    Q_PROPERTY(bool pastes READ pastes WRITE setPastes NOTIFY pastesChanged)
     // The assets shown, in display order.
     Q_PROPERTY(AssetGridModel *model READ model CONSTANT)
     // Names the view on screen (smart folder, tag group page, or filter view with its sort): the
@@ -69,6 +71,8 @@ public:
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);
+    bool pastes() const { return m_pastes; }
+    void setPastes(bool pastes);
     AssetGridModel *model() const { return m_model; }
     Body body() const { return Body(m_body); }
     QString errorText() const { return m_error; }
@@ -119,6 +123,8 @@ public:
 signals:
     void scopeChanged();
     void dialogsChanged();
+    void pastesChanged();
+    void pasteRequested();
     void bodyChanged();
     void errorTextChanged();
     void loadingMoreChanged();
@@ -172,4 +178,5 @@ private:
     QString m_error;
     bool m_loadingMore = false;
     QString m_viewKey;
+    bool m_pastes = false;
 };

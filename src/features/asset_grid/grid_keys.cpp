@@ -116,6 +116,7 @@ GridKeyActions *installGridKeys(const GridKeyCollaborators &with, QQuickItem *gr
         if (toasts)
             toasts->showMessage(message);
     };
+    deps.pasteImport = with.pasteImport;
     auto *actions = new GridKeyActions(std::move(deps), grid);
     actions->installOn(grid);
     return actions;

@@ -31,6 +31,8 @@ struct GridKeyCollaborators {
     // The Trash's question and the folder view's removal question; none: nothing is asked.
     QPointer<DialogHost> dialogs;
     QPointer<QuontaSnackBar> toasts;
+    // The library's paste (the clipboard import); none: the grid leaves Ctrl+V alone.
+    std::function<void()> pasteImport;
 
     // The collaborators of `scope`'s window for `rows`.
     static GridKeyCollaborators of(AppScope *scope, AssetGridModel *rows, DialogHost *dialogs, QuontaSnackBar *toasts);

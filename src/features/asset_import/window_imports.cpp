@@ -18,7 +18,19 @@
 #include "widgets/context_menu_manager.h"
 #include "widgets/qml_dialog.h"
 
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_state.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/utils/qml_facade.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QClipboard>
 #include <QCoroSignal>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQmlEngine>
+#include <limits>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -40,24 +52,43 @@ QCoro::Task<void> afterThisFrame()
 
 } // namespace
 
-QCoro::Task<void> AppDropHandler::handleExternalDrop(Dependencies deps, QList<QUrl> urls, std::optional<QString> targetFolder)
+QCoro::Task<void> AppDropHandler::handleExternalDrop(Dependencies deps, QVariantMap drop, std::optional<QString> targetFolder)
 {
     const QString libraryId = deps.currentLibraryId ? deps.currentLibraryId() : QString();
     QStringList paths;
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile()) {
-            qCInfo(lcImport).noquote() << "[AppDropHandler] Passing over a dropped item that is not a file:" << url.scheme();
-            continue;
+    QList<BrowserImportItem> webItems;
+    try {
+        if (drop.contains(QStringLiteral("webItem")))
+            webItems.append(BrowserImportItem::fromVariant(drop.value(QStringLiteral("webItem")).toMap()));
+        const std::unique_ptr<QMimeData> mime = mimeFromDrop(drop);
+        for (const std::unique_ptr<QMimeData> &item : transferItems(*mime, std::numeric_limits<int>::max())) {
+            const std::optional<BrowserTransfer> read = readBrowserTransfer(*item);
+            if (!read)
+                continue;
+            if (read->filePath)
+                paths.append(*read->filePath);
+            if (read->item)
+                webItems.append(*read->item);
         }
-        paths.append(url.toLocalFile());
+    } catch (const std::exception &e) {
+        qCWarning(lcImport).noquote() << "[AppDropHandler] A dropped item could not be read:" << errorText(e);
+        if (stillMounted(deps) && deps.message)
+            deps.message(QStringLiteral("failed"));
+        co_return;
     }
     auto sameLibrary = [&] { return !deps.currentLibraryId || deps.currentLibraryId() == libraryId; };
-    if (paths.isEmpty() || !sameLibrary() || !stillMounted(deps))
+    if ((paths.isEmpty() && webItems.isEmpty()) || !sameLibrary() || !stillMounted(deps))
         co_return;
     auto waiting = afterThisFrame();
     co_await waiting;
     if (!sameLibrary() || !stillMounted(deps))
         co_return;
+    if (!webItems.isEmpty() && deps.saveWebItems) {
+        auto saving = deps.saveWebItems(webItems, libraryId, targetFolder);
+        co_await saving;
+        if (!sameLibrary() || !stillMounted(deps))
+            co_return;
+    }
 
     QStringList ordinary;
     for (const QString &path : paths) {
@@ -237,10 +268,18 @@ void WindowImports::handleDrop(const QVariantMap &drop)
 {
     if (!m_scope)
         return;
-    QList<QUrl> urls;
-    for (const QVariant &url : drop.value(QStringLiteral("urls")).toList())
-        urls.append(url.toUrl());
-    const std::optional<QString> target = AssetFilterExt::folderId(NavigationScope::of(*m_scope).filterProvider()->state());
+    runDrop(drop, AssetFilterExt::folderId(NavigationScope::of(*m_scope).filterProvider()->state()));
+}
+
+void WindowImports::handleDropInto(const QVariantMap &drop, const QString &folderId)
+{
+    if (!m_scope)
+        return;
+    runDrop(drop, folderId);
+}
+
+void WindowImports::runDrop(const QVariantMap &drop, std::optional<QString> target)
+{
     QPointer<WindowImports> self(this);
     AppDropHandler::Dependencies deps;
     deps.queue = ImportScope::of(*m_scope).importQueueProvider();
@@ -249,7 +288,12 @@ void WindowImports::handleDrop(const QVariantMap &drop)
     const ImportButtonActions::Dependencies button = buttonDependencies();
     deps.resolveImportMode = button.resolveImportMode;
     deps.queueFolderImport = button.queueFolderImport;
-    AppDropHandler::handleExternalDrop(std::move(deps), std::move(urls), target);
+    const BrowserImportFlow::Dependencies browser = browserDependencies();
+    deps.message = browser.message;
+    deps.saveWebItems = [browser](QList<BrowserImportItem> items, QString libraryId, std::optional<QString> folder) {
+        return BrowserImportFlow::save(browser, std::move(items), std::move(libraryId), std::move(folder));
+    };
+    AppDropHandler::handleExternalDrop(std::move(deps), drop, target);
 }
 
 void WindowImports::importFrom(const QString &kind, const QString &folderId)
@@ -274,4 +318,62 @@ void WindowImports::openImportMenu(QPointF windowPosition, const QString &folder
         auto handling = ImportButtonActions::handleMenuPick(self->buttonDependencies(), *picked, destination);
         co_await handling;
     }(QPointer<WindowImports>(this), QPointer<DialogHost>(host), windowPosition, destination);
+}
+
+BrowserImportFlow::Dependencies WindowImports::browserDependencies()
+{
+    QPointer<WindowImports> self(this);
+    QPointer<AppScope> scope = m_scope;
+    QPointer<DialogHost> dialogs = m_dialogs;
+    BrowserImportFlow::Dependencies deps;
+    deps.baseUrl = [scope] { return scope ? RuntimeScope::of(*scope).localServerStateProvider()->baseUrlText() : QString(); };
+    deps.currentLibraryId = [] { return api::getCurrentLibraryId(); };
+    deps.shownFolder = [scope]() -> std::optional<QString> {
+        return scope ? AssetFilterExt::folderId(NavigationScope::of(*scope).filterProvider()->state()) : std::nullopt;
+    };
+    deps.mounted = [self] { return !self.isNull(); };
+    deps.message = [self](const QString &key) {
+        if (!self)
+            return;
+        auto *toasts = qmlEngine(self.data()) ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(self.data())) : nullptr;
+        if (toasts)
+            toasts->showMessage(Localization::textsFor(self.data()).browserImportLabel(key));
+    };
+    deps.confirmReuse = [self, dialogs]() -> QCoro::Task<bool> {
+        if (!self || !dialogs)
+            co_return false;
+        const AppLocalizations &texts = Localization::textsFor(self.data());
+        QVariantMap properties;
+        properties.insert(QStringLiteral("title"), texts.browserImportLabel(QStringLiteral("alreadySaved")));
+        properties.insert(QStringLiteral("message"), texts.browserImportLabel(QStringLiteral("reuseQuestion")));
+        properties.insert(QStringLiteral("confirmLabel"), texts.browserImportLabel(QStringLiteral("useExisting")));
+        properties.insert(QStringLiteral("cancelLabel"), texts.browserImportLabel(QStringLiteral("cancel")));
+        properties.insert(QStringLiteral("isDestructive"), false);
+        auto ask = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+        const QVariant answer = co_await ask;
+        co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    };
+    deps.queueFiles = [scope](QStringList paths, std::optional<QString> folder) {
+        if (scope)
+            ImportScope::of(*scope).importQueueProvider()->queueFiles(paths, ImportMode::managed, folder);
+    };
+    deps.refreshGrid = [scope] {
+        if (scope)
+            GridScope::of(*scope).assetGridProvider()->refreshAssets();
+    };
+    deps.clipboard = m_clipboard ? m_clipboard : [] { return QGuiApplication::clipboard()->mimeData(); };
+    return deps;
+}
+
+void WindowImports::paste()
+{
+    pasteNow();
+}
+
+QCoro::Task<void> WindowImports::pasteNow()
+{
+    if (!m_scope)
+        co_return;
+    auto pasting = BrowserImportFlow::paste(browserDependencies());
+    co_await pasting;
 }

@@ -2,6 +2,7 @@
 // grid's import buttons, and the progress strip that shows the runs. One per window frame.
 #pragma once
 
+#include "browser_import.h"
 #include "import_button_actions.h"
 #include "import_mode.h"
 #include "widgets/qml_dialog.h"
@@ -20,7 +21,8 @@ class ImportProgressStrip;
 class ImportQueueNotifier;
 class ImportQueueStripSource;
 
-// Files and folders dropped from outside go to the import queue, in the folder the drop aims at.
+// What is dropped from outside: web items go to the browser import, files and folders to the
+// import queue, in the folder the drop aims at.
 class AppDropHandler {
 public:
     struct Dependencies {
@@ -33,11 +35,15 @@ public:
         std::function<QString()> currentLibraryId;
         // Whether the view that took the drop still exists; always when unset.
         std::function<bool()> mounted;
+        // The web items of the drop, into the target folder (unnormalised).
+        std::function<QCoro::Task<void>(QList<BrowserImportItem> items, QString libraryId, std::optional<QString> folder)> saveWebItems;
+        // A `browserImportLabel` message by key.
+        std::function<void(const QString &key)> message;
     };
 
-    // Only files of this machine are taken. Packs and web items have imports of their own, which
-    // this window does not have yet: they are passed over.
-    static QCoro::Task<void> handleExternalDrop(Dependencies deps, QList<QUrl> urls, std::optional<QString> targetFolder);
+    // `drop`: { urls, text, html, webItem }. Packs have an import of their own, which this window
+    // does not have yet: they are passed over.
+    static QCoro::Task<void> handleExternalDrop(Dependencies deps, QVariantMap drop, std::optional<QString> targetFolder);
 };
 
 class WindowImports : public QObject {
@@ -60,18 +66,27 @@ public:
     // A drop on the center panel: { urls, text, html, formats }; the main filter's folder is
     // the destination.
     Q_INVOKABLE void handleDrop(const QVariantMap &drop);
+    // The same on a folder row: into `folderId` whatever the view shows.
+    Q_INVOKABLE void handleDropInto(const QVariantMap &drop, const QString &folderId);
     // "files" or "folder", into `folderId` (empty: none).
     Q_INVOKABLE void importFrom(const QString &kind, const QString &folderId);
     // The import menu at `windowPosition`; its pick imports into `folderId` (empty: none).
     Q_INVOKABLE void openImportMenu(QPointF windowPosition, const QString &folderId);
     // The window's language changed.
     Q_INVOKABLE void refreshTexts();
+    // The library's paste: files of the clipboard to the import queue, web items to the library.
+    Q_INVOKABLE void paste();
+    QCoro::Task<void> pasteNow();
+    // What the browser import is handed; tests replace the clipboard.
+    BrowserImportFlow::Dependencies browserDependencies();
+    void setClipboard(std::function<const QMimeData *()> clipboard) { m_clipboard = std::move(clipboard); }
 
 signals:
     void scopeChanged();
     void dialogsChanged();
 
 private:
+    void runDrop(const QVariantMap &drop, std::optional<QString> target);
     ImportButtonActions::Dependencies buttonDependencies();
     QCoro::Task<std::optional<ImportModeDialogResult>> resolveMode(std::optional<QString> destination, bool isFolderImport);
     QCoro::Task<void> queueFolderImport(bool createFolder, QString folderPath, ImportMode mode, std::optional<QString> destination);
@@ -80,4 +95,5 @@ private:
     QPointer<DialogHost> m_dialogs;
     ImportProgressStrip *m_strip = nullptr;
     ImportQueueStripSource *m_queueSource = nullptr;
+    std::function<const QMimeData *()> m_clipboard;
 };

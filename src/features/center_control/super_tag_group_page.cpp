@@ -164,14 +164,7 @@ SuperTagGroupHeaderState::~SuperTagGroupHeaderState() = default;
 
 bool SuperTagGroupHeaderState::iconKnown() const
 {
-    const QString id = iconId();
-    if (id.isEmpty())
-        return false;
-    if (id.startsWith(QLatin1String("custom:")))
-        return true;
-    // No glyph has the code point 0: getting it back means the registry does not know the id.
-    const IconGlyph unknown{0, QString()};
-    return IconRegistry::getIconData(id, unknown).codePoint != 0;
+    return IconRegistry::isDrawable(iconId());
 }
 
 void SuperTagGroupHeaderState::update()

@@ -5,6 +5,8 @@
 #include "api/colors.h"
 #include "api/init.h"
 #include "api/thumbnail_ops.h"
+#include "core/navigation/filter_history.h"
+#include "core/navigation/navigation_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
@@ -168,8 +170,8 @@ QCoro::Task<void> restoreWithUndo(MenuContext context, QStringList ids, QString 
 
 bool AssetBasicActions::supports(const QString &id)
 {
-    static const QSet<QString> ids{QStringLiteral("open_default"), QStringLiteral("open_location"), QStringLiteral("reaction"),
-                                   QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"),
+    static const QSet<QString> ids{QStringLiteral("open_detail"), QStringLiteral("open_default"), QStringLiteral("open_location"),
+                                   QStringLiteral("reaction"), QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"),
                                    QStringLiteral("restore"), QStringLiteral("delete_forever")};
     return ids.contains(id);
 }
@@ -179,7 +181,9 @@ QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Ass
     if (!context.scope || !context.texts)
         co_return;
     try {
-        if (id == QLatin1String("open_default") || id == QLatin1String("open_location")) {
+        if (id == QLatin1String("open_detail")) {
+            NavigationScope::of(*context.scope).filterHistoryProvider()->pushDetailView(asset.id);
+        } else if (id == QLatin1String("open_default") || id == QLatin1String("open_location")) {
             auto locate = assetPath(asset);
             const QString path = co_await locate;
             const QString target = id == QLatin1String("open_default") ? path : QFileInfo(path).absolutePath();
@@ -511,7 +515,8 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
 const QSet<QString> &MenuActions::availableActions()
 {
     static const QSet<QString> ids = [] {
-        QSet<QString> out{QStringLiteral("open_default"), QStringLiteral("open_location"), QStringLiteral("reaction"),
+        QSet<QString> out{QStringLiteral("open_detail"), QStringLiteral("paste_to_library"), QStringLiteral("open_default"),
+                          QStringLiteral("open_location"), QStringLiteral("reaction"),
                           QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"), QStringLiteral("restore"),
                           QStringLiteral("delete_forever"), QStringLiteral("thumbnail_submenu"), QStringLiteral("regenerate_thumbnail"),
                           QStringLiteral("set_thumbnail_from_video_frame"), QStringLiteral("set_thumbnail_from_file"),

@@ -63,6 +63,10 @@ MenuContext AssetMenus::context() const
         const std::optional<QString> folder = AssetFilterExt::folderId(NavigationScope::of(*emitter->m_scope).filterProvider()->state());
         emit emitter->importRequested(kind, folder.value_or(QString()));
     };
+    context.paste = [emitter] {
+        if (emitter)
+            emit emitter->pasteRequested();
+    };
     return context;
 }
 

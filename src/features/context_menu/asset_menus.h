@@ -40,6 +40,8 @@ signals:
     // The background menu's import rows: "files" or "folder", into the shown folder (empty:
     // none, when the view shows no single folder).
     void importRequested(const QString &kind, const QString &folderId);
+    // The background menu's "Paste into library".
+    void pasteRequested();
 
 private:
     std::function<bool(const QUrl &)> m_openUrl;

@@ -14,6 +14,7 @@
 #include "core/utils/qml_facade.h"
 #include "features/asset_grid/rules/grid_shared.h"
 #include "features/icon_picker/icon_picker_dialog.h"
+#include "auto_tag_dialog.h"
 #include "folder_dialogs.h"
 #include "folder_tree_notifier.h"
 #include "localization/app_localizations.h"
@@ -149,6 +150,10 @@ QCoro::Task<void> FolderBasicActions::handle(MenuContext context, QString id, QS
         } else if (id == QLatin1String("move_folder_referenced_to_managed")) {
             auto moving = moveSubtreeToManaged(context, folderId);
             co_await moving;
+        } else if (id == QLatin1String("set_auto_tag")) {
+            const std::optional<FolderWithCount> folder = currentFolder(context, folderId);
+            auto showing = AutoTagDialog::show(context.dialogs.data(), context.scope, folderId, folder ? folder->name : QString());
+            co_await showing;
         } else if (id == QLatin1String("toggle_pin")) {
             const std::optional<FolderWithCount> folder = currentFolder(context, folderId);
             if (!folder)
@@ -206,9 +211,9 @@ QCoro::Task<void> FolderUnlockAction::handle(MenuContext context, QString folder
 
 const QSet<QString> &MenuActions::folderActions()
 {
-    // "set_auto_tag" and the export rows wait for their dialogs.
+    // The export rows wait for their dialogs.
     static const QSet<QString> ids{QStringLiteral("open_folder"), QStringLiteral("move_folder_referenced_to_managed"),
-                                   QStringLiteral("toggle_pin"), QStringLiteral("manage_protection"),
+                                   QStringLiteral("set_auto_tag"), QStringLiteral("toggle_pin"), QStringLiteral("manage_protection"),
                                    QStringLiteral("change_icon"), QStringLiteral("change_color"), QStringLiteral("delete")};
     return ids;
 }

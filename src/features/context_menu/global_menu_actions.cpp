@@ -29,7 +29,10 @@ QCoro::Task<void> GlobalMenuActions::handle(MenuContext context, QString id)
     if (!context.scope || !context.texts)
         co_return;
     try {
-        if (id == QLatin1String("import_files") || id == QLatin1String("import_folder")) {
+        if (id == QLatin1String("paste_to_library")) {
+            if (context.paste)
+                context.paste();
+        } else if (id == QLatin1String("import_files") || id == QLatin1String("import_folder")) {
             if (context.import)
                 context.import(id == QLatin1String("import_files") ? QStringLiteral("files") : QStringLiteral("folder"));
         } else if (id == QLatin1String("paste_tags")) {

@@ -25,6 +25,8 @@ struct MenuContext {
     std::function<bool(const QUrl &)> openUrl;
     // The background menu's import rows ("files", "folder"), into the shown folder.
     std::function<void(const QString &kind)> import;
+    // The background menu's "Paste into library": the clipboard import.
+    std::function<void()> paste;
 
     bool mounted() const { return !view.isNull() && !scope.isNull(); }
     // Shown only while the view is there.

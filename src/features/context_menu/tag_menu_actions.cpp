@@ -2,6 +2,11 @@
 
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
+#include "core/navigation/tag_view_state.h"
+#include "core/utils/qml_facade.h"
+#include "features/tags_page/tag_editor.h"
+
+#include <QQmlEngine>
 #include "core/providers/app_scope.h"
 #include "core/services/tag_operations.h"
 #include "core/tags/tag_providers.h"
@@ -60,6 +65,25 @@ QCoro::Task<void> TagBasicActions::handle(MenuContext context, QString id, Tag t
             options.onUndo = [scope, tagId = tag.id, starred, onTagsChanged] { setStarred(scope, tagId, !starred, onTagsChanged); };
             options.undoLabel = texts.detailsUndo();
             context.toast(starred ? texts.tagStarredDone() : texts.tagUnstarredDone(), std::move(options));
+        } else if (id == QLatin1String("edit_tag")) {
+            // Edited in the tags page's chosen group, else in the tag's first group.
+            std::optional<QString> groupId = NavigationScope::of(*context.scope).tagViewStateProvider()->state().groupId();
+            if (!groupId && !tag.groupIds.isEmpty())
+                groupId = tag.groupIds.first();
+            std::optional<TagGroup> group;
+            for (const TagGroup &g : TagsScope::of(*context.scope).tagGroupProvider()->peek().valueOr({}))
+                if (groupId && g.id == *groupId)
+                    group = g;
+            QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
+            TagEditor::Dependencies deps{.scope = context.scope,
+                                         .dialogs = context.dialogs,
+                                         .toasts = context.toasts,
+                                         .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
+                                         .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
+            auto editing = TagEditor::show(std::move(deps), tag.id, group);
+            co_await editing;
+            if (onTagsChanged)
+                onTagsChanged();
         } else if (id == QLatin1String("delete_tag")) {
             const AppLocalizations &texts = context.texts();
             auto asking = confirmDestructive(context, texts.tagDeleteTitle(),
@@ -102,8 +126,8 @@ QCoro::Task<void> TagRelationActions::handle(MenuContext context, QString id, Ta
 
 QSet<QString> MenuActions::tagActions(const QList<TagGroup> &groups)
 {
-    // Editing, parents and the asset's own rows wait for their dialogs and views.
-    QSet<QString> ids{QStringLiteral("filter_tag"), QStringLiteral("toggle_star"), QStringLiteral("super_tag_toggle_submenu"),
+    // Parents and the asset's own rows wait for their dialogs and views.
+    QSet<QString> ids{QStringLiteral("filter_tag"), QStringLiteral("edit_tag"), QStringLiteral("toggle_star"), QStringLiteral("super_tag_toggle_submenu"),
                       QStringLiteral("delete_tag")};
     for (const TagGroup &group : groups) {
         ids.insert(kAddToGroup + group.id);

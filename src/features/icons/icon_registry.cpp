@@ -460,6 +460,16 @@ QList<IconEntry> IconRegistry::byCategory(const QString &category)
     return out;
 }
 
+bool IconRegistry::isDrawable(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    if (id.startsWith(QLatin1String("custom:")))
+        return true;
+    // No glyph has the code point 0: getting it back means the registry does not know the id.
+    return getIconData(id, IconGlyph{0, QString()}).codePoint != 0;
+}
+
 IconGlyph IconRegistry::getIconData(const std::optional<QString> &id, const IconGlyph &fallback)
 {
     if (!id || id->isEmpty())

@@ -48,6 +48,8 @@ public:
     // The entry's glyph for `id`, tolerant of ids stored without a prefix or in another case;
     // `fallback` when nothing matches (custom ids never do).
     static IconGlyph getIconData(const std::optional<QString> &id, const IconGlyph &fallback);
+    // Whether an id names an icon that can be drawn: a custom icon, or one the catalogue knows.
+    static bool isDrawable(const QString &id);
     // Exact id only: the Font Awesome glyph of an "fa:" entry, nothing for every other id.
     static std::optional<IconGlyph> getFontAwesomeData(const std::optional<QString> &id);
 

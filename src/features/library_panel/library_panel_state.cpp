@@ -20,6 +20,9 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/utils/asset_filter_ext.h"
+#include "features/smart_folders/logic/rule_fields.h"
+#include "features/smart_folders/smart_folder_hud.h"
+#include "features/smart_folders/smart_folders_store.h"
 #include "features/asset_grid/rules/grid_shared.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
@@ -66,6 +69,9 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
               {"securityLevel", [](const LibraryPanelRow &r) { return QVariant(r.securityLevel); }},
               {"editing", [](const LibraryPanelRow &r) { return QVariant(r.editing); }},
               {"nameMarkup", [](const LibraryPanelRow &r) { return QVariant(r.nameMarkup); }},
+              {"section", [](const LibraryPanelRow &r) { return QVariant(r.section); }},
+              {"smartFolderId", [](const LibraryPanelRow &r) { return QVariant(r.smartFolderId); }},
+              {"pinned", [](const LibraryPanelRow &r) { return QVariant(r.pinned); }},
           },
           [](const LibraryPanelRow &r) { return r.key; }, parent)
 {
@@ -73,23 +79,7 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
 
 void LibraryPanelRows::update(const QList<LibraryPanelRow> &next)
 {
-    QSet<QString> keys;
-    for (const LibraryPanelRow &row : next)
-        keys.insert(row.key);
-    for (qsizetype i = items().size() - 1; i >= 0; --i)
-        if (!keys.contains(items().at(i).key))
-            remove(items().at(i).key);
-    for (qsizetype j = 0; j < next.size(); ++j) {
-        const LibraryPanelRow &row = next.at(j);
-        if (j < items().size() && items().at(j).key == row.key) {
-            upsert(row);
-            continue;
-        }
-        // A row that moved (a new order) goes out and comes back in its new place.
-        if (indexOf(row.key) >= 0)
-            remove(row.key);
-        upsert(row, int(j));
-    }
+    updateInPlace(next);
 }
 
 LibraryPanelState::LibraryPanelState(QObject *parent) : QObject(parent), m_rows(new LibraryPanelRows(this)) {}
@@ -152,6 +142,10 @@ void LibraryPanelState::connectScope()
     follow(NavigationScope::of(scope).filterProvider(), &CurrentFilterNotifier::stateChanged);
     follow(NavigationScope::of(scope).filterHistoryProvider(), &FilterHistory::changed);
     follow(SettingsScope::of(scope).libraryPanelSettingsProvider(), &AsyncProviderBase::stateChanged);
+    SmartFoldersStore &smart = SmartFoldersStore::of(scope);
+    follow(smart.smartFoldersProvider(), &AsyncProviderBase::stateChanged);
+    follow(smart.pinnedSmartFoldersProvider(), &PinnedSmartFoldersController::stateChanged);
+    follow(SmartFoldersScope::of(scope).activeSmartFolderProvider(), &ActiveSmartFolder::stateChanged);
     // The library's own lists are replaced by a switch: follow the new ones.
     auto followLibrary = [this] {
         for (const auto &c : std::as_const(m_libraryConnections))
@@ -165,6 +159,7 @@ void LibraryPanelState::connectScope()
         on(FilterListsScope::of(*m_scope).mainFiltersProvider(), &AsyncProviderBase::stateChanged);
         on(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged);
         on(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged);
+        m_smartCounts.clear();
         FilterListsScope::of(*m_scope).mainFiltersProvider()->read();
         FoldersScope::of(*m_scope).foldersWithCountsProvider()->read();
         scheduleRebuild();
@@ -236,12 +231,14 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     }
     if (!rows.isEmpty())
         rows.append(LibraryPanelRow{.key = QStringLiteral("gap:filters"), .kind = QStringLiteral("gap")});
+    appendSmartSections(rows, texts);
 
     // The folders section: its header, then the tree while it is open.
     const auto &forest = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
     LibraryPanelRow header;
     header.kind = QStringLiteral("header");
     header.key = QStringLiteral("header:folders");
+    header.section = QStringLiteral("folders");
     header.label = texts.libraryPanelFolders();
     header.count = forest.hasValue() && m_settings.showAssetCountOnFolders ? FolderWithCount::countTotal(forest.value()) : -1;
     header.expanded = m_foldersExpanded;
@@ -586,4 +583,179 @@ QCoro::Task<void> LibraryPanelState::runTrashDrop(QStringList ids)
     };
     if (m_toasts)
         m_toasts->showMessage(texts.trashDropItemsRemoved(int(trashed.size())), std::move(options));
+}
+
+// ---- the pinned and smart folder sections
+
+namespace {
+
+void collectPinned(const QList<FolderWithCount> &nodes, QList<FolderWithCount> &out)
+{
+    for (const FolderWithCount &n : nodes) {
+        if (n.isPinned)
+            out.append(n);
+        collectPinned(n.children, out);
+    }
+}
+
+} // namespace
+
+void LibraryPanelState::appendSmartSections(QList<LibraryPanelRow> &rows, const AppLocalizations &texts)
+{
+    AppScope &scope = *m_scope;
+    SmartFoldersStore &store = SmartFoldersStore::of(scope);
+    const auto &list = store.smartFoldersProvider()->state();
+    if (const auto *folders = list.valueOrNull())
+        m_smartFolders = *folders;
+    const QStringList pins = store.pinnedSmartFoldersProvider()->state();
+    const std::optional<SmartFolder> &active = SmartFoldersScope::of(scope).activeSmartFolderProvider()->state();
+    const AssetFilter current = NavigationScope::of(scope).filterProvider()->state();
+    QSet<QString> shownCounts;
+
+    const auto sectionState = [&](const QString &section, QList<LibraryPanelRow> &out, const QString &emptyText, bool showEmpty) {
+        if (list.isLoading() && !list.hasValue()) {
+            out.append({.key = section + QStringLiteral(":loading"), .kind = QStringLiteral("sectionLoading")});
+            return false;
+        }
+        if (list.hasError() && !list.hasValue()) {
+            out.append({.key = section + QStringLiteral(":error"), .kind = QStringLiteral("sectionError"),
+                        .label = fillMessage(texts.libraryPanelError(), {{QStringLiteral("error"), list.errorMessage()}})});
+            return false;
+        }
+        if (showEmpty)
+            out.append({.key = section + QStringLiteral(":empty"), .kind = QStringLiteral("sectionEmpty"), .label = emptyText});
+        return true;
+    };
+    const auto smartRow = [&](const QString &key, const SmartFolder &f, int depth) {
+        LibraryPanelRow row;
+        row.kind = QStringLiteral("smartFolder");
+        row.key = key;
+        row.smartFolderId = f.id;
+        row.label = f.name;
+        row.depth = depth;
+        row.folderIcon = f.icon.value_or(QString());
+        row.folderColor = colorText(f.color);
+        row.selected = active && active->id == f.id;
+        row.pinned = pins.contains(f.id);
+        auto count = m_smartCounts.value(f.id);
+        if (!count) {
+            count = store.smartFolderTreeCountProvider(f.id);
+            m_smartCounts.insert(f.id, count);
+            connect(count.get(), &AsyncProviderBase::stateChanged, this, &LibraryPanelState::scheduleRebuild);
+        }
+        shownCounts.insert(f.id);
+        const auto &value = count->state();
+        row.count = value.hasValue() ? int(value.value()) : -1;
+        return row;
+    };
+
+    if (m_settings.showPinnedSection) {
+        QList<FolderWithCount> pinnedFolders;
+        if (const auto *forest = FoldersScope::of(scope).foldersWithCountsProvider()->peek().valueOrNull())
+            collectPinned(*forest, pinnedFolders);
+        std::stable_sort(pinnedFolders.begin(), pinnedFolders.end(),
+                         [](const FolderWithCount &a, const FolderWithCount &b) { return a.name.toLower() < b.name.toLower(); });
+        QList<SmartFolder> pinnedSmart;
+        for (const SmartFolder &f : std::as_const(m_smartFolders))
+            if (pins.contains(f.id))
+                pinnedSmart.append(f);
+        if (!list.hasValue())
+            pinnedSmart.clear();
+        LibraryPanelRow header{.key = QStringLiteral("header:pinned"), .kind = QStringLiteral("header"), .label = texts.libraryPanelPinned()};
+        header.section = QStringLiteral("pinned");
+        header.count = int(pinnedFolders.size() + pinnedSmart.size());
+        header.expanded = m_pinnedExpanded;
+        rows.append(header);
+        if (m_pinnedExpanded) {
+            if (!pinnedFolders.isEmpty())
+                rows.append({.key = QStringLiteral("pinned:caption:folders"), .kind = QStringLiteral("caption"),
+                             .label = texts.libraryPanelPinnedFolders()});
+            const std::optional<QString> currentFolder = AssetFilterExt::folderId(current);
+            for (const FolderWithCount &f : std::as_const(pinnedFolders)) {
+                LibraryPanelRow row;
+                row.kind = QStringLiteral("pinnedFolder");
+                row.key = QStringLiteral("pinned:folder:") + f.id;
+                row.folderId = f.id;
+                row.label = f.name;
+                row.folderIcon = f.icon.value_or(QString());
+                row.folderColor = colorText(f.color);
+                row.selected = current.is<AssetFilter_ByFolderId>() && currentFolder == f.id;
+                row.count = m_settings.showAssetCountOnFolders && f.assetCount >= 1 ? int(f.assetCount) : -1;
+                row.pinned = true;
+                rows.append(row);
+            }
+            QList<LibraryPanelRow> state;
+            if (sectionState(QStringLiteral("pinned"), state, texts.libraryPanelNoPinned(), pinnedSmart.isEmpty() && pinnedFolders.isEmpty())) {
+                if (!pinnedSmart.isEmpty()) {
+                    rows.append({.key = QStringLiteral("pinned:caption:smart"), .kind = QStringLiteral("caption"),
+                                 .label = texts.libraryPanelSmartFolders()});
+                    for (const SmartFolder &f : std::as_const(pinnedSmart)) {
+                        LibraryPanelRow row = smartRow(QStringLiteral("pinned:smart:") + f.id, f, 0);
+                        row.pinned = false; // every row here is pinned: no mark
+                        rows.append(row);
+                    }
+                }
+            }
+            rows += state;
+        }
+        rows.append(LibraryPanelRow{.key = QStringLiteral("gap:pinned"), .kind = QStringLiteral("gap")});
+    }
+
+    if (m_settings.showSmartFoldersSection) {
+        LibraryPanelRow header{.key = QStringLiteral("header:smart"), .kind = QStringLiteral("header"),
+                               .label = texts.libraryPanelSmartFolders()};
+        header.section = QStringLiteral("smart");
+        header.count = list.hasValue() || !m_smartFolders.isEmpty() ? int(m_smartFolders.size()) : -1;
+        if (list.hasError() && !list.hasValue())
+            header.count = -1;
+        header.expanded = m_smartExpanded;
+        rows.append(header);
+        if (m_smartExpanded) {
+            QList<LibraryPanelRow> state;
+            if (sectionState(QStringLiteral("smart"), state, texts.libraryPanelNoSmartFolders(), m_smartFolders.isEmpty()))
+                for (const SmartFolderRules::TreeLine &line : SmartFolderRules::flattenSmartFolderTree(m_smartFolders))
+                    rows.append(smartRow(QStringLiteral("smart:") + line.folder.id, line.folder, line.depth));
+            rows += state;
+        }
+        rows.append(LibraryPanelRow{.key = QStringLiteral("gap:smart"), .kind = QStringLiteral("gap")});
+    }
+    // Counts of rows no longer shown go with them.
+    for (auto it = m_smartCounts.begin(); it != m_smartCounts.end();) {
+        if (!shownCounts.contains(it.key()))
+            it = m_smartCounts.erase(it);
+        else
+            ++it;
+    }
+}
+
+void LibraryPanelState::toggleSection(const QString &section)
+{
+    if (section == QLatin1String("pinned"))
+        m_pinnedExpanded = !m_pinnedExpanded;
+    else if (section == QLatin1String("smart"))
+        m_smartExpanded = !m_smartExpanded;
+    else
+        m_foldersExpanded = !m_foldersExpanded;
+    rebuild();
+}
+
+void LibraryPanelState::addInSection(const QString &section)
+{
+    if (!m_scope)
+        return;
+    if (section == QLatin1String("folders"))
+        createRootFolder();
+    else
+        SmartFoldersStore::of(*m_scope).smartFolderHudProvider()->openNew();
+}
+
+void LibraryPanelState::openSmartFolder(const QString &smartFolderId)
+{
+    if (!m_scope)
+        return;
+    for (const SmartFolder &f : std::as_const(m_smartFolders))
+        if (f.id == smartFolderId) {
+            SmartFoldersScope::of(*m_scope).activeSmartFolderProvider()->setState(f);
+            return;
+        }
 }

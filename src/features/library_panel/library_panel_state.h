@@ -6,6 +6,8 @@
 
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
+#include "engine_types_smart_folders.h"
+#include "localization/app_localizations.h"
 #include "logic/folder_tree_logic.h"
 
 #include <QCoroTask>
@@ -47,6 +49,10 @@ struct LibraryPanelRow {
     QString securityLevel;
     bool editing = false;
     QString nameMarkup;
+    // section headers and smart folder rows
+    QString section; // "pinned", "smart", "folders"
+    QString smartFolderId;
+    bool pinned = false;
     bool operator==(const LibraryPanelRow &) const = default;
 };
 
@@ -102,6 +108,11 @@ public:
     // A main filter row's click.
     Q_INVOKABLE void activateFilter(int filterIndex);
     Q_INVOKABLE void toggleFoldersSection();
+    // A section header's tap and add button ("pinned", "smart" or "folders").
+    Q_INVOKABLE void toggleSection(const QString &section);
+    Q_INVOKABLE void addInSection(const QString &section);
+    // A smart folder row's click: the grid shows its results; the filter and history stay.
+    Q_INVOKABLE void openSmartFolder(const QString &smartFolderId);
     Q_INVOKABLE void openFolder(const QString &folderId);
     Q_INVOKABLE void toggleFolder(const QString &folderId);
     Q_INVOKABLE void startRename(const QString &folderId);
@@ -148,6 +159,12 @@ private:
     QCoro::Task<void> runDelete(QString folderId);
     QCoro::Task<void> runTrashDrop(QStringList ids);
     FolderTreeNotifier *tree() const;
+    void appendSmartSections(QList<LibraryPanelRow> &rows, const AppLocalizations &texts);
+    QList<SmartFolder> m_smartFolders;
+    bool m_pinnedExpanded = true;
+    bool m_smartExpanded = true;
+    // The counts of the smart folder rows shown, kept while they are shown.
+    QHash<QString, std::shared_ptr<AsyncProvider<qint64>>> m_smartCounts;
 
     QPointer<AppScope> m_scope;
     QPointer<DialogHost> m_dialogs;

@@ -39,6 +39,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 
 using quonta_test::TemporaryLibraries;
@@ -185,7 +186,8 @@ private slots:
         m_scope.reset();
     }
 
-    // Nothing, several assets or a folder card: the empty state; one asset: its details.
+    // Nothing or several assets: the empty state; one asset: its details; a folder card: the
+    // folder's details.
     void showsOneAssetAndTheEmptyStateOtherwise()
     {
         QVERIFY(shown(item("detailsEmptyState")));
@@ -204,8 +206,10 @@ private slots:
 
         selection()->selectMultiple(QStringList{m_ids[0], m_ids[1]});
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsEmptyState")), 2000);
+        // A folder card shows that folder's details; one the tree does not hold says so.
         selection()->selectFolder(QStringLiteral("some-folder"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsEmptyState")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("folderDetailsNotFound")), 2000);
+        QVERIFY(!shown(item("detailsEmptyState")));
         // A selection left over in a view that has no assets goes.
         select(m_ids[1]);
         showInGrid({});

@@ -1,17 +1,27 @@
 // The detail viewer's rules: the image transform, the zoom maths, the dispatch table, the
 // image file choice, the heads-up bar's sizes, jumps and steps, the audio waveform's drawing,
-// the clip range and the derived-asset states.
+// the clip range, the derived-asset states, where a font is read and the web links' data.
+#include "archive_zoom.h"
 #include "derived_preview.h"
+#include "font_loading.h"
 #include "hud_rules.h"
 #include "image_display_state.h"
 #include "image_file_choice.h"
+#include "palette_backdrop.h"
 #include "preview_dispatch.h"
 #include "temporal_clip_range.h"
 #include "waveform_geometry.h"
+#include "url_asset_data.h"
+#include "url_captures.h"
 #include "zoom_math.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTest>
+#include <cmath>
+#include <numbers>
 
 Q_DECLARE_METATYPE(PreviewKind)
 Q_DECLARE_METATYPE(ImageFileChoice::Drawing)
@@ -19,6 +29,12 @@ Q_DECLARE_METATYPE(DerivedPreviewInputs)
 Q_DECLARE_METATYPE(DerivedPreview::Mode)
 
 namespace {
+
+// JSON written with single quotes, which the test's texts read better with.
+QString json(const char *text)
+{
+    return QString::fromUtf8(text).replace(u'\'', u'"');
+}
 bool near(QPointF a, QPointF b)
 {
     return qAbs(a.x() - b.x()) < 1e-3 && qAbs(a.y() - b.y()) < 1e-3;
@@ -113,19 +129,239 @@ private slots:
     void kindTests()
     {
         // Kinds whose preview is not built show the file tile.
-        QCOMPARE(shownPreviewKind(QStringLiteral("font/otf")), PreviewKind::fileTile);
+        QCOMPARE(shownPreviewKind(QStringLiteral("model/gltf-binary")), PreviewKind::fileTile);
+        QCOMPARE(shownPreviewKind(QStringLiteral("font/otf")), PreviewKind::font);
         QCOMPARE(shownPreviewKind(QStringLiteral("image/png")), PreviewKind::image);
         QVERIFY(!fileTileOpensOnDoubleTap(QStringLiteral("text/uri-list")));
         QVERIFY(!fileTileOpensOnDoubleTap(QStringLiteral("application/markdown")));
         QVERIFY(fileTileOpensOnDoubleTap(QStringLiteral("application/zip")));
-        // Only PDFs bring their own menu; text files shown by the tile keep the asset menu.
+        // PDFs and web links bring their own menu; text files shown by the tile keep the asset menu.
         QVERIFY(!contentShowsAssetMenu(QStringLiteral("application/pdf"), QStringLiteral("a.pdf")));
         QVERIFY(!contentShowsAssetMenu(QStringLiteral("application/octet-stream"), QStringLiteral("A.PDF")));
         QVERIFY(contentShowsAssetMenu(QStringLiteral("text/plain"), QStringLiteral("notes.txt")));
+        QVERIFY(!contentShowsAssetMenu(QStringLiteral("text/html"), QStringLiteral("page.html")));
         QVERIFY(isDraggableType(QStringLiteral("application/x-raw")));
         QVERIFY(!isDraggableType(QStringLiteral("video/mp4")));
         QCOMPARE(fileTypeLabel(QStringLiteral("README")), QStringLiteral("README"));
         QCOMPARE(fileTypeLabel(QStringLiteral("archive.tar.gz")), QStringLiteral("GZ"));
+    }
+
+    // Where a font is read from: ".qrx" in any letter case is the engine's; a relative path is
+    // inside the library; the file route's answers.
+    void fontSources()
+    {
+        const std::optional<QString> lib = QStringLiteral("/lib");
+        QCOMPARE(fontSourceFor(QStringLiteral("assets/f.ttf"), lib).path, QStringLiteral("/lib/assets/f.ttf"));
+        QCOMPARE(fontSourceFor(QStringLiteral("/fonts/f.ttf"), lib).path, QStringLiteral("/fonts/f.ttf"));
+        QCOMPARE(fontSourceFor(QStringLiteral("assets/f.ttf"), std::nullopt).path, QStringLiteral("assets/f.ttf"));
+        QVERIFY(!fontSourceFor(QStringLiteral("assets/f.ttf"), lib).encrypted);
+        for (const char *name : {"assets/f.ttf.qrx", "assets/F.TTF.QRX"}) {
+            const FontSource source = fontSourceFor(QString::fromLatin1(name), lib);
+            QVERIFY2(source.encrypted && source.path.isEmpty(), name);
+        }
+        QCOMPARE(fontOutcomeForStatus(200), FontOutcome{});
+        QCOMPARE(fontOutcomeForStatus(403), (FontOutcome{FontFailure::folderLocked, {}}));
+        QCOMPARE(fontOutcomeForStatus(500), (FontOutcome{FontFailure::fetchFailed, QStringLiteral("500")}));
+        QCOMPARE(fontOutcomeForStatus(404), (FontOutcome{FontFailure::fetchFailed, QStringLiteral("404")}));
+    }
+
+    // The links text: lists, one object, a bare address; the source skips embeds and thumbnails.
+    void linksAndSource_data()
+    {
+        QTest::addColumn<QString>("links");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("embed then plain") << json("[{'label':'Embed','url':'https://e.com/x'},{'url':'https://a.com/'}]") << 2 << "https://a.com/";
+        QTest::newRow("embed alone") << json("[{'label':'Embed','url':'https://e.com/x'}]") << 1 << "https://e.com/x";
+        QTest::newRow("thumbnail by type") << json("[{'media_type':'thumbnail','url':'https://t.com/a.jpg'}]") << 1 << "";
+        QTest::newRow("thumbnail by label") << json("[{'label':'Big THUMBNAIL','url':'https://t.com/a.jpg'}]") << 1 << "";
+        QTest::newRow("one object") << json("{'url':' https://o.com/p '}") << 1 << "https://o.com/p";
+        QTest::newRow("a JSON text") << json("'https://s.com/'") << 0 << "";
+        QTest::newRow("bare address") << "https://bare.com/page" << 1 << "https://bare.com/page";
+        QTest::newRow("bare ftp") << "ftp://files.com/x" << 0 << "";
+        QTest::newRow("null url") << json("[{'url':null}]") << 1 << "";
+        QTest::newRow("numbers as text") << json("[{'url':'https://n.com/','rank':7}]") << 1 << "https://n.com/";
+        QTest::newRow("not a list of objects") << json("[1, 'x', {'url':'https://k.com/'}]") << 1 << "https://k.com/";
+        QTest::newRow("empty") << "   " << 0 << "";
+    }
+    void linksAndSource()
+    {
+        QFETCH(QString, links);
+        QFETCH(int, entries);
+        QFETCH(QString, source);
+        QCOMPARE(parseUrlAssetLinks(links).size(), entries);
+        QCOMPARE(urlAssetSource(links).value_or(QString()), source);
+    }
+
+    void linkValues()
+    {
+        const auto entries = parseUrlAssetLinks((json("[{'url':null,'rank':7,'on':true}]")));
+        QCOMPARE(entries.first().value("url"), QStringLiteral("null"));
+        QCOMPARE(entries.first().value("rank"), QStringLiteral("7"));
+        QCOMPARE(entries.first().value("on"), QStringLiteral("true"));
+        QVERIFY(isWebUrl(QStringLiteral("HTTPS://Example.com/a")));
+        QVERIFY(!isWebUrl(QStringLiteral("https://")));
+        QVERIFY(!isWebUrl(QStringLiteral("mailto:a@b.c")));
+        QVERIFY(isUrlAsset(QStringLiteral("application/x-url")) && isUrlAsset(QStringLiteral("text/uri-list")));
+        QVERIFY(!isUrlAsset(QStringLiteral("text/html")) && !isUrlAsset(QStringLiteral("Application/x-url")));
+        QCOMPARE(urlHostLabel(QStringLiteral("https://WWW.Example.com/x")), QStringLiteral("example.com"));
+        QCOMPARE(urlHostLabel(QStringLiteral("not a url")), QStringLiteral("not a url"));
+    }
+
+    // The viewer's target: the screenshot route only as an asset's file route, with credentials.
+    void targetResolution_data()
+    {
+        QTest::addColumn<QString>("links");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("embed");
+        QTest::addColumn<QString>("archive");
+        const QString page = (json("{'url':'https://a.com/'}"));
+        QTest::newRow("screenshot route and a page")
+            << (json("[{'media_type':'full_page_screenshot','route':'/api/assets/s1/file'},%1]")).arg(page) << true
+            << "https://a.com/" << "https://a.com/" << false << "FILE(s1)";
+        QTest::newRow("route not from the root") << (json("[{'media_type':'full_page_screenshot','route':'api/assets/s1/file'},%1]")).arg(page)
+                                                 << true << "https://a.com/" << "https://a.com/" << false << "";
+        QTest::newRow("another loopback route") << (json("[{'media_type':'full_page_screenshot','route':'/api/security/lock'},%1]")).arg(page)
+                                                << true << "https://a.com/" << "https://a.com/" << false << "";
+        QTest::newRow("a route climbing out") << (json("[{'media_type':'full_page_screenshot','route':'/api/assets/../security/file'},%1]")).arg(page)
+                                              << true << "https://a.com/" << "https://a.com/" << false << "";
+        QTest::newRow("embed and page") << (json("[{'media_type':'embed','url':'https://e.com/v'},%1]")).arg(page) << true
+                                        << "https://e.com/v" << "https://a.com/" << true << "";
+        QTest::newRow("two embeds: the second is a page")
+            << (json("[{'label':'embed','url':'https://e.com/1'},{'label':'embed','url':'https://e.com/2'}]")) << true
+            << "https://e.com/1" << "https://e.com/2" << true << "";
+        QTest::newRow("only a thumbnail") << (json("[{'media_type':'thumbnail','url':'https://t.com/a.jpg'}]")) << false << "" << ""
+                                          << false << "";
+    }
+    void targetResolution()
+    {
+        QFETCH(QString, links);
+        QFETCH(bool, found);
+        QFETCH(QString, url);
+        QFETCH(QString, source);
+        QFETCH(bool, embed);
+        QFETCH(QString, archive);
+        const auto target = resolveUrlTarget(links, [](const QString &id) { return std::optional<QString>(QStringLiteral("FILE(%1)").arg(id)); });
+        QCOMPARE(target.has_value(), found);
+        if (!target)
+            return;
+        QCOMPARE(target->url, url);
+        QCOMPARE(target->sourceUrl, source);
+        QCOMPARE(target->isEmbed, embed);
+        QCOMPARE(target->archiveUrl.value_or(QString()), archive);
+        QCOMPARE(isArchiveImage(*target), !archive.isEmpty());
+    }
+
+    // The children list as captures: roles, keys in either spelling, flags, order and choice.
+    void captureParsingAndOrder()
+    {
+        const QByteArray reply = json("["
+          "{'relationship':{'role':'url_html_archive','is_primary':false,'sort_order':0},'asset':{'id':'html','mime_type':'text/html','filename':'p.html'}},"
+          "{'relationship':{'role':'url_full_page_screenshot','is_primary':'TRUE','sort_order':'5'},'asset':{'id':'shot','mimeType':'image/png','title':'Shot','importedAt':'2026-12-15T14:05:00.000Z'}},"
+          "{'relationship':{'role':'url_pdf_archive','is_primary':'yes','sort_order':'10'},'asset':{'id':'pdf2','mime_type':'application/pdf'}},"
+          "{'relationship':{'role':'url_pdf_archive','is_primary':0,'sort_order':2},'asset':{'id':'pdf1','mime_type':'application/pdf'}},"
+          "{'relationship':{'role':'url_offline_archive','sort_order':'x'},'asset':{'id':'video','mime_type':'video/mp4'}},"
+          "{'relationship':{'role':'reference'},'asset':{'id':'ref','mime_type':'image/png'}},"
+          "{'relationship':{'role':'url_webarchive'},'asset':{'id':''}},"
+          "{'relationship':{'role':'url_webarchive'},'asset':{'id':'nofile'}},"
+          "{'relationship':'broken','asset':{'id':'b'}}"
+          "]").toUtf8();
+        const QJsonValue list = QJsonDocument::fromJson(reply).array();
+        const auto fileUrl = [](const QString &id) {
+            return id == u"nofile" ? std::nullopt : std::optional<QString>(QStringLiteral("http://127.0.0.1:1/api/assets/%1/file?q").arg(id));
+        };
+        const QList<UrlCapture> captures = parseUrlCaptures(list, fileUrl);
+        QStringList order;
+        for (const UrlCapture &c : captures)
+            order << c.id;
+        QCOMPARE(order, QStringList({"shot", "html", "video", "pdf1", "pdf2"}));
+        const UrlCapture &shot = captures.first();
+        QVERIFY(shot.isPrimary && shot.isImage());
+        QCOMPARE(shot.sortOrder, 5);
+        QCOMPARE(shot.title.value_or(QString()), QStringLiteral("Shot"));
+        QCOMPARE(shot.importedAt.value_or(QString()), QStringLiteral("2026-12-15T14:05:00.000Z"));
+        QCOMPARE(shot.fileUrl, QStringLiteral("http://127.0.0.1:1/api/assets/shot/file?q"));
+        QCOMPARE(shot.labelKey(), QStringLiteral("screenshot"));
+        const UrlCapture &video = captures.at(2);
+        QCOMPARE(video.label(), QStringLiteral("Video archive"));
+        QCOMPARE(video.labelKey(), QStringLiteral("offline"));
+        QCOMPARE(video.priority(), 0);
+        QCOMPARE(video.sortOrder, 0);
+        QCOMPARE(captures.at(1).title.value_or(QString()), QStringLiteral("p.html"));
+        QVERIFY(!captures.at(4).isPrimary); // "yes" is no truth
+
+        QCOMPARE(selectUrlCapture(captures, QStringLiteral("pdf1"))->id, QStringLiteral("pdf1"));
+        QCOMPARE(selectUrlCapture(captures, QStringLiteral("gone"))->id, QStringLiteral("shot"));
+        QVERIFY(!selectUrlCapture({}, std::nullopt));
+        bool threw = false;
+        try {
+            parseUrlCaptures(QJsonValue(QJsonObject()), fileUrl);
+        } catch (const InvalidCaptureList &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+
+        // Without the primary flag the HTML archive leads (priority 0 against 3).
+        UrlCapture a = captures.first(), b = captures.at(1);
+        a.isPrimary = false;
+        QVERIFY(captureOrderLess(b, a));
+        QCOMPARE(archiveLabelForMimeType(QStringLiteral("Application/JSON")).value_or(QString()), QStringLiteral("JSON archive"));
+        QCOMPARE(archiveLabelForMimeType(QStringLiteral("application/vnd.ms-excel")).value_or(QString()), QStringLiteral("Document archive"));
+        QVERIFY(!archiveLabelForMimeType(QStringLiteral("application/zip")));
+        QVERIFY(parseBoolish(QJsonValue(1)) && parseBoolish(QJsonValue(QStringLiteral("1"))) && !parseBoolish(QJsonValue(0)));
+    }
+
+    // The capture view's zoom: the pill's steps and bounds, the clamps, the focal wheel zoom.
+    void captureZoom()
+    {
+        ArchiveZoom z;
+        z.viewport = QSizeF(800, 600);
+        z.measured(QSizeF(800, 3000));
+        QCOMPARE(z.percent(), 100);
+        z.panBy(QPointF(-100, -5000)); // no horizontal room at 100 %; down to the bottom edge
+        QCOMPARE(z.pan, QPointF(0, -2400));
+        z.panBy(QPointF(50, 9000));
+        QCOMPARE(z.pan, QPointF(0, 0));
+        QList<int> steps;
+        for (int i = 0; i < 5; ++i) {
+            z.setZoom(z.zoom - ArchiveZoom::kButtonStep);
+            steps << z.percent();
+        }
+        QCOMPARE(steps, QList<int>({85, 70, 55, 40, 35}));
+        QVERIFY(!z.takesDrags());
+        // Narrower than the area: centred.
+        z.measured(QSizeF(280, 1050));
+        QCOMPARE(ArchiveZoom::baseLeft(z.scaledContent(z.zoom), z.viewport), 260.0);
+        z.setZoom(1.0);
+        for (int i = 0; i < 20; ++i)
+            z.setZoom(z.zoom + ArchiveZoom::kButtonStep);
+        QCOMPARE(z.percent(), 400);
+
+        // Control and the wheel up over the right part: 8 points in, the point under it stays.
+        ArchiveZoom w;
+        w.viewport = QSizeF(800, 600);
+        w.measured(QSizeF(800, 3000));
+        w.setZoom(2.0);
+        w.measured(QSizeF(1600, 6000));
+        w.pan = QPointF(-400, -1000);
+        const QPointF focal(700, 300);
+        const QPointF under((focal.x() - w.pan.x()) / w.content.width(), (focal.y() - w.pan.y()) / w.content.height());
+        w.wheel(QPointF(0, 120), true, focal);
+        QCOMPARE(w.percent(), 208);
+        w.measured(QSizeF(1664, 6240));
+        const QPointF after((focal.x() - w.pan.x()) / w.content.width(), (focal.y() - w.pan.y()) / w.content.height());
+        QVERIFY(qAbs(after.x() - under.x()) < 1e-6 && qAbs(after.y() - under.y()) < 1e-6);
+        QVERIFY(w.takesDrags());
+        w.wheel(QPointF(120, 0), true, focal); // a horizontal turn zooms out
+        QCOMPARE(w.percent(), 200);
+
+        // Before any measurement the content is assumed as high as the area: no vertical scroll.
+        ArchiveZoom fresh;
+        fresh.viewport = QSizeF(800, 600);
+        fresh.wheel(QPointF(0, -300), false, {});
+        QCOMPARE(fresh.pan, QPointF(0, 0));
     }
 
     void fileChoice_data()
@@ -421,6 +657,40 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, message);
         QCOMPARE(derivedPreviewFor(in), (DerivedPreview{mode, title, message}));
+    }
+
+    // The sound's backdrop always has four colours from any non-empty palette.
+    void paletteBackdropColours()
+    {
+        const QColor a(Qt::red), b(Qt::green), c(Qt::blue), d(Qt::yellow), e(Qt::cyan);
+        QCOMPARE(paletteBackdropColors({}), QList<QColor>{});
+        QCOMPARE(paletteBackdropColors({a}), (QList<QColor>{a, a, a, a}));
+        QCOMPARE(paletteBackdropColors({a, b, c}), (QList<QColor>{a, b, c, a}));
+        QCOMPARE(paletteBackdropColors({a, b, c, d, e}), (QList<QColor>{a, b, c, d}));
+    }
+    // The blobs at the start of the turn and a quarter through; the opacity stays in its band
+    // all the way round.
+    void paletteBlobs()
+    {
+        const auto same = [](const PaletteBlob &x, const PaletteBlob &y) {
+            return near(x.center, y.center) && qAbs(x.radius - y.radius) < 1e-3 && qAbs(x.opacity - y.opacity) < 1e-3;
+        };
+        QVERIFY(same(paletteBlobAt(0, 0), PaletteBlob{QPointF(0.7, 0.3), 1.445, 0.7}));
+        // Blob 2: phase 2.1, amplitude 0.9, radius 1.5.
+        QVERIFY(same(paletteBlobAt(1, 0), PaletteBlob{QPointF((0.7 * std::cos(2.1) + 0.3 * std::sin(2.1)) * 0.9,
+                                                              (0.7 * std::sin(3.15) + 0.3 * std::cos(1.05)) * 0.9),
+                                                      1.5 * (0.85 + 0.15 * std::sin(2.1)), 0.5 + 0.2 * std::cos(2.1)}));
+        const double quarter = std::numbers::pi / 2;
+        QVERIFY(same(paletteBlobAt(0, quarter), PaletteBlob{QPointF(0.3 * std::sin(quarter / 2), 0.7 + 0.3 * std::cos(quarter / 2)),
+                                                            1.7, 0.5 + 0.2 * std::cos(0.6 * quarter)}));
+        // Where 0.5 + 0.2 cos(0.6 t) would fall to 0.3, the band's floor holds.
+        QCOMPARE(paletteBlobAt(0, std::numbers::pi / 0.6).opacity, 0.4);
+        for (int i = 0; i < PaletteBackdrop::kBlobCount; ++i) {
+            for (double t = 0; t < 2 * std::numbers::pi; t += 0.05) {
+                const double o = paletteBlobAt(i, t).opacity;
+                QVERIFY(o >= 0.4 && o <= 0.85);
+            }
+        }
     }
 };
 

@@ -1,13 +1,13 @@
 // The detail viewer on an offscreen window over a temporary library with the real grid loads:
 // opening from the history, the side arrows and the keys moving it in place, Back leaving it,
 // an unknown and a standalone asset, and each preview kind (picture, SVG, PDF, file tile,
-// video, a file that does not play), a sound seeking on its waveform, a clip looping in its
-// range, the states of derived assets (their rows seeded into the library's database) and
-// presentation mode opened from the heads-up bar.
+// video, a file that does not play), a sound over its palette seeking on its waveform, a clip
+// looping in its range, the states of derived assets (their rows seeded into the library's
+// database), presentation mode opened from the heads-up bar, fonts and web links. Every wait is
+// on a state, bounded, so a loaded machine only makes it slower.
 // Pictures in English and French with QUONTA_SHOT_DIR set.
 #include "../playback/clips.h"
 #include "../widgets/offscreen_stage.h"
-#include "api/assets/read.h"
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
 #include "audio_waveform_scrubber_state.h"
@@ -19,6 +19,11 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "detail_media_playback.h"
+#include "font_preview_state.h"
+#include "url_asset_preview_state.h"
+#include "api/api_server.h"
+#include "api/assets/read.h"
+#include "api/assets/write.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/icons/icon_resolver.h"
 #include "core/utils/qml_facade.h"
@@ -31,11 +36,11 @@
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
@@ -51,6 +56,12 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 
 namespace {
+
+// JSON written with single quotes, which the test's texts read better with.
+QString json(const char *text)
+{
+    return QString::fromUtf8(text).replace(u'\'', u'"');
+}
 
 constexpr int kWait = 10000;
 
@@ -82,6 +93,9 @@ class AssetDisplayViewTest : public QObject {
     // Derived assets: a clip of m_long from 1 s to 2 s, a clip without its range, a clip of a
     // source that is gone, a region whose source changed.
     QString m_clip, m_rangeless, m_orphan, m_stale;
+    QString m_font, m_notAFont, m_lostFont;
+    QByteArray m_fontBytes;
+    QString m_page, m_shot, m_archive;
 
     AssetDisplayViewState *viewer() const { return m_view->property("viewer").value<AssetDisplayViewState *>(); }
     FilterHistory *history() const { return NavigationScope::of(*m_scope).filterHistoryProvider(); }
@@ -103,6 +117,12 @@ class AssetDisplayViewTest : public QObject {
         };
         walk(m_stage.window()->contentItem());
         return found;
+    }
+    // The heads-up bar has finished sliding in: it rests 32 px above the view's bottom edge.
+    bool hudSettled() const
+    {
+        QQuickItem *hud = named("assetDisplayHud");
+        return hud && hud->height() > 0 && qAbs(hud->y() + hud->height() + 32 - m_view->height()) < 0.5;
     }
     // Opens the viewer on `id` as a double click on its card does.
     void open(const QString &id)
@@ -198,6 +218,33 @@ private slots:
         m_long = importFile(longClip);
         QVERIFY(!m_audio.isEmpty() && !m_long.isEmpty());
         seedDerivedAssets();
+        {
+            QFile serif(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+            QVERIFY(serif.open(QIODevice::ReadOnly));
+            m_fontBytes = serif.readAll();
+        }
+        m_font = importFile(writeFile(QStringLiteral("serif.ttf"), m_fontBytes));
+        m_notAFont = importFile(writeFile(QStringLiteral("scribbles.ttf"), "these bytes are no font at all"));
+        m_lostFont = importFile(writeFile(QStringLiteral("lost.otf"), m_fontBytes.left(m_fontBytes.size() - 1)));
+        QVERIFY(!m_font.isEmpty() && !m_notAFont.isEmpty() && !m_lostFont.isEmpty());
+        m_page = importFile(writeFile(QStringLiteral("page.html"), "<html><body><h1>Saved page</h1></body></html>"));
+        m_archive = importFile(writeFile(QStringLiteral("archive.html"), "<html><body>archive</body></html>"));
+        {
+            QImage tall(900, 2400, QImage::Format_RGB32);
+            QPainter p(&tall);
+            QLinearGradient g(0, 0, 0, 2400);
+            g.setColorAt(0, QColor(30, 60, 120));
+            g.setColorAt(1, QColor(200, 120, 40));
+            p.fillRect(tall.rect(), g);
+            p.setPen(Qt::white);
+            p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
+            for (int y = 100; y < 2400; y += 300)
+                p.drawText(QRect(0, y, 900, 120), Qt::AlignCenter, QStringLiteral("Section %1").arg(y / 300 + 1));
+            p.end();
+            tall.save(m_libraries.filePath(QStringLiteral("shot.png")));
+            m_shot = importFile(m_libraries.filePath(QStringLiteral("shot.png")));
+        }
+        QVERIFY(!m_page.isEmpty() && !m_archive.isEmpty() && !m_shot.isEmpty());
 
         m_scope = std::make_unique<AppScope>();
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
@@ -212,7 +259,8 @@ private slots:
         m_view->setProperty("scope", QVariant::fromValue(m_scope.get()));
         // The center panel gives the view the current detail entry's asset.
         connect(history(), &FilterHistory::changed, m_view, [this] { m_view->setProperty("assetId", shownEntry()); });
-        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 7, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
     }
 
     void cleanup()
@@ -324,6 +372,12 @@ private slots:
         if (kind == u"picture")
             QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
         shoot(kind);
+        if (kind == u"text" || kind == u"pdf") {
+            // A right click asks for the asset menu over the text file's tile, not over a PDF.
+            QSignalSpy menu(m_view, SIGNAL(menuRequested(QString, QPointF)));
+            QTest::mouseClick(m_stage.window(), Qt::RightButton, {}, QPoint(600, 400));
+            QCOMPARE(menu.count(), kind == u"text" ? 1 : 0);
+        }
         if (kind == u"picture") {
             for (const int width : {799, 649}) {
                 m_stage.window()->resize(width, 800);
@@ -358,6 +412,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), m_audio, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_audio, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(named("audioPreview"), kWait);
+        // Behind it the moving backdrop of its palette (made up for a sound without a picture).
+        QTRY_VERIFY_WITH_TIMEOUT(named("animatedPaletteBackground"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(named("animatedPaletteBackground")->property("colors").toList().size(), 4, kWait);
         QTest::mouseMove(m_stage.window(), QPoint(600, 760));
         QTRY_VERIFY_WITH_TIMEOUT(named("audioWaveformArea"), kWait);
         QVERIFY(!named("hudProgressBar"));
@@ -367,21 +424,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((player = viewer()->playerService()->existingPlayer()) && player->duration() > 19, kWait);
         QQuickItem *area = named("audioWaveformArea");
         QTRY_VERIFY_WITH_TIMEOUT(area->width() > 100, kWait);
-        auto *scrubber = m_view->findChild<AudioWaveformScrubberState *>();
+        // The scrubber of the area under test (a bar of an earlier sound may still wait for its
+        // deletion).
+        QQuickItem *owner = area;
+        while (owner && owner->objectName() != u"audioWaveformScrubber")
+            owner = owner->parentItem();
+        QVERIFY(owner);
+        auto *scrubber = owner->findChild<AudioWaveformScrubberState *>();
         QVERIFY(scrubber);
         QTRY_VERIFY_WITH_TIMEOUT(scrubber->duration() > 19, kWait);
-        QTest::qWait(400); // the bar has slid in
-        const QPointF at = area->mapToScene(QPointF(area->width() * 0.75, area->height() / 2));
-        QTest::mouseMove(m_stage.window(), (at - QPointF(20, 0)).toPoint());
-        QTest::mouseMove(m_stage.window(), at.toPoint());
-        for (int i = 0; i < 20 && !named("audioWaveformHoverLabel"); ++i) {
-            QTest::mouseMove(m_stage.window(), (at + QPointF(i % 3, 0)).toPoint());
-            QTest::qWait(50);
-        }
-        QVERIFY2(named("audioWaveformHoverLabel"), qPrintable(QString::number(scrubber->hovering())));
-        QTest::mousePress(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
-        QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(hudSettled(), kWait);
+        // Three quarters along the area where it stands now (the bar may still be settling its
+        // place): hover there until the scrubber has taken a move, then press.
+        const auto pointAt = [area] { return area->mapToScene(QPointF(area->width() * 0.75, area->height() / 2)).toPoint(); };
+        const auto pressed = [&] {
+            const QPoint at = pointAt();
+            QTest::mouseMove(m_stage.window(), at - QPoint(20, 0));
+            QTest::mouseMove(m_stage.window(), at);
+            if (!scrubber->hovering() || !named("audioWaveformHoverLabel"))
+                return false;
+            QTest::mousePress(m_stage.window(), Qt::LeftButton, {}, at);
+            if (scrubber->scrubbing())
+                return true;
+            QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at);
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hudSettled() && pressed(), kWait);
+        // While pressed the bar shows where the pointer is; once released it follows the player.
         QVERIFY(qAbs(scrubber->progress() - 0.75) < 0.01);
+        QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, pointAt());
         // Sought to 15 s of 20 (the sound plays on from there, slowly on a loaded machine).
         QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kWait);
         shoot(QStringLiteral("audio"));
@@ -399,22 +470,21 @@ private slots:
         MpvPlayer *player = viewer()->playerService()->existingPlayer();
         QVERIFY(player);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 0.9 && player->position() < 2.0, kWait);
-        // Over two lengths of the clip it never runs far past its end, and starts again.
-        double highest = 0;
-        bool wrapped = false;
+        // Every position the player reports until it has started the range again twice: it
+        // never runs far past the clip's end, however slowly a loaded machine plays.
+        double highest = player->position();
         double last = player->position();
-        QElapsedTimer watch;
-        watch.start();
-        while (watch.elapsed() < 4000) {
-            QTest::qWait(20);
+        int wraps = 0;
+        const QMetaObject::Connection watch = connect(player, &MpvPlayer::positionChanged, this, [&] {
             const double now = player->position();
             highest = std::max(highest, now);
-            wrapped = wrapped || now < last - 0.5;
+            wraps += now < last - 0.5 ? 1 : 0;
             last = now;
-        }
-        // Far below the source's 4 s even when position reports come late on a loaded machine.
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(wraps >= 2, qPrintable(QString::number(last)), 3 * kWait);
+        disconnect(watch);
+        // Far below the source's 4 s.
         QVERIFY2(highest < 3.0, qPrintable(QString::number(highest)));
-        QVERIFY(wrapped);
         QTest::mouseMove(m_stage.window(), QPoint(600, 760));
         shoot(QStringLiteral("clip"));
     }
@@ -456,8 +526,7 @@ private slots:
         QTest::mouseMove(m_stage.window(), QPoint(600, 760));
         QTRY_VERIFY_WITH_TIMEOUT(named("hudPresentation"), kWait);
         QQuickItem *button = named("hudPresentation");
-        QTRY_VERIFY_WITH_TIMEOUT(button->mapToScene(QPointF(0, 0)).y() < 800, kWait);
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(hudSettled(), kWait);
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(named("presentationChrome"), kWait);
         QObject *page = m_view->findChild<QObject *>(QStringLiteral("presentationView"));
@@ -472,7 +541,7 @@ private slots:
 
         // The pointer rests in the middle: the chrome goes 1200 ms after it showed.
         QTest::mouseMove(m_stage.window(), QPoint(600, 400));
-        QTRY_VERIFY_WITH_TIMEOUT(!c->isVisible(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isVisible(), kWait);
         QTest::mouseMove(m_stage.window(), QPoint(600, 40));
         QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), kWait);
         c->setMouseInChromeZone(true);
@@ -485,7 +554,7 @@ private slots:
         // The slideshow moves on after its interval.
         c->setSlideshowInterval(1);
         c->startSlideshow();
-        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 2, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 2, kWait);
         c->stopSlideshow();
 
         // On a video it waits for the end, then leaves it.
@@ -494,9 +563,14 @@ private slots:
         c->jumpToIndex(double(video - loaded.cbegin()));
         QTRY_COMPARE_WITH_TIMEOUT(c->currentAssetId(), m_long, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->isVideoReady(), kWait);
-        // With a step of 1 s, a 4 s video is still shown after 1.5 s: the slideshow waits for its end.
+        // With a step of 1 s, the 4 s video is still shown once it has played 1.5 s: the slideshow
+        // waits for its end (played time, not the wall clock, so a slow machine shows the same).
+        QTRY_VERIFY_WITH_TIMEOUT(c->player(), kWait);
+        QPointer<MpvPlayer> playing(c->player());
+        c->seekTo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() < 0.5, kWait);
         c->startSlideshow();
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() >= 1.5 || c->currentAssetId() != m_long, 2 * kWait);
         QCOMPARE(c->currentAssetId(), m_long);
         QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_long, 2 * kWait);
         c->stopSlideshow();
@@ -515,6 +589,220 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!named("presentationChrome"), kWait);
         QCOMPARE(viewer()->shownId(), loaded.at(1).id);
+    }
+
+    // A font shows its sheet in its own family; typing changes the four specimen lines at once.
+    void fontSheet_data() { languages_data(); }
+    void fontSheet()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        // From another kind, so the sheet is made anew in this language.
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        open(m_font);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fontSpecimen"), kWait);
+        auto *state = named("fontPreview")->findChild<FontPreviewState *>();
+        QCOMPARE(state->family(), QStringLiteral("DejaVu Serif"));
+        QQuickItem *input = named("fontTestDrive");
+        const QString sample = language == u"fr" ? QStringLiteral("Le vif zéphyr agile platine le sphinx de bois")
+                                                 : QStringLiteral("The quick brown fox jumps over the lazy dog");
+        QCOMPARE(input->property("text").toString(), sample);
+        QCOMPARE(named("fontSpecimenLine")->property("font").value<QFont>().family(), QStringLiteral("DejaVu Serif"));
+        shoot(QStringLiteral("font"));
+        input->setProperty("text", QStringLiteral("Quonta"));
+        QCOMPARE(named("fontSpecimenLine")->property("text").toString(), QStringLiteral("Quonta"));
+    }
+
+    // A file that is no font and a managed file gone from the library: the reason, in words.
+    void fontFailures_data() { languages_data(); }
+    void fontFailures()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        const bool fr = language == u"fr";
+        open(m_notAFont);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fontPreviewError"), kWait);
+        QVERIFY(named("fontPreviewError")->property("text").toString().startsWith(fr ? u"Échec du chargement de la police : " : u"Failed to load font: "));
+        shoot(QStringLiteral("font-failed"));
+        history()->goBack();
+
+        const Asset lost = *quonta::waitFor(api::getAssetById(m_lostFont));
+        const QString onDisk = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state() + u'/' + lost.filePath;
+        QVERIFY(QFile::exists(onDisk) || QFile::exists(lost.filePath));
+        QFile::rename(QFile::exists(onDisk) ? onDisk : lost.filePath, m_libraries.filePath(QStringLiteral("lost-aside.otf")));
+        open(m_lostFont);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fontPreviewError"), kWait);
+        QCOMPARE(named("fontPreviewError")->property("text").toString(), fr ? QStringLiteral("Fichier de police non trouvé") : QStringLiteral("Font file not found"));
+        QFile::rename(m_libraries.filePath(QStringLiteral("lost-aside.otf")), QFile::exists(onDisk) ? lost.filePath : onDisk);
+    }
+
+    // An encrypted font comes from the file route with the library's headers, once the API's
+    // address is known; each answer of the route has its outcome.
+    void encryptedFonts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<FontPreviewState::Status>("shown");
+        QTest::addColumn<FontPreviewState::Failure>("failure");
+        QTest::addColumn<QString>("detail");
+        using S = FontPreviewState::Status;
+        using F = FontPreviewState::Failure;
+        QTest::newRow("200 is the font") << 200 << S::Loaded << F::None << "";
+        QTest::newRow("403 is a locked folder") << 403 << S::Failed << F::FolderLocked << "";
+        QTest::newRow("500 a failed fetch") << 500 << S::Failed << F::FetchFailed << "500";
+        QTest::newRow("no answer") << 0 << S::Failed << F::LoadFailed << "Connection refused";
+    }
+    void encryptedFonts()
+    {
+        QFETCH(int, status);
+        QFETCH(FontPreviewState::Status, shown);
+        QFETCH(FontPreviewState::Failure, failure);
+        QFETCH(QString, detail);
+        AppScope scope; // its API address is not known yet
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
+        Asset asset = *quonta::waitFor(api::getAssetById(m_font));
+        asset.filePath += QStringLiteral(".QRX");
+        asset.fileHash += QString::number(status); // a registration of its own per row
+        QList<QNetworkRequest> sent;
+        FontPreviewState state;
+        state.setSend([&](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            sent << request;
+            LoopbackReply reply;
+            reply.status = status;
+            reply.body = status == 200 ? m_fontBytes : QByteArray("{}");
+            reply.error = status == 0 ? QStringLiteral("Connection refused") : QString();
+            co_return reply;
+        });
+        state.show(&scope, asset);
+        QCOMPARE(state.status(), FontPreviewState::Status::Failed);
+        QCOMPARE(state.failure(), FontPreviewState::Failure::ServerNotReady);
+        QVERIFY(sent.isEmpty());
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(41999);
+        QTRY_COMPARE_WITH_TIMEOUT(state.status(), shown, kWait);
+        QCOMPARE(state.failure(), failure);
+        QCOMPARE(state.detail(), detail);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().url().path(), QStringLiteral("/api/assets/%1/file").arg(m_font));
+        QVERIFY(!sent.first().rawHeader("x-quonta-library-id").isEmpty());
+        QVERIFY(!sent.first().rawHeader("x-quonta-desktop-session").isEmpty());
+        if (shown == FontPreviewState::Status::Loaded)
+            QCOMPARE(state.family(), QStringLiteral("DejaVu Serif"));
+    }
+
+    UrlAssetPreviewState *link() const
+    {
+        QQuickItem *item = named("urlAssetPreview");
+        return item ? item->findChild<UrlAssetPreviewState *>() : nullptr;
+    }
+    // The engine's children list for the page: a primary screenshot and an HTML archive.
+    QByteArray pageChildren() const
+    {
+        return (json("[{'relationship':{'role':'url_html_archive','sort_order':1},'asset':{'id':'%1','mime_type':'text/html','imported_at':'2026-12-15T14:05:00.000Z'}},"
+                    "{'relationship':{'role':'url_full_page_screenshot','is_primary':true},'asset':{'id':'%2','mime_type':'image/png','imported_at':'2026-12-15T14:05:00.000Z'}}]"))
+            .arg(m_archive, m_shot)
+            .toUtf8();
+    }
+
+    // An HTML file that names no web address is a document, shown as the file tile; with a
+    // link it is a web link, whose live page has no view here (the failure view), and whose
+    // screenshot shows zoomable once its captures are read.
+    void webLinks_data() { languages_data(); }
+    void webLinks()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        // A viewer made anew, with no capture chosen yet.
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->choose(m_page, std::nullopt);
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = std::nullopt}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlAssetPreview"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("fileTypePreview"), kWait);
+        QVERIFY(named("openInSystemButton"));
+        QVERIFY(!named("urlNoUrl"));
+        shoot(QStringLiteral("web-page-file"));
+        history()->goBack();
+
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'label':'Source','url':'https://www.example.com/articles/quiet-rooms'}]"))}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
+        QCOMPARE(link()->title(), QStringLiteral("example.com"));
+        QVERIFY(!link()->archiveMode());
+        QVERIFY(!named("urlShowLive"));
+        shoot(QStringLiteral("web-link-failure"));
+
+        QList<QNetworkRequest> asked;
+        link()->setSend([&](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            asked << request;
+            co_return LoopbackReply{200, pageChildren(), {}};
+        });
+        link()->retry();
+        // The primary screenshot leads; the viewer switches to it once, by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(link()->showsCapture(), kWait);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().url().path(), QStringLiteral("/api/assets/%1/children").arg(m_page));
+        QVERIFY(!asked.first().rawHeader("x-quonta-desktop-session").isEmpty());
+        QCOMPARE(link()->captureCount(), 2);
+        QCOMPARE(link()->chosenIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(m_page).value_or(QString()), m_shot, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(named("archiveCapture")->property("status").toInt(), 1, kWait);
+        QCOMPARE(link()->zoomPercent(), 100);
+        QCOMPARE(link()->imageWidth(), named("archiveCaptureView")->width());
+        shoot(QStringLiteral("web-link-capture"));
+        link()->zoomIn();
+        QCOMPARE(link()->zoomPercent(), 115);
+        link()->resetZoom();
+
+        // The picker lists both; the HTML archive has no view here.
+        QObject *menu = named("urlCapturePicker")->findChild<QObject *>(QStringLiteral("urlCaptureMenu"));
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kWait);
+        shoot(QStringLiteral("web-link-menu"));
+        QMetaObject::invokeMethod(menu, "close");
+        link()->chooseCapture(1);
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
+        QVERIFY(named("urlShowLive"));
+        QVERIFY(link()->archiveMode());
+        // Back on the live page it stays there, also after a reload.
+        link()->showLive();
+        link()->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QVERIFY(!link()->archiveMode());
+        history()->goBack();
+    }
+
+    // A library switch while the capture list loads: the list of the other library is dropped.
+    void aSwitchDuringTheCaptureLoadDropsIt()
+    {
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'url':'https://example.com/'}]"))}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->choose(m_page, std::nullopt);
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWait);
+        const QString home = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state();
+        link()->setSend([&](QNetworkRequest) -> QCoro::Task<LoopbackReply> {
+            m_libraries.openNext(QStringLiteral("Elsewhere"));
+            co_return LoopbackReply{200, pageChildren(), {}};
+        });
+        link()->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QCOMPARE(link()->captureCount(), 0);
+        QVERIFY(!link()->showsCapture());
+        quonta::waitFor(api::loadLibrary(home));
+        history()->goBack();
     }
 };
 

@@ -32,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_ShortcutsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridViewPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_DragDropPlugin)
 
 class GridWindow {
 public:

@@ -154,10 +154,10 @@ TEST(FilterKinds, ActiveLookAndDispatch)
     EXPECT_EQ(FilterDispatch::menuName(FilterDispatch::menuOf(s("Tags"))), s("tags"));
     EXPECT_EQ(FilterDispatch::menuOf(s("Date")), FilterMenu::generic);
     EXPECT_EQ(FilterDispatch::menuOf(s("custom_x1")), FilterMenu::valueDialog);
-    // The value dialogs are not connected yet: their kinds open nothing and show no button.
-    for (const char *kind : {"Dimensions", "Duration", "FileSize", "DateAdded", "DateModified", "Description", "custom_7"})
-        EXPECT_FALSE(FilterDispatch::opensSomething(s(kind))) << kind;
-    for (const char *kind : {"Color", "Reaction", "Tags", "Folder", "Shape", "Rating", "Favorite", "Types", "Date"})
+    // The custom-field dialogs are not built yet: their kinds open nothing and show no button.
+    EXPECT_FALSE(FilterDispatch::opensSomething(s("custom_7")));
+    for (const char *kind : {"Color", "Reaction", "Tags", "Folder", "Shape", "Rating", "Favorite", "Types", "Date", "Dimensions",
+                             "Duration", "FileSize", "DateAdded", "DateModified", "Description"})
         EXPECT_TRUE(FilterDispatch::opensSomething(s(kind))) << kind;
 }
 

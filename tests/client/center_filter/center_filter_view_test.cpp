@@ -237,8 +237,8 @@ private slots:
         QCOMPARE(store->writes.last(), QStringLiteral("pinned_filters=Tags,Rating,Favorite"));
     }
 
-    // The bar shows the pinned kinds that open something (the value-dialog kinds wait for their
-    // dialogs), a pinned id without definition by its id, and the customise panel's lists.
+    // The bar shows the pinned kinds that open something (a value dialog included), a pinned id
+    // without definition by its id, and the customise panel's lists.
     void barButtonsAndPinningMenu()
     {
         quonta::waitFor(m_scope->library()->settings()->setSetting(PinnedFilters::kSettingKey,
@@ -247,8 +247,8 @@ private slots:
         QVERIFY(bar);
         CenterFilterBarState *state = barStateOf(bar);
         QTRY_VERIFY(state->pinsLoaded());
-        QCOMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Date,Favorite"));
-        QCOMPARE(state->kinds()->items().at(1).label, QStringLiteral("Date"));
+        QCOMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Dimensions,Date,Favorite"));
+        QCOMPARE(state->kinds()->items().at(2).label, QStringLiteral("Date"));
         QVERIFY(!bar->property("rightRegionShown").toBool());
 
         click(childNamed(bar, QStringLiteral("customizeFilters")));
@@ -256,17 +256,17 @@ private slots:
         QStringList available;
         for (const PinRow &row : state->availableRows()->items())
             available << row.kindId;
-        QCOMPARE(available.join(','), QStringLiteral("Color,Reaction,Folder,Shape,Rating,Types"));
+        QCOMPARE(available.join(','), QStringLiteral("Color,Reaction,Folder,Shape,Rating,Types,Duration,FileSize,DateAdded,DateModified,Description"));
         m_stage.shoot(QStringLiteral("center-filter-pinning-en"));
         click(overlayChild("pin_Rating"));
-        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Date,Favorite,Rating"));
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Dimensions,Date,Favorite,Rating"));
         state->setPinSearch(QStringLiteral("fav"));
         QCOMPARE(state->pinnedRows()->count(), 1);
         state->reorderPins(0, 3); // ignored while searching
         state->setPinSearch(QString());
-        QCOMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Date,Favorite,Rating"));
+        QCOMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Tags,Dimensions,Date,Favorite,Rating"));
         state->reorderPins(4, 0);
-        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Rating,Tags,Date,Favorite"));
+        QTRY_COMPARE(kindIds(state->kinds()).join(','), QStringLiteral("Rating,Tags,Dimensions,Date,Favorite"));
         setLanguage("fr");
         QTRY_COMPARE(state->kinds()->items().first().label, QStringLiteral("Note"));
         m_stage.shoot(QStringLiteral("center-filter-pinning-fr"));

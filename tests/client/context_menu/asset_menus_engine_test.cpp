@@ -125,7 +125,7 @@ private slots:
     {
         const QVariantMap menu = pickOnAsset(m_ids[0], QString());
         const QStringList ids = idsOf(menu.value(QStringLiteral("items")).toList());
-        QCOMPARE(ids, (QStringList{"open_default", "open_location", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
+        QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
                                    "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "copy_submenu",
                                    "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
                                    "relink_disk", "relink_download", "trash"}));
@@ -188,7 +188,7 @@ private slots:
         QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
         const QVariantMap menu = pickOnAsset(m_ids[2], QStringLiteral("restore"));
         QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
-                 (QStringList{"copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
+                 (QStringList{"open_detail", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
         QVERIFY(!read(m_ids[2])->deletedAt.has_value());
         QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("Asset restored"));
         QVERIFY(toasts()->lastAction());
@@ -251,7 +251,7 @@ private slots:
         m_menus.clear();
         quonta::waitFor(m_menusObject->backgroundMenu(QPointF(10, 10)));
         QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()),
-                 (QStringList{"import_files", "import_folder", "paste_tags", "refresh_grid"}));
+                 (QStringList{"paste_to_library", "import_files", "import_folder", "paste_tags", "refresh_grid"}));
         QCOMPARE(imports.count(), 1);
         QCOMPARE(imports.value(0).value(0).toString(), QStringLiteral("files"));
         QCOMPARE(imports.value(0).value(1).toString(), QString());

@@ -214,7 +214,7 @@ TEST(AssetMenus, TrashAndSelectionMenusInOrder)
 {
     AppLocalizationsEn en;
     EXPECT_EQ(menuIds(MenuDefinitions::assetCardTrashMenu(en)),
-              (QStringList{"copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
+              (QStringList{"open_detail", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
     EXPECT_EQ(menuIds(MenuDefinitions::multiAssetTrashMenu(en)), (QStringList{"restore", "delete_forever"}));
     Asset managed = assetOf(QStringLiteral("image/png"));
     Asset unmanaged = managed;

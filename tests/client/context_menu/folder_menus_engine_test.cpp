@@ -158,7 +158,7 @@ private slots:
 
         quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
         QVariantList rows = m_menus.value(0).value(QStringLiteral("items")).toList();
-        QCOMPARE(idsOf(rows), (QStringList{"open_folder", "move_folder_referenced_to_managed", "toggle_pin", "manage_protection",
+        QCOMPARE(idsOf(rows), (QStringList{"open_folder", "move_folder_referenced_to_managed", "set_auto_tag", "toggle_pin", "manage_protection",
                                            "change_icon", "change_color", "delete"}));
         const QVariantMap managedRow = rowOf(rows, QStringLiteral("move_folder_referenced_to_managed"));
         QCOMPARE(managedRow.value(QStringLiteral("label")).toString(), QStringLiteral("Move to managed (1)"));

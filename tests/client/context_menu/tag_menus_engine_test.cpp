@@ -88,7 +88,7 @@ private slots:
     void theMenuMarksTheGroupsHoldingTheTag()
     {
         const QStringList ids = pick(QString());
-        QCOMPARE(ids, (QStringList{"filter_tag", "toggle_star", "super_tag_toggle_submenu", "remove_from_tag_group:" + m_people.id,
+        QCOMPARE(ids, (QStringList{"filter_tag", "edit_tag", "toggle_star", "super_tag_toggle_submenu", "remove_from_tag_group:" + m_people.id,
                                    "add_to_tag_group:" + m_places.id, "delete_tag"}));
         pick(QStringLiteral("filter_tag"));
         QCOMPARE(NavigationScope::of(*m_scope).filterProvider()->state(), AssetFilter::byTagId(m_tag));

@@ -87,8 +87,8 @@ Window {
         id: assetDrag
         width: 10; height: 10
         Drag.dragType: Drag.Internal
-        Drag.keys: ['application/x-quonta-asset-ids', 'text/plain']
-        Drag.mimeData: ({ 'application/x-quonta-asset-ids': 'a1,a2', 'text/plain': 'asset_ids:a1,a2' })
+        Drag.keys: ['application/x-quonta-assets+json', 'text/plain']
+        Drag.mimeData: ({ 'application/x-quonta-assets+json': 'a1,a2', 'text/plain': 'asset_ids:a1,a2' })
     }
 })";
 

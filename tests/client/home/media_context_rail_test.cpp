@@ -15,6 +15,8 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/settings/settings_scope.h"
+#include "core/settings/view_settings.h"
 #include "core/utils/preferences_store.h"
 #include "features/asset_details/relationship_summary.h"
 #include "localization/localization.h"
@@ -219,6 +221,13 @@ private slots:
                                   QStringLiteral("Liés"), 2000);
         m_stage.shoot(QStringLiteral("context-rail-linked-fr"));
         french(false);
+
+        // The list layout: rows of 112 with the link's label and type.
+        quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->setMediaContextRailDisplayMode(MediaContextRailDisplayMode::list));
+        QTRY_COMPARE_WITH_TIMEOUT(rail->displayMode(), QStringLiteral("list"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTile"))->height(), 112.0, 2000);
+        m_stage.shoot(QStringLiteral("context-rail-list-en"));
+        quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->setMediaContextRailDisplayMode(MediaContextRailDisplayMode::masonry));
 
         rail->openAsset(m_ids[3]);
         FilterHistory *history = NavigationScope::of(*m_scope).filterHistoryProvider();

@@ -37,6 +37,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_DragDropPlugin)
 
 namespace {
 
@@ -50,7 +51,7 @@ import Quonta.Widgets
 import Quonta.LibraryPanel
 Window {
     id: host
-    width: 480; height: 1000; visible: true
+    width: 480; height: 1200; visible: true
     property AppScope scope: null
     property DialogHost dialogs: null
     property alias panel: panel
@@ -227,7 +228,9 @@ private slots:
         QVERIFY(findRow("rowLabel", "text", fr ? "Corbeille" : "Trash"));
         QVERIFY(!findRow("rowLabel", "text", fr ? "Aléatoire" : "Random"));
         QVERIFY(findRow("sectionTitle", "text", fr ? "DOSSIERS" : "FOLDERS"));
-        QCOMPARE(findRow("sectionCount", "visible", "true")->property("text").toString(), QStringLiteral("9"));
+        QQuickItem *folders = findAll("foldersHeader").value(0);
+        QVERIFY(folders);
+        QCOMPARE(folders->findChild<QQuickItem *>(QStringLiteral("sectionCount"))->property("text").toString(), QStringLiteral("9"));
         QCOMPARE(visibleFolderNames(),
                  (QStringList{"Photos", ".Trips", "..Alps", "...Zermatt", "..Dolomites", "Projects", ".Archive 2019", "Vault", "Work"}));
         QVERIFY(findAll("folderLock").size() == 1);

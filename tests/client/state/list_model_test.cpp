@@ -75,6 +75,52 @@ private slots:
         QCOMPARE(model.names(), QStringList{"X-ray"});
     }
 
+    // Going to a new list in place: rows that stay are never reset, neighbouring removals and
+    // insertions go as one range each, and the rows end equal to the list asked for.
+    void updatesInPlace_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("removals");
+        QTest::addColumn<int>("insertions");
+        QTest::newRow("narrowed") << "sabcdefgh" << "sbcg" << 3 << 0;
+        QTest::newRow("widened") << "sbcg" << "sabcdefgh" << 0 << 3;
+        QTest::newRow("same keys, one changed") << "sabc" << "saBc" << 0 << 0;
+        // A new order costs moves (not counted here), but no reset.
+        QTest::newRow("a row moved") << "sabcd" << "sacdb" << -1 << -1;
+        QTest::newRow("mixed") << "sabcdef" << "sxbdyzf" << 3 << 2;
+        QTest::newRow("to nothing") << "sabc" << "" << 1 << 0;
+        QTest::newRow("from nothing") << "" << "sabc" << 0 << 1;
+    }
+    void updatesInPlace()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, removals);
+        QFETCH(int, insertions);
+        // One row per letter; its key ignores case, so "B" is row "b" with another name.
+        auto rows = [](const QString &letters) {
+            QList<Row> out;
+            for (QChar c : letters)
+                out.append({QString(c.toLower()), QString(c)});
+            return out;
+        };
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(rows(before));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.updateInPlace(rows(after));
+        QCOMPARE(model.items(), rows(after));
+        QCOMPARE(resets.count(), 0);
+        if (removals >= 0) {
+            QCOMPARE(removed.count(), removals);
+            QCOMPARE(inserted.count(), insertions);
+        }
+        QCOMPARE(model.count(), int(after.size()));
+    }
+
     void followsItsProvider()
     {
         std::optional<QString> failure;

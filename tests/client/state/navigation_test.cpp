@@ -308,7 +308,7 @@ private slots:
         QTRY_VERIFY(!NavigationScope::of(scope).folderSelectionProvider()->isPending());
         filter->goForward();
         QCOMPARE(filter->state(), AssetFilter::byFolderId(QStringLiteral("f1")));
-        QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->isAllTags());
+        QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->state().kind() == TagViewSelection::Kind::All);
     }
 
     // Whatever path moves the history, a filter entry it lands on is the filter shown.
@@ -317,7 +317,7 @@ private slots:
         AppScope scope;
         auto *filter = NavigationScope::of(scope).filterProvider();
         auto *history = NavigationScope::of(scope).filterHistoryProvider();
-        NavigationScope::of(scope).tagViewStateProvider()->select(QStringLiteral("tag:x"));
+        NavigationScope::of(scope).tagViewStateProvider()->selectGroup(QStringLiteral("x"));
         filter->showFavorites();
         filter->showTrash();
 
@@ -331,7 +331,7 @@ private slots:
         retry();
         QCOMPARE(describe(*history), QStringLiteral("F:all *F:favorites F:trash"));
         QCOMPARE(filter->state(), AssetFilter::favorites());
-        QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->isAllTags());
+        QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->state().kind() == TagViewSelection::Kind::All);
 
         // A blocked setFilter changes nothing until its retry.
         NavigationScope::of(scope).searchQueryProvider()->setState(QStringLiteral("q"));

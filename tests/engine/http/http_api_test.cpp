@@ -9,6 +9,7 @@
 #include "store/relationship_store.h"
 #include "store/library.h"
 #include "media/previews.h"
+#include "media/model_preview.h"
 #include "store/settings_store.h"
 #include "store/tag_store.h"
 
@@ -121,6 +122,11 @@ size_t openDescriptors()
     for ([[maybe_unused]] const auto &e : fs::directory_iterator("/proc/self/fd"))
         ++n;
     return n;
+}
+
+void writeFile(const fs::path &p, const std::string &content)
+{
+    std::ofstream(p, std::ios::binary) << content;
 }
 
 std::string readAll(const fs::path &p)
@@ -757,6 +763,121 @@ TEST_F(HttpApiTest, RelationshipRoutesListBothDirectionsForTheLibrary)
     call("permanentlyDeleteAssets", std::vector<std::string>{sound.id});
     EXPECT_EQ(list(photo.id, "outgoing").second.size(), 0u);
     EXPECT_EQ(list(photo.id, "incoming").second.size(), 0u);
+}
+
+// An asset's record, its child links (what the web-link viewer reads as captures) and the
+// model the 3D viewer loads: each 404 for an unknown id and 403 inside a locked folder; far ends
+// in the Trash or a locked folder left out.
+TEST_F(HttpApiTest, AssetChildrenAndModelRoutes)
+{
+    const qe::Folder folder = qe::createFolder(*lib.lib, "Private", std::nullopt);
+    for (const char *name : {"shot.jpg", "page.jpg", "gone.jpg", "hidden.jpg"})
+        writeJpeg(src / name, 40, 40, {200, 10, 10}, {10, 200, 10});
+    auto importOne = [&](const fs::path &file, std::optional<std::string> folderId, qe::ImportMode mode = qe::ImportMode::managed) {
+        return result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{file.string()}, folderId,
+                                                   std::optional<std::string>(), mode, true))[0];
+    };
+    const qe::Asset shot = importOne(src / "shot.jpg", std::nullopt);
+    const qe::Asset page = importOne(src / "page.jpg", std::nullopt);
+    const qe::Asset gone = importOne(src / "gone.jpg", std::nullopt);
+    const qe::Asset hidden = importOne(src / "hidden.jpg", folder.id);
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = shot.id, .relationshipType = "child",
+                                   .role = "url_full_page_screenshot", .isPrimary = true, .sortOrder = 3});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = page.id, .relationshipType = "child",
+                                   .role = "url_html_archive", .sortOrder = 1});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = sound.id, .relationshipType = "related"});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = gone.id, .relationshipType = "child"});
+    qe::addRelationship(*lib.lib, {.sourceAssetId = photo.id, .targetAssetId = hidden.id, .relationshipType = "child"});
+    call("moveAssetsToTrash", std::vector<std::string>{gone.id});
+    qe::setMasterPassword(*lib.lib, "correct horse");
+    qe::setFolderProtection(*lib.lib, folder.id, "ui_only");
+
+    auto c = client();
+    auto res = c.Get("/api/assets/" + photo.id, scoped());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const json record = json::parse(res->body);
+    EXPECT_EQ(record["id"], photo.id);
+    EXPECT_EQ(record["filename"], "photo.jpg");
+    EXPECT_EQ(record["mime_type"], "image/jpeg");
+    EXPECT_TRUE(record["deleted_at"].is_null());
+
+    res = c.Get("/api/assets/" + photo.id + "/children", scoped());
+    ASSERT_EQ(res->status, 200);
+    const json children = json::parse(res->body);
+    ASSERT_EQ(children.size(), 2u); // not the related link, the trashed or the locked far end
+    EXPECT_EQ(children[0]["asset"]["id"], page.id);
+    EXPECT_EQ(children[0]["relationship"]["role"], "url_html_archive");
+    EXPECT_EQ(children[0]["relationship"]["sort_order"], 1);
+    EXPECT_EQ(children[1]["asset"]["id"], shot.id);
+    EXPECT_TRUE(children[1]["relationship"]["is_primary"].get<bool>());
+    EXPECT_EQ(children[1]["relationship"]["relationship_type"], "child");
+    EXPECT_EQ(children[1]["relationship"]["source_asset_id"], photo.id);
+
+    for (const std::string route : {"", "/children", "/preview-model"}) {
+        EXPECT_EQ(c.Get("/api/assets/no-such-asset" + route, scoped())->status, 404) << route;
+        EXPECT_EQ(c.Get("/api/assets/" + hidden.id + route, scoped())->status, 403) << route;
+        EXPECT_EQ(c.Get("/api/assets/" + photo.id + route)->status, 401) << route;
+        EXPECT_EQ(c.Post("/api/assets/" + photo.id + route, scoped(), "", "application/json")->status, 404) << route;
+    }
+
+    // An OBJ becomes binary glTF, kept once under cache/models.
+    {
+        std::ofstream obj(src / "triangle.obj");
+        obj << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    }
+    const qe::Asset triangle = importOne(src / "triangle.obj", std::nullopt);
+    res = c.Get("/api/assets/" + triangle.id + "/preview-model", scoped());
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "model/gltf-binary");
+    EXPECT_EQ(res->body.substr(0, 4), "glTF");
+    size_t kept = 0;
+    for (const auto &e : fs::directory_iterator(lib.lib->folder() / "cache" / "models")) {
+        ++kept;
+        EXPECT_EQ(e.path().extension(), ".glb");
+        EXPECT_EQ(readAll(e.path()), res->body);
+    }
+    EXPECT_EQ(kept, 1u);
+    EXPECT_EQ(c.Get("/api/assets/" + triangle.id + "/preview-model", scoped())->body, res->body);
+
+    // A glTF reads its buffer from its own folder, never from outside it.
+    const std::string triangleBuffer = [] {
+        std::string b;
+        for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+            b.append(reinterpret_cast<const char *>(&f), sizeof f);
+        return b;
+    }();
+    auto gltf = [](const std::string &uri) {
+        return json{{"asset", {{"version", "2.0"}}},
+                    {"scene", 0},
+                    {"scenes", {{{"nodes", {0}}}}},
+                    {"nodes", {{{"mesh", 0}}}},
+                    {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}}}}}}},
+                    {"buffers", {{{"uri", uri}, {"byteLength", 36}}}},
+                    {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}}}},
+                    {"accessors", {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"},
+                                    {"min", {0, 0, 0}}, {"max", {1, 1, 0}}}}}}
+            .dump();
+    };
+    fs::create_directories(src / "models");
+    writeFile(src / "outside.bin", triangleBuffer);
+    writeFile(src / "models" / "inside.bin", triangleBuffer);
+    writeFile(src / "models" / "inside.gltf", gltf("inside.bin"));
+    writeFile(src / "models" / "escape.gltf", gltf("../outside.bin"));
+    const qe::Asset inside = importOne(src / "models" / "inside.gltf", std::nullopt, qe::ImportMode::referenced);
+    const qe::Asset escape = importOne(src / "models" / "escape.gltf", std::nullopt, qe::ImportMode::referenced);
+    res = c.Get("/api/assets/" + inside.id + "/preview-model", scoped());
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(res->body.substr(0, 4), "glTF");
+    res = c.Get("/api/assets/" + escape.id + "/preview-model", scoped());
+    EXPECT_EQ(res->status, 415);
+    EXPECT_TRUE(json::parse(res->body)["message"].is_string());
+    EXPECT_FALSE(fs::exists(qe::modelPreviewPath(lib.lib->folder(), escape.id, escape.fileHash)));
+
+    // A ".glb" goes as it is.
+    writeFile(src / "copy.glb", readAll(qe::modelPreviewPath(lib.lib->folder(), triangle.id, triangle.fileHash)));
+    const qe::Asset glb = importOne(src / "copy.glb", std::nullopt);
+    EXPECT_EQ(c.Get("/api/assets/" + glb.id + "/preview-model", scoped())->body, readAll(src / "copy.glb"));
 }
 
 // The library's automation rules come back whole and in their stored order; none is [].

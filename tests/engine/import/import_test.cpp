@@ -1,4 +1,5 @@
 #include "core/app_state.h"
+#include "core/util.h"
 #include "store/asset_store.h"
 #include "media/content_hash.h"
 #include "engine_harness.h"
@@ -190,6 +191,39 @@ TEST_F(ImportTest, ReferencedImportKeepsTheFileWhereItIs)
     EXPECT_EQ(assets[0].filePath, fs::canonical(photo).string());
     EXPECT_TRUE(fs::is_empty(fs::path(lib.path) / "assets"));
     EXPECT_TRUE(fs::exists(qe::previewPath(lib.path, assets[0].id, qe::PreviewSize::Medium)));
+}
+
+// An import into a sub-folder gives each asset the folder's own and inherited auto-tags once,
+// under "General", in the same transaction as the asset.
+TEST_F(ImportTest, ImportIntoASubFolderGivesItsAutoTagsOnce)
+{
+    using OptText = std::optional<std::string>;
+    const auto top = result<qe::Folder>(call("createFolder", std::string("Top"), OptText(), OptText()));
+    const auto sub = result<qe::Folder>(call("createFolder", std::string("Sub"), OptText(top.id), OptText()));
+    auto makeTag = [](const std::string &name) {
+        qe::Tag t;
+        t.id = qe::uuidV4();
+        t.name = name;
+        t.createdAt = "2026-05-01T10:00:00.000";
+        return result<std::string>(call("createTagWithRelationships", t, std::vector<std::string>{}, std::vector<std::string>{}));
+    };
+    const std::string red = makeTag("Red"), blue = makeTag("Blue");
+    ASSERT_EQ(call("setFolderAutoTags", top.id, std::vector<std::string>{red}).action, 0);
+    ASSERT_EQ(call("setFolderAutoTags", sub.id, std::vector<std::string>{blue, red}).action, 0);
+    const auto assets = result<std::vector<qe::Asset>>(
+        call("importAssets", std::vector<std::string>{make("tagged.jpg")}, OptText(sub.id), OptText(), qe::ImportMode::managed, true));
+    ASSERT_EQ(assets.size(), 1u);
+    const auto stored = result<std::optional<qe::Asset>>(call("getAssetById", assets[0].id));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->groupedTags.size(), 1u);
+    std::set<std::string> names;
+    for (const auto &[key, tags] : stored->groupedTags) {
+        EXPECT_EQ(key, "General");
+        for (const auto &t : tags)
+            names.insert(t.name);
+        EXPECT_EQ(tags.size(), 2u);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Blue", "Red"}));
 }
 
 TEST_F(ImportTest, DuplicatesAreReportedWithCandidatesAndSkipped)

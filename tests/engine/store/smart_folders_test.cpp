@@ -137,9 +137,13 @@ TEST_F(SmartFoldersTest, RulesCoverFieldsAndOperators)
         {rule(F::searchText, O::contains, R"({"query":"golden","scopes":["title"]})"), {a}},
         {rule(F::searchText, O::contains, R"({"query":"golden","scopes":[]})"), {}},
         {rule(F::searchText, O::notContains, "golden"), {c, b}},
-        // Rules without a usable value are left out.
-        {rule(F::width, O::gt, "wide"), {c, b, a}},
+        // A number that is none matches nothing; a rule without a value is left out.
+        {rule(F::width, O::gt, "wide"), {}},
+        {rule(F::width, O::gt, ""), {c, b, a}},
         {rule(F::dateImported, O::eq, ""), {c, b, a}},
+        // An absent width counts as 0, as in the grid; extensions name types.
+        {rule(F::width, O::lt, "10"), {c}},
+        {rule(F::mediaType, O::listAny, R"([".JPG",".txt"])"), {c, a}},
     };
     for (const auto &[r, expected] : cases)
         EXPECT_EQ(run({r}), expected) << nameOf(r.field) << " " << nameOf(r.operator_) << " " << r.value;

@@ -131,6 +131,54 @@ TEST_F(TagsTest, ListsAndRelations)
     EXPECT_TRUE(details(t1).groupIds.empty());
 }
 
+// A save the editor retries makes every add and remove again: each answers as the first did.
+// A deleted tag leaves no membership, parent link or assignment; a deleted group keeps its tags.
+TEST_F(TagsTest, RetriedEditsSucceedAndDeletesLeaveNothingBehind)
+{
+    const TagGroup g = createGroup("Places");
+    const std::string alps = createTag("Alps"), peak = createTag("Peak"), rock = createTag("Rock");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        call<Unit>(kAddTagToGroup, peak, g.id);
+        call<Unit>(kAddAlias, peak, std::string("summit"));
+        call<Unit>(kAddParent, peak, alps);
+        call<Unit>(kAddParent, rock, peak);
+    }
+    EXPECT_EQ(details(peak).groupIds, TextList{g.id});
+    EXPECT_EQ(details(peak).aliases, TextList{"summit"});
+    EXPECT_EQ(details(peak).parentIds, TextList{alps});
+    // A loop through two links is refused as well as a direct one.
+    EXPECT_NE(callError(kAddParent, alps, rock), "(call succeeded)");
+    EXPECT_TRUE(details(alps).parentIds.empty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        call<Unit>(kRemoveAlias, peak, std::string("summit"));
+        call<Unit>(kRemoveTagFromGroup, peak, g.id);
+    }
+    EXPECT_TRUE(details(peak).aliases.empty());
+    EXPECT_TRUE(details(peak).groupIds.empty());
+
+    // The asset count follows each assignment and removal.
+    const std::string a = addAsset("a.png", 0), b = addAsset("b.png", 1);
+    call<Unit>(kTagAssets, TextList{a, b}, peak, std::string("General"));
+    EXPECT_EQ(details(peak).assetCount, 2);
+    call<Unit>(kTagAsset, a, peak, std::string("General")); // again: still two
+    EXPECT_EQ(details(peak).assetCount, 2);
+    call<Unit>(kUntagAssets, TextList{b}, peak);
+    EXPECT_EQ(details(peak).assetCount, 1);
+
+    call<Unit>(kAddTagToGroup, peak, g.id);
+    call<Unit>(kDeleteTag, peak);
+    EXPECT_TRUE(call<std::vector<Tag>>(kTagsInGroup, g.id).empty());
+    EXPECT_TRUE(details(rock).parentIds.empty());
+    EXPECT_TRUE(call<std::optional<Asset>>(kGetAssetById, a)->groupedTags.empty());
+
+    call<Unit>(kAddTagToGroup, rock, g.id);
+    call<Unit>(kDeleteTagGroup, g.id);
+    EXPECT_TRUE(details(rock).groupIds.empty());
+    EXPECT_EQ(call<std::vector<Tag>>(kGetAllTags).size(), 2u);
+    // The group is gone: removing from it again is no failure either.
+    EXPECT_EQ(callError(kRemoveTagFromGroup, rock, g.id), "(call succeeded)");
+}
+
 TEST_F(TagsTest, EditorUpdatesAreFullReplacements)
 {
     const std::string t = createTag("Blue");

@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core
 import Quonta.Localization
 import Quonta.AssetDetails
 
 // The Properties section: the banners, then title, filename, linked assets, description,
-// notes, AI prompt and links, as the settings and the rules fired on view allow. A missing
+// notes, AI prompt, a field per super tag group and links, as the settings and the rules fired on view allow. A missing
 // file or the Trash makes every field read-only.
 Column {
     id: form
@@ -98,6 +99,20 @@ Column {
         assetId: form.details.assetId
         editable: form.details.isEditable
         onCommitted: (assetId, text, shown, context) => form.details.commitText("ai_prompt", assetId, text, shown)
+    }
+    AssetTagsDisplayState {
+        id: superTags
+        details: form.details
+    }
+    Repeater {
+        model: superTags.groupFields
+        delegate: DynamicTagGroupField {
+            required property var modelData
+            width: form.width
+            group: modelData
+            editable: form.details.isEditable
+            tagsState: superTags
+        }
     }
     AssetLinksDisplay {
         width: form.width

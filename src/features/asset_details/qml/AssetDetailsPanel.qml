@@ -5,9 +5,9 @@ import Quonta.Core
 import Quonta.Widgets
 import Quonta.AssetDetails
 
-// The details pane of the home page: one selected asset's details, or the empty state (also
-// for several assets and for a folder card, whose views come with batch editing and the folder
-// details).
+// The details pane of the home page: one selected asset's details, a folder's details (a folder
+// card, or a folder's view with no asset selected), or the empty state (also for several
+// assets, whose view comes with batch editing).
 Item {
     id: panel
 
@@ -19,6 +19,15 @@ Item {
         id: panelState
         scope: panel.scope
         dialogs: panel.dialogs
+    }
+
+    FolderDetailsContent {
+        objectName: "folderDetails"
+        anchors.fill: parent
+        visible: panelState.body === AssetDetailsPanelState.Folder
+        scope: panel.scope
+        dialogs: panel.dialogs
+        folderId: panelState.folderId
     }
 
     DetailsEmptyState {
@@ -62,21 +71,22 @@ Item {
                 scope: panel.scope
             }
             Item { width: 1; height: 8 }
-            // The sections in the user's order (tags and folders come with their views).
-            DetailsSectionSlot {
-                x: 8
-                width: column.width - 16
-                details: panelState
-                scope: panel.scope
-                sectionKey: panelState.sections.length > 0 ? panelState.sections[0] : ""
-            }
-            Item { width: 1; height: 8 }
-            DetailsSectionSlot {
-                x: 8
-                width: column.width - 16
-                details: panelState
-                scope: panel.scope
-                sectionKey: panelState.sections.length > 1 ? panelState.sections[1] : ""
+            // The sections in the user's order.
+            Repeater {
+                model: panelState.sections
+                delegate: Column {
+                    id: place
+                    required property string modelData
+                    width: column.width
+                    DetailsSectionSlot {
+                        x: 8
+                        width: column.width - 16
+                        details: panelState
+                        scope: panel.scope
+                        sectionKey: place.modelData
+                    }
+                    Item { width: 1; height: 8 }
+                }
             }
             Item { width: 1; height: 32 }
         }

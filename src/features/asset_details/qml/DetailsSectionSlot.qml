@@ -3,8 +3,8 @@ import Quonta.Theme
 import Quonta.Localization
 import Quonta.AssetDetails
 
-// One place in the user's order of sections: the section whose key it is given (Properties or
-// File Info), folded or not; nothing for an empty key. Qt 6.4 refuses bound components in a
+// One place in the user's order of sections: the section whose key it is given (Properties,
+// Tags, Folders or File Info), folded or not; nothing for an empty key. Qt 6.4 refuses bound components in a
 // Loader, so this file stays unbound and its two bodies read `slot` through the context.
 CollapsiblePanelSection {
     id: slot
@@ -14,7 +14,9 @@ CollapsiblePanelSection {
     visible: slot.sectionKey !== ""
     accent: slot.details.legibleAccent(slot.details.accent.valid ? slot.details.accent : Theme.colorScheme.primary, Theme.isDark)
     title: slot.sectionKey === "properties" ? Localization.current.text("detailsSectionProperties")
-                                            : Localization.current.text("detailsSectionFileInfo")
+         : slot.sectionKey === "tags" ? Localization.current.text("detailsSectionTags")
+         : slot.sectionKey === "folders" ? Localization.current.text("detailsSectionFolders")
+         : Localization.current.text("detailsSectionFileInfo")
 
     Loader {
         width: slot.width
@@ -33,6 +35,26 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetInfoSection {
+                details: slot.details // qmllint disable unqualified
+            }
+        }
+    }
+    Loader {
+        width: slot.width
+        active: !slot.collapsed && slot.sectionKey === "tags"
+        visible: active
+        sourceComponent: Component {
+            AssetTagsDisplay {
+                details: slot.details // qmllint disable unqualified
+            }
+        }
+    }
+    Loader {
+        width: slot.width
+        active: !slot.collapsed && slot.sectionKey === "folders"
+        visible: active
+        sourceComponent: Component {
+            AssetFolderDisplay {
                 details: slot.details // qmllint disable unqualified
             }
         }

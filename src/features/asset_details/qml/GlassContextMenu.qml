@@ -6,7 +6,7 @@ import Quonta.Widgets
 
 // A small menu on glass at a point of the window: rows of an icon and a label; picking one
 // closes the menu and answers its id. `show(x, y, entries, picked)` with entries
-// {id, label, icon, danger}.
+// {id, label, icon, danger}. One glass menu is open at a time in the whole program.
 Popup {
     id: menu
 
@@ -17,18 +17,22 @@ Popup {
         menu.entries = entries
         menu.picked = picked
         const window = menu.parent ? menu.parent : null
-        menu.x = window ? Math.min(x, window.width - 220) : x
-        menu.y = window ? Math.min(y, window.height - entries.length * 34 - 16) : y
+        const at = window ? GlassMenuSlot.place(Qt.point(x, y), Qt.size(window.width, window.height), entries.length) : Qt.point(x, y)
+        menu.x = at.x
+        menu.y = at.y
+        GlassMenuSlot.claim(menu)
         menu.open()
     }
 
     parent: Overlay.overlay
-    modal: false
+    modal: true
+    Overlay.modal: ModalBarrier { color: "transparent" }
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 6
     width: 220
     background: PointerMenuSurface {}
+    onClosed: GlassMenuSlot.release(menu)
 
     contentItem: Column { // qmllint disable deferred-property-id
         id: rows

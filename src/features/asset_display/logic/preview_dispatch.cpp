@@ -59,9 +59,9 @@ bool hasBuiltPreview(PreviewKind kind)
     case PreviewKind::video:
     case PreviewKind::audio:
     case PreviewKind::fileTile:
-        return true;
-    case PreviewKind::webLink:
     case PreviewKind::font:
+    case PreviewKind::webLink:
+        return true;
     case PreviewKind::model3d:
         return false;
     }
@@ -102,7 +102,7 @@ bool fileTileOpensOnDoubleTap(const QString &mimeType)
 
 bool contentShowsAssetMenu(const QString &mimeType, const QString &fileName)
 {
-    return mimeType != u"application/pdf" && !fileName.endsWith(u".pdf", Qt::CaseInsensitive);
+    return mimeType != u"application/pdf" && !fileName.endsWith(u".pdf", Qt::CaseInsensitive) && !isUrl(mimeType);
 }
 
 QString fileTypeLabel(const QString &fileName)

@@ -25,6 +25,14 @@ FocusScope {
     property bool pointerOverHud: false
     readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
     readonly property var texts: Localization.current
+    // A right click on the shown asset, `position` in the window: the window's asset menu
+    // answers it. PDFs and web links bring their own; a text file's tile has none, so it gets it.
+    signal menuRequested(string assetId, point position)
+
+    // Whether a right click opens the asset menu over this asset's preview.
+    function offersAssetMenu() {
+        return viewState.shownId !== "" && viewState.showsAssetMenu
+    }
 
     focus: true
     clip: false
@@ -81,6 +89,15 @@ FocusScope {
         // Any press on the viewer takes the keys back.
         gesturePolicy: TapHandler.DragThreshold
         onPressedChanged: if (pressed) view.forceActiveFocus()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => {
+            if (!view.offersAssetMenu())
+                return
+            const at = view.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
+            view.menuRequested(viewState.shownId, Qt.point(at.x, at.y))
+        }
     }
 
     ImmersiveBackground {

@@ -24,6 +24,8 @@ Item {
             case AssetDisplayViewState.Audio: return audio
             case AssetDisplayViewState.Epub: return epub
             case AssetDisplayViewState.Derived: return derived
+            case AssetDisplayViewState.Font: return font
+            case AssetDisplayViewState.WebLink: return webLink
             default: return fileTile
             }
         }
@@ -55,6 +57,14 @@ Item {
     Component {
         id: derived
         DerivedAssetState { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: font
+        FontPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: webLink
+        UrlAssetPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: fileTile

@@ -125,13 +125,9 @@ void GridCellActions::openFolder(const QString &folderId, bool skipDialog)
     QPointer<AppScope> scope = m_scope;
     QPointer<DialogHost> dialogs = m_dialogs;
     QPointer<QObject> view(this);
-    auto unlock = [scope, dialogs, view](const FolderWithCount &folder) -> QCoro::Task<bool> {
-        auto asking = UnlockFolderDialog::show(dialogs.data(), scope, view, folder.name, folder.securityLevel.value_or(QString()));
-        const std::optional<QString> password = co_await asking;
-        if (!password || !scope)
-            co_return false;
-        auto unlocking = UnlockFolderDialog::unlockSession(scope, view, folder.id, *password);
-        co_return co_await unlocking;
+    auto unlock = [scope, dialogs, view](const FolderWithCount &folder) {
+        return UnlockFolderDialog::askAndUnlock(dialogs.data(), scope, view, folder.id, folder.name,
+                                                folder.securityLevel.value_or(QString()));
     };
     FolderNavigationHelper::navigateToFolder(*m_scope, folderId, skipDialog, unlock);
 }

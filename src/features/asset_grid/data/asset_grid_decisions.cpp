@@ -17,6 +17,7 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/smart_folders/smart_folder_queries.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/settings/search_scopes.h"
@@ -95,27 +96,7 @@ AssetFilter AssetGridDataNotifier::expandSubfolderFilter(const AssetFilter &filt
 QList<SmartFolderQuery> AssetGridDataNotifier::buildAncestorQueries(const SmartFolder &folder,
                                                                     const QList<SmartFolder> &all)
 {
-    QList<SmartFolderQuery> queries;
-    if (folder.parentId && !all.isEmpty()) {
-        QHash<QString, const SmartFolder *> byId;
-        for (const SmartFolder &f : all)
-            byId.insert(f.id, &f);
-        QSet<QString> visited{folder.id};
-        QList<const SmartFolder *> ancestors;
-        std::optional<QString> parent = folder.parentId;
-        while (parent && !visited.contains(*parent)) {
-            visited.insert(*parent);
-            const SmartFolder *found = byId.value(*parent);
-            if (!found)
-                break;
-            ancestors.append(found);
-            parent = found->parentId;
-        }
-        for (auto it = ancestors.crbegin(); it != ancestors.crend(); ++it)
-            queries.append((*it)->query);
-    }
-    queries.append(folder.query);
-    return queries;
+    return SmartFolderQueries::effective(folder, all);
 }
 
 std::optional<QString> AssetGridDataNotifier::tagGroupSortName(const SortField &field)

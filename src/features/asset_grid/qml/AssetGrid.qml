@@ -9,6 +9,7 @@ import Quonta.Widgets
 import Quonta.AssetGrid
 import Quonta.AssetGridLayout
 import Quonta.AssetGridView
+import Quonta.DragDrop
 
 // The view in which the open library's assets appear: whatever the grid notifier publishes, in
 // the layout and at the zoom of the center controls. A first load shows a spinner, a failed one
@@ -35,6 +36,9 @@ FocusScope {
     // coordinates).
     signal tagMenuRequested(string tagId, point position)
     signal folderMenuRequested(string folderId, point position, bool hasSubfolders)
+    // Ctrl+V in the grid (outside a text field): the library's paste. Connected, it is answered.
+    signal pasteRequested()
+    property bool pastes: false
 
     readonly property int layoutMode: frame.centerControl ? frame.centerControl.layoutMode : LayoutMode.Masonry
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
@@ -92,6 +96,8 @@ FocusScope {
         id: frame
         scope: grid.scope
         dialogs: grid.dialogs
+        pastes: grid.pastes
+        onPasteRequested: grid.pasteRequested()
     }
     GridCellActions {
         id: cellActions
@@ -331,6 +337,21 @@ FocusScope {
                             onMenuRequested: (assetId, globalX, globalY) => {
                                 const local = grid.mapFromGlobal(globalX, globalY)
                                 grid.assetMenuRequested(assetId, grid.mapToItem(null, local.x, local.y))
+                            }
+
+                            // A drag gesture on the card carries it (or the selection it is in)
+                            // to folders, the Trash and other applications.
+                            DraggableAssetWrapper {
+                                id: dragger
+                                anchors.fill: parent
+                                assetId: cell.asset.id
+                                scope: grid.scope
+                                onDraggingChanged: if (dragging) cell.endHoverForDrag()
+                            }
+                            DragHandler {
+                                target: null
+                                enabled: cell.asset.id !== ""
+                                onActiveChanged: if (active) dragger.startDrag()
                             }
                         }
                     }

@@ -31,12 +31,12 @@ const QHash<QString, FilterMenu> &menus()
 const QHash<QString, QString> &valueDialogs()
 {
     static const QHash<QString, QString> table = {
-        {QStringLiteral("Dimensions"), QString()},
-        {QStringLiteral("Duration"), QString()},
-        {QStringLiteral("FileSize"), QString()},
-        {QStringLiteral("DateAdded"), QString()},
-        {QStringLiteral("DateModified"), QString()},
-        {QStringLiteral("Description"), QString()},
+        {QStringLiteral("Dimensions"), QStringLiteral("DimensionsFilterDialog")},
+        {QStringLiteral("Duration"), QStringLiteral("DurationFilterDialog")},
+        {QStringLiteral("FileSize"), QStringLiteral("FileSizeFilterDialog")},
+        {QStringLiteral("DateAdded"), QStringLiteral("DateRangeFilterDialog")},
+        {QStringLiteral("DateModified"), QStringLiteral("DateRangeFilterDialog")},
+        {QStringLiteral("Description"), QStringLiteral("TextSearchFilterDialog")},
         {QStringLiteral("custom_"), QString()},
     };
     return table;

@@ -19,7 +19,13 @@ Item {
     readonly property color accent: Theme.colorScheme.primary
     // The value dialogs by their type name (the dispatch's value-dialog table names them); an
     // entry here connects one.
-    property var valueDialogs: ({})
+    property var valueDialogs: ({
+        "DateRangeFilterDialog": dateDialog, "DimensionsFilterDialog": dimensionsDialog,
+        "FileSizeFilterDialog": fileSizeDialog, "DurationFilterDialog": durationDialog,
+        "TextSearchFilterDialog": textDialog
+    })
+    // Asked by the "New Smart Folder" button; the window opens the smart folder editor.
+    signal newSmartFolderRequested()
 
     implicitHeight: Math.max(32, Math.max(left.implicitHeight, right.visible ? right.implicitHeight : 0)) + 6
 
@@ -28,8 +34,16 @@ Item {
         scope: bar.scope
     }
 
-    function openMenu(kindId: string, anchor: Item) {
+    function openMenu(kindId: string, anchor: Item, label: string) {
         const menu = barState.menuOf(kindId)
+        const dialog = bar.valueDialogs[menu]
+        if (dialog) {
+            valuePopup.kindId = kindId
+            valuePopup.kindLabel = label
+            valuePopup.picker = dialog
+            valuePopup.openAt(anchor)
+            return
+        }
         if (menu === "favorite")
             favoritePopup.openAt(anchor)
         else if (menu === "rating")
@@ -83,7 +97,7 @@ Item {
                     height: 28
                     borderRadius: 6
                     hoverScale: 1.02
-                    tapAction: () => bar.openMenu(kindButton.kindId, face)
+                    tapAction: () => bar.openMenu(kindButton.kindId, face, kindButton.label)
                     Rectangle {
                         anchors.fill: parent
                         radius: 6
@@ -158,6 +172,47 @@ Item {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: false
 
+        Tip {
+            message: bar.texts.text("filterBarCreateSmartFolder")
+            width: newFolder.width
+            height: 28
+            HoverBox {
+                id: newFolder
+                objectName: "newSmartFolder"
+                width: newFolderRow.implicitWidth + 16
+                height: 28
+                borderRadius: 6
+                hoverScale: 1.05
+                tapAction: () => bar.newSmartFolderRequested()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: Colors.withAlpha(bar.accent, 0.12)
+                    border.width: 0.7
+                    border.color: Colors.withAlpha(bar.accent, 0.3)
+                }
+                Row {
+                    id: newFolderRow
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    MaterialIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "bookmark_add"
+                        size: 14
+                        color: bar.accent
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: bar.texts.text("filterBarNewSmartFolder")
+                        font.family: Typography.family
+                        font.pixelSize: 11
+                        font.weight: 600
+                        color: bar.accent
+                    }
+                }
+            }
+        }
         Repeater {
             model: barState.chips
             delegate: Rectangle {
@@ -384,6 +439,50 @@ Item {
                 onReported: (colors, mode, tolerance) => barState.applyColors(colors, mode, tolerance)
                 onCloseRequested: colorPopup.close()
             }
+        }
+    }
+    FilterPickerPopup {
+        id: valuePopup
+        objectName: "valuePopup"
+        property string kindId
+        property string kindLabel
+        popupWidth: 300
+    }
+    Component {
+        id: dateDialog
+        DateRangeFilterDialog {
+            scope: bar.scope
+            kind: valuePopup.kindId
+            label: valuePopup.kindLabel
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: dimensionsDialog
+        DimensionsFilterDialog {
+            scope: bar.scope
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: fileSizeDialog
+        FileSizeFilterDialog {
+            scope: bar.scope
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: durationDialog
+        DurationFilterDialog {
+            scope: bar.scope
+            onCloseRequested: valuePopup.close()
+        }
+    }
+    Component {
+        id: textDialog
+        TextSearchFilterDialog {
+            scope: bar.scope
+            onCloseRequested: valuePopup.close()
         }
     }
 }

@@ -45,6 +45,10 @@ Popup {
     onHeightChanged: place()
     onClosed: {
         if (current) {
+            // A value dialog applies an edit still waiting for its pause before it goes.
+            const flush = current["flush"]
+            if (typeof flush === "function")
+                flush.call(current)
             current.destroy()
             current = null
         }

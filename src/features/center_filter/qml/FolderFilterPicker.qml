@@ -18,6 +18,8 @@ GlassModalContainer {
     property alias initialExcluded: controller.initialExcluded
     readonly property var texts: Localization.current
     readonly property color ink: Theme.colorScheme.onSurface
+    // In a smart folder rule: no Any/All switch, since the rule's operator says it.
+    property bool ruleEditorMode: false
     signal changed(var any, var all, var excluded)
     signal closeRequested()
 
@@ -53,6 +55,7 @@ GlassModalContainer {
                 color: picker.ink
             }
             LogicSwitch {
+                visible: !picker.ruleEditorMode
                 anchors.right: closeButton.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter

@@ -17,6 +17,8 @@ GlassModalContainer {
     property alias initialExcluded: controller.initialExcluded
     readonly property var texts: Localization.current
     readonly property color ink: Theme.colorScheme.onSurface
+    // In a smart folder rule: no Any/All switch, since the rule's operator says it.
+    property bool ruleEditorMode: false
     signal changed(var any, var all, var excluded)
     signal closeRequested()
 
@@ -202,12 +204,14 @@ GlassModalContainer {
                 spacing: 8
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: !picker.ruleEditorMode
                     text: picker.texts.text("tagPickerRule")
                     font.family: Typography.family
                     font.pixelSize: Typography.caption
                     color: Colors.withAlpha(picker.ink, 0.6)
                 }
                 LogicSwitch {
+                visible: !picker.ruleEditorMode
                     anchors.verticalCenter: parent.verticalCenter
                     allLogic: controller.allLogic
                     onChosen: all => controller.allLogic = all

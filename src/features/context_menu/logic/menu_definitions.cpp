@@ -42,6 +42,11 @@ ContextMenuItem favoriteRow(const AppLocalizations &texts, const Asset &asset)
     return row(QStringLiteral("reaction"), texts.menuAddReaction(), asset.reaction ? QStringLiteral("mood") : QStringLiteral("add_reaction"));
 }
 
+ContextMenuItem openDetailRow(const AppLocalizations &texts)
+{
+    return withSection(row(QStringLiteral("open_detail"), texts.menuOpenDetail(), QStringLiteral("open_in_new")), texts.menuSectionOpen());
+}
+
 ContextMenuItem trashRow(const AppLocalizations &texts)
 {
     return destructive(row(QStringLiteral("trash"), texts.menuTrash(), QStringLiteral("delete_outline")), true);
@@ -54,7 +59,8 @@ namespace MenuDefinitions {
 QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset &asset, bool tagClipboardNotEmpty)
 {
     QList<ContextMenuItem> items;
-    items.append(withSection(row(QStringLiteral("open_default"), texts.menuOpenDefault(), QStringLiteral("launch")), texts.menuSectionOpen()));
+    items.append(openDetailRow(texts));
+    items.append(row(QStringLiteral("open_default"), texts.menuOpenDefault(), QStringLiteral("launch")));
     items.append(row(QStringLiteral("open_location"), texts.menuOpenLocation(), QStringLiteral("folder_open")));
     if (!asset.isManaged)
         items.append(withSection(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")),
@@ -95,6 +101,7 @@ QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset 
 QList<ContextMenuItem> assetCardMissingMenu(const AppLocalizations &texts, const Asset &asset)
 {
     QList<ContextMenuItem> items;
+    items.append(openDetailRow(texts));
     if (!asset.isManaged)
         items.append(withSection(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")),
                                  texts.menuSectionOrganize()));
@@ -116,6 +123,7 @@ QList<ContextMenuItem> assetCardMissingMenu(const AppLocalizations &texts, const
 QList<ContextMenuItem> assetCardTrashMenu(const AppLocalizations &texts)
 {
     QList<ContextMenuItem> items;
+    items.append(openDetailRow(texts));
     ContextMenuItem copy = withSection(row(QStringLiteral("copy_submenu"), texts.menuCopy(), QStringLiteral("content_copy")), texts.menuSectionShare());
     copy.children.append(row(QStringLiteral("copy_asset_file"), texts.menuCopyAssetFile(), QStringLiteral("insert_drive_file")));
     copy.children.append(row(QStringLiteral("copy_path"), texts.menuCopyPath(), QStringLiteral("link")));
@@ -165,6 +173,7 @@ ContextMenuItem multiRatingSubmenu(const AppLocalizations &texts)
 QList<ContextMenuItem> gridBackgroundMenu(const AppLocalizations &texts, bool hasClipboardTags)
 {
     QList<ContextMenuItem> items;
+    items.append(row(QStringLiteral("paste_to_library"), texts.browserImportLabel(QStringLiteral("paste")), QStringLiteral("content_paste")));
     items.append(withSection(row(QStringLiteral("import_files"), texts.importMenuFiles(), QStringLiteral("add_photo_alternate")), texts.menuSectionLibrary()));
     items.append(row(QStringLiteral("import_folder"), texts.importMenuFolder(), QStringLiteral("create_new_folder")));
     ContextMenuItem paste = row(QStringLiteral("paste_tags"), texts.menuPasteTagsToSelection(), QStringLiteral("content_paste"));

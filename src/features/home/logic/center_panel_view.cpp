@@ -30,17 +30,4 @@ View viewFor(const QList<NavigationState> &entries, int currentIndex, bool tagGr
     return view;
 }
 
-bool hasExternalFileItems(const QStringList &formats)
-{
-    if (formats.contains(QLatin1String(kAssetDragMimeType)))
-        return false;
-    static const QStringList importable = {QStringLiteral("text/uri-list"), QStringLiteral("text/html"),
-                                           QStringLiteral("text/plain"), QStringLiteral("text/x-moz-url"),
-                                           QStringLiteral("_NETSCAPE_URL")};
-    for (const QString &format : formats)
-        if (importable.contains(format) || format.startsWith(QLatin1String("text/plain;")))
-            return true;
-    return false;
-}
-
 } // namespace CenterPanelView

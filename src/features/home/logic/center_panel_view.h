@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/models/navigation_state.h"
+#include "draggable_asset_data.h"
 
 #include <QList>
 #include <QString>
@@ -28,10 +29,10 @@ struct View {
 View viewFor(const QList<NavigationState> &entries, int currentIndex, bool tagGroupAssets);
 
 // The application's own asset drags carry this type; the panel never imports them.
-inline constexpr auto kAssetDragMimeType = "application/x-quonta-asset-ids";
+inline constexpr auto kAssetDragMimeType = AssetDrag::kAssetsMimeType;
 
 // A drag from outside that may be imported: files, links, HTML or text, and nothing of the
 // application's own.
-bool hasExternalFileItems(const QStringList &formats);
+using AssetDrag::hasExternalFileItems;
 
 } // namespace CenterPanelView

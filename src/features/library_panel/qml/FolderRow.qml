@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Quonta.DragDrop
 import Quonta.Icons
 import Quonta.Theme
 import Quonta.Widgets
@@ -30,6 +31,10 @@ FocusScope {
     property bool selected: false
     property bool editing: false
     property real iconSize: 16
+    // Dragged assets dropped on the row: (folderId, ids, sourceFolderId); files and web items
+    // from other applications: (folderId, drop). Without them the row takes no drops.
+    property var assetsDropAction: null
+    property var externalDropAction: null
 
     // A secondary click: the folder's menu at `position` (window coordinates).
     signal menuRequested(point position)
@@ -247,5 +252,28 @@ FocusScope {
                 color: Theme.colorScheme.onSurfaceVariant
             }
         }
+    }
+
+    // Dragged assets land in this folder; files from outside are imported into it.
+    DroppableFolderWrapper {
+        id: dropTarget
+        objectName: "folderDropTarget"
+        anchors.fill: parent
+        enabled: row.assetsDropAction !== null
+        onAssetsDropped: (ids, sourceFolderId) => row.assetsDropAction(row.folderId, ids, sourceFolderId)
+        onExternalDropped: drop => {
+            if (row.externalDropAction)
+                row.externalDropAction(row.folderId, drop)
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        radius: 6
+        color: dropTarget.dragOver ? Colors.withAlpha(Theme.colorScheme.primary, 0.12) : "transparent"
+        border.width: dropTarget.dragOver ? 2 : 0
+        border.color: Theme.colorScheme.primary
+        Behavior on color { ColorAnimation { duration: 200 } }
     }
 }

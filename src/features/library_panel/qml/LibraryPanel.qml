@@ -16,6 +16,10 @@ Item {
     property AppScope scope: null
     property DialogHost dialogs: null
     readonly property alias state: panelState
+    // Drops on folder rows: dragged assets (folderId, ids, sourceFolderId) and outside items
+    // (folderId, drop); unset, the rows take none.
+    property var assetsDroppedOnFolder: null
+    property var externalDroppedOnFolder: null
     readonly property var texts: Localization.current
     readonly property string localeName: Localization.localeName
     onLocaleNameChanged: panelState.refresh()
@@ -104,11 +108,15 @@ Item {
             required property string securityLevel
             required property bool editing
             required property string nameMarkup
+            required property string section
+            required property string smartFolderId
+            required property bool pinned
 
             width: ListView.view ? ListView.view.width : 0
             height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
                   : kind === "progress" ? 2 : kind === "treeEmpty" ? 130 : kind === "treeError" ? 90
-                  : kind === "treeLoading" ? 2 : 28
+                  : kind === "treeLoading" ? 2 : kind === "caption" ? 24 : kind === "sectionLoading" ? 32
+                  : kind === "sectionEmpty" ? emptyText.implicitHeight + 16 : kind === "sectionError" ? errorText.implicitHeight + 32 : 28
 
             SidebarRow {
                 objectName: "filterRow"
@@ -124,16 +132,76 @@ Item {
                 dropAction: text => panelState.dropOnTrash(text)
             }
             LibrarySectionHeader {
-                objectName: "foldersHeader"
+                objectName: slot.section + "Header"
                 visible: slot.kind === "header"
                 width: parent.width
                 title: slot.label
                 count: slot.count
                 expanded: slot.expanded
                 canAdd: true
-                addTooltip: panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
-                onToggled: panelState.toggleFoldersSection() // qmllint disable unqualified
-                onAddRequested: panelState.createRootFolder() // qmllint disable unqualified
+                addTooltip: slot.section === "folders" ? panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
+                                                       : panel.texts.text("libraryPanelCreateSmartFolder") // qmllint disable unqualified
+                onToggled: panelState.toggleSection(slot.section) // qmllint disable unqualified
+                onAddRequested: panelState.addInSection(slot.section) // qmllint disable unqualified
+            }
+            Text {
+                visible: slot.kind === "caption"
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: slot.label
+                font.family: Typography.family
+                font.pixelSize: 10
+                font.weight: 600
+                color: Colors.withAlpha(Theme.current.secondaryTextColor, 0.8)
+            }
+            BusyIndicator {
+                visible: slot.kind === "sectionLoading"
+                running: visible
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+            }
+            Text {
+                id: emptyText
+                objectName: "sectionEmpty"
+                visible: slot.kind === "sectionEmpty"
+                x: 16
+                y: 8
+                width: parent.width - 32
+                wrapMode: Text.Wrap
+                text: slot.kind === "sectionEmpty" ? slot.label : ""
+                font.family: Typography.family
+                font.pixelSize: 12
+                color: Theme.current.secondaryTextColor
+            }
+            Text {
+                id: errorText
+                visible: slot.kind === "sectionError"
+                x: 16
+                y: 16
+                width: parent.width - 32
+                wrapMode: Text.Wrap
+                text: slot.kind === "sectionError" ? slot.label : ""
+                font.family: Typography.family
+                font.pixelSize: 12
+                color: Theme.colorScheme.error
+            }
+            SmartFolderRow {
+                objectName: slot.kind === "smartFolder" ? "smartFolderRow" : "pinnedFolderRow"
+                visible: slot.kind === "smartFolder" || slot.kind === "pinnedFolder"
+                enabled: visible
+                width: parent.width
+                depth: slot.kind === "smartFolder" ? slot.depth : 0
+                iconId: slot.folderIcon
+                fallbackIcon: slot.kind === "smartFolder" ? "material:folder_special" : "material:folder_open"
+                iconColor: slot.folderColor
+                label: slot.label
+                count: slot.count
+                selected: slot.selected
+                pinned: slot.kind === "pinnedFolder" || slot.pinned
+                iconSize: panelState.iconSize // qmllint disable unqualified
+                tapAction: () => slot.kind === "smartFolder" ? panelState.openSmartFolder(slot.smartFolderId) // qmllint disable unqualified
+                                                             : panelState.openFolder(slot.folderId) // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent
@@ -177,6 +245,8 @@ Item {
                 editing: slot.editing && slot.kind === "folder"
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded && slot.hasChildren) // qmllint disable unqualified
+                assetsDropAction: panel.assetsDroppedOnFolder // qmllint disable unqualified
+                externalDropAction: panel.externalDroppedOnFolder // qmllint disable unqualified
             }
             Loader {
                 anchors.fill: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import Quonta.DragDrop
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -16,21 +17,19 @@ Item {
     property var dropAction: null // called with the drag's text
 
     readonly property color accent: Theme.current.accentColor
-    readonly property bool dragOver: drop.containsDrag
+    readonly property bool dragOver: drop.dragOver
 
     height: 28
 
-    // Only the application's own asset drags: plain text from other programs is refused.
-    DropArea {
+    // Only this window's own asset drags: plain text from other programs is refused.
+    DroppableFolderWrapper {
         id: drop
         anchors.fill: parent
         enabled: row.acceptsAssetDrops
-        keys: ["application/x-quonta-asset-ids"]
-        onDropped: event => {
-            const text = event.getDataAsString("application/x-quonta-asset-ids")
-            event.acceptProposedAction()
+        acceptsExternal: false
+        onAssetsDropped: ids => {
             if (row.dropAction)
-                row.dropAction(text)
+                row.dropAction("asset_ids:" + ids.join(","))
         }
     }
     Rectangle {

@@ -5,8 +5,8 @@ import Quonta.AssetGrid
 // One asset's cell in every layout of the grid: the list row in the list layout, the asset card
 // elsewhere, inside the hover behaviour. It registers its box for the rubber band and the
 // background-click test after its first frame and turns clicks into the selection, the details
-// panel and the detail view. Dragging the asset, dropping assets on it to link them and its
-// context menu come with the menus and drag and drop: `menuRequested` is their seam.
+// panel and the detail view. Its context menu goes out through `menuRequested`; the grid makes
+// it draggable.
 // Unbound: Qt 6.4 refuses bound components in a Loader.
 Item {
     id: cell
@@ -42,6 +42,10 @@ Item {
         registeredId = asset.id
         if (registeredId !== "")
             registry.registerItem(registeredId, hoverable)
+    }
+    // A drag of this card began: its hover gives way, so no preview stays up under the drag.
+    function endHoverForDrag() {
+        hoverable.hoverState.dragStarted()
     }
     function handleSelection() {
         cell.focusRequested()

@@ -65,7 +65,7 @@ Item {
 
             AssetThumbnail {
                 id: picture
-                x: tile.listLayout ? 1 : 1
+                x: 1
                 y: 1
                 width: tile.listLayout ? 96 : frame.width - 2
                 height: frame.height - 2

@@ -1,0 +1,108 @@
+// The Tags and Folders sections of the details panel for the shown asset: their chips (with
+// the library's current names and colours), removal from a chip, and the popups their add
+// tiles open. A selection of several assets comes with batch editing; the rules already take
+// a `BatchSelectionState`.
+#pragma once
+
+#include "logic/assignment_logic.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class AppScope;
+class AssetDetailsPanelState;
+class DialogHost;
+
+class AssetTagsDisplayState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
+    // {id, name, color (text), starred, partial} per chip, in the section's order.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
+    Q_PROPERTY(bool solid READ solid NOTIFY chipsChanged)
+    // The super tag groups the form shows as fields of their own (their tags stay out of the
+    // chips): {groupId, name, tags: [{id, name, color}]}.
+    Q_PROPERTY(QVariantList groupFields READ groupFields NOTIFY chipsChanged)
+
+public:
+    explicit AssetTagsDisplayState(QObject *parent = nullptr);
+
+    AssetDetailsPanelState *details() const { return m_details; }
+    void setDetails(AssetDetailsPanelState *details);
+    QVariantList chips() const { return m_chips; }
+    bool editable() const;
+    bool solid() const { return m_solid; }
+    QVariantList groupFields() const { return m_groupFields; }
+
+    // Opens the tag popup at the section's top-left corner (window coordinates).
+    Q_INVOKABLE void openPopup(QPointF anchor, QSizeF window);
+    Q_INVOKABLE void removeTag(const QString &tagId);
+    // A group field's Add: the popup for that group alone, 30 px below the field's corner.
+    Q_INVOKABLE void openGroupPopup(const QString &groupId, QPointF fieldCorner, QSizeF window);
+    // A tag's colour text on the window's theme; the primary colour when it has none.
+    Q_INVOKABLE QColor tagColor(const QString &text, const QColor &primary, const QColor &secondary, const QColor &error) const;
+
+signals:
+    void detailsChanged();
+    void chipsChanged();
+
+private:
+    void follow();
+    void rebuild();
+    AppScope *scope() const;
+    DialogHost *dialogs() const;
+
+    QPointer<AssetDetailsPanelState> m_details;
+    QList<QMetaObject::Connection> m_connections;
+    QVariantList m_chips;
+    QVariantList m_groupFields;
+    bool m_solid = false;
+};
+
+class AssetFolderDisplayState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
+    // {id, name, icon, color (ARGB or undefined), path, partial} per chip.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
+
+public:
+    explicit AssetFolderDisplayState(QObject *parent = nullptr);
+
+    AssetDetailsPanelState *details() const { return m_details; }
+    void setDetails(AssetDetailsPanelState *details);
+    QVariantList chips() const { return m_chips; }
+    bool editable() const;
+
+    Q_INVOKABLE void openPopup(QPointF anchor, QSizeF window);
+    Q_INVOKABLE void removeFolder(const QString &folderId);
+    Q_INVOKABLE void openFolder(const QString &folderId);
+    // The chip's menu at `position` (window coordinates): open, rename, auto-tags, remove.
+    Q_INVOKABLE void showChipMenu(const QString &folderId, QPointF position);
+
+signals:
+    void detailsChanged();
+    void chipsChanged();
+
+private:
+    void follow();
+    void rebuild();
+    QCoro::Task<void> chipMenu(QString folderId, QPointF position);
+    AppScope *scope() const;
+    DialogHost *dialogs() const;
+
+    QPointer<AssetDetailsPanelState> m_details;
+    QList<QMetaObject::Connection> m_connections;
+    QVariantList m_chips;
+};
+
+// The folder chip's rename: the new name reaches the grid's copies only once the rename went
+// through. Answers whether it did.
+QCoro::Task<bool> renameFolderFromChip(QPointer<AppScope> scope, QString folderId, QString newName);

@@ -1,0 +1,73 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quonta.Theme
+import Quonta.Localization
+import Quonta.AssetDetails
+import Quonta.ContextMenu
+
+// The Tags section: the asset's tags as chips, each removable while the asset can be edited,
+// and the add tile, which opens the tag popup at the section's top-left corner.
+Item {
+    id: display
+
+    required property AssetDetailsPanelState details
+    readonly property var texts: Localization.current
+
+    implicitHeight: Math.max(flow.implicitHeight, 24) + 8
+
+    AssetTagsDisplayState {
+        id: tagsState
+        details: display.details
+    }
+    TagMenus {
+        id: tagMenus
+        scope: display.details.scope
+        dialogs: display.details.dialogs
+    }
+
+    Flow {
+        id: flow
+        objectName: "assetTagsFlow"
+        visible: tagsState.chips.length > 0 || tagsState.editable
+        y: 4
+        width: display.width
+        spacing: 6
+        Repeater {
+            model: tagsState.chips
+            delegate: TagChip {
+                required property var modelData
+                tagId: modelData.id
+                name: modelData.name
+                starred: modelData.starred
+                mixed: modelData.partial
+                mixedSuffix: display.texts.text("tagChipMixed")
+                solid: tagsState.solid
+                removable: tagsState.editable
+                maxWidth: display.width
+                tagColor: tagsState.tagColor(modelData.color, Theme.colorScheme.primary, Theme.colorScheme.secondary, Theme.colorScheme.error)
+                onRemoveRequested: tagsState.removeTag(modelData.id)
+                onMenuRequested: (position) => tagMenus.showTagMenu(modelData.id, position)
+            }
+        }
+        AddTile {
+            objectName: "addTagTile"
+            visible: tagsState.editable
+            onTapped: {
+                const at = display.mapToItem(null, 0, 0)
+                const w = display.Window.window
+                tagsState.openPopup(Qt.point(at.x, at.y), Qt.size(w ? w.width : 0, w ? w.height : 0))
+            }
+        }
+    }
+    Text {
+        objectName: "assetTagsEmpty"
+        visible: !flow.visible
+        y: 4
+        text: display.texts.text("tagsNoneAssigned")
+        font.family: Typography.family
+        font.pixelSize: 13
+        font.italic: true
+        color: Theme.colorScheme.onSurface
+        opacity: 0.5
+    }
+}

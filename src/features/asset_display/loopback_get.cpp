@@ -1,0 +1,33 @@
+#include "loopback_get.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+QCoro::Task<LoopbackReply> sendLoopbackGet(QNetworkAccessManager *network, QNetworkRequest request)
+{
+    LoopbackReply answer;
+    if (!network) {
+        answer.error = QStringLiteral("No network access");
+        co_return answer;
+    }
+    request.setTransferTimeout(15000);
+    QNetworkReply *reply = network->get(request);
+    QPointer<QNetworkReply> guard(reply);
+    co_await qCoro(reply).waitForFinished(std::chrono::seconds(20));
+    if (!guard) {
+        answer.error = QStringLiteral("The request went away");
+        co_return answer;
+    }
+    reply->deleteLater();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!reply->isFinished() || answer.status == 0 || (answer.status == 200 && reply->error() != QNetworkReply::NoError)) {
+        reply->abort();
+        answer.status = 0;
+        answer.error = reply->errorString();
+    } else if (answer.status >= 200 && answer.status < 300) {
+        answer.body = reply->readAll();
+    }
+    co_return answer;
+}

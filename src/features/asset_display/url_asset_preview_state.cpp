@@ -1,0 +1,407 @@
+#include "url_asset_preview_state.h"
+
+#include "asset_display_scope.h"
+#include "asset_display_view_state.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/services/library_scoped_request.h"
+#include "date_format.h"
+#include "widgets/thumbnails/decoded_image_cache.h"
+#include "widgets/thumbnails/thumbnail_image_provider.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QQmlEngine>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcUrlViewer, "quonta.display.url")
+
+UrlAssetPreviewState::UrlAssetPreviewState(QObject *parent) : QObject(parent) {}
+
+UrlAssetPreviewState::~UrlAssetPreviewState()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+}
+
+void UrlAssetPreviewState::setViewer(AssetDisplayViewState *viewer)
+{
+    if (viewer == m_viewer)
+        return;
+    m_viewer = viewer;
+    follow();
+    emit viewerChanged();
+}
+
+void UrlAssetPreviewState::follow()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_scope = m_viewer ? m_viewer->scope() : nullptr;
+    m_assetId.clear();
+    if (!m_viewer)
+        return;
+    m_connections << connect(m_viewer, &AssetDisplayViewState::shownChanged, this, &UrlAssetPreviewState::assetShown);
+    m_connections << connect(m_viewer, &AssetDisplayViewState::scopeChanged, this, &UrlAssetPreviewState::follow);
+    if (m_scope) {
+        LocalServerState *server = RuntimeScope::of(*m_scope).localServerStateProvider();
+        m_serverUrl = server->baseUrlText();
+        m_connections << connect(server, &LocalServerState::stateChanged, this, &UrlAssetPreviewState::serverChanged);
+        m_connections << connect(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider(), &UrlArchiveSelection::changed, this,
+                                 &UrlAssetPreviewState::selectionChanged);
+    }
+    assetShown();
+}
+
+// A new asset or new links: everything starts again for the new target.
+void UrlAssetPreviewState::assetShown()
+{
+    const std::optional<Asset> &asset = m_viewer ? m_viewer->asset() : std::nullopt;
+    if (!asset || (asset->id == m_assetId && asset->links == m_links))
+        return;
+    m_assetId = asset->id;
+    m_links = asset->links;
+    resetFor(resolve());
+    m_chosenId = m_scope ? AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(m_assetId) : std::nullopt;
+    if (m_chosenId)
+        m_archiveMode = true;
+    load();
+}
+
+void UrlAssetPreviewState::resetFor(std::optional<UrlPreviewTarget> target)
+{
+    m_target = std::move(target);
+    m_captures.clear();
+    m_chosenId.reset();
+    m_archiveMode = false;
+    m_autoSwitched = false;
+    m_loading = true;
+    m_failed = false;
+    m_zoom.reset();
+    emit changed();
+    emit zoomChanged();
+}
+
+// Nothing is asked of the loopback API before its address is known: a guessed port would hand
+// the library's credentials to whatever listens there.
+void UrlAssetPreviewState::serverChanged()
+{
+    const QString now = m_scope ? RuntimeScope::of(*m_scope).localServerStateProvider()->baseUrlText() : QString();
+    if (now == m_serverUrl)
+        return;
+    const bool waited = m_serverUrl.isEmpty();
+    m_serverUrl = now;
+    const std::optional<UrlPreviewTarget> fresh = resolve();
+    if (fresh != m_target) {
+        resetFor(fresh);
+        load();
+    } else if (waited) {
+        load();
+    }
+}
+
+void UrlAssetPreviewState::selectionChanged(const QString &assetId)
+{
+    if (assetId != m_assetId || !m_scope)
+        return;
+    const std::optional<QString> chosen = AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(assetId);
+    if (chosen == m_chosenId)
+        return; // our own publication coming back
+    m_chosenId = chosen;
+    if (chosen)
+        m_archiveMode = true;
+    m_loading = true;
+    m_failed = false;
+    emit changed();
+    load();
+}
+
+std::optional<QString> UrlAssetPreviewState::fileUrlFor(const QString &assetId) const
+{
+    if (!m_scope || m_serverUrl.isEmpty())
+        return std::nullopt;
+    QString libraryId;
+    try {
+        libraryId = engineCurrentLibraryId();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return desktopAssetFileUrl(*RuntimeScope::of(*m_scope).desktopSessions(), m_serverUrl, libraryId, assetId);
+}
+
+std::optional<UrlPreviewTarget> UrlAssetPreviewState::resolve() const
+{
+    return resolveUrlTarget(m_links, [this](const QString &id) { return fileUrlFor(id); });
+}
+
+QString UrlAssetPreviewState::title() const
+{
+    const std::optional<Asset> &asset = m_viewer ? m_viewer->asset() : std::nullopt;
+    const QString own = asset && asset->title ? asset->title->trimmed() : QString();
+    return own.isEmpty() ? urlHostLabel(sourceUrl()) : own;
+}
+
+QUrl UrlAssetPreviewState::faviconUrl() const
+{
+    static const QString host = QStringLiteral(QUONTA_FAVICON_HOST);
+    const QUrl page(sourceUrl(), QUrl::TolerantMode);
+    if (host.isEmpty() || !page.isValid() || page.host().isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(host);
+    url.setPath(QStringLiteral("/s2/favicons"));
+    url.setQuery(QStringLiteral("domain=%1&sz=64").arg(QString::fromUtf8(QUrl::toPercentEncoding(page.host()))));
+    return url;
+}
+
+bool UrlAssetPreviewState::showsCapture() const
+{
+    return m_target && m_target->archiveUrl && m_archiveMode && isArchiveImage(*m_target);
+}
+
+QUrl UrlAssetPreviewState::captureSource() const
+{
+    if (!showsCapture())
+        return {};
+    const QString source = *m_target->archiveUrl;
+    DecodedImageCache *cache = ThumbnailImageProvider::cacheOf(qmlEngine(this));
+    // Each load of the viewer fetches the picture again.
+    return ThumbnailImageProvider::sourceUrl(source, source + u':' + QString::number(m_generation), cache ? cache->generation() : 0);
+}
+
+int UrlAssetPreviewState::chosenIndex() const
+{
+    if (!m_target || !m_target->archiveId)
+        return -1;
+    for (qsizetype i = 0; i < m_captures.size(); ++i)
+        if (m_captures.at(i).id == *m_target->archiveId)
+            return int(i);
+    return -1;
+}
+
+double UrlAssetPreviewState::imageLeft() const
+{
+    return ArchiveZoom::baseLeft(m_zoom.scaledContent(m_zoom.zoom), m_zoom.viewport) + m_zoom.pan.x();
+}
+
+QString UrlAssetPreviewState::captureLabelKey(int index) const
+{
+    return index >= 0 && index < m_captures.size() ? m_captures.at(index).labelKey() : QStringLiteral("saved");
+}
+
+QString UrlAssetPreviewState::captureIcon(int index) const
+{
+    return index >= 0 && index < m_captures.size() ? m_captures.at(index).icon() : QString();
+}
+
+QString UrlAssetPreviewState::captureDate(int index, const QString &locale) const
+{
+    if (index < 0 || index >= m_captures.size() || !m_captures.at(index).importedAt)
+        return {};
+    const QString at = m_captures.at(index).importedAt->trimmed();
+    if (!QDateTime::fromString(at, Qt::ISODateWithMs).isValid() && !QDateTime::fromString(at, Qt::ISODate).isValid())
+        return {};
+    return asset_details::formatDate(at, locale);
+}
+
+void UrlAssetPreviewState::takeCapture(const UrlCapture &capture)
+{
+    m_target->archiveUrl = capture.fileUrl;
+    m_target->archiveId = capture.id;
+    m_target->archiveMimeType = capture.mimeType;
+    m_target->archiveLabel = capture.label();
+}
+
+void UrlAssetPreviewState::setMode(bool archive)
+{
+    if (archive == m_archiveMode)
+        return;
+    m_archiveMode = archive;
+    m_chosenId = archive && m_target ? m_target->archiveId : std::nullopt;
+    const bool image = m_target && isArchiveImage(*m_target);
+    m_loading = !archive || !image;
+    m_failed = false;
+    emit changed();
+    publishSelection();
+    if (!(archive && image))
+        load();
+}
+
+void UrlAssetPreviewState::chooseCapture(int index)
+{
+    if (!m_target || index < 0 || index >= m_captures.size())
+        return;
+    const UrlCapture capture = m_captures.at(index);
+    m_chosenId = capture.id;
+    takeCapture(capture);
+    m_archiveMode = true;
+    m_zoom.reset();
+    m_loading = !capture.isImage();
+    m_failed = false;
+    emit changed();
+    emit zoomChanged();
+    publishSelection();
+    if (!capture.isImage())
+        load();
+}
+
+void UrlAssetPreviewState::retry()
+{
+    // A shown picture is fetched again: the new load gives it a new identity (captureSource).
+    m_failed = false;
+    m_loading = true;
+    emit changed();
+    load();
+}
+
+void UrlAssetPreviewState::copyLink() const
+{
+    if (!m_target)
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_target->sourceUrl);
+    emit const_cast<UrlAssetPreviewState *>(this)->linkCopied();
+}
+
+void UrlAssetPreviewState::openInBrowser() const
+{
+    if (m_target && isWebUrl(m_target->sourceUrl))
+        QDesktopServices::openUrl(QUrl(m_target->sourceUrl, QUrl::TolerantMode));
+}
+
+// The chosen capture goes to the other views in a later turn, unless the viewer moved on.
+void UrlAssetPreviewState::publishSelection()
+{
+    if (!m_scope)
+        return;
+    const quint64 generation = m_generation;
+    const QString assetId = m_assetId;
+    const std::optional<QString> value = m_archiveMode && m_target ? m_target->archiveId : std::nullopt;
+    QPointer<UrlAssetPreviewState> self(this);
+    QTimer::singleShot(0, this, [self, generation, assetId, value] {
+        if (!self || !self->m_scope || self->m_generation != generation || self->m_assetId != assetId)
+            return;
+        AssetDisplayScope::of(*self->m_scope).urlArchiveSelectionProvider()->choose(assetId, value);
+    });
+}
+
+QCoro::Task<void> UrlAssetPreviewState::load()
+{
+    const quint64 generation = ++m_generation;
+    QPointer<UrlAssetPreviewState> self(this);
+    if (!m_target) {
+        m_loading = false;
+        emit changed();
+        co_return;
+    }
+    if (m_serverUrl.isEmpty())
+        co_return; // loads once the address is known
+    QList<UrlCapture> captures;
+    try {
+        auto read = loadCaptures(m_serverUrl, m_assetId);
+        captures = co_await read;
+    } catch (const std::exception &e) {
+        qCInfo(lcUrlViewer) << "capture list not loaded:" << e.what();
+    }
+    if (!self || generation != self->m_generation || !self->m_target)
+        co_return;
+    if (const auto chosen = selectUrlCapture(captures, self->m_chosenId)) {
+        self->takeCapture(*chosen);
+        self->m_captures = captures;
+        if (self->m_archiveMode)
+            self->m_chosenId = chosen->id;
+    }
+    // A link with a capture opens on it once; back on the live page it stays there.
+    if (!self->m_autoSwitched && self->m_target->archiveUrl && !self->m_archiveMode) {
+        self->m_archiveMode = true;
+        self->m_chosenId = self->m_target->archiveId;
+        self->m_autoSwitched = true;
+    }
+    self->publishSelection();
+    self->m_loading = false;
+    // The live page and captures other than pictures have no view here.
+    self->m_failed = !self->showsCapture();
+    emit self->changed();
+}
+
+QCoro::Task<QList<UrlCapture>> UrlAssetPreviewState::loadCaptures(QString serverUrl, QString assetId)
+{
+    QPointer<UrlAssetPreviewState> self(this);
+    const QUrl url(serverUrl + QStringLiteral("/api/assets/") + QString::fromUtf8(QUrl::toPercentEncoding(assetId)) +
+                   QStringLiteral("/children"));
+    if (!url.isValid() || !m_scope)
+        co_return {};
+    const QString libraryId = engineCurrentLibraryId();
+    // Through the sessions' source, so the captures' file addresses can carry the session.
+    auto open = openCurrentLibraryRequest(url, RuntimeScope::of(*m_scope).desktopSessions()->headersSource());
+    QNetworkRequest request = co_await open;
+    if (!self)
+        co_return {};
+    LoopbackReply reply;
+    if (m_send) {
+        auto answer = m_send(request);
+        reply = co_await answer;
+    } else {
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        auto send = sendLoopbackGet(m_network, request);
+        reply = co_await send;
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throw std::runtime_error("Capture list unavailable");
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::runtime_error(error.errorString().toStdString());
+    // A list of another library never reaches this view.
+    if (engineCurrentLibraryId() != libraryId)
+        throw std::runtime_error("Library binding expired");
+    if (!self)
+        co_return {};
+    co_return parseUrlCaptures(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()),
+                               [self](const QString &id) { return self ? self->fileUrlFor(id) : std::nullopt; });
+}
+
+void UrlAssetPreviewState::setViewport(double width, double height)
+{
+    const QSizeF next(width, height);
+    if (next == m_zoom.viewport)
+        return;
+    m_zoom.viewport = next;
+    emit zoomChanged();
+}
+
+void UrlAssetPreviewState::setZoom(double z)
+{
+    m_zoom.setZoom(z);
+    emit zoomChanged();
+}
+
+void UrlAssetPreviewState::wheel(double dx, double dy, bool control, double x, double y)
+{
+    m_zoom.wheel(QPointF(dx, dy), control, QPointF(x, y));
+    emit zoomChanged();
+}
+
+void UrlAssetPreviewState::drag(double dx, double dy)
+{
+    if (!m_zoom.takesDrags())
+        return;
+    m_zoom.panBy(QPointF(dx, dy));
+    emit zoomChanged();
+}
+
+void UrlAssetPreviewState::measured(double width, double height)
+{
+    m_zoom.measured(QSizeF(width, height));
+    emit zoomChanged();
+}

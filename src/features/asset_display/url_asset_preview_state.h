@@ -1,0 +1,146 @@
+// The web-link viewer's state: the link's target (its page and, from its links, a screenshot
+// route), its saved captures from the engine's children list, the mode (the live page or a
+// saved capture), the chosen capture shared through `UrlArchiveSelection`, and the zoom and pan
+// of a screenshot. Pages and captures that are not pictures have no view here and end in the
+// failure view, which offers the live page and the browser.
+#pragma once
+
+#include "archive_zoom.h"
+#include "loopback_get.h"
+#include "url_asset_data.h"
+#include "url_captures.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class AppScope;
+class AssetDisplayViewState;
+class QNetworkAccessManager;
+
+Q_MOC_INCLUDE("asset_display_view_state.h")
+
+class UrlAssetPreviewState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AssetDisplayViewState *viewer READ viewer WRITE setViewer NOTIFY viewerChanged)
+    Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY changed)
+    Q_PROPERTY(bool isEmbed READ isEmbed NOTIFY changed)
+    Q_PROPERTY(QUrl faviconUrl READ faviconUrl NOTIFY changed)
+    Q_PROPERTY(bool hasArchive READ hasArchive NOTIFY changed)
+    Q_PROPERTY(bool archiveMode READ archiveMode NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool showsCapture READ showsCapture NOTIFY changed)
+    Q_PROPERTY(QUrl captureSource READ captureSource NOTIFY changed)
+    Q_PROPERTY(int captureCount READ captureCount NOTIFY changed)
+    Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY changed)
+    Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
+    Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY zoomChanged)
+    Q_PROPERTY(double imageLeft READ imageLeft NOTIFY zoomChanged)
+    Q_PROPERTY(double imageTop READ imageTop NOTIFY zoomChanged)
+    Q_PROPERTY(double imageWidth READ imageWidth NOTIFY zoomChanged)
+    Q_PROPERTY(bool takesDrags READ takesDrags NOTIFY zoomChanged)
+
+public:
+    explicit UrlAssetPreviewState(QObject *parent = nullptr);
+    ~UrlAssetPreviewState() override;
+
+    AssetDisplayViewState *viewer() const { return m_viewer; }
+    void setViewer(AssetDisplayViewState *viewer);
+
+    bool hasTarget() const { return m_target.has_value(); }
+    QString title() const;
+    QString sourceUrl() const { return m_target ? m_target->sourceUrl : QString(); }
+    bool isEmbed() const { return m_target && m_target->isEmbed; }
+    // The site's icon from the favicon service the build names (QUONTA_FAVICON_HOST, over
+    // HTTPS); empty without one, and the link icon shows.
+    QUrl faviconUrl() const;
+    bool hasArchive() const { return m_target && m_target->archiveUrl; }
+    bool archiveMode() const { return m_archiveMode; }
+    bool loading() const { return m_loading; }
+    bool failed() const { return m_failed; }
+    bool showsCapture() const;
+    QUrl captureSource() const;
+    int captureCount() const { return int(m_captures.size()); }
+    int chosenIndex() const;
+    const std::optional<UrlPreviewTarget> &target() const { return m_target; }
+    const QList<UrlCapture> &captures() const { return m_captures; }
+
+    double zoom() const { return m_zoom.zoom; }
+    int zoomPercent() const { return m_zoom.percent(); }
+    double imageLeft() const;
+    double imageTop() const { return m_zoom.pan.y(); }
+    double imageWidth() const { return std::max(1.0, m_zoom.viewport.width() * m_zoom.zoom); }
+    bool takesDrags() const { return m_zoom.takesDrags(); }
+
+    // The capture rows of the picker: the localised label's key, its icon, and its save date in
+    // `locale` ("" when it has none that reads as a date).
+    Q_INVOKABLE QString captureLabelKey(int index) const;
+    Q_INVOKABLE QString captureIcon(int index) const;
+    Q_INVOKABLE QString captureDate(int index, const QString &locale) const;
+
+    Q_INVOKABLE void showLive() { setMode(false); }
+    Q_INVOKABLE void showArchive() { setMode(true); }
+    Q_INVOKABLE void chooseCapture(int index);
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void copyLink() const;
+    // Only an http(s) address goes to the browser.
+    Q_INVOKABLE void openInBrowser() const;
+
+    Q_INVOKABLE void setViewport(double width, double height);
+    Q_INVOKABLE void zoomIn() { setZoom(m_zoom.zoom + ArchiveZoom::kButtonStep); }
+    Q_INVOKABLE void zoomOut() { setZoom(m_zoom.zoom - ArchiveZoom::kButtonStep); }
+    Q_INVOKABLE void resetZoom() { setZoom(1.0); }
+    Q_INVOKABLE void wheel(double dx, double dy, bool control, double x, double y);
+    Q_INVOKABLE void drag(double dx, double dy);
+    Q_INVOKABLE void measured(double width, double height);
+
+    // Tests answer the children list themselves.
+    void setSend(LoopbackSend send) { m_send = std::move(send); }
+
+signals:
+    void viewerChanged();
+    void changed();
+    void zoomChanged();
+    // After "Copy link", for the toast.
+    void linkCopied();
+
+private:
+    void follow();
+    void assetShown();
+    void selectionChanged(const QString &assetId);
+    void serverChanged();
+    void resetFor(std::optional<UrlPreviewTarget> target);
+    std::optional<UrlPreviewTarget> resolve() const;
+    std::optional<QString> fileUrlFor(const QString &assetId) const;
+    void setMode(bool archive);
+    void setZoom(double z);
+    void takeCapture(const UrlCapture &capture);
+    void publishSelection();
+    QCoro::Task<void> load();
+    QCoro::Task<QList<UrlCapture>> loadCaptures(QString serverUrl, QString assetId);
+
+    QPointer<AssetDisplayViewState> m_viewer;
+    QPointer<AppScope> m_scope;
+    QString m_assetId;
+    std::optional<QString> m_links;
+    QString m_serverUrl;
+    std::optional<UrlPreviewTarget> m_target;
+    QList<UrlCapture> m_captures;
+    std::optional<QString> m_chosenId;
+    bool m_archiveMode = false;
+    bool m_autoSwitched = false;
+    bool m_loading = true;
+    bool m_failed = false;
+    quint64 m_generation = 0;
+    ArchiveZoom m_zoom;
+    LoopbackSend m_send;
+    QPointer<QNetworkAccessManager> m_network;
+    QList<QMetaObject::Connection> m_connections;
+};

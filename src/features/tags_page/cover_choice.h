@@ -1,0 +1,37 @@
+// Choosing a cover picture for a tag or a tag group: the source (the library or a file on disk),
+// then the asset picker, or the file dialog and an import of that one file. The imported picture
+// joins the library and shows in the grid; a failed import is toasted.
+#pragma once
+
+#include "core/providers/app_scope.h"
+#include "icon_picker_controller.h"
+#include "theme/theme.h"
+#include "localization/localization.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+struct CoverChoice {
+    QPointer<AppScope> scope;
+    QPointer<DialogHost> dialogs;
+    QPointer<QuontaSnackBar> toasts;
+    QPointer<Localization> localization;
+    // Told while an import runs.
+    std::function<void(bool)> busy;
+};
+
+// The chosen asset's id; nothing when the user backed out or the import failed.
+QCoro::Task<std::optional<QString>> chooseCover(CoverChoice choice);
+// The same from a known source ("library" or "disk").
+QCoro::Task<std::optional<QString>> chooseCoverFrom(CoverChoice choice, QString source);
+
+// Runs the choice for an editor object: `busy` while a file imports, `chosen` with the asset's id;
+// neither once `owner` is gone.
+void pickCoverFor(QObject *owner, CoverChoice choice, std::function<void(QString)> chosen);
+// What the icon picker needs from the window of an editor.
+IconPickerController::Dependencies iconPickerDependencies(const QPointer<AppScope> &scope, const QPointer<DialogHost> &dialogs,
+                                                          const QPointer<Localization> &localization, const QPointer<Theme> &theme);

@@ -1,0 +1,188 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quonta.TagsPage
+import Quonta.Theme
+import Quonta.Widgets
+
+// One tile of the tags page: a pill in the tag's colour with its star, name and asset count. A
+// click selects (Ctrl/Cmd toggles, Shift spans) once it cannot become a double click; a double
+// click shows the tag's assets; a right-click or long press opens a menu; a drag carries the tag,
+// or the selected tags when it is one of them, to a tag group of the sidebar.
+Item {
+    id: tile
+    required property TagContentState content
+    required property string tagId
+    required property string name
+    required property string colorText
+    required property int assetCount
+    required property bool starred
+    // Where the drag's pill is drawn, above the grid.
+    property Item dragLayer: null
+    // Gives the grid's key handler the focus.
+    property var focusAction: null
+
+    readonly property bool selected: content.selectionRevision >= 0 && content.isSelected(tagId)
+    readonly property bool hovered: mouse.containsMouse
+    readonly property var colors: content.pillColors(colorText, hovered, selected, false)
+    // Fixed while the tile is drawn: the selected tags when it is selected, else itself.
+    readonly property string payload: content.selectionRevision >= 0 ? content.dragPayload(tagId) : ""
+    property int dragCount: 1
+
+    height: 28
+    opacity: feedback.Drag.active ? 0.5 : 1
+
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.selectable: true
+    Accessible.selected: selected
+
+    component Pill: Rectangle {
+        id: pill
+        required property var colors
+        property bool drawShadow: true
+        radius: height / 2
+        color: pill.colors.fill
+        border.width: 1
+        border.color: pill.colors.border
+        BoxShadow {
+            anchors.fill: parent
+            z: -1
+            visible: pill.drawShadow && pill.colors.shadowBlur > 0
+            radius: pill.radius
+            offsetY: 2
+            blur: pill.colors.shadowBlur
+            color: pill.colors.shadow
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 0
+            MaterialIcon {
+                visible: tile.starred
+                anchors.verticalCenter: parent.verticalCenter
+                name: "star"
+                size: 14
+                color: pill.colors.star
+            }
+            Item { visible: tile.starred; width: 4; height: 1 }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.name
+                font.family: Typography.family
+                font.pixelSize: Typography.body
+                font.weight: pill.colors.weight
+                color: pill.colors.text
+            }
+            Item { visible: tile.assetCount > 0; width: 6; height: 1 }
+            Text {
+                visible: tile.assetCount > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: String(tile.assetCount)
+                font.family: Typography.family
+                font.pixelSize: Typography.caption
+                color: Colors.withAlpha(pill.colors.text, 0.7)
+            }
+        }
+    }
+
+    Pill {
+        objectName: "tagPill"
+        anchors.fill: parent
+        colors: tile.colors
+    }
+
+    // The single click waits for the double-click interval, so a double click never selects.
+    Timer {
+        id: clickTimer
+        property int modifiers: 0
+        interval: tile.content.doubleClickInterval
+        onTriggered: tile.content.clickTag(tile.tagId, modifiers)
+    }
+
+    MouseArea {
+        id: mouse
+        objectName: "tagTileArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        drag.target: feedback
+        drag.threshold: 4
+        onPressed: event => {
+            if (tile.focusAction)
+                tile.focusAction()
+            if (event.button !== Qt.LeftButton || !tile.dragLayer)
+                return
+            const at = tile.mapToItem(tile.dragLayer, 0, 0)
+            feedback.x = at.x
+            feedback.y = at.y
+            feedback.Drag.hotSpot = Qt.point(event.x, event.y)
+        }
+        onClicked: event => {
+            if (event.button === Qt.RightButton) {
+                tile.content.tileMenu(tile.tagId, tile.mapToItem(null, event.x, event.y))
+                return
+            }
+            clickTimer.modifiers = event.modifiers
+            clickTimer.restart()
+        }
+        onDoubleClicked: event => {
+            if (event.button !== Qt.LeftButton)
+                return
+            clickTimer.stop()
+            tile.content.openTag(tile.tagId)
+        }
+        onPressAndHold: event => {
+            if (drag.active)
+                return
+            tile.content.tileMenu(tile.tagId, tile.mapToItem(null, event.x, event.y))
+        }
+        onReleased: {
+            if (feedback.Drag.active)
+                feedback.Drag.drop()
+        }
+        drag.onActiveChanged: {
+            if (drag.active) {
+                tile.content.beginTileDrag(tile.tagId)
+                tile.dragCount = tile.content.dragCount(tile.tagId)
+            }
+        }
+    }
+
+    // What follows the pointer: the pill in the solid look, "+n-1" after it for n tags.
+    Item {
+        id: feedback
+        parent: tile.dragLayer
+        visible: Drag.active
+        width: tile.width + (countBadge.visible ? countBadge.width + 6 : 0)
+        height: tile.height
+        Drag.active: mouse.drag.active
+        Drag.keys: ["application/x-quonta-tag-ids"]
+        Drag.source: tile
+        Pill {
+            width: tile.width
+            height: tile.height
+            colors: tile.content.pillColors(tile.colorText, false, false, true)
+            drawShadow: false
+        }
+        Rectangle {
+            id: countBadge
+            objectName: "tagDragCount"
+            visible: tile.dragCount > 1
+            x: tile.width + 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: countLabel.implicitWidth + 12
+            height: 22
+            radius: 11
+            color: Theme.colorScheme.surfaceContainerHigh
+            Text {
+                id: countLabel
+                anchors.centerIn: parent
+                text: "+" + (tile.dragCount - 1)
+                font.family: Typography.family
+                font.pixelSize: Typography.small
+                font.weight: Font.DemiBold
+                color: Theme.colorScheme.onSurface
+            }
+        }
+    }
+}

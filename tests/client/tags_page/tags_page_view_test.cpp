@@ -1,0 +1,435 @@
+// The tags page in an offscreen window over a temporary library: the sidebar's entries, groups
+// and counts, the A-to-Z grid, clicks, keys and the rubber band, a double click showing the
+// tag's assets, a tile dragged onto a group (and dragged again onto a group it is already in),
+// and the actions on several tags against scripted engine calls. Pictures in English and French
+// go to $QUONTA_SHOT_DIR when it is set.
+#include "api/tags/read.h"
+#include "api/tags/write.h"
+#include "bridge/wait_for.h"
+#include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/navigation_scope.h"
+#include "core/navigation/tag_view_state.h"
+#include "core/providers/app_scope.h"
+#include "core/tags/tag_providers.h"
+#include "core/tags/tags_scope.h"
+#include "features/icons/icon_resolver.h"
+#include "localization/localization.h"
+#include "support/screenshots.h"
+#include "support/temporary_libraries.h"
+#include "tag_content_state.h"
+#include "tag_selection_actions.h"
+#include "tag_sidebar_state.h"
+#include "theme/theme_fonts.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+#include "widgets/window_ui.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
+
+namespace {
+
+constexpr int kWait = 10000;
+
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Core
+import Quonta.Widgets
+import Quonta.TagsPage
+Window {
+    id: host
+    width: 1000; height: 640; visible: true
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    property alias page: page
+    property alias overlay: overlay
+    QuontaAppBackdrop {
+        anchors.fill: parent
+        QuontaGlassContainer {
+            anchors.fill: parent
+            surface: QuontaGlassContainer.Canvas
+            TagsView {
+                id: page
+                anchors.fill: parent
+                scope: host.scope
+                dialogs: host.dialogs
+            }
+        }
+    }
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+}
+)";
+
+QString makeTag(const QString &name, const std::optional<QString> &color = std::nullopt, QStringList groups = {})
+{
+    Tag t;
+    t.name = name;
+    t.color = color;
+    return quonta::waitFor(api::createTagWithRelationships({.groupIds = groups, .parentIds = {}, .tag = t}));
+}
+
+// Scripted engine calls that count what they were asked and fail the call numbered `failAt`.
+struct ScriptedCalls {
+    QStringList asked;
+    int failAt = 0;
+    TagActionCalls calls()
+    {
+        TagActionCalls c;
+        auto step = [this](QString what) -> QCoro::Task<void> {
+            asked << what;
+            if (asked.size() == failAt)
+                throw std::runtime_error("disk full");
+            co_return;
+        };
+        c.deleteTag = [step](QString id) { return step(QStringLiteral("delete ") + id); };
+        c.addTagToGroup = [step](QString id, QString g) { return step(QStringLiteral("add %1 %2").arg(id, g)); };
+        c.removeTagFromGroup = [step](QString id, QString g) { return step(QStringLiteral("remove %1 %2").arg(id, g)); };
+        c.confirm = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+        c.writeClipboard = [this](QString text) { asked << QStringLiteral("clipboard ") + text; };
+        return c;
+    }
+};
+
+} // namespace
+
+class TagsPageViewTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    WindowUi m_ui{WindowUi::Dependencies{}};
+    IconResolver m_icons{nullptr};
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<DialogHost> m_dialogs;
+    std::unique_ptr<AppScope> m_scope;
+    QQmlEngine m_engine;
+    QHash<QString, QString> m_tags;   // name -> id
+    QHash<QString, QString> m_groups; // name -> id
+
+    QQuickItem *page() const { return m_window->property("page").value<QQuickItem *>(); }
+    TagContentState *content() const
+    {
+        return page()->property("content").value<QQuickItem *>()->property("state").value<TagContentState *>();
+    }
+    TagSidebarState *sidebar() const
+    {
+        return page()->property("sidebar").value<QQuickItem *>()->property("state").value<TagSidebarState *>();
+    }
+    TagSelectionNotifier *selection() const { return NavigationScope::of(*m_scope).tagSelectionProvider(); }
+    QList<QQuickItem *> findAll(const char *name) const
+    {
+        QList<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String(name) && child->isVisible())
+                    found << child;
+                walk(child);
+            }
+        };
+        walk(m_window->contentItem());
+        return found;
+    }
+    QQuickItem *find(const char *name, const char *property, const QString &value) const
+    {
+        for (QQuickItem *item : findAll(name))
+            if (item->property(property).toString() == value)
+                return item;
+        return nullptr;
+    }
+    QQuickItem *tile(const QString &name) const { return find("tagTile", "name", name); }
+    QQuickItem *groupRow(const QString &name) const { return find("tagGroupRow", "label", name); }
+    QPoint centre(QQuickItem *item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    [[nodiscard]] bool click(QQuickItem *item, Qt::KeyboardModifiers modifiers = {})
+    {
+        if (!item)
+            return false;
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, modifiers, centre(item));
+        return true;
+    }
+    void shoot(const QString &name)
+    {
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("tags-page-%1-%2.png").arg(name, m_ui.localization()->localeName())));
+    }
+    QStringList selectedNames() const
+    {
+        QStringList out;
+        for (const Tag &t : content()->selectedShownTags())
+            out << t.name;
+        return out;
+    }
+    QStringList groupTagNames(const QString &group) const
+    {
+        QStringList out;
+        for (const Tag &t : quonta::waitFor(api::getTagsInGroup(m_groups.value(group))))
+            out << t.name;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerThemeFonts();
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Tags"));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QStringList assets = m_libraries.importPictures({{QStringLiteral("t/a.png"), image}, {QStringLiteral("t/b.png"), image}});
+        for (const QString &g : {QStringLiteral("People"), QStringLiteral("Places")})
+            m_groups.insert(g, quonta::waitFor(api::createTagGroup({.color = QStringLiteral("#e91e63"), .coverAssetId = std::nullopt, .name = g})).id);
+        const QList<std::pair<QString, std::optional<QString>>> tags{
+            {"Alice", "#e91e63"}, {"Alps", "#4caf50"}, {"Amber", "#ffc107"}, {"Berlin", std::nullopt}, {"Blue hour", "#3f51b5"},
+            {"Bob", "#ff5722"},   {"Canyon", "#795548"}, {"Coast", "#00bcd4"}, {"Dusk", "#673ab7"}, {"Écume", "#009688"},
+            {"1999", std::nullopt}, {"Forest", "#2e7d32"}, {"Glacier", "#b3e5fc"}, {"Harbour", "#607d8b"}, {"Island", "#ff9800"},
+            {"Jungle", "#8bc34a"}, {"Kite", "#f44336"}, {"Lagoon", "#26c6da"}, {"Meadow", "#cddc39"}, {"Night", "#212121"}};
+        for (const auto &[name, color] : tags)
+            m_tags.insert(name, makeTag(name, color, name == "Alice" || name == "Bob" ? QStringList{m_groups.value("People")} : QStringList{}));
+        quonta::waitFor(api::addTagToAssets({.assetIds = assets, .group = QStringLiteral("General"), .tagId = m_tags.value("Alps")}));
+        quonta::waitFor(api::updateTagStarredStatus({.isStarred = true, .tagId = m_tags.value("Coast")}));
+        quonta::waitFor(api::updateTagStarredStatus({.isStarred = true, .tagId = m_tags.value("Alice")}));
+
+        m_scope = std::make_unique<AppScope>();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_ui.provideTo(m_engine);
+        quonta::provideToQml(m_engine, &m_icons);
+    }
+
+    void init()
+    {
+        QQmlComponent host(&m_engine);
+        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
+        QVERIFY2(m_window, qPrintable(host.errorString()));
+        QQuickItem *layer = m_window->property("overlay").value<QQuickItem *>();
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
+        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
+        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alice")), kWait);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        NavigationScope::of(*m_scope).tagViewStateProvider()->selectAll();
+        NavigationScope::of(*m_scope).searchQueryProvider()->clear();
+        NavigationScope::of(*m_scope).filterProvider()->reset();
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+
+    // The sidebar's entries with their counts, the groups, and the grid in sections with "#" first.
+    void thePageListsEntriesGroupsAndSections_data() { languages_data(); }
+    void thePageListsEntriesGroupsAndSections()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const bool fr = language == QLatin1String("fr");
+        QTRY_VERIFY_WITH_TIMEOUT(find("tagSidebarLabel", "text", fr ? "Tous" : "All"), kWait);
+        QVERIFY(find("tagSidebarLabel", "text", fr ? "Non catégorisés" : "Uncategorized"));
+        QVERIFY(find("tagSidebarLabel", "text", fr ? "Favoris" : "Starred"));
+        QCOMPARE(find("superTagsTitle", "visible", "true")->property("text").toString(), QStringLiteral("Super Tags"));
+        QTRY_COMPARE_WITH_TIMEOUT(find("superTagsCount", "visible", "true")->property("text").toString(), QStringLiteral("2"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find("tagSidebarCount", "text", "20"), kWait);   // All
+        QTRY_VERIFY_WITH_TIMEOUT(find("tagSidebarCount", "text", "18"), kWait);   // Uncategorized
+        QVERIFY(groupRow(QStringLiteral("People")));
+        QStringList keys;
+        for (QQuickItem *key : findAll("tagSectionKey"))
+            keys << key->property("text").toString();
+        QCOMPARE(keys.mid(0, 3), (QStringList{"#", "A", "B"}));
+        QCOMPARE(content()->shownTags().first().name, QStringLiteral("1999"));
+        QCOMPARE(content()->shownTags().at(1).name, QStringLiteral("Écume"));
+        QCOMPARE(findAll("createSuperTag").size(), 1);
+        shoot(QStringLiteral("page"));
+
+        // Starred, then a group: the grid follows the sidebar.
+        QVERIFY(click(find("tagSidebarLabel", "text", fr ? "Favoris" : "Starred")));
+        QTRY_COMPARE_WITH_TIMEOUT(content()->shownTags().size(), 2, kWait);
+        QVERIFY(click(groupRow(QStringLiteral("People"))));
+        QTRY_VERIFY_WITH_TIMEOUT(groupRow(QStringLiteral("People"))->property("chosen").toBool(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(content()->shownTags().size(), 2, kWait);
+        QCOMPARE(content()->shownTags().at(1).name, QStringLiteral("Bob"));
+        // A search that finds nothing says so, quoting it.
+        NavigationScope::of(*m_scope).searchQueryProvider()->setState(QStringLiteral("zz"));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("tagContentMessage").value(0)->property("text").toString(),
+                                  fr ? QStringLiteral("Aucun tag trouvé correspondant à « zz »") : QStringLiteral("No tags found matching \"zz\""), kWait);
+    }
+
+    // Clicks wait out the double click; Ctrl adds, Shift spans; the bar counts; keys act.
+    void clicksKeysAndTheSelectionBar_data() { languages_data(); }
+    void clicksKeysAndTheSelectionBar()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        QVERIFY(tile(QStringLiteral("Alps")) && tile(QStringLiteral("Bob")) && tile(QStringLiteral("Amber")));
+        QVERIFY(click(tile(QStringLiteral("Alps"))));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedNames(), QStringList{"Alps"}, kWait);
+        QVERIFY(click(tile(QStringLiteral("Bob")), Qt::ShiftModifier));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedNames(), (QStringList{"Alps", "Amber", "Berlin", "Blue hour", "Bob"}), kWait);
+        QVERIFY(click(tile(QStringLiteral("Amber")), Qt::ControlModifier));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedNames().size(), 4, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("tagSelectionBar").size() == 1, kWait);
+        QCOMPARE(findAll("tagSelectionText").value(0)->property("text").toString(),
+                 language == "fr" ? QStringLiteral("4 éléments sélectionnés") : QStringLiteral("4 selected items"));
+        shoot(QStringLiteral("selection"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(selection()->state().isEmpty(), kWait);
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(selection()->state().selectedIds().size(), 20, kWait);
+        QCOMPARE(selection()->state().anchorId(), std::optional<QString>(m_tags.value("1999")));
+        // A click on the background clears.
+        QQuickItem *grid = findAll("tagGrid").value(0);
+        QVERIFY(grid);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, grid->mapToScene(QPointF(grid->width() - 60, grid->height() - 20)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(selection()->state().isEmpty(), kWait);
+        // A double click shows the tag's assets and selects nothing.
+        QVERIFY(tile(QStringLiteral("Dusk")));
+        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, centre(tile(QStringLiteral("Dusk"))));
+        QTRY_COMPARE_WITH_TIMEOUT(NavigationScope::of(*m_scope).filterProvider()->state(), AssetFilter::byTagId(m_tags.value("Dusk")), kWait);
+        QTest::qWait(400);
+        QVERIFY(selection()->state().isEmpty());
+    }
+
+    // A band from the empty space beside the A line down over the B line selects what it overlaps.
+    void theRubberBandSelects_data() { languages_data(); }
+    void theRubberBandSelects()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        QQuickItem *alps = tile(QStringLiteral("Alps"));
+        QQuickItem *bob = tile(QStringLiteral("Bob"));
+        const QPointF alpsAt = alps->mapToScene(QPointF(0, 0));
+        const QPoint start(int(alpsAt.x() + alps->width() / 2), int(alpsAt.y() - 14));
+        const QPoint end = centre(bob);
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(m_window.get(), start + (end - start) * i / 8);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("tagRubberBand").size() == 1, kWait);
+        QVERIFY(selectedNames().contains(QStringLiteral("Alps")));
+        QVERIFY(selectedNames().contains(QStringLiteral("Bob")));
+        QVERIFY(!selectedNames().contains(QStringLiteral("Alice"))); // left of the band
+        shoot(QStringLiteral("rubber-band"));
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, end);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("tagRubberBand").isEmpty(), kWait);
+        QTest::qWait(50);
+        QVERIFY(selectedNames().contains(QStringLiteral("Bob"))); // the release is no background click
+    }
+
+    // A tile dragged onto a group joins it once; dropped again on the same group nothing happens.
+    void aTileDroppedOnAGroupJoinsIt_data() { languages_data(); }
+    void aTileDroppedOnAGroupJoinsIt()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const QString name = language == "fr" ? QStringLiteral("Canyon") : QStringLiteral("Forest");
+        QSignalSpy toasts(m_ui.snackBar(), &QuontaSnackBar::shown);
+        auto drag = [&](bool shot) {
+            QQuickItem *from = tile(name);
+            QVERIFY(from);
+            QTRY_VERIFY_WITH_TIMEOUT(groupRow(QStringLiteral("Places")), kWait);
+            QQuickItem *to = groupRow(QStringLiteral("Places"));
+            const QPoint start = centre(from);
+            const QPoint end = centre(to);
+            QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+            for (int i = 1; i <= 40; ++i)
+                QTest::mouseMove(m_window.get(), start + (end - start) * i / 40);
+            QTRY_VERIFY_WITH_TIMEOUT(to->property("dropHighlight").toBool(), kWait);
+            if (shot)
+                shoot(QStringLiteral("drop-highlight"));
+            QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, end);
+        };
+        drag(true);
+        QTRY_VERIFY_WITH_TIMEOUT(groupTagNames("Places").contains(name), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 1, kWait);
+        QCOMPARE(toasts.first().first().toString(), language == "fr" ? QStringLiteral("Tag « %1 » ajouté à Places").arg(name)
+                                                                     : QStringLiteral("Tag \"%1\" added to Places").arg(name));
+        // The lists reload with the new membership; a second drop makes no call and no toast,
+        // so no Undo can take away a membership the drop did not make.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(content()->shownTags().cbegin(), content()->shownTags().cend(),
+                                             [&](const Tag &t) { return t.name == name && !t.groupIds.isEmpty(); }), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(name), kWait);
+        drag(false);
+        QTest::qWait(300);
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(groupTagNames("Places").contains(name));
+        // Undo of the first drop takes the tag out again.
+        m_ui.snackBar()->lastAction()();
+        QTRY_VERIFY_WITH_TIMEOUT(!groupTagNames("Places").contains(name), kWait);
+    }
+
+    // A payload that is not a tag list is not taken.
+    void otherPayloadsAreRefused()
+    {
+        const QStringList before = groupTagNames("Places");
+        for (const QString &payload : {QStringLiteral("{\"asset\":1}"), QStringLiteral("file:///tmp/a.png"), QStringLiteral("[]")})
+            sidebar()->dropTags(m_groups.value("Places"), payload);
+        QTest::qWait(100);
+        QCOMPARE(groupTagNames("Places"), before);
+    }
+
+    // Copy, delete and group changes over scripted engine calls: each loop stops at its first
+    // failure, members already in a group get no call, and the toasts say what happened.
+    void theActionsOnSeveralTags()
+    {
+        QSignalSpy toasts(m_ui.snackBar(), &QuontaSnackBar::shown);
+        QObject caller;
+        ScriptedCalls script;
+        TagActionContext context{.scope = m_scope.get(), .dialogs = m_dialogs.get(), .toasts = m_ui.snackBar(), .caller = &caller,
+                                 .calls = script.calls()};
+        auto tag = [](const QString &id, const QString &name, QStringList groups = {}) {
+            Tag t;
+            t.id = id;
+            t.name = name;
+            t.groupIds = std::move(groups);
+            return t;
+        };
+        quonta::waitFor(TagSelectionActions::copy(context, {tag("1", "a"), tag("2", "b")}));
+        QCOMPARE(script.asked, QStringList{"clipboard a, b"});
+        QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("2 tags copied"));
+        QCOMPARE(TagsScope::of(*m_scope).tagClipboardProvider()->state().size(), 2);
+
+        script.asked.clear();
+        script.failAt = 3;
+        selection()->selectAll({"1", "2"});
+        quonta::waitFor(TagSelectionActions::deleteTags(context, {tag("1", "a"), tag("2", "b"), tag("3", "c"), tag("4", "d"), tag("5", "e")}));
+        QCOMPARE(script.asked, (QStringList{"delete 1", "delete 2", "delete 3"}));
+        QVERIFY(selection()->state().isEmpty()); // two were deleted
+        QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("Error: disk full"));
+
+        script.asked.clear();
+        script.failAt = 0;
+        TagGroup places;
+        places.id = "g";
+        places.name = "Places";
+        const QList<Tag> three{tag("1", "a", {"g"}), tag("2", "b"), tag("3", "c")};
+        quonta::waitFor(TagSelectionActions::changeGroup(context, three, places, false));
+        QCOMPARE(script.asked, (QStringList{"add 2 g", "add 3 g"}));
+        QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("2 tags added to Places"));
+        script.asked.clear();
+        quonta::waitFor(TagSelectionActions::changeGroup(context, {tag("1", "a", {"g"})}, places, false));
+        QVERIFY(script.asked.isEmpty());
+        quonta::waitFor(TagSelectionActions::changeGroup(context, three, places, true));
+        QCOMPARE(script.asked, QStringList{"remove 1 g"});
+        QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("1 tags removed from Places"));
+        QVERIFY(toasts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TagsPageViewTest)
+#include "tags_page_view_test.moc"
