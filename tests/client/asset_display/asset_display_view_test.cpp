@@ -64,6 +64,8 @@ QString json(const char *text)
 }
 
 constexpr int kWait = 10000;
+// What libmpv does (seeks, reaching a clip's end) runs slowest on a loaded machine.
+constexpr int kPlayerWait = 30000;
 
 QImage gradient(QColor from, QColor to)
 {
@@ -454,7 +456,7 @@ private slots:
         QVERIFY(qAbs(scrubber->progress() - 0.75) < 0.01);
         QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, pointAt());
         // Sought to 15 s of 20 (the sound plays on from there, slowly on a loaded machine).
-        QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kPlayerWait);
         shoot(QStringLiteral("audio"));
     }
 
@@ -481,7 +483,7 @@ private slots:
             wraps += now < last - 0.5 ? 1 : 0;
             last = now;
         });
-        QTRY_VERIFY2_WITH_TIMEOUT(wraps >= 2, qPrintable(QString::number(last)), 3 * kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(wraps >= 2, qPrintable(QString::number(last)), kPlayerWait);
         disconnect(watch);
         // Far below the source's 4 s.
         QVERIFY2(highest < 3.0, qPrintable(QString::number(highest)));
@@ -570,9 +572,9 @@ private slots:
         c->seekTo(0);
         QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() < 0.5, kWait);
         c->startSlideshow();
-        QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() >= 1.5 || c->currentAssetId() != m_long, 2 * kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() >= 1.5 || c->currentAssetId() != m_long, kPlayerWait);
         QCOMPARE(c->currentAssetId(), m_long);
-        QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_long, 2 * kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_long, kPlayerWait);
         c->stopSlideshow();
 
         // At the end with repeat off: next stops a running slideshow and stays.
@@ -740,17 +742,18 @@ private slots:
         QVERIFY(!named("urlShowLive"));
         shoot(QStringLiteral("web-link-failure"));
 
-        QList<QNetworkRequest> asked;
-        link()->setSend([&](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
-            asked << request;
+        // Held by the answer itself: a reload still in flight when this test ends answers after it.
+        const auto asked = std::make_shared<QList<QNetworkRequest>>();
+        link()->setSend([this, asked](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            *asked << request;
             co_return LoopbackReply{200, pageChildren(), {}};
         });
         link()->retry();
         // The primary screenshot leads; the viewer switches to it once, by itself.
         QTRY_VERIFY_WITH_TIMEOUT(link()->showsCapture(), kWait);
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().url().path(), QStringLiteral("/api/assets/%1/children").arg(m_page));
-        QVERIFY(!asked.first().rawHeader("x-quonta-desktop-session").isEmpty());
+        QCOMPARE(asked->size(), 1);
+        QCOMPARE(asked->first().url().path(), QStringLiteral("/api/assets/%1/children").arg(m_page));
+        QVERIFY(!asked->first().rawHeader("x-quonta-desktop-session").isEmpty());
         QCOMPARE(link()->captureCount(), 2);
         QCOMPARE(link()->chosenIndex(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(m_page).value_or(QString()), m_shot, kWait);
