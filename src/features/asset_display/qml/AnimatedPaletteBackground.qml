@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
 import Quonta.AssetDisplay
-import Quonta.Core
 
 // A sound's backdrop: its palette's first colour with three soft blobs of the next ones
 // circling over it, one turn every 15 s for as long as it shows, blurred wide under a faint
@@ -16,7 +15,7 @@ Item {
     property alias assetId: backdrop.assetId
     readonly property alias colors: backdrop.colors
     // Where the blobs are in their turn, 0 to 1.
-    property real turn: 0
+    property real turn
     readonly property int shrink: 8
     readonly property bool painted: colors.length > 0
 
