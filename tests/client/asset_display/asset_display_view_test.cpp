@@ -3,8 +3,9 @@
 // an unknown and a standalone asset, and each preview kind (picture, SVG, PDF, file tile,
 // video, a file that does not play), a sound over its palette seeking on its waveform, a clip
 // looping in its range, the states of derived assets (their rows seeded into the library's
-// database), presentation mode opened from the heads-up bar, fonts and web links. Every wait is
-// on a state, bounded, so a loaded machine only makes it slower.
+// database), presentation mode opened from the heads-up bar, fonts, web links, a PDF whose file
+// is gone and an encrypted PDF's download into memory (a stub answers, as no encrypted asset
+// can be made yet). Every wait is on a state, bounded, so a loaded machine only makes it slower.
 // Pictures in English and French with QUONTA_SHOT_DIR set.
 #include "../playback/clips.h"
 #include "../widgets/offscreen_stage.h"
@@ -20,6 +21,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "detail_media_playback.h"
 #include "font_preview_state.h"
+#include "pdf_download.h"
 #include "url_asset_preview_state.h"
 #include "api/api_server.h"
 #include "api/assets/read.h"
@@ -40,6 +42,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -96,7 +99,7 @@ class AssetDisplayViewTest : public QObject {
     // source that is gone, a region whose source changed.
     QString m_clip, m_rangeless, m_orphan, m_stale;
     QString m_font, m_notAFont, m_lostFont;
-    QByteArray m_fontBytes;
+    QByteArray m_fontBytes, m_pdfBytes;
     QString m_page, m_shot, m_archive;
 
     AssetDisplayViewState *viewer() const { return m_view->property("viewer").value<AssetDisplayViewState *>(); }
@@ -199,6 +202,9 @@ private slots:
             writer.newPage();
             p.drawText(QRect(0, 0, writer.width(), writer.height() / 2), Qt::AlignCenter, QStringLiteral("Page two"));
             p.end();
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            m_pdfBytes = written.readAll();
             m_pdf = importFile(path);
         }
         m_text = importFile(writeFile(QStringLiteral("notes.txt"), "plain words\n"));
@@ -397,6 +403,32 @@ private slots:
             QCOMPARE(pdf->currentPage(), 1);
         }
     }
+    // A PDF whose file is gone from the library says so in place of the pages, and gives the
+    // bar no page count.
+    void aPdfThatDoesNotOpenSaysSo_data() { languages_data(); }
+    void aPdfThatDoesNotOpenSaysSo()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        const Asset paper = *quonta::waitFor(api::getAssetById(m_pdf));
+        const QString onDisk = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state() + u'/' + paper.filePath;
+        const QString from = QFile::exists(onDisk) ? onDisk : paper.filePath;
+        const QString aside = m_libraries.filePath(QStringLiteral("paper-aside.pdf"));
+        QVERIFY(QFile::rename(from, aside));
+        const auto putBack = qScopeGuard([&] { QFile::rename(aside, from); });
+        open(m_pdf);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_pdf, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("pdfLoadError"), kWait);
+        QCOMPARE(named("pdfLoadError")->property("text").toString(),
+                 language == u"fr" ? QStringLiteral("Impossible d’ouvrir le PDF") : QStringLiteral("Unable to open PDF"));
+        QVERIFY(!named("pdfPages"));
+        QCOMPARE(AssetDisplayScope::of(*m_scope).pdfDisplayStateProvider()->pageCount(), 0);
+        shoot(QStringLiteral("pdf-failed"));
+    }
+
     // A sound shows its cover and, in the bar, its waveform; a press on the waveform seeks the
     // player there once the pointer rests.
     void aSoundSeeksOnItsWaveform_data() { languages_data(); }
@@ -806,6 +838,59 @@ private slots:
         QVERIFY(!link()->showsCapture());
         quonta::waitFor(api::loadLibrary(home));
         history()->goBack();
+    }
+
+    // An encrypted PDF comes into memory from the file route with the library's headers, once
+    // the API's address is known; a refused answer and a library switch during the download
+    // leave no document.
+    void encryptedPdfs_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("switchLibrary");
+        QTest::addColumn<PdfDownload::Status>("shown");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("200 is the document") << 200 << false << PdfDownload::Status::Ready << "";
+        QTest::newRow("403 is refused") << 403 << false << PdfDownload::Status::Failed << "HTTP 403";
+        QTest::newRow("library switched meanwhile") << 200 << true << PdfDownload::Status::Failed << "Library changed";
+    }
+    void encryptedPdfs()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, switchLibrary);
+        QFETCH(PdfDownload::Status, shown);
+        QFETCH(QString, error);
+        AppScope scope; // its API address is not known yet
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
+        const QString home = *RuntimeScope::of(scope).libraryPathSyncProvider()->state();
+        const auto sent = std::make_shared<QList<QNetworkRequest>>();
+        PdfDownload download;
+        download.setSend([this, sent, status, switchLibrary](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            *sent << request;
+            if (switchLibrary)
+                m_libraries.openNext(QStringLiteral("Elsewhere PDF"));
+            co_return LoopbackReply{status, status == 200 ? m_pdfBytes : QByteArray("{}"), {}};
+        });
+        download.setScope(&scope);
+        download.setAssetId(m_pdf);
+        QCOMPARE(download.status(), PdfDownload::Status::Loading);
+        QVERIFY(sent->isEmpty());
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(41999);
+        QTRY_COMPARE_WITH_TIMEOUT(download.status(), shown, kWait);
+        QCOMPARE(download.error(), error);
+        QCOMPARE(sent->size(), 1);
+        QCOMPARE(sent->first().url().path(), QStringLiteral("/api/assets/%1/file").arg(m_pdf));
+        QVERIFY(!sent->first().rawHeader("x-quonta-library-id").isEmpty());
+        if (shown == PdfDownload::Status::Ready) {
+            QCOMPARE(download.source().scheme(), QStringLiteral("qrc"));
+            QFile kept(u':' + download.source().path());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), m_pdfBytes);
+        } else {
+            QVERIFY(download.source().isEmpty());
+        }
+        if (switchLibrary)
+            quonta::waitFor(api::loadLibrary(home));
     }
 };
 
