@@ -57,6 +57,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShortcutsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 
 namespace {

@@ -20,11 +20,13 @@
 #include "detail_player_service.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "mpv_player.h"
+#include "presentation_controller.h"
 #include "playback_scope.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 
 #include <QLoggingCategory>
@@ -61,6 +63,7 @@ AssetDisplayViewState::~AssetDisplayViewState()
         disconnect(c);
     for (const auto &c : std::as_const(m_fileConnections))
         disconnect(c);
+    disconnect(m_derivedConnection);
     if (m_service)
         m_service->stop();
 }
@@ -211,6 +214,64 @@ void AssetDisplayViewState::showAsset(std::optional<Asset> asset, QList<Asset> l
 
 void AssetDisplayViewState::refreshFiles()
 {
+    disconnect(m_derivedConnection);
+    m_derivedEntry.reset();
+    m_derived = {};
+    m_clip.reset();
+    if (!m_scope || !m_asset) {
+        bindFiles({}, std::nullopt);
+        return;
+    }
+    m_derivedEntry = PicturesScope::of(*m_scope).derivedAssetPresentationProvider().get(m_asset->id);
+    m_derivedConnection = connect(m_derivedEntry.get(), &AsyncProviderBase::stateChanged, this, &AssetDisplayViewState::applyDerived);
+    applyDerived();
+}
+
+void AssetDisplayViewState::applyDerived()
+{
+    if (!m_scope || !m_asset || !m_derivedEntry)
+        return;
+    const auto &state = m_derivedEntry->state();
+    using In = DerivedPreviewInputs;
+    In in;
+    in.pathIsDerived = m_asset->filePath.startsWith(u"quonta://derived/");
+    const DerivedAssetPresentation *p = state.hasValue() && state.value() ? &*state.value() : nullptr;
+    std::optional<QString> regionPath;
+    if (state.isLoading()) {
+        in.presentation = In::Presentation::loading;
+    } else if (state.hasError()) {
+        in.presentation = In::Presentation::failed;
+        in.failure = state.errorMessage();
+    } else if (p) {
+        const bool spatial = p->kind == DerivedAssetPresentation::Kind::spatial;
+        in.presentation = spatial ? In::Presentation::spatial : In::Presentation::temporal;
+        in.availability = In::Availability(int(p->backing.availability));
+        in.sourcePresent = p->sourceAsset && !p->sourceAsset->isMissing;
+        in.hasSelection = spatial ? p->spatialSelection.has_value() : p->temporalSelection.has_value();
+        if (spatial) {
+            regionPath = regionRepresentationPath(RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state(), p->backing);
+            in.hasRegionImage = regionPath.has_value();
+        }
+    }
+    const DerivedPreview derived = derivedPreviewFor(in);
+    std::optional<TemporalClipRange> clip;
+    if (derived.mode == DerivedPreview::Mode::clip) {
+        TemporalClipRange range{p->temporalSelection->startUs, p->temporalSelection->endUs, title()};
+        if (range.isValid())
+            clip = range;
+    }
+    const Asset media = derived.mode == DerivedPreview::Mode::clip ? *p->sourceAsset : *m_asset;
+    const bool changed = derived != m_derived || clip != m_clip || !m_mediaAsset || m_mediaAsset->id != media.id;
+    m_derived = derived;
+    m_clip = clip;
+    if (changed || !m_original) {
+        bindFiles(media, derived.mode == DerivedPreview::Mode::region ? regionPath : std::nullopt);
+        emit shownChanged();
+    }
+}
+
+void AssetDisplayViewState::bindFiles(const Asset &media, std::optional<QString> overridePath)
+{
     for (const auto &c : std::as_const(m_fileConnections))
         disconnect(c);
     m_fileConnections.clear();
@@ -218,27 +279,31 @@ void AssetDisplayViewState::refreshFiles()
     m_previewEntry.reset();
     m_previewPath.reset();
     m_choice = {};
+    m_mediaAsset.reset();
     if (!m_scope || !m_asset) {
         emit filesChanged();
         return;
     }
+    m_mediaAsset = media;
     PicturesScope &pictures = PicturesScope::of(*m_scope);
-    m_original = pictures.assetOriginalFilePathProvider().get(*m_asset);
-    m_previewEntry = pictures.assetPreviewPathProvider().get({m_asset->id, PreviewSize::large});
-    auto recompute = [this] {
-        if (!m_asset || !m_scope)
+    m_original = pictures.assetOriginalFilePathProvider().get(media);
+    m_previewEntry = pictures.assetPreviewPathProvider().get({media.id, PreviewSize::large});
+    auto recompute = [this, overridePath] {
+        if (!m_mediaAsset || !m_scope)
             return;
+        const Asset &asset = *m_mediaAsset;
         m_previewPath = m_previewEntry ? m_previewEntry->state() : std::nullopt;
         ImageFileInputs in;
-        in.assetId = m_asset->id;
-        in.fileName = m_asset->filename;
-        in.filePath = m_asset->filePath;
+        in.assetId = asset.id;
+        in.fileName = asset.filename;
+        in.filePath = asset.filePath;
+        in.overridePath = overridePath;
         in.libraryPath = RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state();
         in.previewPath = m_previewPath;
-        in.encrypted = isEncryptedOriginal(*m_asset);
+        in.encrypted = isEncryptedOriginal(asset);
         if (in.encrypted && m_original)
             in.encryptedUrl = m_original->state();
-        in.animated = m_asset->isAnimated;
+        in.animated = asset.isAnimated;
         const ImageFileChoice next = chooseImageFile(in);
         m_choice = next;
         emit filesChanged();
@@ -259,6 +324,13 @@ QString AssetDisplayViewState::title() const
 
 AssetDisplayViewState::Kind AssetDisplayViewState::kind() const
 {
+    switch (m_derived.mode) {
+    case DerivedPreview::Mode::loading:
+    case DerivedPreview::Mode::unavailable: return Kind::Derived;
+    case DerivedPreview::Mode::region: return Kind::Image;
+    case DerivedPreview::Mode::clip: return Kind::Video;
+    case DerivedPreview::Mode::ordinary: break;
+    }
     return Kind(int(shownPreviewKind(mimeType())));
 }
 
@@ -394,6 +466,12 @@ void AssetDisplayViewState::bindThumbnail(AssetThumbnailSources *sources, int lo
         sources->setAsset(m_loaded.at(loadedIndex));
 }
 
+void AssetDisplayViewState::bindShownThumbnail(AssetThumbnailSources *sources) const
+{
+    if (sources && m_asset)
+        sources->setAsset(*m_asset);
+}
+
 void AssetDisplayViewState::togglePlayback()
 {
     DetailPlayerService *service = playerService();
@@ -441,4 +519,34 @@ void AssetDisplayViewState::toggleAnimatedPlayback()
     if (!m_scope || !m_asset || !m_asset->isAnimated)
         return;
     AnimatedRasterPlayback::of(*m_scope).animatedRasterPlaybackProvider().get(QStringLiteral("detail:") + m_asset->id)->toggle();
+}
+
+PresentationController *AssetDisplayViewState::openPresentation()
+{
+    if (!m_scope || !m_asset)
+        return nullptr;
+    DetailPlayerService *service = playerService();
+    MpvPlayer *player = service ? service->existingPlayer() : nullptr;
+    m_resumeAfterPresentation = player && player->playing();
+    if (m_resumeAfterPresentation)
+        player->pause();
+    if (m_presentation)
+        m_presentation->deleteLater();
+    m_presentation = new PresentationController(*m_scope, *m_asset, mediaSource(), this);
+    QQmlEngine::setObjectOwnership(m_presentation, QQmlEngine::CppOwnership);
+    // Its texts follow the window's language.
+    if (QQmlContext *context = qmlContext(this))
+        QQmlEngine::setContextForObject(m_presentation, context);
+    return m_presentation;
+}
+
+void AssetDisplayViewState::endPresentation()
+{
+    if (m_presentation)
+        m_presentation->deleteLater();
+    m_presentation = nullptr;
+    DetailPlayerService *service = playerService();
+    if (m_resumeAfterPresentation && service && service->existingPlayer())
+        service->existingPlayer()->play();
+    m_resumeAfterPresentation = false;
 }

@@ -12,8 +12,10 @@
 #include "engine_types_assets.h"
 #include "hud_rules.h"
 #include "image_display_state.h"
+#include "derived_preview.h"
 #include "image_file_choice.h"
 #include "preview_dispatch.h"
+#include "temporal_clip_range.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -29,12 +31,14 @@ class AnimatedRasterPlayerState;
 class DetailPlayerService;
 class AssetDisplayScope;
 class AssetPreviewPathProvider;
+class PresentationController;
 
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 Q_MOC_INCLUDE("detail_player_service.h")
 Q_MOC_INCLUDE("asset_display_scope.h")
 Q_MOC_INCLUDE("widgets/thumbnails/asset_thumbnail_sources.h")
 Q_MOC_INCLUDE("animated_raster_player_state.h")
+Q_MOC_INCLUDE("presentation_controller.h")
 
 class AssetDisplayViewState : public QObject {
     Q_OBJECT
@@ -85,6 +89,15 @@ class AssetDisplayViewState : public QObject {
     Q_PROPERTY(bool imageNaturalSize READ imageNaturalSize NOTIFY filesChanged)
     Q_PROPERTY(bool canOpenInSystem READ canOpenInSystem NOTIFY filesChanged)
 
+    // A derived asset (a region or a clip) shows through its source; a clip plays its source
+    // inside its range, with a badge. Loading and unavailable states show as the kind Derived.
+    Q_PROPERTY(DerivedMode derivedMode READ derivedMode NOTIFY filesChanged)
+    Q_PROPERTY(QString derivedTitle READ derivedTitle NOTIFY filesChanged)
+    Q_PROPERTY(QString derivedMessage READ derivedMessage NOTIFY filesChanged)
+    Q_PROPERTY(double clipStartUs READ clipStartUs NOTIFY filesChanged)
+    Q_PROPERTY(double clipEndUs READ clipEndUs NOTIFY filesChanged)
+    Q_PROPERTY(QString clipBadge READ clipBadge NOTIFY filesChanged)
+
     Q_PROPERTY(bool immersiveBackground READ immersiveBackground NOTIFY settingsChanged)
     Q_PROPERTY(bool showHud READ showHud NOTIFY settingsChanged)
     Q_PROPERTY(bool showFilmstrip READ showFilmstrip NOTIFY settingsChanged)
@@ -96,8 +109,10 @@ class AssetDisplayViewState : public QObject {
 public:
     enum class Status { Loading, Shown, NotFound };
     Q_ENUM(Status)
-    enum class Kind { Pdf, WebLink, Epub, Font, Svg, Model3d, Image, Video, Audio, FileTile };
+    enum class Kind { Pdf, WebLink, Epub, Font, Svg, Model3d, Image, Video, Audio, FileTile, Derived };
     Q_ENUM(Kind)
+    enum class DerivedMode { Ordinary, Resolving, Unavailable, Region, Clip };
+    Q_ENUM(DerivedMode)
     enum class ImageDrawing { DrawImage, DrawAnimated, WaitForUrl, DrawFallback };
     Q_ENUM(ImageDrawing)
 
@@ -122,10 +137,15 @@ public:
     bool animated() const { return m_asset && m_asset->isAnimated; }
     Kind kind() const;
     bool isWebLink() const { return isWebLinkType(mimeType()); }
-    bool isMedia() const { return isMediaType(mimeType()); }
-    bool isVideo() const { return mimeType().startsWith(u"video/"); }
-    bool isAudio() const { return mimeType().startsWith(u"audio/"); }
-    bool isRasterImage() const { return mimeType().startsWith(u"image/") && mimeType() != u"image/svg+xml"; }
+    bool isClip() const { return m_derived.mode == DerivedPreview::Mode::clip; }
+    bool isMedia() const { return isMediaType(mimeType()) || isClip(); }
+    bool isVideo() const { return mimeType().startsWith(u"video/") || isClip(); }
+    bool isAudio() const { return mimeType().startsWith(u"audio/") && !isClip(); }
+    // A clip or a derived state shows no image controls, whatever the derived asset's own type.
+    bool isRasterImage() const
+    {
+        return kind() == Kind::Image && mimeType().startsWith(u"image/") && mimeType() != u"image/svg+xml";
+    }
     bool isPdf() const { return mimeType() == u"application/pdf" || fileName().endsWith(u".pdf", Qt::CaseInsensitive); }
     bool draggable() const { return isDraggableType(mimeType()); }
     bool showsAssetMenu() const { return contentShowsAssetMenu(mimeType(), fileName()); }
@@ -149,6 +169,14 @@ public:
     QString imagePlaceholder() const { return m_choice.placeholder.value_or(QString()); }
     bool imageNaturalSize() const { return m_choice.naturalSize; }
     bool canOpenInSystem() const { return m_choice.canOpenInSystem; }
+    DerivedMode derivedMode() const { return DerivedMode(int(m_derived.mode)); }
+    QString derivedTitle() const { return m_derived.title; }
+    QString derivedMessage() const { return m_derived.message; }
+    // The clip's range; none for an ordinary asset or a range that is not valid.
+    const std::optional<TemporalClipRange> &clipRange() const { return m_clip; }
+    double clipStartUs() const { return m_clip ? double(m_clip->startUs) : 0; }
+    double clipEndUs() const { return m_clip ? double(m_clip->endUs) : 0; }
+    QString clipBadge() const { return m_clip ? m_clip->badgeText() : QString(); }
 
     bool immersiveBackground() const;
     bool showHud() const;
@@ -173,6 +201,8 @@ public:
     Q_INVOKABLE void followShownAsset();
     // The filmstrip tile at `loadedIndex` draws its asset through `sources`.
     Q_INVOKABLE void bindThumbnail(AssetThumbnailSources *sources, int loadedIndex) const;
+    // `sources` draws the shown asset (also one outside the loaded page).
+    Q_INVOKABLE void bindShownThumbnail(AssetThumbnailSources *sources) const;
     // The decoded-image provider's address of `source` (a path or the loopback address), for
     // an Image whose `sourceSize` says the decode size.
     Q_INVOKABLE QUrl pictureUrl(const QString &source) const;
@@ -185,6 +215,9 @@ public:
     // A click on an animated picture: its playback in the scope "detail:" + id.
     Q_INVOKABLE void toggleAnimatedPlayback();
     Q_INVOKABLE void stopPlayer();
+    // Presentation mode on the shown asset: a playing detail player pauses until it ends.
+    Q_INVOKABLE PresentationController *openPresentation();
+    Q_INVOKABLE void endPresentation();
     Q_INVOKABLE int quarterTurnsOf(double rotation) const { return quarterTurns(rotation); }
 
 signals:
@@ -201,6 +234,9 @@ private:
     void loadStandalone();
     void showAsset(std::optional<Asset> asset, QList<Asset> loaded, int index, int globalIndex, int total);
     void refreshFiles();
+    void applyDerived();
+    // The files the previews read: those of `media` (the shown asset, or a clip's source).
+    void bindFiles(const Asset &media, std::optional<QString> overridePath);
     QCoro::Task<void> runJump(int globalIndex, int generation);
 
     QPointer<AppScope> m_scope;
@@ -222,6 +258,13 @@ private:
     mutable QPointer<DetailPlayerService> m_service;
     std::shared_ptr<DerivedProvider<std::optional<QString>>> m_original;
     std::shared_ptr<AssetPreviewPathProvider> m_previewEntry;
+    std::shared_ptr<AsyncProvider<std::optional<DerivedAssetPresentation>>> m_derivedEntry;
+    QMetaObject::Connection m_derivedConnection;
+    DerivedPreview m_derived;
+    std::optional<TemporalClipRange> m_clip;
+    std::optional<Asset> m_mediaAsset;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_fileConnections;
+    QPointer<PresentationController> m_presentation;
+    bool m_resumeAfterPresentation = false;
 };

@@ -4,6 +4,7 @@
 #include "mpv_player.h"
 #include "video_geometry.h"
 
+#include <QCoroFuture>
 #include <QTimer>
 
 DetailMediaPlayback::DetailMediaPlayback(QObject *parent) : QObject(parent) {}
@@ -12,6 +13,7 @@ DetailMediaPlayback::~DetailMediaPlayback()
 {
     disconnect(m_playerConnection);
     disconnect(m_sizeConnection);
+    disconnect(m_clipConnection);
 }
 
 void DetailMediaPlayback::setService(DetailPlayerService *service)
@@ -23,6 +25,7 @@ void DetailMediaPlayback::setService(DetailPlayerService *service)
     if (m_service)
         m_playerConnection = connect(m_service, &DetailPlayerService::playerChanged, this, [this] {
             followVideoSize();
+            followClip();
             emit playerChanged();
         });
     emit serviceChanged();
@@ -37,6 +40,24 @@ void DetailMediaPlayback::setSource(const QString &source)
     m_source = source;
     emit sourceChanged();
     schedule();
+}
+
+void DetailMediaPlayback::setClipStartUs(double us)
+{
+    if (qint64(us) == m_clip.startUs)
+        return;
+    m_clip.startUs = qint64(us);
+    emit clipChanged();
+    followClip();
+}
+
+void DetailMediaPlayback::setClipEndUs(double us)
+{
+    if (qint64(us) == m_clip.endUs)
+        return;
+    m_clip.endUs = qint64(us);
+    emit clipChanged();
+    followClip();
 }
 
 MpvPlayer *DetailMediaPlayback::player() const
@@ -73,15 +94,32 @@ void DetailMediaPlayback::start()
     QPointer<DetailPlayerService> service(m_service);
     m_service->videoController();
     followVideoSize();
+    followClip();
     emit playerChanged();
     auto run = [](QPointer<DetailMediaPlayback> self, QPointer<DetailPlayerService> service, QString source,
                   int generation) -> QCoro::Task<void> {
         auto play = service->play(source);
-        const bool ok = co_await play;
+        bool ok = co_await play;
         if (!self || generation != self->m_generation)
             co_return;
+        QString error = ok || !service ? QString() : service->lastPlayError();
+        // A clip starts at its start; a seek that fails fails the start.
+        if (ok && self->m_clip.isValid() && service && service->existingPlayer()) {
+            self->m_seeking = true;
+            try {
+                co_await service->existingPlayer()->seek(double(self->m_clip.startUs) / 1e6);
+            } catch (const std::exception &e) {
+                ok = false;
+                error = QString::fromUtf8(e.what());
+            }
+            if (!self)
+                co_return;
+            self->m_seeking = false;
+            if (generation != self->m_generation)
+                co_return;
+        }
         self->m_started = ok;
-        self->m_error = ok || !service ? QString() : service->lastPlayError();
+        self->m_error = error;
         emit self->stateChanged();
     };
     run(self, service, m_source, generation);
@@ -103,4 +141,35 @@ void DetailMediaPlayback::followVideoSize()
     };
     m_sizeConnection = connect(p, &MpvPlayer::videoSizeChanged, this, apply);
     apply();
+}
+
+void DetailMediaPlayback::followClip()
+{
+    disconnect(m_clipConnection);
+    MpvPlayer *p = player();
+    if (!p || !m_clip.isValid())
+        return;
+    m_clipConnection = connect(p, &MpvPlayer::positionChanged, this, &DetailMediaPlayback::keepInClip);
+}
+
+void DetailMediaPlayback::keepInClip()
+{
+    MpvPlayer *p = player();
+    if (m_seeking || !p || !m_clip.isValid())
+        return;
+    const std::optional<double> target = m_clip.seekFor(p->position());
+    if (!target)
+        return;
+    m_seeking = true;
+    QPointer<DetailMediaPlayback> self(this);
+    auto run = [](QPointer<DetailMediaPlayback> self, QPointer<MpvPlayer> player, double seconds) -> QCoro::Task<void> {
+        try {
+            co_await player->seek(seconds);
+        } catch (const std::exception &) {
+            // Not reported: the next position report may try again.
+        }
+        if (self)
+            self->m_seeking = false;
+    };
+    run(self, QPointer<MpvPlayer>(p), *target);
 }

@@ -1,10 +1,12 @@
 // A video or audio preview's hold on the detail player: plays `source` after the frame it was
 // given in (the viewer stops the player first when the asset changes), says when playback did
 // not start and why, and follows the player once the service makes it, so a view built before
-// the first player of the process still attaches.
+// the first player of the process still attaches. With a clip range it starts at the clip's
+// start and keeps playback inside the range, from its start again at its end.
 #pragma once
 
 #include "detail_player_service.h"
+#include "temporal_clip_range.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +28,9 @@ class DetailMediaPlayback : public QObject {
     Q_PROPERTY(int maxOutputSide MEMBER m_maxOutputSide NOTIFY serviceChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(VideoOutput *videoOutput READ videoOutput NOTIFY playerChanged)
+    // The clip's range in microseconds; a start not before the end plays the whole media.
+    Q_PROPERTY(double clipStartUs READ clipStartUs WRITE setClipStartUs NOTIFY clipChanged)
+    Q_PROPERTY(double clipEndUs READ clipEndUs WRITE setClipEndUs NOTIFY clipChanged)
     Q_PROPERTY(bool started READ started NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
 
@@ -39,6 +44,10 @@ public:
     void setSource(const QString &source);
     MpvPlayer *player() const;
     VideoOutput *videoOutput() const;
+    double clipStartUs() const { return double(m_clip.startUs); }
+    void setClipStartUs(double us);
+    double clipEndUs() const { return double(m_clip.endUs); }
+    void setClipEndUs(double us);
     bool started() const { return m_started; }
     QString errorText() const { return m_error; }
 
@@ -47,11 +56,14 @@ signals:
     void sourceChanged();
     void playerChanged();
     void stateChanged();
+    void clipChanged();
 
 private:
     void schedule();
     void start();
     void followVideoSize();
+    void followClip();
+    void keepInClip();
 
     QPointer<DetailPlayerService> m_service;
     QString m_source;
@@ -62,4 +74,8 @@ private:
     int m_generation = 0;
     QMetaObject::Connection m_playerConnection;
     QMetaObject::Connection m_sizeConnection;
+    QMetaObject::Connection m_clipConnection;
+    TemporalClipRange m_clip;
+    // A seek to the clip's start is running: position reports wait for it.
+    bool m_seeking = false;
 };

@@ -94,7 +94,9 @@ MpvPlayer::Configuration DetailPlayerService::startOptions()
     c.logLevel = "info";
     c.options = {{"demuxer-max-bytes", "33554432"},
                  {"demuxer-max-back-bytes", "33554432"},
-                 {"demuxer-lavf-o", "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"}};
+                 {"demuxer-lavf-o", "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+                 // Without a sound device a sound still runs (silently), so its position moves.
+                 {"audio-fallback-to-null", "yes"}};
     return c;
 }
 
@@ -259,14 +261,7 @@ void DetailPlayerService::dispose()
     m_initialised = false;
     emit playerChanged();
     try {
-        if (m_registry) {
-            // The registry deletes it later; it must not go with this service before that.
-            p->setParent(m_registry);
-            m_registry->disposePlayer(p, QStringLiteral("detail provider dispose"));
-        } else {
-            p->dispose();
-            p->deleteLater();
-        }
+        PlayerRegistry::release(m_registry, p, QStringLiteral("detail provider dispose"));
     } catch (const std::exception &e) {
         qInfo().noquote() << QStringLiteral("⚠️ DetailPlayerService: Error during disposal: ") + QString::fromUtf8(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "detail_player_service.h"
 #include "player_registry.h"
+#include "presentation_player_service.h"
 
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
@@ -19,6 +20,7 @@ PlaybackScope::~PlaybackScope()
 {
     // The service hands its player to the registry on the way out, so it goes first.
     delete m_detail;
+    delete m_presentation;
 }
 
 DetailPlayerService *PlaybackScope::detailPlayerServiceProvider()
@@ -26,4 +28,12 @@ DetailPlayerService *PlaybackScope::detailPlayerServiceProvider()
     if (!m_detail)
         m_detail = new DetailPlayerService({.registry = m_registry, .settings = SettingsScope::of(m_scope).previewSettingsProvider()}, this);
     return m_detail;
+}
+
+PresentationPlayerService *PlaybackScope::presentationPlayerServiceProvider()
+{
+    if (!m_presentation)
+        m_presentation = new PresentationPlayerService(
+            {.registry = m_registry, .settings = SettingsScope::of(m_scope).previewSettingsProvider()}, this);
+    return m_presentation;
 }

@@ -1,5 +1,6 @@
-// The window's playback: its player registry and the detail viewer's player service, made on
-// first use and kept for the window process (a library switch leaves them as they are).
+// The window's playback: its player registry and the player services of the detail viewer and
+// of presentation mode, made on first use and kept for the window process (a library switch
+// leaves them as they are).
 #pragma once
 
 #include <QObject>
@@ -8,6 +9,7 @@
 class AppScope;
 class DetailPlayerService;
 class PlayerRegistry;
+class PresentationPlayerService;
 
 class PlaybackScope : public QObject {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
     PlayerRegistry *playerRegistry() const { return m_registry; }
     // The one detail player service of the window process, built on first read.
     DetailPlayerService *detailPlayerServiceProvider();
+    // Presentation mode's player service, apart from the detail viewer's, built on first read.
+    PresentationPlayerService *presentationPlayerServiceProvider();
 
 private:
     explicit PlaybackScope(AppScope &scope);
@@ -25,4 +29,5 @@ private:
     AppScope &m_scope;
     PlayerRegistry *m_registry;
     QPointer<DetailPlayerService> m_detail;
+    QPointer<PresentationPlayerService> m_presentation;
 };

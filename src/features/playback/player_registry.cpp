@@ -54,3 +54,15 @@ QCoro::Task<void> PlayerRegistry::disposePlayer(MpvPlayer *player, QString reaso
     if (self)
         self->logCount("Unregistered");
 }
+
+void PlayerRegistry::release(PlayerRegistry *registry, MpvPlayer *player, const QString &reason)
+{
+    if (registry) {
+        // The registry deletes it later; it must not go with its owner before that.
+        player->setParent(registry);
+        registry->disposePlayer(player, reason);
+    } else {
+        player->dispose();
+        player->deleteLater();
+    }
+}

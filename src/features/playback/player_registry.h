@@ -24,6 +24,10 @@ public:
     // is logged) and logs the count at its end. The caller drops its reference at once.
     QCoro::Task<void> disposePlayer(MpvPlayer *player, QString reason);
 
+    // An owner letting its player go: through `registry` when there is one (which then owns it
+    // until it is deleted), else released and deleted here.
+    static void release(PlayerRegistry *registry, MpvPlayer *player, const QString &reason);
+
     int count() const { return int(m_players.size()); }
     bool contains(MpvPlayer *player) const { return m_players.contains(player); }
 

@@ -1,11 +1,16 @@
 // The detail viewer's rules: the image transform, the zoom maths, the dispatch table, the
-// image file choice and the heads-up bar's sizes, jumps and steps.
+// image file choice, the heads-up bar's sizes, jumps and steps, the audio waveform's drawing,
+// the clip range, the derived-asset states, where a font is read and the web links' data.
 #include "archive_zoom.h"
+#include "derived_preview.h"
 #include "font_loading.h"
 #include "hud_rules.h"
 #include "image_display_state.h"
 #include "image_file_choice.h"
+#include "palette_backdrop.h"
 #include "preview_dispatch.h"
+#include "temporal_clip_range.h"
+#include "waveform_geometry.h"
 #include "url_asset_data.h"
 #include "url_captures.h"
 #include "zoom_math.h"
@@ -15,9 +20,13 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTest>
+#include <cmath>
+#include <numbers>
 
 Q_DECLARE_METATYPE(PreviewKind)
 Q_DECLARE_METATYPE(ImageFileChoice::Drawing)
+Q_DECLARE_METATYPE(DerivedPreviewInputs)
+Q_DECLARE_METATYPE(DerivedPreview::Mode)
 
 namespace {
 
@@ -126,10 +135,11 @@ private slots:
         QVERIFY(!fileTileOpensOnDoubleTap(QStringLiteral("text/uri-list")));
         QVERIFY(!fileTileOpensOnDoubleTap(QStringLiteral("application/markdown")));
         QVERIFY(fileTileOpensOnDoubleTap(QStringLiteral("application/zip")));
-        // Only PDFs bring their own menu; text files shown by the tile keep the asset menu.
+        // PDFs and web links bring their own menu; text files shown by the tile keep the asset menu.
         QVERIFY(!contentShowsAssetMenu(QStringLiteral("application/pdf"), QStringLiteral("a.pdf")));
         QVERIFY(!contentShowsAssetMenu(QStringLiteral("application/octet-stream"), QStringLiteral("A.PDF")));
         QVERIFY(contentShowsAssetMenu(QStringLiteral("text/plain"), QStringLiteral("notes.txt")));
+        QVERIFY(!contentShowsAssetMenu(QStringLiteral("text/html"), QStringLiteral("page.html")));
         QVERIFY(isDraggableType(QStringLiteral("application/x-raw")));
         QVERIFY(!isDraggableType(QStringLiteral("video/mp4")));
         QCOMPARE(fileTypeLabel(QStringLiteral("README")), QStringLiteral("README"));
@@ -482,6 +492,205 @@ private slots:
         QCOMPARE(formatMediaTime(3725), QStringLiteral("1:02:05"));
         QCOMPARE(pdfPageText(1, 12), QStringLiteral("1 / 12"));
         QCOMPARE(pdfPageText(1, 0), QStringLiteral("1 / ?"));
+    }
+    // One bar per byte in its slot, the stroke clamped to 1.5..4, heights clamped to 3..H-4,
+    // played up to the progress; the knob only over bars.
+    void waveformGeometry_data()
+    {
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("stroke");
+        QTest::newRow("300 bars on 600 px: raised to the minimum") << 300 << 600.0 << 1.5;
+        QTest::newRow("60 bars on 600 px: cut to the maximum") << 60 << 600.0 << 4.0;
+        QTest::newRow("200 bars on 600 px: 0.6 of the slot") << 200 << 600.0 << 1.8;
+    }
+    void waveformGeometry()
+    {
+        QFETCH(int, bars);
+        QFETCH(double, width);
+        QFETCH(double, stroke);
+        const WaveformGeometry g = ::waveformGeometry(QByteArray(bars, char(128)), width, 32, 0.25);
+        QCOMPARE(g.bars.size(), bars);
+        QVERIFY(qAbs(g.strokeWidth - stroke) < 1e-9);
+        const double slot = width / bars;
+        QCOMPARE(g.bars.first().line.x1(), slot / 2);
+        QCOMPARE(g.bars.last().line.x1(), (bars - 1) * slot + slot / 2);
+        QCOMPARE(g.knob, std::optional<QPointF>(QPointF(width * 0.25, 16)));
+        QCOMPARE(g.track, QRectF(0, 14.5, width, 3));
+        QVERIFY(!g.playedTrack);
+    }
+    void waveformBars()
+    {
+        const QByteArray bytes("\x00\xff\x80\x00\x00\x00\x00\x00\x00\x00", 10);
+        const WaveformGeometry g = ::waveformGeometry(bytes, 100, 32, 0.5);
+        QCOMPARE(g.bars.at(0).line, QLineF(5, 14.5, 5, 17.5)); // 0 draws 3 px, centred
+        QCOMPARE(g.bars.at(1).line.length(), 26.0);            // 255 draws H - 6
+        QVERIFY(qAbs(g.bars.at(2).line.length() - 128.0 / 255 * 26) < 1e-9);
+        QList<bool> played;
+        for (const WaveformBar &bar : g.bars)
+            played << bar.played;
+        QCOMPARE(played, (QList<bool>{true, true, true, true, true, true, false, false, false, false}));
+        // On an area too low for the limits, heights stay at least 3.
+        QCOMPARE(::waveformGeometry(QByteArray(1, char(255)), 10, 4, 0).bars.first().line.length(), 3.0);
+        // The knob stays on the area past the end.
+        QCOMPARE(::waveformGeometry(bytes, 100, 32, 1.4).knob->x(), 100.0);
+
+        // No bars stored: the flat track and its played part, no knob.
+        const WaveformGeometry flat = ::waveformGeometry({}, 300, 32, 0.5);
+        QVERIFY(flat.bars.isEmpty());
+        QVERIFY(!flat.knob);
+        QCOMPARE(flat.playedTrack, std::optional<QRectF>(QRectF(0, 14.5, 150, 3)));
+        QVERIFY(!::waveformGeometry({}, 300, 32, 0).playedTrack);
+    }
+    void waveformPointer()
+    {
+        QCOMPARE(waveformTimeText(250 * waveformFraction(150, 300)), QStringLiteral("02:05"));
+        QCOMPARE(waveformTimeText(3600 + 5 * 60), QStringLiteral("05:00"));
+        QCOMPARE(waveformTimeText(3600 + 2 * 60 + 3), QStringLiteral("02:03"));
+        QCOMPARE(waveformFraction(-20, 300), 0.0);
+        QCOMPARE(waveformFraction(400, 300), 1.0);
+        QCOMPARE(waveformFraction(10, 0), 0.0);
+    }
+
+    // Positions in the clip 2.0 s to 5.0 s: up to 250 ms before the start is tolerated, the
+    // end sends back to the start; a range whose start is not before its end is no range.
+    void clipPositions_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("seeks");
+        QTest::newRow("1.7 s") << 1.7 << true;
+        QTest::newRow("1.8 s") << 1.8 << false;
+        QTest::newRow("3.0 s") << 3.0 << false;
+        QTest::newRow("4.99 s") << 4.99 << false;
+        QTest::newRow("5.0 s") << 5.0 << true;
+        QTest::newRow("past the end") << 7.5 << true;
+    }
+    void clipPositions()
+    {
+        QFETCH(double, position);
+        QFETCH(bool, seeks);
+        const TemporalClipRange clip{2000000, 5000000, QStringLiteral("Intro")};
+        QCOMPARE(clip.seekFor(position), seeks ? std::optional<double>(2.0) : std::nullopt);
+        const TemporalClipRange empty{2000000, 2000000, {}};
+        QVERIFY(!empty.isValid());
+        QCOMPARE(empty.seekFor(position), std::nullopt);
+    }
+    void clipBadges_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("label of spaces") << qint64(65000000) << qint64(150000000) << "   " << "1:05-2:30";
+        QTest::newRow("label") << qint64(65000000) << qint64(150000000) << " Intro " << "Intro - 1:05-2:30";
+        QTest::newRow("minutes past the hour") << qint64(3600000000) << qint64(4500000000) << "" << "60:00-75:00";
+    }
+    void clipBadges()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(QString, label);
+        QFETCH(QString, badge);
+        const TemporalClipRange range{start, end, label};
+        QCOMPARE(range.badgeText(), badge);
+        QVERIFY((range == TemporalClipRange{start, end, label}));
+        QVERIFY((range != TemporalClipRange{start, end + 1, label}));
+        QVERIFY((range != TemporalClipRange{start, end, label + QStringLiteral("x")}));
+    }
+
+    void derivedStates_data()
+    {
+        using In = DerivedPreviewInputs;
+        using M = DerivedPreview::Mode;
+        QTest::addColumn<DerivedPreviewInputs>("in");
+        QTest::addColumn<DerivedPreview::Mode>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const auto with = [](In::Presentation p, In::Availability a, bool source, bool selection, bool image) {
+            In in;
+            in.presentation = p;
+            in.availability = a;
+            in.sourcePresent = source;
+            in.hasSelection = selection;
+            in.hasRegionImage = image;
+            return in;
+        };
+        const auto ok = In::Availability::available;
+        In failed;
+        failed.presentation = In::Presentation::failed;
+        failed.failure = QStringLiteral("disk gone");
+        In derivedPath;
+        derivedPath.pathIsDerived = true;
+        In loadingPath = derivedPath;
+        loadingPath.presentation = In::Presentation::loading;
+        In loadingOrdinary;
+        loadingOrdinary.presentation = In::Presentation::loading;
+        QTest::newRow("ordinary asset") << In{} << M::ordinary << "" << "";
+        QTest::newRow("ordinary asset, not waited for") << loadingOrdinary << M::ordinary << "" << "";
+        QTest::newRow("failed") << failed << M::unavailable << "Derived asset unavailable" << "disk gone";
+        QTest::newRow("derived path loading") << loadingPath << M::loading << "" << "";
+        QTest::newRow("derived path without backing") << derivedPath << M::unavailable << "Region definition missing"
+                                                      << "This derived asset has no saved source backing.";
+        QTest::newRow("region") << with(In::Presentation::spatial, ok, true, true, true) << M::region << "" << "";
+        QTest::newRow("region without image") << with(In::Presentation::spatial, ok, true, true, false) << M::unavailable
+                                              << "Region preview unavailable" << "The source could not be prepared for this Region.";
+        QTest::newRow("region without selection")
+            << with(In::Presentation::spatial, ok, true, false, true) << M::unavailable << "Region definition missing"
+            << "The derived Region asset exists, but its saved Region could not be resolved.";
+        QTest::newRow("clip") << with(In::Presentation::temporal, ok, true, true, false) << M::clip << "" << "";
+        QTest::newRow("clip without range")
+            << with(In::Presentation::temporal, ok, true, false, false) << M::unavailable << "Clip definition missing"
+            << "The derived Clip asset exists, but its saved time range could not be resolved.";
+        QTest::newRow("clip of a missing source")
+            << with(In::Presentation::temporal, ok, false, true, false) << M::unavailable << "Source asset missing"
+            << "The Region or Clip cannot be previewed until its source is available.";
+        QTest::newRow("source changed") << with(In::Presentation::temporal, In::Availability::staleSourceChanged, true, true, false)
+                                        << M::unavailable << "Source changed" << "The derived asset metadata is still available.";
+        QTest::newRow("backing says source missing")
+            << with(In::Presentation::spatial, In::Availability::sourceMissing, true, true, true) << M::unavailable
+            << "Source asset missing" << "The derived asset metadata is still available.";
+    }
+    void derivedStates()
+    {
+        QFETCH(DerivedPreviewInputs, in);
+        QFETCH(DerivedPreview::Mode, mode);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QCOMPARE(derivedPreviewFor(in), (DerivedPreview{mode, title, message}));
+    }
+
+    // The sound's backdrop always has four colours from any non-empty palette.
+    void paletteBackdropColours()
+    {
+        const QColor a(Qt::red), b(Qt::green), c(Qt::blue), d(Qt::yellow), e(Qt::cyan);
+        QCOMPARE(paletteBackdropColors({}), QList<QColor>{});
+        QCOMPARE(paletteBackdropColors({a}), (QList<QColor>{a, a, a, a}));
+        QCOMPARE(paletteBackdropColors({a, b, c}), (QList<QColor>{a, b, c, a}));
+        QCOMPARE(paletteBackdropColors({a, b, c, d, e}), (QList<QColor>{a, b, c, d}));
+    }
+    // The blobs at the start of the turn and a quarter through; the opacity stays in its band
+    // all the way round.
+    void paletteBlobs()
+    {
+        const auto same = [](const PaletteBlob &x, const PaletteBlob &y) {
+            return near(x.center, y.center) && qAbs(x.radius - y.radius) < 1e-3 && qAbs(x.opacity - y.opacity) < 1e-3;
+        };
+        QVERIFY(same(paletteBlobAt(0, 0), PaletteBlob{QPointF(0.7, 0.3), 1.445, 0.7}));
+        // Blob 2: phase 2.1, amplitude 0.9, radius 1.5.
+        QVERIFY(same(paletteBlobAt(1, 0), PaletteBlob{QPointF((0.7 * std::cos(2.1) + 0.3 * std::sin(2.1)) * 0.9,
+                                                              (0.7 * std::sin(3.15) + 0.3 * std::cos(1.05)) * 0.9),
+                                                      1.5 * (0.85 + 0.15 * std::sin(2.1)), 0.5 + 0.2 * std::cos(2.1)}));
+        const double quarter = std::numbers::pi / 2;
+        QVERIFY(same(paletteBlobAt(0, quarter), PaletteBlob{QPointF(0.3 * std::sin(quarter / 2), 0.7 + 0.3 * std::cos(quarter / 2)),
+                                                            1.7, 0.5 + 0.2 * std::cos(0.6 * quarter)}));
+        // Where 0.5 + 0.2 cos(0.6 t) would fall to 0.3, the band's floor holds.
+        QCOMPARE(paletteBlobAt(0, std::numbers::pi / 0.6).opacity, 0.4);
+        for (int i = 0; i < PaletteBackdrop::kBlobCount; ++i) {
+            for (double t = 0; t < 2 * std::numbers::pi; t += 0.05) {
+                const double o = paletteBlobAt(i, t).opacity;
+                QVERIFY(o >= 0.4 && o <= 0.85);
+            }
+        }
     }
 };
 

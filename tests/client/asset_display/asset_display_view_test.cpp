@@ -1,11 +1,17 @@
 // The detail viewer on an offscreen window over a temporary library with the real grid loads:
 // opening from the history, the side arrows and the keys moving it in place, Back leaving it,
 // an unknown and a standalone asset, and each preview kind (picture, SVG, PDF, file tile,
-// video, a file that does not play). Pictures in English and French with QUONTA_SHOT_DIR set.
+// video, a file that does not play), a sound over its palette seeking on its waveform, a clip
+// looping in its range, the states of derived assets (their rows seeded into the library's
+// database), presentation mode opened from the heads-up bar, fonts, web links, a PDF whose file
+// is gone and an encrypted PDF's download into memory (a stub answers, as no encrypted asset
+// can be made yet). Every wait is on a state, bounded, so a loaded machine only makes it slower.
+// Pictures in English and French with QUONTA_SHOT_DIR set.
 #include "../playback/clips.h"
 #include "../widgets/offscreen_stage.h"
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
+#include "audio_waveform_scrubber_state.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/filter_history.h"
@@ -15,6 +21,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "detail_media_playback.h"
 #include "font_preview_state.h"
+#include "pdf_download.h"
 #include "url_asset_preview_state.h"
 #include "api/api_server.h"
 #include "api/assets/read.h"
@@ -23,7 +30,10 @@
 #include "features/icons/icon_resolver.h"
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
+#include "mpv_player.h"
+#include "presentation_controller.h"
 #include "support/screenshots.h"
+#include "support/library_database.h"
 #include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -31,6 +41,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <clocale>
@@ -42,6 +55,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShortcutsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 
 namespace {
@@ -53,6 +67,8 @@ QString json(const char *text)
 }
 
 constexpr int kWait = 10000;
+// What libmpv does (seeks, reaching a clip's end) runs slowest on a loaded machine.
+constexpr int kPlayerWait = 30000;
 
 QImage gradient(QColor from, QColor to)
 {
@@ -78,9 +94,12 @@ class AssetDisplayViewTest : public QObject {
     IconResolver m_icons{nullptr};
     QQuickItem *m_view = nullptr;
     QStringList m_pictures;
-    QString m_svg, m_pdf, m_text, m_video, m_broken;
+    QString m_svg, m_pdf, m_text, m_video, m_broken, m_audio, m_long;
+    // Derived assets: a clip of m_long from 1 s to 2 s, a clip without its range, a clip of a
+    // source that is gone, a region whose source changed.
+    QString m_clip, m_rangeless, m_orphan, m_stale;
     QString m_font, m_notAFont, m_lostFont;
-    QByteArray m_fontBytes;
+    QByteArray m_fontBytes, m_pdfBytes;
     QString m_page, m_shot, m_archive;
 
     AssetDisplayViewState *viewer() const { return m_view->property("viewer").value<AssetDisplayViewState *>(); }
@@ -104,6 +123,12 @@ class AssetDisplayViewTest : public QObject {
         walk(m_stage.window()->contentItem());
         return found;
     }
+    // The heads-up bar has finished sliding in: it rests 32 px above the view's bottom edge.
+    bool hudSettled() const
+    {
+        QQuickItem *hud = named("assetDisplayHud");
+        return hud && hud->height() > 0 && qAbs(hud->y() + hud->height() + 32 - m_view->height()) < 0.5;
+    }
     // Opens the viewer on `id` as a double click on its card does.
     void open(const QString &id)
     {
@@ -122,6 +147,36 @@ class AssetDisplayViewTest : public QObject {
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         return file.fileName();
+    }
+
+    // Nothing in the engine makes derived assets yet: their rows go straight into the library's
+    // database, beside the engine's own connection.
+    void seedDerivedAssets()
+    {
+        QImage stand(40, 30, QImage::Format_RGB32);
+        QStringList ids;
+        for (const QString &name : {QStringLiteral("clip"), QStringLiteral("rangeless"), QStringLiteral("orphan"), QStringLiteral("stale")}) {
+            stand.fill(QColor(40 + 40 * int(ids.size()), 60, 90));
+            const QString path = m_libraries.filePath(name + QStringLiteral(".png"));
+            QVERIFY(stand.save(path));
+            ids << importFile(path);
+        }
+        m_clip = ids.at(0), m_rangeless = ids.at(1), m_orphan = ids.at(2), m_stale = ids.at(3);
+        const QString library = quonta::waitFor(api::getLibraryPath());
+        QVERIFY(!library.isEmpty());
+        const quonta_test::LibraryDatabase database(library);
+        QCOMPARE(database.run("INSERT INTO temporal_selections (id, asset_id, start_us, end_us, created_at, updated_at) "
+                     "VALUES ('range-1', ?1, 1000000, 2000000, 'c', 'u')",
+                     {m_long}),
+                 QString());
+        const char *backing = "INSERT INTO derived_asset_backings (asset_id, kind, source_asset_id, selection_kind, selection_id, "
+                              "signature, source_content_hash, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'v1:x', ?6, 'c', 'u')";
+        const QString hash = quonta::waitFor(api::getAssetById(m_long)).value().fileHash;
+        QCOMPARE(database.run(backing, {m_clip, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
+        QCOMPARE(database.run(backing, {m_rangeless, QStringLiteral("1"), m_long, QStringLiteral("1"), QStringLiteral("no-such-range"), hash}), QString());
+        QCOMPARE(database.run(backing, {m_orphan, QStringLiteral("1"), QStringLiteral("gone-source"), QStringLiteral("1"), QStringLiteral("range-1"), hash}), QString());
+        // Recorded against other bytes than the source holds now.
+        QCOMPARE(database.run(backing, {m_stale, QStringLiteral("0"), m_pictures.first(), QStringLiteral("0"), QStringLiteral("no-region"), QStringLiteral("old")}), QString());
     }
 
 private slots:
@@ -147,6 +202,9 @@ private slots:
             writer.newPage();
             p.drawText(QRect(0, 0, writer.width(), writer.height() / 2), Qt::AlignCenter, QStringLiteral("Page two"));
             p.end();
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            m_pdfBytes = written.readAll();
             m_pdf = importFile(path);
         }
         m_text = importFile(writeFile(QStringLiteral("notes.txt"), "plain words\n"));
@@ -154,6 +212,20 @@ private slots:
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         m_video = importFile(clip);
         QVERIFY(!m_svg.isEmpty() && !m_pdf.isEmpty() && !m_text.isEmpty() && !m_video.isEmpty());
+        {
+            QProcess ffmpeg;
+            const QString tone = m_libraries.filePath(QStringLiteral("tone.wav"));
+            ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                    QStringLiteral("sine=frequency=330:duration=20"), tone});
+            QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+            m_audio = importFile(tone);
+        }
+        const QString longClip = quonta_test::makeClip(m_libraries.filePath(QStringLiteral("long.mp4")), 4, QStringLiteral("teal"), QStringLiteral("navy"));
+        QVERIFY(!longClip.isEmpty());
+        m_long = importFile(longClip);
+        QVERIFY(!m_audio.isEmpty() && !m_long.isEmpty());
+        seedDerivedAssets();
         {
             QFile serif(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
             QVERIFY(serif.open(QIODevice::ReadOnly));
@@ -308,6 +380,12 @@ private slots:
         if (kind == u"picture")
             QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
         shoot(kind);
+        if (kind == u"text" || kind == u"pdf") {
+            // A right click asks for the asset menu over the text file's tile, not over a PDF.
+            QSignalSpy menu(m_view, SIGNAL(menuRequested(QString, QPointF)));
+            QTest::mouseClick(m_stage.window(), Qt::RightButton, {}, QPoint(600, 400));
+            QCOMPARE(menu.count(), kind == u"text" ? 1 : 0);
+        }
         if (kind == u"picture") {
             for (const int width : {799, 649}) {
                 m_stage.window()->resize(width, 800);
@@ -324,6 +402,227 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(pdf->pageCount(), 0, kWait);
             QCOMPARE(pdf->currentPage(), 1);
         }
+    }
+    // A PDF whose file is gone from the library says so in place of the pages, and gives the
+    // bar no page count.
+    void aPdfThatDoesNotOpenSaysSo_data() { languages_data(); }
+    void aPdfThatDoesNotOpenSaysSo()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        open(m_pictures.first());
+        QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
+        history()->goBack();
+        const Asset paper = *quonta::waitFor(api::getAssetById(m_pdf));
+        const QString onDisk = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state() + u'/' + paper.filePath;
+        const QString from = QFile::exists(onDisk) ? onDisk : paper.filePath;
+        const QString aside = m_libraries.filePath(QStringLiteral("paper-aside.pdf"));
+        QVERIFY(QFile::rename(from, aside));
+        const auto putBack = qScopeGuard([&] { QFile::rename(aside, from); });
+        open(m_pdf);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_pdf, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("pdfLoadError"), kWait);
+        QCOMPARE(named("pdfLoadError")->property("text").toString(),
+                 language == u"fr" ? QStringLiteral("Impossible d’ouvrir le PDF") : QStringLiteral("Unable to open PDF"));
+        QVERIFY(!named("pdfPages"));
+        QCOMPARE(AssetDisplayScope::of(*m_scope).pdfDisplayStateProvider()->pageCount(), 0);
+        shoot(QStringLiteral("pdf-failed"));
+    }
+
+    // A sound shows its cover and, in the bar, its waveform; a press on the waveform seeks the
+    // player there once the pointer rests.
+    void aSoundSeeksOnItsWaveform_data() { languages_data(); }
+    void aSoundSeeksOnItsWaveform()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        // From a picture, as the arrows would come (the same sound again keeps its stopped preview).
+        open(m_pictures.first());
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_pictures.first(), kWait);
+        const QList<Asset> loaded = *GridScope::of(*m_scope).assetGridProvider()->state().assets;
+        const auto sound = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_audio; });
+        QVERIFY(sound != loaded.cend());
+        viewer()->stepTo(int(sound - loaded.cbegin()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), m_audio, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_audio, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("audioPreview"), kWait);
+        // Behind it the moving backdrop of its palette (made up for a sound without a picture).
+        QTRY_VERIFY_WITH_TIMEOUT(named("animatedPaletteBackground"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(named("animatedPaletteBackground")->property("colors").toList().size(), 4, kWait);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(named("audioWaveformArea"), kWait);
+        QVERIFY(!named("hudProgressBar"));
+        // The bars stored when the sound came in.
+        QVERIFY(!named("audioWaveform")->property("waveform").toByteArray().isEmpty());
+        MpvPlayer *player = viewer()->playerService()->existingPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT((player = viewer()->playerService()->existingPlayer()) && player->duration() > 19, kWait);
+        QQuickItem *area = named("audioWaveformArea");
+        QTRY_VERIFY_WITH_TIMEOUT(area->width() > 100, kWait);
+        // The scrubber of the area under test (a bar of an earlier sound may still wait for its
+        // deletion).
+        QQuickItem *owner = area;
+        while (owner && owner->objectName() != u"audioWaveformScrubber")
+            owner = owner->parentItem();
+        QVERIFY(owner);
+        auto *scrubber = owner->findChild<AudioWaveformScrubberState *>();
+        QVERIFY(scrubber);
+        QTRY_VERIFY_WITH_TIMEOUT(scrubber->duration() > 19, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(hudSettled(), kWait);
+        // Three quarters along the area where it stands now (the bar may still be settling its
+        // place): hover there until the scrubber has taken a move, then press.
+        const auto pointAt = [area] { return area->mapToScene(QPointF(area->width() * 0.75, area->height() / 2)).toPoint(); };
+        const auto pressed = [&] {
+            const QPoint at = pointAt();
+            QTest::mouseMove(m_stage.window(), at - QPoint(20, 0));
+            QTest::mouseMove(m_stage.window(), at);
+            if (!scrubber->hovering() || !named("audioWaveformHoverLabel"))
+                return false;
+            QTest::mousePress(m_stage.window(), Qt::LeftButton, {}, at);
+            if (scrubber->scrubbing())
+                return true;
+            QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, at);
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hudSettled() && pressed(), kWait);
+        // While pressed the bar shows where the pointer is; once released it follows the player.
+        QVERIFY(qAbs(scrubber->progress() - 0.75) < 0.01);
+        QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, pointAt());
+        // Sought to 15 s of 20 (the sound plays on from there, slowly on a loaded machine).
+        QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kPlayerWait);
+        shoot(QStringLiteral("audio"));
+    }
+
+    // A clip plays its source from its start and comes back to it at its end, under its badge.
+    void aClipLoopsInItsRange()
+    {
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
+        open(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->derivedMode(), AssetDisplayViewState::DerivedMode::Clip, kWait);
+        QCOMPARE(viewer()->clipBadge(), QStringLiteral("clip.png - 0:01-0:02"));
+        QTRY_VERIFY_WITH_TIMEOUT(named("clipRangeBadge"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        MpvPlayer *player = viewer()->playerService()->existingPlayer();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 0.9 && player->position() < 2.0, kWait);
+        // Every position the player reports until it has started the range again twice: it
+        // never runs far past the clip's end, however slowly a loaded machine plays.
+        double highest = player->position();
+        double last = player->position();
+        int wraps = 0;
+        const QMetaObject::Connection watch = connect(player, &MpvPlayer::positionChanged, this, [&] {
+            const double now = player->position();
+            highest = std::max(highest, now);
+            wraps += now < last - 0.5 ? 1 : 0;
+            last = now;
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(wraps >= 2, qPrintable(QString::number(last)), kPlayerWait);
+        disconnect(watch);
+        // Far below the source's 4 s.
+        QVERIFY2(highest < 3.0, qPrintable(QString::number(highest)));
+        QTest::mouseMove(m_stage.window(), QPoint(600, 760));
+        shoot(QStringLiteral("clip"));
+    }
+
+    // Derived assets that cannot show through their source say why (English only).
+    void derivedStates_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("clip without its range") << "rangeless" << "Clip definition missing";
+        QTest::newRow("source gone") << "orphan" << "Source asset missing";
+        QTest::newRow("source changed") << "stale" << "Source changed";
+    }
+    void derivedStates()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, title);
+        const QString id = which == u"rangeless" ? m_rangeless : which == u"orphan" ? m_orphan : m_stale;
+        open(id);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->derivedMode(), AssetDisplayViewState::DerivedMode::Unavailable, kWait);
+        QCOMPARE(viewer()->derivedTitle(), title);
+        QTRY_VERIFY_WITH_TIMEOUT(named("derivedAssetStateTitle"), kWait);
+        QCOMPARE(named("derivedAssetStateTitle")->property("text").toString(), title);
+        if (which == u"orphan")
+            shoot(QStringLiteral("derived-state"));
+    }
+    // The bar's "Presentation Mode" opens the page on the shown asset at its place in the
+    // result; the chrome hides when the pointer rests; the slideshow moves on, leaves a video
+    // at its end and stops at the end with repeat off; Escape closes and the viewer stays.
+    void presentationMode_data() { languages_data(); }
+    void presentationMode()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        const QList<Asset> loaded = *GridScope::of(*m_scope).assetGridProvider()->state().assets;
+        const int total = int(loaded.size());
+        open(loaded.at(1).id);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), loaded.at(1).id, kWait);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(named("hudPresentation"), kWait);
+        QQuickItem *button = named("hudPresentation");
+        QTRY_VERIFY_WITH_TIMEOUT(hudSettled(), kWait);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(named("presentationChrome"), kWait);
+        QObject *page = m_view->findChild<QObject *>(QStringLiteral("presentationView"));
+        QVERIFY(page);
+        auto *c = page->property("controller").value<PresentationController *>();
+        QVERIFY(c);
+        QCOMPARE(c->currentIndex(), 1);
+        const bool french = language == u"fr";
+        QTRY_COMPARE_WITH_TIMEOUT(named("presentationCounter")->property("text").toString(),
+                                  (french ? QStringLiteral("Fichier 2 sur %1") : QStringLiteral("Asset 2 of %1")).arg(total), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(c->sourceLabel(), french ? QStringLiteral("Toutes les ressources") : QStringLiteral("All Assets"), kWait);
+
+        // The pointer rests in the middle: the chrome goes 1200 ms after it showed.
+        QTest::mouseMove(m_stage.window(), QPoint(600, 400));
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isVisible(), kWait);
+        QTest::mouseMove(m_stage.window(), QPoint(600, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), kWait);
+        c->setMouseInChromeZone(true);
+        QObject *settings = page->findChild<QObject *>(QStringLiteral("presentationSettingsPopup"));
+        QVERIFY(settings);
+        QMetaObject::invokeMethod(settings, "open");
+        shoot(QStringLiteral("presentation"));
+        QMetaObject::invokeMethod(settings, "close");
+
+        // The slideshow moves on after its interval.
+        c->setSlideshowInterval(1);
+        c->startSlideshow();
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 2, kWait);
+        c->stopSlideshow();
+
+        // On a video it waits for the end, then leaves it.
+        const auto video = std::find_if(loaded.cbegin(), loaded.cend(), [this](const Asset &a) { return a.id == m_long; });
+        QVERIFY(video != loaded.cend());
+        c->jumpToIndex(double(video - loaded.cbegin()));
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentAssetId(), m_long, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVideoReady(), kWait);
+        // With a step of 1 s, the 4 s video is still shown once it has played 1.5 s: the slideshow
+        // waits for its end (played time, not the wall clock, so a slow machine shows the same).
+        QTRY_VERIFY_WITH_TIMEOUT(c->player(), kWait);
+        QPointer<MpvPlayer> playing(c->player());
+        c->seekTo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() < 0.5, kWait);
+        c->startSlideshow();
+        QTRY_VERIFY_WITH_TIMEOUT(!playing || playing->position() >= 1.5 || c->currentAssetId() != m_long, kPlayerWait);
+        QCOMPARE(c->currentAssetId(), m_long);
+        QTRY_VERIFY_WITH_TIMEOUT(c->currentAssetId() != m_long, kPlayerWait);
+        c->stopSlideshow();
+
+        // At the end with repeat off: next stops a running slideshow and stays.
+        c->jumpToIndex(total - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), total - 1, kWait);
+        c->toggleRepeat();
+        c->startSlideshow();
+        c->navigateNext();
+        QVERIFY(!c->isSlideshowActive());
+        QCOMPARE(c->currentIndex(), total - 1);
+
+        QPointer<PresentationController> gone(c);
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!named("presentationChrome"), kWait);
+        QCOMPARE(viewer()->shownId(), loaded.at(1).id);
     }
 
     // A font shows its sheet in its own family; typing changes the four specimen lines at once.
@@ -475,17 +774,18 @@ private slots:
         QVERIFY(!named("urlShowLive"));
         shoot(QStringLiteral("web-link-failure"));
 
-        QList<QNetworkRequest> asked;
-        link()->setSend([&](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
-            asked << request;
+        // Held by the answer itself: a reload still in flight when this test ends answers after it.
+        const auto asked = std::make_shared<QList<QNetworkRequest>>();
+        link()->setSend([this, asked](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            *asked << request;
             co_return LoopbackReply{200, pageChildren(), {}};
         });
         link()->retry();
         // The primary screenshot leads; the viewer switches to it once, by itself.
         QTRY_VERIFY_WITH_TIMEOUT(link()->showsCapture(), kWait);
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().url().path(), QStringLiteral("/api/assets/%1/children").arg(m_page));
-        QVERIFY(!asked.first().rawHeader("x-quonta-desktop-session").isEmpty());
+        QCOMPARE(asked->size(), 1);
+        QCOMPARE(asked->first().url().path(), QStringLiteral("/api/assets/%1/children").arg(m_page));
+        QVERIFY(!asked->first().rawHeader("x-quonta-desktop-session").isEmpty());
         QCOMPARE(link()->captureCount(), 2);
         QCOMPARE(link()->chosenIndex(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(m_page).value_or(QString()), m_shot, kWait);
@@ -538,6 +838,59 @@ private slots:
         QVERIFY(!link()->showsCapture());
         quonta::waitFor(api::loadLibrary(home));
         history()->goBack();
+    }
+
+    // An encrypted PDF comes into memory from the file route with the library's headers, once
+    // the API's address is known; a refused answer and a library switch during the download
+    // leave no document.
+    void encryptedPdfs_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("switchLibrary");
+        QTest::addColumn<PdfDownload::Status>("shown");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("200 is the document") << 200 << false << PdfDownload::Status::Ready << "";
+        QTest::newRow("403 is refused") << 403 << false << PdfDownload::Status::Failed << "HTTP 403";
+        QTest::newRow("library switched meanwhile") << 200 << true << PdfDownload::Status::Failed << "Library changed";
+    }
+    void encryptedPdfs()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, switchLibrary);
+        QFETCH(PdfDownload::Status, shown);
+        QFETCH(QString, error);
+        AppScope scope; // its API address is not known yet
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
+        const QString home = *RuntimeScope::of(scope).libraryPathSyncProvider()->state();
+        const auto sent = std::make_shared<QList<QNetworkRequest>>();
+        PdfDownload download;
+        download.setSend([this, sent, status, switchLibrary](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            *sent << request;
+            if (switchLibrary)
+                m_libraries.openNext(QStringLiteral("Elsewhere PDF"));
+            co_return LoopbackReply{status, status == 200 ? m_pdfBytes : QByteArray("{}"), {}};
+        });
+        download.setScope(&scope);
+        download.setAssetId(m_pdf);
+        QCOMPARE(download.status(), PdfDownload::Status::Loading);
+        QVERIFY(sent->isEmpty());
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(41999);
+        QTRY_COMPARE_WITH_TIMEOUT(download.status(), shown, kWait);
+        QCOMPARE(download.error(), error);
+        QCOMPARE(sent->size(), 1);
+        QCOMPARE(sent->first().url().path(), QStringLiteral("/api/assets/%1/file").arg(m_pdf));
+        QVERIFY(!sent->first().rawHeader("x-quonta-library-id").isEmpty());
+        if (shown == PdfDownload::Status::Ready) {
+            QCOMPARE(download.source().scheme(), QStringLiteral("qrc"));
+            QFile kept(u':' + download.source().path());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), m_pdfBytes);
+        } else {
+            QVERIFY(download.source().isEmpty());
+        }
+        if (switchLibrary)
+            quonta::waitFor(api::loadLibrary(home));
     }
 };
 

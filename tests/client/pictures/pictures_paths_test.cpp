@@ -2,6 +2,7 @@
 // derived assets' region pictures, against the real engine on a temporary library.
 #include "fake_loopback_server.h"
 #include "support/failures.h"
+#include "support/library_database.h"
 
 #include "api/api_server.h"
 #include "api/import.h"
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <sqlite3.h>
 
 using quonta_test::failureOf;
 
@@ -331,20 +331,8 @@ private slots:
         const QList<Asset> derived = quonta::waitFor(api::importAssets(files));
         QCOMPARE(derived.size(), 3);
         {
-            sqlite3 *db = nullptr;
-            QCOMPARE(sqlite3_open((m_libraryPath + QStringLiteral("/quonta_library.db")).toUtf8().constData(), &db), SQLITE_OK);
-            sqlite3_busy_timeout(db, 5000);
-            const auto run = [db](const char *sql, const QStringList &values) {
-                sqlite3_stmt *stmt = nullptr;
-                if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-                    return QString::fromUtf8(sqlite3_errmsg(db));
-                for (int i = 0; i < values.size(); ++i)
-                    sqlite3_bind_text(stmt, i + 1, values[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
-                const int rc = sqlite3_step(stmt);
-                sqlite3_finalize(stmt);
-                return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-            };
-            QCOMPARE(run("INSERT INTO spatial_selections (id, asset_id, geometry, authority, provenance, created_at, "
+            const quonta_test::LibraryDatabase database(m_libraryPath);
+            QCOMPARE(database.run("INSERT INTO spatial_selections (id, asset_id, geometry, authority, provenance, created_at, "
                          "updated_at, revision) VALUES (?1, ?2, ?3, 2, ?4, 'c', 'u', 4)",
                          {QStringLiteral("sel-1"), m_image.id, QStringLiteral(R"({"rectangle":[0.1,0.2,0.3,0.4]})"),
                           QStringLiteral(R"({"origin":0})")}),
@@ -352,10 +340,9 @@ private slots:
             const char *backing =
                 "INSERT INTO derived_asset_backings (asset_id, kind, source_asset_id, selection_kind, selection_id, "
                 "signature, source_content_hash, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'v1:x', ?6, 'c', 'u')";
-            QCOMPARE(run(backing, {derived[0].id, QStringLiteral("0"), m_image.id, QStringLiteral("0"), QStringLiteral("sel-1"), m_image.fileHash}), QString());
-            QCOMPARE(run(backing, {derived[1].id, QStringLiteral("0"), QStringLiteral("gone-source"), QStringLiteral("0"), QStringLiteral("sel-1"), QStringLiteral("h")}), QString());
-            QCOMPARE(run(backing, {derived[2].id, QStringLiteral("1"), m_image.id, QStringLiteral("1"), QStringLiteral("no-such-range"), m_image.fileHash}), QString());
-            sqlite3_close(db);
+            QCOMPARE(database.run(backing, {derived[0].id, QStringLiteral("0"), m_image.id, QStringLiteral("0"), QStringLiteral("sel-1"), m_image.fileHash}), QString());
+            QCOMPARE(database.run(backing, {derived[1].id, QStringLiteral("0"), QStringLiteral("gone-source"), QStringLiteral("0"), QStringLiteral("sel-1"), QStringLiteral("h")}), QString());
+            QCOMPARE(database.run(backing, {derived[2].id, QStringLiteral("1"), m_image.id, QStringLiteral("1"), QStringLiteral("no-such-range"), m_image.fileHash}), QString());
         }
 
         const auto region = quonta::waitFor(presentations.get(derived[0].id)->future());

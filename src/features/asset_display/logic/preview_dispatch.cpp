@@ -102,7 +102,7 @@ bool fileTileOpensOnDoubleTap(const QString &mimeType)
 
 bool contentShowsAssetMenu(const QString &mimeType, const QString &fileName)
 {
-    return mimeType != u"application/pdf" && !fileName.endsWith(u".pdf", Qt::CaseInsensitive);
+    return mimeType != u"application/pdf" && !fileName.endsWith(u".pdf", Qt::CaseInsensitive) && !isUrl(mimeType);
 }
 
 QString fileTypeLabel(const QString &fileName)

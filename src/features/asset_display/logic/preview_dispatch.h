@@ -33,7 +33,7 @@ bool isDraggableType(const QString &mimeType);
 // A double tap on the file tile opens the file in the system, except for text.
 bool fileTileOpensOnDoubleTap(const QString &mimeType);
 // A right click on the content opens the asset menu for every kind but PDFs, whose preview
-// brings its own.
+// brings its own, and web links, whose page takes the pointer itself.
 bool contentShowsAssetMenu(const QString &mimeType, const QString &fileName);
 
 // The file tile's label: the file name's part after its last "." in upper case, or the whole

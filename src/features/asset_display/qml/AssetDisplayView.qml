@@ -1,5 +1,6 @@
 import QtQuick
 import Quonta.AssetDisplay
+import Quonta.AssetHover
 import Quonta.Core
 import Quonta.Localization
 import Quonta.Playback
@@ -25,15 +26,12 @@ FocusScope {
     readonly property bool hudVisible: (pointerInBottomZone || pointerOverHud) && viewState.showHud
     readonly property var texts: Localization.current
     // A right click on the shown asset, `position` in the window: the window's asset menu
-    // answers it. PDFs and text files bring their own.
+    // answers it. PDFs and web links bring their own; a text file's tile has none, so it gets it.
     signal menuRequested(string assetId, point position)
 
     // Whether a right click opens the asset menu over this asset's preview.
     function offersAssetMenu() {
-        const mime = viewState.mimeType
-        const name = viewState.fileName.toLowerCase()
-        return viewState.shownId !== "" && mime !== "application/pdf" && !mime.startsWith("text/")
-               && !name.endsWith(".pdf") && !name.endsWith(".txt")
+        return viewState.shownId !== "" && viewState.showsAssetMenu
     }
 
     focus: true
@@ -179,6 +177,13 @@ FocusScope {
             viewer: viewState // qmllint disable unqualified
             windowWidth: view.Window.width // qmllint disable unqualified
             onHoveredChanged: view.pointerOverHud = hovered // qmllint disable unqualified
+            onPresentationRequested: presentation.show(viewState.openPresentation()) // qmllint disable unqualified
         }
+    }
+
+    // Presentation mode over the whole window; the detail player resumes after it.
+    PresentationView {
+        id: presentation
+        onFinished: viewState.endPresentation()
     }
 }

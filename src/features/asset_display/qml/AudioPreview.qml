@@ -1,11 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Quonta.AssetDisplay
 import Quonta.Theme
 import Quonta.Widgets
 
-// A sound on the detail player behind its cover art (or a note); the heads-up bar carries its
-// scrubber. A click plays or pauses; a start that failed says why.
+// A sound on the detail player behind its cover art; the heads-up bar carries its scrubber.
+// A click plays or pauses; a start that failed says why.
 Item {
     id: root
     objectName: "audioPreview"
@@ -18,24 +19,36 @@ Item {
         source: root.viewer ? root.viewer.mediaSource : ""
     }
 
-    Image {
-        id: cover
+    // The cover: a 320 px square with rounded corners over a soft shadow, 140 px above centre.
+    Item {
+        id: coverBox
         anchors.centerIn: parent
-        width: Math.min(parent.width, parent.height) * 0.6
-        height: width
-        fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        cache: false
-        visible: status === Image.Ready
-        source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
-        sourceSize: Qt.size(768, 768) // qmllint disable type
-    }
-    MaterialIcon {
-        anchors.centerIn: parent
-        visible: !cover.visible
-        name: "music_note"
-        size: 160
-        color: Colors.light(0.3)
+        anchors.verticalCenterOffset: -70
+        width: 320
+        height: 320
+        visible: playback.errorText === ""
+        RectangularGlow {
+            anchors.fill: parent
+            anchors.topMargin: 20
+            anchors.bottomMargin: -20
+            glowRadius: 20
+            spread: 0
+            cornerRadius: 40
+            color: Colors.shade(0.5)
+        }
+        AssetThumbnail {
+            id: cover
+            objectName: "audioCover"
+            anchors.fill: parent
+            borderRadius: 20
+            previewSize: "small"
+            sources.scope: root.viewer ? root.viewer.scope : null
+            Component.onCompleted: if (root.viewer) root.viewer.bindShownThumbnail(sources)
+            Connections {
+                target: root.viewer
+                function onShownChanged() { root.viewer.bindShownThumbnail(cover.sources) }
+            }
+        }
     }
     TapHandler {
         onTapped: if (root.viewer) root.viewer.togglePlayback()

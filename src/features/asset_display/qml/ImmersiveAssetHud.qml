@@ -20,6 +20,7 @@ Item {
     property AssetDisplayViewState viewer: null
     property real windowWidth: 1200
     readonly property bool hovered: hoverWatch.hovered
+    signal presentationRequested()
     readonly property var texts: Localization.current
     readonly property MpvPlayer player: viewer && viewer.playerService ? viewer.playerService.player : null
     readonly property bool media: viewer !== null && viewer.isMedia
@@ -118,7 +119,7 @@ Item {
                 property real scrubFraction: 0
                 width: metrics.contentWidth
                 height: 32
-                visible: hud.media
+                visible: hud.media && !hud.viewer.isAudio
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
@@ -165,6 +166,14 @@ Item {
                     onReleased: bar.scrubbing = false
                     onCanceled: bar.scrubbing = false
                 }
+            }
+
+            // A sound seeks on its waveform instead.
+            AudioWaveformScrubber {
+                width: metrics.contentWidth
+                visible: hud.viewer !== null && hud.viewer.isAudio
+                scope: hud.scope
+                viewer: hud.viewer
             }
 
             Flow {
@@ -237,6 +246,15 @@ Item {
                     iconSize: metrics.iconSize
                     tip: hud.texts.text("hudLastAsset")
                     onActivated: hud.viewer.jumpTo(hud.viewer.totalCount - 1)
+                }
+                HudDivider { visible: !metrics.compact }
+                HudButton {
+                    objectName: "hudPresentation"
+                    visible: !metrics.compact
+                    icon: "slideshow"
+                    iconSize: metrics.iconSize
+                    tip: hud.texts.text("hudPresentationMode")
+                    onActivated: hud.presentationRequested()
                 }
 
                 // The image controls.

@@ -41,6 +41,7 @@ Item {
         }
     }
     Effects.FastBlur {
+        visible: root.viewer !== null && !root.viewer.isAudio
         width: small.width
         height: small.height
         transformOrigin: Item.TopLeft
@@ -48,5 +49,12 @@ Item {
         source: small
         // Sigma 50 at full size.
         radius: Math.min(64, 100 / root.shrink)
+    }
+    // Asks for a palette, and moves, only while a sound shows.
+    AnimatedPaletteBackground {
+        anchors.fill: parent
+        visible: root.viewer !== null && root.viewer.isAudio
+        scope: root.scope
+        assetId: visible ? root.viewer.shownId : ""
     }
 }

@@ -23,6 +23,7 @@ Item {
             case AssetDisplayViewState.Video: return video
             case AssetDisplayViewState.Audio: return audio
             case AssetDisplayViewState.Epub: return epub
+            case AssetDisplayViewState.Derived: return derived
             case AssetDisplayViewState.Font: return font
             case AssetDisplayViewState.WebLink: return webLink
             default: return fileTile
@@ -52,6 +53,10 @@ Item {
     Component {
         id: epub
         EpubPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: derived
+        DerivedAssetState { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: font

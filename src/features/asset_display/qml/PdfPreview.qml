@@ -2,11 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Pdf
 import Quonta.AssetDisplay
+import Quonta.Localization
+import Quonta.Theme
 import Quonta.Widgets
 
 // A PDF's pages, turned by the image settings' rotation in whole quarter turns. The page
 // information goes to the PDF display state, whose requests (pages, zoom) the view carries out
-// while it is shown.
+// while it is shown. An encrypted PDF is never read from disk: its decrypted bytes come from
+// the engine into memory. A document that does not open says so.
 Item {
     id: root
     objectName: "pdfPreview"
@@ -15,10 +18,17 @@ Item {
     readonly property PdfDisplayState pdfState: viewer && viewer.display ? viewer.display.pdfDisplayState : null
     readonly property ImageDisplaySettings settings: viewer && viewer.display ? viewer.display.imageDisplaySettings : null
 
+    readonly property bool encrypted: viewer !== null && viewer.encrypted
+
+    PdfDownload {
+        id: download
+        scope: root.viewer ? root.viewer.scope : null
+        assetId: root.encrypted ? root.viewer.shownId : ""
+    }
     PdfDocument {
         id: document
-        // An encrypted PDF is not read here: it waits for the in-memory download.
-        source: root.viewer && !root.viewer.encrypted ? root.viewer.fileUrl(root.viewer.mediaSource) : ""
+        source: root.encrypted ? (download.status === PdfDownload.Ready ? download.source : "")
+                               : root.viewer ? root.viewer.fileUrl(root.viewer.mediaSource) : ""
     }
 
     PdfMultiPageView {
@@ -30,9 +40,20 @@ Item {
         pageRotation: root.settings ? root.viewer.quarterTurnsOf(root.settings.rotation) * 90 : 0
         onCurrentPageChanged: root.publish()
     }
+    readonly property bool failed: (encrypted && download.status === PdfDownload.Failed) || document.status === PdfDocument.Error
     ThumbnailBusyIndicator {
         anchors.centerIn: parent
-        visible: document.status !== PdfDocument.Ready
+        visible: document.status !== PdfDocument.Ready && !root.failed
+    }
+    Text {
+        objectName: "pdfLoadError"
+        anchors.centerIn: parent
+        visible: root.failed
+        text: Localization.current.text("pdfLoadError")
+        color: Colors.white
+        font.family: Typography.family
+        font.pixelSize: Typography.body
+        font.weight: Font.Medium
     }
 
     function publish() {

@@ -2,9 +2,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.AssetDisplay
 import Quonta.Playback
+import Quonta.Theme
+import Quonta.Widgets
 
 // A video on the detail player, over its preview picture until the first frame; Control and
-// the wheel zoom it. A click plays or pauses; a start that failed says why.
+// the wheel zoom it. A click plays or pauses; a start that failed says why. A clip plays its
+// source inside its range, labelled by a badge.
 Item {
     id: root
     objectName: "videoPreview"
@@ -15,6 +18,8 @@ Item {
         id: playback
         service: root.viewer ? root.viewer.playerService : null
         source: root.viewer ? root.viewer.mediaSource : ""
+        clipStartUs: root.viewer ? root.viewer.clipStartUs : 0
+        clipEndUs: root.viewer ? root.viewer.clipEndUs : 0
     }
 
     ZoomViewport {
@@ -48,6 +53,40 @@ Item {
                 outputSize: playback.videoOutput ? playback.videoOutput.outputSize : Qt.size(0, 0)
                 opacity: framesRendered > 0 ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
+            }
+            Rectangle {
+                objectName: "clipRangeBadge"
+                visible: root.viewer !== null && root.viewer.clipBadge !== ""
+                x: 18
+                y: 18
+                width: badgeRow.width + 20
+                height: badgeRow.height + 12
+                radius: height / 2
+                color: Colors.shade(0.7)
+                border.width: 1
+                border.color: Theme.colorScheme.primary
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    MaterialIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "content_cut"
+                        size: 16
+                        color: Theme.colorScheme.primary
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 360)
+                        text: root.viewer ? root.viewer.clipBadge : ""
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Colors.white
+                        font.family: Typography.family
+                        font.pixelSize: 12
+                        font.bold: true
+                    }
+                }
             }
         }
     }
