@@ -1,0 +1,96 @@
+import QtQuick
+import Quonta.AssetGrid3D
+
+// One card of the 3D gallery: the grid's own cell in a box of `hoverMargin` free space, turned,
+// blurred, dimmed and faded as its scene entry says. Hovering it (while it is interactive)
+// lifts it over 240 ms: it turns to face the viewer, sharpens and grows by 12 %.
+Item {
+    id: card
+
+    property int index: -1
+    property string assetId
+    property real cardWidth: 0
+    property real cardHeight: 0
+    property real tiltX: 0
+    property real tiltY: 0
+    property real blurSigma: 0
+    property real cardOpacity: 1
+    property real contrast: 1
+    property real hoverMargin: 18
+    property bool interactive: false
+    // The grid's cell; made with `index`, `tileWidth` and `tileHeight` like the flat layouts'.
+    property Component cellDelegate: null
+    readonly property Item cell: cellLoader.item
+
+    // The hover value, eased out.
+    property real lift: hoverHandler.hovered && card.interactive ? 1 : 0
+    Behavior on lift { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+
+    function lerp(x: real, y: real, t: real): real { return x + (y - x) * t }
+
+    // Outside the interactive zone the card takes no pointer input at all.
+    enabled: interactive
+
+    HoverHandler {
+        id: hoverHandler
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Item {
+        id: body
+        x: card.hoverMargin
+        y: card.hoverMargin
+        width: card.cardWidth
+        height: card.cardHeight
+        opacity: card.cardOpacity
+        transform: Matrix4x4 {
+            matrix: Scatter3DRules.cardTransform(body.width, body.height, card.lerp(card.tiltX, 0, card.lift),
+                                                 card.lerp(card.tiltY, 0, card.lift), card.lerp(1, 1.12, card.lift))
+        }
+
+        // A pre-blurred shadow scaled to the card: no live blur per frame.
+        BorderImage {
+            readonly property real reach: card.lerp(16, 34, card.lift) + card.lerp(1, 5, card.lift)
+            x: -reach
+            y: -reach
+            width: body.width + 2 * reach
+            height: body.height + 2 * reach
+            source: "card_shadow.png"
+            border { left: 36; top: 36; right: 36; bottom: 36 }
+            opacity: card.lerp(0.24, 0.52, card.lift)
+        }
+
+        Item {
+            id: face
+            anchors.fill: parent
+            readonly property real sigma: card.lerp(card.blurSigma, 0, card.lift)
+            // The blur works at a resolution reduced with sigma: one kernel step is about
+            // two texels, whatever sigma is.
+            readonly property real reduction: Math.max(1, sigma / 2)
+            layer.enabled: true
+            layer.smooth: true
+            layer.textureSize: Qt.size(Math.max(1, Math.ceil(width / reduction)), Math.max(1, Math.ceil(height / reduction)))
+            layer.effect: ShaderEffect {
+                property real contrast: card.contrast
+                property size blurStep: face.sigma > 0.05 ? Qt.size(face.sigma / Math.max(1, face.width), face.sigma / Math.max(1, face.height))
+                                                          : Qt.size(0, 0)
+                property size itemSize: Qt.size(face.width, face.height)
+                property real radius: 12
+                fragmentShader: "qrc:/Quonta/AssetGrid3D/shaders/scatter3d_card.frag.qsb"
+            }
+
+            Loader {
+                id: cellLoader
+                anchors.fill: parent
+                sourceComponent: card.cellDelegate
+                onLoaded: {
+                    item.index = Qt.binding(() => card.index)
+                    item.tileWidth = Qt.binding(() => card.cardWidth)
+                    item.tileHeight = Qt.binding(() => card.cardHeight)
+                    item.width = Qt.binding(() => face.width)
+                    item.height = Qt.binding(() => face.height)
+                }
+            }
+        }
+    }
+}
