@@ -7,6 +7,7 @@
 // same zoom in the same window. Then the scene of every frame of such a scroll is built here
 // and timed. Run it under the platform to measure (e.g. Xvfb with OpenGL).
 #include "../support/client_home.h"
+#include "../support/scroll_library.h"
 #include "scatter3d_scene.h"
 
 #include <QCoreApplication>
@@ -39,21 +40,6 @@ QMap<QString, Figures> readRun(const QString &out)
         std::printf("  %s\n", qPrintable(line));
     }
     return runs;
-}
-
-QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s ended with %d\n%s\n", qPrintable(program), process.exitCode(),
-                     qPrintable(QString::fromUtf8(process.readAllStandardError()).right(4000)));
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The scene of each frame of a scroll at `speed` px/s for `seconds` at 60 frames a second, in
@@ -101,23 +87,8 @@ int main(int argc, char **argv)
     const double speed = argc > 3 ? std::max(100, std::atoi(argv[3])) : 1500;
     const double seconds = argc > 4 ? std::max(2, std::atoi(argv[4])) : 10;
     const QString root = work + QStringLiteral("/scroll-%1").arg(count);
-    const QString pathFile = root + QStringLiteral("/library-path");
-
-    if (!QFile::exists(pathFile)) {
-        QDir(root).removeRecursively();
-        QProcess build;
-        build.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        build.start(binary(QStringLiteral("bench_grid_scroll_library")), {root, QString::number(count)});
-        if (!build.waitForFinished(3600000) || build.exitCode() != 0) {
-            std::fprintf(stderr, "building the library failed\n");
-            return 1;
-        }
-        const QStringList lines = QString::fromUtf8(build.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QFile out(pathFile);
-        if (lines.isEmpty() || !out.open(QIODevice::WriteOnly))
-            return 1;
-        out.write(lines.last().toUtf8());
-    }
+    if (!benchsupport::scrollLibrary(root, count, binary(QStringLiteral("bench_grid_scroll_library"))))
+        return 1;
 
     QTemporaryDir home;
     const std::optional<QProcessEnvironment> prepared = benchsupport::clientHome(home.path(), root + QStringLiteral("/app"));
@@ -128,7 +99,7 @@ int main(int argc, char **argv)
                 qPrintable(client.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default"))));
     // The gallery first, then the flat masonry grid, in the same run and window.
     client.insert(QStringLiteral("QUONTA_BENCH_GRID_SCROLL"), QStringLiteral("gallery3d,masonry;%1;%2").arg(speed).arg(seconds));
-    const QMap<QString, Figures> figures = readRun(run(binary(QStringLiteral("quonta")), {}, client));
+    const QMap<QString, Figures> figures = readRun(benchsupport::runToEnd(binary(QStringLiteral("quonta")), {}, client));
     const auto [sceneMedian, sceneLongest] = timeScenes(count, speed, seconds);
 
     if (!figures.contains(QStringLiteral("gallery3d")) || !figures.contains(QStringLiteral("masonry"))) {

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include "gallery_cards.h"
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGrid3DPlugin)
@@ -73,7 +74,7 @@ private slots:
             QVERIFY(e.index >= 2 && e.index <= 39);
         // Each card's box stands in the visible viewport's coordinates plus viewportTop.
         const auto &front = m_sliver->scene().last();
-        QQuickItem *card = m_sliver->cardFor(front.assetId);
+        QQuickItem *card = cardShowing(m_sliver, front.assetId);
         QVERIFY(card);
         const double margin = card->property("hoverMargin").toDouble();
         QCOMPARE(card->y(), 1800 + front.top - margin);

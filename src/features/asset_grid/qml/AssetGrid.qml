@@ -45,19 +45,8 @@ FocusScope {
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
     readonly property bool isList: layoutMode === LayoutMode.List
     readonly property bool galleryOn: frame.centerControl ? frame.centerControl.is3dGalleryEnabled : false
-    // The 3D gallery (every layout but the list) and its controls corner.
-    property Component scatter3DGallery: Scatter3DGallery {
-        scope: grid.scope
-        model: frame.model
-        zoomLevel: grid.zoom
-        squareCards: grid.layoutMode === LayoutMode.Grid
-        cellDelegate: cellComponent
-        scrollOffset: flick.contentY
-        viewportTop: flick.contentY - content.y - assetsBox.y - galleryLoader.y
-        viewportHeight: flick.height
-    }
-    property Component scatter3DControls: Scatter3DControlsButton { scope: grid.scope }
-    readonly property bool scatter3DShown: galleryOn && !isList && scatter3DGallery !== null
+    // The 3D gallery takes every layout but the list; its controls corner shows with its flag.
+    readonly property bool scatter3DShown: galleryOn && !isList
     // Pixels one wheel notch scrolls.
     property real wheelStep: 120
     readonly property var texts: Localization.current
@@ -305,7 +294,7 @@ FocusScope {
                     visible: frame.model.count > 0
                     // The list's rows start under its header; the other layouts have an inset.
                     height: !visible ? 0
-                            : grid.scatter3DShown ? galleryLoader.y + galleryLoader.height + 8
+                            : grid.scatter3DShown ? gallery3d.y + gallery3d.height + 8
                             : layout.y + layout.height + (grid.isList ? 0 : layout.y)
 
                     AssetGridLayout {
@@ -387,14 +376,23 @@ FocusScope {
                         control: frame.centerControl
                     }
 
-                    Loader {
-                        id: galleryLoader
+                    // Without a model (while another layout shows) it makes no card.
+                    Scatter3DGallery {
+                        id: gallery3d
                         objectName: "scatter3DGallery"
                         x: 8
                         y: 8
                         width: assetsBox.width - 16
-                        active: grid.scatter3DShown
-                        sourceComponent: grid.scatter3DGallery
+                        height: visible ? implicitHeight : 0
+                        visible: grid.scatter3DShown
+                        scope: grid.scope
+                        model: grid.scatter3DShown ? frame.model : null
+                        zoomLevel: grid.zoom
+                        squareCards: grid.layoutMode === LayoutMode.Grid
+                        cellDelegate: cellComponent
+                        scrollOffset: flick.contentY
+                        viewportTop: flick.contentY - content.y - assetsBox.y - y
+                        viewportHeight: flick.height
                     }
                 }
 
@@ -420,7 +418,7 @@ FocusScope {
     // the layout: shown until the first scroll, then only while the pointer rests there.
     Item {
         objectName: "scatter3DControlsCorner"
-        visible: frame.body === AssetGridFrameState.Content && grid.galleryOn && grid.scatter3DControls !== null
+        visible: frame.body === AssetGridFrameState.Content && grid.galleryOn
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.right: parent.right
@@ -428,10 +426,10 @@ FocusScope {
         width: 220
         height: 44
         HoverHandler { id: cornerHover }
-        Loader {
+        Scatter3DControlsButton {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: grid.scatter3DControls
+            scope: grid.scope
             readonly property bool shown: !scrollMemory.hasUserScrolled || cornerHover.hovered
             opacity: shown ? 1 : 0
             enabled: shown
@@ -441,10 +439,10 @@ FocusScope {
 
     // A click on the 3D gallery's card at `index` brings it to the focal plane in 320 ms.
     function animateTo3dAsset(index: int) {
-        if (index < 0 || !galleryLoader.item)
+        if (index < 0 || !grid.scatter3DShown)
             return
         scrollMemory.markUserScrolled()
-        const spacing = (galleryLoader.item as Scatter3DGallery).depthSpacing
+        const spacing = gallery3d.depthSpacing
         flyTo3dAsset.to = Math.max(0, Math.min(flick.contentHeight - flick.height, index * spacing - 20))
         flyTo3dAsset.restart()
     }

@@ -1,5 +1,6 @@
 #include "scatter3d_grid_item.h"
 
+#include "features/asset_grid/layout/delegate_item.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/settings/settings_scope.h"
@@ -24,13 +25,6 @@ SliverPrecomputedScatter3DGrid::~SliverPrecomputedScatter3DGrid()
     QObject::disconnect(m_frameConnection);
     m_scopeConnections.disconnectAll();
     m_modelConnections.disconnectAll();
-}
-
-void SliverPrecomputedScatter3DGrid::setClock(Scatter3DSelectionAnimator::Clock clock)
-{
-    m_animator = Scatter3DSelectionAnimator(std::move(clock));
-    m_selectedId.reset();
-    readSelection();
 }
 
 void SliverPrecomputedScatter3DGrid::setScope(AppScope *scope)
@@ -86,16 +80,32 @@ void SliverPrecomputedScatter3DGrid::setSquareCards(bool square)
     emit squareCardsChanged();
 }
 
-void SliverPrecomputedScatter3DGrid::setDelegate(QQmlComponent *delegate)
+void SliverPrecomputedScatter3DGrid::dropCards()
 {
-    if (delegate == m_delegate)
-        return;
     for (QQuickItem *card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
     qDeleteAll(m_pool);
     m_pool.clear();
+    m_cellOf.clear();
+}
+
+void SliverPrecomputedScatter3DGrid::setDelegate(QQmlComponent *delegate)
+{
+    if (delegate == m_delegate)
+        return;
+    dropCards();
     m_delegate = delegate;
+    polish();
+    emit delegateChanged();
+}
+
+void SliverPrecomputedScatter3DGrid::setCellDelegate(QQmlComponent *delegate)
+{
+    if (delegate == m_cellDelegate)
+        return;
+    dropCards();
+    m_cellDelegate = delegate;
     polish();
     emit delegateChanged();
 }
@@ -320,6 +330,13 @@ void SliverPrecomputedScatter3DGrid::placeCards()
         if (!fresh && !e.isInteractive && card->property("interactive").toBool())
             clearHoverIfCurrent(e.assetId);
         card->setProperty("interactive", e.isInteractive);
+        if (QQuickItem *cell = m_cellOf.value(card)) {
+            if (fresh || cell->property("index").toInt() != e.index)
+                cell->setProperty("index", e.index);
+            cell->setProperty("tileWidth", e.width);
+            cell->setProperty("tileHeight", e.height);
+            cell->setSize({e.width, e.height});
+        }
         card->setPosition({e.left - margin, m_viewportTop + e.top - margin});
         card->setSize({e.width + 2 * margin, e.height + 2 * margin});
         // Farthest first: each card stacks above the ones before it.
@@ -337,27 +354,18 @@ QQuickItem *SliverPrecomputedScatter3DGrid::takeCard(const Scatter3DSceneEntry &
 {
     if (!m_pool.isEmpty())
         return m_pool.takeLast();
-    QQmlContext *context = m_delegate->creationContext();
-    if (!context)
-        context = qmlContext(this);
-    QObject *made = m_delegate->beginCreate(context);
-    auto *card = qobject_cast<QQuickItem *>(made);
-    if (!card) {
-        qCWarning(lcScatter3D).noquote() << "the card delegate is not an item:" << m_delegate->errorString();
-        if (made)
-            m_delegate->completeCreate();
-        delete made;
-        return nullptr;
+    QQuickItem *card = makeDelegateItem(m_delegate, this, {{QStringLiteral("index"), entry.index}, {QStringLiteral("assetId"), entry.assetId}},
+                                        lcScatter3D());
+    auto *holder = card ? card->property("cellHolder").value<QQuickItem *>() : nullptr;
+    if (holder && m_cellDelegate) {
+        QQuickItem *cell = makeDelegateItem(m_cellDelegate, holder,
+                                            {{QStringLiteral("index"), entry.index},
+                                             {QStringLiteral("tileWidth"), entry.width},
+                                             {QStringLiteral("tileHeight"), entry.height}},
+                                            lcScatter3D());
+        if (cell)
+            m_cellOf.insert(card, cell);
     }
-    QVariantMap initial;
-    const QVariantMap values{{QStringLiteral("index"), entry.index}, {QStringLiteral("assetId"), entry.assetId}};
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (card->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
-            initial.insert(it.key(), it.value());
-    m_delegate->setInitialProperties(card, initial);
-    card->setParentItem(this);
-    card->setParent(this);
-    m_delegate->completeCreate();
     return card;
 }
 
@@ -367,6 +375,8 @@ void SliverPrecomputedScatter3DGrid::releaseCard(const QString &assetId, QQuickI
     card->setVisible(false);
     card->setProperty("index", -1);
     card->setProperty("assetId", QString());
+    if (QQuickItem *cell = m_cellOf.value(card))
+        cell->setProperty("index", -1);
     clearHoverIfCurrent(assetId);
     m_pool.append(card);
 }

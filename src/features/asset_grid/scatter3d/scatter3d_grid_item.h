@@ -30,6 +30,9 @@ class SliverPrecomputedScatter3DGrid : public QQuickItem {
     Q_PROPERTY(bool squareCards READ squareCards WRITE setSquareCards NOTIFY squareCardsChanged)
     // Made for each card; gets `index`, `assetId` and the look of its scene entry.
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
+    // The grid's cell, made inside each card's `cellHolder` in the cell's own context (a bound
+    // component made anywhere else is refused); gets `index`, `tileWidth` and `tileHeight`.
+    Q_PROPERTY(QQmlComponent *cellDelegate READ cellDelegate WRITE setCellDelegate NOTIFY delegateChanged)
     // The scroll view's offset and how far this item's top lies above the visible top.
     Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
     Q_PROPERTY(double viewportTop READ viewportTop WRITE setViewportTop NOTIFY viewportTopChanged)
@@ -61,6 +64,8 @@ public:
     void setSquareCards(bool square);
     QQmlComponent *delegate() const { return m_delegate; }
     void setDelegate(QQmlComponent *delegate);
+    QQmlComponent *cellDelegate() const { return m_cellDelegate; }
+    void setCellDelegate(QQmlComponent *delegate);
     double scrollOffset() const { return m_scrollOffset; }
     void setScrollOffset(double offset);
     double viewportTop() const { return m_viewportTop; }
@@ -78,12 +83,8 @@ public:
     int cardCount() const { return int(m_cards.size()); }
     double selectionProgress() const { return m_progress; }
 
-    // The card showing `assetId`, when it is in the scene.
-    Q_INVOKABLE QQuickItem *cardFor(const QString &assetId) const { return m_cards.value(assetId); }
     // The last scene, for the benchmark and the tests.
     const QList<Scatter3DSceneEntry> &scene() const { return m_scene; }
-    // Test hook: the animator's clock.
-    void setClock(Scatter3DSelectionAnimator::Clock clock);
 
 signals:
     void scopeChanged();
@@ -112,6 +113,7 @@ private:
     void placeCards();
     QQuickItem *takeCard(const Scatter3DSceneEntry &entry);
     void releaseCard(const QString &assetId, QQuickItem *card);
+    void dropCards();
     void clearHoverIfCurrent(const QString &assetId);
     void afterFrame(std::function<void()> step);
 
@@ -120,6 +122,8 @@ private:
     QPointer<QAbstractItemModel> m_model;
     ConnectionList m_modelConnections;
     QPointer<QQmlComponent> m_delegate;
+    QPointer<QQmlComponent> m_cellDelegate;
+    QHash<QQuickItem *, QQuickItem *> m_cellOf; // card → the cell in it
     double m_zoomLevel = 0;
     bool m_squareCards = false;
     double m_scrollOffset = 0;

@@ -66,6 +66,7 @@ Item {
     // the overlay) at 1.2 times the shorter side.
     ShaderEffect {
         anchors.fill: parent
+        visible: GraphicsInfo.api !== GraphicsInfo.Software
         readonly property point light: Scatter3DRules.lightCentre(backdrop.hoverPosition, backdrop.width, backdrop.height)
         property point centre: Qt.point(0.5 + light.x / 2, 0.5 + light.y / 2)
         property real radius: 1.2 * Math.min(width, height)

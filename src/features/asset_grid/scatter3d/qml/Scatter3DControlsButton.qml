@@ -17,7 +17,8 @@ Item {
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
     readonly property color accent: scheme.primary
-    readonly property color accentContainer: scheme.primaryContainer.a > 0 ? scheme.primaryContainer : scheme.primary
+    readonly property color accentContainer: scheme.primaryContainer !== undefined && scheme.primaryContainer.a > 0
+                                             ? scheme.primaryContainer : scheme.primary
     readonly property alias panelOpen: panel.opened
 
     objectName: "scatter3DControlsButton"
@@ -85,11 +86,11 @@ Item {
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         padding: 0
         width: 440
-        Accessible.name: button.texts.text("gallery3dControls")
         Overlay.modal: ModalBarrier { color: "transparent" }
         background: Item {}
 
         GlassModalContainer {
+            Accessible.name: button.texts.text("gallery3dControls")
             width: 440
             height: Math.min(520, body.implicitHeight + 32)
             blurSigma: 6

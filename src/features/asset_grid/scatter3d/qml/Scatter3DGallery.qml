@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core
 import Quonta.AssetGrid3D
@@ -48,8 +49,9 @@ Item {
         scrollOffset: gallery.scrollOffset
         viewportTop: gallery.viewportTop
         viewportHeight: gallery.viewportHeight
+        cellDelegate: gallery.cellDelegate
         delegate: Component {
-            Scatter3DItemCard { cellDelegate: gallery.cellDelegate }
+            Scatter3DItemCard {}
         }
     }
 

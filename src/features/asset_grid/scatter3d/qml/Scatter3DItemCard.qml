@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.AssetGrid3D
 
@@ -18,9 +19,9 @@ Item {
     property real contrast: 1
     property real hoverMargin: 18
     property bool interactive: false
-    // The grid's cell; made with `index`, `tileWidth` and `tileHeight` like the flat layouts'.
-    property Component cellDelegate: null
-    readonly property Item cell: cellLoader.item
+    // Where the gallery puts the grid's cell (made with `index`, `tileWidth` and `tileHeight` like
+    // the flat layouts', in the cell's own context).
+    readonly property Item cellHolder: face
 
     // The hover value, eased out.
     property real lift: hoverHandler.hovered && card.interactive ? 1 : 0
@@ -67,9 +68,10 @@ Item {
             // The blur works at a resolution reduced with sigma: one kernel step is about
             // two texels, whatever sigma is.
             readonly property real reduction: Math.max(1, sigma / 2)
-            layer.enabled: true
+            // The software renderer has no shaders: the card is then drawn plain.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.smooth: true
-            layer.textureSize: Qt.size(Math.max(1, Math.ceil(width / reduction)), Math.max(1, Math.ceil(height / reduction)))
+            layer.textureSize: Qt.size(Math.max(1, Math.ceil(width / reduction)), Math.max(1, Math.ceil(height / reduction))) // qmllint disable type
             layer.effect: ShaderEffect {
                 property real contrast: card.contrast
                 property size blurStep: face.sigma > 0.05 ? Qt.size(face.sigma / Math.max(1, face.width), face.sigma / Math.max(1, face.height))
@@ -77,19 +79,6 @@ Item {
                 property size itemSize: Qt.size(face.width, face.height)
                 property real radius: 12
                 fragmentShader: "qrc:/Quonta/AssetGrid3D/shaders/scatter3d_card.frag.qsb"
-            }
-
-            Loader {
-                id: cellLoader
-                anchors.fill: parent
-                sourceComponent: card.cellDelegate
-                onLoaded: {
-                    item.index = Qt.binding(() => card.index)
-                    item.tileWidth = Qt.binding(() => card.cardWidth)
-                    item.tileHeight = Qt.binding(() => card.cardHeight)
-                    item.width = Qt.binding(() => face.width)
-                    item.height = Qt.binding(() => face.height)
-                }
             }
         }
     }

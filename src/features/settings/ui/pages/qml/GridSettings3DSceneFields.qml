@@ -31,6 +31,7 @@ Column {
         description: fields.texts.text("gallery3dTypeDescription")
         trailing: QuontaSegmentedChoice {
             maxWidth: 220
+            availableWidth: 220
             segments: [{ value: "spiral", label: fields.texts.text("gallery3dTypeSpiral") }]
             selected: [model.type]
             onSelectionChanged: (selection) => { if (selection.length > 0) model.setType(selection[0]) }
