@@ -23,10 +23,10 @@ class Scatter3DBackgroundVideoTest : public QObject {
         return video;
     }
 
-    // Waits (bounded) until the set-ups have settled on a shown player: its source opened.
+    // Waits (bounded) until the set-ups have settled on one shown player whose source opened.
     static bool settled(Scatter3DBackgroundVideo &video, int ms = 15000)
     {
-        const bool ok = QTest::qWaitFor([&] { return video.player() && video.livePlayers() == 1; }, ms);
+        const bool ok = QTest::qWaitFor([&] { return video.ready() && video.livePlayers() == 1; }, ms);
         return ok;
     }
 
@@ -80,6 +80,7 @@ private slots:
         QVERIFY(settled(*video));
         video->setSource(m_dir.filePath(QStringLiteral("missing.mp4")));
         QVERIFY(QTest::qWaitFor([&] { return !video->player() && video->livePlayers() == 0; }, 15000));
+        QVERIFY(!video->ready());
     }
 
     void relativeSourcesAreReadFromTheLibrary()

@@ -71,6 +71,7 @@ void Scatter3DBackgroundVideo::setUpIfNeeded()
     if (!m_complete)
         return;
     const quint64 generation = ++m_generation;
+    m_ready = false;
     emit livePlayersChanged();
     if (!m_enabled || m_source.trimmed().isEmpty()) {
         // Every player goes, the shown one and set-ups still opening (they see the generation).
@@ -99,6 +100,9 @@ QCoro::Task<void> Scatter3DBackgroundVideo::setUp(quint64 generation, QString lo
     m_live.append(made);
     if (m_scope)
         PlaybackScope::of(*m_scope).playerRegistry()->registerPlayer(made);
+    // Shown at once, in place of the one before: the video item must be attached before the file
+    // opens, or libmpv starts it without video.
+    setPlayer(made);
     emit livePlayersChanged();
     QString failure;
     try {
@@ -120,17 +124,17 @@ QCoro::Task<void> Scatter3DBackgroundVideo::setUp(quint64 generation, QString lo
     if (!made)
         co_return;
     if (generation != m_generation) {
-        // A newer request took over: this player is never shown.
+        // A newer request took over: this player goes, whichever finished first.
         disposePlayer(made);
         co_return;
     }
     if (!failure.isEmpty()) {
         qInfo().noquote() << maskQueryValues(QStringLiteral("Scatter3DBackground: cannot play %1: %2").arg(location, failure));
         disposePlayer(made);
-        setPlayer(nullptr);
         co_return;
     }
-    setPlayer(made);
+    m_ready = true;
+    emit livePlayersChanged();
 }
 
 void Scatter3DBackgroundVideo::setPlayer(MpvPlayer *player)

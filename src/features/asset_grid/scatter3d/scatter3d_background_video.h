@@ -24,8 +24,10 @@ class Scatter3DBackgroundVideo : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     // A path (relative ones are read from the open library's folder) or an http(s) address.
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-    // The playing player once its source opened; none otherwise.
+    // The player of the newest set-up (shown while its source opens); none after a failure.
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
+    // The newest set-up's source has opened: the video is ready to show.
+    Q_PROPERTY(bool ready READ ready NOTIFY livePlayersChanged)
     // Players made here and not yet disposed (the shown one and set-ups still opening).
     Q_PROPERTY(int livePlayers READ livePlayers NOTIFY livePlayersChanged)
     // Set-ups started so far; a test waits on it.
@@ -45,6 +47,7 @@ public:
     QString source() const { return m_source; }
     void setSource(const QString &source);
     MpvPlayer *player() const { return m_player; }
+    bool ready() const { return m_ready && m_player; }
     int livePlayers() const { return int(m_live.size()); }
     int setups() const { return int(m_generation); }
 
@@ -69,6 +72,7 @@ private:
     QString m_source;
     bool m_complete = false;
     quint64 m_generation = 0;
+    bool m_ready = false;
     QPointer<MpvPlayer> m_player;
     QList<QPointer<MpvPlayer>> m_live;
 };

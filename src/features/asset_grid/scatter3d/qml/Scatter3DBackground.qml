@@ -18,7 +18,7 @@ Item {
     // The pointer relative to the visible top-left; (0, 0) when it is outside.
     property point hoverPosition: Qt.point(0, 0)
     readonly property bool drawn: !(type === "color" && color.a === 0)
-    readonly property bool videoShown: video.player !== null
+    readonly property bool videoShown: video.ready
     readonly property bool imageFailed: image.status === Image.Error
 
     visible: drawn
@@ -51,7 +51,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        visible: video.player !== null
+        visible: video.ready
         color: "black"
         VideoSurface {
             objectName: "scatter3DBackgroundVideo"
