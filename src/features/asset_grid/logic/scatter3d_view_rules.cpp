@@ -60,8 +60,3 @@ void Scatter3DSelectionAnimator::startPending(const QString &id)
     m_pending.reset();
     m_startedAt = m_clock();
 }
-
-bool Scatter3DSelectionAnimator::running() const
-{
-    return m_pending.has_value() || (m_startedAt >= 0 && rawValue() < 1);
-}

@@ -34,8 +34,6 @@ public:
     double sync(const std::optional<QString> &selectedId);
     // After the frame in which the selection changed; nothing when `id` is no longer the one.
     void startPending(const QString &id);
-    // The animation still moves (the view must draw again).
-    bool running() const;
     std::optional<QString> pendingSelectedId() const { return m_pending; }
 
 private:

@@ -271,8 +271,9 @@ void SliverPrecomputedScatter3DGrid::updatePolish()
     }
     m_progress = progress;
     placeCards();
-    // While the fly-in moves, every frame is built again.
-    if (m_animator.running() && !m_animator.pendingSelectedId()) {
+    // While the fly-in moves, every frame is built again, up to the one that reaches 1 (read from
+    // this frame's progress: the clock may pass the end between two reads).
+    if (m_selectedId && !m_animator.pendingSelectedId() && progress < 1) {
         if (QQuickWindow *shown = window(); shown && shown->isExposed()) {
             QObject::disconnect(m_frameConnection);
             m_frameConnection = connect(shown, &QQuickWindow::afterAnimating, this, [this] {
@@ -330,12 +331,21 @@ void SliverPrecomputedScatter3DGrid::placeCards()
         if (!fresh && !e.isInteractive && card->property("interactive").toBool())
             clearHoverIfCurrent(e.assetId);
         card->setProperty("interactive", e.isInteractive);
+        // The card is laid out at its size before projection and scaled to the projected one:
+        // its cell's layout, its picture's decode size and its layer's texture stay the same
+        // from frame to frame.
+        const QSizeF base = scatter3DCardSize(m_assets.at(e.index), m_squareCards, m_zoomLevel);
+        card->setProperty("baseWidth", base.width());
+        card->setProperty("baseHeight", base.height());
+        card->setProperty("projection", base.width() > 0 ? e.width / base.width() : 1.0);
         if (QQuickItem *cell = m_cellOf.value(card)) {
             if (fresh || cell->property("index").toInt() != e.index)
                 cell->setProperty("index", e.index);
-            cell->setProperty("tileWidth", e.width);
-            cell->setProperty("tileHeight", e.height);
-            cell->setSize({e.width, e.height});
+            if (cell->size() != base) {
+                cell->setProperty("tileWidth", base.width());
+                cell->setProperty("tileHeight", base.height());
+                cell->setSize(base);
+            }
         }
         card->setPosition({e.left - margin, m_viewportTop + e.top - margin});
         card->setSize({e.width + 2 * margin, e.height + 2 * margin});
@@ -360,8 +370,8 @@ QQuickItem *SliverPrecomputedScatter3DGrid::takeCard(const Scatter3DSceneEntry &
     if (holder && m_cellDelegate) {
         QQuickItem *cell = makeDelegateItem(m_cellDelegate, holder,
                                             {{QStringLiteral("index"), entry.index},
-                                             {QStringLiteral("tileWidth"), entry.width},
-                                             {QStringLiteral("tileHeight"), entry.height}},
+                                             {QStringLiteral("tileWidth"), 0.0},
+                                             {QStringLiteral("tileHeight"), 0.0}},
                                             lcScatter3D());
         if (cell)
             m_cellOf.insert(card, cell);

@@ -18,6 +18,10 @@ Item {
     property real cardOpacity: 1
     property real contrast: 1
     property real hoverMargin: 18
+    // The card's size before projection, and the scale that projects it to cardWidth × cardHeight.
+    property real baseWidth: 0
+    property real baseHeight: 0
+    property real projection: 1
     property bool interactive: false
     // Where the gallery puts the grid's cell (made with `index`, `tileWidth` and `tileHeight` like
     // the flat layouts', in the cell's own context).
@@ -39,14 +43,16 @@ Item {
 
     Item {
         id: body
-        x: card.hoverMargin
-        y: card.hoverMargin
-        width: card.cardWidth
-        height: card.cardHeight
+        // Centred in the box and scaled about its centre to the projected size.
+        x: card.hoverMargin + (card.cardWidth - width) / 2
+        y: card.hoverMargin + (card.cardHeight - height) / 2
+        width: card.baseWidth
+        height: card.baseHeight
         opacity: card.cardOpacity
         transform: Matrix4x4 {
             matrix: Scatter3DRules.cardTransform(body.width, body.height, card.lerp(card.tiltX, 0, card.lift),
-                                                 card.lerp(card.tiltY, 0, card.lift), card.lerp(1, 1.12, card.lift))
+                                                 card.lerp(card.tiltY, 0, card.lift),
+                                                 card.projection * card.lerp(1, 1.12, card.lift))
         }
 
         // A pre-blurred shadow scaled to the card: no live blur per frame.
@@ -64,12 +70,16 @@ Item {
         Item {
             id: face
             anchors.fill: parent
-            readonly property real sigma: card.lerp(card.blurSigma, 0, card.lift)
-            // The blur works at a resolution reduced with sigma: one kernel step is about
-            // two texels, whatever sigma is.
-            readonly property real reduction: Math.max(1, sigma / 2)
+            // Sigma in the card's own (unprojected) pixels.
+            readonly property real sigma: card.lerp(card.blurSigma, 0, card.lift) / Math.max(0.01, card.projection)
+            // The blur works at a resolution reduced with sigma, in steps of a power of two, so a
+            // kernel step is about a texel whatever sigma is, and the layer is not made again
+            // on every frame of a scroll.
+            readonly property real reduction: sigma < 1.5 ? 1 : sigma < 3 ? 2 : sigma < 6 ? 4 : 8
+            // A sharp card of unchanged contrast (the nearest ones) needs no layer at all.
+            readonly property bool plain: sigma < 0.05 && Math.abs(card.contrast - 1) < 0.03
             // The software renderer has no shaders: the card is then drawn plain.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: !plain && GraphicsInfo.api !== GraphicsInfo.Software
             layer.smooth: true
             layer.textureSize: Qt.size(Math.max(1, Math.ceil(width / reduction)), Math.max(1, Math.ceil(height / reduction))) // qmllint disable type
             layer.effect: ShaderEffect {
