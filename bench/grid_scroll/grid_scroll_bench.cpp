@@ -8,6 +8,7 @@
 // the platform to measure (e.g. Xvfb with OpenGL). Prints each layout's frame intervals beside
 // the bare view's, the client's resident memory, and each figure against its target.
 #include "../support/client_home.h"
+#include "../support/scroll_library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,21 +49,6 @@ QMap<QString, Figures> readRun(const QString &out, long *rssKib)
     return runs;
 }
 
-QString run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s ended with %d\n%s\n", qPrintable(program), process.exitCode(), qPrintable(err.right(4000)));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,28 +63,10 @@ int main(int argc, char **argv)
     const QString speed = QString::number(argc > 3 ? std::max(100, std::atoi(argv[3])) : 2000);
     const QString seconds = QString::number(argc > 4 ? std::max(2, std::atoi(argv[4])) : 12);
     const QString root = work + QStringLiteral("/scroll-%1").arg(count);
-    const QString pathFile = root + QStringLiteral("/library-path");
-
-    // The library, once.
-    if (!QFile::exists(pathFile)) {
-        QDir(root).removeRecursively();
-        QProcess build;
-        build.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        build.start(binary(QStringLiteral("bench_grid_scroll_library")), {root, QString::number(count)});
-        if (!build.waitForFinished(3600000) || build.exitCode() != 0) {
-            std::fprintf(stderr, "building the library failed\n");
-            return 1;
-        }
-        const QStringList lines = QString::fromUtf8(build.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QFile out(pathFile);
-        if (lines.isEmpty() || !out.open(QIODevice::WriteOnly))
-            return 1;
-        out.write(lines.last().toUtf8());
-    }
-    QFile pathIn(pathFile);
-    if (!pathIn.open(QIODevice::ReadOnly))
+    const std::optional<QString> built = benchsupport::scrollLibrary(root, count, binary(QStringLiteral("bench_grid_scroll_library")));
+    if (!built)
         return 1;
-    const QString library = QString::fromUtf8(pathIn.readAll()).trimmed();
+    const QString library = *built;
 
     // A home whose data folder is the built one, past the first-launch questions.
     QTemporaryDir home;
@@ -113,7 +81,7 @@ int main(int argc, char **argv)
     QProcessEnvironment client = env;
     client.insert(QStringLiteral("QUONTA_BENCH_GRID_SCROLL"), QStringLiteral("grid,masonry;%1;%2").arg(speed, seconds));
     long clientRss = -1;
-    const QMap<QString, Figures> quonta = readRun(run(binary(QStringLiteral("quonta")), {}, client), &clientRss);
+    const QMap<QString, Figures> quonta = readRun(benchsupport::runToEnd(binary(QStringLiteral("quonta")), {}, client), &clientRss);
 
     // The bare view over the same previews the cards show at the default zoom (0.45: tiles of
     // 0.45² × 1100 + 100 pixels, decoded from the medium previews), in cells of that size.
@@ -128,7 +96,7 @@ int main(int argc, char **argv)
     }
     std::printf("bare GridView:\n");
     long bareRss = -1;
-    const QMap<QString, Figures> bare = readRun(run(binary(QStringLiteral("bench_grid_scroll_bare")), {list, speed, seconds, QStringLiteral("323")}, env), &bareRss);
+    const QMap<QString, Figures> bare = readRun(benchsupport::runToEnd(binary(QStringLiteral("bench_grid_scroll_bare")), {list, speed, seconds, QStringLiteral("323")}, env), &bareRss);
 
     bool met = quonta.size() == 2 && bare.contains(QStringLiteral("bare"));
     const Figures b = bare.value(QStringLiteral("bare"));

@@ -27,6 +27,8 @@ void say(const QString &line)
 struct Probe {
     QPointer<QQuickWindow> window;
     QList<LayoutMode> layouts;
+    // Per layout: shown as the 3D gallery (the "gallery3d" token: masonry under the gallery).
+    QList<bool> gallery;
     double speed = 2000;
     int durationMs = 10000;
     int next = 0;
@@ -49,35 +51,40 @@ struct Probe {
             QCoreApplication::exit(0);
             return;
         }
+        const bool gallery = self->gallery.value(self->next);
         const LayoutMode mode = self->layouts[self->next++];
-        withLayout(self, mode, 0);
+        withLayout(self, mode, gallery, 0);
     }
 
     // The center controls take a layout once their stored state has loaded: asks again until then.
-    static void withLayout(const std::shared_ptr<Probe> &self, LayoutMode mode, int attempt)
+    static void withLayout(const std::shared_ptr<Probe> &self, LayoutMode mode, bool gallery, int attempt)
     {
         CenterControl *control = self->gridControl();
-        if (!control || !control->setLayoutMode(mode)) {
+        if (control && control->is3dGalleryEnabled() != gallery)
+            control->set3dGalleryEnabled(gallery);
+        if (!control || !control->setLayoutMode(mode) || control->is3dGalleryEnabled() != gallery) {
             if (attempt > 100) {
                 say(QStringLiteral("grid-scroll error layout-refused"));
                 QCoreApplication::exit(1);
                 return;
             }
-            QTimer::singleShot(200, self->window, [self, mode, attempt] { withLayout(self, mode, attempt + 1); });
+            QTimer::singleShot(200, self->window, [self, mode, gallery, attempt] { withLayout(self, mode, gallery, attempt + 1); });
             return;
         }
         if (QQuickItem *flick = self->item("assetGridFlickable"))
             flick->setProperty("contentY", 0.0);
         // Let the layout settle and its first screen of pictures arrive before timing.
-        QTimer::singleShot(2500, self->window, [self, mode] {
+        QTimer::singleShot(2500, self->window, [self, mode, gallery] {
             QQuickItem *flick = self->item("assetGridFlickable");
             if (!flick) {
                 say(QStringLiteral("grid-scroll error no-flickable"));
                 QCoreApplication::exit(1);
                 return;
             }
-            scrollAtFixedSpeed(self->window, flick, self->speed, self->durationMs, [self, mode](const FrameIntervals &f) {
-                say(frameIntervalsLine(QString::fromLatin1(QMetaEnum::fromType<LayoutMode>().valueToKey(int(mode))), f));
+            scrollAtFixedSpeed(self->window, flick, self->speed, self->durationMs, [self, mode, gallery](const FrameIntervals &f) {
+                const QString name = gallery ? QStringLiteral("gallery3d")
+                                             : QString::fromLatin1(QMetaEnum::fromType<LayoutMode>().valueToKey(int(mode)));
+                say(frameIntervalsLine(name, f));
                 runNext(self);
             });
         });
@@ -93,10 +100,17 @@ void startGridScrollProbe(QQuickWindow *window, const QString &plan)
     const QStringList parts = plan.split(QLatin1Char(';'));
     const QMetaEnum modes = QMetaEnum::fromType<LayoutMode>();
     for (const QString &name : parts.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (name.trimmed() == QLatin1String("gallery3d")) {
+            probe->layouts << LayoutMode::masonry;
+            probe->gallery << true;
+            continue;
+        }
         bool ok = false;
         const int value = modes.keyToValue(name.trimmed().toLatin1().constData(), &ok);
-        if (ok)
+        if (ok) {
             probe->layouts << LayoutMode(value);
+            probe->gallery << false;
+        }
     }
     if (probe->layouts.isEmpty())
         probe->layouts = {LayoutMode::grid, LayoutMode::masonry};

@@ -4,7 +4,7 @@
 // stays put under the drag), a click beside the cards clearing the
 // selection, the locked folder's Unlock Folder button through its password dialog, the wheel
 // scrolling and, with Ctrl, zooming, the hover following a new layout, a search without hits,
-// the 3D gallery flag leaving the flat layout while the gallery is not there, and the list
+// the 3D gallery flag turning the flat layout into the gallery with its controls, and the list
 // layout's column header. Pictures in English and French.
 #include "api/api_server.h"
 #include "api/folders.h"
@@ -444,7 +444,7 @@ private slots:
         m_grid->setProperty("dialogs", QVariant());
     }
 
-    void theWheelScrollsAndTheGalleryFlagKeepsTheFlatLayout()
+    void theWheelScrollsAndTheGalleryFlagShowsTheGallery()
     {
         setFilter(AssetFilter::all());
         QTRY_VERIFY_WITH_TIMEOUT(shownCount() == 12, 20000);
@@ -460,8 +460,10 @@ private slots:
 
         control->set3dGalleryEnabled(true);
         QTRY_VERIFY_WITH_TIMEOUT(control->is3dGalleryEnabled(), 3000);
-        QVERIFY(m_window.named("assetGridLayout")->isVisible());
-        QVERIFY(!m_window.named("scatter3DControlsCorner")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.named("scatter3DGrid"), 5000);
+        QVERIFY(!m_window.named("assetGridLayout")->isVisible());
+        QVERIFY(m_window.named("scatter3DControlsCorner")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.named("scatter3DGrid")->property("cardCount").toInt() == 12, 5000);
         control->set3dGalleryEnabled(false);
         control->setZoomLevel(0.45);
     }

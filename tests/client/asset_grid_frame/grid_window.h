@@ -33,6 +33,9 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridLayoutPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridViewPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_DragDropPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGrid3DPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SettingsPagesPlugin)
 
 class GridWindow {
 public:

@@ -1,5 +1,6 @@
 #include "features/asset_grid/layout/asset_grid_layout_item.h"
 
+#include "delegate_item.h"
 #include "justified_layout.h"
 #include "masonry_layout.h"
 
@@ -299,31 +300,11 @@ QQuickItem *AssetGridLayout::takeCell(const TileGeometry &tile)
 {
     if (!m_pool.isEmpty())
         return m_pool.takeLast();
-    QQmlContext *context = m_delegate->creationContext();
-    if (!context)
-        context = qmlContext(this);
-    QObject *made = m_delegate->beginCreate(context);
-    auto *cell = qobject_cast<QQuickItem *>(made);
-    if (!cell) {
-        qCWarning(lcGridLayout).noquote() << "[Grid] the cell delegate is not an item:" << m_delegate->errorString();
-        if (made)
-            m_delegate->completeCreate();
-        delete made;
-        return nullptr;
-    }
-    // Given before the cell completes, so a cell may declare them required.
-    QVariantMap initial;
-    const QVariantMap values{{QStringLiteral("index"), tile.index},
+    return makeDelegateItem(m_delegate, this,
+                            {{QStringLiteral("index"), tile.index},
                              {QStringLiteral("tileWidth"), tile.width},
-                             {QStringLiteral("tileHeight"), tile.height}};
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (cell->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
-            initial.insert(it.key(), it.value());
-    m_delegate->setInitialProperties(cell, initial);
-    cell->setParentItem(this);
-    cell->setParent(this);
-    m_delegate->completeCreate();
-    return cell;
+                             {QStringLiteral("tileHeight"), tile.height}},
+                            lcGridLayout());
 }
 
 void AssetGridLayout::releaseCell(QQuickItem *cell)

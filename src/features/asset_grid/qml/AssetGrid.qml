@@ -10,6 +10,7 @@ import Quonta.AssetGrid
 import Quonta.AssetGridLayout
 import Quonta.AssetGridView
 import Quonta.DragDrop
+import Quonta.AssetGrid3D
 
 // The view in which the open library's assets appear: whatever the grid notifier publishes, in
 // the layout and at the zoom of the center controls. A first load shows a spinner, a failed one
@@ -44,11 +45,8 @@ FocusScope {
     readonly property real zoom: frame.centerControl ? frame.centerControl.zoomLevel : 0.45
     readonly property bool isList: layoutMode === LayoutMode.List
     readonly property bool galleryOn: frame.centerControl ? frame.centerControl.is3dGalleryEnabled : false
-    // The 3D gallery and its controls corner come with the 3D gallery's own work; until then the
-    // flat layout shows and the corner stays empty.
-    property Component scatter3DGallery: null
-    property Component scatter3DControls: null
-    readonly property bool scatter3DShown: galleryOn && !isList && scatter3DGallery !== null
+    // The 3D gallery takes every layout but the list; its controls corner shows with its flag.
+    readonly property bool scatter3DShown: galleryOn && !isList
     // Pixels one wheel notch scrolls.
     property real wheelStep: 120
     readonly property var texts: Localization.current
@@ -295,7 +293,9 @@ FocusScope {
                     width: content.width
                     visible: frame.model.count > 0
                     // The list's rows start under its header; the other layouts have an inset.
-                    height: visible ? layout.y + layout.height + (grid.isList ? 0 : layout.y) : 0
+                    height: !visible ? 0
+                            : grid.scatter3DShown ? gallery3d.y + gallery3d.height + 8
+                            : layout.y + layout.height + (grid.isList ? 0 : layout.y)
 
                     AssetGridLayout {
                         id: layout
@@ -310,14 +310,21 @@ FocusScope {
                               : grid.layoutMode === LayoutMode.Justified ? AssetGridLayout.Justified
                               : AssetGridLayout.Masonry
                         tileExtent: frame.tileExtentFor(grid.zoom, grid.isList)
-                        model: frame.model
+                        // The 3D gallery makes its own cells.
+                        model: grid.scatter3DShown ? null : frame.model
                         viewportY: flick.contentY - content.y - assetsBox.y - y
                         viewportHeight: flick.height
                         cacheExtent: 400
                         onHeightChanged: capacity.restart()
                         onTileExtentChanged: capacity.restart()
 
-                        delegate: AssetGridItem {
+                        delegate: cellComponent
+                    }
+
+                    // The grid's cell, for the flat layouts and the 3D gallery alike.
+                    Component {
+                        id: cellComponent
+                        AssetGridItem {
                             id: cell
                             property int index: -1
                             property real tileWidth: 0
@@ -353,6 +360,8 @@ FocusScope {
                                 enabled: cell.asset.id !== ""
                                 onActiveChanged: if (active) dragger.startDrag()
                             }
+                            // In the 3D gallery a plain click flies the view to the card.
+                            onSelectedByPlainClick: if (grid.scatter3DShown) grid.animateTo3dAsset(cell.index)
                         }
                     }
 
@@ -367,11 +376,23 @@ FocusScope {
                         control: frame.centerControl
                     }
 
-                    Loader {
+                    // Without a model (while another layout shows) it makes no card.
+                    Scatter3DGallery {
+                        id: gallery3d
                         objectName: "scatter3DGallery"
-                        width: assetsBox.width
-                        active: grid.scatter3DShown
-                        sourceComponent: grid.scatter3DGallery
+                        x: 8
+                        y: 8
+                        width: assetsBox.width - 16
+                        height: visible ? implicitHeight : 0
+                        visible: grid.scatter3DShown
+                        scope: grid.scope
+                        model: grid.scatter3DShown ? frame.model : null
+                        zoomLevel: grid.zoom
+                        squareCards: grid.layoutMode === LayoutMode.Grid
+                        cellDelegate: cellComponent
+                        scrollOffset: flick.contentY
+                        viewportTop: flick.contentY - content.y - assetsBox.y - y
+                        viewportHeight: flick.height
                     }
                 }
 
@@ -397,7 +418,7 @@ FocusScope {
     // the layout: shown until the first scroll, then only while the pointer rests there.
     Item {
         objectName: "scatter3DControlsCorner"
-        visible: frame.body === AssetGridFrameState.Content && grid.galleryOn && grid.scatter3DControls !== null
+        visible: frame.body === AssetGridFrameState.Content && grid.galleryOn
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.right: parent.right
@@ -405,15 +426,32 @@ FocusScope {
         width: 220
         height: 44
         HoverHandler { id: cornerHover }
-        Loader {
+        Scatter3DControlsButton {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: grid.scatter3DControls
+            scope: grid.scope
             readonly property bool shown: !scrollMemory.hasUserScrolled || cornerHover.hovered
             opacity: shown ? 1 : 0
             enabled: shown
             Behavior on opacity { NumberAnimation { duration: 140 } }
         }
+    }
+
+    // A click on the 3D gallery's card at `index` brings it to the focal plane in 320 ms.
+    function animateTo3dAsset(index: int) {
+        if (index < 0 || !grid.scatter3DShown)
+            return
+        scrollMemory.markUserScrolled()
+        const spacing = gallery3d.depthSpacing
+        flyTo3dAsset.to = Math.max(0, Math.min(flick.contentHeight - flick.height, index * spacing - 20))
+        flyTo3dAsset.restart()
+    }
+    NumberAnimation {
+        id: flyTo3dAsset
+        target: flick
+        property: "contentY"
+        duration: 320
+        easing.type: Easing.OutCubic
     }
 
     // Each view reopens where the user left it; near the end the next page is asked for.
