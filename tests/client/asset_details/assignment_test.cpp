@@ -522,6 +522,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(details->found(), 3000);
         QCOMPARE(details->countText(), QStringLiteral("1 items"));
         QCOMPARE(details->viewModeText(), QStringLiteral("Default"));
+        // The folder's latest asset is its cover picture, on top of the details.
+        QCOMPARE(details->coverAssetId(), m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("folderCoverPicture") && item("folderCoverPicture")->isVisible(), 3000);
+        {
+            // A cover asset that is gone shows nothing, not even a placeholder.
+            FolderCoverSource gone;
+            gone.setScope(m_scope.get());
+            gone.setAssetId(QStringLiteral("no-such-asset"));
+            QCOMPARE(gone.status(), FolderCoverSource::Status::Loading);
+            QTRY_COMPARE_WITH_TIMEOUT(gone.status(), FolderCoverSource::Status::None, 3000);
+        }
         details->setStatus(QStringLiteral("review"));
         details->togglePin();
         details->commitDescription(f, QStringLiteral("  Brief  "));

@@ -12,6 +12,8 @@ Popup {
     id: dialog
 
     property FolderPopupState popup: null
+    // The asset menu's picker darkens the window behind it.
+    property color barrierColor: "transparent"
     signal answered(var result)
     property bool settled: false
     readonly property var texts: Localization.current
@@ -35,7 +37,7 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: ModalBarrier { color: "transparent" }
+    Overlay.modal: ModalBarrier { color: dialog.barrierColor }
     background: GlassModalContainer { blurSigma: 6; showAmbientGlow: true }
     onClosed: finish()
     onOpened: search.forceActiveFocus()

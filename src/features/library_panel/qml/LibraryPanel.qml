@@ -27,6 +27,10 @@ Item {
     // A secondary click on a folder's row (window coordinates); `expanded`: the row is open and
     // has children to close.
     signal folderMenuRequested(string folderId, point position, bool expanded)
+    // The Super Tags section: a group row's secondary click (window coordinates) and the
+    // header's add button.
+    signal tagGroupMenuRequested(string groupId, point position)
+    signal createTagGroupRequested()
 
     // The rows' delegates reach this through the context (their own `panel` is the state).
     function requestFolderMenu(folderId, position, expanded) {
@@ -34,6 +38,10 @@ Item {
     }
 
     // The folder menu's rows the tree carries out itself.
+    function requestTagGroupMenu(groupId, position) {
+        panel.tagGroupMenuRequested(groupId, position)
+    }
+
     function folderMenuAction(action, folderId) {
         panelState.folderMenuAction(action, folderId)
     }
@@ -48,6 +56,7 @@ Item {
         scope: panel.scope
         dialogs: panel.dialogs
         toasts: QuontaSnackBar
+        onCreateTagGroupRequested: panel.createTagGroupRequested()
         onFolderRevealRequested: folderId => {
             const index = panelState.rowOfFolder(folderId)
             if (index >= 0)
@@ -111,6 +120,7 @@ Item {
             required property string section
             required property string smartFolderId
             required property bool pinned
+            required property string tagGroupId
 
             width: ListView.view ? ListView.view.width : 0
             height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
@@ -140,6 +150,7 @@ Item {
                 expanded: slot.expanded
                 canAdd: true
                 addTooltip: slot.section === "folders" ? panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
+                          : slot.section === "superTags" ? panel.texts.text("tagsPageCreateSuperTag") // qmllint disable unqualified
                                                        : panel.texts.text("libraryPanelCreateSmartFolder") // qmllint disable unqualified
                 onToggled: panelState.toggleSection(slot.section) // qmllint disable unqualified
                 onAddRequested: panelState.addInSection(slot.section) // qmllint disable unqualified
@@ -202,6 +213,24 @@ Item {
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 tapAction: () => slot.kind === "smartFolder" ? panelState.openSmartFolder(slot.smartFolderId) // qmllint disable unqualified
                                                              : panelState.openFolder(slot.folderId) // qmllint disable unqualified
+            }
+            SmartFolderRow {
+                objectName: "superTagRow"
+                visible: slot.kind === "superTag"
+                enabled: visible
+                width: parent.width
+                iconId: slot.folderIcon
+                fallbackIcon: "material:folder_open"
+                iconColor: slot.folderColor
+                label: slot.label
+                count: slot.count
+                selected: slot.selected
+                iconSize: panelState.iconSize // qmllint disable unqualified
+                tapAction: () => panelState.openTagGroup(slot.tagGroupId) // qmllint disable unqualified
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: point => requestTagGroupMenu(slot.tagGroupId, point.scenePosition) // qmllint disable unqualified
+                }
             }
             Loader {
                 anchors.fill: parent
