@@ -13,6 +13,7 @@
 #include "api/tags/write.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
+#include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"

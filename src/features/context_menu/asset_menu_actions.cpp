@@ -187,8 +187,13 @@ QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Ass
         if (id == QLatin1String("open_detail")) {
             NavigationScope::of(*context.scope).filterHistoryProvider()->pushDetailView(asset.id);
         } else if (id == QLatin1String("add_to_folders") || id == QLatin1String("move_to_folders")) {
+            // The grid's pages carry no memberships: the ticks come from the asset's own record.
+            auto reading = api::getAssetById(asset.id);
+            const std::optional<Asset> record = co_await reading;
+            if (!context.scope)
+                co_return;
             FolderPickRequest request{.assetId = asset.id, .move = id == QLatin1String("move_to_folders"), .view = context.view.data()};
-            for (const Folder &folder : std::as_const(asset.folders))
+            for (const Folder &folder : record ? record->folders : asset.folders)
                 request.assignedIds.insert(folder.id);
             FolderPicker::open(context.dialogs, *context.scope, std::move(request));
         } else if (id == QLatin1String("open_default") || id == QLatin1String("open_location")) {

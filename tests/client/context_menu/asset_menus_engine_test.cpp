@@ -6,6 +6,7 @@
 #include "../asset_grid_frame/grid_window.h"
 #include "api/assets/read.h"
 #include "api/assets/write.h"
+#include "api/folders.h"
 #include "api/init.h"
 #include "api/tags/write.h"
 #include "asset_menu_actions.h"
@@ -270,17 +271,15 @@ private slots:
     {
         QList<FolderPickRequest> asked;
         FolderPicker::setOpener([&asked](QObject *, AppScope &, FolderPickRequest request) { asked << request; });
-        Asset asset;
-        asset.id = m_ids[0];
-        Folder trips;
-        trips.id = QStringLiteral("trips");
-        asset.folders = {trips};
+        const Folder trips = quonta::waitFor(api::createFolder({.name = QStringLiteral("Trips"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0]}, .folderId = trips.id}));
+        const Asset asset = *quonta::waitFor(api::getAssetById(m_ids[0]));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("add_to_folders"), asset));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("move_to_folders"), asset));
         FolderPicker::setOpener({});
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[0].assetId, m_ids[0]);
-        QCOMPARE(asked[0].assignedIds, QSet<QString>{QStringLiteral("trips")});
+        QCOMPARE(asked[0].assignedIds, QSet<QString>{trips.id});
         QVERIFY(!asked[0].move);
         QVERIFY(asked[1].move);
     }

@@ -10,6 +10,8 @@
 #include "api/assets/write.h"
 #include "bridge/wait_for.h"
 #include "core/tags/tag_picker.h"
+#include "core/tags/tags_scope.h"
+#include "core/tags/tag_providers.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
@@ -152,6 +154,7 @@ private slots:
     {
         const TagGroup temp = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("Temp")}));
         quonta::waitFor(api::addTagToGroup({.groupId = temp.id, .tagId = m_tag}));
+        TagsScope::of(*m_scope).tagGroupProvider()->invalidate();
         auto groupIds = [] {
             QStringList ids;
             for (const TagGroup &g : quonta::waitFor(api::getAllTagGroups()))
