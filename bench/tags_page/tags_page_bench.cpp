@@ -60,6 +60,7 @@ constexpr auto kWindow = R"(
 import QtQuick
 import QtQuick.Window
 import Quonta.Core
+import Quonta.Widgets
 import Quonta.TagsPage
 Window {
     id: win
