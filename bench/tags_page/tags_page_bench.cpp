@@ -71,6 +71,10 @@ Window {
     property alias overlay: overlay
     TagsView { id: page; anchors.fill: parent; scope: win.scope; dialogs: win.dialogs }
     Item { id: overlay; anchors.fill: parent; z: 100 }
+    // Changed before each timed frame, so a keystroke that leaves the tiles in view as they were
+    // still ends in a frame.
+    property int tick: 0
+    Rectangle { width: 1; height: 1; color: win.tick % 2 ? "#010101" : "#020202" }
 }
 )";
 
@@ -105,6 +109,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     registerThemeFonts();
     quonta::waitFor(EngineLib::instance().init());
     QTemporaryDir work;
@@ -179,11 +184,14 @@ int main(int argc, char **argv)
         window->setProperty("dialogs", QVariant::fromValue(dialogs.get()));
         window->setProperty("scope", QVariant::fromValue(&scope));
         QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-        if (!waitUntil([&] { return content()->shownCount() == tagCount && countedGroups() == int(groups.size()); }, 600000, 1))
+        if (!waitUntil([&] { return content()->shownCount() == tagCount && countedGroups() == int(groups.size()); }, 120000, 1)) {
+            std::fprintf(stderr, "shown %d of %d tags, %d of %lld groups counted\n", content()->shownCount(), tagCount, countedGroups(),
+                         qlonglong(groups.size()));
             return false;
+        }
         const int before = frames;
         window->requestUpdate();
-        return waitUntil([&] { return frames > before && visibleNamed("tagTile") > 0; }, 600000, 1);
+        return waitUntil([&] { return frames > before && visibleNamed("tagTile") > 0; }, 120000, 1);
     };
 
     QElapsedTimer clock;
@@ -204,6 +212,7 @@ int main(int argc, char **argv)
             return 1;
         }
         client.push_back(ms(clock.nsecsElapsed()));
+        std::fprintf(stderr, "run %d: shown in %.1f ms\n", run + 1, client.back());
     }
 
     // Typing "marsh 1", one letter at a time, then clearing it: each keystroke timed.
@@ -218,14 +227,18 @@ int main(int argc, char **argv)
             clock.start();
             search->setState(query);
             const int before = frames;
+            window->setProperty("tick", window->property("tick").toInt() + 1);
             window->requestUpdate();
-            waitUntil([&] { return frames > before; }, 600000, 1);
+            if (!waitUntil([&] { return frames > before; }, 10000, 1)) {
+                std::fprintf(stderr, "no frame after typing \"%s\"\n", qPrintable(query));
+                return 1;
+            }
             clientSearch.push_back(ms(clock.nsecsElapsed()));
         }
         search->clear();
         const int before = frames;
         window->requestUpdate();
-        waitUntil([&] { return frames > before; }, 600000, 1);
+        waitUntil([&] { return frames > before; }, 10000, 1);
     }
 
     const double bareMs = median(bare), clientMs = median(client);
