@@ -33,7 +33,8 @@ Popup {
     width: 320
     height: 450
     modal: true
-    dim: false
+    // The barrier is drawn only when it has a colour.
+    dim: barrierColor.a > 0
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
