@@ -392,6 +392,14 @@ Item {
                 folderId, position, expanded, (action, id) => sidebar.folderMenuAction(action, id))
             onSmartFolderMenuRequested: (smartFolderId, position, pinned) => smartFolderMenus.showSmartFolderMenu( // qmllint disable unqualified
                 smartFolderId, position, pinned)
+            // The Super Tags section
+            onTagGroupMenuRequested: (groupId, position) => tagMenus.showTagGroupMenu(groupId, position) // qmllint disable unqualified
+            onCreateTagGroupRequested: sidebarGroupEditor.open("")
+            TagGroupEditorLauncher {
+                id: sidebarGroupEditor
+                scope: Shell.scope
+                dialogs: Shell.dialogs
+            }
         }
     }
     // The left pane while an asset is open: its linked and related assets.
@@ -409,6 +417,8 @@ Item {
             scope: Shell.scope
             dialogs: Shell.dialogs
             onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
+            onGroupMenuRequested: (groupId, position) => tagMenus.showTagGroupMenu(groupId, position) // qmllint disable unqualified
+            onPageMenuRequested: position => tagMenus.showTagPageMenu(position) // qmllint disable unqualified
         }
     }
     Component {

@@ -1,5 +1,11 @@
 #include "folder_popup.h"
 
+#include "core/folders/folder_picker.h"
+
+#include <QColor>
+#include <QQuickItem>
+#include <algorithm>
+
 #include "core/providers/app_scope.h"
 #include "core//folders/folder_with_count.h"
 #include "core/folders/folders_scope.h"
@@ -329,21 +335,53 @@ void FolderPopupState::close()
 
 namespace FolderSelectorPopupOverlay {
 
-FolderPopupState *show(DialogHost *dialogs, AppScope &scope, QPointF anchor, QSizeF window, FolderPopupOptions options)
+namespace {
+FolderPopupState *showAt(DialogHost *dialogs, AppScope &scope, QPointF at, FolderPopupOptions options, QColor barrier)
 {
     if (!dialogs)
         return nullptr;
-    auto *state = new FolderPopupState(scope, dialogs, std::move(options), placeFolderPopup(anchor, window), dialogs);
-    [](QPointer<DialogHost> dialogs, QPointer<FolderPopupState> state) -> QCoro::Task<void> {
+    auto *state = new FolderPopupState(scope, dialogs, std::move(options), at, dialogs);
+    [](QPointer<DialogHost> dialogs, QPointer<FolderPopupState> state, QColor barrier) -> QCoro::Task<void> {
         auto showing = dialogs->show(QStringLiteral("Quonta.AssetDetails"), QStringLiteral("FolderSelectorPopup"),
-                                     {{QStringLiteral("popup"), QVariant::fromValue<QObject *>(state.data())}});
+                                     {{QStringLiteral("popup"), QVariant::fromValue<QObject *>(state.data())},
+                                      {QStringLiteral("barrierColor"), barrier}});
         co_await showing;
         if (state) {
             state->close();
             state->deleteLater();
         }
-    }(dialogs, state);
+    }(dialogs, state, barrier);
     return state;
+}
+} // namespace
+
+FolderPopupState *show(DialogHost *dialogs, AppScope &scope, QPointF anchor, QSizeF window, FolderPopupOptions options)
+{
+    return showAt(dialogs, scope, placeFolderPopup(anchor, window), std::move(options), Qt::transparent);
+}
+
+FolderPopupState *showCentred(DialogHost *dialogs, AppScope &scope, FolderPopupOptions options)
+{
+    const QQuickItem *overlay = dialogs ? dialogs->overlay() : nullptr;
+    const QSizeF window = overlay ? overlay->size() : QSizeF();
+    const QPointF at(std::max(0.0, (window.width() - kFolderPopupSize.width()) / 2),
+                     std::max(0.0, (window.height() - kFolderPopupSize.height()) / 2));
+    return showAt(dialogs, scope, at, std::move(options), QColor::fromRgbF(0, 0, 0, 0.54f));
 }
 
 } // namespace FolderSelectorPopupOverlay
+
+namespace {
+// The asset menu's "Add to Folders…" and "Move to Folder…" open the picker through this.
+const bool folderPickerRegistered = [] {
+    FolderPicker::setOpener([](QObject *dialogs, AppScope &scope, FolderPickRequest request) {
+        FolderPopupOptions options;
+        options.assetId = request.assetId;
+        options.assignedIds = request.assignedIds;
+        options.moveMode = request.move;
+        options.feedback = {request.view};
+        FolderSelectorPopupOverlay::showCentred(qobject_cast<DialogHost *>(dialogs), scope, std::move(options));
+    });
+    return true;
+}();
+} // namespace

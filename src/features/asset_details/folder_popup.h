@@ -12,11 +12,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class AppScope;
 class DialogHost;
+
+// The picker's box, as FolderSelectorPopup draws it.
+inline constexpr QSizeF kFolderPopupSize{320, 450};
 
 struct FolderPopupOptions {
     QString assetId;
@@ -123,4 +127,6 @@ private:
 namespace FolderSelectorPopupOverlay {
 // Opens the picker at `anchor` (window coordinates); every call opens a new one.
 FolderPopupState *show(DialogHost *dialogs, AppScope &scope, QPointF anchor, QSizeF window, FolderPopupOptions options);
+// Opens the picker in the middle of the window over a darkened barrier (the asset menu's).
+FolderPopupState *showCentred(DialogHost *dialogs, AppScope &scope, FolderPopupOptions options);
 } // namespace FolderSelectorPopupOverlay

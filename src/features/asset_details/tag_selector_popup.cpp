@@ -6,6 +6,7 @@
 #include "core/services/asset_actions.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/settings_store.h"
+#include "core/tags/tag_picker.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "core/utils/app_exception.h"
@@ -565,3 +566,21 @@ TagSelectorPopupState *current(DialogHost *dialogs)
 }
 
 } // namespace TagSelectorPopupOverlay
+
+namespace {
+// Features that cannot link this one (the tag editor, the tag menu) open the popup through
+// the registered picker; this object file is always in the program with the popup itself.
+const bool pickerRegistered = [] {
+    TagPicker::setOpener([](QObject *dialogs, AppScope &scope, TagPickRequest request) {
+        TagPopupOptions options;
+        options.alignment = request.alignRight ? TagPopupAlignment::right : TagPopupAlignment::left;
+        options.isTagSelected = std::move(request.isTagSelected);
+        options.isTagDisabled = std::move(request.isTagDisabled);
+        options.onTagSelected = std::move(request.onTagSelected);
+        options.showSnackBar = false;
+        options.feedback = {request.view};
+        TagSelectorPopupOverlay::show(qobject_cast<DialogHost *>(dialogs), scope, request.anchor, request.window, std::move(options));
+    });
+    return true;
+}();
+} // namespace

@@ -1,5 +1,7 @@
 #include "asset_menu_actions.h"
 
+#include "core/folders/folder_picker.h"
+
 #include "api/assets/read.h"
 #include "api/assets/write.h"
 #include "api/colors.h"
@@ -172,7 +174,8 @@ bool AssetBasicActions::supports(const QString &id)
 {
     static const QSet<QString> ids{QStringLiteral("open_detail"), QStringLiteral("open_default"), QStringLiteral("open_location"),
                                    QStringLiteral("reaction"), QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"),
-                                   QStringLiteral("restore"), QStringLiteral("delete_forever")};
+                                   QStringLiteral("restore"), QStringLiteral("delete_forever"), QStringLiteral("add_to_folders"),
+                                   QStringLiteral("move_to_folders")};
     return ids.contains(id);
 }
 
@@ -183,6 +186,16 @@ QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Ass
     try {
         if (id == QLatin1String("open_detail")) {
             NavigationScope::of(*context.scope).filterHistoryProvider()->pushDetailView(asset.id);
+        } else if (id == QLatin1String("add_to_folders") || id == QLatin1String("move_to_folders")) {
+            // The grid's pages carry no memberships: the ticks come from the asset's own record.
+            auto reading = api::getAssetById(asset.id);
+            const std::optional<Asset> record = co_await reading;
+            if (!context.scope)
+                co_return;
+            FolderPickRequest request{.assetId = asset.id, .move = id == QLatin1String("move_to_folders"), .view = context.view.data()};
+            for (const Folder &folder : record ? record->folders : asset.folders)
+                request.assignedIds.insert(folder.id);
+            FolderPicker::open(context.dialogs, *context.scope, std::move(request));
         } else if (id == QLatin1String("open_default") || id == QLatin1String("open_location")) {
             auto locate = assetPath(asset);
             const QString path = co_await locate;
@@ -529,6 +542,9 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("wipe_trash")};
         for (int n = 1; n <= 5; ++n)
             out.insert(QStringLiteral("multi_rating_%1").arg(n));
+        // The folder picker, when the program has one.
+        if (FolderPicker::available())
+            out << QStringLiteral("add_to_folders") << QStringLiteral("move_to_folders");
         return out;
     }();
     return ids;

@@ -5,13 +5,19 @@
 #include "core/navigation/tag_view_state.h"
 #include "core/utils/qml_facade.h"
 #include "features/tags_page/tag_editor.h"
+#include "features/tags_page/tag_group_editor.h"
+#include "api/tags/write.h"
+#include "core/filters/filter_lists_scope.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include "core/providers/app_scope.h"
 #include "core/services/tag_operations.h"
+#include "core/tags/tag_picker.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "localization/app_localizations.h"
+#include "widgets/qml_dialog.h"
 
 namespace {
 
@@ -124,11 +130,111 @@ QCoro::Task<void> TagRelationActions::handle(MenuContext context, QString id, Ta
         onTagsChanged();
 }
 
+void TagRelationActions::pickParents(MenuContext context, Tag tag, QPointF position, std::function<void()> onTagsChanged)
+{
+    if (!context.scope || !context.dialogs)
+        return;
+    auto parents = std::make_shared<QSet<QString>>(tag.parentIds.cbegin(), tag.parentIds.cend());
+    QQuickItem *overlay = context.dialogs->overlay();
+    TagPickRequest request;
+    request.anchor = position;
+    request.window = overlay ? overlay->size() : QSizeF();
+    request.view = context.view;
+    request.isTagSelected = [parents](const Tag &t) { return parents->contains(t.id); };
+    request.isTagDisabled = [id = tag.id](const Tag &t) { return t.id == id; };
+    request.onTagSelected = [context, parents, tagId = tag.id, onTagsChanged](const Tag &picked) {
+        [](MenuContext context, std::shared_ptr<QSet<QString>> parents, QString tagId, QString pickedId,
+           std::function<void()> onTagsChanged) -> QCoro::Task<void> {
+            if (!context.scope)
+                co_return;
+            try {
+                TagEditorOperations operations(*context.scope);
+                const bool isParent = parents->contains(pickedId);
+                if (isParent) {
+                    auto removing = operations.removeParentOnly(tagId, pickedId);
+                    co_await removing;
+                    parents->remove(pickedId);
+                } else {
+                    auto adding = operations.addParentOnly(tagId, pickedId);
+                    co_await adding;
+                    parents->insert(pickedId);
+                }
+            } catch (const std::exception &e) {
+                toastFailure(context, e);
+                co_return;
+            }
+            if (!context.scope)
+                co_return;
+            refreshTagLists(*context.scope);
+            if (onTagsChanged)
+                onTagsChanged();
+        }(context, parents, tagId, picked.id, onTagsChanged);
+    };
+    TagPicker::open(context.dialogs, *context.scope, std::move(request));
+}
+
+QSet<QString> TagPageActions::pageActions() { return {QStringLiteral("delete_all_tags")}; }
+
+QCoro::Task<void> TagPageActions::handlePageAction(MenuContext context, QString id)
+{
+    if (!context.scope || id != QLatin1String("delete_all_tags"))
+        co_return;
+    const AppLocalizations &texts = context.texts();
+    auto asking = confirmDestructive(context, texts.tagMenuRemoveAllTags(), texts.tagsRemoveAllMessage(), texts.tagMenuRemoveAllTags());
+    if (!co_await asking || !context.scope)
+        co_return;
+    try {
+        auto deleting = api::deleteAllTags();
+        co_await deleting;
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+        co_return;
+    }
+    if (!context.scope)
+        co_return;
+    refreshTagLists(*context.scope);
+    TagsScope::of(*context.scope).tagGroupProvider()->invalidate();
+    FilterListsScope::of(*context.scope).mainFiltersProvider()->invalidate();
+    context.toast(context.texts().tagsRemovedAllDone());
+}
+
+QSet<QString> TagPageActions::groupActions() { return {QStringLiteral("edit_tag_group"), QStringLiteral("delete_tag_group")}; }
+
+QCoro::Task<void> TagPageActions::handleGroupAction(MenuContext context, QString id, TagGroup group)
+{
+    if (!context.scope)
+        co_return;
+    if (id == QLatin1String("edit_tag_group")) {
+        QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
+        TagGroupEditor::Dependencies deps{.scope = context.scope,
+                                          .dialogs = context.dialogs,
+                                          .toasts = context.toasts,
+                                          .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
+                                          .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
+        TagGroupEditor::show(std::move(deps), group);
+    } else if (id == QLatin1String("delete_tag_group")) {
+        const AppLocalizations &texts = context.texts();
+        auto asking = confirmDestructive(context, texts.tagMenuDeleteSuperTag(),
+                                         fillMessage(texts.tagGroupDeleteMessage(), {{QStringLiteral("name"), group.name}}),
+                                         texts.tagGroupDeleteConfirm());
+        if (!co_await asking || !context.scope)
+            co_return;
+        TagGroupNotifier *groups = TagsScope::of(*context.scope).tagGroupProvider();
+        auto deleting = groups->deleteGroup(group.id);
+        // The notifier keeps the failure as its state; the user reads it here.
+        if (!co_await deleting && context.scope)
+            context.toast(fillMessage(context.texts().menuActionFailed(),
+                                      {{QStringLiteral("error"), TagsScope::of(*context.scope).tagGroupProvider()->peek().errorMessage()}}));
+    }
+}
+
 QSet<QString> MenuActions::tagActions(const QList<TagGroup> &groups)
 {
-    // Parents and the asset's own rows wait for their dialogs and views.
+    // The asset's own rows wait for their views; parents need the window's tag picker.
     QSet<QString> ids{QStringLiteral("filter_tag"), QStringLiteral("edit_tag"), QStringLiteral("toggle_star"), QStringLiteral("super_tag_toggle_submenu"),
                       QStringLiteral("delete_tag")};
+    if (TagPicker::available())
+        ids.insert(QStringLiteral("open_parent_tag_selector"));
     for (const TagGroup &group : groups) {
         ids.insert(kAddToGroup + group.id);
         ids.insert(kRemoveFromGroup + group.id);

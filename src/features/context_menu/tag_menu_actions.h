@@ -8,6 +8,7 @@
 #include "menu_context.h"
 
 #include <QCoroTask>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -22,6 +23,19 @@ namespace TagRelationActions {
 // "open_parent_tag_selector" and the "add_to_tag_group:" / "remove_from_tag_group:" ids.
 bool supports(const QString &id);
 QCoro::Task<void> handle(MenuContext context, QString id, Tag tag, std::function<void()> onTagsChanged);
+// "open_parent_tag_selector": the window's tag picker at `position`; each pick of another tag
+// adds it as a parent or takes it away at once. A failed pick keeps the parents it had.
+void pickParents(MenuContext context, Tag tag, QPointF position, std::function<void()> onTagsChanged);
+}
+
+namespace TagPageActions {
+// The Tags page background's rows this window carries out: "delete_all_tags" (import and
+// export wait for the engine's tag files).
+QSet<QString> pageActions();
+QCoro::Task<void> handlePageAction(MenuContext context, QString id);
+// A tag group row's menu: "edit_tag_group", "delete_tag_group".
+QSet<QString> groupActions();
+QCoro::Task<void> handleGroupAction(MenuContext context, QString id, TagGroup group);
 }
 
 namespace MenuActions {

@@ -3,6 +3,9 @@
 #include "core/tags/tag_sections.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
+#include "localization/app_localizations.h"
+#include "asset_menu_actions.h"
+#include "core/services/tag_operations.h"
 #include "menu_definitions.h"
 #include "tag_menu_actions.h"
 #include "widgets/context_menu_manager.h"
@@ -43,8 +46,92 @@ QCoro::Task<std::optional<QString>> TagMenus::tagMenu(QString tagId, QPointF pos
         keepAvailable(MenuDefinitions::tagChipMenu(context.texts(), tag, groups, options), MenuActions::tagActions(groups));
     auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
     const std::optional<QString> picked = co_await show;
-    if (picked && self && context.mounted()) {
+    if (picked && self && context.mounted() && *picked == QLatin1String("open_parent_tag_selector")) {
+        TagRelationActions::pickParents(context, tag, position, {});
+    } else if (picked && self && context.mounted()) {
         auto route = MenuActions::handleTagAction(context, *picked, tag);
+        co_await route;
+    }
+    co_return picked;
+}
+
+void TagMenus::showTagGroupMenu(const QString &groupId, QPointF position) { tagGroupMenu(groupId, position); }
+
+QCoro::Task<std::optional<QString>> TagMenus::tagGroupMenu(QString groupId, QPointF position)
+{
+    QPointer<TagMenus> self(this);
+    if (!m_scope || !m_dialogs || groupId.isEmpty())
+        co_return std::nullopt;
+    MenuContext context = this->context();
+    QList<TagGroup> groups;
+    try {
+        auto reading = TagsScope::of(*m_scope).tagGroupProvider()->future();
+        groups = co_await reading;
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+        co_return std::nullopt;
+    }
+    if (!self || !context.mounted() || !m_dialogs)
+        co_return std::nullopt;
+    const auto found = std::find_if(groups.cbegin(), groups.cend(), [&](const TagGroup &g) { return g.id == groupId; });
+    if (found == groups.cend())
+        co_return std::nullopt;
+    const TagGroup group = *found;
+    const QList<ContextMenuItem> items = keepAvailable(MenuDefinitions::tagGroupMenu(context.texts()), TagPageActions::groupActions());
+    auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
+    const std::optional<QString> picked = co_await show;
+    if (picked && self && context.mounted()) {
+        auto route = TagPageActions::handleGroupAction(context, *picked, group);
+        co_await route;
+    }
+    co_return picked;
+}
+
+void TagMenus::showTagPageMenu(QPointF position) { tagPageMenu(position); }
+
+QCoro::Task<std::optional<QString>> TagMenus::tagPageMenu(QPointF position)
+{
+    QPointer<TagMenus> self(this);
+    if (!m_scope || !m_dialogs)
+        co_return std::nullopt;
+    MenuContext context = this->context();
+    const QList<ContextMenuItem> items = keepAvailable(MenuDefinitions::tagPageMenu(context.texts()), TagPageActions::pageActions());
+    auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
+    const std::optional<QString> picked = co_await show;
+    if (picked && self && context.mounted()) {
+        auto route = TagPageActions::handlePageAction(context, *picked);
+        co_await route;
+    }
+    co_return picked;
+}
+
+void TagMenus::showTagSectionMenu(const QString &assetId, QPointF position) { tagSectionMenu(assetId, position); }
+
+QCoro::Task<std::optional<QString>> TagMenus::tagSectionMenu(QString assetId, QPointF position)
+{
+    QPointer<TagMenus> self(this);
+    if (!m_scope || !m_dialogs || assetId.isEmpty())
+        co_return std::nullopt;
+    MenuContext context = this->context();
+    const bool clipboard = !TagsScope::of(*m_scope).tagClipboardProvider()->isEmpty();
+    auto show = ContextMenuManager::showMenu(*m_dialogs, position, MenuDefinitions::tagSectionMenu(context.texts(), clipboard));
+    const std::optional<QString> picked = co_await show;
+    // The section's edits run to their end though the panel may be gone by then.
+    if (!picked || !context.scope)
+        co_return picked;
+    if (*picked == QLatin1String("clear_tags")) {
+        try {
+            TagOperations operations(*context.scope);
+            auto clearing = operations.removeAllTagsFromAssets({assetId});
+            co_await clearing;
+            context.toast(context.texts().tagsClearedDone());
+        } catch (const std::exception &e) {
+            toastFailure(context, e);
+        }
+    } else if (AssetClipboardActions::supports(*picked)) {
+        Asset asset;
+        asset.id = assetId;
+        auto route = AssetClipboardActions::handle(context, *picked, asset);
         co_await route;
     }
     co_return picked;

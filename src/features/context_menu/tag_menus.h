@@ -21,5 +21,17 @@ public:
     // The same, awaitable (tests and the one above); answers the picked id.
     QCoro::Task<std::optional<QString>> tagMenu(QString tagId, QPointF position);
 
+    // A tag group row's secondary click (the Tags page's sidebar, the library sidebar).
+    Q_INVOKABLE void showTagGroupMenu(const QString &groupId, QPointF position);
+    QCoro::Task<std::optional<QString>> tagGroupMenu(QString groupId, QPointF position);
+    // The Tags page background's secondary click.
+    Q_INVOKABLE void showTagPageMenu(QPointF position);
+    QCoro::Task<std::optional<QString>> tagPageMenu(QPointF position);
+
+    // The details panel's Tags section, beside its chips: copy, paste and clear the tags of
+    // the asset `assetId`.
+    Q_INVOKABLE void showTagSectionMenu(const QString &assetId, QPointF position);
+    QCoro::Task<std::optional<QString>> tagSectionMenu(QString assetId, QPointF position);
+
     MenuContext context() const { return hostContext(); }
 };

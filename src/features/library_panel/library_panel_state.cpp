@@ -72,6 +72,7 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
               {"section", [](const LibraryPanelRow &r) { return QVariant(r.section); }},
               {"smartFolderId", [](const LibraryPanelRow &r) { return QVariant(r.smartFolderId); }},
               {"pinned", [](const LibraryPanelRow &r) { return QVariant(r.pinned); }},
+              {"tagGroupId", [](const LibraryPanelRow &r) { return QVariant(r.tagGroupId); }},
           },
           [](const LibraryPanelRow &r) { return r.key; }, parent)
 {
@@ -160,6 +161,7 @@ void LibraryPanelState::connectScope()
         on(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged);
         on(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged);
         m_smartCounts.clear();
+        followSuperTags();
         FilterListsScope::of(*m_scope).mainFiltersProvider()->read();
         FoldersScope::of(*m_scope).foldersWithCountsProvider()->read();
         scheduleRebuild();
@@ -701,6 +703,7 @@ void LibraryPanelState::appendSmartSections(QList<LibraryPanelRow> &rows, const 
         }
         rows.append(LibraryPanelRow{.key = QStringLiteral("gap:pinned"), .kind = QStringLiteral("gap")});
     }
+    appendSuperTagsSection(rows, texts);
 
     if (m_settings.showSmartFoldersSection) {
         LibraryPanelRow header{.key = QStringLiteral("header:smart"), .kind = QStringLiteral("header"),
@@ -735,6 +738,8 @@ void LibraryPanelState::toggleSection(const QString &section)
         m_pinnedExpanded = !m_pinnedExpanded;
     else if (section == QLatin1String("smart"))
         m_smartExpanded = !m_smartExpanded;
+    else if (section == QLatin1String("superTags"))
+        m_superTagsExpanded = !m_superTagsExpanded;
     else
         m_foldersExpanded = !m_foldersExpanded;
     rebuild();
@@ -746,6 +751,8 @@ void LibraryPanelState::addInSection(const QString &section)
         return;
     if (section == QLatin1String("folders"))
         createRootFolder();
+    else if (section == QLatin1String("superTags"))
+        emit createTagGroupRequested();
     else
         SmartFoldersStore::of(*m_scope).smartFolderHudProvider()->openNew();
 }

@@ -7,6 +7,7 @@
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_smart_folders.h"
+#include "engine_types_tags.h"
 #include "localization/app_localizations.h"
 #include "logic/folder_tree_logic.h"
 
@@ -53,6 +54,8 @@ struct LibraryPanelRow {
     QString section; // "pinned", "smart", "folders"
     QString smartFolderId;
     bool pinned = false;
+    // super tag rows
+    QString tagGroupId;
     bool operator==(const LibraryPanelRow &) const = default;
 };
 
@@ -108,9 +111,12 @@ public:
     // A main filter row's click.
     Q_INVOKABLE void activateFilter(int filterIndex);
     Q_INVOKABLE void toggleFoldersSection();
-    // A section header's tap and add button ("pinned", "smart" or "folders").
+    // A section header's tap and add button ("pinned", "superTags", "smart" or "folders"); the
+    // super tags' add is the view's (`createTagGroupRequested`).
     Q_INVOKABLE void toggleSection(const QString &section);
     Q_INVOKABLE void addInSection(const QString &section);
+    // A super tag row's click: the grid shows that tag group's view.
+    Q_INVOKABLE void openTagGroup(const QString &groupId);
     // A smart folder row's click: the grid shows its results; the filter and history stay.
     Q_INVOKABLE void openSmartFolder(const QString &smartFolderId);
     Q_INVOKABLE void openFolder(const QString &folderId);
@@ -147,6 +153,8 @@ signals:
     void dialogsChanged();
     void toastsChanged();
     void changed();
+    // The Super Tags header's add button: the view opens the tag group editor.
+    void createTagGroupRequested();
     // A row to bring into view (a new or revealed folder).
     void folderRevealRequested(const QString &folderId);
 
@@ -160,6 +168,12 @@ private:
     QCoro::Task<void> runTrashDrop(QStringList ids);
     FolderTreeNotifier *tree() const;
     void appendSmartSections(QList<LibraryPanelRow> &rows, const AppLocalizations &texts);
+    // The Super Tags section (super_tags_section.cpp): its header and one row per tag group.
+    void appendSuperTagsSection(QList<LibraryPanelRow> &rows, const AppLocalizations &texts);
+    void followSuperTags();
+    bool m_superTagsExpanded = true;
+    // The tag lists of the groups shown, for their counts.
+    QHash<QString, std::shared_ptr<AsyncProvider<QList<Tag>>>> m_superTagLists;
     QList<SmartFolder> m_smartFolders;
     bool m_pinnedExpanded = true;
     bool m_smartExpanded = true;

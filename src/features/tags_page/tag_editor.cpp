@@ -1,5 +1,6 @@
 #include "tag_editor.h"
 
+#include "core/tags/tag_picker.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "core/utils/color_resolver.h"
@@ -162,6 +163,29 @@ void TagEditor::removeParent(const QString &tagId)
 {
     m_parents.removeIf([&](const Tag &t) { return t.id == tagId; });
     emit changed();
+}
+
+bool TagEditor::canPickParents() const { return TagPicker::available(); }
+
+void TagEditor::pickParents(QObject *view, QPointF anchor, QSizeF window)
+{
+    if (!m_deps.scope || !m_deps.dialogs)
+        return;
+    QPointer<TagEditor> self(this);
+    TagPickRequest request;
+    request.anchor = anchor;
+    request.window = window;
+    request.alignRight = true;
+    request.view = view;
+    request.isTagSelected = [self](const Tag &tag) {
+        return self && std::any_of(self->m_parents.cbegin(), self->m_parents.cend(), [&](const Tag &t) { return t.id == tag.id; });
+    };
+    request.isTagDisabled = [self](const Tag &tag) { return self && tag.id == self->m_tagId; };
+    request.onTagSelected = [self](const Tag &tag) {
+        if (self)
+            self->toggleParent(tag.id);
+    };
+    TagPicker::open(m_deps.dialogs, *m_deps.scope, std::move(request));
 }
 
 void TagEditor::toggleParent(const QString &tagId)

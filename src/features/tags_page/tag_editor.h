@@ -17,7 +17,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QSizeF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -46,6 +48,8 @@ class TagEditor : public QObject {
     Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
     Q_PROPERTY(bool hasProperties READ hasProperties NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    // The window has a tag picker to choose parents with.
+    Q_PROPERTY(bool canPickParents READ canPickParents CONSTANT)
 
 public:
     // The editor's writes; tests script them. Empty members: the tag editor's operations.
@@ -93,6 +97,10 @@ public:
     Q_INVOKABLE void removeParent(const QString &tagId);
     // The parent picker's toggle: a current parent goes, any other tag is appended.
     Q_INVOKABLE void toggleParent(const QString &tagId);
+    bool canPickParents() const;
+    // Opens the window's tag picker left of `anchor` (window coordinates) for the dialog `view`:
+    // the parents show as picked, the edited tag is disabled, and each pick toggles a parent.
+    Q_INVOKABLE void pickParents(QObject *view, QPointF anchor, QSizeF window);
     Q_INVOKABLE void addAlias(const QString &typed);
     Q_INVOKABLE void removeAlias(const QString &alias);
     Q_INVOKABLE void clearCover();

@@ -18,6 +18,7 @@
 #include "api/settings.h"
 #include "api/tags/read.h"
 #include "api/tags/write.h"
+#include "core/folders/folder_picker.h"
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
@@ -417,6 +418,24 @@ private slots:
         settle([popup] { return popup->busy(); });
         QCOMPARE(folderNames(stored(m_ids[0])), (QStringList{"Holidays", "Inside", "Photos"}));
         popup->close();
+
+        // The asset menu opens the same picker through the program's folder picker: in the
+        // middle of the window, over a darkened barrier, in move mode.
+        QVERIFY(FolderPicker::available());
+        const auto before = m_dialogs->findChildren<FolderPopupState *>();
+        QVERIFY(FolderPicker::open(m_dialogs.get(), *m_scope, {.assetId = m_ids[0], .assignedIds = {}, .move = true, .view = m_panel}));
+        FolderPopupState *centred = nullptr;
+        for (FolderPopupState *p : m_dialogs->findChildren<FolderPopupState *>())
+            if (!before.contains(p) && p->isOpen())
+                centred = p;
+        QVERIFY(centred);
+        QCOMPARE(centred->popupX(), (m_dialogs->overlay()->width() - kFolderPopupSize.width()) / 2);
+        QVERIFY(QTest::qWaitFor([centred] { return centred->status() == QStringLiteral("data"); }, 5000));
+        shootBoth(QStringLiteral("folder-picker-from-menu"));
+        // A click beside it, on the darkened window, closes it.
+        QPointer<FolderPopupState> watched(centred);
+        QTest::mouseClick(m_panel->window(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(!watched || !watched->isOpen(), 3000);
     }
 
     // Move mode: a folder the asset is in closes without a change; from a folder's view the
@@ -522,6 +541,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(details->found(), 3000);
         QCOMPARE(details->countText(), QStringLiteral("1 items"));
         QCOMPARE(details->viewModeText(), QStringLiteral("Default"));
+        // The folder's latest asset is its cover picture, on top of the details.
+        QCOMPARE(details->coverAssetId(), m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("folderCoverPicture") && item("folderCoverPicture")->isVisible(), 3000);
+        {
+            // A cover asset that is gone shows nothing, not even a placeholder.
+            FolderCoverSource gone;
+            gone.setScope(m_scope.get());
+            gone.setAssetId(QStringLiteral("no-such-asset"));
+            QCOMPARE(gone.status(), FolderCoverSource::Status::Loading);
+            QTRY_COMPARE_WITH_TIMEOUT(gone.status(), FolderCoverSource::Status::None, 3000);
+        }
         details->setStatus(QStringLiteral("review"));
         details->togglePin();
         details->commitDescription(f, QStringLiteral("  Brief  "));

@@ -6,11 +6,13 @@
 #include "../asset_grid_frame/grid_window.h"
 #include "api/assets/read.h"
 #include "api/assets/write.h"
+#include "api/folders.h"
 #include "api/init.h"
 #include "api/tags/write.h"
 #include "asset_menu_actions.h"
 #include "asset_menus.h"
 #include "asset_action_rules.h"
+#include "core/folders/folder_picker.h"
 #include "core/grid/grid_selection.h"
 #include "core/tags/tags_scope.h"
 #include "support/temporary_libraries.h"
@@ -261,6 +263,25 @@ private slots:
         m_menus.clear();
         quonta::waitFor(m_menusObject->backgroundMenu(QPointF(10, 10)));
         QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), (QStringList{"restore_all", "wipe_trash"}));
+    }
+
+    // "Add to Folders…" and "Move to Folder…" open the window's folder picker for the asset,
+    // its folders ticked, in toggle or move mode.
+    void theFolderRowsOpenTheWindowsPicker()
+    {
+        QList<FolderPickRequest> asked;
+        FolderPicker::setOpener([&asked](QObject *, AppScope &, FolderPickRequest request) { asked << request; });
+        const Folder trips = quonta::waitFor(api::createFolder({.name = QStringLiteral("Trips"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0]}, .folderId = trips.id}));
+        const Asset asset = *quonta::waitFor(api::getAssetById(m_ids[0]));
+        quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("add_to_folders"), asset));
+        quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("move_to_folders"), asset));
+        FolderPicker::setOpener({});
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].assetId, m_ids[0]);
+        QCOMPARE(asked[0].assignedIds, QSet<QString>{trips.id});
+        QVERIFY(!asked[0].move);
+        QVERIFY(asked[1].move);
     }
 };
 

@@ -159,7 +159,7 @@ TEST(AssetMenus, RowsFollowTheAssetsTypeStorageAndLinks)
     Asset referenced = assetOf(QStringLiteral("image/png"));
     referenced.isManaged = false;
     const std::vector<Case> cases = {
-        {"managed image", assetOf(QStringLiteral("image/png")), {"reanalyze_colors"}, {"move_to_managed", "set_thumbnail_from_video_frame"}},
+        {"managed image", assetOf(QStringLiteral("image/png")), {"reanalyze_colors", "add_to_folders", "move_to_folders"}, {"move_to_managed", "set_thumbnail_from_video_frame"}},
         {"referenced image", referenced, {"move_to_managed"}, {}},
         {"video", assetOf(QStringLiteral("video/mp4")), {"set_thumbnail_from_video_frame", "reanalyze_colors"}, {}},
         {"audio", assetOf(QStringLiteral("audio/mpeg")), {}, {"reanalyze_colors", "set_thumbnail_from_video_frame"}},

@@ -45,7 +45,7 @@ import Quonta.LibraryPanel
 import Quonta.ContextMenu
 Window {
     id: host
-    width: 640; height: 900; visible: true
+    width: 640; height: 1200; visible: true
     property AppScope scope: null
     property DialogHost dialogs: null
     property alias panel: panel

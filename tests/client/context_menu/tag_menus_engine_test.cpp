@@ -1,10 +1,17 @@
 // A tag's menu against the real engine on a temporary library: the rows it holds (the Super Tag
 // submenu marking the groups that hold the tag), finding the tag's assets, starring with Undo,
-// joining and leaving a tag group, and a deletion that happens only after an explicit
-// confirmation. The menu's and the confirmation's answers come from the window's dialogs.
+// joining and leaving a tag group, parents picked through the window's tag picker, and a
+// deletion that happens only after an explicit confirmation; a tag group's menu, the details
+// panel's Tags section menu and the Tags page's menu. The menu's and the confirmation's answers
+// come from the window's dialogs.
 #include "api/tags/read.h"
 #include "api/tags/write.h"
+#include "api/assets/read.h"
+#include "api/assets/write.h"
 #include "bridge/wait_for.h"
+#include "core/tags/tag_picker.h"
+#include "core/tags/tags_scope.h"
+#include "core/tags/tag_providers.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
@@ -116,6 +123,83 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pick(QString()).contains(QStringLiteral("add_to_tag_group:") + m_people.id), 10000);
     }
 
+    // Picking a tag adds it as a parent at once, picking it again takes it away; the tag itself
+    // cannot be picked. Without a picker in the program the row is not offered.
+    void parentsPickedThroughTheWindowsPicker()
+    {
+        QVERIFY(!pick(QString()).contains(QStringLiteral("open_parent_tag_selector")));
+        Tag other;
+        other.name = QStringLiteral("Wonderland");
+        const QString parent = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = other}));
+        std::optional<TagPickRequest> asked;
+        TagPicker::setOpener([&asked](QObject *, AppScope &, TagPickRequest request) { asked = std::move(request); });
+        QVERIFY(pick(QString()).contains(QStringLiteral("open_parent_tag_selector")));
+        pick(QStringLiteral("open_parent_tag_selector"));
+        TagPicker::setOpener({});
+        QVERIFY(asked);
+        QCOMPARE(asked->anchor, QPointF(20, 20));
+        const Tag self = *tagOf(m_tag), wonderland = *tagOf(parent);
+        QVERIFY(asked->isTagDisabled(self));
+        QVERIFY(!asked->isTagDisabled(wonderland));
+        QVERIFY(!asked->isTagSelected(wonderland));
+        asked->onTagSelected(wonderland);
+        QTRY_COMPARE_WITH_TIMEOUT(tagOf(m_tag)->parentIds, QStringList{parent}, 10000);
+        QVERIFY(asked->isTagSelected(wonderland));
+        asked->onTagSelected(wonderland);
+        QTRY_VERIFY_WITH_TIMEOUT(tagOf(m_tag)->parentIds.isEmpty(), 10000);
+    }
+
+    // Edit and delete; the group goes only after an explicit confirmation and its tags stay.
+    void aGroupsMenuDeletesOnlyOnConfirmation()
+    {
+        const TagGroup temp = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("Temp")}));
+        quonta::waitFor(api::addTagToGroup({.groupId = temp.id, .tagId = m_tag}));
+        TagsScope::of(*m_scope).tagGroupProvider()->invalidate();
+        auto groupIds = [] {
+            QStringList ids;
+            for (const TagGroup &g : quonta::waitFor(api::getAllTagGroups()))
+                ids << g.id;
+            return ids;
+        };
+        m_confirm = false;
+        m_picks = {QStringLiteral("delete_tag_group")};
+        m_menus.clear();
+        quonta::waitFor(m_tagMenus->tagGroupMenu(temp.id, QPointF(5, 5)));
+        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), (QStringList{"edit_tag_group", "delete_tag_group"}));
+        QVERIFY(groupIds().contains(temp.id));
+        m_confirm = true;
+        m_picks = {QStringLiteral("delete_tag_group")};
+        quonta::waitFor(m_tagMenus->tagGroupMenu(temp.id, QPointF(5, 5)));
+        QVERIFY(!groupIds().contains(temp.id));
+        QVERIFY(tagOf(m_tag));
+    }
+
+    // The details panel's Tags section: paste waits for copied tags; clear takes every tag off
+    // the asset without asking.
+    void theTagsSectionMenuCopiesAndClears()
+    {
+        QImage image(9, 9, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString asset = m_libraries.importPictures({{QStringLiteral("section/a.png"), image}}).value(0);
+        QVERIFY(!asset.isEmpty());
+        quonta::waitFor(api::addTagToAssets({.assetIds = {asset}, .group = QStringLiteral("General"), .tagId = m_tag}));
+        m_picks = {QStringLiteral("copy_tags")};
+        m_menus.clear();
+        quonta::waitFor(m_tagMenus->tagSectionMenu(asset, QPointF(5, 5)));
+        const QVariantList rows = m_menus.value(0).value(QStringLiteral("items")).toList();
+        QCOMPARE(idsOf(rows), (QStringList{"copy_tags", "paste_tags", "clear_tags"}));
+        QVERIFY(!rows.value(1).toMap().value(QStringLiteral("enabled")).toBool());
+        m_picks = {QString()};
+        m_menus.clear();
+        quonta::waitFor(m_tagMenus->tagSectionMenu(asset, QPointF(5, 5)));
+        QVERIFY(m_menus.value(0).value(QStringLiteral("items")).toList().value(1).toMap().value(QStringLiteral("enabled")).toBool());
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_picks = {QStringLiteral("clear_tags")};
+        quonta::waitFor(m_tagMenus->tagSectionMenu(asset, QPointF(5, 5)));
+        QVERIFY(quonta::waitFor(api::getAssetById(asset))->groupedTags.isEmpty());
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("All tags cleared"));
+    }
+
     void deletionOnlyOnAnExplicitConfirmation()
     {
         m_confirm = QVariant(); // dismissed
@@ -129,6 +213,27 @@ private slots:
         pick(QStringLiteral("delete_tag"));
         QVERIFY(!tagOf(m_tag));
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("Tag \"Alice\" deleted"));
+    }
+
+    // The Tags page's menu: only what this window carries out; every tag goes after an explicit
+    // confirmation (last: it empties the library's tags).
+    void thePagesMenuRemovesAllTagsOnConfirmation()
+    {
+        Tag tag;
+        tag.name = QStringLiteral("Ocean");
+        quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = tag}));
+        m_confirm = false;
+        m_picks = {QStringLiteral("delete_all_tags")};
+        m_menus.clear();
+        quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
+        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), QStringList{"delete_all_tags"});
+        QVERIFY(!quonta::waitFor(api::getAllTags()).isEmpty());
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_confirm = true;
+        m_picks = {QStringLiteral("delete_all_tags")};
+        quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
+        QVERIFY(quonta::waitFor(api::getAllTags()).isEmpty());
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("All tags removed"));
     }
 };
 

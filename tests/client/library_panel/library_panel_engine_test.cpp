@@ -4,14 +4,17 @@
 // and read back; the recent folders across a library switch; folder deletion by each answer;
 // deletion outside and inside a folder view with only a move to the trash toasted; restores
 // with conflicts (cancel, replace, keep both), restore all and wipe; and the encrypted branch
-// on a scripted call surface.
+// on a scripted call surface; the Super Tags section's rows, counts and highlight.
 #include "api/assets/read.h"
 #include "api/assets/write.h"
 #include "api/folders.h"
 #include "api/settings.h"
+#include "api/tags/read.h"
+#include "api/tags/write.h"
 #include "bridge/wait_for.h"
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"
+#include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
@@ -85,6 +88,67 @@ class LibraryPanelEngineTest : public QObject {
 
 private slots:
     void initTestCase() { m_libraries.startEngine(); }
+
+    // A group's row counts its tags (none: no number), is lit while its view is the current
+    // entry, and with the tag counts off neither the header nor a row shows a number.
+    void superTagsListTheGroupsWithTheirCounts()
+    {
+        m_libraries.openNext(QStringLiteral("SuperTags"));
+        const TagGroup empty = quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("Empty")}));
+        const TagGroup three = quonta::waitFor(api::createTagGroup({.color = QStringLiteral("not a colour"), .coverAssetId = std::nullopt, .name = QStringLiteral("Three")}));
+        for (const QString name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            Tag tag;
+            tag.name = name;
+            quonta::waitFor(api::createTagWithRelationships({.groupIds = {three.id}, .parentIds = {}, .tag = tag}));
+        }
+        auto rowOf = [](LibraryPanelState &panel, const QString &key) -> std::optional<LibraryPanelRow> {
+            for (const LibraryPanelRow &row : panel.rows()->items())
+                if (row.key == key)
+                    return row;
+            return std::nullopt;
+        };
+        {
+            AppScope scope;
+            LibraryPanelState panel;
+            panel.setScope(&scope);
+            panel.componentComplete();
+            QTRY_VERIFY_WITH_TIMEOUT(rowOf(panel, QStringLiteral("superTag:") + three.id) && rowOf(panel, QStringLiteral("superTag:") + three.id)->count == 3, kWait);
+            QCOMPARE(rowOf(panel, QStringLiteral("header:superTags"))->count, 2);
+            QCOMPARE(rowOf(panel, QStringLiteral("header:superTags"))->label, QStringLiteral("SUPER TAGS"));
+            QCOMPARE(rowOf(panel, QStringLiteral("superTag:") + empty.id)->count, -1);
+            // A colour text that does not resolve leaves the row's muted colour.
+            QCOMPARE(rowOf(panel, QStringLiteral("superTag:") + three.id)->folderColor, QString());
+            // The section stands between the pinned and the smart folder sections.
+            QStringList headers;
+            for (const LibraryPanelRow &row : panel.rows()->items())
+                if (row.kind == QLatin1String("header"))
+                    headers << row.section;
+            QCOMPARE(headers, (QStringList{"pinned", "superTags", "smart", "folders"}));
+
+            panel.openTagGroup(three.id);
+            QTRY_VERIFY_WITH_TIMEOUT(rowOf(panel, QStringLiteral("superTag:") + three.id)->selected, kWait);
+            QVERIFY(!rowOf(panel, QStringLiteral("superTag:") + empty.id)->selected);
+            NavigationScope::of(scope).filterHistoryProvider()->goBack();
+            QTRY_VERIFY_WITH_TIMEOUT(!rowOf(panel, QStringLiteral("superTag:") + three.id)->selected, kWait);
+
+            // Collapsed, the section is its header.
+            panel.toggleSection(QStringLiteral("superTags"));
+            QVERIFY(rowOf(panel, QStringLiteral("header:superTags")));
+            QVERIFY(!rowOf(panel, QStringLiteral("superTag:") + three.id));
+            QSignalSpy create(&panel, &LibraryPanelState::createTagGroupRequested);
+            panel.addInSection(QStringLiteral("superTags"));
+            QCOMPARE(create.size(), 1);
+        }
+        quonta::waitFor(api::setSetting({.key = QStringLiteral("library.show_tag_count"), .value = QStringLiteral("false")}));
+        AppScope scope;
+        LibraryPanelState panel;
+        panel.setScope(&scope);
+        panel.componentComplete();
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(panel, QStringLiteral("superTag:") + three.id), kWait);
+        QTest::qWait(100);
+        QCOMPARE(rowOf(panel, QStringLiteral("header:superTags"))->count, -1);
+        QCOMPARE(rowOf(panel, QStringLiteral("superTag:") + three.id)->count, -1);
+    }
 
     void folderEditsReachTheEngineAndRefusedMovesDoNot()
     {

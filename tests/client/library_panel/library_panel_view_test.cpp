@@ -4,6 +4,7 @@
 // lifecycle chips; F2's rename in place; the move picker; the deletion question, plain and
 // protected. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/folders.h"
+#include "api/tags/write.h"
 #include "app/shell/shell.h"
 #include "bridge/wait_for.h"
 #include "core/folders/folders_scope.h"
@@ -179,6 +180,15 @@ private slots:
         quonta::waitFor(api::updateFolderMetadata({.color = qint64(0xFFE91E63), .folderId = trips, .icon = std::nullopt}));
         quonta::waitFor(api::setFolderPassword({.folderId = vault, .securityLevel = QStringLiteral("ui_only")}));
 
+        // Two Super Tags: one coloured with two tags, one empty.
+        const TagGroup people = quonta::waitFor(api::createTagGroup({.color = QStringLiteral("#e91e63"), .coverAssetId = std::nullopt, .name = QStringLiteral("People")}));
+        quonta::waitFor(api::createTagGroup({.color = std::nullopt, .coverAssetId = std::nullopt, .name = QStringLiteral("Places")}));
+        for (const QString name : {QStringLiteral("Alice"), QStringLiteral("Bob")}) {
+            Tag tag;
+            tag.name = name;
+            quonta::waitFor(api::createTagWithRelationships({.groupIds = {people.id}, .parentIds = {}, .tag = tag}));
+        }
+
         m_scope = std::make_unique<AppScope>();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_ui.provideTo(m_engine);
@@ -214,6 +224,30 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "en";
         QTest::newRow("French") << "fr";
+    }
+
+    // The Super Tags section: its header with the number of groups, a row per group with its
+    // tag count (an empty group shows none); a click opens the group's view and lights the row.
+    void theSuperTagsSectionListsTheGroups_data() { languages_data(); }
+    void theSuperTagsSectionListsTheGroups()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        QTRY_VERIFY_WITH_TIMEOUT(findRow("rowLabel", "text", "People"), kWait);
+        QVERIFY(findRow("sectionTitle", "text", "SUPER TAGS"));
+        QQuickItem *header = findAll("superTagsHeader").value(0);
+        QVERIFY(header);
+        QCOMPARE(header->findChild<QQuickItem *>(QStringLiteral("sectionCount"))->property("text").toString(), QStringLiteral("2"));
+        QQuickItem *people = findRow("superTagRow", "label", "People");
+        QVERIFY(people);
+        QTRY_COMPARE_WITH_TIMEOUT(people->property("count").toInt(), 2, kWait);
+        QCOMPARE(findRow("superTagRow", "label", "Places")->property("count").toInt(), -1);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, people->mapToScene(QPointF(40, people->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(people->property("selected").toBool(), kWait);
+        QVERIFY(std::holds_alternative<TagGroupViewState>(NavigationScope::of(*m_scope).filterHistoryProvider()->currentState()));
+        shoot(QStringLiteral("super-tags"));
+        NavigationScope::of(*m_scope).filterHistoryProvider()->goBack();
+        QTRY_VERIFY_WITH_TIMEOUT(!people->property("selected").toBool(), kWait);
     }
 
     // The filters in the engine's order with their labels; the tree opened three levels deep.

@@ -6,9 +6,11 @@
 #include "api/tags/write.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
+#include "core/tags/tag_picker.h"
 #include "logic/tag_editor_logic.h"
 #include "support/temporary_libraries.h"
 #include "tag_editor.h"
+#include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 
 #include <QJsonDocument>
@@ -169,6 +171,40 @@ private slots:
         QVERIFY(quonta::waitFor(editor.saveNow()));
         QCOMPARE(script.asked, (QStringList{R"(basic t name=Alice color= description=- cover= data={"born":"2001-03-05","height":1.7,"kept":"x"})",
                                             "+parent p2", "-parent p1", "+alias Ally", "-alias Al", "refresh"}));
+    }
+
+    // The parents' add button opens the window's tag picker to the left of it: the parents show
+    // as picked, the tag itself cannot be picked, and each pick toggles a parent. Without a
+    // picker in the program the button is not offered.
+    void theParentPickerTogglesTheParents()
+    {
+        DialogHost dialogs(DialogHost::Dependencies{});
+        TagEditor::Dependencies withDialogs = deps();
+        withDialogs.dialogs = &dialogs;
+        TagEditor editor(withDialogs, QStringLiteral("t"), std::nullopt);
+        Tag t = tag("t", "Alice");
+        t.parentIds = {"p1"};
+        const Tag p1 = tag("p1", "People"), p2 = tag("p2", "Friends");
+        editor.loadFrom(t, {p1, p2, t});
+        QVERIFY(!editor.canPickParents());
+        std::optional<TagPickRequest> asked;
+        TagPicker::setOpener([&asked](QObject *, AppScope &, TagPickRequest request) { asked = std::move(request); });
+        QVERIFY(editor.canPickParents());
+        QObject view;
+        editor.pickParents(&view, QPointF(300, 40), QSizeF(800, 600));
+        TagPicker::setOpener({});
+        QVERIFY(asked);
+        QVERIFY(asked->alignRight);
+        QCOMPARE(asked->anchor, QPointF(300, 40));
+        QCOMPARE(asked->view, &view);
+        QVERIFY(asked->isTagSelected(p1));
+        QVERIFY(!asked->isTagSelected(p2));
+        QVERIFY(asked->isTagDisabled(t));
+        QVERIFY(!asked->isTagDisabled(p2));
+        asked->onTagSelected(p2);
+        asked->onTagSelected(p1);
+        QCOMPARE(editor.parents(), (QVariantList{QVariantMap{{"tagId", "p2"}, {"name", "Friends"}}}));
+        QVERIFY(asked->isTagSelected(p2));
     }
 
     // Against the engine: the saved tag reads back with its parent, alias and values.

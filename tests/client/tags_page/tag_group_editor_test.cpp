@@ -16,6 +16,7 @@
 #include "tag_editor.h"
 #include "tag_group_editor.h"
 #include "api/tags/write.h"
+#include "core/tags/tag_picker.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -326,6 +327,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TagEditor::Dependencies deps{.scope = m_scope.get(), .dialogs = &dialogs, .toasts = m_ui.snackBar(),
                                      .localization = m_ui.localization(), .theme = m_ui.theme()};
+        // The parents' add button opens the window's tag picker at the button.
+        std::optional<TagPickRequest> picked;
+        TagPicker::setOpener([&picked](QObject *, AppScope &, TagPickRequest request) { picked = std::move(request); });
         auto shown = TagEditor::show(deps, tagId, group);
         QObject *popup = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((popup = layer->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly)) != nullptr
@@ -344,6 +348,14 @@ private slots:
         if (dialog)
             dialog->setProperty("tab", 0);
         QTest::qWait(50);
+        QQuickItem *addParent = window->findChild<QQuickItem *>(QStringLiteral("tagEditorAddParent"));
+        QVERIFY(addParent && addParent->isVisible());
+        const QPointF corner = addParent->mapToScene(QPointF(0, 0));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, addParent->mapToScene(QPointF(addParent->width() / 2, addParent->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(picked.has_value(), kWait);
+        TagPicker::setOpener({});
+        QCOMPARE(picked->anchor, corner);
+        QVERIFY(picked->alignRight);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(shown.isReady(), kWait);
     }

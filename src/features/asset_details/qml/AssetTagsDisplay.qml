@@ -25,6 +25,18 @@ Item {
         dialogs: display.details.dialogs
     }
 
+    // The section's own menu: a secondary click beside the chips while the tags can be edited
+    // (a click on a chip is the chip's).
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: tagsState.editable
+        onTapped: (point) => {
+            const inFlow = display.mapToItem(flow, point.position.x, point.position.y)
+            if (flow.childAt(inFlow.x, inFlow.y) !== null)
+                return
+            tagMenus.showTagSectionMenu(display.details.assetId, point.scenePosition)
+        }
+    }
     Flow {
         id: flow
         objectName: "assetTagsFlow"

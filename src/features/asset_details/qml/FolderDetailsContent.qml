@@ -186,6 +186,15 @@ Flickable {
             visible: !folder.lockedView
             width: column.width
 
+            FolderCoverImage {
+                id: coverImage
+                objectName: "folderCover"
+                width: column.width
+                scope: content.scope
+                assetId: folder.coverAssetId
+            }
+            Item { width: 1; height: 24; visible: coverImage.shown }
+
             Item {
                 width: column.width
                 height: Math.max(titleText.implicitHeight, 34)

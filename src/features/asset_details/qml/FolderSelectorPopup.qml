@@ -12,6 +12,8 @@ Popup {
     id: dialog
 
     property FolderPopupState popup: null
+    // The asset menu's picker darkens the window behind it.
+    property color barrierColor: "transparent"
     signal answered(var result)
     property bool settled: false
     readonly property var texts: Localization.current
@@ -31,11 +33,12 @@ Popup {
     width: 320
     height: 450
     modal: true
-    dim: false
+    // The barrier is drawn only when it has a colour.
+    dim: barrierColor.a > 0
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: ModalBarrier { color: "transparent" }
+    Overlay.modal: ModalBarrier { color: dialog.barrierColor }
     background: GlassModalContainer { blurSigma: 6; showAmbientGlow: true }
     onClosed: finish()
     onOpened: search.forceActiveFocus()

@@ -73,6 +73,13 @@ ContextMenuItem openDetailRow(const AppLocalizations &texts)
     return withSection(row(QStringLiteral("open_detail"), texts.menuOpenDetail(), QStringLiteral("open_in_new")), texts.menuSectionOpen());
 }
 
+// The folder picker's rows, first of the Organize section.
+QList<ContextMenuItem> folderRows(const AppLocalizations &texts)
+{
+    return {withSection(row(QStringLiteral("add_to_folders"), texts.menuAddToFolders(), QStringLiteral("create_new_folder")), texts.menuSectionOrganize()),
+            row(QStringLiteral("move_to_folders"), texts.menuMoveToFolder(), QStringLiteral("drive_file_move"))};
+}
+
 ContextMenuItem trashRow(const AppLocalizations &texts)
 {
     return destructive(row(QStringLiteral("trash"), texts.menuTrash(), QStringLiteral("delete_outline")), true);
@@ -88,9 +95,9 @@ QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset 
     items.append(openDetailRow(texts));
     items.append(row(QStringLiteral("open_default"), texts.menuOpenDefault(), QStringLiteral("launch")));
     items.append(row(QStringLiteral("open_location"), texts.menuOpenLocation(), QStringLiteral("folder_open")));
+    items += folderRows(texts);
     if (!asset.isManaged)
-        items.append(withSection(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")),
-                                 texts.menuSectionOrganize()));
+        items.append(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")));
     items.append(favoriteRow(texts, asset));
 
     ContextMenuItem thumbnails = row(QStringLiteral("thumbnail_submenu"), texts.menuThumbnailOptions(), QStringLiteral("image"));
@@ -128,9 +135,9 @@ QList<ContextMenuItem> assetCardMissingMenu(const AppLocalizations &texts, const
 {
     QList<ContextMenuItem> items;
     items.append(openDetailRow(texts));
+    items += folderRows(texts);
     if (!asset.isManaged)
-        items.append(withSection(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")),
-                                 texts.menuSectionOrganize()));
+        items.append(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")));
     items.append(favoriteRow(texts, asset));
     ContextMenuItem copy = withSection(row(QStringLiteral("copy_submenu"), texts.menuCopy(), QStringLiteral("content_copy")), texts.menuSectionShare());
     copy.children.append(row(QStringLiteral("copy_path"), texts.menuCopyPath(), QStringLiteral("link")));

@@ -29,6 +29,10 @@ Item {
     signal folderMenuRequested(string folderId, point position, bool expanded)
     // A secondary click on a smart folder's row (window coordinates); `pinned` its pin state.
     signal smartFolderMenuRequested(string smartFolderId, point position, bool pinned)
+    // The Super Tags section: a group row's secondary click (window coordinates) and the
+    // header's add button.
+    signal tagGroupMenuRequested(string groupId, point position)
+    signal createTagGroupRequested()
 
     // The rows' delegates reach this through the context (their own `panel` is the state).
     function requestFolderMenu(folderId, position, expanded) {
@@ -36,6 +40,10 @@ Item {
     }
 
     // The folder menu's rows the tree carries out itself.
+    function requestTagGroupMenu(groupId, position) {
+        panel.tagGroupMenuRequested(groupId, position)
+    }
+
     function folderMenuAction(action, folderId) {
         panelState.folderMenuAction(action, folderId)
     }
@@ -50,6 +58,7 @@ Item {
         scope: panel.scope
         dialogs: panel.dialogs
         toasts: QuontaSnackBar
+        onCreateTagGroupRequested: panel.createTagGroupRequested()
         onFolderRevealRequested: folderId => {
             const index = panelState.rowOfFolder(folderId)
             if (index >= 0)
@@ -113,6 +122,7 @@ Item {
             required property string section
             required property string smartFolderId
             required property bool pinned
+            required property string tagGroupId
 
             width: ListView.view ? ListView.view.width : 0
             height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
@@ -142,6 +152,7 @@ Item {
                 expanded: slot.expanded
                 canAdd: true
                 addTooltip: slot.section === "folders" ? panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
+                          : slot.section === "superTags" ? panel.texts.text("tagsPageCreateSuperTag") // qmllint disable unqualified
                                                        : panel.texts.text("libraryPanelCreateSmartFolder") // qmllint disable unqualified
                 onToggled: panelState.toggleSection(slot.section) // qmllint disable unqualified
                 onAddRequested: panelState.addInSection(slot.section) // qmllint disable unqualified
@@ -207,6 +218,24 @@ Item {
                 menuAction: slot.kind === "smartFolder"
                             ? (position => panel.smartFolderMenuRequested(slot.smartFolderId, position, slot.pinned || slot.section === "pinned")) // qmllint disable unqualified
                             : null
+            }
+            SmartFolderRow {
+                objectName: "superTagRow"
+                visible: slot.kind === "superTag"
+                enabled: visible
+                width: parent.width
+                iconId: slot.folderIcon
+                fallbackIcon: "material:folder_open"
+                iconColor: slot.folderColor
+                label: slot.label
+                count: slot.count
+                selected: slot.selected
+                iconSize: panelState.iconSize // qmllint disable unqualified
+                tapAction: () => panelState.openTagGroup(slot.tagGroupId) // qmllint disable unqualified
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: point => requestTagGroupMenu(slot.tagGroupId, point.scenePosition) // qmllint disable unqualified
+                }
             }
             Loader {
                 anchors.fill: parent

@@ -240,7 +240,29 @@ Popup {
                             }
                         }
                     }
-                    Caption { text: dialog.texts.text("tagEditorParents") }
+                    Item {
+                        width: parent.width
+                        height: 24
+                        Caption { anchors.verticalCenter: parent.verticalCenter; text: dialog.texts.text("tagEditorParents") }
+                        MaterialIcon {
+                            id: parentAdd
+                            objectName: "tagEditorAddParent"
+                            visible: dialog.editor !== null && dialog.editor.canPickParents
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "add_circle_outline"
+                            size: 20
+                            color: Theme.colorScheme.primary
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    const corner = parentAdd.mapToItem(null, 0, 0)
+                                    dialog.editor.pickParents(dialog, corner, Qt.size(parentAdd.Window.width, parentAdd.Window.height))
+                                }
+                            }
+                        }
+                    }
                     Text {
                         visible: dialog.editor !== null && dialog.editor.parents.length === 0
                         text: dialog.texts.text("tagEditorNoParents")
