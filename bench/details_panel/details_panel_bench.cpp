@@ -30,6 +30,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 
 namespace {
