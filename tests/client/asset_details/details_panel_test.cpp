@@ -7,6 +7,8 @@
 #include "features/asset_details/assignment_sections.h"
 #include "features/asset_details/panel_sections.h"
 #include "features/asset_details/relationship_summary.h"
+#include "features/asset_details/logic/condition_evaluator.h"
+#include "api/smart_folders.h"
 #include "support/temporary_libraries.h"
 
 #include "api/assets/read.h"
@@ -31,6 +33,7 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
@@ -280,6 +283,39 @@ private slots:
         // The sections follow the refreshed records.
         QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"some", true}}), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(partials(folders->chips()), (QMap<QString, bool>{{"Both", false}}), 3000);
+    }
+
+    // The client's test of a condition answers as the engine's smart-folder query does, asset
+    // by asset.
+    void conditionsAnswerAsTheEngine_data()
+    {
+        QTest::addColumn<QList<SmartFolderRule>>("rules");
+        auto rule = [](FieldType field, Operator op, QString value, Conjunction join = Conjunction::and_) {
+            return SmartFolderRule{.conjunction = join, .field = field, .operator_ = op, .value = value};
+        };
+        QTest::newRow("no rules") << QList<SmartFolderRule>{};
+        QTest::newRow("filename contains") << QList{rule(FieldType::filename, Operator::contains, "final")};
+        QTest::newRow("width above") << QList{rule(FieldType::width, Operator::gt, "300")};
+        QTest::newRow("or joins") << QList{rule(FieldType::height, Operator::lte, "300"), rule(FieldType::width, Operator::eq, "200", Conjunction::or_)};
+        QTest::newRow("and joins") << QList{rule(FieldType::extension_, Operator::eq, "png"), rule(FieldType::filename, Operator::startsWith, "tall")};
+        QTest::newRow("empty description") << QList{rule(FieldType::description, Operator::isEmpty, "")};
+        QTest::newRow("tag any") << QList{rule(FieldType::tag, Operator::listAny, "[\"some\"]")};
+        QTest::newRow("tag none") << QList{rule(FieldType::tag, Operator::listNone, "[\"some\"]")};
+        QTest::newRow("folder any") << QList{rule(FieldType::folder, Operator::listAny, "[\"Both\"]")};
+    }
+    void conditionsAnswerAsTheEngine()
+    {
+        QFETCH(QList<SmartFolderRule>, rules);
+        const SmartFolderQuery query{.rules = rules};
+        QSet<QString> matched;
+        for (const Asset &a : quonta::waitFor(api::executeSmartFolderQueries(QList<SmartFolderQuery>{query})))
+            matched.insert(a.id);
+        for (const QString &id : std::as_const(m_ids)) {
+            const std::optional<Asset> asset = quonta::waitFor(api::getAssetById(id));
+            if (!asset)
+                continue;
+            QVERIFY2(ConditionEvaluator::evaluate(query, *asset) == matched.contains(id), qPrintable(asset->filename));
+        }
     }
 
     // A paused edit is saved; text typed just before the selection moves goes to the asset it
