@@ -48,17 +48,13 @@ Flickable {
                     accent: Theme.colorScheme.primary
                     title: place.modelData === "batch_tags" ? batchView.texts.text("detailsSectionTags")
                                                             : batchView.texts.text("detailsSectionFolders")
-                    AssetTagsDisplay {
+                    // Only the section's own display is made (by file: Qt 6.4 refuses a bound
+                    // inline component in a Loader).
+                    Loader {
                         width: parent.width
-                        visible: place.modelData === "batch_tags"
-                        details: batchView.details
-                        batchMode: true
-                    }
-                    AssetFolderDisplay {
-                        width: parent.width
-                        visible: place.modelData === "batch_folders"
-                        details: batchView.details
-                        batchMode: true
+                        Component.onCompleted: setSource(Qt.resolvedUrl(place.modelData === "batch_tags" ? "AssetTagsDisplay.qml"
+                                                                                                       : "AssetFolderDisplay.qml"),
+                                                         {details: batchView.details, batchMode: true})
                     }
                 }
                 Item { width: 1; height: 8 }
