@@ -277,8 +277,11 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(!tagIds(stored(m_ids[0])).contains(shared) && !tagIds(stored(m_ids[1])).contains(shared), 3000);
         QVERIFY(tagIds(stored(m_ids[0])).contains(some));
-        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(stored(m_ids[0]).folders.begin(), stored(m_ids[0]).folders.end(),
-                                              [&](const Folder &f) { return f.id == one; }), 3000);
+        auto inOne = [&](const QString &id) {
+            const QList<Folder> folders = stored(id).folders;
+            return std::any_of(folders.begin(), folders.end(), [&](const Folder &f) { return f.id == one; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!inOne(m_ids[0]), 3000);
         QCOMPARE(stored(m_ids[1]).folders.size(), stored(m_ids[0]).folders.size());
         // The sections follow the refreshed records.
         QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"some", true}}), 3000);
