@@ -51,6 +51,18 @@ QList<Folder> asFolders(const QList<FolderWithCount> &nodes)
     return out;
 }
 
+// Both sections: in batch mode the pane's selection of several assets, editable while there is
+// one; otherwise the pane's one asset, editable unless its file is missing or it is in the Trash.
+std::shared_ptr<BatchSelectionState> batchShown(const AssetDetailsPanelState *details, bool batchMode)
+{
+    return batchMode && details ? details->batch() : nullptr;
+}
+
+bool sectionEditable(const AssetDetailsPanelState *details, bool batchMode)
+{
+    return batchMode ? batchShown(details, batchMode) != nullptr : details && details->isEditable();
+}
+
 QList<Folder> currentTree(AppScope &scope)
 {
     const auto &state = FoldersScope::of(scope).foldersWithCountsProvider()->state();
@@ -80,14 +92,11 @@ void AssetTagsDisplayState::setBatchMode(bool on)
     emit detailsChanged();
 }
 
-std::shared_ptr<BatchSelectionState> AssetTagsDisplayState::batch() const
-{
-    return m_batchMode && m_details ? m_details->batch() : nullptr;
-}
+std::shared_ptr<BatchSelectionState> AssetTagsDisplayState::batch() const { return batchShown(m_details, m_batchMode); }
 
 AppScope *AssetTagsDisplayState::scope() const { return m_details ? m_details->scope() : nullptr; }
 DialogHost *AssetTagsDisplayState::dialogs() const { return m_details ? m_details->dialogs() : nullptr; }
-bool AssetTagsDisplayState::editable() const { return m_batchMode ? batch() != nullptr : m_details && m_details->isEditable(); }
+bool AssetTagsDisplayState::editable() const { return sectionEditable(m_details, m_batchMode); }
 
 void AssetTagsDisplayState::follow()
 {
@@ -231,14 +240,11 @@ void AssetFolderDisplayState::setBatchMode(bool on)
     emit detailsChanged();
 }
 
-std::shared_ptr<BatchSelectionState> AssetFolderDisplayState::batch() const
-{
-    return m_batchMode && m_details ? m_details->batch() : nullptr;
-}
+std::shared_ptr<BatchSelectionState> AssetFolderDisplayState::batch() const { return batchShown(m_details, m_batchMode); }
 
 AppScope *AssetFolderDisplayState::scope() const { return m_details ? m_details->scope() : nullptr; }
 DialogHost *AssetFolderDisplayState::dialogs() const { return m_details ? m_details->dialogs() : nullptr; }
-bool AssetFolderDisplayState::editable() const { return m_batchMode ? batch() != nullptr : m_details && m_details->isEditable(); }
+bool AssetFolderDisplayState::editable() const { return sectionEditable(m_details, m_batchMode); }
 
 void AssetFolderDisplayState::follow()
 {
