@@ -2,7 +2,7 @@
 // 200 assets of the grid in turn and times each from the selection to the frame that shows the
 // asset's header and Properties, beside the bare getAssetById, getAssetColors and
 // getAssetSocialMetadata calls for the same assets. Prints medians, the 95th percentile, the
-// slowest frame and how many took over 50 ms.
+// slowest frame and how many took over 50 ms, and what a frame with nothing changed costs.
 #include "support/bench_library.h"
 #include "support/open_grid.h"
 #include "widgets/offscreen_stage.h"
@@ -30,6 +30,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 
 namespace {
@@ -87,6 +89,18 @@ int main(int argc, char **argv)
     quint64 frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
 
+    // The floor a frame costs here: the render loop's pacing of a frame with nothing changed.
+    std::vector<double> idleMs;
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const quint64 before = frames;
+        window->requestUpdate();
+        if (!waitUntil([&] { return frames > before; }, 5000))
+            break;
+        idleMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+
     GridSelectionNotifier *selection = GridScope::of(scope).gridSelectionProvider();
     SelectedAsset *selected = SelectionScope::of(scope).selectedAssetProvider();
     std::vector<double> panelMs, bareMs;
@@ -117,6 +131,10 @@ int main(int argc, char **argv)
     const Figures p = figuresOf(panelMs), b = figuresOf(bareMs);
     std::printf("selection to drawn pane: median %.2f ms, p95 %.2f ms, max %.2f ms, %d over 50 ms\n", p.median, p.p95, p.max, p.over50);
     std::printf("bare three calls:        median %.2f ms, p95 %.2f ms, max %.2f ms\n", b.median, b.p95, b.max);
+    if (!idleMs.empty()) {
+        const Figures i = figuresOf(idleMs);
+        std::printf("a frame with no change:  median %.2f ms, p95 %.2f ms\n", i.median, i.p95);
+    }
     std::printf("ratio of medians: %.2f (target within 2)\n", b.median > 0 ? p.median / b.median : 0.0);
     return 0;
 }

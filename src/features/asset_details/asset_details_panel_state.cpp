@@ -26,6 +26,7 @@
 #include "features/asset_grid/rules/grid_shared_palette.h"
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
+#include "features/asset_details/view_feedback.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -49,6 +50,31 @@ using namespace asset_details;
 namespace {
 
 bool isTrash(const AssetFilter &filter) { return filter.is<AssetFilter_Trash>(); }
+
+// The selected ids with the grid's loaded records of them, in selection order.
+assignment::BatchSelectionState batchOf(const QStringList &ids, const AssetGridState &grid)
+{
+    QHash<QString, qsizetype> wanted;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        wanted.insert(ids[i], i);
+    QList<std::optional<Asset>> found(ids.size());
+    if (grid.assets)
+        for (const Asset &a : *grid.assets)
+            if (auto at = wanted.constFind(a.id); at != wanted.constEnd() && !found[*at])
+                found[*at] = a;
+    QList<Asset> loaded;
+    for (auto &a : found)
+        if (a)
+            loaded.append(std::move(*a));
+    return assignment::BatchSelectionState::fromAssets(ids, std::move(loaded));
+}
+
+// The grid republishes its state on every page load: the batch views rebuild only when the
+// selection or one of its records changed.
+bool sameBatch(const assignment::BatchSelectionState &a, const assignment::BatchSelectionState &b)
+{
+    return a.selectedIds == b.selectedIds && a.selectedAssets == b.selectedAssets;
+}
 
 } // namespace
 
@@ -98,6 +124,8 @@ void AssetDetailsPanelState::follow()
                              &AssetDetailsPanelState::rebuild);
     auto *settings = SettingsScope::of(scope).detailsPanelSettingsProvider();
     m_connections << connect(settings, &AsyncProviderBase::stateChanged, this, &AssetDetailsPanelState::refreshLayout);
+    if (Localization *language = ViewFeedback{this}.localization())
+        m_connections << connect(language, &Localization::changed, this, &AssetDetailsPanelState::refreshInfoRows);
     // The grid and the library's lists are replaced with the library.
     auto followLibrary = [this] {
         for (const auto &c : std::as_const(m_libraryConnections))
@@ -143,6 +171,7 @@ void AssetDetailsPanelState::rebuild()
     const GridSelectionState &selection = GridScope::of(scope).gridSelectionProvider()->state();
     const AssetGridState &grid = GridScope::of(scope).assetGridProvider()->state();
     std::optional<Asset> shown;
+    std::optional<assignment::BatchSelectionState> batch;
     if (!grid.isLoading && grid.totalCount.value_or(-1) == 0 && !selection.selectedIds().isEmpty()) {
         // A selection left over in an empty view goes once this build has been drawn.
         QPointer<AssetDetailsPanelState> self(this);
@@ -156,8 +185,10 @@ void AssetDetailsPanelState::rebuild()
             GridScope::of(s).gridSelectionProvider()->deselectAll();
             SelectionScope::of(s).selectedAssetProvider()->clearSelection();
         });
+    } else if (!selection.selectedFolderId() && selection.selectedIds().size() > 1) {
+        batch = batchOf(selection.selectedIds(), grid);
     } else if (!selection.selectedFolderId() && selection.selectedIds().size() == 1) {
-        // A folder card waits for the folder details; several assets for batch editing.
+        // A folder card wins over the ids selected with it.
         const QString id = selection.selectedIds().first();
         const auto &selected = SelectionScope::of(scope).selectedAssetProvider()->state();
         if (selected && selected->id == id) {
@@ -176,9 +207,15 @@ void AssetDetailsPanelState::rebuild()
         folderId = *selection.selectedFolderId();
     else if (!shown && selection.selectedIds().isEmpty())
         folderId = AssetFilterExt::folderId(NavigationScope::of(scope).filterProvider()->state()).value_or(QString());
-    const bool bodyChangedNow = shown.has_value() != m_asset.has_value() || folderId != m_folderId;
+    const bool bodyChangedNow =
+        shown.has_value() != m_asset.has_value() || folderId != m_folderId || batch.has_value() != bool(m_batch);
     m_folderId = folderId;
+    const bool batchChangedNow = batch ? !m_batch || !sameBatch(*batch, *m_batch) : bool(m_batch);
+    if (batchChangedNow)
+        m_batch = batch ? std::make_shared<assignment::BatchSelectionState>(std::move(*batch)) : nullptr;
     showAsset(std::move(shown));
+    if (batchChangedNow)
+        emit batchChanged();
     if (bodyFlagsChanged || bodyChangedNow) {
         emit bodyChanged();
         emit assetChanged(); // the editable flag follows the Trash
@@ -205,7 +242,18 @@ void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
         upgrade(m_asset->id);
     }
     refreshLayout();
+    refreshInfoRows();
     emit assetChanged();
+}
+
+void AssetDetailsPanelState::refreshInfoRows()
+{
+    // Only a list that differs is published: a record that changed elsewhere (its tags, its
+    // rating) costs the card nothing.
+    if (QVariantList rows = makeInfoRows(); rows != m_infoRows) {
+        m_infoRows = std::move(rows);
+        emit infoRowsChanged();
+    }
 }
 
 QCoro::Task<void> AssetDetailsPanelState::upgrade(QString assetId)
@@ -225,9 +273,6 @@ void AssetDetailsPanelState::followPalette()
 {
     m_paletteHold.reset();
     m_dominantHold.reset();
-    m_palette.clear();
-    m_accent = QColor();
-    m_paletteLoading = false;
     if (m_scope && m_scope->library() && m_asset) {
         AssetPalettes &palettes = AssetPalettes::of(*m_scope);
         const QString id = m_asset->id;
@@ -235,19 +280,25 @@ void AssetDetailsPanelState::followPalette()
         auto dominant = palettes.dominantAssetColorProvider().get(id);
         auto publishPalette = [this, provider = data.get()] {
             const auto &state = provider->state();
-            m_paletteLoading = state.isLoading();
-            m_palette.clear();
+            QVariantList palette;
             if (state.hasValue()) {
                 const auto &colors = state.value().colors;
                 for (qsizetype i = 0; i < colors.size() && i < 10; ++i)
-                    m_palette.append(QVariantMap{{QStringLiteral("color"), colors[i].color},
-                                                 {QStringLiteral("tooltip"), swatchTooltip(colors[i].hex, state.value().madeUp ? 0 : colors[i].percentage)}});
+                    palette.append(QVariantMap{{QStringLiteral("color"), colors[i].color},
+                                               {QStringLiteral("tooltip"), swatchTooltip(colors[i].hex, state.value().madeUp ? 0 : colors[i].percentage)}});
             }
+            if (state.isLoading() == m_paletteLoading && palette == m_palette)
+                return;
+            m_paletteLoading = state.isLoading();
+            m_palette = std::move(palette);
             emit paletteChanged();
         };
         auto publishAccent = [this, provider = dominant.get()] {
             const auto &state = provider->state();
-            m_accent = state.hasValue() ? state.value() : QColor();
+            const QColor accent = state.hasValue() ? state.value() : QColor();
+            if (accent == m_accent)
+                return;
+            m_accent = accent;
             emit accentChanged();
         };
         connect(data.get(), &AsyncProviderBase::stateChanged, this, publishPalette);
@@ -258,6 +309,9 @@ void AssetDetailsPanelState::followPalette()
         publishAccent();
         return;
     }
+    m_palette.clear();
+    m_accent = QColor();
+    m_paletteLoading = false;
     emit paletteChanged();
     emit accentChanged();
 }
@@ -289,8 +343,11 @@ void AssetDetailsPanelState::refreshLayout()
     if (!m_scope)
         return;
     const auto &state = SettingsScope::of(*m_scope).detailsPanelSettingsProvider()->state();
-    m_settingsLoaded = state.hasValue();
-    m_settings = state.hasValue() ? state.value() : DetailsPanelSettingsState{};
+    const bool loaded = state.hasValue();
+    const DetailsPanelSettingsState settings = state.hasValue() ? state.value() : DetailsPanelSettingsState{};
+    const bool settingsSame = loaded == m_settingsLoaded && settings == m_settings;
+    m_settingsLoaded = loaded;
+    m_settings = settings;
     QStringList hidden;
     if (m_asset) {
         const QSet<QString> keys = asset_details::hiddenKeys(m_rules, *m_asset, m_settings.showPrompt,
@@ -310,8 +367,19 @@ void AssetDetailsPanelState::refreshLayout()
             sections << id;
         // The media sections draw nothing.
     }
+    QStringList batchSections;
+    for (const QString &id : std::as_const(m_settings.sectionOrder)) {
+        if (id == QStringLiteral("tags") && m_settings.showTags)
+            batchSections << QStringLiteral("batch_tags");
+        else if (id == QStringLiteral("folders") && m_settings.showFolders)
+            batchSections << QStringLiteral("batch_folders");
+    }
+    // Every selection comes through here: the same layout must not rebuild the sections.
+    if (settingsSame && hidden == m_hidden && sections == m_sections && batchSections == m_batchSections)
+        return;
     m_hidden = hidden;
     m_sections = sections;
+    m_batchSections = batchSections;
     emit layoutChanged();
 }
 
@@ -328,7 +396,7 @@ qreal AssetDetailsPanelState::heroHeight() const
     return m_asset ? heroPictureSize(m_asset->width, m_asset->height).height() : 250;
 }
 
-QVariantList AssetDetailsPanelState::infoRows() const
+QVariantList AssetDetailsPanelState::makeInfoRows() const
 {
     QVariantList rows;
     if (!m_asset)

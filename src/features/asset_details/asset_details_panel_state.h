@@ -1,7 +1,8 @@
 // What the details pane shows for the grid's selection, and what its controls do. One asset
 // selected: its header, palette, rating, social row, form and file facts, with every edit
-// going through AssetActions; anything else (nothing, several assets, a folder card): the
-// empty state, which in the Trash offers Restore All.
+// going through AssetActions; several assets: their common tags and folders, edited for all of
+// them at once; a folder card: its folder's details; nothing: the empty state, which in the
+// Trash offers Restore All.
 //
 // Text edits carry the asset they were typed for: a commit that arrives after the selection
 // moved on still goes to that asset, compared with the value shown when it was typed.
@@ -12,6 +13,7 @@
 #include "features/asset_grid/rules/grid_shared_palette.h"
 #include "engine_types_assets.h"
 #include "engine_types_automations.h"
+#include "features/asset_details/logic/assignment_logic.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -37,6 +39,8 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(bool inTrash READ inTrash NOTIFY bodyChanged)
     Q_PROPERTY(bool trashHasItems READ trashHasItems NOTIFY bodyChanged)
     Q_PROPERTY(QString folderId READ folderId NOTIFY bodyChanged)
+    // Several assets selected: how many.
+    Q_PROPERTY(int batchCount READ batchCount NOTIFY batchChanged)
 
     Q_PROPERTY(QString assetId READ assetId NOTIFY assetChanged)
     Q_PROPERTY(QString title READ title NOTIFY assetChanged)
@@ -54,7 +58,7 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(qreal heroWidth READ heroWidth NOTIFY assetChanged)
     Q_PROPERTY(qreal heroHeight READ heroHeight NOTIFY assetChanged)
     // The file card's rows: {label, value, copyable}.
-    Q_PROPERTY(QVariantList infoRows READ infoRows NOTIFY assetChanged)
+    Q_PROPERTY(QVariantList infoRows READ infoRows NOTIFY infoRowsChanged)
 
     Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
     // The first ten palette colours: {color, tooltip}.
@@ -65,6 +69,8 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY layoutChanged)
     Q_PROPERTY(QStringList hiddenKeys READ hiddenKeys NOTIFY layoutChanged)
     Q_PROPERTY(QStringList sections READ sections NOTIFY layoutChanged)
+    // The sections of several assets, in the user's order: "batch_tags", "batch_folders".
+    Q_PROPERTY(QStringList batchSections READ batchSections NOTIFY layoutChanged)
     Q_PROPERTY(bool showHeader READ showHeader NOTIFY layoutChanged)
     Q_PROPERTY(bool showActionRow READ showActionRow NOTIFY layoutChanged)
     Q_PROPERTY(bool showReactions READ showReactions NOTIFY layoutChanged)
@@ -79,7 +85,7 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(bool showLinkedAssets READ showLinkedAssets NOTIFY layoutChanged)
 
 public:
-    enum class Body { Empty, Asset, Folder };
+    enum class Body { Empty, Asset, Folder, Batch };
     Q_ENUM(Body)
 
     explicit AssetDetailsPanelState(QObject *parent = nullptr);
@@ -90,7 +96,14 @@ public:
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);
 
-    Body body() const { return m_asset ? Body::Asset : !m_folderId.isEmpty() ? Body::Folder : Body::Empty; }
+    Body body() const
+    {
+        return m_asset ? Body::Asset : !m_folderId.isEmpty() ? Body::Folder : m_batch ? Body::Batch : Body::Empty;
+    }
+    // The selection of several assets the pane shows, none otherwise. A new object on every
+    // change of the selection or of its loaded assets.
+    const std::shared_ptr<assignment::BatchSelectionState> &batch() const { return m_batch; }
+    int batchCount() const { return m_batch ? int(m_batch->selectedIds.size()) : 0; }
     // The folder whose details show (a folder card, or a folder's view without an asset).
     QString folderId() const { return m_folderId; }
     bool inTrash() const { return m_inTrash; }
@@ -112,7 +125,7 @@ public:
     bool isEditable() const { return m_asset && !m_asset->isMissing && !m_inTrash; }
     qreal heroWidth() const;
     qreal heroHeight() const;
-    QVariantList infoRows() const;
+    QVariantList infoRows() const { return m_infoRows; }
 
     QColor accent() const { return m_accent; }
     QVariantList palette() const { return m_palette; }
@@ -121,6 +134,7 @@ public:
     bool settingsLoaded() const { return m_settingsLoaded; }
     QStringList hiddenKeys() const { return m_hidden; }
     QStringList sections() const { return m_sections; }
+    QStringList batchSections() const { return m_batchSections; }
     bool showHeader() const { return !m_hidden.contains(QStringLiteral("header")); }
     bool showReactions() const { return !m_hidden.contains(QStringLiteral("reaction")); }
     bool showActionRow() const { return showReactions() || !m_hidden.contains(QStringLiteral("rating")); }
@@ -178,6 +192,8 @@ signals:
     void accentChanged();
     void paletteChanged();
     void layoutChanged();
+    void batchChanged();
+    void infoRowsChanged();
     // A save of `field` failed or was refused: its field shows the stored value again.
     void commitFailed(const QString &field, const QString &assetId);
 
@@ -187,6 +203,8 @@ private:
     void showAsset(std::optional<Asset> asset);
     void followPalette();
     void refreshLayout();
+    QVariantList makeInfoRows() const;
+    void refreshInfoRows();
     QCoro::Task<void> loadRules();
     QCoro::Task<void> upgrade(QString assetId);
     const AppLocalizations &texts() const;
@@ -209,6 +227,7 @@ private:
     QList<QMetaObject::Connection> m_libraryConnections;
     std::optional<Asset> m_asset;
     QString m_folderId;
+    std::shared_ptr<assignment::BatchSelectionState> m_batch;
     bool m_inTrash = false;
     bool m_trashHasItems = false;
     QColor m_accent;
@@ -221,6 +240,8 @@ private:
     QList<AutomationRule> m_rules;
     QStringList m_hidden;
     QStringList m_sections;
+    QStringList m_batchSections;
+    QVariantList m_infoRows;
     QString m_upgradedId;
     QList<QPointer<AssetThumbnailSources>> m_pictures;
     quint64 m_rulesGeneration = 0;

@@ -51,6 +51,18 @@ QList<Folder> asFolders(const QList<FolderWithCount> &nodes)
     return out;
 }
 
+// Both sections: in batch mode the pane's selection of several assets, editable while there is
+// one; otherwise the pane's one asset, editable unless its file is missing or it is in the Trash.
+std::shared_ptr<BatchSelectionState> batchShown(const AssetDetailsPanelState *details, bool batchMode)
+{
+    return batchMode && details ? details->batch() : nullptr;
+}
+
+bool sectionEditable(const AssetDetailsPanelState *details, bool batchMode)
+{
+    return batchMode ? batchShown(details, batchMode) != nullptr : details && details->isEditable();
+}
+
 QList<Folder> currentTree(AppScope &scope)
 {
     const auto &state = FoldersScope::of(scope).foldersWithCountsProvider()->state();
@@ -71,9 +83,20 @@ void AssetTagsDisplayState::setDetails(AssetDetailsPanelState *details)
     emit detailsChanged();
 }
 
+void AssetTagsDisplayState::setBatchMode(bool on)
+{
+    if (on == m_batchMode)
+        return;
+    m_batchMode = on;
+    follow();
+    emit detailsChanged();
+}
+
+std::shared_ptr<BatchSelectionState> AssetTagsDisplayState::batch() const { return batchShown(m_details, m_batchMode); }
+
 AppScope *AssetTagsDisplayState::scope() const { return m_details ? m_details->scope() : nullptr; }
 DialogHost *AssetTagsDisplayState::dialogs() const { return m_details ? m_details->dialogs() : nullptr; }
-bool AssetTagsDisplayState::editable() const { return m_details && m_details->isEditable(); }
+bool AssetTagsDisplayState::editable() const { return sectionEditable(m_details, m_batchMode); }
 
 void AssetTagsDisplayState::follow()
 {
@@ -83,6 +106,7 @@ void AssetTagsDisplayState::follow()
     if (!m_details)
         return;
     m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &AssetTagsDisplayState::rebuild);
+    m_connections << connect(m_details, &AssetDetailsPanelState::batchChanged, this, &AssetTagsDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &AssetTagsDisplayState::follow);
     if (AppScope *s = scope()) {
         auto *all = TagsScope::of(*s).allTagsProvider();
@@ -102,10 +126,10 @@ void AssetTagsDisplayState::rebuild()
     if (m_details && scope()) {
         const auto &allState = TagsScope::of(*scope()).allTagsProvider()->state();
         const QList<Tag> all = allState.hasValue() ? allState.value() : QList<Tag>();
-        m_solid = SettingsScope::of(*scope()).tagSettingsProvider()->state().visualMode == TagVisualMode::solid;
         // Super tag groups get fields of their own in the form; their tags leave the chips.
         QSet<QString> excluded;
-        if (const auto &asset = m_details->asset()) {
+        const auto selection = batch();
+        if (const auto &asset = m_details->asset(); asset && !m_batchMode) {
             const auto &groups = TagsScope::of(*scope()).tagGroupProvider()->state();
             const QList<TagGroup> supers = asset_details::superTagGroups(groups.hasValue() ? groups.value() : QList<TagGroup>(), *asset,
                                                                          m_details->showSuperTags());
@@ -120,13 +144,19 @@ void AssetTagsDisplayState::rebuild()
                 fields << QVariantMap{{QStringLiteral("groupId"), g.id}, {QStringLiteral("name"), g.name}, {QStringLiteral("tags"), tags}};
             }
         }
-        for (const TagChipData &c : collectTags(m_details->asset(), nullptr, excluded, all))
+        const std::optional<Asset> one = m_batchMode ? std::nullopt : m_details->asset();
+        for (const TagChipData &c : (m_batchMode && !selection) ? QList<TagChipData>() : collectTags(one, selection.get(), excluded, all))
             chips << QVariantMap{{QStringLiteral("id"), c.tag.id},
                                  {QStringLiteral("name"), c.tag.name},
                                  {QStringLiteral("color"), c.tag.color.value_or(QString())},
                                  {QStringLiteral("starred"), c.tag.isStarred},
                                  {QStringLiteral("partial"), c.partial}};
     }
+    const bool solid = m_solid;
+    m_solid = m_details && scope() && SettingsScope::of(*scope()).tagSettingsProvider()->state().visualMode == TagVisualMode::solid;
+    if (chips == m_chips && fields == m_groupFields && editable() == m_shownEditable && solid == m_solid)
+        return;
+    m_shownEditable = editable();
     m_chips = chips;
     m_groupFields = fields;
     emit chipsChanged();
@@ -156,10 +186,13 @@ QColor AssetTagsDisplayState::tagColor(const QString &text, const QColor &primar
 
 void AssetTagsDisplayState::openPopup(QPointF anchor, QSizeF window)
 {
-    if (!m_details || !scope() || m_details->assetId().isEmpty())
+    if (!m_details || !scope())
         return;
     TagPopupOptions options;
-    options.assetId = m_details->assetId();
+    options.batch = batch();
+    options.assetId = options.batch ? options.batch->anchorAssetId() : m_batchMode ? QString() : m_details->assetId();
+    if (options.assetId.isEmpty())
+        return;
     options.showSnackBar = false;
     options.feedback = {this};
     TagSelectorPopupOverlay::show(dialogs(), *scope(), anchor, window, std::move(options));
@@ -169,15 +202,20 @@ void AssetTagsDisplayState::removeTag(const QString &tagId)
 {
     if (!m_details || !scope() || !editable())
         return;
-    [](QPointer<AppScope> scope, QString assetId, QString tagId, ViewFeedback feedback) -> QCoro::Task<void> {
+    const auto selection = batch();
+    const QStringList ids = selection ? selection->selectedIds : QStringList{m_details->assetId()};
+    [](QPointer<AppScope> scope, QStringList ids, bool many, QString tagId, ViewFeedback feedback) -> QCoro::Task<void> {
         try {
-            co_await AssetActions::removeTagFromAsset(*scope, assetId, tagId);
+            if (many)
+                co_await AssetActions::removeTagFromAssets(*scope, ids, tagId);
+            else
+                co_await AssetActions::removeTagFromAsset(*scope, ids.first(), tagId);
         } catch (const std::exception &error) {
             qCWarning(lcAssignment) << "Failed to remove tag:" << error.what();
             if (feedback.shown())
                 feedback.toast(feedback.texts().tagRemoveFailed() + errorText(error));
         }
-    }(scope(), m_details->assetId(), tagId, ViewFeedback{this});
+    }(scope(), ids, bool(selection), tagId, ViewFeedback{this});
 }
 
 // ---- folders
@@ -193,9 +231,20 @@ void AssetFolderDisplayState::setDetails(AssetDetailsPanelState *details)
     emit detailsChanged();
 }
 
+void AssetFolderDisplayState::setBatchMode(bool on)
+{
+    if (on == m_batchMode)
+        return;
+    m_batchMode = on;
+    follow();
+    emit detailsChanged();
+}
+
+std::shared_ptr<BatchSelectionState> AssetFolderDisplayState::batch() const { return batchShown(m_details, m_batchMode); }
+
 AppScope *AssetFolderDisplayState::scope() const { return m_details ? m_details->scope() : nullptr; }
 DialogHost *AssetFolderDisplayState::dialogs() const { return m_details ? m_details->dialogs() : nullptr; }
-bool AssetFolderDisplayState::editable() const { return m_details && m_details->isEditable(); }
+bool AssetFolderDisplayState::editable() const { return sectionEditable(m_details, m_batchMode); }
 
 void AssetFolderDisplayState::follow()
 {
@@ -205,6 +254,7 @@ void AssetFolderDisplayState::follow()
     if (!m_details)
         return;
     m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &AssetFolderDisplayState::rebuild);
+    m_connections << connect(m_details, &AssetDetailsPanelState::batchChanged, this, &AssetFolderDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &AssetFolderDisplayState::follow);
     if (AppScope *s = scope())
         m_connections << connect(FoldersScope::of(*s).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged, this,
@@ -215,9 +265,11 @@ void AssetFolderDisplayState::follow()
 void AssetFolderDisplayState::rebuild()
 {
     QVariantList chips;
-    if (m_details && scope() && m_details->asset()) {
+    const auto selection = batch();
+    if (m_details && scope() && (m_batchMode ? bool(selection) : m_details->asset().has_value())) {
         const QList<Folder> tree = currentTree(*scope());
-        for (const FolderChipData &c : collectFolders(m_details->asset()->folders, nullptr, tree))
+        const QList<Folder> given = m_batchMode ? QList<Folder>() : m_details->asset()->folders;
+        for (const FolderChipData &c : collectFolders(given, selection.get(), tree))
             chips << QVariantMap{{QStringLiteral("id"), c.folder.id},
                                  {QStringLiteral("name"), c.folder.name},
                                  {QStringLiteral("icon"), c.folder.icon.value_or(QString())},
@@ -225,18 +277,32 @@ void AssetFolderDisplayState::rebuild()
                                  {QStringLiteral("path"), folderPath(tree, c.folder)},
                                  {QStringLiteral("partial"), c.partial}};
     }
+    if (chips == m_chips && editable() == m_shownEditable)
+        return;
+    m_shownEditable = editable();
     m_chips = chips;
     emit chipsChanged();
 }
 
 void AssetFolderDisplayState::openPopup(QPointF anchor, QSizeF window)
 {
-    if (!m_details || !scope() || !m_details->asset())
+    if (!m_details || !scope())
         return;
     FolderPopupOptions options;
-    options.assetId = m_details->assetId();
-    for (const Folder &f : m_details->asset()->folders)
-        options.assignedIds.insert(f.id);
+    options.batch = batch();
+    if (options.batch) {
+        // The folders every selected asset is in show as assigned.
+        options.assetId = options.batch->anchorAssetId();
+        for (const QVariant &chip : std::as_const(m_chips))
+            if (!chip.toMap().value(QStringLiteral("partial")).toBool())
+                options.assignedIds.insert(chip.toMap().value(QStringLiteral("id")).toString());
+    } else if (!m_batchMode && m_details->asset()) {
+        options.assetId = m_details->assetId();
+        for (const Folder &f : m_details->asset()->folders)
+            options.assignedIds.insert(f.id);
+    }
+    if (options.assetId.isEmpty())
+        return;
     options.feedback = {this};
     FolderSelectorPopupOverlay::show(dialogs(), *scope(), anchor, window, std::move(options));
 }
@@ -245,15 +311,23 @@ void AssetFolderDisplayState::removeFolder(const QString &folderId)
 {
     if (!m_details || !scope() || !editable())
         return;
-    [](QPointer<AppScope> scope, QString assetId, QString folderId, ViewFeedback feedback) -> QCoro::Task<void> {
+    const auto selection = batch();
+    // In batch mode only the loaded assets that are in the folder leave it.
+    const QStringList ids = selection ? assetsInFolder(*selection, folderId) : QStringList{m_details->assetId()};
+    if (ids.isEmpty())
+        return;
+    [](QPointer<AppScope> scope, QStringList ids, bool many, QString folderId, ViewFeedback feedback) -> QCoro::Task<void> {
         try {
-            co_await AssetActions::removeAssetFromFolder(*scope, assetId, folderId);
+            if (many)
+                co_await AssetActions::removeAssetsFromFolder(*scope, ids, folderId);
+            else
+                co_await AssetActions::removeAssetFromFolder(*scope, ids.first(), folderId);
         } catch (const std::exception &error) {
             // A refused removal is told, not dropped.
             qCWarning(lcAssignment) << "Failed to remove from folder:" << error.what();
             feedback.toast(feedback.texts().folderRemoveFailed() + errorText(error));
         }
-    }(scope(), m_details->assetId(), folderId, ViewFeedback{this});
+    }(scope(), ids, bool(selection), folderId, ViewFeedback{this});
 }
 
 void AssetFolderDisplayState::openFolder(const QString &folderId)

@@ -1,7 +1,7 @@
-// The Tags and Folders sections of the details panel for the shown asset: their chips (with
-// the library's current names and colours), removal from a chip, and the popups their add
-// tiles open. A selection of several assets comes with batch editing; the rules already take
-// a `BatchSelectionState`.
+// The Tags and Folders sections of the details panel for the shown asset, or in batch mode for
+// the pane's selection of several assets: their chips (with the library's current names and
+// colours; in batch mode a tag or folder only some of the assets have is marked partial),
+// removal from a chip, and the popups their add tiles open.
 #pragma once
 
 #include "logic/assignment_logic.h"
@@ -22,6 +22,8 @@ class AssetTagsDisplayState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
+    // The pane's selection of several assets instead of its one asset.
+    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY detailsChanged)
     // {id, name, color (text), starred, partial} per chip, in the section's order.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
@@ -35,6 +37,8 @@ public:
 
     AssetDetailsPanelState *details() const { return m_details; }
     void setDetails(AssetDetailsPanelState *details);
+    bool batchMode() const { return m_batchMode; }
+    void setBatchMode(bool on);
     QVariantList chips() const { return m_chips; }
     bool editable() const;
     bool solid() const { return m_solid; }
@@ -58,7 +62,12 @@ private:
     AppScope *scope() const;
     DialogHost *dialogs() const;
 
+    // The selection the chips were built from, none outside batch mode.
+    std::shared_ptr<assignment::BatchSelectionState> batch() const;
+
     QPointer<AssetDetailsPanelState> m_details;
+    bool m_batchMode = false;
+    bool m_shownEditable = false;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_chips;
     QVariantList m_groupFields;
@@ -69,6 +78,8 @@ class AssetFolderDisplayState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
+    // The pane's selection of several assets instead of its one asset.
+    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY detailsChanged)
     // {id, name, icon, color (ARGB or undefined), path, partial} per chip.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
@@ -78,6 +89,8 @@ public:
 
     AssetDetailsPanelState *details() const { return m_details; }
     void setDetails(AssetDetailsPanelState *details);
+    bool batchMode() const { return m_batchMode; }
+    void setBatchMode(bool on);
     QVariantList chips() const { return m_chips; }
     bool editable() const;
 
@@ -98,7 +111,12 @@ private:
     AppScope *scope() const;
     DialogHost *dialogs() const;
 
+    // The selection the chips were built from, none outside batch mode.
+    std::shared_ptr<assignment::BatchSelectionState> batch() const;
+
     QPointer<AssetDetailsPanelState> m_details;
+    bool m_batchMode = false;
+    bool m_shownEditable = false;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_chips;
 };

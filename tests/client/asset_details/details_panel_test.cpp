@@ -4,12 +4,17 @@
 // is photographed under /tmp/widget-shots (English and French).
 #include "../widgets/offscreen_stage.h"
 #include "features/asset_details/asset_details_panel_state.h"
+#include "features/asset_details/assignment_sections.h"
 #include "features/asset_details/panel_sections.h"
 #include "features/asset_details/relationship_summary.h"
+#include "features/asset_details/logic/condition_evaluator.h"
+#include "api/smart_folders.h"
 #include "support/temporary_libraries.h"
 
 #include "api/assets/read.h"
 #include "api/assets/write.h"
+#include "api/folders.h"
+#include "api/tags/write.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
@@ -28,7 +33,9 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
@@ -186,8 +193,8 @@ private slots:
         m_scope.reset();
     }
 
-    // Nothing or several assets: the empty state; one asset: its details; a folder card: the
-    // folder's details.
+    // Nothing: the empty state; one asset: its details; several: what they share; a folder
+    // card: the folder's details.
     void showsOneAssetAndTheEmptyStateOtherwise()
     {
         QVERIFY(shown(item("detailsEmptyState")));
@@ -205,7 +212,8 @@ private slots:
         french(false);
 
         selection()->selectMultiple(QStringList{m_ids[0], m_ids[1]});
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsEmptyState")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), 2000);
+        QVERIFY(!shown(item("detailsEmptyState")));
         // A folder card shows that folder's details; one the tree does not hold says so.
         selection()->selectFolder(QStringLiteral("some-folder"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("folderDetailsNotFound")), 2000);
@@ -215,6 +223,102 @@ private slots:
         showInGrid({});
         QTRY_VERIFY_WITH_TIMEOUT(selection()->selectedIds().isEmpty(), 2000);
         QVERIFY(!SelectionScope::of(*m_scope).selectedAssetProvider()->hasSelection());
+    }
+
+    // Several assets: the tags and folders they share, those only some have marked partial; a
+    // removal reaches every selected asset that has it and no other.
+    void severalAssetsShowWhatTheyShareAndEditThemAll()
+    {
+        auto makeTag = [](const QString &name) {
+            Tag t;
+            t.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            t.name = name;
+            t.createdAt = QStringLiteral("2026-05-01T10:00:00.000");
+            return quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = t}));
+        };
+        const QString shared = makeTag(QStringLiteral("shared")), some = makeTag(QStringLiteral("some"));
+        for (const QString &id : {m_ids[0], m_ids[1]})
+            quonta::waitFor(api::addTagToAssetWithGroup({.assetId = id, .group = QStringLiteral("General"), .tagId = shared}));
+        quonta::waitFor(api::addTagToAssetWithGroup({.assetId = m_ids[0], .group = QStringLiteral("General"), .tagId = some}));
+        const QString both = quonta::waitFor(api::createFolder({.name = QStringLiteral("Both"), .parentId = std::nullopt})).id;
+        const QString one = quonta::waitFor(api::createFolder({.name = QStringLiteral("One"), .parentId = std::nullopt})).id;
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0], m_ids[1]}, .folderId = both}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0]}, .folderId = one}));
+        showLibrary();
+
+        selection()->selectMultiple(QStringList{m_ids[1], m_ids[0]});
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), 3000);
+        QCOMPARE(state()->batch()->anchorAssetId(), m_ids[1]);
+        auto *tags = item("batchSection_batch_tags")->findChild<AssetTagsDisplayState *>();
+        auto *folders = item("batchSection_batch_folders")->findChild<AssetFolderDisplayState *>();
+        QVERIFY(tags && folders && tags->editable() && folders->editable());
+        auto partials = [](const QVariantList &chips) {
+            QMap<QString, bool> out;
+            for (const QVariant &c : chips)
+                out.insert(c.toMap().value("name").toString(), c.toMap().value("partial").toBool());
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"shared", false}, {"some", true}}), 3000);
+        QCOMPARE(partials(folders->chips()), (QMap<QString, bool>{{"Both", false}, {"One", true}}));
+        m_stage.shoot(QStringLiteral("details-batch-en"));
+        french(true);
+        QTRY_COMPARE_WITH_TIMEOUT(item("batchSection_batch_folders")->property("title").toString(), QStringLiteral("Dossiers"), 2000);
+        m_stage.shoot(QStringLiteral("details-batch-fr"));
+        french(false);
+
+        tags->removeTag(shared);
+        folders->removeFolder(one);
+        auto tagIds = [](const Asset &a) {
+            QStringList out;
+            for (const auto &[group, list] : a.groupedTags)
+                for (const Tag &t : list)
+                    out << t.id;
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!tagIds(stored(m_ids[0])).contains(shared) && !tagIds(stored(m_ids[1])).contains(shared), 3000);
+        QVERIFY(tagIds(stored(m_ids[0])).contains(some));
+        auto inOne = [&](const QString &id) {
+            const QList<Folder> folders = stored(id).folders;
+            return std::any_of(folders.begin(), folders.end(), [&](const Folder &f) { return f.id == one; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!inOne(m_ids[0]), 3000);
+        QCOMPARE(stored(m_ids[1]).folders.size(), stored(m_ids[0]).folders.size());
+        // The sections follow the refreshed records.
+        QTRY_COMPARE_WITH_TIMEOUT(partials(tags->chips()), (QMap<QString, bool>{{"some", true}}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(partials(folders->chips()), (QMap<QString, bool>{{"Both", false}}), 3000);
+    }
+
+    // The client's test of a condition answers as the engine's smart-folder query does, asset
+    // by asset.
+    void conditionsAnswerAsTheEngine_data()
+    {
+        QTest::addColumn<QList<SmartFolderRule>>("rules");
+        auto rule = [](FieldType field, Operator op, QString value, Conjunction join = Conjunction::and_) {
+            return SmartFolderRule{.conjunction = join, .field = field, .operator_ = op, .value = value};
+        };
+        QTest::newRow("no rules") << QList<SmartFolderRule>{};
+        QTest::newRow("filename contains") << QList{rule(FieldType::filename, Operator::contains, "final")};
+        QTest::newRow("width above") << QList{rule(FieldType::width, Operator::gt, "300")};
+        QTest::newRow("or joins") << QList{rule(FieldType::height, Operator::lte, "300"), rule(FieldType::width, Operator::eq, "200", Conjunction::or_)};
+        QTest::newRow("and joins") << QList{rule(FieldType::extension_, Operator::eq, "png"), rule(FieldType::filename, Operator::startsWith, "tall")};
+        QTest::newRow("empty description") << QList{rule(FieldType::description, Operator::isEmpty, "")};
+        QTest::newRow("tag any") << QList{rule(FieldType::tag, Operator::listAny, "[\"some\"]")};
+        QTest::newRow("tag none") << QList{rule(FieldType::tag, Operator::listNone, "[\"some\"]")};
+        QTest::newRow("folder any") << QList{rule(FieldType::folder, Operator::listAny, "[\"Both\"]")};
+    }
+    void conditionsAnswerAsTheEngine()
+    {
+        QFETCH(QList<SmartFolderRule>, rules);
+        const SmartFolderQuery query{.rules = rules};
+        QSet<QString> matched;
+        for (const Asset &a : quonta::waitFor(api::executeSmartFolderQueries(QList<SmartFolderQuery>{query})))
+            matched.insert(a.id);
+        for (const QString &id : std::as_const(m_ids)) {
+            const std::optional<Asset> asset = quonta::waitFor(api::getAssetById(id));
+            if (!asset)
+                continue;
+            QVERIFY2(ConditionEvaluator::evaluate(query, *asset) == matched.contains(id), qPrintable(asset->filename));
+        }
     }
 
     // A paused edit is saved; text typed just before the selection moves goes to the asset it

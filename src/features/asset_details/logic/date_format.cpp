@@ -6,7 +6,9 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace asset_details {
 
@@ -22,23 +24,40 @@ QString toQt(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-// One skeleton's pattern for the locale, formatted at `millis`.
-std::optional<QString> formatSkeleton(const icu::Locale &locale, const char *skeleton, UDate millis, const icu::TimeZone *zone)
+// One skeleton's format for the locale. Making the pattern generator is what costs (a few
+// milliseconds a date): each locale and skeleton is made once, on the UI thread that formats.
+const icu::SimpleDateFormat *formatFor(const icu::Locale &locale, const char *skeleton)
 {
+    static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const std::string key = std::string(locale.getName()) + '|' + skeleton;
+    if (auto at = formats.find(key); at != formats.end())
+        return at->second.get();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status))
-        return std::nullopt;
+        return nullptr;
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     if (U_FAILURE(status))
-        return std::nullopt;
-    icu::SimpleDateFormat format(pattern, locale, status);
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
     if (U_FAILURE(status))
+        return nullptr;
+    return formats.emplace(key, std::move(format)).first->second.get();
+}
+
+// One skeleton's pattern for the locale, formatted at `millis` in `zone` (else the local one).
+std::optional<QString> formatSkeleton(const icu::Locale &locale, const char *skeleton, UDate millis, const icu::TimeZone *zone)
+{
+    const icu::SimpleDateFormat *cached = formatFor(locale, skeleton);
+    if (!cached)
         return std::nullopt;
-    if (zone)
-        format.setTimeZone(*zone);
+    std::unique_ptr<icu::SimpleDateFormat> zoned;
+    if (zone) {
+        zoned.reset(cached->clone());
+        zoned->setTimeZone(*zone);
+    }
     icu::UnicodeString out;
-    format.format(millis, out);
+    (zoned ? *zoned : *cached).format(millis, out);
     return toQt(out);
 }
 

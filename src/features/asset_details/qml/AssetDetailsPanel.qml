@@ -5,9 +5,9 @@ import Quonta.Core
 import Quonta.Widgets
 import Quonta.AssetDetails
 
-// The details pane of the home page: one selected asset's details, a folder's details (a folder
-// card, or a folder's view with no asset selected), or the empty state (also for several
-// assets, whose view comes with batch editing).
+// The details pane of the home page: one selected asset's details, the shared tags and folders
+// of several selected assets, a folder's details (a folder card, or a folder's view with no
+// asset selected), or the empty state.
 Item {
     id: panel
 
@@ -28,6 +28,20 @@ Item {
         scope: panel.scope
         dialogs: panel.dialogs
         folderId: panelState.folderId
+    }
+
+    // Made while several assets are selected only: a new selection of several starts at the top.
+    Loader {
+        objectName: "batchDetails"
+        anchors.fill: parent
+        active: panelState.body === AssetDetailsPanelState.Batch && panelState.settingsLoaded
+        visible: active
+        // By file: Qt 6.4 refuses a bound inline component in a Loader.
+        source: active ? Qt.resolvedUrl("BatchDetailsContent.qml") : ""
+        onLoaded: {
+            item.details = panelState
+            item.scope = Qt.binding(() => panel.scope)
+        }
     }
 
     DetailsEmptyState {

@@ -10,6 +10,8 @@ Item {
     id: display
 
     required property AssetDetailsPanelState details
+    // The pane's selection of several assets instead of its one asset.
+    property bool batchMode: false
     readonly property var texts: Localization.current
 
     implicitHeight: Math.max(flow.implicitHeight, 24) + 8
@@ -17,6 +19,7 @@ Item {
     AssetFolderDisplayState {
         id: foldersState
         details: display.details
+        batchMode: display.batchMode
     }
 
     Flow {
@@ -55,7 +58,7 @@ Item {
         objectName: "assetFoldersEmpty"
         visible: !flow.visible
         y: 4
-        text: display.texts.text("foldersNoneAssigned")
+        text: display.texts.text(display.batchMode ? "foldersNoneAssignedBatch" : "foldersNoneAssigned")
         font.family: Typography.family
         font.pixelSize: 13
         font.italic: true

@@ -11,6 +11,8 @@ Item {
     id: display
 
     required property AssetDetailsPanelState details
+    // The pane's selection of several assets instead of its one asset.
+    property bool batchMode: false
     readonly property var texts: Localization.current
 
     implicitHeight: Math.max(flow.implicitHeight, 24) + 8
@@ -18,6 +20,7 @@ Item {
     AssetTagsDisplayState {
         id: tagsState
         details: display.details
+        batchMode: display.batchMode
     }
     TagMenus {
         id: tagMenus
@@ -75,7 +78,7 @@ Item {
         objectName: "assetTagsEmpty"
         visible: !flow.visible
         y: 4
-        text: display.texts.text("tagsNoneAssigned")
+        text: display.texts.text(display.batchMode ? "tagsNoCommon" : "tagsNoneAssigned")
         font.family: Typography.family
         font.pixelSize: 13
         font.italic: true

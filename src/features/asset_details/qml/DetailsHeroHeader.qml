@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetDetails
@@ -19,24 +18,22 @@ Item {
 
     Rectangle { anchors.fill: parent; color: hero.surface }
 
-    // The backdrop: a small decode, blurred and enlarged; a wide blur keeps no detail anyway.
+    // The backdrop: a decode a few pixels wide, enlarged with smoothing. Its interpolation is as
+    // soft as a wide blur and costs nothing per selection, where a blur pass over the whole
+    // header was redrawn for every asset shown (on the software renderer above all).
     Item {
         anchors.fill: parent
         scale: 1.5
         AssetThumbnail {
             id: backdrop
+            objectName: "detailsHeroBackdrop"
             anchors.fill: parent
-            visible: false
             previewSize: "small"
             allowOriginal: true
-            cacheWidth: 64
-            cacheHeight: 64
+            cacheWidth: 12
+            cacheHeight: 12
+            smooth: true
             Component.onCompleted: hero.details.showPicture(backdrop.sources)
-        }
-        Effects.FastBlur {
-            anchors.fill: parent
-            source: backdrop
-            radius: 64
         }
     }
 

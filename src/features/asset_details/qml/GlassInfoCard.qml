@@ -25,11 +25,13 @@ Rectangle {
         x: 10
         y: 8
         width: card.width - 20
+        // By count: another asset's rows of the same number refill the views in place.
         Repeater {
-            model: card.rows
+            model: card.rows.length
             delegate: Row {
                 id: row
-                required property var modelData
+                required property int index
+                readonly property var modelData: card.rows[row.index] ?? ({label: "", value: "", copyable: false})
                 objectName: "infoRow"
                 width: column.width
                 topPadding: 2
