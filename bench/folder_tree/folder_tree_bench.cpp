@@ -143,27 +143,29 @@ int main(int argc, char **argv)
             n += row.kind == QLatin1String("folder");
         return n;
     };
-    if (!waitUntil([&] { return folderRows() > 0; }, 600000)) {
-        std::fprintf(stderr, "the tree never showed\n");
-        return 1;
-    }
-    // Every folder open, so the flat list is the whole tree (the worst case for a rebuild).
-    FolderTreeNotifier *treeState = FolderTreeScope::of(scope).folderTreeProvider();
-    std::function<void(const QList<Folder> &)> openAll = [&](const QList<Folder> &list) {
-        for (const Folder &f : list) {
-            if (!f.children.isEmpty() && !treeState->state().expandedFolders.contains(f.id))
-                treeState->toggleExpansion(f.id);
-            openAll(f.children);
-        }
-    };
-    openAll(tree);
-    waitUntil([&] { return folderRows() >= kFolders - 10; }, 600000);
-    std::printf("visible folder rows: %d\n", folderRows());
-
     int frames = 0;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
     int rebuilds = 0;
     QObject::connect(panel, &LibraryPanelState::changed, [&rebuilds] { ++rebuilds; });
+    if (!waitUntil([&] { return folderRows() > 0; }, 600000)) {
+        std::fprintf(stderr, "the tree never showed\n");
+        return 1;
+    }
+    // Every folder open, so the flat list is the whole tree (the worst case for a rebuild). The
+    // panel applies its first expansion on the turn after its first rows, replacing what was
+    // open: wait for it, then open each root's subtree as the row menu's Expand All does, and
+    // wait for the rows of that state.
+    FolderTreeNotifier *treeState = FolderTreeScope::of(scope).folderTreeProvider();
+    waitUntil([&] { return treeState->state().initialExpansionApplied; }, 2000);
+    const int total = FolderWithCount::countTotal(FolderWithCount::buildTree(tree, {}, {}));
+    for (const Folder &root : tree)
+        treeState->setSubtreeExpansion(root.id, true);
+    if (!waitUntil([&] { return folderRows() >= total; }, 600000)) {
+        std::fprintf(stderr, "only %d of %d folder rows opened\n", folderRows(), total);
+        return 1;
+    }
+    std::printf("visible folder rows: %d\n", folderRows());
+
     QElapsedTimer clock;
 
     // The bare calls, one after the other as the list makes them.
