@@ -20,6 +20,7 @@
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -61,6 +62,9 @@ Window {
     property AppScope scope: null
     property alias panel: panel
     LibraryPanel { id: panel; anchors.fill: parent; scope: win.scope }
+    // Changed before each timed frame, so a frame comes even when the rows came back unchanged.
+    property alias tick: tick
+    Rectangle { id: tick; width: 1; height: 1 }
 }
 )";
 
@@ -145,6 +149,10 @@ int main(int argc, char **argv)
     };
     int frames = 0;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    auto *tick = window->property("tick").value<QQuickItem *>();
+    auto forceFrame = [tick, shade = 0]() mutable {
+        tick->setProperty("color", QColor::fromRgb(0, 0, ++shade % 256));
+    };
     int rebuilds = 0;
     QObject::connect(panel, &LibraryPanelState::changed, [&rebuilds] { ++rebuilds; });
     if (!waitUntil([&] { return folderRows() > 0; }, 600000)) {
@@ -185,7 +193,7 @@ int main(int argc, char **argv)
         const int built = rebuilds;
         waitUntil([&] { return rebuilds > built; }, 600000, 1);
         const int before = frames;
-        window->requestUpdate();
+        forceFrame();
         waitUntil([&] { return frames > before; }, 600000, 1);
         client.push_back(ms(clock.nsecsElapsed()));
     }
@@ -215,7 +223,7 @@ int main(int argc, char **argv)
         const int built = rebuilds;
         waitUntil([&] { return rebuilds > built; }, 600000, 1);
         const int before = frames;
-        window->requestUpdate();
+        forceFrame();
         waitUntil([&] { return frames > before; }, 600000, 1);
         clientSearch.push_back(ms(clock.nsecsElapsed()));
         if (matched < 0)
