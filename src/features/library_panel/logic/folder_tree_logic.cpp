@@ -191,12 +191,14 @@ QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &
                 add(*children.at(i), depth + 1, childLines, childColors, i == children.size() - 1,
                     ancestorMatchedSearch || m.selfSearch, ancestorMatchedStatus || (s != QLatin1String("all") && m.selfStatus));
         };
-    QList<const FolderWithCount *> roots;
-    for (const FolderWithCount *f : sortedSiblings(forest, o.sortKey))
-        if (!f->parentId || f->parentId->isEmpty())
+    // The few roots are copied once; below them siblings are ordered through pointers.
+    QList<FolderWithCount> roots;
+    for (const FolderWithCount &f : forest)
+        if (!f.parentId || f.parentId->isEmpty())
             roots.append(f);
+    roots = sortFolders(roots, o.sortKey);
     for (qsizetype i = 0; i < roots.size(); ++i)
-        add(*roots.at(i), 0, {}, {}, i == roots.size() - 1, false, false);
+        add(roots.at(i), 0, {}, {}, i == roots.size() - 1, false, false);
     return out;
 }
 
