@@ -55,6 +55,8 @@ struct LibraryPanelRow {
     bool pinned = false;
     bool operator==(const LibraryPanelRow &) const = default;
 };
+// Every member is relocatable: rows inserted or removed amid thousands shift by one move of memory.
+Q_DECLARE_TYPEINFO(LibraryPanelRow, Q_RELOCATABLE_TYPE);
 
 class LibraryPanelRows : public ListModel<LibraryPanelRow> {
     Q_OBJECT
