@@ -20,6 +20,7 @@
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -61,6 +62,9 @@ Window {
     property AppScope scope: null
     property alias panel: panel
     LibraryPanel { id: panel; anchors.fill: parent; scope: win.scope }
+    // Changed before each timed frame, so a frame comes even when the rows came back unchanged.
+    property alias tick: tick
+    Rectangle { id: tick; width: 1; height: 1 }
 }
 )";
 
@@ -143,27 +147,33 @@ int main(int argc, char **argv)
             n += row.kind == QLatin1String("folder");
         return n;
     };
+    int frames = 0;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    auto *tick = window->property("tick").value<QQuickItem *>();
+    auto forceFrame = [tick, shade = 0]() mutable {
+        tick->setProperty("color", QColor::fromRgb(0, 0, ++shade % 256));
+    };
+    int rebuilds = 0;
+    QObject::connect(panel, &LibraryPanelState::changed, [&rebuilds] { ++rebuilds; });
     if (!waitUntil([&] { return folderRows() > 0; }, 600000)) {
         std::fprintf(stderr, "the tree never showed\n");
         return 1;
     }
-    // Every folder open, so the flat list is the whole tree (the worst case for a rebuild).
+    // Every folder open, so the flat list is the whole tree (the worst case for a rebuild). The
+    // panel applies its first expansion on the turn after its first rows, replacing what was
+    // open: wait for it, then open each root's subtree as the row menu's Expand All does, and
+    // wait for the rows of that state.
     FolderTreeNotifier *treeState = FolderTreeScope::of(scope).folderTreeProvider();
-    std::function<void(const QList<Folder> &)> openAll = [&](const QList<Folder> &list) {
-        for (const Folder &f : list) {
-            if (!f.children.isEmpty() && !treeState->state().expandedFolders.contains(f.id))
-                treeState->toggleExpansion(f.id);
-            openAll(f.children);
-        }
-    };
-    openAll(tree);
-    waitUntil([&] { return folderRows() >= kFolders - 10; }, 600000);
+    waitUntil([&] { return treeState->state().initialExpansionApplied; }, 2000);
+    const int total = FolderWithCount::countTotal(FolderWithCount::buildTree(tree, {}, {}));
+    for (const Folder &root : tree)
+        treeState->setSubtreeExpansion(root.id, true);
+    if (!waitUntil([&] { return folderRows() >= total; }, 600000)) {
+        std::fprintf(stderr, "only %d of %d folder rows opened\n", folderRows(), total);
+        return 1;
+    }
     std::printf("visible folder rows: %d\n", folderRows());
 
-    int frames = 0;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    int rebuilds = 0;
-    QObject::connect(panel, &LibraryPanelState::changed, [&rebuilds] { ++rebuilds; });
     QElapsedTimer clock;
 
     // The bare calls, one after the other as the list makes them.
@@ -183,7 +193,7 @@ int main(int argc, char **argv)
         const int built = rebuilds;
         waitUntil([&] { return rebuilds > built; }, 600000, 1);
         const int before = frames;
-        window->requestUpdate();
+        forceFrame();
         waitUntil([&] { return frames > before; }, 600000, 1);
         client.push_back(ms(clock.nsecsElapsed()));
     }
@@ -213,7 +223,7 @@ int main(int argc, char **argv)
         const int built = rebuilds;
         waitUntil([&] { return rebuilds > built; }, 600000, 1);
         const int before = frames;
-        window->requestUpdate();
+        forceFrame();
         waitUntil([&] { return frames > before; }, 600000, 1);
         clientSearch.push_back(ms(clock.nsecsElapsed()));
         if (matched < 0)

@@ -160,6 +160,9 @@ void LibraryPanelState::connectScope()
         on(FilterListsScope::of(*m_scope).mainFiltersProvider(), &AsyncProviderBase::stateChanged);
         on(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged);
         on(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged);
+        m_libraryConnections << connect(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged, this,
+                                        [this] { m_shownForest.reset(); });
+        m_shownForest.reset();
         m_smartCounts.clear();
         followSuperTags();
         FilterListsScope::of(*m_scope).mainFiltersProvider()->read();
@@ -236,26 +239,31 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     appendSmartSections(rows, texts);
 
     // The folders section: its header, then the tree while it is open.
-    const auto &forest = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
+    const auto &forestState = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
+    if (forestState.hasValue())
+        m_shownForest = forestState.value();
+    else if (forestState.hasError())
+        m_shownForest.reset();
     LibraryPanelRow header;
     header.kind = QStringLiteral("header");
     header.key = QStringLiteral("header:folders");
     header.section = QStringLiteral("folders");
     header.label = texts.libraryPanelFolders();
-    header.count = forest.hasValue() && m_settings.showAssetCountOnFolders ? FolderWithCount::countTotal(forest.value()) : -1;
+    header.count = m_shownForest && m_settings.showAssetCountOnFolders ? FolderWithCount::countTotal(*m_shownForest) : -1;
     header.expanded = m_foldersExpanded;
     rows.append(header);
     if (!m_foldersExpanded)
         return rows;
-    if (!forest.hasValue()) {
-        if (forest.hasError())
+    if (!m_shownForest) {
+        if (forestState.hasError())
             rows.append(LibraryPanelRow{.key = QStringLiteral("tree:error"), .kind = QStringLiteral("treeError"),
-                                        .label = fillMessage(texts.libraryPanelError(), {{QStringLiteral("error"), forest.errorMessage()}})});
+                                        .label = fillMessage(texts.libraryPanelError(), {{QStringLiteral("error"), forestState.errorMessage()}})});
         else
             rows.append(LibraryPanelRow{.key = QStringLiteral("tree:loading"), .kind = QStringLiteral("treeLoading")});
         return rows;
     }
-    if (forest.value().isEmpty()) {
+    const QList<FolderWithCount> &forest = *m_shownForest;
+    if (forest.isEmpty()) {
         rows.append(LibraryPanelRow{.key = QStringLiteral("tree:empty"), .kind = QStringLiteral("treeEmpty")});
         return rows;
     }
@@ -288,7 +296,7 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     options.hideLockedFolders = m_settings.hideLockedFolders;
     options.unlockedIds = QSet<QString>(unlockedIds.cbegin(), unlockedIds.cend());
     const std::optional<QString> selectedFolder = AssetFilterExt::folderId(current);
-    for (const FolderTree::Item &item : FolderTree::flatten(forest.value(), options)) {
+    for (const FolderTree::Item &item : FolderTree::flatten(forest, options)) {
         LibraryPanelRow row;
         row.kind = QStringLiteral("folder");
         row.key = QStringLiteral("folder:") + item.folder.id;

@@ -58,6 +58,8 @@ struct LibraryPanelRow {
     QString tagGroupId;
     bool operator==(const LibraryPanelRow &) const = default;
 };
+// Every member is relocatable: rows inserted or removed amid thousands shift by one move of memory.
+Q_DECLARE_TYPEINFO(LibraryPanelRow, Q_RELOCATABLE_TYPE);
 
 class LibraryPanelRows : public ListModel<LibraryPanelRow> {
     Q_OBJECT
@@ -185,6 +187,10 @@ private:
     QPointer<QuontaSnackBar> m_toasts;
     LibraryPanelRows *m_rows;
     QList<FilterWithCount> m_filters; // as listed, index = filterIndex
+    // The folders last shown: a reload of the same library keeps its rows (and the scroll) until
+    // the new list arrives; a switch, a failure and any lock or unlock drop them, so no folder
+    // of a locked one is shown from before the lock.
+    std::optional<QList<FolderWithCount>> m_shownForest;
     LibraryPanelSettingsState m_settings;
     QString m_settingsStatus = QStringLiteral("loading");
     QString m_settingsError;

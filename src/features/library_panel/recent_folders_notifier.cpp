@@ -83,8 +83,13 @@ QCoro::Task<void> RecentFoldersNotifier::addRecentFolder(QString folderId)
 {
     QPointer<RecentFoldersNotifier> self(this);
     // A choice made while the library's list is read waits for it.
-    while (self && m_loading)
-        co_await quonta::signalUntil(this, &RecentFoldersNotifier::stateChanged, [self] { return !self || !self->m_loading; });
+    // The wait is built in a statement of its own: GCC 12 destroys a lambda's copied captures
+    // twice when the lambda is made inside the awaited expression, and a QPointer destroyed
+    // twice frees the object's guard block while the object lives.
+    while (self && m_loading) {
+        auto loaded = quonta::signalUntil(this, &RecentFoldersNotifier::stateChanged, [self] { return !self || !self->m_loading; });
+        co_await loaded;
+    }
     if (!self)
         co_return;
     m_ids = FolderTree::withRecentFolder(m_ids, folderId);

@@ -2,7 +2,8 @@
 // folder creation, rename (a nested folder stays nested, an unchanged or blank name makes no
 // call), moves to the top and under another and the refused ones; the lifecycle filter stored
 // and read back; the recent folders across a library switch; folder deletion by each answer;
-// deletion outside and inside a folder view with only a move to the trash toasted; restores
+// deletion outside and inside a folder view with only a move to the trash toasted; a reload
+// that keeps the tree's rows and a lock that drops them; restores
 // with conflicts (cancel, replace, keep both), restore all and wipe; and the encrypted branch
 // on a scripted call surface; the Super Tags section's rows, counts and highlight.
 #include "api/assets/read.h"
@@ -15,6 +16,7 @@
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
+#include "core/folders/folder_unlock_state.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
@@ -211,6 +213,37 @@ private slots:
         QVERIFY(!quonta::waitFor(treeState->moveFolder(QStringLiteral("nowhere"), std::nullopt)));
         QCOMPARE(findFolder(*other)->parentId, std::nullopt);
         QCOMPARE(findFolder(*child)->parentId, other);
+    }
+
+    // A reload keeps the tree's rows until the new list comes; a lock or unlock drops them, so
+    // nothing read before it stays on screen.
+    void aReloadKeepsTheTreeAndALockDropsIt()
+    {
+        m_libraries.openNext(QStringLiteral("Reload"));
+        AppScope scope;
+        quonta::waitFor(api::createFolder({.name = QStringLiteral("Kept"), .parentId = std::nullopt}));
+        LibraryPanelState panel;
+        panel.setScope(&scope);
+        panel.componentComplete();
+        auto kinds = [&panel] {
+            QStringList out;
+            for (const LibraryPanelRow &row : panel.rows()->items())
+                out << row.kind;
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(QStringLiteral("folder")), kWait);
+        auto *provider = FoldersScope::of(scope).foldersWithCountsProvider();
+        provider->invalidate();
+        QVERIFY(provider->peek().isLoading());
+        panel.refresh();
+        QVERIFY(kinds().contains(QStringLiteral("folder")));
+        QVERIFY(!kinds().contains(QStringLiteral("treeLoading")));
+        emit FoldersScope::of(scope).folderUnlockStateProvider()->stateChanged();
+        QVERIFY(provider->peek().isLoading());
+        panel.refresh();
+        QVERIFY(!kinds().contains(QStringLiteral("folder")));
+        QVERIFY(kinds().contains(QStringLiteral("treeLoading")));
+        QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(QStringLiteral("folder")), kWait);
     }
 
     // The filter is stored under the library; a stored key none of the four reads as "all".

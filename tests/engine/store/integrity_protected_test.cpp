@@ -5,6 +5,7 @@
 #include "store/folder_store.h"
 #include "store/settings_store.h"
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -95,6 +96,86 @@ TEST_F(ProtectedTest, LockedAssetsAreAbsentToEveryCallThatTakesOrNamesAnId)
     call<std::vector<AssetPaletteColor>>(kGetAssetColors, secret);
     call<Unit>(kRemoveFromFolder, secret, vault);
     EXPECT_TRUE(call<std::optional<Asset>>(kGetAssetById, secret)->folders.empty());
+}
+
+// Every listing answers while the folder is locked as if its assets did not exist, and each
+// probe finds them again once it is unlocked (so a probe that could never see them fails).
+TEST_F(ProtectedTest, EveryListingLeavesOutALockedFolder)
+{
+    const Fn kLatestThumbnails = harness::functionId("getFolderLatestThumbnails");
+    const Fn kFilteredAssetPage = harness::functionId("getFilteredAssetPage");
+    // While open: the secret is a favourite, rated, titled, viewed, tagged; a second secret with
+    // a picture sits in a folder inside the locked one.
+    call<Unit>(kUnlockFolder, vault);
+    const std::string inner = call<Folder>(kCreateFolder, std::string("Inner"), OptText(vault), OptText()).id;
+    NewAsset pictured;
+    pictured.thumbnailPath = "cache/thumbs/deep.webp";
+    const std::string deep = addAsset("deep.png", 2, pictured);
+    call<Unit>(kAddToFolder, deep, inner);
+    call<Unit>(kSetFavorite, secret, true);
+    call<Unit>(kUpdateRating, secret, std::optional<uint8_t>(5));
+    call<Unit>(kUpdateTitle, secret, OptText("classified"));
+    call<Unit>(kMarkOpened, secret);
+    call<Unit>(kTagAssets, TextList{secret}, tag, group);
+
+    auto has = [](const std::vector<Asset> &assets, const std::string &id) {
+        return std::any_of(assets.begin(), assets.end(), [&](const Asset &a) { return a.id == id; });
+    };
+    auto anySecret = [&](const std::vector<Asset> &assets) { return has(assets, secret) || has(assets, deep); };
+    auto page = [&](AssetFilter f) { return call<AssetGridPage>(kGridPage, f, 0u, 50u); };
+    auto sidebar = [&](size_t at) { return call<std::vector<FilterWithCount>>(kFiltersWithCounts).at(at).count; };
+    const AssetFilter all{AssetFilter_All{}};
+    // Each row: whether the listing shows anything of the locked folder's assets.
+    const std::vector<std::pair<const char *, std::function<bool()>>> listings = {
+        {"getAllAssets", [&] { return anySecret(call<std::vector<Asset>>(kGetAllAssets)); }},
+        {"getAssetById", [&] { return call<std::optional<Asset>>(kGetAssetById, deep).has_value(); }},
+        {"grid page: all", [&] { return anySecret(page(all).assets) || page(all).totalCount != 1; }},
+        {"grid page: favourites", [&] { return page(AssetFilter{AssetFilter_Favorites{}}).totalCount != 0; }},
+        {"grid page: highly rated", [&] { return page(AssetFilter{AssetFilter_HighlyRated{}}).totalCount != 0; }},
+        {"grid page: recently viewed", [&] { return page(AssetFilter{AssetFilter_RecentlyUsed{}}).totalCount != 0; }},
+        {"grid page: the tag", [&] { return page(AssetFilter{AssetFilter_ByTagId{tag}}).totalCount != 0; }},
+        {"grid page: the inner folder", [&] { return page(AssetFilter{AssetFilter_ByFolderId{inner}}).totalCount != 0; }},
+        {"filtered page: searched", [&] {
+             return call<AssetGridPage>(kFilteredAssetPage, all, OptText("classified"), std::optional<TextList>(), 0u, 50u).totalCount != 0;
+         }},
+        {"getFilteredAssets: searched", [&] {
+             return !call<std::vector<Asset>>(kFilteredAssets, all, OptText("classified"), std::optional<TextList>()).empty();
+         }},
+        {"searchLibrary", [&] { return !call<std::vector<Asset>>(kSearchLibrary, std::string("classified"), std::optional<TextList>()).empty(); }},
+        {"getAssetsInFolder", [&] { return !call<std::vector<Asset>>(kAssetsInFolder, vault).empty(); }},
+        {"searchAssetsByTag", [&] { return !call<std::vector<Asset>>(kAssetsByTag, std::string("Cats")).empty(); }},
+        {"getAssetsForTagGroup", [&] {
+             return !call<std::vector<Asset>>(kAssetsForTagGroup, group, OptText(), true, std::optional<std::vector<CustomPropertyFilter>>()).empty();
+         }},
+        {"getFolderAssetCounts", [&] {
+             for (const auto &[id, n] : call<Map<std::string, int64_t>>(kFolderCounts))
+                 if (id == vault && n > 0)
+                     return true;
+             return false;
+         }},
+        {"getFolderLatestThumbnails", [&] { return !call<Map<std::string, std::string>>(kLatestThumbnails).empty(); }},
+        {"getFiltersWithCounts: All", [&] { return sidebar(0) != 1; }},
+        {"getRatingCounts", [&] {
+             for (const auto &[stars, n] : call<Map<int32_t, int64_t>>(kRatingCounts))
+                 if (stars == 5 && n > 0)
+                     return true;
+             return false;
+         }},
+        {"smart folder query", [&] { return anySecret(call<std::vector<Asset>>(kExecuteQuery, SmartFolderQuery{})); }},
+        {"smart folder count", [&] { return call<int64_t>(kCountSmart, std::vector<SmartFolderQuery>{SmartFolderQuery{}}) != 1; }},
+        {"getFolderTree: the inner folder", [&] {
+             for (const Folder &f : call<std::vector<Folder>>(kFolderTree))
+                 if (f.id == vault)
+                     return !f.children.empty();
+             return false;
+         }},
+    };
+    call<Unit>(kLockFolder, vault);
+    for (const auto &[name, shows] : listings)
+        EXPECT_FALSE(shows()) << name << " shows the locked folder's assets";
+    call<Unit>(kUnlockFolder, vault);
+    for (const auto &[name, shows] : listings)
+        EXPECT_TRUE(shows()) << name << " never shows them, even unlocked";
 }
 
 TEST_F(ProtectedTest, TrashingALockedFolderIsRefusedAndWipingSparesItsAssets)

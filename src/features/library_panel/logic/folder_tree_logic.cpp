@@ -60,20 +60,40 @@ QStringList initialExpansion(const QList<FolderWithCount> &roots, int maxDepth)
     return out;
 }
 
+namespace {
+
+// The siblings' order as pointers into `folders`, so ordering a shared list copies no folder.
+QList<const FolderWithCount *> sortedSiblings(const QList<FolderWithCount> &folders, const QString &sortKey)
+{
+    QList<const FolderWithCount *> order;
+    order.reserve(folders.size());
+    for (const FolderWithCount &f : folders)
+        order.append(&f);
+    auto sortBy = [&order](auto less) {
+        std::stable_sort(order.begin(), order.end(), [&less](const FolderWithCount *a, const FolderWithCount *b) { return less(*a, *b); });
+    };
+    if (sortKey == QLatin1String("sort_alpha_desc"))
+        sortBy([](const auto &a, const auto &b) { return b.name < a.name; });
+    else if (sortKey == QLatin1String("sort_count_desc"))
+        sortBy([](const auto &a, const auto &b) { return a.assetCount > b.assetCount; });
+    else if (sortKey == QLatin1String("sort_count_asc"))
+        sortBy([](const auto &a, const auto &b) { return a.assetCount < b.assetCount; });
+    else if (sortKey == QLatin1String("sort_date_desc"))
+        sortBy([](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
+    else
+        sortBy([](const auto &a, const auto &b) { return a.name < b.name; });
+    return order;
+}
+
+} // namespace
+
 QList<FolderWithCount> sortFolders(QList<FolderWithCount> folders, const QString &sortKey)
 {
-    auto byName = [](const FolderWithCount &a, const FolderWithCount &b) { return a.name < b.name; };
-    if (sortKey == QLatin1String("sort_alpha_desc"))
-        std::stable_sort(folders.begin(), folders.end(), [](const auto &a, const auto &b) { return b.name < a.name; });
-    else if (sortKey == QLatin1String("sort_count_desc"))
-        std::stable_sort(folders.begin(), folders.end(), [](const auto &a, const auto &b) { return a.assetCount > b.assetCount; });
-    else if (sortKey == QLatin1String("sort_count_asc"))
-        std::stable_sort(folders.begin(), folders.end(), [](const auto &a, const auto &b) { return a.assetCount < b.assetCount; });
-    else if (sortKey == QLatin1String("sort_date_desc"))
-        std::stable_sort(folders.begin(), folders.end(), [](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
-    else
-        std::stable_sort(folders.begin(), folders.end(), byName);
-    return folders;
+    QList<FolderWithCount> out;
+    out.reserve(folders.size());
+    for (const FolderWithCount *f : sortedSiblings(folders, sortKey))
+        out.append(*f);
+    return out;
 }
 
 namespace {
@@ -86,20 +106,22 @@ struct Marks {
 };
 
 // One walk of the whole forest (hidden branches included) answers both descendant tests for
-// every folder, so the flattening stays linear.
-void mark(const FolderWithCount &f, const QString &lowerQuery, const QString &status, QHash<QString, Marks> &out)
+// every folder, so the flattening stays linear. The name is matched in place, with no lower-case
+// copy of each name per keystroke.
+Marks mark(const FolderWithCount &f, const QString &query, const QString &status, QHash<QString, Marks> &out)
 {
     Marks m;
-    m.selfSearch = !lowerQuery.isEmpty() && f.name.toLower().contains(lowerQuery);
+    m.selfSearch = !query.isEmpty() && f.name.contains(query, Qt::CaseInsensitive);
     m.selfStatus = status == QLatin1String("all") || f.status == status;
+    const bool byStatus = status != QLatin1String("all");
     for (const FolderWithCount &c : f.children) {
-        mark(c, lowerQuery, status, out);
-        const Marks &cm = out[c.id];
+        const Marks cm = mark(c, query, status, out);
         m.descendantSearch = m.descendantSearch || cm.selfSearch || cm.descendantSearch;
-        if (status != QLatin1String("all"))
+        if (byStatus)
             m.descendantStatus = m.descendantStatus || cm.selfStatus || cm.descendantStatus;
     }
     out.insert(f.id, m);
+    return m;
 }
 
 FolderWithCount withoutChildren(const FolderWithCount &f)
@@ -129,9 +151,10 @@ FolderWithCount withoutChildren(const FolderWithCount &f)
 
 QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &o)
 {
-    const QString q = o.searchQuery.toLower();
+    const QString q = o.searchQuery;
     const QString s = o.lifecycleFilter;
     QHash<QString, Marks> marks;
+    marks.reserve(4096);
     for (const FolderWithCount &f : forest)
         mark(f, q, s, marks);
     const QSet<QString> expanded(o.expanded.cbegin(), o.expanded.cend());
@@ -159,15 +182,16 @@ QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &
             out.append(item);
             if (f.children.isEmpty() || !open)
                 return;
-            const QList<FolderWithCount> children = sortFolders(f.children, o.sortKey);
+            const QList<const FolderWithCount *> children = sortedSiblings(f.children, o.sortKey);
             QList<bool> childLines = lines;
             childLines.append(!isLast);
             QList<std::optional<qint64>> childColors = colors;
             childColors.append(f.color);
             for (qsizetype i = 0; i < children.size(); ++i)
-                add(children.at(i), depth + 1, childLines, childColors, i == children.size() - 1,
+                add(*children.at(i), depth + 1, childLines, childColors, i == children.size() - 1,
                     ancestorMatchedSearch || m.selfSearch, ancestorMatchedStatus || (s != QLatin1String("all") && m.selfStatus));
         };
+    // The few roots are copied once; below them siblings are ordered through pointers.
     QList<FolderWithCount> roots;
     for (const FolderWithCount &f : forest)
         if (!f.parentId || f.parentId->isEmpty())

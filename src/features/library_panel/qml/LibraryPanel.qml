@@ -92,6 +92,9 @@ Item {
         model: panelState.rows
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A search keystroke or a reload swaps the rows in view for others: their delegates are
+        // taken again from the pool with the new rows' values instead of being made anew.
+        reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
@@ -123,6 +126,10 @@ Item {
             required property string smartFolderId
             required property bool pinned
             required property string tagGroupId
+
+            // Hidden while pooled, so nothing reaches a delegate whose row is no longer shown.
+            ListView.onPooled: slot.visible = false
+            ListView.onReused: slot.visible = true
 
             width: ListView.view ? ListView.view.width : 0
             height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
