@@ -67,21 +67,25 @@ void PackImportStripSource::close()
         m_progress->hide();
 }
 
+struct PackEventQueue::Arrival {
+    PackEventQueue *queue;
+    bool await_ready() const { return !queue->m_events.empty(); }
+    void await_suspend(std::coroutine_handle<> reader) { queue->m_waiting = reader; }
+    void await_resume() const {}
+};
+
 void PackEventQueue::push(Event event)
 {
     m_events.push_back(std::move(event));
-    emit arrived();
+    if (std::coroutine_handle<> reader = std::exchange(m_waiting, {}))
+        reader.resume();
 }
 
 QCoro::Task<PackEventQueue::Event> PackEventQueue::next()
 {
-    QPointer<PackEventQueue> self(this);
-    while (self && self->m_events.empty())
-        co_await qCoro(this, &PackEventQueue::arrived);
-    if (!self)
-        co_return Ended{};
-    Event e = std::move(self->m_events.front());
-    self->m_events.pop_front();
+    co_await Arrival{this};
+    Event e = std::move(m_events.front());
+    m_events.pop_front();
     co_return e;
 }
 

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,14 +78,14 @@ public:
 
     using QObject::QObject;
     void push(Event event);
-    // The next event, waiting for it while there is none.
+    // The next event, waiting for it while there is none. One reader at a time.
     QCoro::Task<Event> next();
 
-signals:
-    void arrived();
-
 private:
+    struct Arrival;
     std::deque<Event> m_events;
+    // The reader waiting for an event, resumed by the push that brings one.
+    std::coroutine_handle<> m_waiting;
 };
 
 namespace ImportPackService {

@@ -23,6 +23,7 @@
 #include "core/grid/grid_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/runtime/runtime_context.h"
@@ -32,6 +33,7 @@
 
 #include <QClipboard>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlEngine>

@@ -3,9 +3,12 @@
 // once, whether the user answers, the slot is busy, or the view is gone. A scripted engine stands
 // in for the stream and the answers.
 #include "features/asset_import/import_pack_service.h"
+#include "core/providers/app_scope.h"
+#include "features/asset_import/window_imports.h"
 #include "localization/app_localizations.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +219,34 @@ private slots:
         rig.events->push(PackEventQueue::Ended{});
         QTest::qWait(20);
         QCOMPARE(rig.refreshed, 0); // the view is gone: no refresh
+    }
+
+    // A dropped pack goes to the pack import (whatever the case of its extension), the other
+    // files to the ordinary import.
+    void dropRoutesPacks()
+    {
+        QTemporaryDir dir;
+        const QString pack = dir.filePath("Trip.QuontaPack"), photo = dir.filePath("a.png");
+        for (const QString &path : {pack, photo}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        QStringList packs;
+        bool askedMode = false;
+        AppDropHandler::Dependencies deps;
+        deps.importPack = [&](QString path) -> QCoro::Task<void> {
+            packs.append(path);
+            co_return;
+        };
+        deps.resolveImportMode = [&](std::optional<QString>, bool) -> QCoro::Task<std::optional<ImportModeDialogResult>> {
+            askedMode = true;
+            co_return std::nullopt;
+        };
+        const QVariantMap drop{{"urls", QStringList{QUrl::fromLocalFile(pack).toString(), QUrl::fromLocalFile(photo).toString()}}};
+        auto handling = AppDropHandler::handleExternalDrop(deps, drop, std::nullopt);
+        QTRY_COMPARE(packs, QStringList{pack});
+        QTRY_VERIFY(askedMode);
     }
 
     // The strip's close stops the import for real and hides it.
