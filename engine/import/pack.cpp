@@ -717,8 +717,8 @@ public:
         ArchiveReader r;
         openPack(r.a, m_pack);
         archive_entry *entry = nullptr;
-        std::map<int64_t, fs::path> previews;
-        std::vector<std::unique_ptr<StagedFile>> stagedPreviews;
+        // A preview staged for its asset's question, removed once that asset is done.
+        std::map<int64_t, std::unique_ptr<StagedFile>> previews;
         size_t done = 0;
         const size_t total = contents.assets.size();
         while (!stopped()) {
@@ -735,19 +735,20 @@ public:
                 auto staged = std::make_unique<StagedFile>();
                 try {
                     stageMember(r.a, m_lib, ".jpg", *staged, false);
-                    previews[asset.n] = staged->path;
-                    stagedPreviews.push_back(std::move(staged));
+                    previews[asset.n] = std::move(staged);
                 } catch (const std::exception &e) {
                     logWarning(lcImport, "A pack preview was not kept: ", e.what());
                 }
                 continue;
             }
             try {
-                importOne(r.a, asset, previews.count(asset.n) ? std::optional(previews[asset.n]) : std::nullopt);
+                auto preview = previews.find(asset.n);
+                importOne(r.a, asset, preview != previews.end() ? std::optional(preview->second->path) : std::nullopt);
             } catch (const std::exception &e) {
                 ++m_failed;
                 progress(double(done) / double(std::max<size_t>(total, 1)), displayName(asset.filename) + ": " + e.what(), "error");
             }
+            previews.erase(asset.n);
             ++done;
             progress(double(done) / double(std::max<size_t>(total, 1)), displayName(asset.filename), "importing");
         }

@@ -570,9 +570,10 @@ QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id
         if (found != loaded->cend())
             asset = *found;
     }
-    if (id == QLatin1String("export_pack"))
-        co_await ExportService::exportAsQuontaPack(exportContext(context), {asset.id});
-    else if (AssetBasicActions::supports(id))
+    if (id == QLatin1String("export_pack")) {
+        auto exporting = ExportService::exportAsQuontaPack(exportContext(context), QStringList{asset.id});
+        co_await exporting;
+    } else if (AssetBasicActions::supports(id))
         co_await AssetBasicActions::handle(context, id, asset);
     else if (AssetThumbnailActions::supports(id))
         co_await AssetThumbnailActions::handle(context, id, asset);

@@ -224,8 +224,10 @@ QCoro::Task<void> MenuActions::handleFolderAction(MenuContext context, QString i
         co_await FolderUnlockAction::handle(context, folderId);
     else if (id == QLatin1String("manage_protection"))
         co_await FolderProtectionAction::handle(context, folderId);
-    else if (id == QLatin1String("export_pack"))
-        co_await ExportService::exportFolderAsQuontaPack(exportContext(context), folderId);
+    else if (id == QLatin1String("export_pack")) {
+        auto exporting = ExportService::exportFolderAsQuontaPack(exportContext(context), folderId);
+        co_await exporting;
+    }
     else if (FolderBasicActions::supports(id))
         co_await FolderBasicActions::handle(context, id, folderId);
 }
