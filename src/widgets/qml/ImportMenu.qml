@@ -74,7 +74,7 @@ Item {
                     anchors.centerIn: parent
                     width: parent.width - 8
                     height: 1
-                    color: Theme.current.dividerColor
+                    color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.12)
                 }
             }
             PointerMenuRow {

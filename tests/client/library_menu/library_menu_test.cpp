@@ -161,6 +161,7 @@ private slots:
             {"create_new", true, false, {}, "Create New Library..."},
             {"create_from_app", true, false, {}, "Create from Existing Library"},
             {"open_existing", true, false, {}, "Open Existing..."},
+            {"export_library_pack", true, false, {}, "Export Library as Quonta Pack"},
         };
         QStringList shown;
         for (QQuickItem *item : rows())

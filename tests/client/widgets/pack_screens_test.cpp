@@ -14,7 +14,18 @@ class PackScreensTest : public QObject {
     OffscreenStage m_stage;
     DialogHost m_dialogs{{.overlay = [this] { return m_stage.stage(); }}};
 
-    QQuickItem *find(const char *name) const { return m_stage.window()->contentItem()->findChild<QQuickItem *>(QLatin1String(name)); }
+    // Popups and their rows are reached through the visual tree only.
+    QQuickItem *find(const char *name) const
+    {
+        QList<QQuickItem *> pending{m_stage.window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (item->isVisible() && item->objectName() == QLatin1String(name))
+                return item;
+            pending.append(item->childItems());
+        }
+        return nullptr;
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_stage.open(QSize(760, 560))); }
@@ -34,11 +45,13 @@ private slots:
         bool done = false;
         QVariant answer;
         const QVariantMap at{{QStringLiteral("position"), QPointF(40, 40)}};
-        auto showing = [&]() -> QCoro::Task<void> {
+        // The closure outlives its coroutine.
+        const auto showingBody = [&]() -> QCoro::Task<void> {
             auto menu = m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("ImportMenu"), at);
             answer = co_await menu;
             done = true;
-        }();
+        };
+        auto showing = showingBody();
         QTRY_VERIFY(find("importMenuPack"));
         QCOMPARE(find("importMenuPack")->property("label").toString(), label);
         m_stage.shoot(QStringLiteral("pack-import-menu-") + language);
@@ -65,11 +78,13 @@ private slots:
                              {QStringLiteral("cancelLabel"), t.packImportCancel()},
                              {QStringLiteral("isDestructive"), false}};
         bool asked = false;
-        auto asking = [&]() -> QCoro::Task<void> {
+        // The closure outlives its coroutine.
+        const auto askingBody = [&]() -> QCoro::Task<void> {
             auto dialog = m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), question);
             co_await dialog;
             asked = true;
-        }();
+        };
+        auto asking = askingBody();
         QTRY_VERIFY(find("confirmButton"));
         m_stage.shoot(QStringLiteral("pack-import-question-") + language);
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
@@ -80,11 +95,13 @@ private slots:
         const QVariantMap wait{{QStringLiteral("title"), t.packExportProgress()},
                                {QStringLiteral("message"), t.packExportPleaseWait()},
                                {QStringLiteral("activity"), QVariant::fromValue<QObject *>(&activity)}};
-        auto waiting = [&]() -> QCoro::Task<void> {
+        // The closure outlives its coroutine.
+        const auto waitingBody = [&]() -> QCoro::Task<void> {
             auto dialog = m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("PackExportProgressDialog"), wait);
             co_await dialog;
             closed = true;
-        }();
+        };
+        auto waiting = waitingBody();
         QTRY_VERIFY(find("packExportProgressTitle"));
         QCOMPARE(find("packExportProgressTitle")->property("text").toString(), t.packExportProgress());
         m_stage.shoot(QStringLiteral("pack-export-wait-") + language);
