@@ -9,6 +9,8 @@
 #include "widgets/offscreen_stage.h"
 
 #include "api/assets/read.h"
+#include "bridge/engine_lib.h"
+#include "bridge/wait_for.h"
 #include "asset_menus.h"
 #include "core/grid/grid_selection.h"
 #include "widgets/qml_dialog.h"
