@@ -65,16 +65,10 @@ QCoro::Task<void> exportAsQuontaPack(Context context, QStringList assetIds)
     const AppLocalizations &t = context.texts();
     PackTexts texts{assetIds.isEmpty() ? QStringLiteral("library.quontapack") : QStringLiteral("export.quontapack"), t.packExportProgress(),
                     t.libraryExportPackDone(), t.libraryExportPackFailed()};
-    auto exportAssets = context.exportAssets;
-    auto running = runPackExport(context, texts, [exportAssets, assetIds](QString path) -> QCoro::Task<void> {
-        if (exportAssets) {
-            auto writing = exportAssets(assetIds, path);
-            co_await writing;
-        } else {
-            auto writing = api::exportAsQuontaPack({.assetIds = assetIds, .outputPath = path});
-            co_await writing;
-        }
-    });
+    auto write = context.exportAssets ? context.exportAssets : [](QStringList ids, QString path) {
+        return api::exportAsQuontaPack({.assetIds = std::move(ids), .outputPath = std::move(path)});
+    };
+    auto running = runPackExport(context, texts, [write, assetIds](QString path) { return write(assetIds, std::move(path)); });
     co_await running;
 }
 
@@ -85,16 +79,10 @@ QCoro::Task<void> exportFolderAsQuontaPack(Context context, QString folderId)
     const AppLocalizations &t = context.texts();
     PackTexts texts{QStringLiteral("folder_export.quontapack"), t.folderPackExportProgress(), t.folderPackExportDone(),
                     t.folderPackExportFailed()};
-    auto exportFolder = context.exportFolder;
-    auto running = runPackExport(context, texts, [exportFolder, folderId](QString path) -> QCoro::Task<void> {
-        if (exportFolder) {
-            auto writing = exportFolder(folderId, path);
-            co_await writing;
-        } else {
-            auto writing = api::exportFolderAsQuontaPack({.destinationPath = path, .folderId = folderId});
-            co_await writing;
-        }
-    });
+    auto write = context.exportFolder ? context.exportFolder : [](QString id, QString path) {
+        return api::exportFolderAsQuontaPack({.destinationPath = std::move(path), .folderId = std::move(id)});
+    };
+    auto running = runPackExport(context, texts, [write, folderId](QString path) { return write(folderId, std::move(path)); });
     co_await running;
 }
 
