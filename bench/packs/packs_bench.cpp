@@ -7,6 +7,7 @@
 // files as a bare tar through the same archive library, and imports the pack into an empty
 // library. Each phase runs in a process of its own so its peak memory is its own. Prints each
 // phase's seconds and peak memory, and the pack phases' speed as a share of their baselines.
+// Pictures already in the work folder are used again.
 #include "codecs/vips_support.h"
 #include "core/app_state.h"
 #include "import/importer.h"
@@ -143,9 +144,14 @@ int main(int argc, char **argv)
     const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("quonta-bench-packs-" + std::to_string(getpid()));
     const fs::path photos = work / "photos";
     fs::create_directories(work);
+    // Every phase, the pictures' making too, runs in a child: the parent starts no thread, so
+    // no child inherits a lock another thread held at the fork.
     if (!fs::exists(photos) || listFiles(photos).size() != size_t(count)) {
         fs::remove_all(photos);
-        generate(photos, count);
+        inChild([&] {
+            generate(photos, count);
+            return 0.0;
+        });
     }
     const auto files = listFiles(photos);
     uint64_t bytes = 0;

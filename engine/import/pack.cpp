@@ -8,6 +8,7 @@
 #include "import/import_items.h"
 #include "import/import_paths.h"
 #include "import/importer.h"
+#include "import/parallel.h"
 #include "media/previews.h"
 #include "store/asset_edit.h"
 #include "store/asset_store.h"
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -714,48 +716,78 @@ public:
         const PackContents contents = checkPack(m_lib, m_pack, m_limits);
         LibraryImportLock lock(m_lib, false);
         makeStructure(contents);
-        ArchiveReader r;
-        openPack(r.a, m_pack);
-        archive_entry *entry = nullptr;
-        // A preview staged for its asset's question, removed once that asset is done.
-        std::map<int64_t, std::unique_ptr<StagedFile>> previews;
-        size_t done = 0;
-        const size_t total = contents.assets.size();
-        while (!stopped()) {
-            const int rc = archive_read_next_header(r.a, &entry);
-            if (rc == ARCHIVE_EOF)
-                break;
-            if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
-                throw Failure("The pack could not be read: " + archiveError(r.a));
-            const auto member = memberOf(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
-            if (!member)
-                continue; // pack.json, read in the check
-            const PackAsset &asset = contents.assets.at(member->second);
-            if (!member->first) {
-                auto staged = std::make_unique<StagedFile>();
-                try {
-                    stageMember(r.a, m_lib, ".jpg", *staged, false);
-                    previews[asset.n] = std::move(staged);
-                } catch (const std::exception &e) {
-                    logWarning(lcImport, "A pack preview was not kept: ", e.what());
+        m_total = std::max<size_t>(contents.assets.size(), 1);
+
+        // The archive is read once, in order, each file staged and hashed on the way; the files
+        // then go in side by side. A staged file is moved into the library, so the pack's
+        // content is on disk once at any time.
+        std::vector<Entry> entries;
+        {
+            ArchiveReader r;
+            openPack(r.a, m_pack);
+            archive_entry *entry = nullptr;
+            std::map<int64_t, std::shared_ptr<StagedFile>> previews;
+            while (!stopped()) {
+                const int rc = archive_read_next_header(r.a, &entry);
+                if (rc == ARCHIVE_EOF)
+                    break;
+                if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
+                    throw Failure("The pack could not be read: " + archiveError(r.a));
+                const auto member = memberOf(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
+                if (!member)
+                    continue; // pack.json, read in the check
+                const PackAsset &asset = contents.assets.at(member->second);
+                if (!member->first) {
+                    auto staged = std::make_shared<StagedFile>();
+                    try {
+                        stageMember(r.a, m_lib, ".jpg", *staged, false);
+                        previews[asset.n] = std::move(staged);
+                    } catch (const std::exception &e) {
+                        logWarning(lcImport, "A pack preview was not kept: ", e.what());
+                    }
+                    continue;
                 }
-                continue;
+                Entry e{&asset, std::make_shared<StagedFile>(), nullptr};
+                if (auto preview = previews.find(asset.n); preview != previews.end())
+                    e.preview = preview->second;
+                try {
+                    stageMember(r.a, m_lib, safeExtension(fs::path(asset.filename)), *e.file, true);
+                    entries.push_back(std::move(e));
+                } catch (const std::exception &error) {
+                    fail(asset, error);
+                }
+                progress(0.3 * double(entries.size()) / double(m_total), displayName(asset.filename), "importing");
             }
-            try {
-                auto preview = previews.find(asset.n);
-                importOne(r.a, asset, preview != previews.end() ? std::optional(preview->second->path) : std::nullopt);
-            } catch (const std::exception &e) {
-                ++m_failed;
-                progress(double(done) / double(std::max<size_t>(total, 1)), displayName(asset.filename) + ": " + e.what(), "error");
-            }
-            previews.erase(asset.n);
-            ++done;
-            progress(double(done) / double(std::max<size_t>(total, 1)), displayName(asset.filename), "importing");
         }
-        ImportPackSummary summary{m_imported, m_skipped, std::to_string(m_imported) + " imported, " + std::to_string(m_skipped) +
-                                                             " skipped, " + std::to_string(m_failed) + " failed"};
+
+        // A content the pack holds twice goes in after its first copy, so the second meets it.
+        std::vector<size_t> firsts, repeats;
+        std::set<std::string> hashes;
+        for (size_t i = 0; i < entries.size(); ++i)
+            (hashes.insert(entries[i].file->hash).second ? firsts : repeats).push_back(i);
+        auto importAt = [&](size_t i) {
+            Entry &e = entries[i];
+            if (stopped())
+                return;
+            try {
+                importOne(*e.asset, *e.file, e.preview ? std::optional(e.preview->path) : std::nullopt);
+            } catch (const std::exception &error) {
+                fail(*e.asset, error);
+            }
+            e.file.reset();
+            e.preview.reset();
+            const size_t done = ++m_done;
+            progress(0.3 + 0.7 * double(done) / double(m_total), displayName(e.asset->filename), "importing");
+        };
+        parallelForInBackground(firsts.size(), [&](size_t k) { importAt(firsts[k]); });
+        for (size_t i : repeats)
+            importAt(i);
+
+        const int imported = m_imported.load(), skipped = m_skipped.load(), failed = m_failed.load();
+        ImportPackSummary summary{imported, skipped, std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
+                                                         std::to_string(failed) + " failed"};
         if (stopped())
-            progress(double(done) / double(std::max<size_t>(total, 1)), "Import cancelled", "cancelled");
+            progress(double(m_done.load()) / double(m_total), "Import cancelled", "cancelled");
         else
             progress(1.0, summary.summaryText, "done");
         return summary;
@@ -769,9 +801,23 @@ private:
 
     void post(const json &item)
     {
+        const std::string text = item.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::lock_guard guard(m_postMutex);
         if (m_emit)
-            m_emit(item.dump(-1, ' ', false, json::error_handler_t::replace));
+            m_emit(text);
     }
+
+    void fail(const PackAsset &asset, const std::exception &error)
+    {
+        ++m_failed;
+        progress(double(m_done.load()) / double(m_total), displayName(asset.filename) + ": " + error.what(), "error");
+    }
+
+    struct Entry {
+        const PackAsset *asset;
+        std::shared_ptr<StagedFile> file;
+        std::shared_ptr<StagedFile> preview;
+    };
 
     void progress(double fraction, const std::string &message, const char *state)
     {
@@ -865,11 +911,8 @@ private:
             assignTag(m_lib, {assetId}, m_tags.at(tag), groupKeyOf(group));
     }
 
-    void importOne(archive *a, const PackAsset &asset, const std::optional<fs::path> &preview)
+    void importOne(const PackAsset &asset, StagedFile &staged, const std::optional<fs::path> &preview)
     {
-        StagedFile staged;
-        stageMember(a, m_lib, safeExtension(fs::path(asset.filename)), staged, true);
-
         std::vector<std::string> existing = findAssetIdsByHash(m_lib, staged.hash);
         const auto hidden = hiddenAssetIds(m_lib, existing);
         std::erase_if(existing, [&](const std::string &id) { return hidden.count(id) != 0; });
@@ -966,7 +1009,10 @@ private:
     PackLimits m_limits;
     RunningImport m_running;
     std::map<std::string, std::string> m_folders, m_tags, m_groups, m_folderNames;
-    int m_imported = 0, m_skipped = 0, m_failed = 0;
+    std::atomic<int> m_imported = 0, m_skipped = 0, m_failed = 0;
+    std::atomic<size_t> m_done = 0;
+    size_t m_total = 1;
+    std::mutex m_postMutex;
 };
 
 } // namespace
