@@ -133,7 +133,8 @@ int main(int argc, char **argv)
         menuMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         rows = std::max(rows, rowsUnder(childNamed(stage.stage(), "quontaContextMenu")));
         clickBeside(window);
-        waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") == nullptr; }, 5000);
+        if (!waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") == nullptr; }, 5000))
+            return 1;
     }
     rows = rows > 0 ? rows : 19;
     for (int i = 0; i < int(assets.size()); ++i) {
@@ -169,7 +170,9 @@ int main(int argc, char **argv)
             return 1;
         multiMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         clickBeside(window);
-        waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") == nullptr; }, 5000);
+        // A menu still open would be taken for the next one.
+        if (!waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") == nullptr; }, 5000))
+            return 1;
         clock.restart();
         for (const QString &id : ids)
             quonta::waitFor(api::getAssetById(id));

@@ -705,6 +705,13 @@ Answer waitForAnswer(QuestionSlot &slot, const std::function<bool()> &stop)
 
 class PackImport {
 public:
+    // A staged file with its record and its staged preview.
+    struct Entry {
+        const PackAsset *asset;
+        std::shared_ptr<StagedFile> file;
+        std::shared_ptr<StagedFile> preview;
+    };
+
     PackImport(std::shared_ptr<Library> lib, fs::path pack, const PackEmitter &emit, const PackLimits &limits)
         : m_libPtr(std::move(lib)), m_lib(*m_libPtr), m_pack(std::move(pack)), m_emit(emit), m_limits(limits)
     {
@@ -718,70 +725,54 @@ public:
         makeStructure(contents);
         m_total = std::max<size_t>(contents.assets.size(), 1);
 
-        // The archive is read once, in order, each file staged and hashed on the way; the files
-        // then go in side by side. A staged file is moved into the library, so the pack's
-        // content is on disk once at any time.
-        std::vector<Entry> entries;
-        {
-            ArchiveReader r;
-            openPack(r.a, m_pack);
-            archive_entry *entry = nullptr;
-            std::map<int64_t, std::shared_ptr<StagedFile>> previews;
-            while (!stopped()) {
-                const int rc = archive_read_next_header(r.a, &entry);
-                if (rc == ARCHIVE_EOF)
-                    break;
-                if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
-                    throw Failure("The pack could not be read: " + archiveError(r.a));
-                const auto member = memberOf(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
-                if (!member)
-                    continue; // pack.json, read in the check
-                const PackAsset &asset = contents.assets.at(member->second);
-                if (!member->first) {
-                    auto staged = std::make_shared<StagedFile>();
-                    try {
-                        stageMember(r.a, m_lib, ".jpg", *staged, false);
-                        previews[asset.n] = std::move(staged);
-                    } catch (const std::exception &e) {
-                        logWarning(lcImport, "A pack preview was not kept: ", e.what());
-                    }
-                    continue;
-                }
-                Entry e{&asset, std::make_shared<StagedFile>(), nullptr};
-                if (auto preview = previews.find(asset.n); preview != previews.end())
-                    e.preview = preview->second;
-                try {
-                    stageMember(r.a, m_lib, safeExtension(fs::path(asset.filename)), *e.file, true);
-                    entries.push_back(std::move(e));
-                } catch (const std::exception &error) {
-                    fail(asset, error);
-                }
-                progress(0.3 * double(entries.size()) / double(m_total), displayName(asset.filename), "importing");
-            }
-        }
-
-        // A content the pack holds twice goes in after its first copy, so the second meets it.
-        std::vector<size_t> firsts, repeats;
-        std::set<std::string> hashes;
-        for (size_t i = 0; i < entries.size(); ++i)
-            (hashes.insert(entries[i].file->hash).second ? firsts : repeats).push_back(i);
-        auto importAt = [&](size_t i) {
-            Entry &e = entries[i];
-            if (stopped())
-                return;
+        // The archive is read once, in order, on a thread of its own, each file staged and hashed
+        // on the way, while the staged files go in side by side on the background threads. A
+        // staged file is moved into the library, so the pack's content is on disk once at a time.
+        const size_t expected = contents.assets.size();
+        std::vector<Entry> entries(expected);
+        std::mutex stagedMutex;
+        std::condition_variable stagedMore;
+        size_t staged = 0;
+        bool reading = true;
+        std::exception_ptr readFailure;
+        std::thread reader([&] {
             try {
-                importOne(*e.asset, *e.file, e.preview ? std::optional(e.preview->path) : std::nullopt);
-            } catch (const std::exception &error) {
-                fail(*e.asset, error);
+                readEntries(contents, [&](Entry e) {
+                    std::lock_guard guard(stagedMutex);
+                    if (staged < expected)
+                        entries[staged++] = std::move(e);
+                    stagedMore.notify_all();
+                });
+            } catch (...) {
+                readFailure = std::current_exception();
+            }
+            std::lock_guard guard(stagedMutex);
+            reading = false;
+            stagedMore.notify_all();
+        });
+        parallelForInBackground(expected, [&](size_t k) {
+            {
+                std::unique_lock lock(stagedMutex);
+                stagedMore.wait(lock, [&] { return staged > k || !reading; });
+                if (staged <= k)
+                    return; // the read ended before this file
+            }
+            Entry &e = entries[k];
+            if (!stopped()) {
+                try {
+                    importOne(*e.asset, *e.file, e.preview ? std::optional(e.preview->path) : std::nullopt);
+                } catch (const std::exception &error) {
+                    fail(*e.asset, error);
+                }
             }
             e.file.reset();
             e.preview.reset();
             const size_t done = ++m_done;
-            progress(0.3 + 0.7 * double(done) / double(m_total), displayName(e.asset->filename), "importing");
-        };
-        parallelForInBackground(firsts.size(), [&](size_t k) { importAt(firsts[k]); });
-        for (size_t i : repeats)
-            importAt(i);
+            progress(double(done) / double(m_total), displayName(e.asset->filename), "importing");
+        });
+        reader.join();
+        if (readFailure)
+            std::rethrow_exception(readFailure);
 
         const int imported = m_imported.load(), skipped = m_skipped.load(), failed = m_failed.load();
         ImportPackSummary summary{imported, skipped, std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
@@ -794,6 +785,70 @@ public:
     }
 
 private:
+    // Stages every file of the pack in archive order and hands each on; a file that cannot be
+    // staged is reported and skipped.
+    void readEntries(const PackContents &contents, const std::function<void(Entry)> &take)
+    {
+        ArchiveReader r;
+        openPack(r.a, m_pack);
+        archive_entry *entry = nullptr;
+        std::map<int64_t, std::shared_ptr<StagedFile>> previews;
+        while (!stopped()) {
+            const int rc = archive_read_next_header(r.a, &entry);
+            if (rc == ARCHIVE_EOF)
+                break;
+            if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
+                throw Failure("The pack could not be read: " + archiveError(r.a));
+            const auto member = memberOf(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "");
+            if (!member)
+                continue; // pack.json, read in the check
+            const PackAsset &asset = contents.assets.at(member->second);
+            if (!member->first) {
+                auto preview = std::make_shared<StagedFile>();
+                try {
+                    stageMember(r.a, m_lib, ".jpg", *preview, false);
+                    previews[asset.n] = std::move(preview);
+                } catch (const std::exception &e) {
+                    logWarning(lcImport, "A pack preview was not kept: ", e.what());
+                }
+                continue;
+            }
+            Entry e{&asset, std::make_shared<StagedFile>(), nullptr};
+            if (auto preview = previews.find(asset.n); preview != previews.end())
+                e.preview = preview->second;
+            try {
+                stageMember(r.a, m_lib, safeExtension(fs::path(asset.filename)), *e.file, true);
+            } catch (const std::exception &error) {
+                fail(asset, error);
+                ++m_done;
+                continue;
+            }
+            take(std::move(e));
+        }
+    }
+
+    // One content in at a time: a second copy of it waits for the first, then meets it as a
+    // duplicate.
+    class ContentClaim {
+    public:
+        ContentClaim(PackImport &run, std::string hash) : m_run(run), m_hash(std::move(hash))
+        {
+            std::unique_lock lock(m_run.m_claimMutex);
+            m_run.m_claimFreed.wait(lock, [&] { return !m_run.m_claimed.count(m_hash); });
+            m_run.m_claimed.insert(m_hash);
+        }
+        ~ContentClaim()
+        {
+            std::lock_guard guard(m_run.m_claimMutex);
+            m_run.m_claimed.erase(m_hash);
+            m_run.m_claimFreed.notify_all();
+        }
+
+    private:
+        PackImport &m_run;
+        std::string m_hash;
+    };
+
     bool stopped() const
     {
         return m_running.cancelled() || AppState::instance().libraryOrNull() != m_libPtr;
@@ -813,11 +868,6 @@ private:
         progress(double(m_done.load()) / double(m_total), displayName(asset.filename) + ": " + error.what(), "error");
     }
 
-    struct Entry {
-        const PackAsset *asset;
-        std::shared_ptr<StagedFile> file;
-        std::shared_ptr<StagedFile> preview;
-    };
 
     void progress(double fraction, const std::string &message, const char *state)
     {
@@ -913,6 +963,7 @@ private:
 
     void importOne(const PackAsset &asset, StagedFile &staged, const std::optional<fs::path> &preview)
     {
+        const ContentClaim claim(*this, staged.hash);
         std::vector<std::string> existing = findAssetIdsByHash(m_lib, staged.hash);
         const auto hidden = hiddenAssetIds(m_lib, existing);
         std::erase_if(existing, [&](const std::string &id) { return hidden.count(id) != 0; });
@@ -1013,6 +1064,9 @@ private:
     std::atomic<size_t> m_done = 0;
     size_t m_total = 1;
     std::mutex m_postMutex;
+    std::mutex m_claimMutex;
+    std::condition_variable m_claimFreed;
+    std::set<std::string> m_claimed;
 };
 
 } // namespace
