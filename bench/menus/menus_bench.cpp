@@ -13,11 +13,11 @@
 #include "bridge/wait_for.h"
 #include "asset_menus.h"
 #include "core/grid/grid_selection.h"
+#include "widgets/context_menu_manager.h"
 #include "widgets/qml_dialog.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -76,15 +76,6 @@ bool nextFrame(QQuickWindow *window)
     return ok;
 }
 
-void clickBeside(QQuickWindow *window)
-{
-    const QPointF at(2, window->height() - 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
-    QCoreApplication::sendEvent(window, &press);
-    QCoreApplication::sendEvent(window, &release);
-}
-
 void print(const char *what, const Figures &f)
 {
     std::printf("%-44s median %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, f.median, f.p95, f.max);
@@ -132,7 +123,7 @@ int main(int argc, char **argv)
             return 1;
         menuMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         rows = std::max(rows, rowsUnder(childNamed(stage.stage(), "quontaContextMenu")));
-        clickBeside(window);
+        ContextMenuManager::dismiss(dialogs);
         if (!waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") == nullptr; }, 5000))
             return 1;
     }
@@ -169,7 +160,7 @@ int main(int argc, char **argv)
         if (!waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") != nullptr; }, 120000) || !nextFrame(window))
             return 1;
         multiMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        clickBeside(window);
+        ContextMenuManager::dismiss(dialogs);
         // A menu still open would be taken for the next one.
         if (!waitUntil([&] { return childNamed(stage.stage(), "quontaContextMenu") == nullptr; }, 5000))
             return 1;
