@@ -24,6 +24,8 @@ void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHand
 void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
 void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
 void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h);
+// Packs
+void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -48,6 +50,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerBackupModule);
     registerInto(h, registerCrossImportModule);
     registerInto(h, registerSemanticMediaModule);
+    registerInto(h, registerPackModule);
 }
 
 void shutdownModules()

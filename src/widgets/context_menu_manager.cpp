@@ -38,7 +38,6 @@ QCoro::Task<std::optional<QString>> ContextMenuManager::showLibraryMenu(DialogHo
     properties.insert(QStringLiteral("position"), position);
     properties.insert(QStringLiteral("currentPath"), currentPath.value_or(QString()));
     properties.insert(QStringLiteral("libraries"), libraryMenuRows(currentPath, libraries, openPaths));
-    properties.insert(QStringLiteral("offerExport"), kOffersLibraryPackExport);
     const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("LibraryMenu"), properties);
     co_return pickedId(answer);
 }

@@ -34,9 +34,6 @@ struct LibraryMenuEntry {
 
 class ContextMenuManager {
 public:
-    // The engine has no library pack export yet: the menu does not offer it until it has.
-    static constexpr bool kOffersLibraryPackExport = false;
-
     // Ids: "switch:<path>" and "forget:<path>" per library, "create_new", "create_eagle",
     // "open_existing" and "export_library_pack". A library open here or in another window
     // (`currentPath`, `openPaths`) is marked and cannot be picked or forgotten; export needs a

@@ -85,7 +85,13 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                                    .router = parts.router,
                                                    .localization = parts.scope.ui->localization(),
                                                    .snackBar = parts.scope.ui->snackBar(),
-                                                   .packPath = parts.packPath},
+                                                   .packPath = parts.packPath,
+                                                   // The window's imports take the pack once they exist.
+                                                   .importQuontaPackFromPath =
+                                                       [scope = QPointer<AppScope>(&scope)](QQuickItem *, const QString &path) {
+                                                           if (scope && !ImportScope::of(*scope).importPack(path))
+                                                               qWarning() << "No window imports a pack yet:" << path;
+                                                       }},
                                                   owner);
     window.libraryStart = new LibraryStart({.scope = &scope, .windowService = windowService, .router = parts.router}, owner);
     shell->setScope(&scope);

@@ -1,6 +1,5 @@
 #include "app/shell/library_dropdown.h"
 
-#include "api/assets/export.h"
 #include "app/shell/library_actions.h"
 #include "app/shell/library_utils.h"
 #include "app/shell/user_errors.h"
@@ -13,6 +12,7 @@
 #include "localization/localization.h"
 #include "theme/theme.h"
 #include "widgets/context_menu_manager.h"
+#include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 #include "core/app_settings/app_settings_scope.h"
@@ -35,27 +35,12 @@ QCoro::Task<std::optional<QString>> showContextMenu(QPointer<DialogHost> dialogs
 // The whole library as a pack: where to save it, then the engine writes it.
 QCoro::Task<void> exportLibraryPack(QPointer<DialogHost> dialogs, QPointer<Localization> localization, QPointer<QuontaSnackBar> snackBar)
 {
-    if (!dialogs)
-        co_return;
-    // A copy: the language may change while the dialog is open.
+    // A copy: the language may change while the dialogs are open.
     const std::shared_ptr<const AppLocalizations> texts =
         localization ? localization->shared() : std::shared_ptr<const AppLocalizations>(&Localization::textsFor(nullptr), [](auto *) {});
-    const AppLocalizations &t = *texts;
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), t.libraryExportPackTitle());
-    properties.insert(QStringLiteral("fileName"), QStringLiteral("library.quontapack"));
-    const std::optional<QString> target = co_await dialogs->choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
-    if (!target)
-        co_return;
-    try {
-        auto exportPack = api::exportAsQuontaPack({.assetIds = {}, .outputPath = *target});
-        co_await exportPack;
-        if (snackBar)
-            snackBar->showMessage(t.libraryExportPackDone());
-    } catch (const std::exception &e) {
-        if (snackBar)
-            snackBar->showMessage(t.libraryExportPackFailed() + userErrorMessage(t, e, "Pack export failed"));
-    }
+    ExportService::Context context{.dialogs = dialogs, .toasts = snackBar, .texts = [texts]() -> const AppLocalizations & { return *texts; }};
+    auto exporting = ExportService::exportAsQuontaPack(context, {});
+    co_await exporting;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "import_scope.h"
 
 #include "core/providers/app_scope.h"
+#include "import_pack_service.h"
 
 ImportScope &ImportScope::of(AppScope &scope)
 {
@@ -10,7 +11,7 @@ ImportScope &ImportScope::of(AppScope &scope)
 }
 
 ImportScope::ImportScope(AppScope &scope)
-    : QObject(&scope), m_duplicates(new DuplicateResolverNotifier(this))
+    : QObject(&scope), m_duplicates(new DuplicateResolverNotifier(this)), m_packProgress(new PackImportProgressNotifier(this))
 {
     ImportQueueNotifier::Dependencies deps;
     deps.scope = &scope;

@@ -7,8 +7,10 @@
 #include "import_queue.h"
 
 #include <QObject>
+#include <functional>
 
 class AppScope;
+class PackImportProgressNotifier;
 
 class ImportScope : public QObject {
     Q_OBJECT
@@ -18,10 +20,22 @@ public:
 
     ImportQueueNotifier *importQueueProvider() const { return m_queue; }
     DuplicateResolverNotifier *duplicateResolverProvider() const { return m_duplicates; }
+    PackImportProgressNotifier *packImportProgressProvider() const { return m_packProgress; }
+    // A pack named from outside the window's views (the command line): imported by the
+    // window's imports once they exist; nothing before.
+    void setPackImporter(std::function<void(const QString &path)> importer) { m_packImporter = std::move(importer); }
+    bool importPack(const QString &path) const
+    {
+        if (m_packImporter)
+            m_packImporter(path);
+        return bool(m_packImporter);
+    }
 
 private:
     explicit ImportScope(AppScope &scope);
 
     DuplicateResolverNotifier *m_duplicates;
+    PackImportProgressNotifier *m_packProgress;
+    std::function<void(const QString &)> m_packImporter;
     ImportQueueNotifier *m_queue;
 };

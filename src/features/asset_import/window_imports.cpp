@@ -1,6 +1,8 @@
 #include "window_imports.h"
 
 #include "api/init.h"
+#include "api/assets/import_pack.h"
+#include "api/import.h"
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
@@ -19,6 +21,10 @@
 #include "widgets/qml_dialog.h"
 
 #include "core/grid/grid_scope.h"
+#include "core/smart_folders/smart_folder_state.h"
+#include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tag_providers.h"
+#include "core/tags/tags_scope.h"
 #include "core/grid/grid_state.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
@@ -27,6 +33,7 @@
 
 #include <QClipboard>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlEngine>
@@ -90,12 +97,14 @@ QCoro::Task<void> AppDropHandler::handleExternalDrop(Dependencies deps, QVariant
             co_return;
     }
 
-    QStringList ordinary;
-    for (const QString &path : paths) {
-        if (path.toLower().endsWith(QLatin1String(".quontapack")))
-            qCInfo(lcImport).noquote() << "[AppDropHandler] Pack import is not available in this window yet:" << path;
-        else
-            ordinary.append(path);
+    QStringList ordinary, packs;
+    for (const QString &path : paths)
+        (path.toLower().endsWith(QLatin1String(".quontapack")) ? packs : ordinary).append(path);
+    for (const QString &pack : packs) {
+        if (!deps.importPack || !stillMounted(deps) || !sameLibrary())
+            break;
+        auto importing = deps.importPack(pack);
+        co_await importing;
     }
     if (ordinary.isEmpty() || !stillMounted(deps))
         co_return;
@@ -145,11 +154,18 @@ void WindowImports::setScope(AppScope *scope)
     delete m_strip;
     m_strip = nullptr;
     m_queueSource = nullptr;
+    m_packSource = nullptr;
     if (scope) {
         QPointer<WindowImports> self(this);
         m_strip = new ImportProgressStrip([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); }, this);
         m_queueSource = new ImportQueueStripSource(ImportScope::of(*scope).importQueueProvider(), m_strip);
         m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_queueSource);
+        m_packSource = new PackImportStripSource(ImportScope::of(*scope).packImportProgressProvider(), [] { api::cancelCurrentImport(); }, m_strip);
+        m_strip->setSource(ImportProgressStrip::Slot::packImport, m_packSource);
+        ImportScope::of(*scope).setPackImporter([self](const QString &path) {
+            if (self)
+                self->importPack(path);
+        });
         refreshTexts();
     }
     emit scopeChanged();
@@ -242,6 +258,12 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
             host->folders().remember(files.constFirst(), false);
         co_return files;
     };
+    deps.importQuontaPack = [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto importing = ImportPackService::importQuontaPack(self->packDependencies());
+        co_await importing;
+    };
     deps.pickFolder = [dialogs, self]() -> QCoro::Task<std::optional<QString>> {
         DialogHost *host = dialogs.data();
         if (!host)
@@ -292,6 +314,12 @@ void WindowImports::runDrop(const QVariantMap &drop, std::optional<QString> targ
     deps.message = browser.message;
     deps.saveWebItems = [browser](QList<BrowserImportItem> items, QString libraryId, std::optional<QString> folder) {
         return BrowserImportFlow::save(browser, std::move(items), std::move(libraryId), std::move(folder));
+    };
+    deps.importPack = [self](QString path) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto importing = ImportPackService::importQuontaPackFromPath(self->packDependencies(), path);
+        co_await importing;
     };
     AppDropHandler::handleExternalDrop(std::move(deps), drop, target);
 }
@@ -362,6 +390,95 @@ BrowserImportFlow::Dependencies WindowImports::browserDependencies()
             GridScope::of(*scope).assetGridProvider()->refreshAssets();
     };
     deps.clipboard = m_clipboard ? m_clipboard : [] { return QGuiApplication::clipboard()->mimeData(); };
+    return deps;
+}
+
+void WindowImports::importPack(const QString &path)
+{
+    if (m_scope)
+        ImportPackService::importQuontaPackFromPath(packDependencies(), path);
+}
+
+ImportPackService::Dependencies WindowImports::packDependencies()
+{
+    QPointer<WindowImports> self(this);
+    QPointer<AppScope> scope = m_scope;
+    QPointer<DialogHost> dialogs = m_dialogs;
+    ImportPackService::Dependencies deps;
+    deps.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
+    deps.mounted = [self, scope] { return !self.isNull() && !scope.isNull(); };
+    deps.chooseFile = [dialogs](QString title) -> QCoro::Task<std::optional<QString>> {
+        if (!dialogs)
+            co_return std::nullopt;
+        QVariantMap properties;
+        properties.insert(QStringLiteral("title"), title);
+        properties.insert(QStringLiteral("nameFilters"), QStringList{QStringLiteral("*.quontapack")});
+        auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
+        co_return co_await choosing;
+    };
+    deps.confirm = [dialogs](QString title, QString message, QString confirm, QString cancel) -> QCoro::Task<bool> {
+        if (!dialogs)
+            co_return false;
+        QVariantMap properties;
+        properties.insert(QStringLiteral("title"), title);
+        properties.insert(QStringLiteral("message"), message);
+        properties.insert(QStringLiteral("confirmLabel"), confirm);
+        properties.insert(QStringLiteral("cancelLabel"), cancel);
+        properties.insert(QStringLiteral("isDestructive"), false);
+        auto ask = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+        const QVariant answer = co_await ask;
+        co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    };
+    deps.toast = [self](QString message) {
+        auto *toasts = self && qmlEngine(self.data()) ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(self.data())) : nullptr;
+        if (toasts)
+            toasts->showMessage(message);
+    };
+    if (scope) {
+        deps.progress = ImportScope::of(*scope).packImportProgressProvider();
+        deps.duplicates = ImportScope::of(*scope).duplicateResolverProvider();
+    }
+    deps.start = [](QString path) {
+        auto events = std::make_shared<PackEventQueue>();
+        std::shared_ptr<EngineStream> stream = api::importQuontaPack(path);
+        QPointer<PackEventQueue> queue(events.get());
+        // The stream lives as long as the queue reads it.
+        QObject::connect(events.get(), &QObject::destroyed, stream.get(), [stream] { stream->cancel(); });
+        stream->listen(
+            [queue](const QString &item) {
+                if (queue)
+                    queue->push(item);
+            },
+            [queue](const EngineError &error) {
+                if (queue)
+                    queue->push(PackEventQueue::Failed{error.message()});
+            },
+            [queue] {
+                if (queue)
+                    queue->push(PackEventQueue::Ended{});
+            });
+        return events;
+    };
+    deps.resolve = [](QString requestId, QString resolution, QString selectedAssetId, bool mergeTags) -> QCoro::Task<void> {
+        auto answering = api::resolvePackDuplicate(
+            {.mergeTags = mergeTags, .requestId = requestId, .resolution = resolution, .selectedAssetId = selectedAssetId});
+        co_await answering;
+    };
+    deps.refresh = [scope] {
+        if (!scope)
+            return;
+        GridScope::of(*scope).assetGridProvider()->refreshAssets();
+        FoldersScope::of(*scope).foldersProvider()->invalidate();
+        FoldersScope::of(*scope).foldersWithCountsProvider()->invalidate();
+        TagsScope::of(*scope).allTagsProvider()->invalidate();
+        TagsScope::of(*scope).tagGroupProvider()->invalidate();
+        SmartFoldersScope::of(*scope).smartFolderRefreshTriggerProvider()->trigger();
+    };
+    deps.later = [self](int ms, std::function<void()> fn) {
+        if (self)
+            QTimer::singleShot(ms, self.data(), std::move(fn));
+    };
+    deps.slotPause = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(100)); };
     return deps;
 }
 

@@ -5,6 +5,7 @@
 #include "browser_import.h"
 #include "import_button_actions.h"
 #include "import_mode.h"
+#include "import_pack_service.h"
 #include "widgets/qml_dialog.h"
 
 #include <QCoroTask>
@@ -39,10 +40,11 @@ public:
         std::function<QCoro::Task<void>(QList<BrowserImportItem> items, QString libraryId, std::optional<QString> folder)> saveWebItems;
         // A `browserImportLabel` message by key.
         std::function<void(const QString &key)> message;
+        // A dropped pack: its own import (confirmation, progress, duplicates).
+        std::function<QCoro::Task<void>(QString path)> importPack;
     };
 
-    // `drop`: { urls, text, html, webItem }. Packs have an import of their own, which this window
-    // does not have yet: they are passed over.
+    // `drop`: { urls, text, html, webItem }. Packs have an import of their own.
     static QCoro::Task<void> handleExternalDrop(Dependencies deps, QVariantMap drop, std::optional<QString> targetFolder);
 };
 
@@ -72,6 +74,10 @@ public:
     Q_INVOKABLE void importFrom(const QString &kind, const QString &folderId);
     // The import menu at `windowPosition`; its pick imports into `folderId` (empty: none).
     Q_INVOKABLE void openImportMenu(QPointF windowPosition, const QString &folderId);
+    // A pack at `path`: asked, then imported with its progress on the strip.
+    Q_INVOKABLE void importPack(const QString &path);
+    // What the pack import is handed; tests replace the engine's calls.
+    ImportPackService::Dependencies packDependencies();
     // The window's language changed.
     Q_INVOKABLE void refreshTexts();
     // The library's paste: files of the clipboard to the import queue, web items to the library.
@@ -95,5 +101,6 @@ private:
     QPointer<DialogHost> m_dialogs;
     ImportProgressStrip *m_strip = nullptr;
     ImportQueueStripSource *m_queueSource = nullptr;
+    PackImportStripSource *m_packSource = nullptr;
     std::function<const QMimeData *()> m_clipboard;
 };

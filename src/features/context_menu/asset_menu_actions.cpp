@@ -511,6 +511,9 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
                 auto route = MenuActions::handleAssetAction(context, id, assets.first());
                 co_await route;
             }
+        } else if (id == QLatin1String("export_pack")) {
+            auto exporting = ExportService::exportAsQuontaPack(exportContext(context), ids);
+            co_await exporting;
         } else if (id == QLatin1String("restore")) {
             auto restore = restoreWithUndo(context, ids, context.texts().menuAssetsRestored(ids.size()));
             co_await restore;
@@ -539,7 +542,8 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("relink_disk"), QStringLiteral("relink_download"), QStringLiteral("multi_move_to_managed"),
                           QStringLiteral("multi_rating_submenu"), QStringLiteral("multi_rating_none"), QStringLiteral("import_files"),
                           QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
-                          QStringLiteral("wipe_trash")};
+                          QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
+                          QStringLiteral("export_pack")};
         for (int n = 1; n <= 5; ++n)
             out.insert(QStringLiteral("multi_rating_%1").arg(n));
         // The folder picker, when the program has one.
@@ -582,7 +586,10 @@ QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id
         if (found != loaded->cend())
             asset = *found;
     }
-    if (AssetBasicActions::supports(id))
+    if (id == QLatin1String("export_pack")) {
+        auto exporting = ExportService::exportAsQuontaPack(exportContext(context), QStringList{asset.id});
+        co_await exporting;
+    } else if (AssetBasicActions::supports(id))
         co_await AssetBasicActions::handle(context, id, asset);
     else if (AssetThumbnailActions::supports(id))
         co_await AssetThumbnailActions::handle(context, id, asset);

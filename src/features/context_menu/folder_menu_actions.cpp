@@ -218,8 +218,8 @@ QCoro::Task<void> FolderUnlockAction::handle(MenuContext context, QString folder
 
 const QSet<QString> &MenuActions::folderActions()
 {
-    // The export rows wait for their dialogs.
-    static const QSet<QString> ids{QStringLiteral("open_folder"), QStringLiteral("move_folder_referenced_to_managed"),
+    // The copy to disk waits for its engine call.
+    static const QSet<QString> ids{QStringLiteral("export_pack"), QStringLiteral("open_folder"), QStringLiteral("move_folder_referenced_to_managed"),
                                    QStringLiteral("set_auto_tag"), QStringLiteral("toggle_pin"), QStringLiteral("manage_protection"),
                                    QStringLiteral("change_icon"), QStringLiteral("change_color"), QStringLiteral("delete")};
     return ids;
@@ -231,6 +231,10 @@ QCoro::Task<void> MenuActions::handleFolderAction(MenuContext context, QString i
         co_await FolderUnlockAction::handle(context, folderId);
     else if (id == QLatin1String("manage_protection"))
         co_await FolderProtectionAction::handle(context, folderId);
+    else if (id == QLatin1String("export_pack")) {
+        auto exporting = ExportService::exportFolderAsQuontaPack(exportContext(context), folderId);
+        co_await exporting;
+    }
     else if (FolderBasicActions::supports(id))
         co_await FolderBasicActions::handle(context, id, folderId);
 }

@@ -42,3 +42,8 @@ QCoro::Task<bool> confirmDestructive(const MenuContext &context, QString title, 
     const QVariant answer = co_await ask;
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
 }
+
+ExportService::Context exportContext(const MenuContext &context)
+{
+    return {.dialogs = context.dialogs, .toasts = context.toasts, .texts = context.texts, .mounted = [context] { return context.mounted(); }};
+}

@@ -3,6 +3,7 @@
 // gone; the change of data itself still happens).
 #pragma once
 
+#include "widgets/export_service.h"
 #include "widgets/quonta_snack_bar.h"
 
 #include <QCoroTask>
@@ -37,6 +38,9 @@ struct MenuContext {
 // The kit's destructive confirmation (`confirmLabel` on its button, the menus' Cancel beside it);
 // true only for an explicit confirmation.
 QCoro::Task<bool> confirmDestructive(const MenuContext &context, QString title, QString message, QString confirmLabel);
+
+// What the export service needs of the menu's window.
+ExportService::Context exportContext(const MenuContext &context);
 
 // The action's failure as the user reads it: "Error: " and the failure's text.
 void toastFailure(const MenuContext &context, const std::exception &error);

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import Quonta.Localization
+import Quonta.Theme
 import Quonta.Widgets
 
-// The import menu at the pointer: files or a whole folder. answered(id) with the picked id
-// ("files", "folder"), answered(undefined) when dismissed.
+// The import menu at the pointer: files, a whole folder or a pack. answered(id) with the picked
+// id ("files", "folder", "quontapack"), answered(undefined) when dismissed.
 Item {
     id: root
 
@@ -44,7 +45,7 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 6
-        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth) + leftPadding + rightPadding))
+        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth, packRow.naturalWidth) + leftPadding + rightPadding))
         onClosed: root.finish(undefined)
         background: PointerMenuSurface {}
         Overlay.modal: ModalBarrier {}
@@ -63,6 +64,24 @@ Item {
                 objectName: "importMenuFolder"
                 itemId: "folder"
                 label: root.texts.text("importMenuFolder")
+                onPicked: (id) => root.finish(id)
+            }
+            Rectangle {
+                width: parent.width
+                height: 9
+                color: "transparent"
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    height: 1
+                    color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.12)
+                }
+            }
+            PointerMenuRow {
+                id: packRow
+                objectName: "importMenuPack"
+                itemId: "quontapack"
+                label: root.texts.text("importMenuPack")
                 onPicked: (id) => root.finish(id)
             }
         }

@@ -13,8 +13,6 @@ Item {
     property point position
     property string currentPath                 // empty: no current library
     property var libraries: []                  // [{ path, name, open }]
-    // Whether the engine can write a library pack; the row is hidden until it can.
-    property bool offerExport: false
 
     signal answered(var result)
     property bool settled: false
@@ -119,8 +117,6 @@ Item {
             MenuRow {
                 itemId: "export_library_pack"
                 label: root.texts.text("libraryMenuExportPack")
-                visible: root.offerExport
-                height: visible ? 36 : 0
                 enabled: root.currentPath !== ""
                 onPicked: (id) => root.finish(id)
                 onHoveredChanged: if (hovered) appMenu.close()

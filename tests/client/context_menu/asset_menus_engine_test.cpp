@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 
@@ -63,6 +64,9 @@ class AssetMenusEngineTest : public QObject {
     QStringList m_picks;
     QList<QVariantMap> m_menus;
     QVariant m_confirm = true;
+    // What the save dialog answers (empty: cancelled), and the names it was offered.
+    QString m_savePath;
+    QStringList m_saveNames;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AssetMenus> m_menusObject;
 
@@ -100,6 +104,10 @@ private slots:
                 }
                 if (type == QLatin1String("GlassConfirmationDialog"))
                     return m_confirm;
+                if (type == QLatin1String("SaveFileDialog")) {
+                    m_saveNames.append(properties.value(QStringLiteral("fileName")).toString());
+                    return m_savePath.isEmpty() ? QVariant() : QVariant(m_savePath);
+                }
                 return QVariant();
             },
             .preferences = {}});
@@ -128,13 +136,34 @@ private slots:
         const QVariantMap menu = pickOnAsset(m_ids[0], QString());
         const QStringList ids = idsOf(menu.value(QStringLiteral("items")).toList());
         QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
-                                   "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "copy_submenu",
-                                   "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
+                                   "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "export_submenu",
+                                   "export_pack", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
                                    "relink_disk", "relink_download", "trash"}));
         const QVariantMap header = menu.value(QStringLiteral("asset")).toMap();
         QCOMPARE(header.value(QStringLiteral("name")).toString(), QStringLiteral("one.png"));
         QVERIFY2(header.value(QStringLiteral("badge")).toString().startsWith(QStringLiteral("PNG · ")),
                  qPrintable(header.value(QStringLiteral("badge")).toString()));
+    }
+
+    // The pack row writes the file the user named and says so; a cancelled save writes nothing.
+    void exportAsPackWritesTheNamedFile()
+    {
+        QTemporaryDir dir;
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        m_saveNames.clear();
+        m_savePath.clear();
+        pickOnAsset(m_ids[0], QStringLiteral("export_pack"));
+        QCOMPARE(shown.count(), 0);
+        m_savePath = dir.filePath(QStringLiteral("one.quontapack"));
+        pickOnAsset(m_ids[0], QStringLiteral("export_pack"));
+        QCOMPARE(m_saveNames, (QStringList{"export.quontapack", "export.quontapack"}));
+        QVERIFY(QFileInfo(m_savePath).size() > 0);
+        QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("Quonta Pack export complete"));
+        m_savePath = dir.filePath(QStringLiteral("missing/folder/one.quontapack"));
+        pickOnAsset(m_ids[0], QStringLiteral("export_pack"));
+        QVERIFY2(shown.value(1).value(0).toString().startsWith(QStringLiteral("Pack failed: The folder for the pack does not exist")),
+                 qPrintable(shown.value(1).value(0).toString()));
+        m_savePath.clear();
     }
 
     void copiesReachTheClipboardAsPathAndEncodedFileReference()
@@ -162,7 +191,8 @@ private slots:
         const QVariantMap menu = pickOnAsset(m_ids[0], QStringLiteral("trash"));
         QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
                  (QStringList{"multi_rating_submenu", "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3",
-                              "multi_rating_4", "multi_rating_5", "multi_move_to_managed", "paste_tags", "trash"}));
+                              "multi_rating_4", "multi_rating_5", "multi_move_to_managed", "paste_tags", "multi_export_submenu",
+                              "export_pack", "trash"}));
         QVERIFY(read(m_ids[0])->deletedAt.has_value());
         QVERIFY(read(m_ids[2])->deletedAt.has_value());
         QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("2 items removed"));

@@ -404,3 +404,25 @@ TEST(TagMenus, SectionSelectionGroupAndPageMenus)
     EXPECT_EQ(menuIds(MenuDefinitions::tagGroupMenu(en)), (QStringList{"edit_tag_group", "delete_tag_group"}));
     EXPECT_EQ(menuIds(MenuDefinitions::tagPageMenu(en)), (QStringList{"import_tags", "export_tags", "delete_all_tags"}));
 }
+
+// An asset's exports stand under one "Share" heading above Copy; when this window can carry out
+// only the pack, the submenu holds that row, and without it Copy takes the heading.
+TEST(AssetMenus, ExportRowsShareOneHeadingWithCopy)
+{
+    AppLocalizationsEn en;
+    const QList<ContextMenuItem> menu = MenuDefinitions::assetCardMenu(en, assetOf(QStringLiteral("image/png")), false);
+    const QList<ContextMenuItem> withPack =
+        keepAvailable(menu, {QStringLiteral("export_submenu"), QStringLiteral("export_pack"), QStringLiteral("copy_submenu"), QStringLiteral("copy_path")});
+    ASSERT_EQ(menuIds(withPack), (QStringList{"export_submenu", "export_pack", "copy_submenu", "copy_path"}));
+    EXPECT_EQ(withPack.at(0).sectionTitle, QStringLiteral("Share"));
+    EXPECT_EQ(withPack.at(0).children.at(0).label, QStringLiteral("Export as Quonta Pack (.quontapack)"));
+    EXPECT_TRUE(withPack.at(1).sectionTitle.isEmpty());
+    const QList<ContextMenuItem> without = keepAvailable(menu, {QStringLiteral("copy_submenu"), QStringLiteral("copy_path")});
+    EXPECT_EQ(without.at(0).sectionTitle, QStringLiteral("Share"));
+    AppLocalizationsFr fr;
+    const QList<ContextMenuItem> multi = keepAvailable(MenuDefinitions::multiAssetMenu(fr, {assetOf(QStringLiteral("image/png"))}, false),
+                                                       {QStringLiteral("multi_export_submenu"), QStringLiteral("export_pack")});
+    ASSERT_EQ(menuIds(multi), (QStringList{"multi_export_submenu", "export_pack"}));
+    EXPECT_EQ(multi.at(0).label, QStringLiteral("Options d'exportation"));
+    EXPECT_EQ(multi.at(0).sectionTitle, QStringLiteral("Partager"));
+}

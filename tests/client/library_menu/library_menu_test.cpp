@@ -161,6 +161,7 @@ private slots:
             {"create_new", true, false, {}, "Create New Library..."},
             {"create_from_app", true, false, {}, "Create from Existing Library"},
             {"open_existing", true, false, {}, "Open Existing..."},
+            {"export_library_pack", true, false, {}, "Export Library as Quonta Pack"},
         };
         QStringList shown;
         for (QQuickItem *item : rows())
@@ -231,15 +232,16 @@ private slots:
         QTRY_VERIFY(!row(QStringLiteral("create_new")));
     }
 
-    // The engine cannot write a pack yet: the row is not offered at all (it used to open a save
-    // dialog and then fail with the engine's English text).
-    void packExportIsNotOffered()
+    // The library's pack export closes the menu, enabled while the window has a library.
+    void packExportIsOffered()
     {
         m_ui.localization()->apply(QStringLiteral("fr"));
         auto pick = open(false);
         QTRY_VERIFY(row(QStringLiteral("create_new")));
-        QVERIFY(!row(QStringLiteral("export_library_pack")));
-        QCOMPARE(rows().last()->property("itemId").toString(), QStringLiteral("open_existing"));
+        QVERIFY(row(QStringLiteral("export_library_pack")));
+        QCOMPARE(rows().last()->property("itemId").toString(), QStringLiteral("export_library_pack"));
+        QCOMPARE(row(QStringLiteral("export_library_pack"))->property("label").toString(),
+                 QStringLiteral("Exporter la bibliothèque comme pack Quonta"));
         QCOMPARE(row(QStringLiteral("open_existing"))->property("label").toString(), QStringLiteral("Ouvrir une bibliothèque existante..."));
         // Only the library open elsewhere is checked now.
         QVERIFY(row("switch:" + kCurrent)->isEnabled());

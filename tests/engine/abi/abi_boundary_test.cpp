@@ -168,7 +168,7 @@ TEST_F(BoundaryTest, FailuresCarryTheirKindAsACode)
         qe::EngineErrorCode code;
     };
     std::vector<Case> cases = {
-        {"missing function", call("exportAsQuontaPack", TextList{"a"}, (dir / "pack").string()), qe::EngineErrorCode::notImplemented},
+        {"missing function", call("exportFolderToDisk", std::string("a"), (dir / "out").string()), qe::EngineErrorCode::notImplemented},
         {"damaged database", call("loadLibrary", (dir / "garbage").string()), qe::EngineErrorCode::libraryDamaged},
     };
     // Permissions do not hold back the superuser.

@@ -42,11 +42,16 @@ ContextMenuItem sortSubmenu(const AppLocalizations &texts, bool byCount)
     return sort;
 }
 
+QList<ContextMenuItem> exportRows(const AppLocalizations &texts)
+{
+    return {row(QStringLiteral("export_disk"), texts.menuExportToDisk(), QStringLiteral("folder_copy")),
+            row(QStringLiteral("export_pack"), texts.menuExportAsPackFile(), QStringLiteral("inventory_2"))};
+}
+
 ContextMenuItem exportSubmenu(const AppLocalizations &texts)
 {
     ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportFolder(), QStringLiteral("download")), texts.menuSectionShare());
-    exports.children = {row(QStringLiteral("export_disk"), texts.menuExportToDisk(), QStringLiteral("folder_copy")),
-                        row(QStringLiteral("export_pack"), texts.menuExportAsPack(), QStringLiteral("inventory_2"))};
+    exports.children = exportRows(texts);
     return exports;
 }
 
@@ -89,6 +94,10 @@ ContextMenuItem trashRow(const AppLocalizations &texts)
 
 namespace MenuDefinitions {
 
+namespace {
+// An asset's or a selection's exports: to disk, and as a pack.
+} // namespace
+
 QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset &asset, bool tagClipboardNotEmpty)
 {
     QList<ContextMenuItem> items;
@@ -111,7 +120,11 @@ QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset 
     if (colourAnalysable(asset.mimeType))
         items.append(row(QStringLiteral("reanalyze_colors"), texts.menuReanalyzeColors(), QStringLiteral("color_lens")));
 
-    ContextMenuItem copy = withSection(row(QStringLiteral("copy_submenu"), texts.menuCopy(), QStringLiteral("content_copy")), texts.menuSectionShare());
+    // One "Share" heading over Export and Copy.
+    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportSubmenu(), QStringLiteral("download")), texts.menuSectionShare());
+    exports.children = exportRows(texts);
+    items.append(exports);
+    ContextMenuItem copy = row(QStringLiteral("copy_submenu"), texts.menuCopy(), QStringLiteral("content_copy"));
     copy.children.append(row(QStringLiteral("copy_asset_file"), texts.menuCopyAssetFile(), QStringLiteral("insert_drive_file")));
     copy.children.append(row(QStringLiteral("copy_path"), texts.menuCopyPath(), QStringLiteral("link")));
     copy.children.append(row(QStringLiteral("copy_thumbnail"), texts.menuCopyThumbnail(), QStringLiteral("image")));
@@ -181,6 +194,10 @@ QList<ContextMenuItem> multiAssetMenu(const AppLocalizations &texts, const QList
     ContextMenuItem paste = withSection(row(QStringLiteral("paste_tags"), texts.menuMultiPasteTags(), QStringLiteral("content_paste")), texts.menuSectionTags());
     paste.enabled = tagClipboardNotEmpty;
     items.append(paste);
+    ContextMenuItem exports = withSection(row(QStringLiteral("multi_export_submenu"), texts.menuMultiExportOptions(), QStringLiteral("download")),
+                                          texts.menuSectionShare());
+    exports.children = exportRows(texts);
+    items.append(exports);
     ContextMenuItem trash = trashRow(texts);
     trash.label = texts.menuMultiTrash();
     items.append(trash);

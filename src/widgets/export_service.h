@@ -1,0 +1,59 @@
+// The one way the client writes packs: the assets of a list (or the whole library) and a folder
+// with its subfolders. Each asks where to save, shows a modal wait while the engine writes, then
+// reports in a toast; a cancelled save dialog ends it silently. Nothing is shown once the view
+// that asked is gone (the engine still finishes the file).
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class AppLocalizations;
+class DialogHost;
+class QuontaSnackBar;
+
+// Whether an export is still running; the wait dialog closes when it stops.
+class ExportActivity : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the export service")
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+public:
+    using QObject::QObject;
+    bool running() const { return m_running; }
+    void setRunning(bool running)
+    {
+        if (running == m_running)
+            return;
+        m_running = running;
+        emit runningChanged();
+    }
+
+signals:
+    void runningChanged();
+
+private:
+    bool m_running = true;
+};
+
+namespace ExportService {
+
+struct Context {
+    QPointer<DialogHost> dialogs;
+    QPointer<QuontaSnackBar> toasts;
+    std::function<const AppLocalizations &()> texts;
+    // Whether the view that asked is still there; always when unset.
+    std::function<bool()> mounted;
+    // The engine's calls; the real ones when unset.
+    std::function<QCoro::Task<void>(QStringList assetIds, QString path)> exportAssets;
+    std::function<QCoro::Task<void>(QString folderId, QString path)> exportFolder;
+};
+
+// Empty `assetIds`: the whole library ("library.quontapack" proposed), else "export.quontapack".
+QCoro::Task<void> exportAsQuontaPack(Context context, QStringList assetIds);
+QCoro::Task<void> exportFolderAsQuontaPack(Context context, QString folderId);
+
+} // namespace ExportService
