@@ -108,18 +108,25 @@ QCoro::Task<void> AssetMenus::assetMenu(QString assetId, QPointF position)
             }
             // Every selected id as an asset: the grid's copy, else the engine's; an id the
             // engine no longer knows is left out rather than standing in for the clicked one.
-            QList<Asset> assets;
-            for (const QString &id : selection) {
-                if (std::optional<Asset> asset = loadedAsset(scope, id)) {
-                    assets.append(std::move(*asset));
-                    continue;
-                }
-                auto read = api::getAssetById(id);
-                if (std::optional<Asset> asset = co_await read)
-                    assets.append(std::move(*asset));
-                if (!self || !context.mounted())
-                    co_return;
+            // The engine's reads are all asked at once (its workers answer them side by side,
+            // where one after another a large selection waited seconds) and every one is awaited
+            // before anything else is looked at, so none is left running.
+            std::vector<std::optional<Asset>> found(size_t(selection.size()));
+            std::vector<std::pair<size_t, QCoro::Task<std::optional<Asset>>>> reads;
+            for (qsizetype i = 0; i < selection.size(); ++i) {
+                if (std::optional<Asset> asset = loadedAsset(scope, selection[i]))
+                    found[size_t(i)] = std::move(asset);
+                else
+                    reads.emplace_back(size_t(i), api::getAssetById(selection[i]));
             }
+            for (auto &[at, read] : reads)
+                found[at] = co_await read;
+            if (!self || !context.mounted())
+                co_return;
+            QList<Asset> assets;
+            for (std::optional<Asset> &asset : found)
+                if (asset)
+                    assets.append(std::move(*asset));
             QList<ContextMenuItem> items = MenuDefinitions::multiAssetMenu(texts, assets, clipboardTags);
             const QList<ContextMenuItem> editGroup{MenuDefinitions::multiRatingSubmenu(texts)};
             items = MenuDefinitions::insertBefore(items, QStringLiteral("multi_move_to_managed"), editGroup);
