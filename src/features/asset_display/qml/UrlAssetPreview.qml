@@ -1,20 +1,23 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtWebEngine
 import Quonta.AssetDisplay
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 
-// A web link: its header (icon, title, address and actions) over its saved screenshot, or the
-// failure view for what has no view here (the live page, archives that are not pictures). An
-// HTML file that names no web address is a document: it shows as the file tile.
+// A web link: its header (icon, title, address and actions) over its saved screenshot, its
+// live page or a saved HTML copy in a web view, or the failure view for what has no view here.
+// An HTML file that names no web address shows itself as a saved page (the file tile while it
+// cannot be read).
 Item {
     id: root
     objectName: "urlAssetPreview"
 
     property AssetDisplayViewState viewer: null
     readonly property bool htmlFileWithoutLink: !link.hasTarget && viewer !== null && viewer.mimeType === "text/html"
+    readonly property bool ownPageShown: htmlFileWithoutLink && link.capturePage.toString() !== ""
 
     UrlAssetPreviewState {
         id: link
@@ -36,8 +39,29 @@ Item {
     }
     FileTypePreview {
         anchors.fill: parent
-        visible: root.htmlFileWithoutLink
+        visible: root.htmlFileWithoutLink && !root.ownPageShown
         viewer: root.htmlFileWithoutLink ? root.viewer : null
+    }
+    // The page in a web view, made only while there is one to show: the live address, or a saved
+    // copy from memory (JavaScript off, no network, nowhere to go).
+    component PageView: WebView {
+        id: pageView
+        readonly property url start: link.capturePage.toString() !== "" ? link.capturePage : link.livePage
+        capture: link.capturePage.toString() !== ""
+        allows: next => pageView.capture ? next.toString() === pageView.start.toString() : WebviewManager.allowsLiveNavigation(next)
+        url: start
+        onLoadingChanged: request => {
+            if (request.status === WebEngineView.LoadFailedStatus && request.errorDomain !== WebEngineView.NoErrorDomain
+                    && request.url.toString() === pageView.start.toString())
+                link.pageFailed()
+        }
+    }
+    Loader {
+        objectName: "urlOwnPage"
+        anchors.fill: parent
+        anchors.topMargin: 44
+        active: root.ownPageShown
+        sourceComponent: PageView {}
     }
     QuontaButton {
         objectName: "openInSystemButton"
@@ -435,6 +459,14 @@ Item {
                         onPressed: link.openInBrowser()
                     }
                 }
+            }
+            Loader {
+                objectName: "urlPage"
+                anchors.fill: parent
+                anchors.margins: 8
+                active: link.hasTarget && !link.failed && !link.showsCapture
+                        && (link.livePage.toString() !== "" || link.capturePage.toString() !== "")
+                sourceComponent: PageView {}
             }
             Rectangle {
                 anchors.fill: parent
