@@ -134,3 +134,8 @@ bool WebviewManager::sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
 }
+
+bool WebviewManager::isCaptureUrl(const QUrl &url)
+{
+    return url.scheme() == QLatin1String(kCaptureScheme);
+}

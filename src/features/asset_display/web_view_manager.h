@@ -48,6 +48,7 @@ public:
     // viewer on its page's origin.
     Q_INVOKABLE static bool allowsLiveNavigation(const QUrl &url);
     Q_INVOKABLE static bool sameOrigin(const QUrl &a, const QUrl &b);
+    Q_INVOKABLE static bool isCaptureUrl(const QUrl &url);
 
 private:
     explicit WebviewManager(QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 // The 3D viewer's server on a real loopback socket, against a stub engine: who may ask what,
 // what is relayed, when a transfer is cut, and how it closes.
+#include "asset_display_view_state.h"
+#include "model3d_preview_state.h"
 #include "model_viewer_server.h"
 
 #include <QCoroTask>
@@ -346,6 +348,24 @@ private slots:
         auto viewer = BrowserModelViewer::start(s);
         QVERIFY(!viewer->isClosed());
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isClosed(), 3000);
+    }
+
+    // Only a ".glb" file is read as it is; every other format goes through the engine's conversion.
+    void theModelRouteFollowsTheFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("glb") << "chair.glb" << "file";
+        QTest::newRow("GLB") << "CHAIR.GLB" << "file";
+        QTest::newRow("gltf") << "chair.gltf" << "preview-model";
+        QTest::newRow("obj") << "chair.obj" << "preview-model";
+        QTest::newRow("glb in the middle") << "chair.glb.obj" << "preview-model";
+    }
+    void theModelRouteFollowsTheFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, route);
+        QCOMPARE(modelSourceRoute(name), route);
     }
 
     void anOversizedHeadIsDropped()

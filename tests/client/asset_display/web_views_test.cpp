@@ -73,6 +73,10 @@ class WebViewsTest : public QObject {
     {
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nimport Quonta.AssetDisplay\nWebView { width: 640; height: 480 }", QUrl());
+        if (component.isError()) {
+            qWarning() << component.errors();
+            return nullptr;
+        }
         auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(props));
         if (!item) {
             qWarning() << component.errors();
@@ -99,6 +103,8 @@ class WebViewsTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // The feature modules' QML files live at the resources' root.
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(640, 480);
         m_window->show();

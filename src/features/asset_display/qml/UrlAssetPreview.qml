@@ -68,7 +68,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: parent.height * 0.22
-        visible: root.htmlFileWithoutLink && !root.viewer.encrypted
+        visible: root.htmlFileWithoutLink && !root.ownPageShown && !root.viewer.encrypted
         label: Localization.current.text("displayOpenInSystem")
         action: () => root.viewer.openInSystem()
     }

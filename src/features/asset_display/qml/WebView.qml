@@ -9,8 +9,9 @@ WebEngineView {
     id: view
 
     property bool capture: false
-    // Whether the main frame may go to `url` (the page's first address always may).
-    property var allows: url => WebviewManager.allowsLiveNavigation(url)
+    // Whether the main frame may go to `url`: by default a live page stays on http(s), a saved
+    // copy on addresses of the capture scheme.
+    property var allows: next => view.capture ? WebviewManager.isCaptureUrl(next) : WebviewManager.allowsLiveNavigation(next)
 
     profile: capture ? WebviewManager.captureProfile : WebviewManager.profile
     backgroundColor: "#191c23"
@@ -29,7 +30,7 @@ WebEngineView {
 
     onNavigationRequested: request => {
         if (request.isMainFrame && !view.allows(request.url))
-            request.action = WebEngineNavigationRequest.IgnoreRequest
+            request.reject()
     }
     onFeaturePermissionRequested: (origin, feature) => view.grantFeaturePermission(origin, feature, false)
     onRegisterProtocolHandlerRequested: request => request.reject()
