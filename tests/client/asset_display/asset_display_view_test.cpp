@@ -509,7 +509,7 @@ private slots:
         open(m_page);
         QTRY_VERIFY_WITH_TIMEOUT(named("urlAssetPreview"), kWait);
         // An HTML file without a link is its own saved page, from memory, with no credentials.
-        QTRY_VERIFY_WITH_TIMEOUT(named("urlOwnPage"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlOwnPage"), kWait);
         QVERIFY(link()->capturePage().scheme() == QLatin1String(WebviewManager::kCaptureScheme));
         QVERIFY(!link()->capturePage().toString().contains(u"session"));
         QVERIFY(!named("openInSystemButton"));
@@ -537,7 +537,7 @@ private slots:
         open(m_page);
         QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget(), kWait);
         QCOMPARE(link()->title(), QStringLiteral("127.0.0.1"));
-        QTRY_VERIFY_WITH_TIMEOUT(named("urlPage"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlPage"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(webPage("urlPage")->property("title").toString(), QStringLiteral("Stub page"), kWebWait);
         shoot(QStringLiteral("web-link-live"));
 
@@ -574,7 +574,7 @@ private slots:
         QMetaObject::invokeMethod(menu, "close");
         // The HTML archive: fetched with the library's headers, drawn from memory.
         link()->chooseCapture(1);
-        QTRY_VERIFY_WITH_TIMEOUT(named("urlPage"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlPage") && !link()->capturePage().isEmpty(), kWait);
         QVERIFY(link()->archiveMode());
         QCOMPARE(asked.last().url().path(), QStringLiteral("/api/assets/%1/file").arg(m_archive));
         QVERIFY(!asked.last().rawHeader("x-quonta-desktop-session").isEmpty());

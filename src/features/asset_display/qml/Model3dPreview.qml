@@ -1,5 +1,5 @@
-pragma ComponentBehavior: Bound
 import QtQuick
+import QtWebEngine
 import Quonta.AssetDisplay
 import Quonta.Localization
 import Quonta.Theme
@@ -34,15 +34,16 @@ Item {
         objectName: "model3dPage"
         anchors.fill: parent
         active: model.pageUrl.toString() !== "" && !model.failed
+        // Qt 6.4 refuses bound components in a Loader, hence the unqualified lookups below.
         sourceComponent: WebView {
-            readonly property url page: model.pageUrl
+            readonly property url page: model.pageUrl // qmllint disable unqualified
             allows: next => WebviewManager.sameOrigin(next, page)
             url: page
             onLoadingChanged: request => {
                 if (request.status === WebEngineView.LoadSucceededStatus)
-                    model.pageLoaded(true)
+                    model.pageLoaded(true) // qmllint disable unqualified
                 else if (request.status === WebEngineView.LoadFailedStatus)
-                    model.pageLoaded(false)
+                    model.pageLoaded(false) // qmllint disable unqualified
             }
         }
     }

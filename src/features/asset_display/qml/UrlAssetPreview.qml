@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtWebEngine
 import Quonta.AssetDisplay
 import Quonta.Localization
 import Quonta.Theme
@@ -42,26 +41,13 @@ Item {
         visible: root.htmlFileWithoutLink && !root.ownPageShown
         viewer: root.htmlFileWithoutLink ? root.viewer : null
     }
-    // The page in a web view, made only while there is one to show: the live address, or a saved
-    // copy from memory (JavaScript off, no network, nowhere to go).
-    component PageView: WebView {
-        id: pageView
-        readonly property url start: link.capturePage.toString() !== "" ? link.capturePage : link.livePage
-        capture: link.capturePage.toString() !== ""
-        allows: next => pageView.capture ? next.toString() === pageView.start.toString() : WebviewManager.allowsLiveNavigation(next)
-        url: start
-        onLoadingChanged: request => {
-            if (request.status === WebEngineView.LoadFailedStatus && request.errorDomain !== WebEngineView.NoErrorDomain
-                    && request.url.toString() === pageView.start.toString())
-                link.pageFailed()
-        }
-    }
     Loader {
         objectName: "urlOwnPage"
         anchors.fill: parent
         anchors.topMargin: 44
-        active: root.ownPageShown
-        sourceComponent: PageView {}
+        // By address: Qt 6.4 refuses bound components in a Loader.
+        source: root.ownPageShown ? "WebPageView.qml" : ""
+        onLoaded: (item as WebPageView).link = link
     }
     QuontaButton {
         objectName: "openInSystemButton"
@@ -464,9 +450,9 @@ Item {
                 objectName: "urlPage"
                 anchors.fill: parent
                 anchors.margins: 8
-                active: link.hasTarget && !link.failed && !link.showsCapture
-                        && (link.livePage.toString() !== "" || link.capturePage.toString() !== "")
-                sourceComponent: PageView {}
+                source: link.hasTarget && !link.failed && !link.showsCapture
+                        && (link.livePage.toString() !== "" || link.capturePage.toString() !== "") ? "WebPageView.qml" : ""
+                onLoaded: (item as WebPageView).link = link
             }
             Rectangle {
                 anchors.fill: parent
