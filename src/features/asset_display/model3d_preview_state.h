@@ -32,6 +32,7 @@ class Model3dPreviewState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool rotating READ rotating NOTIFY changed)
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY changed)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
     // The failure panel's picture: the large preview, never for an encrypted model (its icon shows).
     Q_PROPERTY(QString failurePicture READ failurePicture NOTIFY changed)
 
@@ -45,6 +46,7 @@ public:
     bool failed() const { return m_failed; }
     bool rotating() const { return m_rotating; }
     QUrl pageUrl() const { return m_server ? m_server->uri() : QUrl(); }
+    bool hasPage() const { return m_server != nullptr; }
     QString failurePicture() const;
     BrowserModelViewer *server() const { return m_server.get(); }
 

@@ -44,6 +44,8 @@ class UrlAssetPreviewState : public QObject {
     // HTML file without links shows its own file that way.
     Q_PROPERTY(QUrl livePage READ livePage NOTIFY changed)
     Q_PROPERTY(QUrl capturePage READ capturePage NOTIFY changed)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
+    Q_PROPERTY(bool hasCapturePage READ hasCapturePage NOTIFY changed)
     Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY changed)
     Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY zoomChanged)
@@ -75,6 +77,8 @@ public:
     int captureCount() const { return int(m_captures.size()); }
     QUrl livePage() const { return m_livePage; }
     QUrl capturePage() const { return m_capturePage; }
+    bool hasPage() const { return !m_livePage.isEmpty() || !m_capturePage.isEmpty(); }
+    bool hasCapturePage() const { return !m_capturePage.isEmpty(); }
     int chosenIndex() const;
     const std::optional<UrlPreviewTarget> &target() const { return m_target; }
     const QList<UrlCapture> &captures() const { return m_captures; }

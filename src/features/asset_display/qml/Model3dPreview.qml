@@ -33,11 +33,12 @@ Item {
         id: pageLoader
         objectName: "model3dPage"
         anchors.fill: parent
-        active: model.pageUrl.toString() !== "" && !model.failed
+        active: model.hasPage && !model.failed
         // Qt 6.4 refuses bound components in a Loader, hence the unqualified lookups below.
         sourceComponent: WebView {
             readonly property url page: model.pageUrl // qmllint disable unqualified
             allows: next => WebviewManager.sameOrigin(next, page)
+            backgroundColor: "#191c23" // the viewer page's own, so nothing flashes white
             url: page
             onLoadingChanged: request => {
                 if (request.status === WebEngineView.LoadSucceededStatus)

@@ -16,7 +16,7 @@ Item {
 
     property AssetDisplayViewState viewer: null
     readonly property bool htmlFileWithoutLink: !link.hasTarget && viewer !== null && viewer.mimeType === "text/html"
-    readonly property bool ownPageShown: htmlFileWithoutLink && link.capturePage.toString() !== ""
+    readonly property bool ownPageShown: htmlFileWithoutLink && link.hasCapturePage
 
     UrlAssetPreviewState {
         id: link
@@ -451,7 +451,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 8
                 source: link.hasTarget && !link.failed && !link.showsCapture
-                        && (link.livePage.toString() !== "" || link.capturePage.toString() !== "") ? "WebPageView.qml" : ""
+                        && link.hasPage ? "WebPageView.qml" : ""
                 onLoaded: (item as WebPageView).link = link
             }
             Rectangle {

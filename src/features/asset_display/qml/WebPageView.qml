@@ -9,13 +9,13 @@ WebView {
     objectName: "urlWebPage"
 
     property UrlAssetPreviewState link: null
-    readonly property url start: !link ? "" : link.capturePage.toString() !== "" ? link.capturePage : link.livePage
+    readonly property url start: !link ? "" : link.hasCapturePage ? link.capturePage : link.livePage
 
-    capture: link !== null && link.capturePage.toString() !== ""
-    allows: next => pageView.capture ? next.toString() === pageView.start.toString() : WebviewManager.allowsLiveNavigation(next)
+    capture: link !== null && link.hasCapturePage
+    allows: next => pageView.capture ? next.toString() === String(pageView.start) : WebviewManager.allowsLiveNavigation(next)
     url: start
     onLoadingChanged: request => {
-        if (pageView.link && request.status === WebEngineView.LoadFailedStatus && request.url.toString() === pageView.start.toString())
+        if (pageView.link && request.status === WebEngineView.LoadFailedStatus && request.url.toString() === String(pageView.start))
             pageView.link.pageFailed()
     }
 }

@@ -14,7 +14,8 @@ WebEngineView {
     property var allows: next => view.capture ? WebviewManager.isCaptureUrl(next) : WebviewManager.allowsLiveNavigation(next)
 
     profile: capture ? WebviewManager.captureProfile : WebviewManager.profile
-    backgroundColor: "#191c23"
+    // Pages that set no background expect white.
+    backgroundColor: "white"
     settings.javascriptEnabled: !capture
     settings.localContentCanAccessFileUrls: false
     settings.localContentCanAccessRemoteUrls: false
