@@ -5,7 +5,8 @@
 // A generated GLB of `size` MB (50) is imported into a temporary library and the engine's API
 // server started. Then the model is read three times each way, alternating: straight from the
 // engine's file route with the library's headers, and through a BrowserModelViewer's "/model"
-// with its token. Prints the median throughput of each, their ratio (target at least 0.8) and
+// with its token. The reader runs on a thread of its own, as the page reads from another
+// process, so the UI thread carries only the relay. Prints the median throughput of each, their ratio (target at least 0.8) and
 // the highest resident memory above the start seen while relaying (target under 16 MB).
 #include "api/api_server.h"
 #include "asset_display/glb.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -42,8 +44,35 @@ struct Read {
     qint64 peakAboveStart = 0;
 };
 
-// Reads `request` to its end, discarding the bytes as they come (bounded to 120 s).
-Read readAll(QNetworkAccessManager &network, QNetworkRequest request)
+// Reads a request to its end on its own thread, discarding the bytes as they come.
+class Reader : public QObject {
+    Q_OBJECT
+public:
+    QNetworkAccessManager *network = nullptr;
+    Q_INVOKABLE void fetch(const QNetworkRequest &request)
+    {
+        if (!network)
+            network = new QNetworkAccessManager(this);
+        QElapsedTimer *clock = new QElapsedTimer;
+        clock->start();
+        QNetworkReply *reply = network->get(request);
+        reply->setReadBufferSize(256 * 1024);
+        auto *bytes = new qint64(0);
+        connect(reply, &QNetworkReply::readyRead, this, [reply, bytes] { *bytes += reply->readAll().size(); });
+        connect(reply, &QNetworkReply::finished, this, [this, reply, bytes, clock] {
+            *bytes += reply->readAll().size();
+            emit done(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *bytes, clock->nsecsElapsed() / 1e9);
+            delete bytes;
+            delete clock;
+            reply->deleteLater();
+        });
+    }
+signals:
+    void done(int status, qint64 bytes, double seconds);
+};
+
+// Reads `request` through `reader` (bounded to 120 s) while sampling this process's memory.
+Read readAll(Reader &reader, const QNetworkRequest &request)
 {
     Read read;
     const qint64 start = residentBytes();
@@ -51,19 +80,17 @@ Read readAll(QNetworkAccessManager &network, QNetworkRequest request)
     sampler.setInterval(5);
     QObject::connect(&sampler, &QTimer::timeout, [&] { read.peakAboveStart = std::max(read.peakAboveStart, residentBytes() - start); });
     sampler.start();
-    QElapsedTimer clock;
-    clock.start();
-    QNetworkReply *reply = network.get(request);
-    reply->setReadBufferSize(256 * 1024);
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] { read.bytes += reply->readAll().size(); });
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, &Reader::done, &loop, [&](int status, qint64 bytes, double seconds) {
+        read.status = status;
+        read.bytes = bytes;
+        read.seconds = seconds;
+        loop.quit();
+    });
+    QMetaObject::invokeMethod(&reader, "fetch", Qt::QueuedConnection, Q_ARG(QNetworkRequest, request));
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
-    read.bytes += reply->readAll().size();
-    read.seconds = clock.nsecsElapsed() / 1e9;
-    read.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
+    QObject::disconnect(&reader, &Reader::done, &loop, nullptr);
     return read;
 }
 
@@ -102,7 +129,10 @@ int main(int argc, char **argv)
     setup.script = "//";
     auto viewer = BrowserModelViewer::start(setup);
 
-    QNetworkAccessManager network;
+    QThread readerThread;
+    Reader reader;
+    reader.moveToThread(&readerThread);
+    readerThread.start();
     QNetworkRequest direct(fileRoute);
     for (auto it = headers.begin(); it != headers.end(); ++it)
         direct.setRawHeader(it.key(), it.value());
@@ -115,8 +145,8 @@ int main(int argc, char **argv)
     std::vector<double> directRates, relayRates;
     qint64 peak = 0;
     for (int round = 0; round < 3; ++round) {
-        const Read d = readAll(network, direct);
-        const Read r = readAll(network, relayed);
+        const Read d = readAll(reader, direct);
+        const Read r = readAll(reader, relayed);
         if (d.status != 200 || r.status != 200 || d.bytes != r.bytes || d.bytes < megabytes * 1024 * 1024 / 2) {
             std::fprintf(stderr, "unexpected answer: direct %d (%lld bytes), relay %d (%lld bytes)\n", d.status, (long long)d.bytes, r.status,
                          (long long)r.bytes);
@@ -133,5 +163,10 @@ int main(int argc, char **argv)
     std::printf("ratio: %.2f (target >= 0.80)\n", relayRate / directRate);
     std::printf("resident memory above the start while relaying: %.1f MB (target < 16)\n", peak / 1048576.0);
     viewer->close();
+    QMetaObject::invokeMethod(&reader, [&reader] { delete reader.network; reader.network = nullptr; }, Qt::BlockingQueuedConnection);
+    readerThread.quit();
+    readerThread.wait(5000);
     return 0;
 }
+
+#include "model_relay_bench.moc"

@@ -22,8 +22,10 @@ constexpr qsizetype kMaxHead = 16 * 1024;
 constexpr auto kHeadTime = std::chrono::seconds(10);
 // The relay reads the engine in pieces of this size and waits for the page to take them while
 // more than the threshold is still unsent, so the model is never held whole.
-constexpr qint64 kChunk = 256 * 1024;
-constexpr qint64 kUnsentLimit = 512 * 1024;
+constexpr qint64 kChunk = 1024 * 1024;
+constexpr qint64 kUnsentLimit = 4 * 1024 * 1024;
+// What the engine may have sent ahead of the relay.
+constexpr qint64 kUpstreamBuffer = 4 * 1024 * 1024;
 // A body or a page that makes no progress for this long ends the transfer.
 constexpr auto kStall = std::chrono::seconds(60);
 
@@ -320,7 +322,7 @@ QCoro::Task<void> BrowserModelViewer::relay(QPointer<QTcpSocket> socket, bool mo
     for (auto it = headers.begin(); it != headers.end(); ++it)
         request.setRawHeader(it.key(), it.value());
     QNetworkReply *reply = m_network->get(request);
-    reply->setReadBufferSize(kChunk);
+    reply->setReadBufferSize(kUpstreamBuffer);
     QPointer<QNetworkReply> upstream(reply);
     const auto done = [&upstream] {
         if (upstream) {
@@ -381,7 +383,9 @@ QCoro::Task<void> BrowserModelViewer::relay(QPointer<QTcpSocket> socket, bool mo
             if (!live())
                 break;
             if (!chunk.isEmpty()) {
-                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n");
+                socket->write(chunk);
+                socket->write("\r\n", 2);
                 socket->flush();
             }
             while (socket && socket->bytesToWrite() > kUnsentLimit) {
