@@ -19,6 +19,7 @@
 #include "model3d_preview_state.h"
 #include "web_view_manager.h"
 #include "glb.h"
+#include "stub_site.h"
 #include "loopback_get.h"
 #include "api/api_server.h"
 #include "api/assets/read.h"
@@ -63,28 +64,6 @@ QString json(const char *text)
 constexpr int kWait = 10000;
 // The browser engine's first page, and a model's first frame, take longer.
 constexpr int kWebWait = 30000;
-
-// A web site on loopback: every request gets the same small page.
-class StubSite : public QObject {
-public:
-    QByteArray body = "<html><head><title>Stub page</title></head><body style='background:#fff'><h1>A live page</h1></body></html>";
-    StubSite()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                    if (!s->readAll().contains("\r\n\r\n"))
-                        return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
-                             "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/articles/quiet-rooms").arg(server.serverPort()); }
-    QTcpServer server;
-};
 
 QImage gradient(QColor from, QColor to)
 {
@@ -531,7 +510,7 @@ private slots:
         history()->goBack();
 
         // The live page, from a local site.
-        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = json("[{'label':'Source','url':'%1'}]").arg(m_site.url())}));
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = json("[{'label':'Source','url':'%1'}]").arg(m_site.url().toString())}));
         GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
         QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
         open(m_page);

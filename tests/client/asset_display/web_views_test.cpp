@@ -5,6 +5,7 @@
 #include "model_viewer_server.h"
 #include "web_view_manager.h"
 #include "glb.h"
+#include "stub_site.h"
 
 #include <QFile>
 
@@ -31,35 +32,6 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 namespace {
 
 constexpr int kWait = 30000;
-
-// A tiny HTTP server: answers every request with the same status and body, and counts them.
-class Stub : public QObject {
-public:
-    int status = 200;
-    QByteArray body;
-    QByteArray type = "text/html";
-    int requests = 0;
-    Stub()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                    if (!s->readAll().contains("\r\n\r\n"))
-                        return;
-                    ++requests;
-                    s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-        });
-    }
-    QUrl url(const QString &path = QStringLiteral("/")) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
-    }
-    QTcpServer server;
-};
 
 } // namespace
 
@@ -113,7 +85,7 @@ private slots:
 
     void theModelPageLoadsAModelAndStopsWhenAccessEnds()
     {
-        Stub engine;
+        StubSite engine;
         engine.body = test_models::triangleGlb();
         engine.type = "model/gltf-binary";
         BrowserModelViewer::Setup setup;
@@ -139,9 +111,9 @@ private slots:
 
     void aLivePageLoadsFromItsAddress()
     {
-        Stub site;
+        StubSite site;
         site.body = "<html><head><title>Stub page</title></head><body>live</body></html>";
-        QQuickItem *page = view({{QStringLiteral("url"), site.url()}});
+        QQuickItem *page = view({{QStringLiteral("url"), site.url(QStringLiteral("/"))}});
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->property("title").toString(), QStringLiteral("Stub page"), kWait);
         delete page;
@@ -149,7 +121,7 @@ private slots:
 
     void aSavedCopyHasNoScriptNoNetworkAndNoCredentials()
     {
-        Stub site;
+        StubSite site;
         site.body = "x";
         const QByteArray html = "<html><head><title>Saved</title></head><body><img src='" + site.url(QStringLiteral("/pixel.png")).toEncoded() +
             "'><script>document.title = 'scripted'</script></body></html>";
