@@ -380,6 +380,7 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
         if (isWebUrl(m_target->url))
             m_livePage = QUrl(m_target->url, QUrl::TolerantMode);
         m_failed = m_livePage.isEmpty();
+        m_loading = !m_failed; // until the web view has the page
         emit changed();
         co_return;
     }
@@ -401,10 +402,10 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
     }
     if (!self || generation != self->m_generation)
         co_return;
-    self->m_loading = false;
     if (reply.status == 200)
         self->m_capturePage = WebviewManager::instance()->holdCapture(reply.body, mimeType.toLatin1());
     self->m_failed = self->m_capturePage.isEmpty();
+    self->m_loading = !self->m_failed; // until the web view has drawn it
     emit self->changed();
 }
 
@@ -433,6 +434,14 @@ QCoro::Task<void> UrlAssetPreviewState::showOwnFile()
     if (reply.status == 200)
         self->m_capturePage = WebviewManager::instance()->holdCapture(reply.body, "text/html");
     emit self->changed();
+}
+
+void UrlAssetPreviewState::pageLoaded()
+{
+    if (!m_loading || (m_livePage.isEmpty() && m_capturePage.isEmpty()))
+        return;
+    m_loading = false;
+    emit changed();
 }
 
 void UrlAssetPreviewState::pageFailed()

@@ -100,7 +100,8 @@ public:
     Q_INVOKABLE void showArchive() { setMode(true); }
     Q_INVOKABLE void chooseCapture(int index);
     Q_INVOKABLE void retry();
-    // The web view could not load its page.
+    // The web view loaded its page, or could not.
+    Q_INVOKABLE void pageLoaded();
     Q_INVOKABLE void pageFailed();
     Q_INVOKABLE void copyLink() const;
     // Only an http(s) address goes to the browser.

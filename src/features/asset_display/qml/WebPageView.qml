@@ -3,7 +3,7 @@ import QtWebEngine
 import Quonta.AssetDisplay
 
 // The web-link viewer's page: the live address, or a saved copy from memory (JavaScript off,
-// no network, nowhere to go). A failed load of its own page shows the viewer's failure view.
+// no network, nowhere to go). A failed load shows the viewer's failure view.
 WebView {
     id: pageView
     objectName: "urlWebPage"
@@ -15,7 +15,12 @@ WebView {
     allows: next => pageView.capture ? next.toString() === String(pageView.start) : WebviewManager.allowsLiveNavigation(next)
     url: start
     onLoadingChanged: request => {
-        if (pageView.link && request.status === WebEngineView.LoadFailedStatus && request.url.toString() === String(pageView.start))
+        // Main-frame loads only, a redirect's target included.
+        if (!pageView.link)
+            return
+        if (request.status === WebEngineView.LoadSucceededStatus)
+            pageView.link.pageLoaded()
+        else if (request.status === WebEngineView.LoadFailedStatus)
             pageView.link.pageFailed()
     }
 }
