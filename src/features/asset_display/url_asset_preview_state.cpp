@@ -325,8 +325,12 @@ QCoro::Task<void> UrlAssetPreviewState::load()
 {
     const quint64 generation = ++m_generation;
     QPointer<UrlAssetPreviewState> self(this);
+    // Every load draws its page anew: the web view goes now and comes back with the page.
+    const bool hadPage = hasPage();
     dropHeldPage();
     m_livePage.clear();
+    if (hadPage)
+        emit changed();
     if (!m_target) {
         if (m_viewer && m_viewer->mimeType() == u"text/html") {
             auto own = showOwnFile();

@@ -563,7 +563,7 @@ private slots:
         // Back on the live page it stays there, also after a reload.
         link()->showLive();
         link()->retry();
-        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWebWait);
         QVERIFY(!link()->archiveMode());
         history()->goBack();
     }
@@ -614,7 +614,7 @@ private slots:
     // A library switch while the capture list loads: the list of the other library is dropped.
     void aSwitchDuringTheCaptureLoadDropsIt()
     {
-        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'url':'https://example.com/'}]"))}));
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = json("[{'url':'%1'}]").arg(m_site.url().toString())}));
         GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
         QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
         AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->choose(m_page, std::nullopt);
@@ -622,14 +622,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
         history()->goBack();
         open(m_page);
-        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWebWait);
         const QString home = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state();
         link()->setSend([&](QNetworkRequest) -> QCoro::Task<LoopbackReply> {
             m_libraries.openNext(QStringLiteral("Elsewhere"));
             co_return LoopbackReply{200, pageChildren(), {}};
         });
         link()->retry();
-        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWebWait);
         QCOMPARE(link()->captureCount(), 0);
         QVERIFY(!link()->showsCapture());
         quonta::waitFor(api::loadLibrary(home));
