@@ -15,6 +15,7 @@
 #include "core/services/desktop_lifecycle_channel.h"
 #include "core/services/window_service.h"
 #include "bridge/engine_lib.h"
+#include "features/asset_display/web_view_manager.h"
 #include "features/icons/icon_resolver.h"
 #include "features/onboarding/onboarding_palette.h"
 #include "localization/localization.h"
@@ -290,6 +291,9 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
 int main(int argc, char *argv[])
 {
+    // The browser engine's set-up must precede the application object; its views come later,
+    // only when a web page or a 3D model is shown.
+    prepareWebViews();
     QGuiApplication app(argc, argv);
     // Qt takes the user's locale for everything; libmpv refuses to start unless numbers are
     // read and written the C way.

@@ -6,6 +6,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"
 #include "date_format.h"
+#include "web_view_manager.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
@@ -29,6 +30,30 @@ UrlAssetPreviewState::~UrlAssetPreviewState()
 {
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
+    dropHeldPage();
+}
+
+namespace {
+
+// Saved copies a web view can draw from memory.
+bool isPageCopy(const QString &mimeType)
+{
+    const QString m = mimeType.toLower();
+    return m == u"text/html" || m == u"message/rfc822" || m == u"application/x-mimearchive" || m == u"multipart/related";
+}
+
+QUrl assetFileRoute(const QString &serverUrl, const QString &assetId)
+{
+    return QUrl(serverUrl + QStringLiteral("/api/assets/") + QString::fromUtf8(QUrl::toPercentEncoding(assetId)) + QStringLiteral("/file"));
+}
+
+} // namespace
+
+void UrlAssetPreviewState::dropHeldPage()
+{
+    if (!m_capturePage.isEmpty())
+        WebviewManager::instance()->forget(m_capturePage);
+    m_capturePage.clear();
 }
 
 void UrlAssetPreviewState::setViewer(AssetDisplayViewState *viewer)
@@ -79,6 +104,8 @@ void UrlAssetPreviewState::assetShown()
 void UrlAssetPreviewState::resetFor(std::optional<UrlPreviewTarget> target)
 {
     m_target = std::move(target);
+    dropHeldPage();
+    m_livePage.clear();
     m_captures.clear();
     m_chosenId.reset();
     m_archiveMode = false;
@@ -298,7 +325,18 @@ QCoro::Task<void> UrlAssetPreviewState::load()
 {
     const quint64 generation = ++m_generation;
     QPointer<UrlAssetPreviewState> self(this);
+    // Every load draws its page anew: the web view goes now and comes back with the page.
+    const bool hadPage = hasPage();
+    dropHeldPage();
+    m_livePage.clear();
+    if (hadPage)
+        emit changed();
     if (!m_target) {
+        if (m_viewer && m_viewer->mimeType() == u"text/html") {
+            auto own = showOwnFile();
+            co_await own;
+            co_return;
+        }
         m_loading = false;
         emit changed();
         co_return;
@@ -327,25 +365,111 @@ QCoro::Task<void> UrlAssetPreviewState::load()
         self->m_autoSwitched = true;
     }
     self->publishSelection();
-    self->m_loading = false;
-    // The live page and captures other than pictures have no view here.
-    self->m_failed = !self->showsCapture();
+    auto page = self->showPage(generation);
+    co_await page;
+}
+
+// What the content shows once the target is settled: a screenshot draws itself; the live page
+// and a saved HTML or MHTML copy go to the web view; anything else is the failure view.
+QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
+{
+    QPointer<UrlAssetPreviewState> self(this);
+    m_loading = false;
+    m_failed = false;
+    if (showsCapture()) {
+        emit changed();
+        co_return;
+    }
+    if (!m_archiveMode) {
+        if (isWebUrl(m_target->url))
+            m_livePage = QUrl(m_target->url, QUrl::TolerantMode);
+        m_failed = m_livePage.isEmpty();
+        m_loading = !m_failed; // until the web view has the page
+        emit changed();
+        co_return;
+    }
+    if (!m_target->archiveId || !isPageCopy(m_target->archiveMimeType.value_or(QString())) || m_serverUrl.isEmpty()) {
+        m_failed = true;
+        emit changed();
+        co_return;
+    }
+    m_loading = true;
+    emit changed();
+    const QString mimeType = m_target->archiveMimeType->toLower() == u"text/html" ? QStringLiteral("text/html")
+                                                                                   : QStringLiteral("multipart/related");
+    LoopbackReply reply;
+    try {
+        auto fetched = fetch(assetFileRoute(m_serverUrl, *m_target->archiveId));
+        reply = co_await fetched;
+    } catch (const std::exception &e) {
+        qCInfo(lcUrlViewer) << "capture not fetched:" << e.what();
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (reply.status == 200)
+        self->m_capturePage = WebviewManager::instance()->holdCapture(reply.body, mimeType.toLatin1());
+    self->m_failed = self->m_capturePage.isEmpty();
+    self->m_loading = !self->m_failed; // until the web view has drawn it
     emit self->changed();
 }
 
-QCoro::Task<QList<UrlCapture>> UrlAssetPreviewState::loadCaptures(QString serverUrl, QString assetId)
+// An HTML file that names no web address is a page of its own: it shows as a saved copy.
+QCoro::Task<void> UrlAssetPreviewState::showOwnFile()
 {
     QPointer<UrlAssetPreviewState> self(this);
-    const QUrl url(serverUrl + QStringLiteral("/api/assets/") + QString::fromUtf8(QUrl::toPercentEncoding(assetId)) +
-                   QStringLiteral("/children"));
+    const quint64 generation = m_generation;
+    if (m_serverUrl.isEmpty() || m_assetId.isEmpty()) {
+        m_loading = !m_serverUrl.isEmpty() ? false : m_loading;
+        emit changed();
+        co_return;
+    }
+    m_loading = true;
+    emit changed();
+    LoopbackReply reply;
+    try {
+        auto fetched = fetch(assetFileRoute(m_serverUrl, m_assetId));
+        reply = co_await fetched;
+    } catch (const std::exception &e) {
+        qCInfo(lcUrlViewer) << "page file not fetched:" << e.what();
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    self->m_loading = false;
+    if (reply.status == 200)
+        self->m_capturePage = WebviewManager::instance()->holdCapture(reply.body, "text/html");
+    emit self->changed();
+}
+
+void UrlAssetPreviewState::pageLoaded()
+{
+    if (!m_loading || (m_livePage.isEmpty() && m_capturePage.isEmpty()))
+        return;
+    m_loading = false;
+    emit changed();
+}
+
+void UrlAssetPreviewState::pageFailed()
+{
+    if (m_livePage.isEmpty() && m_capturePage.isEmpty())
+        return;
+    m_loading = false;
+    m_failed = true;
+    emit changed();
+}
+
+// A GET to the loopback API for the current library, answered whole; the library switching
+// meanwhile fails it with "Library binding expired".
+QCoro::Task<LoopbackReply> UrlAssetPreviewState::fetch(QUrl url)
+{
+    QPointer<UrlAssetPreviewState> self(this);
     if (!url.isValid() || !m_scope)
-        co_return {};
+        co_return LoopbackReply{};
     const QString libraryId = engineCurrentLibraryId();
     // Through the sessions' source, so the captures' file addresses can carry the session.
     auto open = openCurrentLibraryRequest(url, RuntimeScope::of(*m_scope).desktopSessions()->headersSource());
     QNetworkRequest request = co_await open;
     if (!self)
-        co_return {};
+        co_return LoopbackReply{};
     LoopbackReply reply;
     if (m_send) {
         auto answer = m_send(request);
@@ -356,15 +480,26 @@ QCoro::Task<QList<UrlCapture>> UrlAssetPreviewState::loadCaptures(QString server
         auto send = sendLoopbackGet(m_network, request);
         reply = co_await send;
     }
+    if (engineCurrentLibraryId() != libraryId)
+        throw std::runtime_error("Library binding expired");
+    co_return reply;
+}
+
+QCoro::Task<QList<UrlCapture>> UrlAssetPreviewState::loadCaptures(QString serverUrl, QString assetId)
+{
+    QPointer<UrlAssetPreviewState> self(this);
+    const QUrl url(serverUrl + QStringLiteral("/api/assets/") + QString::fromUtf8(QUrl::toPercentEncoding(assetId)) +
+                   QStringLiteral("/children"));
+    if (!url.isValid() || !m_scope)
+        co_return {};
+    auto fetched = fetch(url);
+    const LoopbackReply reply = co_await fetched;
     if (reply.status < 200 || reply.status > 299)
         throw std::runtime_error("Capture list unavailable");
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &error);
     if (error.error != QJsonParseError::NoError)
         throw std::runtime_error(error.errorString().toStdString());
-    // A list of another library never reaches this view.
-    if (engineCurrentLibraryId() != libraryId)
-        throw std::runtime_error("Library binding expired");
     if (!self)
         co_return {};
     co_return parseUrlCaptures(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()),

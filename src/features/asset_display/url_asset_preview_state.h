@@ -1,8 +1,9 @@
 // The web-link viewer's state: the link's target (its page and, from its links, a screenshot
 // route), its saved captures from the engine's children list, the mode (the live page or a
 // saved capture), the chosen capture shared through `UrlArchiveSelection`, and the zoom and pan
-// of a screenshot. Pages and captures that are not pictures have no view here and end in the
-// failure view, which offers the live page and the browser.
+// of a screenshot. The live page and saved HTML or MHTML copies go to a web view: a copy is
+// fetched here with the library's headers and handed over from memory, so no page ever sees an
+// address that carries credentials. Other captures end in the failure view.
 #pragma once
 
 #include "archive_zoom.h"
@@ -39,6 +40,12 @@ class UrlAssetPreviewState : public QObject {
     Q_PROPERTY(bool showsCapture READ showsCapture NOTIFY changed)
     Q_PROPERTY(QUrl captureSource READ captureSource NOTIFY changed)
     Q_PROPERTY(int captureCount READ captureCount NOTIFY changed)
+    // The web view's page: the live address (http or https), or a saved copy held in memory; an
+    // HTML file without links shows its own file that way.
+    Q_PROPERTY(QUrl livePage READ livePage NOTIFY changed)
+    Q_PROPERTY(QUrl capturePage READ capturePage NOTIFY changed)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
+    Q_PROPERTY(bool hasCapturePage READ hasCapturePage NOTIFY changed)
     Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY changed)
     Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY zoomChanged)
@@ -68,6 +75,10 @@ public:
     bool showsCapture() const;
     QUrl captureSource() const;
     int captureCount() const { return int(m_captures.size()); }
+    QUrl livePage() const { return m_livePage; }
+    QUrl capturePage() const { return m_capturePage; }
+    bool hasPage() const { return !m_livePage.isEmpty() || !m_capturePage.isEmpty(); }
+    bool hasCapturePage() const { return !m_capturePage.isEmpty(); }
     int chosenIndex() const;
     const std::optional<UrlPreviewTarget> &target() const { return m_target; }
     const QList<UrlCapture> &captures() const { return m_captures; }
@@ -89,6 +100,9 @@ public:
     Q_INVOKABLE void showArchive() { setMode(true); }
     Q_INVOKABLE void chooseCapture(int index);
     Q_INVOKABLE void retry();
+    // The web view loaded its page, or could not.
+    Q_INVOKABLE void pageLoaded();
+    Q_INVOKABLE void pageFailed();
     Q_INVOKABLE void copyLink() const;
     // Only an http(s) address goes to the browser.
     Q_INVOKABLE void openInBrowser() const;
@@ -125,6 +139,10 @@ private:
     void publishSelection();
     QCoro::Task<void> load();
     QCoro::Task<QList<UrlCapture>> loadCaptures(QString serverUrl, QString assetId);
+    QCoro::Task<LoopbackReply> fetch(QUrl url);
+    QCoro::Task<void> showPage(quint64 generation);
+    QCoro::Task<void> showOwnFile();
+    void dropHeldPage();
 
     QPointer<AssetDisplayViewState> m_viewer;
     QPointer<AppScope> m_scope;
@@ -138,6 +156,8 @@ private:
     bool m_autoSwitched = false;
     bool m_loading = true;
     bool m_failed = false;
+    QUrl m_livePage;
+    QUrl m_capturePage;
     quint64 m_generation = 0;
     ArchiveZoom m_zoom;
     LoopbackSend m_send;

@@ -128,8 +128,9 @@ private slots:
 
     void kindTests()
     {
-        // Kinds whose preview is not built show the file tile.
-        QCOMPARE(shownPreviewKind(QStringLiteral("model/gltf-binary")), PreviewKind::fileTile);
+        // Every kind has its preview now; what matches none shows the file tile.
+        QCOMPARE(shownPreviewKind(QStringLiteral("model/gltf-binary")), PreviewKind::model3d);
+        QCOMPARE(shownPreviewKind(QStringLiteral("application/zip")), PreviewKind::fileTile);
         QCOMPARE(shownPreviewKind(QStringLiteral("font/otf")), PreviewKind::font);
         QCOMPARE(shownPreviewKind(QStringLiteral("image/png")), PreviewKind::image);
         QVERIFY(!fileTileOpensOnDoubleTap(QStringLiteral("text/uri-list")));

@@ -23,6 +23,11 @@
 #include "font_preview_state.h"
 #include "pdf_download.h"
 #include "url_asset_preview_state.h"
+#include "model3d_preview_state.h"
+#include "web_view_manager.h"
+#include "glb.h"
+#include "stub_site.h"
+#include "loopback_get.h"
 #include "api/api_server.h"
 #include "api/assets/read.h"
 #include "api/assets/write.h"
@@ -39,6 +44,10 @@
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -69,6 +78,8 @@ QString json(const char *text)
 constexpr int kWait = 10000;
 // What libmpv does (seeks, reaching a clip's end) runs slowest on a loaded machine.
 constexpr int kPlayerWait = 30000;
+// The browser engine's first page, and a model's first frame, take longer.
+constexpr int kWebWait = 30000;
 
 QImage gradient(QColor from, QColor to)
 {
@@ -101,6 +112,9 @@ class AssetDisplayViewTest : public QObject {
     QString m_font, m_notAFont, m_lostFont;
     QByteArray m_fontBytes, m_pdfBytes;
     QString m_page, m_shot, m_archive;
+    QString m_model, m_brokenModel;
+    StubSite m_site;
+    QNetworkAccessManager m_network;
 
     AssetDisplayViewState *viewer() const { return m_view->property("viewer").value<AssetDisplayViewState *>(); }
     FilterHistory *history() const { return NavigationScope::of(*m_scope).filterHistoryProvider(); }
@@ -253,6 +267,9 @@ private slots:
             m_shot = importFile(m_libraries.filePath(QStringLiteral("shot.png")));
         }
         QVERIFY(!m_page.isEmpty() && !m_archive.isEmpty() && !m_shot.isEmpty());
+        m_model = importFile(writeFile(QStringLiteral("triangle.glb"), test_models::triangleGlb()));
+        m_brokenModel = importFile(writeFile(QStringLiteral("broken.glb"), "glTF but not a model at all"));
+        QVERIFY(!m_model.isEmpty() && !m_brokenModel.isEmpty());
 
         m_scope = std::make_unique<AppScope>();
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
@@ -730,6 +747,18 @@ private slots:
         QQuickItem *item = named("urlAssetPreview");
         return item ? item->findChild<UrlAssetPreviewState *>() : nullptr;
     }
+    // The web view a Loader named `name` holds.
+    QQuickItem *webPage(const char *name) const
+    {
+        QQuickItem *loader = named(name);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+    Model3dPreviewState *model3d() const
+    {
+        QQuickItem *item = named("model3dPreview");
+        return item ? item->findChild<Model3dPreviewState *>() : nullptr;
+    }
+
     // The engine's children list for the page: a primary screenshot and an HTML archive.
     QByteArray pageChildren() const
     {
@@ -757,28 +786,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
         open(m_page);
         QTRY_VERIFY_WITH_TIMEOUT(named("urlAssetPreview"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(named("fileTypePreview"), kWait);
-        QVERIFY(named("openInSystemButton"));
+        // An HTML file without a link is its own saved page, from memory, with no credentials.
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlOwnPage"), kWait);
+        QVERIFY(link()->capturePage().scheme() == QLatin1String(WebviewManager::kCaptureScheme));
+        QVERIFY(!link()->capturePage().toString().contains(u"session"));
+        QVERIFY(!named("openInSystemButton"));
         QVERIFY(!named("urlNoUrl"));
+        QTRY_VERIFY_WITH_TIMEOUT(!webPage("urlOwnPage")->property("loading").toBool(), kWebWait);
         shoot(QStringLiteral("web-page-file"));
         history()->goBack();
 
-        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'label':'Source','url':'https://www.example.com/articles/quiet-rooms'}]"))}));
+        // A link whose page does not answer: the failure view.
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'label':'Source','url':'http://127.0.0.1:9/articles/quiet-rooms'}]"))}));
         GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
         QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
         open(m_page);
         QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
-        QCOMPARE(link()->title(), QStringLiteral("example.com"));
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWebWait);
         QVERIFY(!link()->archiveMode());
         QVERIFY(!named("urlShowLive"));
         shoot(QStringLiteral("web-link-failure"));
+        history()->goBack();
+
+        // The live page, from a local site.
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = json("[{'label':'Source','url':'%1'}]").arg(m_site.url().toString())}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        open(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget(), kWait);
+        QCOMPARE(link()->title(), QStringLiteral("127.0.0.1"));
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlPage"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(webPage("urlPage")->property("title").toString(), QStringLiteral("Stub page"), kWebWait);
+        shoot(QStringLiteral("web-link-live"));
 
         // Held by the answer itself: a reload still in flight when this test ends answers after it.
         const auto asked = std::make_shared<QList<QNetworkRequest>>();
         link()->setSend([this, asked](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
             *asked << request;
-            co_return LoopbackReply{200, pageChildren(), {}};
+            if (request.url().path().endsWith(u"/children"))
+                co_return LoopbackReply{200, pageChildren(), {}};
+            auto real = sendLoopbackGet(&m_network, request);
+            co_return co_await real;
         });
         link()->retry();
         // The primary screenshot leads; the viewer switches to it once, by itself.
@@ -803,22 +851,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kWait);
         shoot(QStringLiteral("web-link-menu"));
         QMetaObject::invokeMethod(menu, "close");
+        // The HTML archive: fetched with the library's headers, drawn from memory.
         link()->chooseCapture(1);
-        QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
-        QVERIFY(named("urlShowLive"));
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlPage") && !link()->capturePage().isEmpty(), kWait);
         QVERIFY(link()->archiveMode());
+        QCOMPARE(asked->last().url().path(), QStringLiteral("/api/assets/%1/file").arg(m_archive));
+        QVERIFY(!asked->last().rawHeader("x-quonta-desktop-session").isEmpty());
+        QCOMPARE(webPage("urlPage")->property("url").toUrl().scheme(), QString::fromLatin1(WebviewManager::kCaptureScheme));
+        QVERIFY(!webPage("urlPage")->property("url").toString().contains(u"session"));
+        QTRY_VERIFY_WITH_TIMEOUT(!webPage("urlPage")->property("loading").toBool(), kWebWait);
         // Back on the live page it stays there, also after a reload.
         link()->showLive();
         link()->retry();
-        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWebWait);
         QVERIFY(!link()->archiveMode());
         history()->goBack();
+    }
+
+    // A model shows in the web view once its page reports it loaded; the rotation toggles; a
+    // model the page cannot show ends in the failure panel, whose retry starts again.
+    void models_data() { languages_data(); }
+    void models()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        open(m_model);
+        QTRY_VERIFY_WITH_TIMEOUT(model3d(), kWait);
+        QVERIFY(model3d()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!model3d()->loading(), kWebWait);
+        QVERIFY(!model3d()->failed());
+        QVERIFY(model3d()->server());
+        QVERIFY(named("model3dRotation"));
+        model3d()->toggleRotation();
+        QVERIFY(model3d()->rotating());
+        QTest::qWait(1500);
+        shoot(QStringLiteral("model"));
+        model3d()->toggleRotation();
+        QVERIFY(!model3d()->rotating());
+
+        // Another model: the first's server goes with it.
+        QPointer<BrowserModelViewer> firstServer(model3d()->server());
+        open(m_brokenModel);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_brokenModel, kWait);
+        QVERIFY(!firstServer);
+        QTRY_VERIFY_WITH_TIMEOUT(model3d()->failed(), kWebWait);
+        QVERIFY(!model3d()->server());
+        QTRY_VERIFY_WITH_TIMEOUT(named("model3dFailure"), kWait);
+        shoot(QStringLiteral("model-failure"));
+        model3d()->retry();
+        QVERIFY(model3d()->loading());
+        QVERIFY(!model3d()->rotating());
+        // Before its page is ready, back to the good model: only that one's server stays.
+        QPointer<BrowserModelViewer> retried(model3d()->server());
+        QVERIFY(retried);
+        open(m_model);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_model, kWait);
+        QVERIFY(!retried);
+        QTRY_VERIFY_WITH_TIMEOUT(!model3d()->loading(), kWebWait);
+        QVERIFY(!model3d()->failed());
     }
 
     // A library switch while the capture list loads: the list of the other library is dropped.
     void aSwitchDuringTheCaptureLoadDropsIt()
     {
-        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = (json("[{'url':'https://example.com/'}]"))}));
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = json("[{'url':'%1'}]").arg(m_site.url().toString())}));
         GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
         QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
         AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->choose(m_page, std::nullopt);
@@ -826,14 +922,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(named("imagePreviewPicture"), kWait);
         history()->goBack();
         open(m_page);
-        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWebWait);
         const QString home = *RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state();
         link()->setSend([&](QNetworkRequest) -> QCoro::Task<LoopbackReply> {
             m_libraries.openNext(QStringLiteral("Elsewhere"));
             co_return LoopbackReply{200, pageChildren(), {}};
         });
         link()->retry();
-        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWebWait);
         QCOMPARE(link()->captureCount(), 0);
         QVERIFY(!link()->showsCapture());
         quonta::waitFor(api::loadLibrary(home));
@@ -894,5 +990,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(AssetDisplayViewTest)
+int main(int argc, char **argv)
+{
+    // Web pages and models need the browser engine's set-up before the application object.
+    prepareWebViews();
+    QGuiApplication app(argc, argv);
+    AssetDisplayViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "asset_display_view_test.moc"

@@ -61,9 +61,8 @@ bool hasBuiltPreview(PreviewKind kind)
     case PreviewKind::fileTile:
     case PreviewKind::font:
     case PreviewKind::webLink:
-        return true;
     case PreviewKind::model3d:
-        return false;
+        return true;
     }
     return false;
 }

@@ -26,6 +26,7 @@ Item {
             case AssetDisplayViewState.Derived: return derived
             case AssetDisplayViewState.Font: return font
             case AssetDisplayViewState.WebLink: return webLink
+            case AssetDisplayViewState.Model3d: return model3d
             default: return fileTile
             }
         }
@@ -65,6 +66,10 @@ Item {
     Component {
         id: webLink
         UrlAssetPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    Component {
+        id: model3d
+        Model3dPreview { viewer: root.viewer } // qmllint disable unqualified
     }
     Component {
         id: fileTile

@@ -6,15 +6,17 @@ import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 
-// A web link: its header (icon, title, address and actions) over its saved screenshot, or the
-// failure view for what has no view here (the live page, archives that are not pictures). An
-// HTML file that names no web address is a document: it shows as the file tile.
+// A web link: its header (icon, title, address and actions) over its saved screenshot, its
+// live page or a saved HTML copy in a web view, or the failure view for what has no view here.
+// An HTML file that names no web address shows itself as a saved page (the file tile while it
+// cannot be read).
 Item {
     id: root
     objectName: "urlAssetPreview"
 
     property AssetDisplayViewState viewer: null
     readonly property bool htmlFileWithoutLink: !link.hasTarget && viewer !== null && viewer.mimeType === "text/html"
+    readonly property bool ownPageShown: htmlFileWithoutLink && link.hasCapturePage
 
     UrlAssetPreviewState {
         id: link
@@ -36,15 +38,23 @@ Item {
     }
     FileTypePreview {
         anchors.fill: parent
-        visible: root.htmlFileWithoutLink
+        visible: root.htmlFileWithoutLink && !root.ownPageShown
         viewer: root.htmlFileWithoutLink ? root.viewer : null
+    }
+    Loader {
+        objectName: "urlOwnPage"
+        anchors.fill: parent
+        anchors.topMargin: 44
+        // By address: Qt 6.4 refuses bound components in a Loader.
+        source: root.ownPageShown ? "WebPageView.qml" : ""
+        onLoaded: (item as WebPageView).link = link
     }
     QuontaButton {
         objectName: "openInSystemButton"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: parent.height * 0.22
-        visible: root.htmlFileWithoutLink && !root.viewer.encrypted
+        visible: root.htmlFileWithoutLink && !root.ownPageShown && !root.viewer.encrypted
         label: Localization.current.text("displayOpenInSystem")
         action: () => root.viewer.openInSystem()
     }
@@ -435,6 +445,14 @@ Item {
                         onPressed: link.openInBrowser()
                     }
                 }
+            }
+            Loader {
+                objectName: "urlPage"
+                anchors.fill: parent
+                anchors.margins: 8
+                source: link.hasTarget && !link.failed && !link.showsCapture
+                        && link.hasPage ? "WebPageView.qml" : ""
+                onLoaded: (item as WebPageView).link = link
             }
             Rectangle {
                 anchors.fill: parent

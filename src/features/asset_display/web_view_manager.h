@@ -1,0 +1,59 @@
+// The detail viewer's web views: one start of the browser engine per process (prepareWebViews,
+// before the application object), and the profiles they share, made only when the first web
+// view needs one: nothing kept on disk, no downloads, no permissions, no new windows. Pages
+// are untrusted; saved captures are drawn from memory under a scheme of ours with no network.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+class QQuickWebEngineProfile;
+Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
+
+// Registers the capture scheme and starts the browser engine's set-up; call once before the
+// QGuiApplication is made.
+void prepareWebViews();
+
+class WebviewManager : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QQuickWebEngineProfile *profile READ profile CONSTANT)
+    Q_PROPERTY(QQuickWebEngineProfile *captureProfile READ captureProfile CONSTANT)
+
+public:
+    static constexpr const char *kCaptureScheme = "quonta-capture";
+
+    static WebviewManager *instance();
+    static WebviewManager *create(QQmlEngine *, QJSEngine *);
+
+    // Live pages and the 3D viewer's page.
+    QQuickWebEngineProfile *profile();
+    // Saved captures only: answers our scheme from memory and refuses every other request.
+    QQuickWebEngineProfile *captureProfile();
+
+    // Holds `bytes` for the view under a fresh address of the capture scheme, until forget().
+    Q_INVOKABLE QUrl holdCapture(const QByteArray &bytes, const QByteArray &mimeType);
+    void forget(const QUrl &url);
+    // The bytes held for `url`, if any (the scheme handler answers from them).
+    std::optional<std::pair<QByteArray, QByteArray>> held(const QUrl &url) const;
+
+    // The navigation rules: a live page stays on http(s); a capture on its own address; the 3D
+    // viewer on its page's origin.
+    Q_INVOKABLE static bool allowsLiveNavigation(const QUrl &url);
+    Q_INVOKABLE static bool sameOrigin(const QUrl &a, const QUrl &b);
+    Q_INVOKABLE static bool isCaptureUrl(const QUrl &url);
+
+private:
+    explicit WebviewManager(QObject *parent = nullptr);
+
+    QPointer<QQuickWebEngineProfile> m_profile;
+    QPointer<QQuickWebEngineProfile> m_captureProfile;
+    QHash<QString, std::pair<QByteArray, QByteArray>> m_held;
+};
