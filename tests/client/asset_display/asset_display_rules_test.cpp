@@ -9,6 +9,7 @@
 #include "image_file_choice.h"
 #include "palette_backdrop.h"
 #include "preview_dispatch.h"
+#include "saved_page.h"
 #include "temporal_clip_range.h"
 #include "waveform_geometry.h"
 #include "url_asset_data.h"
@@ -692,6 +693,45 @@ private slots:
                 QVERIFY(o >= 0.4 && o <= 0.85);
             }
         }
+    }
+
+    // A saved archive made into one page: its parts inline wherever the page or a stylesheet
+    // names them, whatever their transfer encoding; no archive, or no page in it, gives nothing.
+    void savedPagesFlatten_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QByteArray>("page"); // empty: nothing
+        const QByteArray head = "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\tboundary=\"--b\"; type=\"text/html\"\r\n\r\n";
+        const QByteArray css = "----b\r\nContent-Type: text/css\r\nContent-Location: https://ex.test/a/s.css\r\n\r\n"
+                               "p { background: url(\"dot.png\") }\r\n";
+        const QByteArray png = "----b\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+                               "Content-Location: https://ex.test/a/dot.png\r\n\r\nUE5H\r\n";
+        const QByteArray pngData = "data:image/png;base64," + QByteArray("PNG").toBase64();
+        const QByteArray cssData = "data:text/css;base64," + QByteArray("p { background: url(\"" + pngData + "\") }").toBase64();
+        QTest::newRow("quoted-printable page, relative and absolute references, stylesheet's own picture")
+            << head + "----b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+                      "Content-Location: https://ex.test/a/page\r\n\r\n"
+                      "<link href=3D\"s.css\"><img src=3D'https://ex.test/a/dot.png#x'><img src=3D\"/gone.png\">=\r\n"
+                      "<p>caf=C3=A9</p>\r\n" + css + png + "----b--\r\n"
+            << "<link href=\"" + cssData + "\"><img src='" + pngData + "'><img src=\"/gone.png\"><p>caf\xc3\xa9</p>";
+        QTest::newRow("the start parameter chooses the page; content ids resolve")
+            << QByteArray("Content-Type: multipart/related; boundary=q; start=\"<root>\"\n\n"
+               "--q\nContent-Type: text/html\n\n<p>other</p>\n"
+               "--q\nContent-Type: text/html\nContent-ID: <root>\n\n<img src=\"cid:pic\">\n"
+               "--q\nContent-Type: image/gif\nContent-ID: <pic>\n\nGIF\n--q--\n")
+            << "<img src=\"data:image/gif;base64," + QByteArray("GIF").toBase64() + "\">";
+        QTest::newRow("a plain page is no archive") << QByteArray("<html><body>x</body></html>") << QByteArray();
+        QTest::newRow("no boundary") << QByteArray("Content-Type: multipart/related\r\n\r\n<p>x</p>") << QByteArray();
+        QTest::newRow("no page among the parts") << head + png + "----b--\r\n" << QByteArray();
+    }
+    void savedPagesFlatten()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QByteArray, page);
+        const std::optional<QByteArray> flat = flattenSavedPage(archive);
+        QCOMPARE(flat.has_value(), !page.isEmpty());
+        if (flat)
+            QCOMPARE(*flat, page);
     }
 };
 

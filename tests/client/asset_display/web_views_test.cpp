@@ -4,6 +4,7 @@
 // its address.
 #include "model_viewer_server.h"
 #include "web_view_manager.h"
+#include "saved_page.h"
 #include "glb.h"
 #include "stub_site.h"
 
@@ -134,6 +135,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->property("title").toString(), QStringLiteral("Saved"), kWait);
         QTest::qWait(300);
         QCOMPARE(site.requests, 0);
+        WebviewManager::instance()->forget(held);
+        delete page;
+    }
+
+    void aSavedMhtmlCopyDrawsItsPagesParts()
+    {
+        const QByteArray mhtml = "From: <Saved by Quonta>\r\n"
+                                 "Subject: Archived\r\n"
+                                 "MIME-Version: 1.0\r\n"
+                                 "Content-Type: multipart/related; type=\"text/html\"; boundary=\"----part\"\r\n"
+                                 "\r\n"
+                                 "------part\r\n"
+                                 "Content-Type: text/html\r\n"
+                                 "Content-Location: https://example.test/page\r\n"
+                                 "\r\n"
+                                 "<html><head><title>Archived</title><link rel=stylesheet href='https://example.test/s.css'></head>"
+                                 "<body><p id=p>kept</p></body></html>\r\n"
+                                 "------part\r\n"
+                                 "Content-Type: text/css\r\n"
+                                 "Content-Location: https://example.test/s.css\r\n"
+                                 "\r\n"
+                                 "#p { width: 123px; }\r\n"
+                                 "------part--\r\n";
+        // The engine draws no archive from our scheme; the viewer hands it the page made whole.
+        const std::optional<QByteArray> flat = flattenSavedPage(mhtml);
+        QVERIFY(flat && flat->contains("data:text/css;base64,"));
+        const QUrl held = WebviewManager::instance()->holdCapture(*flat, "text/html");
+        QQuickItem *page = view({{QStringLiteral("capture"), true}, {QStringLiteral("url"), held}});
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("loading").toBool(), false, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("title").toString(), QStringLiteral("Archived"), kWait);
         WebviewManager::instance()->forget(held);
         delete page;
     }
