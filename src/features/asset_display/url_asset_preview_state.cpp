@@ -6,6 +6,8 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"
 #include "date_format.h"
+#include "pdf_download.h"
+#include "saved_page.h"
 #include "web_view_manager.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
@@ -54,6 +56,7 @@ void UrlAssetPreviewState::dropHeldPage()
     if (!m_capturePage.isEmpty())
         WebviewManager::instance()->forget(m_capturePage);
     m_capturePage.clear();
+    m_capturePdf.clear();
 }
 
 void UrlAssetPreviewState::setViewer(AssetDisplayViewState *viewer)
@@ -326,7 +329,7 @@ QCoro::Task<void> UrlAssetPreviewState::load()
     const quint64 generation = ++m_generation;
     QPointer<UrlAssetPreviewState> self(this);
     // Every load draws its page anew: the web view goes now and comes back with the page.
-    const bool hadPage = hasPage();
+    const bool hadPage = hasPage() || !m_capturePdf.isEmpty();
     dropHeldPage();
     m_livePage.clear();
     if (hadPage)
@@ -370,7 +373,8 @@ QCoro::Task<void> UrlAssetPreviewState::load()
 }
 
 // What the content shows once the target is settled: a screenshot draws itself; the live page
-// and a saved HTML or MHTML copy go to the web view; anything else is the failure view.
+// and a saved HTML or MHTML copy go to the web view, a saved PDF to the PDF preview; anything
+// else is the failure view.
 QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
 {
     QPointer<UrlAssetPreviewState> self(this);
@@ -388,15 +392,16 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
         emit changed();
         co_return;
     }
-    if (!m_target->archiveId || !isPageCopy(m_target->archiveMimeType.value_or(QString())) || m_serverUrl.isEmpty()) {
+    const QString copyType = m_target->archiveMimeType.value_or(QString()).toLower();
+    const bool pdf = copyType == u"application/pdf";
+    if (!m_target->archiveId || !(pdf || isPageCopy(copyType)) || m_serverUrl.isEmpty()) {
         m_failed = true;
         emit changed();
         co_return;
     }
     m_loading = true;
     emit changed();
-    const QString mimeType = m_target->archiveMimeType->toLower() == u"text/html" ? QStringLiteral("text/html")
-                                                                                   : QStringLiteral("multipart/related");
+    const QString mimeType = copyType == u"text/html" ? QStringLiteral("text/html") : QStringLiteral("multipart/related");
     LoopbackReply reply;
     try {
         auto fetched = fetch(assetFileRoute(m_serverUrl, *m_target->archiveId));
@@ -406,8 +411,21 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
     }
     if (!self || generation != self->m_generation)
         co_return;
-    if (reply.status == 200)
-        self->m_capturePage = WebviewManager::instance()->holdCapture(reply.body, mimeType.toLatin1());
+    if (pdf) {
+        // The PDF preview shows its own progress and its own error for a document it cannot open.
+        if (reply.status == 200)
+            self->m_capturePdf = mountInMemory(reply.body);
+        self->m_failed = self->m_capturePdf.isEmpty();
+        self->m_loading = false;
+        emit self->changed();
+        co_return;
+    }
+    if (reply.status == 200) {
+        // The engine draws no archive from an address of ours: it gets the page made whole.
+        const std::optional<QByteArray> page = mimeType == u"text/html" ? std::optional(reply.body) : flattenSavedPage(reply.body);
+        if (page)
+            self->m_capturePage = WebviewManager::instance()->holdCapture(*page, "text/html");
+    }
     self->m_failed = self->m_capturePage.isEmpty();
     self->m_loading = !self->m_failed; // until the web view has drawn it
     emit self->changed();

@@ -3,7 +3,8 @@
 // saved capture), the chosen capture shared through `UrlArchiveSelection`, and the zoom and pan
 // of a screenshot. The live page and saved HTML or MHTML copies go to a web view: a copy is
 // fetched here with the library's headers and handed over from memory, so no page ever sees an
-// address that carries credentials. Other captures end in the failure view.
+// address that carries credentials. A saved PDF goes to the PDF preview from memory the same
+// way. Other captures end in the failure view.
 #pragma once
 
 #include "archive_zoom.h"
@@ -46,6 +47,8 @@ class UrlAssetPreviewState : public QObject {
     Q_PROPERTY(QUrl capturePage READ capturePage NOTIFY changed)
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
     Q_PROPERTY(bool hasCapturePage READ hasCapturePage NOTIFY changed)
+    // A saved PDF, held in memory for the PDF preview.
+    Q_PROPERTY(QUrl capturePdf READ capturePdf NOTIFY changed)
     Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY changed)
     Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY zoomChanged)
@@ -79,6 +82,7 @@ public:
     QUrl capturePage() const { return m_capturePage; }
     bool hasPage() const { return !m_livePage.isEmpty() || !m_capturePage.isEmpty(); }
     bool hasCapturePage() const { return !m_capturePage.isEmpty(); }
+    QUrl capturePdf() const { return m_capturePdf; }
     int chosenIndex() const;
     const std::optional<UrlPreviewTarget> &target() const { return m_target; }
     const QList<UrlCapture> &captures() const { return m_captures; }
@@ -158,6 +162,7 @@ private:
     bool m_failed = false;
     QUrl m_livePage;
     QUrl m_capturePage;
+    QUrl m_capturePdf;
     quint64 m_generation = 0;
     ArchiveZoom m_zoom;
     LoopbackSend m_send;

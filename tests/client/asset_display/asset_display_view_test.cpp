@@ -865,6 +865,45 @@ private slots:
         link()->retry();
         QTRY_VERIFY_WITH_TIMEOUT(!link()->loading(), kWebWait);
         QVERIFY(!link()->archiveMode());
+
+        // A saved MHTML copy is drawn as one page from memory; a saved PDF in the PDF preview.
+        const QByteArray mhtml = "Content-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/html\r\n"
+                                 "Content-Location: https://example.test/\r\n\r\n<html><head><title>Archived page</title></head>"
+                                 "<body><img src=\"pic.png\"></body></html>\r\n--b\r\nContent-Type: image/png\r\n"
+                                 "Content-Transfer-Encoding: base64\r\nContent-Location: https://example.test/pic.png\r\n\r\n"
+                                 "UE5H\r\n--b--\r\n";
+        link()->setSend([this, mhtml](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            const QString path = request.url().path();
+            if (path.endsWith(u"/children"))
+                co_return LoopbackReply{200, json("[{'relationship':{'role':'url_mhtml_archive'},'asset':{'id':'saved-mhtml','mime_type':'multipart/related'}},"
+                                                  "{'relationship':{'role':'url_pdf_archive'},'asset':{'id':'saved-pdf','mime_type':'application/pdf'}}]").toUtf8(), {}};
+            if (path.endsWith(u"/saved-mhtml/file"))
+                co_return LoopbackReply{200, mhtml, {}};
+            if (path.endsWith(u"/saved-pdf/file"))
+                co_return LoopbackReply{200, m_pdfBytes, {}};
+            co_return LoopbackReply{404, {}, {}};
+        });
+        link()->retry();
+        const auto indexOf = [this](const QString &id) {
+            for (qsizetype i = 0; i < link()->captures().size(); ++i)
+                if (link()->captures().at(i).id == id)
+                    return int(i);
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(QStringLiteral("saved-mhtml")) >= 0, kWait);
+        // The picker shows in the saved mode.
+        link()->showArchive();
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlCapturePicker"), kWait);
+        link()->chooseCapture(indexOf(QStringLiteral("saved-mhtml")));
+        QTRY_VERIFY_WITH_TIMEOUT(webPage("urlPage") && !link()->capturePage().isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(webPage("urlPage")->property("title").toString(), QStringLiteral("Archived page"), kWebWait);
+        QVERIFY(!named("urlLoadFailure"));
+        link()->chooseCapture(indexOf(QStringLiteral("saved-pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(named("urlCapturePdf") && named("urlCapturePdf")->property("item").value<QQuickItem *>(), kWait);
+        QVERIFY(!webPage("urlPage"));
+        QTRY_VERIFY_WITH_TIMEOUT(named("pdfPages"), kWait);
+        QVERIFY(!named("urlLoadFailure"));
+        shoot(QStringLiteral("web-link-pdf-capture"));
         history()->goBack();
     }
 

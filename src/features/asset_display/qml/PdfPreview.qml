@@ -19,6 +19,8 @@ Item {
     readonly property ImageDisplaySettings settings: viewer && viewer.display ? viewer.display.imageDisplaySettings : null
 
     readonly property bool encrypted: viewer !== null && viewer.encrypted
+    // A document already held in memory (a web link's saved PDF), shown without a viewer.
+    property url heldSource: ""
 
     PdfDownload {
         id: download
@@ -27,7 +29,8 @@ Item {
     }
     PdfDocument {
         id: document
-        source: root.encrypted ? (download.status === PdfDownload.Ready ? download.source : "")
+        source: root.heldSource.toString() !== "" ? root.heldSource
+              : root.encrypted ? (download.status === PdfDownload.Ready ? download.source : "")
                                : root.viewer ? root.viewer.fileUrl(root.viewer.mediaSource) : ""
     }
 

@@ -7,7 +7,8 @@ import Quonta.Theme
 import Quonta.Widgets
 
 // A web link: its header (icon, title, address and actions) over its saved screenshot, its
-// live page or a saved HTML copy in a web view, or the failure view for what has no view here.
+// live page or a saved HTML copy in a web view, its saved PDF in the PDF preview, or the
+// failure view for what has no view here.
 // An HTML file that names no web address shows itself as a saved page (the file tile while it
 // cannot be read).
 Item {
@@ -453,6 +454,13 @@ Item {
                 source: link.hasTarget && !link.failed && !link.showsCapture
                         && link.hasPage ? "WebPageView.qml" : ""
                 onLoaded: (item as WebPageView).link = link
+            }
+            Loader {
+                objectName: "urlCapturePdf"
+                anchors.fill: parent
+                anchors.margins: 8
+                source: link.hasTarget && !link.failed && link.capturePdf.toString() !== "" ? "PdfPreview.qml" : ""
+                onLoaded: (item as PdfPreview).heldSource = Qt.binding(() => link.capturePdf)
             }
             Rectangle {
                 anchors.fill: parent
