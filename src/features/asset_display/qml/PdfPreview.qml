@@ -29,7 +29,7 @@ Item {
     }
     PdfDocument {
         id: document
-        source: root.heldSource.toString() !== "" ? root.heldSource
+        source: String(root.heldSource) !== "" ? root.heldSource
               : root.encrypted ? (download.status === PdfDownload.Ready ? download.source : "")
                                : root.viewer ? root.viewer.fileUrl(root.viewer.mediaSource) : ""
     }

@@ -459,7 +459,7 @@ Item {
                 objectName: "urlCapturePdf"
                 anchors.fill: parent
                 anchors.margins: 8
-                source: link.hasTarget && !link.failed && link.capturePdf.toString() !== "" ? "PdfPreview.qml" : ""
+                source: link.hasTarget && !link.failed && String(link.capturePdf) !== "" ? "PdfPreview.qml" : ""
                 onLoaded: (item as PdfPreview).heldSource = Qt.binding(() => link.capturePdf)
             }
             Rectangle {
