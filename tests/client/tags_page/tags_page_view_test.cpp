@@ -39,6 +39,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
