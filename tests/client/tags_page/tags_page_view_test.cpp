@@ -453,6 +453,8 @@ private slots:
         QCOMPARE(findAll("tagHoverCount").value(0)->property("text").toString(), QStringLiteral("2"));
         QCOMPARE(cards().first()->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
         QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
+        // The picture, when its thumbnail is ready in time, for the screenshot.
+        QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-below"));
         QTest::mouseMove(m_window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);

@@ -67,16 +67,9 @@ GlassModalContainer {
                 objectName: "tagHoverPicture"
                 width: 360
                 height: 220
-                layer.enabled: true
-                layer.effect: Effects.OpacityMask {
-                    maskSource: Item {
-                        width: picture.width
-                        height: picture.height
-                        Rectangle { width: parent.width; height: parent.height; radius: 20 }
-                        Rectangle { y: 20; width: parent.width; height: parent.height - 20 }
-                    }
-                }
-                Rectangle { anchors.fill: parent; color: root.blockFill }
+                // Round at the top, square at the bottom, like the card's own top corners.
+                Rectangle { anchors.fill: parent; radius: 20; color: root.blockFill }
+                Rectangle { y: 20; width: parent.width; height: parent.height - 20; color: root.blockFill }
                 TagCoverImage {
                     id: backCover
                     anchors.fill: parent
@@ -90,6 +83,7 @@ GlassModalContainer {
                     sizeHint: 400
                     previewSize: "medium"
                     fillMode: Image.PreserveAspectCrop
+                    topRadius: 20
                 }
                 Effects.FastBlur {
                     anchors.fill: parent
@@ -113,6 +107,7 @@ GlassModalContainer {
                 }
                 Rectangle {
                     anchors.fill: parent
+                    radius: 20
                     gradient: Gradient {
                         GradientStop { position: 0; color: "transparent" }
                         GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.2) }
