@@ -1,5 +1,9 @@
 #include "logic/hover_card_placement.h"
 #include "tag_hover_state.h"
+#include "bridge/wait_for.h"
+#include "core/settings/settings_scope.h"
+#include "core/settings/tag_settings.h"
+#include "workspace_bars/memory_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +102,30 @@ private slots:
         QTest::qWait(kDelay + 200);
         QVERIFY(!c.active());
         QVERIFY(!c.isOpen());
+    }
+
+    // The stored delay is the one waited; cards turned off while it runs open nothing.
+    void theSettingsAreReadWhenTheDelayEnds()
+    {
+        auto store = std::make_shared<MemoryStore>();
+        store->values.insert(QStringLiteral("tag_hover_card_delay"), QStringLiteral("50"));
+        AppScope scope({.settings = store});
+        TagSettingsNotifier *settings = SettingsScope::of(scope).tagSettingsProvider();
+        quonta::waitFor(settings->loaded());
+        QCOMPARE(settings->state().hoverCardDelayMs, 50.0);
+        TagHoverController c;
+        c.setScope(&scope);
+        c.setStoredCount(2);
+        c.triggerEntered();
+        quonta::waitFor(settings->toggleTagHoverCard(false));
+        QTest::qWait(300);
+        QVERIFY(!c.isOpen());
+        QVERIFY(!c.active());
+        quonta::waitFor(settings->toggleTagHoverCard(true));
+        c.triggerExited();
+        c.triggerEntered();
+        // Well before the default 600 ms.
+        QTRY_VERIFY_WITH_TIMEOUT(c.isOpen(), 500);
     }
 
     // One card at a time: opening a second closes the first.
