@@ -376,6 +376,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) != nullptr, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverName"))->property("text").toString(),
                                   QStringLiteral("Plain"), 3000);
+        QTest::qWait(350); // the entry animation
+        m_stage.shoot(QStringLiteral("tag-hover-card-chip"));
         QTest::mouseMove(window, QPoint(4, 4));
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) == nullptr, 3000);
 
