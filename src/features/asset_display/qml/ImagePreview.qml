@@ -96,8 +96,9 @@ Item {
                     yScale: root.settings && root.settings.flipY ? -1 : 1
                 }
 
-                // The cached preview stands in only for an original that is slow to decode:
-                // decoded and drawn beside a quick one, it only delayed the original's frame.
+                // The cached preview (or, without one, the spinner) stands in only for an
+                // original that is slow to decode: decoded and drawn beside a quick one, it only
+                // delayed the original's frame.
                 Image {
                     id: placeholder
                     property bool wanted: false
@@ -170,7 +171,8 @@ Item {
     ThumbnailBusyIndicator {
         anchors.centerIn: parent
         visible: root.drawing === AssetDisplayViewState.WaitForUrl
-                 || (root.drawing === AssetDisplayViewState.DrawImage && base.status === Image.Loading && !placeholder.visible)
+                 || (root.drawing === AssetDisplayViewState.DrawImage && base.status === Image.Loading && placeholder.wanted
+                     && !placeholder.visible)
     }
 
     Loader {
