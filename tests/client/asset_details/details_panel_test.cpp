@@ -452,6 +452,38 @@ private slots:
         m_stage.shoot(QStringLiteral("details-links-en"));
     }
 
+    // The export button's menu writes the shown asset into the pack the user names, and a pack
+    // that cannot be written says why.
+    void exportButtonWritesThePackTheUserNames()
+    {
+        select(m_ids[0]);
+        const QString good = m_home.filePath(QStringLiteral("one.quontapack"));
+        const QString bad = m_home.filePath(QStringLiteral("no-such-dir/one.quontapack"));
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        for (const QString &target : {good, bad}) {
+            m_answers.insert(QStringLiteral("SaveFileDialog"), target);
+            QQuickItem *button = item("detailsExport");
+            QTRY_VERIFY_WITH_TIMEOUT(shown(button), 3000);
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(button));
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((entry = childNamed(m_stage.window()->contentItem(), QStringLiteral("menuEntry_export_pack"))) && shown(entry), 3000);
+            if (target == good)
+                m_stage.shoot(QStringLiteral("details-export-menu-en"));
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(entry));
+            QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty(), 10000);
+            const QString message = toasted.takeLast().first().toString();
+            if (target == good) {
+                QCOMPARE(message, QStringLiteral("Quonta Pack export complete"));
+                QVERIFY(QFileInfo(good).size() > 0);
+            } else {
+                QVERIFY2(message.startsWith(QStringLiteral("Pack failed: ")) && message.size() > 13, qPrintable(message));
+                QVERIFY(!QFileInfo::exists(bad));
+            }
+            toasted.clear();
+        }
+        QVERIFY(m_asked.contains(QStringLiteral("SaveFileDialog")));
+    }
+
     // The summary asks nothing before the API's address is known, asks again on a refresh
     // (and only then), and drops an answer that comes back for an asset no longer shown.
     void relationshipSummaryFollowsItsKeyAndDropsLateAnswers()
