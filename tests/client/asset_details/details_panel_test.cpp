@@ -495,6 +495,7 @@ private slots:
         link.links = QStringLiteral("[{\"label\":\"Page\",\"url\":\"https://news.example/story\"}]");
         showInGrid({link});
         selection()->select(link.id);
+        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(link);
         QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), link.id, 3000);
         QQuickItem *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = childNamed(m_panel, QStringLiteral("urlLinkCard"))) && shown(card), 3000);
