@@ -27,6 +27,7 @@
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
 #include "features/asset_details/view_feedback.h"
+#include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -730,6 +731,19 @@ void AssetDetailsPanelState::copyText(const QString &text, const QString &messag
         clipboard->setText(text);
     if (!message.isEmpty())
         toast(message);
+}
+
+void AssetDetailsPanelState::exportPack()
+{
+    if (!m_asset || !m_dialogs)
+        return;
+    // The window's texts of the moment; the service reads them only while the panel lives.
+    const QPointer<AssetDetailsPanelState> self(this);
+    ExportService::Context context{.dialogs = m_dialogs,
+                                   .toasts = snackBar(),
+                                   .texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); },
+                                   .mounted = [self] { return !self.isNull(); }};
+    ExportService::exportAsQuontaPack(std::move(context), QStringList{m_asset->id});
 }
 
 void AssetDetailsPanelState::pickReaction()

@@ -174,6 +174,8 @@ public:
     Q_INVOKABLE void redownload(const QString &url);
     Q_INVOKABLE void copyText(const QString &text, const QString &toast);
     Q_INVOKABLE void pickReaction();
+    // The shown asset written into a pack the user names.
+    Q_INVOKABLE void exportPack();
     Q_INVOKABLE void toast(const QString &message);
 
     // Shows the current asset's picture in `sources` for as long as both live.

@@ -144,6 +144,7 @@ AssetDisplayScope::AssetDisplayScope(AppScope &scope)
     , m_dragging(new AssetDragging(this))
     , m_pdf(new PdfDisplayState(this))
     , m_urlArchiveSelection(new UrlArchiveSelection(this))
+    , m_urlCaptures(new UrlCapturesProvider(scope, this))
 {
     // Each shown id starts with the default transform.
     connect(m_displayAssetId, &DisplayAssetId::assetIdChanged, m_imageSettings, &ImageDisplaySettings::reset);

@@ -1,11 +1,12 @@
 // The detail viewer's shared state, a window domain made on first use under the AppScope:
 // `DisplayAssetId` (the shown id and the three moves: open, move in place, leave), the
-// `ImageDisplaySettings` of the shown image, `AssetDragging`, the web links' chosen captures,
+// `ImageDisplaySettings` of the shown image, `AssetDragging`, the web links' chosen and saved captures,
 // and `syncDetailNavigation`, the one place that moves the grid selection, the details panel
 // and the viewer together.
 #pragma once
 
 #include "image_display_state.h"
+#include "url_captures_provider.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -182,6 +183,7 @@ public:
     AssetDragging *assetDraggingProvider() const { return m_dragging; }
     PdfDisplayState *pdfDisplayStateProvider() const { return m_pdf; }
     UrlArchiveSelection *urlArchiveSelectionProvider() const { return m_urlArchiveSelection; }
+    UrlCapturesProvider *urlCapturesProvider() const { return m_urlCaptures; }
 
 private:
     explicit AssetDisplayScope(AppScope &scope);
@@ -190,6 +192,7 @@ private:
     AssetDragging *m_dragging;
     PdfDisplayState *m_pdf;
     UrlArchiveSelection *m_urlArchiveSelection;
+    UrlCapturesProvider *m_urlCaptures;
 };
 
 struct DetailNavigationOptions {

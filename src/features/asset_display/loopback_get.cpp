@@ -1,5 +1,9 @@
 #include "loopback_get.h"
 
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/services/library_scoped_request.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,4 +34,25 @@ QCoro::Task<LoopbackReply> sendLoopbackGet(QNetworkAccessManager *network, QNetw
         answer.body = reply->readAll();
     }
     co_return answer;
+}
+
+QCoro::Task<LoopbackReply> fetchForCurrentLibrary(AppScope &scope, QUrl url, LoopbackSend send, QNetworkAccessManager *network)
+{
+    const QPointer<QNetworkAccessManager> networkGuard(network);
+    if (!url.isValid())
+        co_return LoopbackReply{};
+    const QString libraryId = engineCurrentLibraryId();
+    auto open = openCurrentLibraryRequest(url, RuntimeScope::of(scope).desktopSessions()->headersSource());
+    QNetworkRequest request = co_await open;
+    LoopbackReply reply;
+    if (send) {
+        auto answer = send(request);
+        reply = co_await answer;
+    } else {
+        auto sending = sendLoopbackGet(networkGuard.data(), request);
+        reply = co_await sending;
+    }
+    if (engineCurrentLibraryId() != libraryId)
+        throw std::runtime_error("Library binding expired");
+    co_return reply;
 }

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -22,3 +23,9 @@ using LoopbackSend = std::function<QCoro::Task<LoopbackReply>(QNetworkRequest re
 
 // Sends `request` (already carrying the library's headers) through `network`.
 QCoro::Task<LoopbackReply> sendLoopbackGet(QNetworkAccessManager *network, QNetworkRequest request);
+
+class AppScope;
+// A GET to the loopback API for the current library, with its headers from the scope's desktop
+// sessions; `send` answers it instead of `network` when given. The library switching meanwhile
+// fails it with "Library binding expired".
+QCoro::Task<LoopbackReply> fetchForCurrentLibrary(AppScope &scope, QUrl url, LoopbackSend send, QNetworkAccessManager *network);

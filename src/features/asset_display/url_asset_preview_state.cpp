@@ -158,13 +158,7 @@ std::optional<QString> UrlAssetPreviewState::fileUrlFor(const QString &assetId) 
 {
     if (!m_scope || m_serverUrl.isEmpty())
         return std::nullopt;
-    QString libraryId;
-    try {
-        libraryId = engineCurrentLibraryId();
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    return desktopAssetFileUrl(*RuntimeScope::of(*m_scope).desktopSessions(), m_serverUrl, libraryId, assetId);
+    return AssetDisplayScope::of(*m_scope).urlCapturesProvider()->fileUrlFor(assetId);
 }
 
 std::optional<UrlPreviewTarget> UrlAssetPreviewState::resolve() const
@@ -475,53 +469,24 @@ void UrlAssetPreviewState::pageFailed()
     emit changed();
 }
 
-// A GET to the loopback API for the current library, answered whole; the library switching
-// meanwhile fails it with "Library binding expired".
+// A GET to the loopback API for the current library, answered whole.
 QCoro::Task<LoopbackReply> UrlAssetPreviewState::fetch(QUrl url)
 {
-    QPointer<UrlAssetPreviewState> self(this);
     if (!url.isValid() || !m_scope)
         co_return LoopbackReply{};
-    const QString libraryId = engineCurrentLibraryId();
-    // Through the sessions' source, so the captures' file addresses can carry the session.
-    auto open = openCurrentLibraryRequest(url, RuntimeScope::of(*m_scope).desktopSessions()->headersSource());
-    QNetworkRequest request = co_await open;
-    if (!self)
-        co_return LoopbackReply{};
-    LoopbackReply reply;
-    if (m_send) {
-        auto answer = m_send(request);
-        reply = co_await answer;
-    } else {
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        auto send = sendLoopbackGet(m_network, request);
-        reply = co_await send;
-    }
-    if (engineCurrentLibraryId() != libraryId)
-        throw std::runtime_error("Library binding expired");
-    co_return reply;
+    if (!m_send && !m_network)
+        m_network = new QNetworkAccessManager(this);
+    auto fetched = fetchForCurrentLibrary(*m_scope, std::move(url), m_send, m_network);
+    co_return co_await fetched;
 }
 
-QCoro::Task<QList<UrlCapture>> UrlAssetPreviewState::loadCaptures(QString serverUrl, QString assetId)
+// Through the shared captures, so the details panel sees what the viewer read.
+QCoro::Task<QList<UrlCapture>> UrlAssetPreviewState::loadCaptures(QString, QString assetId)
 {
-    QPointer<UrlAssetPreviewState> self(this);
-    const QUrl url(serverUrl + QStringLiteral("/api/assets/") + QString::fromUtf8(QUrl::toPercentEncoding(assetId)) +
-                   QStringLiteral("/children"));
-    if (!url.isValid() || !m_scope)
+    if (!m_scope)
         co_return {};
-    auto fetched = fetch(url);
-    const LoopbackReply reply = co_await fetched;
-    if (reply.status < 200 || reply.status > 299)
-        throw std::runtime_error("Capture list unavailable");
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw std::runtime_error(error.errorString().toStdString());
-    if (!self)
-        co_return {};
-    co_return parseUrlCaptures(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()),
-                               [self](const QString &id) { return self ? self->fileUrlFor(id) : std::nullopt; });
+    auto read = AssetDisplayScope::of(*m_scope).urlCapturesProvider()->load(std::move(assetId), m_send);
+    co_return co_await read;
 }
 
 void UrlAssetPreviewState::setViewport(double width, double height)

@@ -8,6 +8,7 @@
 #include "features/asset_details/panel_sections.h"
 #include "features/asset_details/relationship_summary.h"
 #include "features/asset_details/logic/condition_evaluator.h"
+#include "features/asset_display/asset_display_scope.h"
 #include "api/smart_folders.h"
 #include "support/temporary_libraries.h"
 
@@ -452,6 +453,97 @@ private slots:
         // The chip is made once the stored links are read back: it may not exist at first.
         QTRY_VERIFY_WITH_TIMEOUT(shown(childNamed(m_panel, QStringLiteral("detailsLinkChip"))), 3000);
         m_stage.shoot(QStringLiteral("details-links-en"));
+    }
+
+    // The export button's menu writes the shown asset into the pack the user names, and a pack
+    // that cannot be written says why.
+    void exportButtonWritesThePackTheUserNames()
+    {
+        select(m_ids[0]);
+        const QString good = m_home.filePath(QStringLiteral("one.quontapack"));
+        const QString bad = m_home.filePath(QStringLiteral("no-such-dir/one.quontapack"));
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        for (const QString &target : {good, bad}) {
+            m_answers.insert(QStringLiteral("SaveFileDialog"), target);
+            QQuickItem *button = item("detailsExport");
+            QTRY_VERIFY_WITH_TIMEOUT(shown(button), 3000);
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(button));
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((entry = childNamed(m_stage.window()->contentItem(), QStringLiteral("menuEntry_export_pack"))) && shown(entry), 3000);
+            if (target == good)
+                m_stage.shoot(QStringLiteral("details-export-menu-en"));
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(entry));
+            QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty(), 10000);
+            const QString message = toasted.takeLast().first().toString();
+            if (target == good) {
+                QCOMPARE(message, QStringLiteral("Quonta Pack export complete"));
+                QVERIFY(QFileInfo(good).size() > 0);
+            } else {
+                QVERIFY2(message.startsWith(QStringLiteral("Pack failed: ")) && message.size() > 13, qPrintable(message));
+                QVERIFY(!QFileInfo::exists(bad));
+            }
+            toasted.clear();
+        }
+        QVERIFY(m_asked.contains(QStringLiteral("SaveFileDialog")));
+    }
+
+    // A web link's File Info: its link card, captures that could not be read with Retry, then
+    // the captures the shared provider reads once the API's address is known, one chosen for the
+    // viewer, and the file card folded in its tile.
+    void webLinkInfoShowsTheSharedCaptures()
+    {
+        Asset link = stored(m_ids[0]);
+        link.mimeType = QStringLiteral("application/x-url");
+        link.links = QStringLiteral("[{\"label\":\"Page\",\"url\":\"https://news.example/story\"}]");
+        showInGrid({link});
+        selection()->select(link.id);
+        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(link);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), link.id, 3000);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = childNamed(m_panel, QStringLiteral("urlLinkCard"))) && shown(card), 3000);
+        auto rows = [&] { return card->property("rows").toList(); };
+        QCOMPARE(rows().size(), 4);
+        QCOMPARE(rows().at(0).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("https://news.example/story"));
+        QCOMPARE(rows().at(1).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("news.example"));
+        // No address yet: nothing is asked and the captures are unavailable.
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("Unavailable"), 3000);
+        QVERIFY(shown(item("urlCapturesRetry")));
+        QVERIFY(!shown(item("fileInfoCard")));
+        m_stage.shoot(QStringLiteral("details-weblink-en"));
+        french(true);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("Indisponibles"), 3000);
+        m_stage.shoot(QStringLiteral("details-weblink-fr"));
+        french(false);
+
+        auto asked = std::make_shared<QStringList>();
+        UrlCapturesProvider *captures = AssetDisplayScope::of(*m_scope).urlCapturesProvider();
+        captures->setSend([asked](QNetworkRequest request) -> QCoro::Task<LoopbackReply> {
+            asked->append(request.url().path());
+            co_return LoopbackReply{200,
+                                    QByteArrayLiteral("[{\"relationship\":{\"role\":\"url_full_page_screenshot\",\"is_primary\":true},"
+                                                      "\"asset\":{\"id\":\"shot-1\",\"mime_type\":\"image/png\",\"imported_at\":\"2026-12-15T14:05:00.000Z\"}}]"),
+                                    {}};
+        });
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(9);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("1"), 3000);
+        QCOMPARE(*asked, QStringList{QStringLiteral("/api/assets/%1/children").arg(link.id)});
+        QVERIFY(!shown(item("urlCapturesRetry")));
+        QQuickItem *row = item("urlCaptureRow");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(row), 3000);
+        // The section ends below the window: the content is scrolled to its end.
+        QQuickItem *content = item("detailsContent");
+        content->setProperty("contentY", std::max(0.0, content->property("contentHeight").toDouble() - content->height()));
+        QTest::qWait(50);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(row));
+        QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(link.id), std::optional<QString>(QStringLiteral("shot-1")), 3000);
+        // Retry and invalidation ask again.
+        captures->invalidate(link.id);
+        QTRY_COMPARE_WITH_TIMEOUT(asked->size(), 2, 3000);
+
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(item("urlFileInfoTile")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("fileInfoCard")), 3000);
+        m_stage.shoot(QStringLiteral("details-weblink-captures-en"));
+        captures->setSend({});
     }
 
     // The summary asks nothing before the API's address is known, asks again on a refresh

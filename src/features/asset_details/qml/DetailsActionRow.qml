@@ -8,8 +8,9 @@ import Quonta.Localization
 import Quonta.AssetGrid
 import Quonta.AssetDetails
 
-// The favourite heart, the stars, the asset's reactions with "More emojis", and the managed or
-// referenced badge. From 210 px on the heart and the stars share a line.
+// The favourite heart, the stars, the export button, the asset's reactions with "More emojis",
+// and the managed or referenced badge. From 210 px on the heart, the stars and the export button
+// share a line.
 Column {
     id: row
 
@@ -40,7 +41,7 @@ Column {
     Item { width: 1; height: 8; visible: !row.wide && row.starsShown }
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: row.wide ? 8 : 24
         QuontaTooltip {
             id: heart
             objectName: "detailsFavorite"
@@ -67,7 +68,37 @@ Column {
             visible: row.wide && row.starsShown
             details: row.details
         }
+        QuontaTooltip {
+            id: exportButton
+            objectName: "detailsExport"
+            message: row.texts.text("menuMultiExportOptions")
+            width: 30
+            height: 30
+            Rectangle {
+                anchors.fill: parent
+                radius: 15
+                color: Colors.withAlpha(Theme.colorScheme.onSurface, exportHover.hovered ? 0.08 : 0)
+            }
+            MaterialIcon {
+                anchors.centerIn: parent
+                name: "download"
+                size: 17
+                color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.7)
+            }
+            HoverHandler { id: exportHover; cursorShape: Qt.PointingHandCursor }
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: {
+                    const corner = exportButton.mapToItem(null, 0, exportButton.height)
+                    // Export to Disk joins this menu once the program can write to a folder.
+                    exportMenu.show(corner.x, corner.y,
+                                    [{ id: "export_pack", label: row.texts.text("menuExportAsPackFile"), icon: "inventory_2" }],
+                                    (id) => { if (id === "export_pack") row.details.exportPack() })
+                }
+            }
+        }
     }
+    GlassContextMenu { id: exportMenu }
 
     Item { width: 1; height: 6; visible: row.socialShown }
     // The reactions: a tap removes one; "More emojis" while fewer than three.

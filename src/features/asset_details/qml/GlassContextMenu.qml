@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Quonta.Theme
 import Quonta.Widgets
+import Quonta.AssetDetails
 
 // A small menu on glass at a point of the window: rows of an icon and a label; picking one
 // closes the menu and answers its id. `show(x, y, entries, picked)` with entries
@@ -30,7 +31,20 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 6
-    width: 220
+    // Wide enough for its longest label; kept inside the window.
+    width: Math.max(220, menu.widestLabel + 48)
+    margins: 8
+    readonly property real widestLabel: {
+        let widest = 0
+        for (const entry of menu.entries)
+            widest = Math.max(widest, labelMetrics.advanceWidth(entry.label))
+        return widest
+    }
+    FontMetrics {
+        id: labelMetrics
+        font.family: Typography.family
+        font.pixelSize: 13
+    }
     background: PointerMenuSurface {}
     onClosed: GlassMenuSlot.release(menu)
 

@@ -8,7 +8,7 @@ import Quonta.Localization
 Rectangle {
     id: card
 
-    property var rows: []          // {label, value, copyable}
+    property var rows: []          // {label, value, copyable, copyTooltip (optional)}
     property color accent: Theme.colorScheme.primary
     property var copy: null        // called with the value of a copy button
     readonly property real labelWidth: card.width - 20 < 250 ? 66 : 82
@@ -79,7 +79,7 @@ Rectangle {
                     }
                     QuontaTooltip {
                         objectName: "infoCopy"
-                        message: card.texts.text("detailsInfoCopyPath")
+                        message: row.modelData.copyTooltip ? row.modelData.copyTooltip : card.texts.text("detailsInfoCopyPath")
                         width: 22
                         height: 22
                         MaterialIcon {
