@@ -127,6 +127,14 @@ Item {
             required property bool pinned
             required property string tagGroupId
 
+            // What each kind's item shows; the items of the other kinds keep empty inputs, so a
+            // reused delegate lays out only the texts of its own kind.
+            readonly property bool isFilter: kind === "filter"
+            readonly property bool isHeader: kind === "header"
+            readonly property bool isSmartRow: kind === "smartFolder" || kind === "pinnedFolder"
+            readonly property bool isSuperTag: kind === "superTag"
+            readonly property bool isFolder: kind === "folder"
+
             // Hidden while pooled, so nothing reaches a delegate whose row is no longer shown.
             ListView.onPooled: slot.visible = false
             ListView.onReused: slot.visible = true
@@ -141,10 +149,10 @@ Item {
                 objectName: "filterRow"
                 visible: slot.kind === "filter"
                 width: parent.width
-                iconName: slot.icon
-                label: slot.label
-                count: slot.count
-                selected: slot.selected
+                iconName: slot.isFilter ? slot.icon : ""
+                label: slot.isFilter ? slot.label : ""
+                count: slot.isFilter ? slot.count : -1
+                selected: slot.isFilter && slot.selected
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 acceptsAssetDrops: slot.trash
                 tapAction: () => panelState.activateFilter(slot.filterIndex)
@@ -154,9 +162,9 @@ Item {
                 objectName: slot.section + "Header"
                 visible: slot.kind === "header"
                 width: parent.width
-                title: slot.label
-                count: slot.count
-                expanded: slot.expanded
+                title: slot.isHeader ? slot.label : ""
+                count: slot.isHeader ? slot.count : -1
+                expanded: slot.isHeader && slot.expanded
                 canAdd: true
                 addTooltip: slot.section === "folders" ? panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
                           : slot.section === "superTags" ? panel.texts.text("tagsPageCreateSuperTag") // qmllint disable unqualified
@@ -168,7 +176,7 @@ Item {
                 visible: slot.kind === "caption"
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: slot.label
+                text: slot.kind === "caption" ? slot.label : ""
                 font.family: Typography.family
                 font.pixelSize: 10
                 font.weight: 600
@@ -212,12 +220,12 @@ Item {
                 enabled: visible
                 width: parent.width
                 depth: slot.kind === "smartFolder" ? slot.depth : 0
-                iconId: slot.folderIcon
+                iconId: slot.isSmartRow ? slot.folderIcon : ""
                 fallbackIcon: slot.kind === "smartFolder" ? "material:folder_special" : "material:folder_open"
-                iconColor: slot.folderColor
-                label: slot.label
-                count: slot.count
-                selected: slot.selected
+                iconColor: slot.isSmartRow ? slot.folderColor : ""
+                label: slot.isSmartRow ? slot.label : ""
+                count: slot.isSmartRow ? slot.count : -1
+                selected: slot.isSmartRow && slot.selected
                 pinned: slot.kind === "pinnedFolder" || slot.pinned
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 tapAction: () => slot.kind === "smartFolder" ? panelState.openSmartFolder(slot.smartFolderId) // qmllint disable unqualified
@@ -231,12 +239,12 @@ Item {
                 visible: slot.kind === "superTag"
                 enabled: visible
                 width: parent.width
-                iconId: slot.folderIcon
+                iconId: slot.isSuperTag ? slot.folderIcon : ""
                 fallbackIcon: "material:folder_open"
-                iconColor: slot.folderColor
-                label: slot.label
-                count: slot.count
-                selected: slot.selected
+                iconColor: slot.isSuperTag ? slot.folderColor : ""
+                label: slot.isSuperTag ? slot.label : ""
+                count: slot.isSuperTag ? slot.count : -1
+                selected: slot.isSuperTag && slot.selected
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 tapAction: () => panelState.openTagGroup(slot.tagGroupId) // qmllint disable unqualified
                 TapHandler {
@@ -267,8 +275,8 @@ Item {
                 anchors.fill: parent
                 panel: panelState // qmllint disable unqualified
                 folderId: slot.folderId
-                name: slot.label
-                nameMarkup: slot.nameMarkup
+                name: slot.isFolder ? slot.label : ""
+                nameMarkup: slot.isFolder ? slot.nameMarkup : ""
                 depth: slot.depth
                 hasChildren: slot.hasChildren
                 expanded: slot.expanded
@@ -281,9 +289,9 @@ Item {
                 locked: slot.locked
                 unlocked: slot.unlocked
                 securityLevel: slot.securityLevel
-                count: slot.count
-                selected: slot.selected
-                editing: slot.editing && slot.kind === "folder"
+                count: slot.isFolder ? slot.count : -1
+                selected: slot.isFolder && slot.selected
+                editing: slot.editing && slot.isFolder
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded && slot.hasChildren) // qmllint disable unqualified
                 assetsDropAction: panel.assetsDroppedOnFolder // qmllint disable unqualified
