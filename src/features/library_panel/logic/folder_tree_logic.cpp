@@ -107,8 +107,10 @@ struct Marks {
 
 // One walk of the whole forest (hidden branches included) answers both descendant tests for
 // every folder, so the flattening stays linear. The name is matched in place, with no lower-case
-// copy of each name per keystroke.
-Marks mark(const FolderWithCount &f, const QString &query, const QString &status, QHash<QString, Marks> &out)
+// copy of each name per keystroke. The marks are keyed by the folder's place in the forest the
+// flattening walks, which hashes far cheaper than its id.
+using MarkTable = QHash<const FolderWithCount *, Marks>;
+Marks mark(const FolderWithCount &f, const QString &query, const QString &status, MarkTable &out)
 {
     Marks m;
     m.selfSearch = !query.isEmpty() && f.name.contains(query, Qt::CaseInsensitive);
@@ -120,7 +122,7 @@ Marks mark(const FolderWithCount &f, const QString &query, const QString &status
         if (byStatus)
             m.descendantStatus = m.descendantStatus || cm.selfStatus || cm.descendantStatus;
     }
-    out.insert(f.id, m);
+    out.insert(&f, m);
     return m;
 }
 
@@ -153,10 +155,8 @@ QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &
 {
     const QString q = o.searchQuery;
     const QString s = o.lifecycleFilter;
-    QHash<QString, Marks> marks;
+    MarkTable marks;
     marks.reserve(4096);
-    for (const FolderWithCount &f : forest)
-        mark(f, q, s, marks);
     const QSet<QString> expanded(o.expanded.cbegin(), o.expanded.cend());
     QList<Item> out;
     std::function<void(const FolderWithCount &, int, const QList<bool> &, const QList<std::optional<qint64>> &, bool, bool, bool)> add =
@@ -164,7 +164,7 @@ QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &
             bool ancestorMatchedSearch, bool ancestorMatchedStatus) {
             if (o.hideLockedFolders && f.isLocked && !o.unlockedIds.contains(f.id))
                 return;
-            const Marks m = marks.value(f.id);
+            const Marks m = marks.value(&f);
             if (!q.isEmpty() && !m.selfSearch && !m.descendantSearch && !ancestorMatchedSearch)
                 return;
             if (s != QLatin1String("all") && !m.selfStatus && !m.descendantStatus && !ancestorMatchedStatus)
@@ -197,6 +197,9 @@ QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &
         if (!f.parentId || f.parentId->isEmpty())
             roots.append(f);
     roots = sortFolders(roots, o.sortKey);
+    // Marked through the list walked below, so every folder's address is the one looked up.
+    for (const FolderWithCount &f : std::as_const(roots))
+        mark(f, q, s, marks);
     for (qsizetype i = 0; i < roots.size(); ++i)
         add(roots.at(i), 0, {}, {}, i == roots.size() - 1, false, false);
     return out;

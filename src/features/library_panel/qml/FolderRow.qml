@@ -62,6 +62,10 @@ FocusScope {
     height: rowHeight
     activeFocusOnTab: true
 
+    property int guideColumns: 0
+    onDepthChanged: guideColumns = Math.max(guideColumns, depth)
+    Component.onCompleted: guideColumns = Math.max(guideColumns, depth)
+
     Keys.onPressed: event => {
         if (row.editing || !row.panel)
             return
@@ -114,12 +118,15 @@ FocusScope {
             height: row.rowHeight
             spacing: 0
             Item { width: 4; height: 1 }
-            // Guide lines: one column per ancestor.
+            // Guide lines: one column per ancestor. The columns are made once and only ever
+            // added, so a reused row of another depth shows or hides them instead of making
+            // them all again.
             Repeater {
-                model: row.depth
+                model: row.guideColumns
                 Item {
                     id: column
                     required property int index
+                    visible: index < row.depth
                     width: 16
                     height: row.rowHeight
                     readonly property bool last: index === row.depth - 1

@@ -8,7 +8,8 @@ import Quonta.Widgets
 
 // The library sidebar: the main filters, then the folders section with its tree. One list over
 // the state's rows, so only the rows in view exist; the scroll position and the section's open
-// flag survive every rebuild. The rows' rarer parts are components handed to Loaders, which
+// flag survive every rebuild. Every kind but the folder row is a component handed to a Loader
+// (a reused delegate carries only the folder row's items and the few of its own kind), which
 // Qt 6.4 refuses to instantiate when bound to this file's scope, so the delegate reads the panel's
 // ids through the context on purpose: each line that does says "qmllint disable unqualified".
 Item {
@@ -127,6 +128,14 @@ Item {
             required property bool pinned
             required property string tagGroupId
 
+            // What each kind's item shows; the items of the other kinds keep empty inputs, so a
+            // reused delegate lays out only the texts of its own kind.
+            readonly property bool isFilter: kind === "filter"
+            readonly property bool isHeader: kind === "header"
+            readonly property bool isSmartRow: kind === "smartFolder" || kind === "pinnedFolder"
+            readonly property bool isSuperTag: kind === "superTag"
+            readonly property bool isFolder: kind === "folder"
+
             // Hidden while pooled, so nothing reaches a delegate whose row is no longer shown.
             ListView.onPooled: slot.visible = false
             ListView.onReused: slot.visible = true
@@ -137,49 +146,61 @@ Item {
                   : kind === "treeLoading" ? 2 : kind === "caption" ? 24 : kind === "sectionLoading" ? 32
                   : kind === "sectionEmpty" ? emptyText.implicitHeight + 16 : kind === "sectionError" ? errorText.implicitHeight + 32 : 28
 
-            SidebarRow {
-                objectName: "filterRow"
-                visible: slot.kind === "filter"
-                width: parent.width
-                iconName: slot.icon
-                label: slot.label
-                count: slot.count
-                selected: slot.selected
-                iconSize: panelState.iconSize // qmllint disable unqualified
-                acceptsAssetDrops: slot.trash
-                tapAction: () => panelState.activateFilter(slot.filterIndex)
-                dropAction: text => panelState.dropOnTrash(text)
+            Loader {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                active: slot.isFilter
+                visible: active
+                sourceComponent: SidebarRow {
+                    objectName: "filterRow"
+                    visible: slot.kind === "filter" // qmllint disable unqualified
+                    width: parent.width
+                    iconName: slot.isFilter ? slot.icon : "" // qmllint disable unqualified
+                    label: slot.isFilter ? slot.label : "" // qmllint disable unqualified
+                    count: slot.isFilter ? slot.count : -1 // qmllint disable unqualified
+                    selected: slot.isFilter && slot.selected // qmllint disable unqualified
+                    iconSize: panelState.iconSize // qmllint disable unqualified
+                    acceptsAssetDrops: slot.trash // qmllint disable unqualified
+                    tapAction: () => panelState.activateFilter(slot.filterIndex) // qmllint disable unqualified
+                    dropAction: text => panelState.dropOnTrash(text) // qmllint disable unqualified
+                }
             }
-            LibrarySectionHeader {
-                objectName: slot.section + "Header"
-                visible: slot.kind === "header"
-                width: parent.width
-                title: slot.label
-                count: slot.count
-                expanded: slot.expanded
-                canAdd: true
-                addTooltip: slot.section === "folders" ? panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
-                          : slot.section === "superTags" ? panel.texts.text("tagsPageCreateSuperTag") // qmllint disable unqualified
-                                                       : panel.texts.text("libraryPanelCreateSmartFolder") // qmllint disable unqualified
-                onToggled: panelState.toggleSection(slot.section) // qmllint disable unqualified
-                onAddRequested: panelState.addInSection(slot.section) // qmllint disable unqualified
+            Loader {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                active: slot.isHeader
+                visible: active
+                sourceComponent: LibrarySectionHeader {
+                    objectName: slot.section + "Header" // qmllint disable unqualified
+                    visible: slot.kind === "header" // qmllint disable unqualified
+                    width: parent.width
+                    title: slot.isHeader ? slot.label : "" // qmllint disable unqualified
+                    count: slot.isHeader ? slot.count : -1 // qmllint disable unqualified
+                    expanded: slot.isHeader && slot.expanded // qmllint disable unqualified
+                    canAdd: true
+                    addTooltip: slot.section === "folders" ? panel.texts.text("libraryPanelCreateFolder") // qmllint disable unqualified
+                              : slot.section === "superTags" ? panel.texts.text("tagsPageCreateSuperTag") // qmllint disable unqualified
+                                                           : panel.texts.text("libraryPanelCreateSmartFolder") // qmllint disable unqualified
+                    onToggled: panelState.toggleSection(slot.section) // qmllint disable unqualified
+                    onAddRequested: panelState.addInSection(slot.section) // qmllint disable unqualified
+                }
             }
             Text {
                 visible: slot.kind === "caption"
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: slot.label
+                text: slot.kind === "caption" ? slot.label : ""
                 font.family: Typography.family
                 font.pixelSize: 10
                 font.weight: 600
                 color: Colors.withAlpha(Theme.current.secondaryTextColor, 0.8)
             }
-            BusyIndicator {
-                visible: slot.kind === "sectionLoading"
-                running: visible
+            Loader {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
+                active: slot.kind === "sectionLoading"
+                sourceComponent: BusyIndicator { running: true }
             }
             Text {
                 id: emptyText
@@ -206,42 +227,54 @@ Item {
                 font.pixelSize: 12
                 color: Theme.colorScheme.error
             }
-            SmartFolderRow {
-                objectName: slot.kind === "smartFolder" ? "smartFolderRow" : "pinnedFolderRow"
-                visible: slot.kind === "smartFolder" || slot.kind === "pinnedFolder"
-                enabled: visible
-                width: parent.width
-                depth: slot.kind === "smartFolder" ? slot.depth : 0
-                iconId: slot.folderIcon
-                fallbackIcon: slot.kind === "smartFolder" ? "material:folder_special" : "material:folder_open"
-                iconColor: slot.folderColor
-                label: slot.label
-                count: slot.count
-                selected: slot.selected
-                pinned: slot.kind === "pinnedFolder" || slot.pinned
-                iconSize: panelState.iconSize // qmllint disable unqualified
-                tapAction: () => slot.kind === "smartFolder" ? panelState.openSmartFolder(slot.smartFolderId) // qmllint disable unqualified
-                                                             : panelState.openFolder(slot.folderId) // qmllint disable unqualified
-                menuAction: slot.kind === "smartFolder"
-                            ? (position => panel.smartFolderMenuRequested(slot.smartFolderId, position, slot.pinned || slot.section === "pinned")) // qmllint disable unqualified
-                            : null
+            Loader {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                active: slot.isSmartRow
+                visible: active
+                sourceComponent: SmartFolderRow {
+                    objectName: slot.kind === "smartFolder" ? "smartFolderRow" : "pinnedFolderRow" // qmllint disable unqualified
+                    visible: slot.kind === "smartFolder" || slot.kind === "pinnedFolder" // qmllint disable unqualified
+                    enabled: visible
+                    width: parent.width
+                    depth: slot.kind === "smartFolder" ? slot.depth : 0 // qmllint disable unqualified
+                    iconId: slot.isSmartRow ? slot.folderIcon : "" // qmllint disable unqualified
+                    fallbackIcon: slot.kind === "smartFolder" ? "material:folder_special" : "material:folder_open" // qmllint disable unqualified
+                    iconColor: slot.isSmartRow ? slot.folderColor : "" // qmllint disable unqualified
+                    label: slot.isSmartRow ? slot.label : "" // qmllint disable unqualified
+                    count: slot.isSmartRow ? slot.count : -1 // qmllint disable unqualified
+                    selected: slot.isSmartRow && slot.selected // qmllint disable unqualified
+                    pinned: slot.kind === "pinnedFolder" || slot.pinned // qmllint disable unqualified
+                    iconSize: panelState.iconSize // qmllint disable unqualified
+                    tapAction: () => slot.kind === "smartFolder" ? panelState.openSmartFolder(slot.smartFolderId) // qmllint disable unqualified
+                                                                 : panelState.openFolder(slot.folderId) // qmllint disable unqualified
+                    menuAction: slot.kind === "smartFolder" // qmllint disable unqualified
+                                ? (position => panel.smartFolderMenuRequested(slot.smartFolderId, position, slot.pinned || slot.section === "pinned")) // qmllint disable unqualified
+                                : null
+                }
             }
-            SmartFolderRow {
-                objectName: "superTagRow"
-                visible: slot.kind === "superTag"
-                enabled: visible
-                width: parent.width
-                iconId: slot.folderIcon
-                fallbackIcon: "material:folder_open"
-                iconColor: slot.folderColor
-                label: slot.label
-                count: slot.count
-                selected: slot.selected
-                iconSize: panelState.iconSize // qmllint disable unqualified
-                tapAction: () => panelState.openTagGroup(slot.tagGroupId) // qmllint disable unqualified
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: point => requestTagGroupMenu(slot.tagGroupId, point.scenePosition) // qmllint disable unqualified
+            Loader {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                active: slot.isSuperTag
+                visible: active
+                sourceComponent: SmartFolderRow {
+                    objectName: "superTagRow"
+                    visible: slot.kind === "superTag" // qmllint disable unqualified
+                    enabled: visible
+                    width: parent.width
+                    iconId: slot.isSuperTag ? slot.folderIcon : "" // qmllint disable unqualified
+                    fallbackIcon: "material:folder_open"
+                    iconColor: slot.isSuperTag ? slot.folderColor : "" // qmllint disable unqualified
+                    label: slot.isSuperTag ? slot.label : "" // qmllint disable unqualified
+                    count: slot.isSuperTag ? slot.count : -1 // qmllint disable unqualified
+                    selected: slot.isSuperTag && slot.selected // qmllint disable unqualified
+                    iconSize: panelState.iconSize // qmllint disable unqualified
+                    tapAction: () => panelState.openTagGroup(slot.tagGroupId) // qmllint disable unqualified
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: point => requestTagGroupMenu(slot.tagGroupId, point.scenePosition) // qmllint disable unqualified
+                    }
                 }
             }
             Loader {
@@ -254,21 +287,21 @@ Item {
                 active: slot.kind === "chips"
                 sourceComponent: FolderStatusFilters { panel: panelState } // qmllint disable unqualified
             }
-            ProgressBar {
-                visible: slot.kind === "progress" || slot.kind === "treeLoading"
+            Loader {
                 width: parent.width
                 height: 2
-                indeterminate: true
+                active: slot.kind === "progress" || slot.kind === "treeLoading"
+                sourceComponent: ProgressBar { indeterminate: true }
             }
             FolderRow {
                 objectName: "folderRow"
                 visible: slot.kind === "folder"
-                enabled: visible
+                enabled: slot.isFolder
                 anchors.fill: parent
                 panel: panelState // qmllint disable unqualified
                 folderId: slot.folderId
-                name: slot.label
-                nameMarkup: slot.nameMarkup
+                name: slot.isFolder ? slot.label : ""
+                nameMarkup: slot.isFolder ? slot.nameMarkup : ""
                 depth: slot.depth
                 hasChildren: slot.hasChildren
                 expanded: slot.expanded
@@ -281,9 +314,9 @@ Item {
                 locked: slot.locked
                 unlocked: slot.unlocked
                 securityLevel: slot.securityLevel
-                count: slot.count
-                selected: slot.selected
-                editing: slot.editing && slot.kind === "folder"
+                count: slot.isFolder ? slot.count : -1
+                selected: slot.isFolder && slot.selected
+                editing: slot.editing && slot.isFolder
                 iconSize: panelState.iconSize // qmllint disable unqualified
                 onMenuRequested: position => requestFolderMenu(slot.folderId, position, slot.expanded && slot.hasChildren) // qmllint disable unqualified
                 assetsDropAction: panel.assetsDroppedOnFolder // qmllint disable unqualified
