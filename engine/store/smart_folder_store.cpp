@@ -461,7 +461,7 @@ bool truthy(const std::string &value)
     return v == "true" || v == "1" || v == "yes";
 }
 
-std::optional<Sql> ruleCondition(const SmartFolderRule &r)
+std::optional<Sql> ruleCondition(const SmartFolderRule &r, MemberTest members)
 {
     Sql out;
     const Operator op = r.operator_;
@@ -570,17 +570,14 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r)
             return out;
         }
         // Items name tags (ignoring case) or folders (exactly), or give their ids.
-        return listCondition(r, valueList(r.value), [tag](Sql &q, const std::string &item) {
-            // The members are gathered once from their index (the planner may start from them),
-            // where a probe per asset would read the whole library for every item.
-            if (tag)
-                q << "a.seq IN (SELECT m.asset_seq FROM tag_assets m JOIN tags n ON n.id = m.tag_id "
-                  << "WHERE n.name = ";
+        return listCondition(r, valueList(r.value), [tag, members](Sql &q, const std::string &item) {
+            const char *join = tag ? "tag_assets m JOIN tags n ON n.id = m.tag_id" : "folder_assets m JOIN folders n ON n.id = m.folder_id";
+            if (members == MemberTest::gathered)
+                q << "a.seq IN (SELECT m.asset_seq FROM " << join << " WHERE n.name = ";
             else
-                q << "a.seq IN (SELECT m.asset_seq FROM folder_assets m JOIN folders n ON n.id = m.folder_id "
-                  << "WHERE n.name = ";
+                q << "EXISTS (SELECT 1 FROM " << join << " WHERE m.asset_seq = a.seq AND (n.name = ";
             q.bind(item) << (tag ? " COLLATE NOCASE OR n.id = " : " OR n.id = ");
-            q.bind(item) << ")";
+            q.bind(item) << (members == MemberTest::gathered ? ")" : "))");
         });
     }
 
@@ -695,21 +692,21 @@ Sql chainCondition(Library &lib, const std::vector<SmartFolderQuery> &chain)
 {
     Sql where(" WHERE a.deleted_at IS NULL");
     for (const auto &q : chain)
-        where << " AND (" << smartQueryCondition(lib, q) << ")";
+        where << " AND (" << smartQueryCondition(lib, q, MemberTest::gathered) << ")";
     appendVisibility(where, lib);
     return where;
 }
 
 } // namespace
 
-Sql smartQueryCondition(Library &, const SmartFolderQuery &query)
+Sql smartQueryCondition(Library &, const SmartFolderQuery &query, MemberTest members)
 {
     checkRules(query);
     Sql expr;
     bool first = true;
     Conjunction last = Conjunction::and_;
     for (const auto &rule : query.rules) {
-        auto cond = ruleCondition(rule);
+        auto cond = ruleCondition(rule, members);
         if (!cond)
             continue;
         if (first) {

@@ -26,7 +26,12 @@ void deleteSmartFolder(Library &lib, const std::string &id);
 std::vector<Asset> smartFolderAssets(Library &lib, const std::vector<SmartFolderQuery> &chain);
 int64_t countSmartFolderAssets(Library &lib, const std::vector<SmartFolderQuery> &chain);
 
+// How tag and folder rules test membership: probed asset by asset, a page walks the order index
+// and stops when it is full; gathered once from the membership index, a count or a whole listing
+// (which reads every match anyway) starts from the members instead of reading the library.
+enum class MemberTest { probed, gathered };
+
 // The condition of one query on the assets table `a` ("1" when it has no usable rule).
-Sql smartQueryCondition(Library &lib, const SmartFolderQuery &query);
+Sql smartQueryCondition(Library &lib, const SmartFolderQuery &query, MemberTest members = MemberTest::probed);
 
 } // namespace qe
