@@ -45,7 +45,7 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 6
-        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth, packRow.naturalWidth) + leftPadding + rightPadding))
+        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth, qimportRow.naturalWidth, packRow.naturalWidth) + leftPadding + rightPadding))
         onClosed: root.finish(undefined)
         background: PointerMenuSurface {}
         Overlay.modal: ModalBarrier {}
