@@ -5,9 +5,10 @@
 //
 // A library of `count` (200) generated 24-megapixel JPEGs is imported by the engine (previews
 // made at import). Then:
-// (a) Open: for five pictures not yet decoded, the time from the open (what a card's double
+// (a) Open: for nine pictures not yet decoded, the time from the open (what a card's double
 //     click calls) to the first frame showing the decoded original, beside a bare QImageReader
-//     decode of the same file scaled to the same size. Prints both medians and the ratio
+//     decode of the same file scaled to the same size, with where the time went and how many
+//     frames were drawn meanwhile (each one competes with the decode). Prints both medians and the ratio
 //     (target within 1.5x).
 // (b) Right held: a Right key press every 33 ms (a key's repeat) from the first picture to the
 //     last; every frame interval is recorded. Prints the pictures passed, the p95 and the worst
@@ -198,20 +199,28 @@ int main(int argc, char **argv)
 
     // (a) Open to the first frame of the decoded original.
     QList<double> opens, bare;
-    for (int k = 0; k < 5; ++k) {
-        const Asset &asset = loaded.at(loaded.size() - 1 - k * 7);
+    for (int k = 0; k < 9; ++k) {
+        const Asset &asset = loaded.at(loaded.size() - 1 - k * 4);
         images.clear();
         history->clear();
         view->setProperty("assetId", QString());
         spinUntil([] { return false; }, 200);
         QElapsedTimer t;
+        const int framesAtOpen = frames;
         t.start();
         AssetDisplayActions().open(&scope, asset.id);
         QQuickItem *picture = nullptr;
+        double tShown = -1, tSource = -1;
         const bool ready = spinUntil([&] {
             picture = findNamed(window->contentItem(), "imagePreviewPicture");
+            if (tShown < 0 && viewer->shownId() == asset.id)
+                tShown = t.nsecsElapsed() / 1e6;
+            if (tSource < 0 && picture && !picture->property("source").toUrl().isEmpty())
+                tSource = t.nsecsElapsed() / 1e6;
             return viewer->shownId() == asset.id && picture && picture->property("status").toInt() == 1;
         }, 20000);
+        const double tReady = t.nsecsElapsed() / 1e6;
+        const int framesDrawn = frames - framesAtOpen;
         const int before = frames;
         spinUntil([&] { return frames > before; }, 2000);
         const double shown = t.nsecsElapsed() / 1e6;
@@ -227,8 +236,9 @@ int main(int argc, char **argv)
         const double reading = t.nsecsElapsed() / 1e6;
         opens << shown;
         bare << reading;
-        std::printf("  open %d: %.1f ms to the first frame; bare decode to %dx%d: %.1f ms\n", k, shown, direct.width(),
-                    direct.height(), reading);
+        std::printf("  open %d: %.1f ms to the first frame (shown %.1f, source asked %.1f, decoded %.1f, %d frames drawn meanwhile); "
+                    "bare decode to %dx%d: %.1f ms\n",
+                    k, shown, tShown, tSource, tReady, framesDrawn, direct.width(), direct.height(), reading);
     }
     std::printf("(a) open to first frame (median) %.1f ms, bare reader %.1f ms, ratio %.2f (target <= 1.5)\n", median(opens),
                 median(bare), median(opens) / std::max(0.001, median(bare)));

@@ -6,6 +6,7 @@
 #include "import/importer.h"
 #include "media/media_probe.h"
 #include "store/asset_store.h"
+#include "store/audio_waveform.h"
 #include "store/folder_store.h"
 #include "store/library_keys.h"
 
@@ -214,6 +215,9 @@ Change bringToLevel(RunContext &run, const EncryptionMember &m, std::optional<qr
             removeQuietly(p);
             syncFolder(p.parent_path());
         }
+        if (kindOfMimeType(m.mimeType) == MediaKind::Audio)
+            if (auto asset = findAssetRecord(lib, m.assetId))
+                removeAudioWaveform(lib, m.assetId, asset->fileHash);
         return Change::Encrypted;
     }
 
@@ -251,6 +255,9 @@ Change bringToLevel(RunContext &run, const EncryptionMember &m, std::optional<qr
         syncFolder(file.parent_path());
         for (const auto &p : sealedPreviews)
             removeQuietly(p);
+        if (kindOfMimeType(m.mimeType) == MediaKind::Audio)
+            if (auto asset = findAssetRecord(lib, m.assetId))
+                storeAudioWaveform(lib, m.assetId, asset->fileHash, plain);
         return Change::Decrypted;
     }
 
@@ -501,6 +508,11 @@ void cleanUpInterruptedEncryption(Library &lib)
                 fs::remove(entry.path(), fileEc);
         }
     }
+    // Bars left by a run cut between the commit and their removal.
+    removeAudioWaveforms(lib, [&](const std::string &assetId) {
+        const auto it = encryptedById.find(assetId);
+        return it != encryptedById.end() && it->second;
+    });
     if (settled)
         settle(lib);
 }

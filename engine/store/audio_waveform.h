@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,10 @@ std::vector<uint8_t> audioWaveform(Library &lib, const std::string &assetId);
 // file that cannot be read stores nothing, and the import goes on.
 void storeAudioWaveform(Library &lib, const std::string &assetId, const std::string &fileHash,
                         const std::filesystem::path &plainFile);
+
+// The bars describe the sound, so an encrypted file keeps none: these drop the stored bars of
+// one asset's file, and of every asset `drop` names.
+void removeAudioWaveform(Library &lib, const std::string &assetId, const std::string &fileHash);
+void removeAudioWaveforms(Library &lib, const std::function<bool(const std::string &assetId)> &drop);
 
 } // namespace qe

@@ -150,6 +150,7 @@ void AssetTagsDisplayState::rebuild()
                                  {QStringLiteral("name"), c.tag.name},
                                  {QStringLiteral("color"), c.tag.color.value_or(QString())},
                                  {QStringLiteral("starred"), c.tag.isStarred},
+                                 {QStringLiteral("assetCount"), c.tag.assetCount},
                                  {QStringLiteral("partial"), c.partial}};
     }
     const bool solid = m_solid;

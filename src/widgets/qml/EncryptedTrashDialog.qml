@@ -104,7 +104,12 @@ Popup {
                     fullWidth: true
                     topPadding: 14
                     bottomPadding: 14
-                    label: dialog.texts.text("encryptedTrashDecrypt")
+                    child: IconLabel {
+                        icon: "history_edu"
+                        iconSize: 20
+                        color: Theme.colorScheme.onPrimary
+                        text: dialog.texts.text("encryptedTrashDecrypt")
+                    }
                     action: () => dialog.finish("decryptAndTrash")
                 }
                 QuontaButton {
@@ -113,7 +118,12 @@ Popup {
                     fullWidth: true
                     topPadding: 14
                     bottomPadding: 14
-                    label: dialog.texts.text("encryptedTrashDelete")
+                    child: IconLabel {
+                        icon: "delete_forever"
+                        iconSize: 20
+                        color: Theme.colorScheme.onError
+                        text: dialog.texts.text("encryptedTrashDelete")
+                    }
                     action: () => dialog.finish("deletePermanently")
                 }
                 QuontaButton {

@@ -242,8 +242,11 @@ Popup {
                 QuontaButton {
                     objectName: "protectButton"
                     variant: QuontaButton.Variant.Primary
-                    label: dialog.texts.text(dialog.isUpdate ? "setPasswordUpdate" : "setPasswordProtect")
                     action: () => dialog.submit()
+                    child: IconLabel {
+                        icon: "lock"
+                        text: dialog.texts.text(dialog.isUpdate ? "setPasswordUpdate" : "setPasswordProtect")
+                    }
                 }
             }
         }

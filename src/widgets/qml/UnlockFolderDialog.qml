@@ -169,13 +169,6 @@ Popup {
             Row {
                 anchors.right: parent.right
                 spacing: 12
-                BusyIndicator {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
-                    running: dialog.verifying
-                    visible: dialog.verifying
-                }
                 QuontaButton {
                     objectName: "cancelButton"
                     variant: QuontaButton.Variant.Text
@@ -185,8 +178,12 @@ Popup {
                 QuontaButton {
                     objectName: "unlockButton"
                     variant: QuontaButton.Variant.Primary
-                    label: dialog.texts.text("unlockFolderUnlock")
                     action: () => dialog.submit()
+                    child: IconLabel {
+                        icon: "lock_open"
+                        busy: dialog.verifying
+                        text: dialog.texts.text("unlockFolderUnlock")
+                    }
                 }
             }
         }

@@ -56,6 +56,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 using quonta_test::TemporaryLibraries;
 
@@ -365,6 +367,19 @@ private slots:
         QTest::qWait(150);
         shootBoth(QStringLiteral("tag-chips-solid"));
         quonta::waitFor(SettingsScope::of(*m_scope).tagSettingsProvider()->setVisualMode(TagVisualMode::light));
+
+        // Resting on a chip opens the tag's hover card in the window; leaving closes it.
+        QQuickWindow *window = m_panel->window();
+        QQuickItem *chip = childNamed(m_panel, QStringLiteral("tagChip_") + plain);
+        QTest::mouseMove(window, QPoint(4, 4));
+        QTest::mouseMove(window, chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) != nullptr, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverName"))->property("text").toString(),
+                                  QStringLiteral("Plain"), 3000);
+        QTest::qWait(350); // the entry animation
+        m_stage.shoot(QStringLiteral("tag-hover-card-chip"));
+        QTest::mouseMove(window, QPoint(4, 4));
+        QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) == nullptr, 3000);
 
         QVERIFY(QMetaObject::invokeMethod(childNamed(m_panel, QStringLiteral("tagChip_") + plain), "removeRequested"));
         QTRY_COMPARE_WITH_TIMEOUT(tagNames(stored(m_ids[1])).size(), 1, 3000);

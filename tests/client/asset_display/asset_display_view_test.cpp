@@ -13,6 +13,8 @@
 #include "asset_display_view_state.h"
 #include "audio_waveform_scrubber_state.h"
 #include "bridge/wait_for.h"
+#include "core/folders/folder_unlock_state.h"
+#include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
@@ -31,6 +33,9 @@
 #include "api/api_server.h"
 #include "api/assets/read.h"
 #include "api/assets/write.h"
+#include "api/encryption.h"
+#include "api/folders.h"
+#include "api/settings.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/icons/icon_resolver.h"
 #include "core/utils/qml_facade.h"
@@ -987,6 +992,54 @@ private slots:
         }
         if (switchLibrary)
             quonta::waitFor(api::loadLibrary(home));
+    }
+
+    // A PDF in a folder the engine encrypted: its file in the library is ciphertext, yet the
+    // viewer shows its pages from the plain bytes the API hands over while the folder is open
+    // for the session; locked, the route refuses it and the view says the PDF cannot open. Last,
+    // as it gives the library a master password.
+    void anEncryptedPdfOpensFromTheEngine()
+    {
+        const QString password = QStringLiteral("correct horse battery");
+        quonta::waitFor(api::setMasterPassword(password));
+        const Folder vault = quonta::waitFor(api::createFolder({.name = QStringLiteral("Sealed"), .parentId = std::nullopt}));
+        const QString copy = m_libraries.filePath(QStringLiteral("sealed.pdf"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_libraries.filePath(QStringLiteral("paper.pdf")), copy));
+        const QString id = importFile(copy);
+        QVERIFY(!id.isEmpty());
+        quonta::waitFor(api::addAssetToFolder({.assetId = id, .folderId = vault.id}));
+        quonta::waitFor(api::setFolderPassword({.folderId = vault.id, .securityLevel = QStringLiteral("full_encryption")}));
+        auto sealing = api::encryptFolderAssets({.folderId = vault.id, .masterPassword = password, .securityLevel = QStringLiteral("full_encryption")});
+        QCOMPARE(quonta::waitFor(std::move(sealing)), 1);
+        // Opened as the locked folder's Unlock button does: the API takes the password, so the
+        // engine holds the library's key, and the session shows the folder's records whole.
+        quonta::waitFor(FoldersScope::of(*m_scope).folderUnlockStateProvider()->unlock(vault.id, password));
+        const Asset sealed = *quonta::waitFor(api::getAssetById(id));
+        QVERIFY2(sealed.filePath.endsWith(QStringLiteral(".qrx"), Qt::CaseInsensitive), qPrintable(sealed.filePath));
+        QFile onDisk(*RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state() + u'/' + sealed.filePath);
+        QVERIFY(onDisk.open(QIODevice::ReadOnly));
+        QVERIFY(!onDisk.readAll().contains("%PDF"));
+
+        open(id);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), id, kWait);
+        QVERIFY(viewer()->encrypted());
+        PdfDisplayState *pdf = AssetDisplayScope::of(*m_scope).pdfDisplayStateProvider();
+        QTRY_COMPARE_WITH_TIMEOUT(pdf->pageCount(), 2, kWait);
+        QVERIFY(named("pdfPages"));
+        shoot(QStringLiteral("pdf-encrypted"));
+        history()->goBack();
+        m_view->setProperty("assetId", QString());
+        open(m_pictures.first());
+        QTRY_COMPARE_WITH_TIMEOUT(pdf->pageCount(), 0, kWait);
+        history()->goBack();
+
+        quonta::waitFor(api::lockFolderSession(vault.id));
+        open(id);
+        QTRY_VERIFY_WITH_TIMEOUT(named("pdfLoadError"), kWait);
+        QVERIFY(!named("pdfPages"));
+        QCOMPARE(pdf->pageCount(), 0);
+        history()->goBack();
     }
 };
 

@@ -154,7 +154,21 @@ private slots:
         QQuickItem *picture = m_window.named("scatter3DBackgroundImage");
         QVERIFY(picture);
         QTRY_VERIFY_WITH_TIMEOUT(picture->isVisible(), 5000);
+        // At the top the "Assets (n)" header stays above the backdrop, which still reaches the
+        // viewport's bottom; scrolled down, the backdrop fills the viewport from its top.
+        QQuickItem *flick = m_window.named("assetGridFlickable");
+        QQuickItem *header = m_window.named("gridAssetsHeader");
+        QQuickItem *shownBackdrop = m_window.named("scatter3DBackground");
+        const auto sceneTop = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+        QCOMPARE(flick->property("contentY").toDouble(), 0.0);
+        QVERIFY(header->height() > 0);
+        QVERIFY(sceneTop(shownBackdrop) >= sceneTop(header) + header->height());
+        QCOMPARE(sceneTop(shownBackdrop) + shownBackdrop->height(), sceneTop(flick) + flick->height());
         shootBoth(QStringLiteral("image"));
+        flick->setProperty("contentY", 600.0);
+        QTRY_COMPARE_WITH_TIMEOUT(sceneTop(shownBackdrop), sceneTop(flick), 3000);
+        QCOMPARE(shownBackdrop->height(), flick->height());
+        flick->setProperty("contentY", 0.0);
 
         // A file that cannot be read: the flat colour instead.
         setBackground(Gallery3DBackgroundType::image, QStringLiteral("#FF402030"), m_media.filePath(QStringLiteral("missing.png")));

@@ -174,7 +174,15 @@ private slots:
     {
         selection()->deselectAll();
         rightClickCard(m_ids[2]);
-        QQuickItem *other = card(m_ids[3]);
+        // Another card whose centre the menu's panel leaves uncovered: a click on the panel
+        // would be a pick (or a submenu's row), not a click beside the menu.
+        QQuickItem *panel = inMenu(QStringLiteral("contextMenuPanel"));
+        QVERIFY(panel);
+        const QRectF covered = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        QQuickItem *other = nullptr;
+        for (const QString &id : {m_ids[3], m_ids[0], m_ids[1]})
+            if (QQuickItem *candidate = card(id); !other && candidate && !covered.contains(centreOf(candidate)))
+                other = candidate;
         QVERIFY(other);
         QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(other));
         QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, 3000);

@@ -10,6 +10,8 @@
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/providers/app_scope.h"
+#include "core/settings/settings_scope.h"
+#include "core/settings/tag_settings.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "features/icons/icon_resolver.h"
@@ -39,6 +41,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
@@ -429,7 +433,59 @@ private slots:
         QCOMPARE(toasts.takeFirst().first().toString(), QStringLiteral("1 tags removed from Places"));
         QVERIFY(toasts.isEmpty());
     }
+    // Resting on a tag with assets opens its card, below the tag or above it when the window has
+    // no room under it; leaving closes it. A tag without assets, or cards turned off, open nothing.
+    void theHoverCard_data() { languages_data(); }
+    void theHoverCard()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        // Tall enough for the card below the tag.
+        m_window->setHeight(900);
+        const QPoint away(m_window->width() - 8, 8);
+        auto cards = [this] { return findAll("tagHoverCard"); };
+        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alps")), kWait);
+        QQuickItem *alps = tile(QStringLiteral("Alps"));
+        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_window.get(), centre(alps));
+        QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find("tagHoverName", "text", QStringLiteral("Alps")), kWait);
+        QCOMPARE(findAll("tagHoverCount").value(0)->property("text").toString(), QStringLiteral("2"));
+        QCOMPARE(cards().first()->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
+        QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
+        // The picture, when its thumbnail is ready in time, for the screenshot.
+        QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
+        shoot(QStringLiteral("hover-card-below"));
+        QTest::mouseMove(m_window.get(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
+
+        QTest::mouseMove(m_window.get(), centre(tile(QStringLiteral("Amber"))));
+        QTest::qWait(900);
+        QVERIFY(cards().isEmpty());
+        QTest::mouseMove(m_window.get(), away);
+        TagSettingsNotifier *settings = SettingsScope::of(*m_scope).tagSettingsProvider();
+        quonta::waitFor(settings->toggleTagHoverCard(false));
+        QTest::mouseMove(m_window.get(), centre(alps));
+        QTest::qWait(900);
+        QVERIFY(cards().isEmpty());
+        QTest::mouseMove(m_window.get(), away);
+        quonta::waitFor(settings->toggleTagHoverCard(true));
+
+        // No room under the tag: the card ends 10 px above it.
+        m_window->setHeight(640);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alps")), kWait);
+        alps = tile(QStringLiteral("Alps"));
+        QTest::mouseMove(m_window.get(), centre(alps));
+        QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
+        QQuickItem *card = cards().first();
+        QCOMPARE(card->y() + card->height(), alps->mapToScene(QPointF(0, 0)).y() - 10);
+        shoot(QStringLiteral("hover-card-above"));
+        QTest::mouseMove(m_window.get(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
+    }
 };
+
 
 QTEST_MAIN(TagsPageViewTest)
 #include "tags_page_view_test.moc"

@@ -7,9 +7,12 @@
 #include "offscreen_stage.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/security_dialogs.h"
+#include "widgets/quonta_snack_bar.h"
 #include "widgets/unlock_folder_dialog.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -188,6 +191,84 @@ private slots:
             QCOMPARE(seen.value("count").toInt(), 2);
         }
         QCOMPARE(toString(EncryptedTrashStrategy::decryptAndTrash), QStringLiteral("EncryptedTrashStrategy.decryptAndTrash"));
+    }
+
+    // The unlock dialog's Unlock: an empty field asks nothing; a wrong password is said and the
+    // field emptied; an engine error is said after "Error verifying password: " and the field
+    // kept; while a check runs the button shows its spinner and neither button acts.
+    void theUnlockDialogChecksWhatIsTyped()
+    {
+        enum class Answer { Wrong, Fails, Held };
+        struct Row {
+            const char *name;
+            QString typed;
+            Answer answer;
+            QString toast;  // empty: none
+            QString fieldAfter;
+        };
+        const Row rows[] = {
+            {"empty", QString(), Answer::Wrong, QString(), QString()},
+            {"wrong", QStringLiteral("wrong horse"), Answer::Wrong, QStringLiteral("Incorrect password"), QString()},
+            {"engine error", QStringLiteral("right horse"), Answer::Fails,
+             QStringLiteral("Error verifying password: the library was closed"), QStringLiteral("right horse")},
+            {"spinner", QStringLiteral("right horse"), Answer::Held, QString(), QString()},
+        };
+        QSignalSpy toasts(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        const auto click = [&](const char *name) {
+            auto *button = m_stage.stage()->findChild<QQuickItem *>(QString::fromLatin1(name));
+            QVERIFY(button);
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
+        };
+        for (const Row &row : rows) {
+            qInfo() << row.name;
+            toasts.clear();
+            QTimer release;
+            release.setSingleShot(true);
+            QStringList asked;
+            PasswordCheck check([&](QString password) -> QCoro::Task<bool> {
+                asked << password;
+                if (row.answer == Answer::Fails)
+                    throw std::runtime_error("the library was closed");
+                if (row.answer == Answer::Held)
+                    co_await qCoro(&release, &QTimer::timeout);
+                co_return row.answer == Answer::Held;
+            });
+            auto shown = m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("UnlockFolderDialog"),
+                                        {{QStringLiteral("folderName"), QStringLiteral("Vault")},
+                                         {QStringLiteral("check"), QVariant::fromValue(&check)}});
+            QQuickItem *field = nullptr;
+            QTRY_VERIFY(field = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("passwordField")));
+            QQuickItem *spinner = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("iconLabelSpinner"));
+            QVERIFY(spinner && !spinner->isVisible());
+            field->setProperty("text", row.typed);
+            QTest::qWait(300); // the dialog's opening transition
+            click("unlockButton");
+            if (row.answer == Answer::Held) {
+                QTRY_VERIFY(spinner->isVisible());
+                QVERIFY(!m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("iconLabelIcon"))->isVisible());
+                m_stage.shoot(QStringLiteral("unlock-verifying"));
+                click("cancelButton");
+                click("unlockButton");
+                QTest::qWait(100);
+                QCOMPARE(asked, QStringList{row.typed});
+                release.start(0);
+                QCOMPARE(quonta::waitFor(std::move(shown)).toString(), row.typed);
+                QCOMPARE(toasts.count(), 0);
+                continue;
+            }
+            if (row.toast.isEmpty()) {
+                QTest::qWait(200);
+                QCOMPARE(toasts.count(), 0);
+            } else {
+                QTRY_COMPARE(toasts.count(), 1);
+                QCOMPARE(toasts.at(0).at(0).toString(), row.toast);
+            }
+            QCOMPARE(asked, row.typed.isEmpty() ? QStringList() : QStringList{row.typed});
+            QCOMPARE(field->property("text").toString(), row.fieldAfter);
+            QVERIFY(!spinner->isVisible());
+            QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+            QVERIFY(!quonta::waitFor(std::move(shown)).isValid());
+        }
     }
 
     // The dialogs as shown, in both languages: set-password (first, with a master password,

@@ -7,6 +7,7 @@
 #include "import/importer.h"
 #include "media/previews.h"
 #include "media_fixtures.h"
+#include "store/audio_waveform.h"
 #include "store/folder_store.h"
 #include "store/library_keys.h"
 
@@ -698,6 +699,42 @@ TEST_F(EncryptionTest, AKilledRunLeavesEveryAssetReadableAndResumes)
         runAndKill({"decrypt"}, done);
         ASSERT_EQ(call("decryptFolderAssets", folderId, kPassword).action, 0);
         expectAllReadBack(std::nullopt);
+    }
+}
+
+// A sound's bars describe it: an encrypted sound keeps none, at either level, and a run cut
+// before they went loses them at the next opening; decrypted, the sound has them again.
+TEST_F(EncryptionTest, AnEncryptedSoundKeepsNoWaveform)
+{
+    writeWav(src / "tone.wav", 2.0);
+    importIntoFolder({src / "tone.wav"});
+    const std::string id = assets.begin()->first;
+    const fs::path bars = lib.lib->cacheDir() / "waveforms";
+    const auto before = result<std::vector<uint8_t>>(call("readAudioWaveform", id));
+    ASSERT_FALSE(before.empty());
+    const auto storedBars = [&] {
+        std::vector<fs::path> files;
+        for (const auto &e : fs::directory_iterator(bars))
+            files.push_back(e.path());
+        return files;
+    };
+    ASSERT_EQ(storedBars().size(), 1u);
+    const fs::path barsFile = storedBars().front();
+    const std::string barsBytes = bytesOf(barsFile);
+    for (const auto level : {qe::qrx::Level::FastHeader, qe::qrx::Level::Full}) {
+        SCOPED_TRACE(qe::qrx::levelName(level));
+        EXPECT_EQ(result<int32_t>(protect(qe::qrx::levelName(level))), 1);
+        qe::FolderSessions::instance().unlock(folderId);
+        EXPECT_EQ(storedBars(), std::vector<fs::path>{});
+        EXPECT_TRUE(result<std::vector<uint8_t>>(call("readAudioWaveform", id)).empty());
+        // As if the run had been cut after the commit: the opening drops them.
+        writeBytes(barsFile, barsBytes);
+        qe::markEncryptionUnsettled(*lib.lib);
+        qe::cleanUpInterruptedEncryption(*lib.lib);
+        EXPECT_EQ(storedBars(), std::vector<fs::path>{});
+        EXPECT_EQ(result<int32_t>(call("decryptFolderAssets", folderId, kPassword)), 1);
+        ASSERT_EQ(call("setFolderPassword", folderId, std::string("ui_only")).action, 0);
+        EXPECT_EQ(result<std::vector<uint8_t>>(call("readAudioWaveform", id)), before);
     }
 }
 

@@ -4,6 +4,7 @@ import Quonta.Theme
 import Quonta.Localization
 import Quonta.AssetDetails
 import Quonta.ContextMenu
+import Quonta.TagHover
 
 // The Tags section: the asset's tags as chips, each removable while the asset can be edited,
 // and the add tile, which opens the tag popup at the section's top-left corner.
@@ -50,6 +51,7 @@ Item {
         Repeater {
             model: tagsState.chips
             delegate: TagChip {
+                id: chipDelegate
                 required property var modelData
                 tagId: modelData.id
                 name: modelData.name
@@ -62,6 +64,12 @@ Item {
                 tagColor: tagsState.tagColor(modelData.color, Theme.colorScheme.primary, Theme.colorScheme.secondary, Theme.colorScheme.error)
                 onRemoveRequested: tagsState.removeTag(modelData.id)
                 onMenuRequested: (position) => tagMenus.showTagMenu(modelData.id, position)
+                TagHoverWrapper {
+                    scope: display.details.scope
+                    tagId: chipDelegate.tagId
+                    storedCount: chipDelegate.modelData.assetCount
+                    hovered: chipDelegate.hovered
+                }
             }
         }
         AddTile {

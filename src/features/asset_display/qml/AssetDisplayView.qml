@@ -176,6 +176,7 @@ FocusScope {
             scope: view.scope // qmllint disable unqualified
             viewer: viewState // qmllint disable unqualified
             windowWidth: view.Window.width // qmllint disable unqualified
+            shown: view.hudVisible // qmllint disable unqualified
             onHoveredChanged: view.pointerOverHud = hovered // qmllint disable unqualified
             onPresentationRequested: presentation.show(viewState.openPresentation()) // qmllint disable unqualified
         }

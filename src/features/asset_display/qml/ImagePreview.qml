@@ -96,20 +96,34 @@ Item {
                     yScale: root.settings && root.settings.flipY ? -1 : 1
                 }
 
+                // The cached preview (or, without one, the spinner) stands in only for an
+                // original that is slow to decode: decoded and drawn beside a quick one, it only
+                // delayed the original's frame.
                 Image {
                     id: placeholder
+                    property bool wanted: false
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     cache: false
                     visible: base.status !== Image.Ready && source != ""
-                    source: root.viewer && root.viewer.imagePlaceholder !== "" && root.drawing === AssetDisplayViewState.DrawImage && root.width > 0
+                    source: wanted && base.status !== Image.Ready && root.viewer && root.viewer.imagePlaceholder !== ""
+                            && root.drawing === AssetDisplayViewState.DrawImage && root.width > 0
                             ? root.viewer.pictureUrl(root.viewer.imagePlaceholder) : ""
                     sourceSize: root.decodeSize(1) // qmllint disable type
+                }
+                Timer {
+                    id: placeholderDelay
+                    interval: 150
+                    onTriggered: placeholder.wanted = base.status !== Image.Ready
                 }
                 Image {
                     id: base
                     objectName: "imagePreviewPicture"
+                    onSourceChanged: {
+                        placeholder.wanted = false
+                        placeholderDelay.restart()
+                    }
                     anchors.centerIn: parent
                     width: root.viewer && root.viewer.imageNaturalSize ? implicitWidth : parent.width
                     height: root.viewer && root.viewer.imageNaturalSize ? implicitHeight : parent.height
@@ -117,7 +131,9 @@ Item {
                     asynchronous: true
                     cache: false
                     smooth: true
-                    mipmap: true
+                    // Drawn at about its decoded size, the picture needs no smaller levels; making
+                    // them held up its first frame. Only a view zoomed out below half uses them.
+                    mipmap: viewport.settledScale < 0.5
                     // Asked only once the view has its size, so the first decode is the one shown.
                     source: root.drawing === AssetDisplayViewState.DrawImage && root.viewer && root.width > 0 && root.height > 0
                             ? root.viewer.pictureUrl(root.viewer.imageSource) : ""
@@ -155,7 +171,8 @@ Item {
     ThumbnailBusyIndicator {
         anchors.centerIn: parent
         visible: root.drawing === AssetDisplayViewState.WaitForUrl
-                 || (root.drawing === AssetDisplayViewState.DrawImage && base.status === Image.Loading && !placeholder.visible)
+                 || (root.drawing === AssetDisplayViewState.DrawImage && base.status === Image.Loading && placeholder.wanted
+                     && !placeholder.visible)
     }
 
     Loader {

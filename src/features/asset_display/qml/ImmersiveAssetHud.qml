@@ -19,6 +19,9 @@ Item {
     property AppScope scope: null
     property AssetDisplayViewState viewer: null
     property real windowWidth: 1200
+    // Whether the bar is in view. The tiles' highlight fades only then: a hidden bar's fade would
+    // ask for a dozen frames at every step, each drawn while the next picture decodes.
+    property bool shown: true
     readonly property bool hovered: hoverWatch.hovered
     signal presentationRequested()
     readonly property var texts: Localization.current
@@ -91,7 +94,10 @@ Item {
                         color: "transparent"
                         border.width: 2
                         border.color: tile.index === hud.viewer.index ? Colors.white : "transparent"
-                        Behavior on border.color { ColorAnimation { duration: 200 } }
+                        Behavior on border.color {
+                            enabled: hud.shown
+                            ColorAnimation { duration: 200 }
+                        }
                     }
                     TapHandler {
                         onTapped: hud.viewer.stepTo(tile.index)

@@ -3,6 +3,7 @@ import QtQuick
 import Quonta.TagsPage
 import Quonta.Theme
 import Quonta.Widgets
+import Quonta.TagHover
 
 // One tile of the tags page: a pill in the tag's colour with its star, name and asset count. A
 // click selects (Ctrl/Cmd toggles, Shift spans) once it cannot become a double click; a double
@@ -184,5 +185,13 @@ Item {
                 color: Theme.colorScheme.onSurface
             }
         }
+    }
+
+    TagHoverWrapper {
+        scope: tile.content.scope
+        tagId: tile.tagId
+        storedCount: tile.assetCount
+        // A tile being dragged shows no card.
+        hovered: tile.hovered && !feedback.Drag.active
     }
 }

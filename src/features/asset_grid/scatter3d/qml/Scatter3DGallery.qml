@@ -23,11 +23,14 @@ Item {
 
     implicitHeight: sliver.implicitHeight
 
+    // The backdrop fills the visible part of the gallery's own stretch: while the grid's headers
+    // above it are on screen it starts under them instead of painting over them.
     Scatter3DBackground {
         objectName: "scatter3DBackground"
-        y: gallery.viewportTop
+        readonly property real shownTop: Math.max(0, gallery.viewportTop)
+        y: shownTop
         width: gallery.width
-        height: gallery.viewportHeight
+        height: Math.max(0, gallery.viewportTop + gallery.viewportHeight - shownTop)
         visible: drawn && sliver.implicitHeight > 0
         scope: gallery.scope
         type: sliver.backgroundType

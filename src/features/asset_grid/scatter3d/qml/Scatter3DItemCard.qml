@@ -72,24 +72,39 @@ Item {
             anchors.fill: parent
             // Sigma in the card's own (unprojected) pixels.
             readonly property real sigma: card.lerp(card.blurSigma, 0, card.lift) / Math.max(0.01, card.projection)
-            // The blur works at a resolution reduced with sigma, in steps of a power of two, so a
-            // kernel step is about a texel whatever sigma is, and the layer is not made again
-            // on every frame of a scroll.
-            readonly property real reduction: sigma < 1.5 ? 1 : sigma < 3 ? 2 : sigma < 6 ? 4 : 8
-            // A sharp card of unchanged contrast (the nearest ones) needs no layer at all.
-            readonly property bool plain: sigma < 0.05 && Math.abs(card.contrast - 1) < 0.03
-            // The software renderer has no shaders: the card is then drawn plain.
-            layer.enabled: !plain && GraphicsInfo.api !== GraphicsInfo.Software
+            // Only a card with a visible blur is drawn through a layer; a sharp one takes its
+            // contrast from the grey wash below, which costs no render pass of its own.
+            readonly property bool blurred: sigma * card.projection >= 0.5
+            // The layer's texels per card pixel, a power of two at most 1: no finer than the
+            // card on screen, coarser as the blur grows (a kernel step stays about a texel, so
+            // the cost does not grow with sigma). Powers of two, so the layer is not made again
+            // on every frame of a scroll but only when a card crosses a step.
+            readonly property real screenScale: Math.min(1, card.projection * card.lerp(1, 1.12, card.lift) * Screen.devicePixelRatio)
+            readonly property real screenSigma: sigma * screenScale
+            readonly property real textureScale: Math.pow(2, -Math.max(0, Math.ceil(Math.log(1 / Math.max(0.01, screenScale)) / Math.LN2 - 0.001)))
+                                                 / (screenSigma < 1.5 ? 1 : screenSigma < 3 ? 2 : screenSigma < 6 ? 4 : 8)
+            // The software renderer has no shaders: the card is then drawn sharp.
+            layer.enabled: blurred && GraphicsInfo.api !== GraphicsInfo.Software
             layer.smooth: true
-            layer.textureSize: Qt.size(Math.max(1, Math.ceil(width / reduction)), Math.max(1, Math.ceil(height / reduction))) // qmllint disable type
+            layer.textureSize: Qt.size(Math.max(1, Math.ceil(width * textureScale)), Math.max(1, Math.ceil(height * textureScale))) // qmllint disable type
             layer.effect: ShaderEffect {
                 property real contrast: card.contrast
-                property size blurStep: face.sigma > 0.05 ? Qt.size(face.sigma / Math.max(1, face.width), face.sigma / Math.max(1, face.height))
-                                                          : Qt.size(0, 0)
+                property size blurStep: Qt.size(face.sigma / Math.max(1, face.width), face.sigma / Math.max(1, face.height))
                 property size itemSize: Qt.size(face.width, face.height)
                 property real radius: 12
                 fragmentShader: "qrc:/Quonta/AssetGrid3D/shaders/scatter3d_card.frag.qsb"
             }
+        }
+
+        // The contrast of a card drawn without a layer: lowering it about middle grey is the
+        // same as laying grey over the card at 1 − contrast (the slight raise of the nearest
+        // cards is left out).
+        Rectangle {
+            anchors.fill: face
+            radius: 12
+            color: "#808080"
+            opacity: face.layer.enabled ? 0 : Math.max(0, 1 - card.contrast)
+            visible: opacity > 0.004
         }
     }
 }

@@ -1,7 +1,8 @@
 #version 440
 // The 3D card's depth of field and contrast in one pass over its layer. The layer is drawn at a
-// resolution reduced with the blur, so the fixed 5 × 5 binomial kernel (sigma of one step)
-// costs the same for every sigma. Contrast scales each colour about middle grey, on
+// resolution reduced with the blur, so the fixed kernel (sigma of about one step) costs the same
+// for every sigma: the 5 × 5 binomial read as 3 × 3 filtered taps, each side pair of weights
+// 4 and 1 taken at once 1.2 steps out. Contrast scales each colour about middle grey, on
 // premultiplied colour: c × rgb + (1 − c) × 128/255 × alpha.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
@@ -9,7 +10,7 @@ layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
     float qt_Opacity;
     float contrast;
-    vec2 blurStep; // one kernel step in texture coordinates; (0, 0) for no blur
+    vec2 blurStep; // one kernel step in texture coordinates
     vec2 itemSize;
     float radius;
 };
@@ -17,17 +18,13 @@ layout(binding = 1) uniform sampler2D source;
 
 void main()
 {
-    vec4 c;
-    if (blurStep.x <= 0.0 && blurStep.y <= 0.0) {
-        c = texture(source, qt_TexCoord0);
-    } else {
-        const float w[5] = float[](1.0, 4.0, 6.0, 4.0, 1.0);
-        c = vec4(0.0);
-        for (int j = 0; j < 5; ++j)
-            for (int i = 0; i < 5; ++i)
-                c += texture(source, qt_TexCoord0 + vec2(float(i - 2), float(j - 2)) * blurStep) * (w[i] * w[j]);
-        c /= 256.0;
-    }
+    const float offsets[3] = float[](-1.2, 0.0, 1.2);
+    const float w[3] = float[](5.0, 6.0, 5.0);
+    vec4 c = vec4(0.0);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            c += texture(source, qt_TexCoord0 + vec2(offsets[i], offsets[j]) * blurStep) * (w[i] * w[j]);
+    c /= 256.0;
     c.rgb = clamp(contrast * c.rgb + (1.0 - contrast) * (128.0 / 255.0) * c.a, 0.0, c.a);
     // The card's rounded corners, radius 12 in item pixels.
     vec2 p = qt_TexCoord0 * itemSize;
