@@ -26,6 +26,8 @@ void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
 void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h);
 // Packs
 void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h);
+// Manifests
+void registerQimportModule(ModuleHandlers<QimportHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -51,6 +53,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerCrossImportModule);
     registerInto(h, registerSemanticMediaModule);
     registerInto(h, registerPackModule);
+    registerInto(h, registerQimportModule);
 }
 
 void shutdownModules()

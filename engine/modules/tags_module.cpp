@@ -2,6 +2,7 @@
 #include "core/app_state.h"
 #include "handlers/tags_read.h"
 #include "handlers/tags_write.h"
+#include "import/qimport.h"
 #include "store/tag_store.h"
 
 namespace qe {
@@ -19,6 +20,7 @@ void registerTagsModule(ModuleHandlers<TagsReadHandlers, TagsWriteHandlers> &h)
     h.getUncategorizedTags = [lib] { return uncategorizedTags(*lib()); };
     h.searchAssetsByTag = [lib](std::string name) { return assetsByTagName(*lib(), name); };
     h.searchTags = [lib](std::string query) { return searchTags(*lib(), query); };
+    h.exportTagsToQimport = [lib] { return exportTagsAsQimport(*lib()); };
 
     // tags/write
     h.addAliasToTag = [lib](std::string tagId, std::string alias) { addTagAlias(*lib(), tagId, alias); };

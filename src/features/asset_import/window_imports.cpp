@@ -15,6 +15,7 @@
 #include "import_progress_strip.h"
 #include "import_queue.h"
 #include "import_scope.h"
+#include "qimport_import.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "widgets/context_menu_manager.h"
@@ -155,6 +156,8 @@ void WindowImports::setScope(AppScope *scope)
     m_strip = nullptr;
     m_queueSource = nullptr;
     m_packSource = nullptr;
+    m_qimportProgress = nullptr;
+    m_qimportSource = nullptr;
     if (scope) {
         QPointer<WindowImports> self(this);
         m_strip = new ImportProgressStrip([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); }, this);
@@ -162,6 +165,9 @@ void WindowImports::setScope(AppScope *scope)
         m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_queueSource);
         m_packSource = new PackImportStripSource(ImportScope::of(*scope).packImportProgressProvider(), [] { api::cancelCurrentImport(); }, m_strip);
         m_strip->setSource(ImportProgressStrip::Slot::packImport, m_packSource);
+        m_qimportProgress = new PackImportProgressNotifier(m_strip);
+        m_qimportSource = new PackImportStripSource(m_qimportProgress, [] { api::cancelCurrentImport(); }, m_strip);
+        m_strip->setSource(ImportProgressStrip::Slot::qimportImport, m_qimportSource);
         ImportScope::of(*scope).setPackImporter([self](const QString &path) {
             if (self)
                 self->importPack(path);
@@ -238,6 +244,33 @@ QCoro::Task<void> WindowImports::queueFolderImport(bool createFolder, QString fo
     }
 }
 
+namespace {
+
+// The engine's stream as a queue the import reads one event at a time.
+std::shared_ptr<PackEventQueue> listenToStream(std::shared_ptr<EngineStream> stream)
+{
+    auto events = std::make_shared<PackEventQueue>();
+    QPointer<PackEventQueue> queue(events.get());
+    // The stream lives as long as the queue reads it.
+    QObject::connect(events.get(), &QObject::destroyed, stream.get(), [stream] { stream->cancel(); });
+    stream->listen(
+        [queue](const QString &item) {
+            if (queue)
+                queue->push(item);
+        },
+        [queue](const EngineError &error) {
+            if (queue)
+                queue->push(PackEventQueue::Failed{error.message()});
+        },
+        [queue] {
+            if (queue)
+                queue->push(PackEventQueue::Ended{});
+        });
+    return events;
+}
+
+} // namespace
+
 ImportButtonActions::Dependencies WindowImports::buttonDependencies()
 {
     QPointer<WindowImports> self(this);
@@ -257,6 +290,10 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
         if (!files.isEmpty())
             host->folders().remember(files.constFirst(), false);
         co_return files;
+    };
+    deps.openQimportDialog = [self] {
+        if (self)
+            QimportImport::importManifest(self->qimportDependencies());
     };
     deps.importQuontaPack = [self]() -> QCoro::Task<void> {
         if (!self)
@@ -438,27 +475,7 @@ ImportPackService::Dependencies WindowImports::packDependencies()
         deps.progress = ImportScope::of(*scope).packImportProgressProvider();
         deps.duplicates = ImportScope::of(*scope).duplicateResolverProvider();
     }
-    deps.start = [](QString path) {
-        auto events = std::make_shared<PackEventQueue>();
-        std::shared_ptr<EngineStream> stream = api::importQuontaPack(path);
-        QPointer<PackEventQueue> queue(events.get());
-        // The stream lives as long as the queue reads it.
-        QObject::connect(events.get(), &QObject::destroyed, stream.get(), [stream] { stream->cancel(); });
-        stream->listen(
-            [queue](const QString &item) {
-                if (queue)
-                    queue->push(item);
-            },
-            [queue](const EngineError &error) {
-                if (queue)
-                    queue->push(PackEventQueue::Failed{error.message()});
-            },
-            [queue] {
-                if (queue)
-                    queue->push(PackEventQueue::Ended{});
-            });
-        return events;
-    };
+    deps.start = [](QString path) { return listenToStream(api::importQuontaPack(path)); };
     deps.resolve = [](QString requestId, QString resolution, QString selectedAssetId, bool mergeTags) -> QCoro::Task<void> {
         auto answering = api::resolvePackDuplicate(
             {.mergeTags = mergeTags, .requestId = requestId, .resolution = resolution, .selectedAssetId = selectedAssetId});
@@ -479,6 +496,29 @@ ImportPackService::Dependencies WindowImports::packDependencies()
             QTimer::singleShot(ms, self.data(), std::move(fn));
     };
     deps.slotPause = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(100)); };
+    return deps;
+}
+
+QimportImport::Dependencies WindowImports::qimportDependencies()
+{
+    const ImportPackService::Dependencies pack = packDependencies();
+    QPointer<DialogHost> dialogs = m_dialogs;
+    QimportImport::Dependencies deps;
+    deps.texts = pack.texts;
+    deps.mounted = pack.mounted;
+    deps.toast = pack.toast;
+    deps.refresh = pack.refresh;
+    deps.later = pack.later;
+    deps.progress = m_qimportProgress;
+    deps.chooseFile = [dialogs]() -> QCoro::Task<std::optional<QString>> {
+        if (!dialogs)
+            co_return std::nullopt;
+        QVariantMap properties;
+        properties.insert(QStringLiteral("nameFilters"), QStringList{QStringLiteral("*.qimport")});
+        auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
+        co_return co_await choosing;
+    };
+    deps.start = [](api::ImportQimportFileArgs args) { return listenToStream(api::importQimportFile(std::move(args))); };
     return deps;
 }
 

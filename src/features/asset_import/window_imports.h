@@ -6,6 +6,7 @@
 #include "import_button_actions.h"
 #include "import_mode.h"
 #include "import_pack_service.h"
+#include "qimport_import.h"
 #include "widgets/qml_dialog.h"
 
 #include <QCoroTask>
@@ -78,6 +79,7 @@ public:
     Q_INVOKABLE void importPack(const QString &path);
     // What the pack import is handed; tests replace the engine's calls.
     ImportPackService::Dependencies packDependencies();
+    QimportImport::Dependencies qimportDependencies();
     // The window's language changed.
     Q_INVOKABLE void refreshTexts();
     // The library's paste: files of the clipboard to the import queue, web items to the library.
@@ -102,5 +104,8 @@ private:
     ImportProgressStrip *m_strip = nullptr;
     ImportQueueStripSource *m_queueSource = nullptr;
     PackImportStripSource *m_packSource = nullptr;
+    // Manifest imports: their own progress, shown in the strip's manifest slot.
+    PackImportProgressNotifier *m_qimportProgress = nullptr;
+    PackImportStripSource *m_qimportSource = nullptr;
     std::function<const QMimeData *()> m_clipboard;
 };

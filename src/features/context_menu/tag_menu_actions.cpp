@@ -6,10 +6,12 @@
 #include "core/utils/qml_facade.h"
 #include "features/tags_page/tag_editor.h"
 #include "features/tags_page/tag_group_editor.h"
+#include "api/tags/read.h"
 #include "api/tags/write.h"
 #include "core/filters/filter_lists_scope.h"
 
 #include <QQmlEngine>
+#include <QSaveFile>
 #include <QQuickItem>
 #include "core/providers/app_scope.h"
 #include "core/services/tag_operations.h"
@@ -173,10 +175,48 @@ void TagRelationActions::pickParents(MenuContext context, Tag tag, QPointF posit
     TagPicker::open(context.dialogs, *context.scope, std::move(request));
 }
 
-QSet<QString> TagPageActions::pageActions() { return {QStringLiteral("delete_all_tags")}; }
+QSet<QString> TagPageActions::pageActions() { return {QStringLiteral("export_tags"), QStringLiteral("delete_all_tags")}; }
+
+namespace {
+
+// The engine's tags manifest, written whole where the user chooses; a cancelled save writes
+// nothing. The file is replaced only once the whole text is on disk.
+QCoro::Task<void> exportTags(MenuContext context)
+{
+    QString text;
+    try {
+        auto exporting = api::exportTagsToQimport();
+        text = co_await exporting;
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+        co_return;
+    }
+    if (!context.mounted() || !context.dialogs)
+        co_return;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), context.texts().tagMenuExportTags());
+    properties.insert(QStringLiteral("fileName"), QStringLiteral("tags.qimport"));
+    auto choosing = context.dialogs->choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
+    const std::optional<QString> target = co_await choosing;
+    if (!target || target->isEmpty())
+        co_return;
+    QSaveFile file(*target);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        toastFailure(context, std::runtime_error(file.errorString().toStdString()));
+        co_return;
+    }
+    context.toast(context.texts().tagsExportedDone());
+}
+
+} // namespace
 
 QCoro::Task<void> TagPageActions::handlePageAction(MenuContext context, QString id)
 {
+    if (context.scope && id == QLatin1String("export_tags")) {
+        co_await exportTags(context);
+        co_return;
+    }
     if (!context.scope || id != QLatin1String("delete_all_tags"))
         co_return;
     const AppLocalizations &texts = context.texts();

@@ -5,7 +5,7 @@ import Quonta.Theme
 import Quonta.Widgets
 
 // The import menu at the pointer: files, a whole folder or a pack. answered(id) with the picked
-// id ("files", "folder", "quontapack"), answered(undefined) when dismissed.
+// id ("files", "folder", "qimport", "quontapack"), answered(undefined) when dismissed.
 Item {
     id: root
 
@@ -45,7 +45,7 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 6
-        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth, packRow.naturalWidth) + leftPadding + rightPadding))
+        width: Math.min(360, Math.max(220, Math.max(filesRow.naturalWidth, folderRow.naturalWidth, qimportRow.naturalWidth, packRow.naturalWidth) + leftPadding + rightPadding))
         onClosed: root.finish(undefined)
         background: PointerMenuSurface {}
         Overlay.modal: ModalBarrier {}
@@ -76,6 +76,13 @@ Item {
                     height: 1
                     color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.12)
                 }
+            }
+            PointerMenuRow {
+                id: qimportRow
+                objectName: "importMenuQimport"
+                itemId: "qimport"
+                label: root.texts.text("onboardingQimportSource")
+                onPicked: (id) => root.finish(id)
             }
             PointerMenuRow {
                 id: packRow

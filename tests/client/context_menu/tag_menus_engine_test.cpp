@@ -20,7 +20,12 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +51,8 @@ class TagMenusEngineTest : public QObject {
     QStringList m_picks;
     QList<QVariantMap> m_menus;
     QVariant m_confirm;
+    QVariant m_savePath;
+    QStringList m_saveTitles;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<QuontaSnackBar> m_toasts;
     std::unique_ptr<AppScope> m_scope;
@@ -81,6 +88,10 @@ private slots:
                 }
                 if (type == QLatin1String("GlassConfirmationDialog"))
                     return m_confirm;
+                if (type == QLatin1String("SaveFileDialog")) {
+                    m_saveTitles.append(properties.value(QStringLiteral("title")).toString());
+                    return m_savePath;
+                }
                 return QVariant();
             },
             .preferences = {}});
@@ -215,6 +226,37 @@ private slots:
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("Tag \"Alice\" deleted"));
     }
 
+    // The page's export writes the engine's manifest where the user chose and says so; a
+    // cancelled save writes nothing.
+    void thePagesMenuExportsTheTags()
+    {
+        Tag tag;
+        tag.name = QStringLiteral("Harbour");
+        quonta::waitFor(api::createTagWithRelationships({.groupIds = {m_places.id}, .parentIds = {}, .tag = tag}));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("tags.qimport"));
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_savePath = QVariant();
+        m_picks = {QStringLiteral("export_tags")};
+        quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(toasts.count(), 0);
+        m_savePath = target;
+        m_picks = {QStringLiteral("export_tags")};
+        quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
+        QCOMPARE(m_saveTitles.last(), QStringLiteral("Export Tags (.qimport)"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+        QStringList names;
+        for (const QJsonValue &t : manifest.value(QStringLiteral("tags")).toArray())
+            names.append(t.toObject().value(QStringLiteral("name")).toString());
+        QVERIFY2(names.contains(QStringLiteral("Harbour")), qPrintable(names.join(u',')));
+        const QJsonObject harbour = manifest.value(QStringLiteral("tags")).toArray().at(names.indexOf(QStringLiteral("Harbour"))).toObject();
+        QVERIFY(harbour.value(QStringLiteral("groups")).toArray().contains(QStringLiteral("Places")));
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Tags exported successfully"));
+    }
+
     // The Tags page's menu: only what this window carries out; every tag goes after an explicit
     // confirmation (last: it empties the library's tags).
     void thePagesMenuRemovesAllTagsOnConfirmation()
@@ -226,7 +268,7 @@ private slots:
         m_picks = {QStringLiteral("delete_all_tags")};
         m_menus.clear();
         quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
-        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), QStringList{"delete_all_tags"});
+        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), (QStringList{"export_tags", "delete_all_tags"}));
         QVERIFY(!quonta::waitFor(api::getAllTags()).isEmpty());
         QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
         m_confirm = true;

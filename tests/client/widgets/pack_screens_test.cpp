@@ -34,13 +34,15 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
-        QTest::newRow("en") << "en" << "Import Quonta Pack";
-        QTest::newRow("fr") << "fr" << "Importer un pack Quonta";
+        QTest::addColumn<QString>("manifestLabel");
+        QTest::newRow("en") << "en" << "Import Quonta Pack" << "Universal Import (.qimport)";
+        QTest::newRow("fr") << "fr" << "Importer un pack Quonta" << "Importation universelle (.qimport)";
     }
     void importMenuOffersPacks()
     {
         QFETCH(QString, language);
         QFETCH(QString, label);
+        QFETCH(QString, manifestLabel);
         m_stage.ui().localization()->apply(language);
         bool done = false;
         QVariant answer;
@@ -54,6 +56,8 @@ private slots:
         auto showing = showingBody();
         QTRY_VERIFY(find("importMenuPack"));
         QCOMPARE(find("importMenuPack")->property("label").toString(), label);
+        QVERIFY(find("importMenuQimport"));
+        QCOMPARE(find("importMenuQimport")->property("label").toString(), manifestLabel);
         m_stage.shoot(QStringLiteral("pack-import-menu-") + language);
         const QPointF centre = find("importMenuPack")->mapToScene(QPointF(20, find("importMenuPack")->height() / 2));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centre.toPoint());

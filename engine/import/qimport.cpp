@@ -1,0 +1,454 @@
+#include "import/qimport.h"
+
+#include "core/app_state.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/util.h"
+#include "import/import_items.h"
+#include "import/import_paths.h"
+#include "import/importer.h"
+#include "media/content_hash.h"
+#include "store/asset_store.h"
+#include "store/folder_store.h"
+#include "store/store_internal.h"
+#include "store/tag_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace qe {
+
+namespace {
+
+// Longest text kept from a manifest field; longer ones make the entry bad.
+constexpr size_t kMaxNameBytes = 1024;
+constexpr size_t kMaxTextBytes = 64 * 1024;
+
+// A bad entry: reported, skipped, the rest goes on.
+struct BadEntry : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const json *member(const json &o, const char *key)
+{
+    auto it = o.find(key);
+    return it == o.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::optional<std::string> text(const json &o, const char *key, size_t maxBytes = kMaxTextBytes)
+{
+    const json *v = member(o, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        throw BadEntry(std::string("\"") + key + "\" is not a text");
+    std::string s = v->get<std::string>();
+    if (s.size() > maxBytes)
+        throw BadEntry(std::string("\"") + key + "\" is too long");
+    return s;
+}
+
+std::string requiredName(const json &o, const char *key)
+{
+    auto s = text(o, key, kMaxNameBytes);
+    if (!s || detail::trimmed(*s).empty())
+        throw BadEntry(std::string("\"") + key + "\" is missing");
+    return detail::trimmed(*s);
+}
+
+std::vector<std::string> texts(const json &o, const char *key)
+{
+    std::vector<std::string> out;
+    const json *v = member(o, key);
+    if (!v)
+        return out;
+    if (!v->is_array())
+        throw BadEntry(std::string("\"") + key + "\" is not a list");
+    for (const auto &e : *v) {
+        if (!e.is_string() || e.get_ref<const std::string &>().size() > kMaxNameBytes)
+            throw BadEntry(std::string("\"") + key + "\" holds something other than short texts");
+        out.push_back(e.get<std::string>());
+    }
+    return out;
+}
+
+const json &list(const json &doc, const char *key)
+{
+    static const json empty = json::array();
+    const json *v = member(doc, key);
+    if (!v)
+        return empty;
+    if (!v->is_array())
+        throw Failure(std::string("The manifest's \"") + key + "\" is not a list");
+    return *v;
+}
+
+json readManifest(const fs::path &path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        throw Failure("The manifest is not a file: " + pathToText(path));
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        throw Failure("The manifest could not be read: " + ec.message());
+    if (size > kMaxManifestBytes)
+        throw Failure("The manifest is too large (" + std::to_string(size) + " bytes)");
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(size, '\0');
+    if (!in.read(bytes.data(), std::streamsize(size)))
+        throw Failure("The manifest could not be read: " + pathToText(path));
+    json doc = json::parse(bytes, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        throw Failure("The manifest is not a JSON object");
+    return doc;
+}
+
+class QimportRun {
+public:
+    QimportRun(std::shared_ptr<Library> lib, const QimportOptions &options, const QimportEmitter &emit)
+        : m_libPtr(std::move(lib)), m_lib(*m_libPtr), m_options(options), m_emit(emit)
+    {
+    }
+
+    QimportSummary run(const fs::path &path)
+    {
+        progress(0.0, "Reading the manifest", "checking");
+        const json doc = readManifest(path);
+        const json &folders = list(doc, "folders");
+        const json &tags = list(doc, "tags");
+        const json &assets = list(doc, "assets");
+        LibraryImportLock lock(m_lib, false);
+        if (m_options.folders)
+            makeFolders(folders);
+        if (m_options.tags)
+            makeTags(tags);
+        if (m_options.assets) {
+            const size_t total = std::max<size_t>(assets.size(), 1);
+            for (size_t i = 0; i < assets.size() && !stopped(); ++i) {
+                try {
+                    importAsset(assets[i]);
+                } catch (const std::exception &e) {
+                    error("Asset " + std::to_string(i + 1) + ": " + e.what());
+                }
+                progress(double(i + 1) / double(total), "Importing assets", "importing");
+            }
+        }
+        QimportSummary summary{m_imported, m_skipped,
+                               std::to_string(m_imported) + " imported, " + std::to_string(m_skipped) + " skipped, " +
+                                   std::to_string(m_failed) + " failed"};
+        if (stopped())
+            progress(0.0, "Import cancelled", "cancelled");
+        else
+            progress(1.0, summary.summaryText, "done");
+        return summary;
+    }
+
+private:
+    bool stopped() const { return m_running.cancelled() || AppState::instance().libraryOrNull() != m_libPtr; }
+
+    void post(const json &item)
+    {
+        if (m_emit)
+            m_emit(item.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+    void progress(double fraction, const std::string &message, const char *state)
+    {
+        post({{"type", "ImportProgress"}, {"state", state}, {"progress", fraction}, {"message", message}});
+    }
+    void error(const std::string &message)
+    {
+        ++m_failed;
+        post({{"type", "ImportError"}, {"message", message}});
+    }
+
+    // Folders are matched by name under their matched parent, so a second import of the same
+    // manifest makes nothing new. A parent link that would close a cycle is dropped.
+    void makeFolders(const json &folders)
+    {
+        struct Entry {
+            std::string externalId, name;
+            std::optional<std::string> parent;
+        };
+        std::map<std::string, Entry> byId;
+        std::vector<std::string> order;
+        for (size_t i = 0; i < folders.size(); ++i) {
+            try {
+                const json &f = folders[i];
+                if (!f.is_object())
+                    throw BadEntry("not an object");
+                Entry e{requiredName(f, "external_id"), requiredName(f, "name"), text(f, "parent_external_id", kMaxNameBytes)};
+                if (byId.count(e.externalId))
+                    throw BadEntry("\"" + e.externalId + "\" is listed twice");
+                order.push_back(e.externalId);
+                byId.emplace(e.externalId, std::move(e));
+            } catch (const BadEntry &e) {
+                error("Folder " + std::to_string(i + 1) + ": " + e.what());
+            }
+        }
+        std::map<std::pair<std::string, std::string>, std::string> existing;
+        for (const auto &f : allFoldersFlat(m_lib))
+            existing.emplace(std::make_pair(f.parentId.value_or(""), detail::trimmed(f.name)), f.id);
+        std::set<std::string> visiting;
+        std::function<void(const std::string &)> make = [&](const std::string &id) {
+            if (m_folders.count(id) || !byId.count(id))
+                return;
+            Entry &e = byId.at(id);
+            visiting.insert(id);
+            if (e.parent && byId.count(*e.parent)) {
+                if (visiting.count(*e.parent)) {
+                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
+                    e.parent.reset();
+                } else {
+                    make(*e.parent);
+                }
+            }
+            std::string parent;
+            if (e.parent)
+                if (auto it = m_folders.find(*e.parent); it != m_folders.end())
+                    parent = it->second;
+            const auto key = std::make_pair(parent, e.name);
+            if (auto it = existing.find(key); it != existing.end()) {
+                m_folders[id] = it->second;
+            } else {
+                try {
+                    const Folder made = createFolder(m_lib, e.name, parent.empty() ? std::nullopt : std::optional(parent));
+                    existing.emplace(key, made.id);
+                    m_folders[id] = made.id;
+                } catch (const std::exception &ex) {
+                    error("Folder \"" + e.name + "\": " + ex.what());
+                }
+            }
+            visiting.erase(id);
+        };
+        for (const auto &id : order)
+            make(id);
+    }
+
+    std::string groupNamed(const std::string &name)
+    {
+        if (m_groups.empty())
+            for (const auto &g : allTagGroups(m_lib))
+                m_groups.emplace(g.name, g.id);
+        auto it = m_groups.find(name);
+        if (it == m_groups.end())
+            it = m_groups.emplace(name, createTagGroup(m_lib, name, std::nullopt, std::nullopt).id).first;
+        return it->second;
+    }
+
+    // Tags are matched by name (ignoring case, as the store does); an existing tag gains the
+    // manifest's groups and parents it lacks. Parents name other tags by name; a parent link
+    // that would close a cycle is dropped with an error line.
+    void makeTags(const json &tags)
+    {
+        struct Entry {
+            Tag tag;
+            std::vector<std::string> groups, parents;
+        };
+        std::vector<Entry> entries;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            try {
+                const json &t = tags[i];
+                Entry e;
+                if (t.is_string()) {
+                    e.tag.name = detail::trimmed(t.get<std::string>());
+                    if (e.tag.name.empty() || e.tag.name.size() > kMaxNameBytes)
+                        throw BadEntry("a tag needs a short name");
+                } else if (t.is_object()) {
+                    e.tag.name = requiredName(t, "name");
+                    e.tag.color = text(t, "color", 64);
+                    e.tag.description = text(t, "description");
+                    e.groups = texts(t, "groups");
+                    if (auto g = text(t, "group", kMaxNameBytes))
+                        e.groups.insert(e.groups.begin(), *g);
+                    e.parents = texts(t, "parents");
+                } else {
+                    throw BadEntry("not a name or an object");
+                }
+                entries.push_back(std::move(e));
+            } catch (const BadEntry &e) {
+                error("Tag " + std::to_string(i + 1) + ": " + e.what());
+            }
+        }
+        for (auto &e : entries) {
+            try {
+                std::vector<std::string> groupIds;
+                for (const auto &g : e.groups)
+                    if (!detail::trimmed(g).empty())
+                        groupIds.push_back(groupNamed(detail::trimmed(g)));
+                const bool known = findTagIdByName(m_lib, e.tag.name).has_value();
+                const std::string id = createTag(m_lib, e.tag, known ? std::vector<std::string>{} : groupIds, {});
+                if (known)
+                    for (const auto &g : groupIds)
+                        addTagToGroup(m_lib, id, g);
+            } catch (const std::exception &ex) {
+                error("Tag \"" + e.tag.name + "\": " + ex.what());
+            }
+        }
+        for (const auto &e : entries) {
+            for (const auto &p : e.parents) {
+                const auto child = findTagIdByName(m_lib, e.tag.name);
+                const auto parent = findTagIdByName(m_lib, detail::trimmed(p));
+                if (!child)
+                    break;
+                if (!parent) {
+                    error("Tag \"" + e.tag.name + "\": its parent \"" + p + "\" is not in the library");
+                    continue;
+                }
+                if (*parent == *child || isAncestor(*child, *parent)) {
+                    error("Tag \"" + e.tag.name + "\": the parent \"" + p + "\" would make a cycle and is left out");
+                    continue;
+                }
+                try {
+                    if (!hasParent(*child, *parent))
+                        addTagParent(m_lib, *child, *parent);
+                } catch (const std::exception &ex) {
+                    error("Tag \"" + e.tag.name + "\": " + ex.what());
+                }
+            }
+        }
+    }
+
+    bool hasParent(const std::string &child, const std::string &parent)
+    {
+        const auto t = tagDetails(m_lib, child);
+        return t && std::find(t->parentIds.begin(), t->parentIds.end(), parent) != t->parentIds.end();
+    }
+
+    // Whether `ancestor` is reached from `tag` by following parent links (bounded by the set of
+    // tags already seen, so stored cycles end the walk).
+    bool isAncestor(const std::string &ancestor, const std::string &tag)
+    {
+        std::set<std::string> seen;
+        std::vector<std::string> next{tag};
+        while (!next.empty()) {
+            const std::string id = next.back();
+            next.pop_back();
+            if (!seen.insert(id).second)
+                continue;
+            if (id == ancestor)
+                return true;
+            if (const auto t = tagDetails(m_lib, id))
+                next.insert(next.end(), t->parentIds.begin(), t->parentIds.end());
+        }
+        return false;
+    }
+
+    void importAsset(const json &a)
+    {
+        if (!a.is_object())
+            throw BadEntry("not an object");
+        const auto pathText = text(a, "path", 4096);
+        if (!pathText || pathText->empty())
+            throw BadEntry("\"path\" is missing");
+        const fs::path source(*pathText);
+        if (!source.is_absolute())
+            throw BadEntry("\"path\" is not absolute: " + *pathText);
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::status(source, ec)))
+            throw BadEntry("not a regular file: " + *pathText);
+
+        NewAsset meta;
+        meta.title = text(a, "title");
+        meta.notes = text(a, "notes");
+        meta.links = text(a, "links");
+        if (const json *r = member(a, "rating")) {
+            if (!r->is_number_integer() || r->get<int64_t>() < 0 || r->get<int64_t>() > 5)
+                throw BadEntry("\"rating\" is not a whole number from 0 to 5");
+            if (r->get<int64_t>() > 0)
+                meta.rating = uint8_t(r->get<int64_t>());
+        }
+        const std::vector<std::string> tagNames = texts(a, "tags");
+        std::vector<std::string> folderIds;
+        for (const auto &f : texts(a, "folder_external_ids"))
+            if (auto it = m_folders.find(f); it != m_folders.end())
+                if (std::find(folderIds.begin(), folderIds.end(), it->second) == folderIds.end())
+                    folderIds.push_back(it->second);
+
+        const std::string hash = sha256File(source);
+        std::vector<std::string> existing = findAssetIdsByHash(m_lib, hash);
+        if (!existing.empty()) {
+            ++m_skipped; // already in the library: a second import of a manifest adds nothing
+            return;
+        }
+        const std::string assetId = uuidV4();
+        ImportedFile file = importFileContent(m_lib, source, hash, assetId, m_options.mode, [this] { return stopped(); });
+        bool committed = false;
+        try {
+            NewAsset &row = file.row;
+            row.title = meta.title;
+            row.notes = meta.notes;
+            row.links = meta.links;
+            row.rating = meta.rating;
+            row.folderIds = folderIds;
+            m_lib.db().transaction([&] {
+                insertAsset(m_lib, row);
+                for (const auto &name : tagNames) {
+                    const std::string trimmedName = detail::trimmed(name);
+                    if (trimmedName.empty())
+                        continue;
+                    Tag tag;
+                    tag.name = trimmedName;
+                    assignTag(m_lib, {assetId}, createTag(m_lib, tag, {}, {}), "General");
+                }
+            });
+            committed = true;
+            ++m_imported;
+            announceImportedAsset(m_lib, assetId, folderIds.empty() ? std::nullopt : std::optional(folderIds.front()),
+                                  pathToText(source));
+        } catch (...) {
+            if (!committed)
+                discardImportedFile(m_lib, file);
+            throw;
+        }
+    }
+
+    std::shared_ptr<Library> m_libPtr;
+    Library &m_lib;
+    QimportOptions m_options;
+    const QimportEmitter &m_emit;
+    RunningImport m_running;
+    std::map<std::string, std::string> m_folders, m_groups;
+    int m_imported = 0, m_skipped = 0, m_failed = 0;
+};
+
+} // namespace
+
+QimportSummary importQimport(const std::shared_ptr<Library> &lib, const fs::path &manifest, const QimportOptions &options,
+                             const QimportEmitter &emit)
+{
+    return QimportRun(lib, options, emit).run(manifest);
+}
+
+std::string exportTagsAsQimport(Library &lib)
+{
+    std::map<std::string, std::string> groupNames, tagNames;
+    for (const auto &g : allTagGroups(lib))
+        groupNames[g.id] = g.name;
+    const std::vector<Tag> tags = allTags(lib);
+    for (const auto &t : tags)
+        tagNames[t.id] = t.name;
+    json out = json::array();
+    for (const auto &t : tags) {
+        json groups = json::array(), parents = json::array();
+        for (const auto &g : t.groupIds)
+            if (auto it = groupNames.find(g); it != groupNames.end())
+                groups.push_back(it->second);
+        for (const auto &p : t.parentIds)
+            if (auto it = tagNames.find(p); it != tagNames.end())
+                parents.push_back(it->second);
+        json entry = {{"external_id", t.id}, {"name", t.name}, {"groups", groups}, {"parents", parents}};
+        entry["color"] = t.color ? json(*t.color) : json(nullptr);
+        entry["description"] = t.description ? json(*t.description) : json(nullptr);
+        out.push_back(std::move(entry));
+    }
+    const json doc = {{"version", 1}, {"folders", json::array()}, {"tags", out}, {"assets", json::array()}, {"smart_folders", json::array()}};
+    return doc.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+} // namespace qe

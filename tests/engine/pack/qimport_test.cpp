@@ -1,0 +1,225 @@
+// Manifests read into real libraries through the engine's dispatch: the tags of one library
+// carried into another, a manifest with good and bad entries, and manifests that cannot be used.
+#include "engine_harness.h"
+#include "media_fixtures.h"
+#include "store/asset_store.h"
+#include "store/filter_query.h"
+#include "store/folder_store.h"
+#include "store/tag_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+using harness::call;
+using nlohmann::json;
+using namespace fixtures;
+
+namespace {
+
+struct StreamRun {
+    harness::Reply reply;
+    std::vector<json> items;
+    std::vector<std::string> errors;
+};
+
+StreamRun importManifest(const fs::path &manifest, const std::string &mode = "referenced")
+{
+    const int64_t port = harness::openPort();
+    StreamRun run;
+    run.reply = call("importQimportFile", std::to_string(port), manifest.string(), mode, true, true, true);
+    for (const auto &m : harness::messages(port))
+        if (m.action == 0) {
+            run.items.push_back(json::parse(m.text));
+            if (run.items.back()["type"] == "ImportError")
+                run.errors.push_back(run.items.back()["message"]);
+        }
+    return run;
+}
+
+void writeText(const fs::path &file, const std::string &text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Per tag: colour, sorted group names and parent names.
+std::map<std::string, std::string> tagSignature(qe::Library &lib)
+{
+    std::map<std::string, std::string> groups, names, out;
+    for (const auto &g : qe::allTagGroups(lib))
+        groups[g.id] = g.name;
+    const auto tags = qe::allTags(lib);
+    for (const auto &t : tags)
+        names[t.id] = t.name;
+    for (const auto &t : tags) {
+        std::set<std::string> parts;
+        for (const auto &g : t.groupIds)
+            parts.insert("group " + groups[g]);
+        for (const auto &p : t.parentIds)
+            parts.insert("parent " + names[p]);
+        std::string line = t.color.value_or("-");
+        for (const auto &p : parts)
+            line += "|" + p;
+        out[t.name] = line;
+    }
+    return out;
+}
+
+bool anyContains(const std::vector<std::string> &lines, const std::string &part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string &l) { return l.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+// The tags export of one library, imported into an empty one, gives the same tags with their
+// colours, groups and parents; importing it a second time adds nothing.
+TEST(QimportTest, TagsRoundTrip)
+{
+    harness::TempDir out;
+    std::string exported;
+    std::map<std::string, std::string> before;
+    {
+        harness::TestLibrary source;
+        qe::Library &lib = *source.lib;
+        const qe::TagGroup places = qe::createTagGroup(lib, "Places", std::nullopt, std::nullopt);
+        qe::Tag world, city, red;
+        world.name = "world";
+        world.color = "#112233";
+        city.name = "city";
+        red.name = "red";
+        const std::string worldId = qe::createTag(lib, world, {places.id}, {});
+        qe::createTag(lib, city, {places.id}, {worldId});
+        qe::createTag(lib, red, {}, {});
+        before = tagSignature(lib);
+        const auto reply = call("exportTagsToQimport");
+        ASSERT_EQ(reply.action, 0) << harness::errorOf(reply);
+        exported = harness::result<std::string>(reply);
+    }
+    ASSERT_EQ(before.size(), 3u);
+    writeText(out / "tags.qimport", exported);
+
+    harness::TestLibrary target;
+    for (int round = 0; round < 2; ++round) {
+        const StreamRun run = importManifest(out / "tags.qimport");
+        ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
+        EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+        ASSERT_FALSE(run.items.empty());
+        EXPECT_EQ(run.items.back()["state"], "done");
+        EXPECT_EQ(tagSignature(*target.lib), before) << "round " << round;
+        EXPECT_EQ(qe::allTagGroups(*target.lib).size(), 1u);
+    }
+}
+
+// Good entries go in with their folders, tags and fields; each bad entry is one error line and
+// leaves nothing; unknown keys are ignored; a folder cycle is broken with an error line.
+TEST(QimportTest, GoodAndBadEntries)
+{
+    harness::TempDir files;
+    harness::TestLibrary library;
+    writeJpeg(files / "a.jpg", 32, 24, {200, 10, 10}, {0, 0, 0});
+    writeJpeg(files / "b.jpg", 32, 24, {10, 200, 10}, {0, 0, 0});
+    fs::create_directory(files / "dir");
+    const json manifest = {
+        {"version", 1},
+        {"someone_elses_key", {{"kept", true}}},
+        {"folders",
+         json::array({{{"external_id", "f1"}, {"name", "Trips"}, {"colour_of_the_day", "blue"}},
+                      {{"external_id", "f2"}, {"name", "2023"}, {"parent_external_id", "f1"}},
+                      {{"external_id", "c1"}, {"name", "Loop A"}, {"parent_external_id", "c2"}},
+                      {{"external_id", "c2"}, {"name", "Loop B"}, {"parent_external_id", "c1"}},
+                      {{"external_id", 7}, {"name", "Bad id"}}})},
+        {"tags", json::array({"plain", {{"name", "sun"}, {"group", "Places"}, {"color", "#ffcc00"}}})},
+        {"assets",
+         json::array({{{"path", (files / "a.jpg").string()},
+                       {"title", "Beach"},
+                       {"notes", "low tide"},
+                       {"rating", 4},
+                       {"tags", {"sun", "extra"}},
+                       {"folder_external_ids", {"f2", "nowhere"}},
+                       {"unknown", 1}},
+                      {{"path", "relative/b.jpg"}},
+                      {{"path", (files / "missing.jpg").string()}},
+                      {{"path", (files / "dir").string()}},
+                      {{"path", (files / "b.jpg").string()}, {"rating", 9}},
+                      {{"title", "no path"}},
+                      "not an object"})},
+    };
+    writeText(files / "m.qimport", manifest.dump());
+    const StreamRun run = importManifest(files / "m.qimport");
+    ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
+    EXPECT_EQ(run.items.back()["state"], "done");
+
+    for (const char *part : {"not absolute", "missing.jpg", "dir", "rating", "\"path\" is missing", "Asset 7", "cycle", "Folder 5"})
+        EXPECT_TRUE(anyContains(run.errors, part)) << part;
+    EXPECT_EQ(run.errors.size(), 8u);
+
+    const auto assets = qe::allAssets(*library.lib);
+    ASSERT_EQ(assets.size(), 1u) << "only the good asset goes in";
+    const qe::Asset &a = assets.front();
+    EXPECT_EQ(a.filename, "a.jpg");
+    EXPECT_FALSE(a.isManaged);
+    EXPECT_EQ(a.title.value_or(""), "Beach");
+    EXPECT_EQ(a.notes.value_or(""), "low tide");
+    EXPECT_EQ(a.rating.value_or(0), 4);
+    std::set<std::string> tagNames;
+    for (const auto &[group, tags] : a.groupedTags)
+        for (const auto &t : tags)
+            tagNames.insert(t.name);
+    EXPECT_EQ(tagNames, (std::set<std::string>{"sun", "extra"}));
+    ASSERT_EQ(a.folders.size(), 1u);
+    EXPECT_EQ(a.folders.front().name, "2023");
+
+    std::map<std::string, std::optional<std::string>> parents;
+    std::map<std::string, std::string> names;
+    for (const auto &f : qe::allFoldersFlat(*library.lib))
+        names[f.id] = f.name;
+    for (const auto &f : qe::allFoldersFlat(*library.lib))
+        parents[f.name] = f.parentId ? std::optional(names[*f.parentId]) : std::nullopt;
+    EXPECT_EQ(parents.at("2023"), std::optional<std::string>("Trips"));
+    EXPECT_EQ(parents.count("Bad id"), 0u);
+    ASSERT_EQ(parents.count("Loop A") + parents.count("Loop B"), 2u) << "both folders of the cycle are kept";
+    EXPECT_TRUE(!parents.at("Loop A") || !parents.at("Loop B")) << "one of them is at the top level";
+    EXPECT_EQ(tagSignature(*library.lib).at("sun"), "#ffcc00|group Places");
+}
+
+// A manifest that cannot be used as a whole fails the call readably and changes nothing.
+TEST(QimportTest, UnusableManifestsChangeNothing)
+{
+    harness::TempDir files;
+    harness::TestLibrary library;
+    struct Case {
+        const char *name;
+        std::function<fs::path()> make;
+        const char *error;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", [&] { writeText(files / "x.qimport", "{ not json"); return files / "x.qimport"; }, "not a JSON object"},
+        {"a list", [&] { writeText(files / "l.qimport", "[1, 2]"); return files / "l.qimport"; }, "not a JSON object"},
+        {"folders not a list",
+         [&] { writeText(files / "f.qimport", R"({"folders": {"a": 1}, "tags": ["t"]})"); return files / "f.qimport"; },
+         "\"folders\" is not a list"},
+        {"too large",
+         [&] {
+             writeText(files / "big.qimport", "{}");
+             fs::resize_file(files / "big.qimport", (64ull << 20) + 1);
+             return files / "big.qimport";
+         },
+         "too large"},
+        {"missing", [&] { return files / "none.qimport"; }, "not a file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StreamRun run = importManifest(c.make());
+        EXPECT_NE(harness::errorOf(run.reply).find(c.error), std::string::npos) << harness::errorOf(run.reply);
+        EXPECT_TRUE(qe::allTags(*library.lib).empty());
+        EXPECT_TRUE(qe::allFoldersFlat(*library.lib).empty());
+    }
+    writeText(files / "ok.qimport", "{}");
+    EXPECT_NE(harness::errorOf(call("importQimportFile", std::to_string(harness::openPort()), (files / "ok.qimport").string(),
+                                    std::string("copy"), true, true, true))
+                  .find("Unknown import mode"),
+              std::string::npos);
+}
