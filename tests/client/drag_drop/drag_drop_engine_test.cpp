@@ -118,9 +118,17 @@ private slots:
     {
         // The grid's cards are wrapped: a press and a move past the drag distance start the
         // drag (the offscreen window's drag ends at once), the rubber band selects nothing.
+        // A card on screen: the grid also keeps pooled cells that are hidden.
+        const auto shownWrapper = [this]() -> QQuickItem * {
+            const QRectF view(QPointF(0, 0), QSizeF(m_window.stage.window()->size()));
+            for (DraggableAssetWrapper *w : m_window.grid->findChildren<DraggableAssetWrapper *>())
+                if (w->isVisible() && w->width() > 40
+                    && view.contains(w->mapToScene(QPointF(w->width() / 2, w->height() / 2))))
+                    return w;
+            return nullptr;
+        };
         QQuickItem *wrapper = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((wrapper = m_window.grid->findChild<DraggableAssetWrapper *>()) != nullptr
-                                     && wrapper->width() > 40, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((wrapper = shownWrapper()) != nullptr, 10000);
         selection()->deselectAll();
         QSignalSpy dragging(wrapper, SIGNAL(draggingChanged()));
         QSignalSpy active(&DragState::of(*m_window.scope), &DragState::activeChanged);
