@@ -89,7 +89,6 @@ void removeQuietly(const fs::path &path)
     fs::remove(path, ec);
 }
 
-// Hands every byte it is given to `fd`, or throws naming `file`.
 // The opening's tidy-up walks every managed file; it is needed only when files were sealed or
 // opened since the last one. This file says the last tidy-up left nothing half way and no
 // sealed write began after it; the first sealed write of a session removes it (durably, before
@@ -114,19 +113,6 @@ void unsettle(const Library &lib)
     }
 }
 
-} // namespace
-
-void markEncryptionUnsettled(const Library &lib)
-{
-    {
-        std::lock_guard lock(g_unsettledMutex);
-        g_unsettled.erase(lib.folder().string());
-    }
-    unsettle(lib);
-}
-
-namespace {
-
 void settle(const Library &lib)
 {
     std::lock_guard lock(g_unsettledMutex);
@@ -142,6 +128,20 @@ void settle(const Library &lib)
     g_unsettled.erase(lib.folder().string());
 }
 
+} // namespace
+
+void markEncryptionUnsettled(const Library &lib)
+{
+    {
+        std::lock_guard lock(g_unsettledMutex);
+        g_unsettled.erase(lib.folder().string());
+    }
+    unsettle(lib);
+}
+
+namespace {
+
+// Hands every byte it is given to `fd`, or throws naming `file`.
 qrx::WriteFn descriptorWriter(int fd, const fs::path &file)
 {
     return [fd, name = file.filename().string()](const unsigned char *data, size_t n) {
