@@ -506,8 +506,11 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(hudSettled() && pressed(), kWait);
-        // While pressed the bar shows where the pointer is; once released it follows the player.
-        QVERIFY(qAbs(scrubber->progress() - 0.75) < 0.01);
+        // While pressed the bar shows where the pointer is (a move held at the same place, as a
+        // position the player reported just before may have landed after the press); once
+        // released it follows the player.
+        QTest::mouseMove(m_stage.window(), pointAt());
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(scrubber->progress() - 0.75) < 0.01, kWait);
         QTest::mouseRelease(m_stage.window(), Qt::LeftButton, {}, pointAt());
         // Sought to 15 s of 20 (the sound plays on from there, slowly on a loaded machine).
         QTRY_VERIFY2_WITH_TIMEOUT(player->position() > 13.5 && player->position() < 19.5, qPrintable(QString::number(player->position())), kPlayerWait);
