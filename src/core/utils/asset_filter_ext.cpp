@@ -54,7 +54,7 @@ std::optional<QString> label(const AssetFilter &filter, bool french, const QList
         [&](const AssetFilter_Model3d &) -> std::optional<QString> { return pick("3D Models", "Modèles 3D"); },
         [&](const AssetFilter_Others &) -> std::optional<QString> { return pick("Others", "Autres"); },
         [&](const AssetFilter_Uncategorized &) -> std::optional<QString> { return pick("Uncategorized", "Non catégorisés"); },
-        [&](const AssetFilter_Untagged &) -> std::optional<QString> { return pick("Untagged", "Sans étiquette"); },
+        [&](const AssetFilter_Untagged &) -> std::optional<QString> { return pick("Untagged", "Sans tag"); },
         [&](const AssetFilter_RecentlyUsed &) -> std::optional<QString> { return pick("Recently Viewed", "Récemment consultés"); },
         [&](const AssetFilter_Recent &) -> std::optional<QString> { return pick("Recent", "Récents"); },
         [&](const AssetFilter_Random &) -> std::optional<QString> { return pick("Random", "Aléatoire"); },

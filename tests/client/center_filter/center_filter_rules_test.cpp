@@ -52,7 +52,7 @@ TEST(FilterKinds, FixedCatalogueInOrderWithLabelsInBothLanguages)
     EXPECT_EQ(FilterKinds::find(english, s("FileSize"))->name, s("File Size"));
     EXPECT_EQ(FilterKinds::find(english, s("Description"))->name, s("Comment/Note"));
     const auto french = FilterKinds::fixedDefinitions(&fr);
-    EXPECT_EQ(FilterKinds::find(french, s("Tags"))->name, s("Étiquettes"));
+    EXPECT_EQ(FilterKinds::find(french, s("Tags"))->name, s("Tags"));
     EXPECT_EQ(FilterKinds::find(french, s("DateAdded"))->name, s("Date d'ajout"));
     // Without texts only the labels that read the same everywhere are known.
     const auto none = FilterKinds::fixedDefinitions(nullptr);

@@ -218,7 +218,7 @@ private slots:
         m_stage.shoot(QStringLiteral("context-rail-linked-en"));
         french(true);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTab_related"))->findChild<QQuickItem *>()->property("text").toString(),
-                                  QStringLiteral("Liés"), 2000);
+                                  QStringLiteral("Associés"), 2000);
         m_stage.shoot(QStringLiteral("context-rail-linked-fr"));
         french(false);
 
