@@ -49,6 +49,11 @@ Item {
         source: small
         // Sigma 50 at full size.
         radius: Math.min(64, 100 / root.shrink)
+        // The blur's many samples a pixel are taken at the small size once, into a texture
+        // that every frame then only stretches: run on each pixel of the full view, they cost
+        // more than the picture's own decode on a software renderer.
+        layer.enabled: true
+        layer.smooth: true
     }
     // Asks for a palette, and moves, only while a sound shows.
     AnimatedPaletteBackground {
