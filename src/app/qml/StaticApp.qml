@@ -394,6 +394,8 @@ Item {
                 smartFolderId, position, pinned)
             // The Super Tags section
             onTagGroupMenuRequested: (groupId, position) => tagMenus.showTagGroupMenu(groupId, position) // qmllint disable unqualified
+            // The Trash and Recently viewed entries' menus
+            onEntryMenuRequested: (entry, position) => menus.showSidebarEntryMenu(entry, position) // qmllint disable unqualified
             onCreateTagGroupRequested: sidebarGroupEditor.open("")
             TagGroupEditorLauncher {
                 id: sidebarGroupEditor
