@@ -307,7 +307,9 @@ private slots:
         const Asset asset = *quonta::waitFor(api::getAssetById(m_ids[0]));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("add_to_folders"), asset));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("move_to_folders"), asset));
-        const QList<Asset> resolved{*quonta::waitFor(api::getAssetById(m_ids[2])), asset};
+        Asset other = asset;
+        other.id = m_ids[2];
+        const QList<Asset> resolved{other, asset};
         const QStringList selection{m_ids[0], m_ids[2]};
         quonta::waitFor(MenuActions::handleMultiAssetAction(m_menusObject->context(), QStringLiteral("multi_add_to_folders"), resolved, selection));
         quonta::waitFor(MenuActions::handleMultiAssetAction(m_menusObject->context(), QStringLiteral("multi_move_to_folders"), resolved, selection));

@@ -168,6 +168,21 @@ class SmartFolderMenusViewTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("toggle_pin")).isEmpty(), kWait);
     }
 
+    // A secondary click on the sidebar's row `objectName` that reads `label`, once it is shown.
+    void rightClickRow(const QString &objectName, const QString &label)
+    {
+        const auto find = [&]() -> QQuickItem * {
+            for (QQuickItem *r : findAll(m_window->contentItem(), objectName))
+                if (r->property("label").toString() == label)
+                    return r;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(find() != nullptr, kWait);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(find()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -254,14 +269,7 @@ private slots:
         m_ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         const auto openOn = [this](const QString &label, const QString &firstRow) {
-            QQuickItem *row = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QQuickItem * {
-                for (QQuickItem *r : findAll(m_window->contentItem(), QStringLiteral("filterRow")))
-                    if (r->property("label").toString() == label)
-                        return r;
-                return nullptr;
-            }()) != nullptr, kWait);
-            QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(row));
+            rightClickRow(QStringLiteral("filterRow"), label);
             QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(firstRow).isEmpty(), kWait);
         };
         openOn(fr ? QStringLiteral("Corbeille") : QStringLiteral("Trash"), QStringLiteral("restore_all"));
@@ -303,14 +311,7 @@ private slots:
         m_savePath = dir.filePath(QStringLiteral("keepers.quontapack"));
 
         const auto exportFrom = [this](const QString &label) {
-            QQuickItem *row = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QQuickItem * {
-                for (QQuickItem *r : findAll(m_window->contentItem(), QStringLiteral("smartFolderRow")))
-                    if (r->property("label").toString() == label)
-                        return r;
-                return nullptr;
-            }()) != nullptr, kWait);
-            QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(row));
+            rightClickRow(QStringLiteral("smartFolderRow"), label);
             QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("export_submenu")).isEmpty(), kWait);
             QCOMPARE(labelOf(QStringLiteral("export_submenu")), QStringLiteral("Export Smart Folder"));
             QTest::qWait(300);
