@@ -20,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
 class QTcpServer;
 class QTcpSocket;
 
@@ -68,7 +67,7 @@ private:
 
     Setup m_setup;
     QTcpServer *m_server = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
+    QObject *m_upstreams = nullptr; // the relays' sockets to the engine
     QTimer m_lifetime;
     QByteArray m_token;
     quint16 m_port = 0;
