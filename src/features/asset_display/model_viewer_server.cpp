@@ -6,11 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <cctype>
-#include <optional>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcModelViewer, "quonta.model_viewer")
@@ -24,9 +24,8 @@ constexpr auto kHeadTime = std::chrono::seconds(10);
 // more than the threshold is still unsent, so the model is never held whole.
 constexpr qint64 kChunk = 1024 * 1024;
 constexpr qint64 kUnsentLimit = 4 * 1024 * 1024;
-// What the engine may have sent ahead of the relay, and the most its answer's head may hold.
+// What the engine may have sent ahead of the relay.
 constexpr qint64 kUpstreamBuffer = 4 * 1024 * 1024;
-constexpr qsizetype kMaxUpstreamHead = 64 * 1024;
 // A body or a page that makes no progress for this long ends the transfer.
 constexpr auto kStall = std::chrono::seconds(60);
 
@@ -52,230 +51,6 @@ public:
     }
 signals:
     void fired();
-};
-
-// One GET to the engine on a socket of its own: a head bounded in size and time, then a body
-// framed by its length, by chunks, or by the close, handed on in pieces. Anything the framing
-// does not allow (a bad chunk size, a body cut short, a stall) ends the body as incomplete.
-class Upstream {
-public:
-    explicit Upstream(QTcpSocket *socket) : m_socket(socket) { socket->setReadBufferSize(kUpstreamBuffer); }
-    ~Upstream() { drop(); }
-    Upstream(const Upstream &) = delete;
-    Upstream &operator=(const Upstream &) = delete;
-
-    // The answer's status, or 0 when there is none in time (or the request cannot be sent).
-    QCoro::Task<int> open(QUrl url, LibraryHeaders headers, std::chrono::milliseconds connectTimeout,
-                          std::chrono::milliseconds headTimeout)
-    {
-        QByteArray request = "GET " + url.path(QUrl::FullyEncoded).toLatin1();
-        if (url.hasQuery())
-            request += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-        request += " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port(80)) + "\r\n";
-        for (auto it = headers.begin(); it != headers.end(); ++it) {
-            if (!isToken(it.key()) || it.value().contains('\r') || it.value().contains('\n'))
-                co_return 0;
-            request += it.key() + ": " + it.value() + "\r\n";
-        }
-        request += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
-
-        // Connecting and sending are bounded apart from the engine's time to the answer's head.
-        const auto sendBy = std::chrono::steady_clock::now() + connectTimeout;
-        m_socket->connectToHost(QHostAddress::LocalHost, quint16(url.port(80)));
-        while (m_socket && m_socket->state() != QAbstractSocket::ConnectedState) {
-            if (m_socket->state() == QAbstractSocket::UnconnectedState)
-                co_return 0;
-            const bool woke = co_await waitFor(sendBy, &QTcpSocket::connected);
-            if (!woke)
-                co_return 0;
-        }
-        if (!m_socket)
-            co_return 0;
-        m_socket->write(request);
-        while (m_socket && m_socket->bytesToWrite() > 0) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState)
-                co_return 0;
-            const bool woke = co_await waitFor(sendBy, &QTcpSocket::bytesWritten);
-            if (!woke)
-                co_return 0;
-        }
-        const auto headBy = std::chrono::steady_clock::now() + headTimeout;
-        while (true) {
-            const std::optional<QByteArray> statusLine = co_await line(headBy);
-            if (!statusLine)
-                co_return 0;
-            const QList<QByteArray> parts = statusLine->split(' ');
-            bool ok = false;
-            const int status = parts.value(1).toInt(&ok);
-            if (parts.size() < 2 || !parts.first().startsWith("HTTP/1.") || !ok || status < 100 || status > 599)
-                co_return 0;
-            qint64 length = -1;
-            bool chunked = false;
-            qsizetype headSize = statusLine->size();
-            while (true) {
-                const std::optional<QByteArray> header = co_await line(headBy);
-                if (!header)
-                    co_return 0;
-                if (header->isEmpty())
-                    break;
-                headSize += header->size();
-                if (headSize > kMaxUpstreamHead)
-                    co_return 0;
-                const qsizetype colon = header->indexOf(':');
-                if (colon <= 0)
-                    co_return 0;
-                const QByteArray name = header->left(colon).trimmed().toLower();
-                const QByteArray value = header->mid(colon + 1).trimmed();
-                if (name == "content-length") {
-                    const qint64 parsed = value.toLongLong(&ok);
-                    if (!ok || parsed < 0 || (length >= 0 && length != parsed))
-                        co_return 0;
-                    length = parsed;
-                } else if (name == "transfer-encoding") {
-                    chunked = value.toLower() == "chunked";
-                    if (!chunked)
-                        co_return 0;
-                }
-            }
-            if (status < 200) // an interim answer: the real one follows
-                continue;
-            m_framing = chunked ? Framing::Chunked : length >= 0 ? Framing::Length : Framing::UntilClose;
-            m_left = chunked ? 0 : length;
-            m_ended = m_framing == Framing::Length && length == 0;
-            co_return status;
-        }
-    }
-
-    // Reads the body's next piece into `piece` (its size is the most taken); 0 once the body
-    // ended, whole or not. The one buffer serves every piece, so a long body costs no allocations.
-    QCoro::Task<qint64> next(QByteArray *piece)
-    {
-        const qint64 most = piece->size();
-        while (m_socket && !m_ended && !m_broken) {
-            if (m_framing == Framing::Chunked && m_left == 0) {
-                const auto by = std::chrono::steady_clock::now() + kStall;
-                if (m_chunkSeen) {
-                    const std::optional<QByteArray> end = co_await line(by);
-                    if (!end || !end->isEmpty())
-                        break;
-                }
-                m_chunkSeen = true;
-                const std::optional<QByteArray> sizeLine = co_await line(by);
-                bool ok = false;
-                const qint64 size = sizeLine ? sizeLine->left(sizeLine->indexOf(';')).trimmed().toLongLong(&ok, 16) : -1;
-                if (!ok || size < 0)
-                    break;
-                if (size == 0) {
-                    // Trailers, if any, up to the empty line.
-                    qsizetype trailers = 0;
-                    while (true) {
-                        const std::optional<QByteArray> trailer = co_await line(by);
-                        if (!trailer || (trailers += trailer->size()) > kMaxUpstreamHead) {
-                            m_broken = true;
-                            co_return 0;
-                        }
-                        if (trailer->isEmpty())
-                            break;
-                    }
-                    m_ended = true;
-                    co_return 0;
-                }
-                m_left = size;
-                continue;
-            }
-            if (m_socket->bytesAvailable() > 0) {
-                const qint64 want = m_framing == Framing::UntilClose ? most : std::min(most, m_left);
-                const qint64 got = m_socket->read(piece->data(), want);
-                if (got <= 0)
-                    break;
-                if (m_framing != Framing::UntilClose) {
-                    m_left -= got;
-                    if (m_framing == Framing::Length && m_left == 0)
-                        m_ended = true;
-                }
-                co_return got;
-            }
-            if (m_socket->state() != QAbstractSocket::ConnectedState) {
-                // Closed by the engine: the end of a body framed by the close, otherwise cut short.
-                if (m_framing == Framing::UntilClose)
-                    m_ended = true;
-                break;
-            }
-            const bool woke = co_await waitFor(std::chrono::steady_clock::now() + kStall, &QTcpSocket::readyRead);
-            if (!woke)
-                break;
-        }
-        if (!m_ended)
-            m_broken = true;
-        co_return 0;
-    }
-
-    // The body reached its end as its framing says.
-    bool complete() const { return m_ended && !m_broken; }
-
-    void drop()
-    {
-        if (m_socket) {
-            m_socket->abort();
-            m_socket->deleteLater();
-            m_socket = nullptr;
-        }
-    }
-
-private:
-    enum class Framing { Length, Chunked, UntilClose };
-
-    static bool isToken(const QByteArray &name)
-    {
-        if (name.isEmpty())
-            return false;
-        for (const char c : name) {
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
-                return false;
-        }
-        return true;
-    }
-
-    // Waits until `signal`, a close, or `by`; false when the time ran out or the socket went.
-    template<typename Signal>
-    QCoro::Task<bool> waitFor(std::chrono::steady_clock::time_point by, Signal signal)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(by - std::chrono::steady_clock::now());
-        if (!m_socket || left.count() <= 0)
-            co_return false;
-        Wake wake;
-        wake.on(m_socket.data(), signal);
-        wake.on(m_socket.data(), &QTcpSocket::disconnected);
-        wake.on(m_socket.data(), &QAbstractSocket::errorOccurred);
-        const bool fired = co_await wake.wait(left);
-        co_return fired && m_socket;
-    }
-
-    // One line without its CR LF, at most a head's size long, by `by`.
-    QCoro::Task<std::optional<QByteArray>> line(std::chrono::steady_clock::time_point by)
-    {
-        while (m_socket && !m_socket->canReadLine()) {
-            if (m_socket->bytesAvailable() > kMaxUpstreamHead || m_socket->state() != QAbstractSocket::ConnectedState)
-                co_return std::nullopt;
-            const bool woke = co_await waitFor(by, &QTcpSocket::readyRead);
-            if (!woke)
-                co_return std::nullopt;
-        }
-        if (!m_socket)
-            co_return std::nullopt;
-        QByteArray text = m_socket->readLine(kMaxUpstreamHead + 2);
-        if (!text.endsWith('\n'))
-            co_return std::nullopt;
-        text.chop(text.endsWith("\r\n") ? 2 : 1);
-        co_return text;
-    }
-
-    QPointer<QTcpSocket> m_socket;
-    Framing m_framing = Framing::UntilClose;
-    qint64 m_left = 0;
-    bool m_chunkSeen = false;
-    bool m_ended = false;
-    bool m_broken = false;
 };
 
 struct Head {
@@ -388,7 +163,8 @@ std::unique_ptr<BrowserModelViewer> BrowserModelViewer::start(Setup setup)
         throw std::runtime_error(viewer->m_server->errorString().toStdString());
     viewer->m_port = viewer->m_server->serverPort();
     viewer->m_token = drawToken();
-    viewer->m_upstreams = new QObject(viewer.get());
+    viewer->m_network = new QNetworkAccessManager(viewer.get());
+    viewer->m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     connect(viewer->m_server, &QTcpServer::newConnection, viewer.get(), &BrowserModelViewer::accept);
     viewer->m_lifetime.setSingleShot(true);
     connect(&viewer->m_lifetime, &QTimer::timeout, viewer.get(), &BrowserModelViewer::close);
@@ -413,10 +189,10 @@ void BrowserModelViewer::close()
         return;
     m_closed = true;
     m_lifetime.stop();
-    if (m_upstreams) {
+    if (m_network) {
         // Aborts relays in flight; their coroutines see the closed flag and stop.
-        for (QTcpSocket *upstream : m_upstreams->findChildren<QTcpSocket *>())
-            upstream->abort();
+        for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+            reply->abort();
     }
     if (m_server) {
         m_server->close();
@@ -539,18 +315,58 @@ QCoro::Task<void> BrowserModelViewer::relay(QPointer<QTcpSocket> socket, bool mo
             refuse();
         co_return;
     }
-    Upstream upstream(new QTcpSocket(m_upstreams));
-    const int status = co_await upstream.open(model ? m_setup.modelUri : m_setup.accessUri, headers,
-                                              m_setup.connectTimeout, m_setup.headTimeout);
-    if (!self || !socket || status <= 0 || !live()) {
-        if (status <= 0 && self)
+    QNetworkRequest request(model ? m_setup.modelUri : m_setup.accessUri);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        request.setRawHeader(it.key(), it.value());
+    QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(kUpstreamBuffer);
+    QPointer<QNetworkReply> upstream(reply);
+    const auto done = [&upstream] {
+        if (upstream) {
+            upstream->abort();
+            upstream->deleteLater();
+        }
+    };
+    bool headKnown = false;
+    bool sent = false;
+    {
+        // Connecting and sending are bounded apart from the engine's time to the answer's head.
+        Wake wake;
+        wake.on(reply, &QNetworkReply::requestSent);
+        wake.on(reply, &QNetworkReply::metaDataChanged);
+        wake.on(reply, &QNetworkReply::finished);
+        auto waited = wake.wait(m_setup.connectTimeout);
+        sent = co_await waited;
+    }
+    if (upstream && sent) {
+        const auto deadline = std::chrono::steady_clock::now() + m_setup.headTimeout;
+        while (upstream && !upstream->isFinished()
+               && !upstream->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            Wake wake;
+            wake.on(upstream.data(), &QNetworkReply::metaDataChanged);
+            wake.on(upstream.data(), &QNetworkReply::finished);
+            auto waited = wake.wait(left);
+            co_await waited;
+        }
+    }
+    const int status = upstream ? upstream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    headKnown = status > 0;
+    if (!self || !socket || !headKnown || !live()) {
+        if (!headKnown && self)
             qCInfo(lcModelViewer) << "the engine did not answer in time";
+        done();
         if (socket)
             refuse();
         co_return;
     }
     if (!model || status != 200) {
-        upstream.drop();
+        done();
         answer(socket, status);
         co_return;
     }
@@ -558,30 +374,44 @@ QCoro::Task<void> BrowserModelViewer::relay(QPointer<QTcpSocket> socket, bool mo
     // without the closing chunk, which the page sees as a failed read.
     socket->write(headLines(200, {{"Content-Type", "model/gltf-binary"}, {"Transfer-Encoding", "chunked"}}) + "\r\n");
     socket->flush();
-    QByteArray piece(kChunk, Qt::Uninitialized);
+    bool complete = false;
     while (true) {
-        if (!self || !socket || socket->state() != QAbstractSocket::ConnectedState)
+        if (!self || !socket || !upstream || socket->state() != QAbstractSocket::ConnectedState)
             break;
-        const qint64 size = co_await upstream.next(&piece);
-        if (size <= 0 || !self || !socket || !live())
-            break;
-        const QByteArray sizeLine = QByteArray::number(size, 16) + "\r\n";
-        if (socket->write(sizeLine) < 0 || socket->write(piece.constData(), size) < 0 || socket->write("\r\n", 2) < 0)
-            break;
-        socket->flush();
-        while (socket && socket->bytesToWrite() > kUnsentLimit) {
-            Wake wake;
-            wake.on(socket.data(), &QTcpSocket::bytesWritten);
-            wake.on(socket.data(), &QTcpSocket::disconnected);
-            auto waited = wake.wait(kStall);
-            if (!co_await waited)
+        if (upstream->bytesAvailable() > 0) {
+            const QByteArray chunk = upstream->read(kChunk);
+            if (!live())
                 break;
+            if (!chunk.isEmpty()) {
+                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n");
+                socket->write(chunk);
+                socket->write("\r\n", 2);
+                socket->flush();
+            }
+            while (socket && socket->bytesToWrite() > kUnsentLimit) {
+                Wake wake;
+                wake.on(socket.data(), &QTcpSocket::bytesWritten);
+                wake.on(socket.data(), &QTcpSocket::disconnected);
+                auto waited = wake.wait(kStall);
+                if (!co_await waited)
+                    break;
+            }
+            if (socket && socket->bytesToWrite() > kUnsentLimit)
+                break;
+            continue;
         }
-        if (socket && socket->bytesToWrite() > kUnsentLimit)
+        if (upstream->isFinished()) {
+            complete = upstream->error() == QNetworkReply::NoError;
+            break;
+        }
+        Wake wake;
+        wake.on(upstream.data(), &QNetworkReply::readyRead);
+        wake.on(upstream.data(), &QNetworkReply::finished);
+        auto waited = wake.wait(kStall);
+        if (!co_await waited)
             break;
     }
-    const bool complete = upstream.complete();
-    upstream.drop();
+    done();
     if (!socket)
         co_return;
     if (complete && self && live()) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class QNetworkAccessManager;
 class QTcpServer;
 class QTcpSocket;
 
@@ -67,7 +68,7 @@ private:
 
     Setup m_setup;
     QTcpServer *m_server = nullptr;
-    QObject *m_upstreams = nullptr; // the relays' sockets to the engine
+    QNetworkAccessManager *m_network = nullptr;
     QTimer m_lifetime;
     QByteArray m_token;
     quint16 m_port = 0;
