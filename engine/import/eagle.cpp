@@ -117,7 +117,8 @@ public:
         const json metadata = readCapped(m_root / "metadata.json", kMaxLibraryMetadataBytes);
         if (!isPlainFolder(m_root / "images") || metadata.is_discarded() || !metadata.is_object())
             throw Failure("Not a library of the expected kind: " + shown(m_root) +
-                          " needs a readable \"metadata.json\" and an \"images\" folder");
+                              " needs a readable \"metadata.json\" and an \"images\" folder",
+                          EngineErrorCode::notALibrary);
         readFolders(metadata);
         readTagGroups(metadata);
         const json tags = readCapped(m_root / "tags.json", kMaxLibraryMetadataBytes);
@@ -289,7 +290,7 @@ EagleConversion convertEagleLibrary(const fs::path &library, const fs::path &man
 {
     std::error_code ec;
     if (library.empty() || !fs::is_directory(library, ec))
-        throw Failure("Not a folder: " + shown(library));
+        throw Failure("Not a folder: " + shown(library), EngineErrorCode::pathNotFound);
     if (manifest.empty() || !manifest.is_absolute())
         throw Failure("The manifest needs an absolute path: " + shown(manifest));
     const fs::path root = fs::canonical(library, ec);

@@ -178,13 +178,14 @@ TEST(EagleTest, AnythingElseIsRefused)
         const char *name;
         fs::path library, manifest;
         const char *error;
+        qe::EngineErrorCode code = qe::EngineErrorCode::unspecified; // what the client tells the user by
     };
     const std::vector<Case> cases = {
-        {"a plain folder", files / "plain", files / "m1.qimport", "Not a library"},
-        {"a file", files / "file.txt", files / "m2.qimport", "Not a folder"},
-        {"missing", files / "none.library", files / "m3.qimport", "Not a folder"},
-        {"metadata not JSON", files / "broken.library", files / "m4.qimport", "Not a library"},
-        {"metadata a link", files / "linked.library", files / "m5.qimport", "Not a library"},
+        {"a plain folder", files / "plain", files / "m1.qimport", "Not a library", qe::EngineErrorCode::notALibrary},
+        {"a file", files / "file.txt", files / "m2.qimport", "Not a folder", qe::EngineErrorCode::pathNotFound},
+        {"missing", files / "none.library", files / "m3.qimport", "Not a folder", qe::EngineErrorCode::pathNotFound},
+        {"metadata not JSON", files / "broken.library", files / "m4.qimport", "Not a library", qe::EngineErrorCode::notALibrary},
+        {"metadata a link", files / "linked.library", files / "m5.qimport", "Not a library", qe::EngineErrorCode::notALibrary},
         {"manifest inside", files / "good.library", files / "good.library/images/m.qimport", "inside the library"},
         {"manifest relative", files / "good.library", "m7.qimport", "absolute"},
     };
@@ -192,6 +193,7 @@ TEST(EagleTest, AnythingElseIsRefused)
         SCOPED_TRACE(c.name);
         const auto reply = convert(c.library, c.manifest);
         EXPECT_NE(harness::errorOf(reply).find(c.error), std::string::npos) << harness::errorOf(reply);
+        EXPECT_EQ(reply.errorCode(), c.code);
         EXPECT_FALSE(fs::exists(c.manifest));
     }
     EXPECT_FALSE(fs::exists(files / "good.library/images/m.qimport"));
