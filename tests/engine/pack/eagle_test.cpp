@@ -64,7 +64,7 @@ std::vector<std::string> importErrors(const fs::path &manifest)
 } // namespace
 
 // Nested folders, tag groups, notes, addresses and ratings reach the library; a deleted item,
-// a name that would leave its folder and linked files stay out; a missing file is reported by
+// a name that would leave its folder, linked files and oversized metadata stay out; a missing file is reported by
 // the import; repeated folder ids and an over-deep tree end; the library is never written.
 TEST(EagleTest, ALibraryIsImportedWithItsFoldersTagsAndFields)
 {
@@ -102,6 +102,10 @@ TEST(EagleTest, ALibraryIsImportedWithItsFoldersTagsAndFields)
     fs::create_directory_symlink(files / "elsewhere.info", lib / "images/L.info");
     writeItem(lib, "M", {{"id", "M"}, {"name", "missing"}, {"ext", "png"}});
     writeText(lib / "images/N.info/metadata.json", "{ not json");
+    // Valid, but past the size an item's metadata may have.
+    writeText(lib / "images/P.info/metadata.json",
+              std::string((1u << 20) + 1, ' ') + json{{"id", "P"}, {"name", "padded"}, {"ext", "jpg"}}.dump());
+    writeJpeg(lib / "images/P.info/padded.jpg", 32, 24, {50, 50, 50}, {0, 0, 0});
     const auto before = listing(lib);
 
     const fs::path manifest = files / "out" / "eagle.qimport";
