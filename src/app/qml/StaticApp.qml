@@ -49,6 +49,8 @@ Item {
         dialogs: Shell.dialogs
         readonly property string localeName: Localization.localeName
         onLocaleNameChanged: refreshTexts()
+        // The import menu's conversion of another application's library.
+        onImportFromAppRequested: (appId) => Shell.libraryActions.requestImportFromApp(imports, appId)
     }
 
     // Dragged assets dropped on a folder row: moved or added, with Undo.
