@@ -46,6 +46,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
@@ -177,7 +179,7 @@ int main(int argc, char **argv)
         tags.tagsInGroupProvider().invalidateAll();
         tags.tagGroupProvider()->invalidate();
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
+        if (!window || !window->property("page").value<QQuickItem *>())
             return false;
         QQuickItem *layer = window->property("overlay").value<QQuickItem *>();
         dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});

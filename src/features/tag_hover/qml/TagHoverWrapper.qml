@@ -35,9 +35,13 @@ Item {
             return
         }
         const at = wrapper.mapToItem(null, 0, 0)
+        const trigger = Qt.rect(at.x, at.y, wrapper.width, wrapper.height)
+        const size = Qt.size(win.width, win.height)
         card = overlay.createObject(win.contentItem, {
-            placement: controller.place(Qt.rect(at.x, at.y, wrapper.width, wrapper.height), Qt.size(win.width, win.height)),
-            windowHeight: win.height
+            placement: controller.place(trigger, size),
+            trigger: trigger,
+            windowSize: size,
+            controller: controller
         })
     }
     function closeCard() {
