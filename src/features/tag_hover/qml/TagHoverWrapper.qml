@@ -27,6 +27,8 @@ Item {
         onOpenChanged: open ? wrapper.openCard() : wrapper.closeCard()
     }
     onHoveredChanged: hovered ? controller.triggerEntered() : controller.triggerExited()
+    // Made while the pointer is already over the tag.
+    Component.onCompleted: if (hovered) controller.triggerEntered()
 
     function openCard() {
         const win = wrapper.Window.window

@@ -65,6 +65,18 @@ struct GridLayout {
 GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
                           const GridMetrics &metrics = {});
 
+// A section by its key and its number of tags, the tags themselves standing in the shown list.
+struct SectionSpan {
+    QString key;
+    int count = 0;
+};
+// The sections of tags already in the sectioned order: each run of one key.
+QList<SectionSpan> sectionSpans(const QList<Tag> &ordered);
+// `count` tags in chunks of `size`, without headers.
+QList<SectionSpan> chunkSpans(qsizetype count, int size = 200);
+GridLayout layoutSpans(const QList<SectionSpan> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
+                       const GridMetrics &metrics = {});
+
 // Strict overlap: rectangles that only touch do not meet.
 bool overlaps(const QRectF &a, const QRectF &b);
 // The rectangle spanned by two points, whatever their order.
