@@ -43,9 +43,7 @@ TagGridLines::TagGridLines(QObject *parent)
                                     {"first", [](const taggrid::GridLine &l) { return QVariant(l.first); }},
                                     {"tileCount", [](const taggrid::GridLine &l) { return QVariant(l.count); }},
                                     {"lineHeight", [](const taggrid::GridLine &l) { return QVariant(l.height); }}},
-                                   [](const taggrid::GridLine &l) {
-                                       return l.header ? QStringLiteral("h") + l.key : QStringLiteral("t%1").arg(l.first);
-                                   },
+                                   [](const taggrid::GridLine &l) { return QString::number(l.row); },
                                    parent)
 {
 }
@@ -251,7 +249,10 @@ void TagContentState::relayout()
     if (m_status != QLatin1String("data"))
         m_layout = {};
     ++m_layoutRevision;
-    m_lines->setItems(m_layout.lines);
+    // Lines keep their place in the list, so a new layout (a keystroke of the search, a resize)
+    // changes the lines in view in place and their tiles take the new tags instead of being made
+    // again.
+    m_lines->updateInPlace(m_layout.lines);
     emit layoutChanged();
 }
 
@@ -302,21 +303,19 @@ bool TagContentState::isSelected(const QString &tagId) const
     return selection && selection->state().contains(tagId);
 }
 
-QVariantList TagContentState::tilesOf(int first, int count) const
+QVariantMap TagContentState::tileAt(int index) const
 {
-    QVariantList tiles;
-    for (int i = first; i < first + count && i < m_shown.size() && i < m_layout.tiles.size(); ++i) {
-        const Tag &t = m_shown.at(i);
-        const QRectF &r = m_layout.tiles.at(i);
-        tiles.append(QVariantMap{{QStringLiteral("tagId"), t.id},
-                                 {QStringLiteral("name"), t.name},
-                                 {QStringLiteral("colorText"), t.color.value_or(QString())},
-                                 {QStringLiteral("assetCount"), int(t.assetCount)},
-                                 {QStringLiteral("starred"), t.isStarred},
-                                 {QStringLiteral("x"), r.x()},
-                                 {QStringLiteral("width"), r.width()}});
-    }
-    return tiles;
+    if (index < 0 || index >= m_shown.size() || index >= m_layout.tiles.size())
+        return {};
+    const Tag &t = m_shown.at(index);
+    const QRectF &r = m_layout.tiles.at(index);
+    return {{QStringLiteral("tagId"), t.id},
+            {QStringLiteral("name"), t.name},
+            {QStringLiteral("colorText"), t.color.value_or(QString())},
+            {QStringLiteral("assetCount"), int(t.assetCount)},
+            {QStringLiteral("starred"), t.isStarred},
+            {QStringLiteral("x"), r.x()},
+            {QStringLiteral("width"), r.width()}};
 }
 
 QVariantMap TagContentState::pillColors(const QString &colorText, bool hovered, bool selected, bool dragFeedback) const

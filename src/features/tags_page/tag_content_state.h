@@ -86,7 +86,8 @@ public:
     void setScrollOffset(double offset);
 
     // The tiles of one line: {tagId, name, colorText, assetCount, starred, x, width}.
-    Q_INVOKABLE QVariantList tilesOf(int first, int count) const;
+    // The shown tag at `index` and its place on its line: tagId, name, colorText, assetCount, starred, x, width.
+    Q_INVOKABLE QVariantMap tileAt(int index) const;
     Q_INVOKABLE bool isSelected(const QString &tagId) const;
     // The pill's colours: {text, fill, border, star, shadow, shadowBlur, weight}.
     Q_INVOKABLE QVariantMap pillColors(const QString &colorText, bool hovered, bool selected, bool dragFeedback) const;

@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(cards().first()->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
         QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
         // The picture, when its thumbnail is ready in time, for the screenshot.
-        QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-below"));
         QTest::mouseMove(m_window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
@@ -491,7 +491,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
         QQuickItem *card = cards().first();
         QCOMPARE(card->y() + card->height(), glacier->mapToScene(QPointF(0, 0)).y() - 10);
-        QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-above"));
         auto shownCount = [this] {
             QQuickItem *count = findAll("tagHoverCount").value(0);
@@ -529,7 +529,7 @@ private slots:
         card = cards().first();
         QCOMPARE(card->y(), 16.0);
         QCOMPARE(card->height(), 300.0 - 32);
-        QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-short-window"));
         QTest::mouseMove(m_window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);

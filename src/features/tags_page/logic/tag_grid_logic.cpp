@@ -148,6 +148,8 @@ GridLayout layoutSpans(const QList<SectionSpan> &sections, qreal width, const st
             y += line.height;
         }
     }
+    for (int i = 0; i < layout.lines.size(); ++i)
+        layout.lines[i].row = i;
     layout.contentHeight = y;
     return layout;
 }

@@ -42,6 +42,7 @@ struct GridLine {
     int count = 0;         // tiles: how many
     qreal y = 0;           // top in content coordinates
     qreal height = 0;
+    int row = 0;           // its place among the lines
     friend bool operator==(const GridLine &, const GridLine &) = default;
 };
 
