@@ -22,11 +22,6 @@ QString sectionKey(const QString &name)
     return first.size() == 1 && c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? first : QStringLiteral("#");
 }
 
-bool nameLess(const Tag &a, const Tag &b)
-{
-    return a.name.toLower() < b.name.toLower();
-}
-
 QList<Tag> orderAlphabetically(const QList<Tag> &tags)
 {
     // Each name's key and lower-cased form once, not once per comparison. Keys compare by code
@@ -62,26 +57,6 @@ QList<SectionSpan> sectionSpans(const QList<Tag> &ordered)
         ++spans.last().count;
     }
     return spans;
-}
-
-QList<TagSection> groupAlphabetically(const QList<Tag> &tags)
-{
-    const QList<Tag> ordered = orderAlphabetically(tags);
-    QList<TagSection> sections;
-    qsizetype at = 0;
-    for (const SectionSpan &span : sectionSpans(ordered)) {
-        sections.append({span.key, ordered.mid(at, span.count)});
-        at += span.count;
-    }
-    return sections;
-}
-
-QList<TagSection> chunks(const QList<Tag> &tags, int size)
-{
-    QList<TagSection> out;
-    for (qsizetype i = 0; i < tags.size(); i += size)
-        out.append({QString(), tags.mid(i, size)});
-    return out;
 }
 
 QList<SectionSpan> chunkSpans(qsizetype count, int size)
@@ -152,16 +127,6 @@ GridLayout layoutSpans(const QList<SectionSpan> &sections, qreal width, const st
         layout.lines[i].row = i;
     layout.contentHeight = y;
     return layout;
-}
-
-GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
-                          const GridMetrics &metrics)
-{
-    QList<SectionSpan> spans;
-    spans.reserve(sections.size());
-    for (const TagSection &section : sections)
-        spans.append({section.key, int(section.tags.size())});
-    return layoutSpans(spans, width, tileWidth, metrics);
 }
 
 bool overlaps(const QRectF &a, const QRectF &b)

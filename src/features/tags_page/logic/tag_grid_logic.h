@@ -17,19 +17,10 @@ namespace taggrid {
 
 // The section of a name: its first character upper-cased when that is one of A to Z, else "#".
 QString sectionKey(const QString &name);
-// Names compared in lower case, by code unit.
-bool nameLess(const Tag &a, const Tag &b);
 
-struct TagSection {
-    QString key;      // empty for a chunk of the flowing form
-    QList<Tag> tags;
-};
-// Sections by key, "#" first, each sorted by name.
-QList<TagSection> groupAlphabetically(const QList<Tag> &tags);
-// The same tags section after section: the order the sectioned grid shows.
+// The tags section after section ("#" first, then A to Z), each section sorted by name: the order
+// the sectioned grid shows.
 QList<Tag> orderAlphabetically(const QList<Tag> &tags);
-// Consecutive chunks of `size` tags in the given order.
-QList<TagSection> chunks(const QList<Tag> &tags, int size = 200);
 // The tags whose lower-cased name holds the trimmed, lower-cased query; all of them for a blank one.
 QList<Tag> filterBySearch(const QList<Tag> &tags, const QString &query);
 
@@ -61,12 +52,8 @@ struct GridLayout {
     qreal contentHeight = 0;
 };
 
-// Lays the sections out at `width`; `tileWidth` gives the width of the shown tag at an index
-// (it is clamped to the line). Sections with an empty key have no header.
-GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
-                          const GridMetrics &metrics = {});
-
-// A section by its key and its number of tags, the tags themselves standing in the shown list.
+// A section by its key (empty for a chunk of the flowing form) and its number of tags, the tags
+// themselves standing in the shown list.
 struct SectionSpan {
     QString key;
     int count = 0;
@@ -75,6 +62,8 @@ struct SectionSpan {
 QList<SectionSpan> sectionSpans(const QList<Tag> &ordered);
 // `count` tags in chunks of `size`, without headers.
 QList<SectionSpan> chunkSpans(qsizetype count, int size = 200);
+// Lays the sections out at `width`; `tileWidth` gives the width of the shown tag at an index
+// (it is clamped to the line). Sections with an empty key have no header.
 GridLayout layoutSpans(const QList<SectionSpan> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
                        const GridMetrics &metrics = {});
 
