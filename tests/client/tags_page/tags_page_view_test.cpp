@@ -507,26 +507,26 @@ private slots:
         quonta::waitFor(api::removeTagFromAssets({.assetIds = assets, .tagId = glacierId}));
         TagsScope::of(*m_scope).allTagsProvider()->invalidate();
 
+        // Rests on the tag until its card has faded in: the card, or null.
+        auto cardOn = [&](const QString &name) -> QQuickItem * {
+            if (!QTest::qWaitFor([&] { return tile(name) != nullptr; }, kWait))
+                return nullptr;
+            QTest::mouseMove(m_window.get(), centre(tile(name)));
+            if (!QTest::qWaitFor([&] { return cards().size() == 1 && cards().first()->opacity() == 1.0; }, kWait))
+                return nullptr;
+            return cards().first();
+        };
         // A tag near the top with no room above for the card: it opens below instead of leaving
         // the window.
-        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alps")), kWait);
+        QVERIFY(card = cardOn(QStringLiteral("Alps")));
         alps = tile(QStringLiteral("Alps"));
-        QTest::mouseMove(m_window.get(), centre(alps));
-        QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
-        card = cards().first();
         QCOMPARE(card->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
         QTest::mouseMove(m_window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
 
         // A window too short for the card on either side: it stays 16 px inside, its height cut.
         m_window->setHeight(300);
-        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alps")), kWait);
-        alps = tile(QStringLiteral("Alps"));
-        QTest::mouseMove(m_window.get(), centre(alps));
-        QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
-        card = cards().first();
+        QVERIFY(card = cardOn(QStringLiteral("Alps")));
         QCOMPARE(card->y(), 16.0);
         QCOMPARE(card->height(), 300.0 - 32);
         (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);

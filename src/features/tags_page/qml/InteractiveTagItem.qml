@@ -37,6 +37,8 @@ Item {
     Accessible.selectable: true
     Accessible.selected: selected
 
+    // The pill's parts read the tile from its inline component, which the linter cannot follow.
+    // qmllint disable unqualified
     component Pill: Rectangle {
         id: pill
         required property var colors
@@ -91,6 +93,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     Pill {
         objectName: "tagPill"
@@ -156,13 +159,15 @@ Item {
         }
     }
 
+    // The lazily made parts below read the tile from their component, which the linter cannot follow.
+    // qmllint disable unqualified
     // What follows the pointer: the pill in the solid look, "+n-1" after it for n tags. Its
     // content is made on a press, when a drag may follow, so the grid's tiles stay light.
     Item {
         id: feedback
         parent: tile.dragLayer
         visible: Drag.active
-        width: feedbackContent.item ? feedbackContent.item.implicitWidth : tile.width
+        width: feedbackContent.item ? (feedbackContent.item as Item).implicitWidth : tile.width
         height: tile.height
         Drag.active: mouse.drag.active
         Drag.keys: ["application/x-quonta-tag-ids"]
@@ -217,4 +222,5 @@ Item {
             onCardOpenChanged: tile.cardOpen = cardOpen
         }
     }
+    // qmllint enable unqualified
 }
