@@ -9,11 +9,14 @@
 #include "core/center_panel/center_panel_scope.h"
 #include "core/grid/grid_selection.h"
 #include "features/asset_grid/scatter3d/scatter3d_grid_item.h"
+#include "features/asset_grid/scatter3d/scatter3d_positioned_card.h"
 #include "localization/localization.h"
 #include "support/temporary_libraries.h"
 
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 #include "gallery_cards.h"
 
@@ -91,6 +94,27 @@ private slots:
         QVERIFY(sliver()->cardCount() <= 30);
         QTest::qWait(1500); // the pictures
         shootBoth(QStringLiteral("rest"));
+
+        // Where there are shaders every card is drawn through its layer, a sharp one at the power
+        // of two at or above its size on screen (so it is only shrunk, and crisp); without
+        // shaders none is. The body stays centred in its box whatever its turn and scale.
+        auto *window = qobject_cast<QQuickWindow *>(m_stage.window());
+        QVERIFY(window);
+        const bool shaders = window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+        for (const auto &e : sliver()->scene()) {
+            auto *card = qobject_cast<Scatter3DPositionedCard *>(cardShowing(sliver(), e.assetId));
+            QVERIFY(card && card->body());
+            QCOMPARE(card->layerEnabled(), shaders);
+            const QPointF centre = card->body()->mapToItem(card, QPointF(card->body()->width() / 2, card->body()->height() / 2));
+            QVERIFY(std::abs(centre.x() - card->width() / 2) < 0.01 && std::abs(centre.y() - card->height() / 2) < 0.01);
+            if (!shaders || card->blurred())
+                continue;
+            const double onScreen = e.width * window->effectiveDevicePixelRatio();
+            const int texture = card->layerTextureSize().width();
+            QVERIFY2(texture >= onScreen - 0.01, qPrintable(QStringLiteral("%1 < %2").arg(texture).arg(onScreen)));
+            QVERIFY2(texture <= 2 * onScreen + 1 || texture == int(std::ceil(4 * card->body()->width())),
+                     qPrintable(QStringLiteral("%1 > 2 × %2").arg(texture).arg(onScreen)));
+        }
 
         const QStringList shown = m_window.model()->orderedIds();
         GridSelectionNotifier *selection = GridScope::of(*m_window.scope).gridSelectionProvider();
