@@ -112,7 +112,7 @@ private slots:
             const double onScreen = e.width * window->effectiveDevicePixelRatio();
             const int texture = card->layerTextureSize().width();
             QVERIFY2(texture >= onScreen - 0.01, qPrintable(QStringLiteral("%1 < %2").arg(texture).arg(onScreen)));
-            QVERIFY2(texture <= 2 * onScreen + 1 || texture == int(std::ceil(4 * card->body()->width())),
+            QVERIFY2(texture <= 2 * onScreen + 1 || texture == int(std::ceil(8 * card->body()->width())),
                      qPrintable(QStringLiteral("%1 > 2 × %2").arg(texture).arg(onScreen)));
         }
 

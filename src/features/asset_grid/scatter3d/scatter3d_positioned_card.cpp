@@ -24,12 +24,12 @@ double blurredLayerScale(double screenScale, double screenSigma)
     return std::pow(2.0, -steps) / blurDivisor;
 }
 
-// A sharp card's layer: the power of two at or above the card's scale on screen (up to 4), so
-// the texture is only ever shrunk, by less than half, and stays as crisp as the card drawn
-// directly.
+// A sharp card's layer: the power of two at or above the card's scale on screen (up to 8, a
+// selected card's fit scale at most 4.8 included), so the texture is only ever shrunk, by less
+// than half, and stays as crisp as the card drawn directly.
 double sharpLayerScale(double screenScale)
 {
-    return std::pow(2.0, std::clamp(std::ceil(std::log2(std::max(0.0078125, screenScale)) - 0.001), -7.0, 2.0));
+    return std::pow(2.0, std::clamp(std::ceil(std::log2(std::max(0.0078125, screenScale)) - 0.001), -7.0, 3.0));
 }
 
 } // namespace
