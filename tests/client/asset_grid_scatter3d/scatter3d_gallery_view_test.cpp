@@ -95,19 +95,20 @@ private slots:
         QTest::qWait(1500); // the pictures
         shootBoth(QStringLiteral("rest"));
 
-        // Where there are shaders every card is drawn through its layer, a sharp one at the power
-        // of two at or above its size on screen (so it is only shrunk, and crisp); without
-        // shaders none is. The body stays centred in its box whatever its turn and scale.
+        // Where there are shaders every card but a hovered sharp one is drawn through its layer, a
+        // sharp one at the power of two at or above its size on screen (so it is only shrunk, and
+        // crisp); without shaders none is. The body stays centred in its box whatever its turn
+        // and scale.
         auto *window = qobject_cast<QQuickWindow *>(m_stage.window());
         QVERIFY(window);
         const bool shaders = window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
         for (const auto &e : sliver()->scene()) {
             auto *card = qobject_cast<Scatter3DPositionedCard *>(cardShowing(sliver(), e.assetId));
             QVERIFY(card && card->body());
-            QCOMPARE(card->layerEnabled(), shaders);
+            QCOMPARE(card->layerEnabled(), shaders && (card->blurred() || card->lift() == 0));
             const QPointF centre = card->body()->mapToItem(card, QPointF(card->body()->width() / 2, card->body()->height() / 2));
             QVERIFY(std::abs(centre.x() - card->width() / 2) < 0.01 && std::abs(centre.y() - card->height() / 2) < 0.01);
-            if (!shaders || card->blurred())
+            if (!card->layerEnabled() || card->blurred())
                 continue;
             const double onScreen = e.width * window->effectiveDevicePixelRatio();
             const int texture = card->layerTextureSize().width();

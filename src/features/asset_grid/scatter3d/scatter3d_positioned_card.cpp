@@ -131,12 +131,14 @@ void Scatter3DPositionedCard::updateLook()
     QQuickWindow *shown = window();
     const double pixelRatio = shown ? shown->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
     const QSGRendererInterface::GraphicsApi api = shown ? shown->rendererInterface()->graphicsApi() : QQuickWindow::graphicsApi();
-    // Every card is drawn through its face's layer: one textured quad with the contrast and the
+    // A card is drawn through its face's layer: one textured quad with the contrast and the
     // corners in its shader, where the cell drawn directly would be many blended pieces on every
     // frame. The layer is only drawn again when the cell changes or the card crosses a power of
-    // two in size. The software renderer has no shaders: the grey wash stands in for contrast.
+    // two in size. A hovered sharp card is drawn directly, so the cell's hover glow around it is
+    // not cut off at the layer's edge. The software renderer has no shaders: the grey wash then
+    // stands in for contrast.
     const bool blurred = sigma * projection >= 0.5;
-    const bool layered = api != QSGRendererInterface::Software && !m_base.isEmpty();
+    const bool layered = api != QSGRendererInterface::Software && !m_base.isEmpty() && (blurred || m_lift == 0);
     const double screenScale = projection * grow * pixelRatio;
     const double textureScale = blurred ? blurredLayerScale(std::min(1.0, screenScale), sigma * std::min(1.0, screenScale))
                                         : sharpLayerScale(screenScale);
