@@ -95,26 +95,22 @@ private slots:
         QTest::qWait(1500); // the pictures
         shootBoth(QStringLiteral("rest"));
 
-        // Where there are shaders every card but a hovered sharp one is drawn through its layer, a
-        // sharp one at the power of two at or above its size on screen (so it is only shrunk, and
-        // crisp); without shaders none is. The body stays centred in its box whatever its turn
-        // and scale.
+        // Where there are shaders a card at rest is drawn through its layer exactly when its blur
+        // shows, at a texture no larger than the card on screen; without shaders none is. The body
+        // stays centred in its box whatever its turn and scale.
         auto *window = qobject_cast<QQuickWindow *>(m_stage.window());
         QVERIFY(window);
         const bool shaders = window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
         for (const auto &e : sliver()->scene()) {
             auto *card = qobject_cast<Scatter3DPositionedCard *>(cardShowing(sliver(), e.assetId));
             QVERIFY(card && card->body());
-            QCOMPARE(card->layerEnabled(), shaders && (card->blurred() || card->lift() == 0));
             const QPointF centre = card->body()->mapToItem(card, QPointF(card->body()->width() / 2, card->body()->height() / 2));
             QVERIFY(std::abs(centre.x() - card->width() / 2) < 0.01 && std::abs(centre.y() - card->height() / 2) < 0.01);
-            if (!card->layerEnabled() || card->blurred())
+            if (card->lift() != 0)
                 continue;
-            const double onScreen = e.width * window->effectiveDevicePixelRatio();
-            const int texture = card->layerTextureSize().width();
-            QVERIFY2(texture >= onScreen - 0.01, qPrintable(QStringLiteral("%1 < %2").arg(texture).arg(onScreen)));
-            QVERIFY2(texture <= 2 * onScreen + 1 || texture == int(std::ceil(8 * card->body()->width())),
-                     qPrintable(QStringLiteral("%1 > 2 × %2").arg(texture).arg(onScreen)));
+            QCOMPARE(card->layerEnabled(), shaders && e.blurSigma >= 0.5);
+            if (card->layerEnabled())
+                QVERIFY(card->layerTextureSize().width() <= std::ceil(e.width * window->effectiveDevicePixelRatio()) + 1);
         }
 
         const QStringList shown = m_window.model()->orderedIds();

@@ -14,22 +14,14 @@ namespace {
 
 double lerp(double from, double to, double t) { return from + (to - from) * t; }
 
-// A blurred card's layer: texels per card pixel a power of two at most 1, no finer than the card
-// on screen and coarser as the blur grows (a kernel step stays about a texel, so the cost does
-// not grow with sigma).
-double blurredLayerScale(double screenScale, double screenSigma)
+// The layer's texels per card pixel: a power of two at most 1, no finer than the card on screen
+// and coarser as the blur grows (a kernel step stays about a texel, so the cost does not grow
+// with sigma). Powers of two, so a scroll makes the layer again only when a card crosses a step.
+double layerTextureScale(double screenScale, double screenSigma)
 {
     const double steps = std::max(0.0, std::ceil(std::log2(1 / std::max(0.01, screenScale)) - 0.001));
     const double blurDivisor = screenSigma < 1.5 ? 1 : screenSigma < 3 ? 2 : screenSigma < 6 ? 4 : 8;
     return std::pow(2.0, -steps) / blurDivisor;
-}
-
-// A sharp card's layer: the power of two at or above the card's scale on screen (up to 8, a
-// selected card's fit scale at most 4.8 included), so the texture is only ever shrunk, by less
-// than half, and stays as crisp as the card drawn directly.
-double sharpLayerScale(double screenScale)
-{
-    return std::pow(2.0, std::clamp(std::ceil(std::log2(std::max(0.0078125, screenScale)) - 0.001), -7.0, 3.0));
 }
 
 } // namespace
@@ -131,17 +123,10 @@ void Scatter3DPositionedCard::updateLook()
     QQuickWindow *shown = window();
     const double pixelRatio = shown ? shown->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
     const QSGRendererInterface::GraphicsApi api = shown ? shown->rendererInterface()->graphicsApi() : QQuickWindow::graphicsApi();
-    // A card is drawn through its face's layer: one textured quad with the contrast and the
-    // corners in its shader, where the cell drawn directly would be many blended pieces on every
-    // frame. The layer is only drawn again when the cell changes or the card crosses a power of
-    // two in size. A hovered sharp card is drawn directly, so the cell's hover glow around it is
-    // not cut off at the layer's edge. The software renderer has no shaders: the grey wash then
-    // stands in for contrast.
-    const bool blurred = sigma * projection >= 0.5;
-    const bool layered = api != QSGRendererInterface::Software && !m_base.isEmpty() && (blurred || m_lift == 0);
-    const double screenScale = projection * grow * pixelRatio;
-    const double textureScale = blurred ? blurredLayerScale(std::min(1.0, screenScale), sigma * std::min(1.0, screenScale))
-                                        : sharpLayerScale(screenScale);
+    // A sharp card takes its contrast from the grey wash, which costs no render pass of its own.
+    const bool layered = sigma * projection >= 0.5 && api != QSGRendererInterface::Software;
+    const double screenScale = std::min(1.0, projection * grow * pixelRatio);
+    const double textureScale = layerTextureScale(screenScale, sigma * screenScale);
     const QSize textureSize(std::max(1, int(std::ceil(m_base.width() * textureScale))),
                             std::max(1, int(std::ceil(m_base.height() * textureScale))));
     const QSizeF step(sigma / std::max(1.0, m_base.width()), sigma / std::max(1.0, m_base.height()));
@@ -149,9 +134,8 @@ void Scatter3DPositionedCard::updateLook()
         m_blurStep = step;
         emit blurStepChanged();
     }
-    if (layered != m_layerEnabled || blurred != m_blurred || (layered && textureSize != m_textureSize)) {
+    if (layered != m_layerEnabled || (layered && textureSize != m_textureSize)) {
         m_layerEnabled = layered;
-        m_blurred = blurred;
         m_textureSize = textureSize;
         emit layerChanged();
     }
@@ -164,8 +148,8 @@ void Scatter3DPositionedCard::updateLook()
         m_transform->setMatrix(scatter3DCardTransform(m_base, lerp(m_entry.tiltX, 0, m_lift), lerp(m_entry.tiltY, 0, m_lift), projection * grow));
     }
     if (m_wash) {
-        // Without shaders: lowering the contrast about middle grey is the same as laying grey
-        // over the card at 1 − contrast (the slight raise of the nearest cards is left out).
+        // Lowering the contrast about middle grey is the same as laying grey over the card at
+        // 1 − contrast (the slight raise of the nearest cards is left out).
         const double wash = layered ? 0 : std::max(0.0, 1 - m_entry.contrast);
         m_wash->setOpacity(wash);
         m_wash->setVisible(wash > 0.004);

@@ -5,7 +5,7 @@
 //
 // Every frame of a scroll moves every card, so the look is worked out here in one pass and
 // given straight to the body and its grey wash; the few values the QML reads (the layer's
-// switch, shader and size, the blur step) are only announced when they change.
+// switch and size, the blur step) are only announced when they change.
 #pragma once
 
 #include "scatter3d_scene.h"
@@ -41,11 +41,9 @@ class Scatter3DPositionedCard : public QQuickItem {
     Q_PROPERTY(bool interactive READ interactive NOTIFY interactiveChanged)
     Q_PROPERTY(double hoverMargin READ hoverMargin NOTIFY placed)
     Q_PROPERTY(double contrast READ contrast NOTIFY contrastChanged)
-    // The face's layer (off on the software renderer, which has no shaders), at a texture size
-    // that follows the card's size on screen and is reduced with the blur; whether the blurring
-    // shader draws it, and that shader's step per tap.
+    // The face's layer: on only for a visible blur (and never on the software renderer, which
+    // has no shaders), at a texture size reduced with the blur; the shader's step per tap.
     Q_PROPERTY(bool layerEnabled READ layerEnabled NOTIFY layerChanged)
-    Q_PROPERTY(bool blurred READ blurred NOTIFY layerChanged)
     Q_PROPERTY(QSize layerTextureSize READ layerTextureSize NOTIFY layerChanged)
     Q_PROPERTY(QSizeF blurStep READ blurStep NOTIFY blurStepChanged)
 
@@ -66,7 +64,6 @@ public:
     double hoverMargin() const { return m_margin; }
     double contrast() const { return m_entry.contrast; }
     bool layerEnabled() const { return m_layerEnabled; }
-    bool blurred() const { return m_blurred; }
     QSize layerTextureSize() const { return m_textureSize; }
     QSizeF blurStep() const { return m_blurStep; }
 
@@ -100,7 +97,6 @@ private:
     double m_margin = 18;
     double m_lift = 0;
     bool m_layerEnabled = false;
-    bool m_blurred = false;
     QSize m_textureSize{1, 1};
     QSizeF m_blurStep;
 };

@@ -54,12 +54,11 @@ Scatter3DPositionedCard {
                 property size blurStep: card.blurStep
                 property size itemSize: Qt.size(face.width, face.height)
                 property real radius: 12
-                fragmentShader: card.blurred ? "qrc:/Quonta/AssetGrid3D/shaders/scatter3d_card.frag.qsb"
-                                             : "qrc:/Quonta/AssetGrid3D/shaders/scatter3d_card_sharp.frag.qsb"
+                fragmentShader: "qrc:/Quonta/AssetGrid3D/shaders/scatter3d_card.frag.qsb"
             }
         }
 
-        // The grey that lowers the card's contrast where there are no shaders; set by the card.
+        // The grey that lowers a sharp card's contrast; its strength is set by the card.
         Rectangle {
             id: contrastWash
             anchors.fill: face
