@@ -122,7 +122,8 @@ Item {
             required property bool unlocked
             required property string securityLevel
             required property bool editing
-            required property string nameMarkup
+            required property var nameRuns
+            required property var nameRunMatched
             required property string section
             required property string smartFolderId
             required property bool pinned
@@ -301,7 +302,8 @@ Item {
                 panel: panelState // qmllint disable unqualified
                 folderId: slot.folderId
                 name: slot.isFolder ? slot.label : ""
-                nameMarkup: slot.isFolder ? slot.nameMarkup : ""
+                nameRuns: slot.isFolder ? slot.nameRuns : []
+                nameRunMatched: slot.isFolder ? slot.nameRunMatched : []
                 depth: slot.depth
                 hasChildren: slot.hasChildren
                 expanded: slot.expanded
