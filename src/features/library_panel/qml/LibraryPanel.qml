@@ -96,6 +96,9 @@ Item {
         // A search keystroke or a reload swaps the rows in view for others: their delegates are
         // taken again from the pool with the new rows' values instead of being made anew.
         reuseItems: true
+        // Only the rows in view are made and bound: rows kept ready beyond the edges were most
+        // of what a search keystroke rebound, and pooled delegates already make scrolling cheap.
+        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
