@@ -295,6 +295,11 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
         if (self)
             QimportImport::importManifest(self->qimportDependencies());
     };
+    deps.importFromApp = [self](QString appId) -> QCoro::Task<void> {
+        if (self)
+            emit self->importFromAppRequested(appId);
+        co_return;
+    };
     deps.importQuontaPack = [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;

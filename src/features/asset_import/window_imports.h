@@ -92,6 +92,9 @@ public:
 signals:
     void scopeChanged();
     void dialogsChanged();
+    // The import menu's conversion of another application's library (`appId`, e.g. "eagle"):
+    // the window's library flows carry it out.
+    void importFromAppRequested(const QString &appId);
 
 private:
     void runDrop(const QVariantMap &drop, std::optional<QString> target);
