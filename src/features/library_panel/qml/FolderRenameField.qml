@@ -6,7 +6,11 @@ import Quonta.Theme
 // elsewhere saves what was typed, Escape keeps the old name.
 TextField {
     id: field
-    property Item row: null // FolderRow
+    // Whether the row still renames (set by the row).
+    property bool editing: false
+    // The typed name is to be saved; the field is to close without saving.
+    signal submitted()
+    signal cancelled()
 
     objectName: "folderRenameField"
     padding: 0
@@ -16,12 +20,11 @@ TextField {
     font.pixelSize: 12
     color: Theme.current.primaryTextColor
     selectByMouse: true
-    onAccepted: if (field.row) field.row.submit()
+    onAccepted: field.submitted()
     Keys.onEscapePressed: event => {
         event.accepted = true
-        if (field.row && field.row.panel)
-            field.row.panel.cancelRename()
+        field.cancelled()
     }
     // A press anywhere else keeps the typed name.
-    onActiveFocusChanged: if (!activeFocus && field.row && field.row.editing) field.row.submit()
+    onActiveFocusChanged: if (!activeFocus && field.editing) field.submitted()
 }

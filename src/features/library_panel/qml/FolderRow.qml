@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.DragDrop
 import Quonta.Icons
 import Quonta.Theme
@@ -58,8 +57,9 @@ FocusScope {
         return Theme.colorScheme.primary
     }
     function submit() {
-        if (row.editing && row.panel && fieldLoader.item)
-            row.panel.submitRename(row.folderId, fieldLoader.item.text)
+        const field = fieldLoader.item as FolderRenameField
+        if (row.editing && row.panel && field)
+            row.panel.submitRename(row.folderId, field.text)
     }
 
     height: rowHeight
@@ -92,7 +92,7 @@ FocusScope {
         id: focusLater
         interval: 0
         onTriggered: {
-            const field = fieldLoader.item
+            const field = fieldLoader.item as FolderRenameField
             if (row.editing && field) {
                 field.forceActiveFocus()
                 field.selectAll()
@@ -277,9 +277,12 @@ FocusScope {
                     // list's delegate.
                     source: "FolderRenameField.qml"
                     onLoaded: {
-                        item.row = row
-                        item.text = row.name
-                        item.selectAll()
+                        const field = fieldLoader.item as FolderRenameField
+                        field.submitted.connect(row.submit)
+                        field.cancelled.connect(() => { if (row.panel) row.panel.cancelRename() })
+                        field.editing = Qt.binding(() => row.editing)
+                        field.text = row.name
+                        field.selectAll()
                         focusLater.restart()
                     }
                 }
