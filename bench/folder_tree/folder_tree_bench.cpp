@@ -176,6 +176,15 @@ int main(int argc, char **argv)
     std::printf("visible folder rows: %d\n", folderRows());
 
     QElapsedTimer clock;
+    // Waits for the rows built after `built` rebuilds (none when negative), then for the frame
+    // that shows them.
+    auto rebuiltAndDrawn = [&](int built) {
+        if (built >= 0)
+            waitUntil([&] { return rebuilds > built; }, 600000, 1);
+        const int before = frames;
+        forceFrame();
+        waitUntil([&] { return frames > before; }, 600000, 1);
+    };
 
     // The bare calls, one after the other as the list makes them.
     std::vector<double> bare, client, bareSearch, clientSearch;
@@ -191,11 +200,7 @@ int main(int argc, char **argv)
         clock.start();
         provider->invalidate();
         waitUntil([&] { return !provider->peek().isLoading(); }, 600000, 1);
-        const int built = rebuilds;
-        waitUntil([&] { return rebuilds > built; }, 600000, 1);
-        const int before = frames;
-        forceFrame();
-        waitUntil([&] { return frames > before; }, 600000, 1);
+        rebuiltAndDrawn(rebuilds);
         client.push_back(ms(clock.nsecsElapsed()));
     }
 
@@ -223,11 +228,7 @@ int main(int argc, char **argv)
             bareTimes.push_back(ms(clock.nsecsElapsed()));
             clock.start();
             treeState->setSearchQuery(query);
-            const int built = rebuilds;
-            waitUntil([&] { return rebuilds > built; }, 600000, 1);
-            const int before = frames;
-            forceFrame();
-            waitUntil([&] { return frames > before; }, 600000, 1);
+            rebuiltAndDrawn(rebuilds);
             clientTimes.push_back(ms(clock.nsecsElapsed()));
             if (matched < 0)
                 std::fprintf(stderr, "no names\n");
@@ -247,11 +248,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, searchRow), Q_ARG(int, 1 /* ListView.Beginning */));
-    {
-        const int before = frames;
-        forceFrame();
-        waitUntil([&] { return frames > before; }, 600000, 1);
-    }
+    rebuiltAndDrawn(-1);
     timeSearch(bareFilled, clientFilled, kRuns % 2);
 
     // Delegates alive: the list's items (rows in view only).
