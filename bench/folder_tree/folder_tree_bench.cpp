@@ -3,7 +3,8 @@
 // - from the folder list invalidated to the first frame that shows the panel's new rows, beside
 //   the bare getFolderTree, getFolderAssetCounts and getFolderLatestThumbnails through the bridge;
 // - a search keystroke (the rows flattened again and the frame drawn), beside a bare loop that
-//   matches the same 5,000 names;
+//   matches the same 5,000 names, where the panel opens (the tree below the main filters) and
+//   scrolled so the tree fills the panel;
 // and the number of row delegates alive (rows in view only). Medians of seven runs.
 //
 //   bench_folder_tree [asset count]        (default: 100000)
@@ -175,6 +176,15 @@ int main(int argc, char **argv)
     std::printf("visible folder rows: %d\n", folderRows());
 
     QElapsedTimer clock;
+    // Waits for the rows built after `built` rebuilds (none when negative), then for the frame
+    // that shows them.
+    auto rebuiltAndDrawn = [&](int built) {
+        if (built >= 0)
+            waitUntil([&] { return rebuilds > built; }, 600000, 1);
+        const int before = frames;
+        forceFrame();
+        waitUntil([&] { return frames > before; }, 600000, 1);
+    };
 
     // The bare calls, one after the other as the list makes them.
     std::vector<double> bare, client, bareSearch, clientSearch;
@@ -190,11 +200,7 @@ int main(int argc, char **argv)
         clock.start();
         provider->invalidate();
         waitUntil([&] { return !provider->peek().isLoading(); }, 600000, 1);
-        const int built = rebuilds;
-        waitUntil([&] { return rebuilds > built; }, 600000, 1);
-        const int before = frames;
-        forceFrame();
-        waitUntil([&] { return frames > before; }, 600000, 1);
+        rebuiltAndDrawn(rebuilds);
         client.push_back(ms(clock.nsecsElapsed()));
     }
 
@@ -210,25 +216,40 @@ int main(int argc, char **argv)
         walk(tree);
         return out;
     }();
-    for (int run = 0; run < kRuns; ++run) {
-        const QString query = run % 2 ? QStringLiteral("folder 12") : QStringLiteral("folder 123");
-        clock.start();
-        int matched = 0;
-        const QString lower = query.toLower();
-        for (const QString &name : names)
-            matched += name.toLower().contains(lower);
-        bareSearch.push_back(ms(clock.nsecsElapsed()));
-        clock.start();
-        treeState->setSearchQuery(query);
-        const int built = rebuilds;
-        waitUntil([&] { return rebuilds > built; }, 600000, 1);
-        const int before = frames;
-        forceFrame();
-        waitUntil([&] { return frames > before; }, 600000, 1);
-        clientSearch.push_back(ms(clock.nsecsElapsed()));
-        if (matched < 0)
-            return 2;
+    auto timeSearch = [&](std::vector<double> &bareTimes, std::vector<double> &clientTimes, int first) {
+        for (int run = 0; run < kRuns; ++run) {
+            // Each run's query differs from the one before it (an unchanged one would build nothing).
+            const QString query = (run + first) % 2 ? QStringLiteral("folder 12") : QStringLiteral("folder 123");
+            clock.start();
+            int matched = 0;
+            const QString lower = query.toLower();
+            for (const QString &name : names)
+                matched += name.toLower().contains(lower);
+            bareTimes.push_back(ms(clock.nsecsElapsed()));
+            clock.start();
+            treeState->setSearchQuery(query);
+            rebuiltAndDrawn(rebuilds);
+            clientTimes.push_back(ms(clock.nsecsElapsed()));
+            if (matched < 0)
+                std::fprintf(stderr, "no names\n");
+        }
+    };
+    // Where the panel opens (the main filters on top, the tree below them), then scrolled so the
+    // tree's search bar is at the top and its rows fill the panel, as while searching in it.
+    timeSearch(bareSearch, clientSearch, 0);
+    std::vector<double> bareFilled, clientFilled;
+    auto *list = window->findChild<QQuickItem *>(QStringLiteral("libraryPanelList"));
+    int searchRow = -1;
+    for (qsizetype i = 0; i < panel->rows()->items().size(); ++i)
+        if (panel->rows()->items().at(i).kind == QLatin1String("search"))
+            searchRow = int(i);
+    if (!list || searchRow < 0) {
+        std::fprintf(stderr, "no list or search row\n");
+        return 1;
     }
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, searchRow), Q_ARG(int, 1 /* ListView.Beginning */));
+    rebuiltAndDrawn(-1);
+    timeSearch(bareFilled, clientFilled, kRuns % 2);
 
     // Delegates alive: the list's items (rows in view only).
     int delegates = 0;
@@ -246,5 +267,7 @@ int main(int argc, char **argv)
     std::printf("search keystroke to frame: %.2f ms (bare loop over %lld names %.2f ms, %.1fx)\n", median(clientSearch),
                 qlonglong(names.size()), median(bareSearch), median(bareSearch) > 0 ? median(clientSearch) / median(bareSearch) : 0);
     std::printf("live folder row delegates: %d of %d rows\n", delegates, folderRows());
+    std::printf("with the tree filling the panel, search keystroke to frame: %.2f ms (bare loop %.2f ms, %.1fx)\n",
+                median(clientFilled), median(bareFilled), median(bareFilled) > 0 ? median(clientFilled) / median(bareFilled) : 0);
     return 0;
 }

@@ -11,15 +11,17 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
-  view, Right steps, Escape brings the grid back; a right click on a sidebar folder opens its
-  menu, whose Pin Folder pins it;
+  view, Right steps, Escape brings the grid back; a sidebar folder protected with a password
+  through its menu shows locked, and its locked screen's Unlock with that password opens it;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
 pixel test that the expected screen is there: colour classes in known regions (the accent-filled
 button of a form, the violet logo tile, the dimmed window behind a dialog), and changed regions
 between two pictures, never exact pixels or text; what reached the library is read from its
-database, opened read-only. Every wait is bounded.
+database, opened read-only. Rows the user picks by name (a folder, a menu row, a dialog's field)
+are found through the program's scene probe: started with QUONTA_TEST_SCENE_PROBE, it writes
+where its named items are. Every wait is bounded.
 
 Exit status: 0 when every step passed, 1 when one failed, 77 (skipped) when Xvfb is missing.
 Standard library only.
@@ -364,8 +366,69 @@ class Flow:
             "LANG": self.lang["locale"],
             "LC_ALL": self.lang["locale"],
             "LANGUAGE": self.lang["language"],
+            "QUONTA_TEST_SCENE_PROBE": self.probe_dir(),
         })
         return env
+
+    def probe_dir(self):
+        return os.path.join(self.tmp, "scene")
+
+    def scene(self, win):
+        """The named items the window's process last wrote: (objectName, x, y, w, h, text), in
+        screen coordinates."""
+        path = os.path.join(self.probe_dir(), "%s.txt" % win.pid)
+        try:
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return []
+        items = []
+        for line in lines:
+            parts = line.split("\t")
+            if len(parts) < 6:
+                continue
+            try:
+                x, y, w, h = (int(v) for v in parts[1:5])
+            except ValueError:
+                continue
+            items.append((parts[0], win.x + x, win.y + y, w, h, "\t".join(parts[5:])))
+        return items
+
+    def find_item(self, win, name, text=None, timeout=STEP_TIMEOUT):
+        """The first named item (with that text, when given) the window shows; fails after timeout."""
+        def found():
+            return next((i for i in self.scene(win) if i[0] == name and (text is None or i[5] == text)), None)
+        try:
+            return wait_until("%s%s in the window" % (name, " %r" % text if text else ""), timeout, found)
+        except StepFailed:
+            raise StepFailed("no %s%s in the window (the probe lists %d named items)"
+                             % (name, " %r" % text if text else "", len(self.scene(win))))
+
+    def scroll_to_item(self, win, list_name, name, text, turns=30):
+        """Turns the mouse wheel over the named list until the item shows whole, as a user
+        scrolls the sidebar down to a folder; at most `turns` notches."""
+        def whole(item, area):
+            return item and area[2] <= item[2] and item[2] + item[4] <= area[2] + area[4]
+        area = self.find_item(win, list_name, timeout=10)
+        for _ in range(turns):
+            item = next((i for i in self.scene(win) if i[0] == name and i[5] == text), None)
+            if whole(item, area):
+                return item
+            self.desktop.move(*self.middle(area))
+            self.desktop.run(["xdotool", "click", "5"])
+            time.sleep(0.4)
+        raise StepFailed("%s %r did not come into view after %d turns of the wheel" % (name, text, turns))
+
+    @staticmethod
+    def middle(item):
+        return (item[1] + item[3] // 2, item[2] + item[4] // 2)
+
+    def lock_mark(self, win, row):
+        """The glyph name of the lock mark inside a folder row ("lock", "lock_open"), or None."""
+        for i in self.scene(win):
+            if i[0] == "folderLock" and row[2] <= i[2] + i[4] // 2 < row[2] + row[4]:
+                return i[5]
+        return None
 
     def start_app(self):
         self.app_log = open(os.path.join(self.artifacts, "quonta.log"), "a")
@@ -1219,9 +1282,52 @@ class Flow:
             escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
 
+        def folder_lock_unlock():
+            """The sidebar's "pictures" folder: its menu's protection row sets a password, which
+            locks it; a click shows its locked screen, whose Unlock asks for the password and
+            opens the folder."""
+            win = state["win"]
+            lib = library()
+            password = "desk-top-secret-7"
+            rest(win)
+            row = self.scroll_to_item(win, "libraryPanelList", "folderRow", "pictures")
+            d.right_click(*self.middle(row))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_manage_protection", timeout=10)))
+            d.click(*self.middle(self.find_item(win, "passwordField", timeout=10)))
+            d.type(password)
+            d.click(*self.middle(self.find_item(win, "confirmField", timeout=5)))
+            d.type(password)
+            self.save_picture("%02d-set-password" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "protectButton", timeout=5)))
+            locked = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = 'pictures' AND is_locked = 1")[0][0] == 1 or None
+            wait_until("the folder to be protected", STEP_TIMEOUT, locked)
+
+            def lock_shown(glyph):
+                # A lock or an unlock reloads the tree, and the sidebar goes back to its top.
+                try:
+                    row = self.scroll_to_item(win, "libraryPanelList", "folderRow", "pictures", turns=12)
+                except StepFailed:
+                    return None
+                return row if self.lock_mark(win, row) == glyph else None
+            row = wait_until("the row's closed lock", STEP_TIMEOUT, lambda: lock_shown("lock"))
+            rest(win)
+            d.click(*self.middle(row))
+            button = self.find_item(win, "unlockFolderButton")
+            self.save_picture("%02d-locked-folder" % self.step_no)
+            d.click(*self.middle(button))
+            d.click(*self.middle(self.find_item(win, "passwordField", timeout=10)))
+            d.type(password)
+            d.key("Return")
+            wait_until("the locked screen to give way to the folder", STEP_TIMEOUT,
+                       lambda: not any(i[0] == "unlockFolderButton" for i in self.scene(win)))
+            wait_until("the row's open lock", STEP_TIMEOUT, lambda: lock_shown("lock_open"))
+            time.sleep(0.6)
+            self.save_picture("%02d-unlocked-folder" % self.step_no)
+            return "protected \"pictures\" through its menu; its locked screen's Unlock opened it"
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail))
+                ("menu-open-detail", menu_open_detail), ("folder-lock-unlock", folder_lock_unlock))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -68,7 +68,8 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
               {"unlocked", [](const LibraryPanelRow &r) { return QVariant(r.unlocked); }},
               {"securityLevel", [](const LibraryPanelRow &r) { return QVariant(r.securityLevel); }},
               {"editing", [](const LibraryPanelRow &r) { return QVariant(r.editing); }},
-              {"nameMarkup", [](const LibraryPanelRow &r) { return QVariant(r.nameMarkup); }},
+              {"nameRuns", [](const LibraryPanelRow &r) { return QVariant(r.nameRuns); }},
+              {"nameRunMatched", [](const LibraryPanelRow &r) { return QVariant(r.nameRunMatched); }},
               {"section", [](const LibraryPanelRow &r) { return QVariant(r.section); }},
               {"smartFolderId", [](const LibraryPanelRow &r) { return QVariant(r.smartFolderId); }},
               {"pinned", [](const LibraryPanelRow &r) { return QVariant(r.pinned); }},
@@ -295,6 +296,13 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     options.sortKey = state.sortKey;
     options.hideLockedFolders = m_settings.hideLockedFolders;
     options.unlockedIds = QSet<QString>(unlockedIds.cbegin(), unlockedIds.cend());
+    if (!state.searchQuery.isEmpty()) {
+        if (m_namesForest.constData() != forest.constData() || m_namesForest.size() != forest.size()) {
+            m_namesForest = forest;
+            m_lowerNames = FolderTree::lowerCaseNames(forest);
+        }
+        options.lowerNames = &m_lowerNames;
+    }
     const std::optional<QString> selectedFolder = AssetFilterExt::folderId(current);
     for (const FolderTree::Item &item : FolderTree::flatten(forest, options)) {
         LibraryPanelRow row;
@@ -310,8 +318,13 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
         row.isLast = item.isLast;
         for (bool line : item.ancestorLines)
             row.ancestorLines.append(line);
-        for (const auto &color : item.ancestorColors)
-            row.ancestorColors.append(colorText(color));
+        // Guide lines draw an ancestor's colour at 40 %.
+        for (const auto &color : item.ancestorColors) {
+            QColor tone = color ? QColor::fromRgba(QRgb(quint32(*color))) : QColor();
+            if (tone.isValid())
+                tone.setAlphaF(0.4f);
+            row.ancestorColors.append(tone.isValid() ? tone.name(QColor::HexArgb) : QString());
+        }
         row.folderIcon = item.folder.icon.value_or(QString());
         row.folderColor = colorText(item.folder.color);
         row.status = item.folder.status;
@@ -319,8 +332,15 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
         row.unlocked = options.unlockedIds.contains(item.folder.id);
         row.securityLevel = item.folder.securityLevel.value_or(QString());
         row.editing = state.editingFolderId == item.folder.id;
-        row.nameMarkup = FolderTree::highlightMarkup(item.folder.name, state.searchQuery, QStringLiteral("#2196F3"),
-                                                     QStringLiteral("#4D2196F3"));
+        if (!state.searchQuery.isEmpty()) {
+            const QList<FolderTree::Run> runs = FolderTree::highlightRuns(item.folder.name, state.searchQuery);
+            if (runs.size() > 1 || (runs.size() == 1 && runs.constFirst().matched)) {
+                for (const FolderTree::Run &run : runs) {
+                    row.nameRuns.append(run.text);
+                    row.nameRunMatched.append(run.matched);
+                }
+            }
+        }
         rows.append(row);
     }
     return rows;

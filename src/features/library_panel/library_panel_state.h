@@ -41,7 +41,7 @@ struct LibraryPanelRow {
     bool expanded = false;
     bool isLast = false;
     QVariantList ancestorLines;
-    QVariantList ancestorColors; // "#aarrggbb" or "" per ancestor
+    QVariantList ancestorColors; // per ancestor: its guide line's "#aarrggbb" (its colour at 40 %) or ""
     QString folderIcon;
     QString folderColor;
     QString status;
@@ -49,7 +49,10 @@ struct LibraryPanelRow {
     bool unlocked = false;
     QString securityLevel;
     bool editing = false;
-    QString nameMarkup;
+    // While searching: the name's pieces, drawn one after the other as plain text, and whether
+    // each is a match (bold, in the highlight's colours); empty when the name is drawn whole.
+    QStringList nameRuns;
+    QVariantList nameRunMatched;
     // section headers and smart folder rows
     QString section; // "pinned", "smart", "folders"
     QString smartFolderId;
@@ -194,6 +197,10 @@ private:
     // the new list arrives; a switch, a failure and any lock or unlock drop them, so no folder
     // of a locked one is shown from before the lock.
     std::optional<QList<FolderWithCount>> m_shownForest;
+    // The names of the list of folders last searched, lower-cased once for every keystroke; the
+    // list is kept with them, as their keys are addresses inside it.
+    QList<FolderWithCount> m_namesForest;
+    QHash<const QChar *, QString> m_lowerNames;
     LibraryPanelSettingsState m_settings;
     QString m_settingsStatus = QStringLiteral("loading");
     QString m_settingsError;

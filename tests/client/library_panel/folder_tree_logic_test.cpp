@@ -179,9 +179,8 @@ private slots:
         QCOMPARE(highlightRuns("aaa", "aa"), (QList<Run>{{"aa", true}, {"a", false}})); // no overlap
         QCOMPARE(highlightRuns("Name", ""), (QList<Run>{{"Name", false}}));
         QCOMPARE(highlightRuns("Name", "zz"), (QList<Run>{{"Name", false}}));
-        // The pieces are escaped: a name is never markup.
-        QCOMPARE(highlightMarkup("<b>x</b>", "x", "#ff0000", "#00ff00"),
-                 QStringLiteral("&lt;b&gt;<span style=\"font-weight:700; color:#ff0000; background-color:#00ff00\">x</span>&lt;/b&gt;"));
+        // The pieces are the name's own letters, drawn as plain text: a name is never markup.
+        QCOMPARE(highlightRuns("<b>x</b>", "x"), (QList<Run>{{"<b>", false}, {"x", true}, {"</b>", false}}));
     }
 
     void theMovePickerListsEveryOtherFolder()

@@ -110,14 +110,19 @@ struct Marks {
 // copy of each name per keystroke. The marks are keyed by the folder's place in the forest the
 // flattening walks, which hashes far cheaper than its id.
 using MarkTable = QHash<const FolderWithCount *, Marks>;
-Marks mark(const FolderWithCount &f, const QString &query, const QString &status, MarkTable &out)
+Marks mark(const FolderWithCount &f, const QString &query, const QString &lowerQuery, const QHash<const QChar *, QString> *lowerNames,
+           const QString &status, MarkTable &out)
 {
     Marks m;
-    m.selfSearch = !query.isEmpty() && f.name.contains(query, Qt::CaseInsensitive);
+    if (!query.isEmpty()) {
+        const auto known = lowerNames ? lowerNames->constFind(f.name.constData()) : QHash<const QChar *, QString>::const_iterator();
+        m.selfSearch = lowerNames && known != lowerNames->cend() ? known->contains(lowerQuery)
+                                                                  : f.name.contains(query, Qt::CaseInsensitive);
+    }
     m.selfStatus = status == QLatin1String("all") || f.status == status;
     const bool byStatus = status != QLatin1String("all");
     for (const FolderWithCount &c : f.children) {
-        const Marks cm = mark(c, query, status, out);
+        const Marks cm = mark(c, query, lowerQuery, lowerNames, status, out);
         m.descendantSearch = m.descendantSearch || cm.selfSearch || cm.descendantSearch;
         if (byStatus)
             m.descendantStatus = m.descendantStatus || cm.selfStatus || cm.descendantStatus;
@@ -154,6 +159,7 @@ FolderWithCount withoutChildren(const FolderWithCount &f)
 QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &o)
 {
     const QString q = o.searchQuery;
+    const QString lowerQuery = q.toLower();
     const QString s = o.lifecycleFilter;
     MarkTable marks;
     marks.reserve(4096);
@@ -199,9 +205,26 @@ QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &
     roots = sortFolders(roots, o.sortKey);
     // Marked through the list walked below, so every folder's address is the one looked up.
     for (const FolderWithCount &f : std::as_const(roots))
-        mark(f, q, s, marks);
+        mark(f, q, lowerQuery, o.lowerNames, s, marks);
     for (qsizetype i = 0; i < roots.size(); ++i)
         add(roots.at(i), 0, {}, {}, i == roots.size() - 1, false, false);
+    return out;
+}
+
+QHash<const QChar *, QString> lowerCaseNames(const QList<FolderWithCount> &forest)
+{
+    QHash<const QChar *, QString> out;
+    std::function<void(const QList<FolderWithCount> &)> walk = [&](const QList<FolderWithCount> &list) {
+        for (const FolderWithCount &f : list) {
+            const QString lower = f.name.toLower();
+            // A lower case of another length could match across letters the name does not hold
+            // together: such a name is matched ignoring case instead.
+            if (lower.size() == f.name.size())
+                out.insert(f.name.constData(), lower);
+            walk(f.children);
+        }
+    };
+    walk(forest);
     return out;
 }
 
@@ -228,20 +251,6 @@ QList<Run> highlightRuns(const QString &name, const QString &query)
     if (from < name.size())
         runs.append(Run{name.mid(from), false});
     return runs;
-}
-
-QString highlightMarkup(const QString &name, const QString &query, const QString &color, const QString &background)
-{
-    QString out;
-    for (const Run &run : highlightRuns(name, query)) {
-        const QString text = run.text.toHtmlEscaped();
-        if (run.matched)
-            out += QStringLiteral("<span style=\"font-weight:700; color:%1; background-color:%2\">%3</span>")
-                       .arg(color, background, text);
-        else
-            out += text;
-    }
-    return out;
 }
 
 QList<Destination> moveDestinations(const QList<FolderWithCount> &forest, const QString &movingId, const QString &lowerQuery)

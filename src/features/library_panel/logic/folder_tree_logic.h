@@ -78,7 +78,14 @@ struct FlattenOptions {
     QString sortKey = kSortAlphaAsc;
     bool hideLockedFolders = false;
     QSet<QString> unlockedIds;
+    // Lower-cased names by the address of each name's letters (see `lowerCaseNames`): a search
+    // keystroke then folds no name again. A name missing from it is matched ignoring case.
+    const QHash<const QChar *, QString> *lowerNames = nullptr;
 };
+
+// Every folder's name lower-cased, keyed by the address of the name's letters. It holds for as
+// long as `forest` (or a copy sharing its data) is kept unchanged.
+QHash<const QChar *, QString> lowerCaseNames(const QList<FolderWithCount> &forest);
 
 // The visible rows, depth first: a search shows each match with its ancestors opened and what
 // the user expanded below a match; the lifecycle filter works the same way by status. A locked
@@ -93,8 +100,6 @@ struct Run {
     bool operator==(const Run &) const = default;
 };
 QList<Run> highlightRuns(const QString &name, const QString &query);
-// The runs as rich text, every piece escaped; matches bold in `color` on `background` (#aarrggbb).
-QString highlightMarkup(const QString &name, const QString &query, const QString &color, const QString &background);
 
 // The move picker's list: every folder depth first in the forest's order, without the one being
 // moved (its children stay), kept when its lower-cased name holds `lowerQuery`.

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.DragDrop
 import Quonta.Icons
 import Quonta.Theme
@@ -14,7 +13,9 @@ FocusScope {
     property var panel: null // LibraryPanelState
     property string folderId
     property string name
-    property string nameMarkup
+    // While searching, the name's pieces and which of them match (drawn highlighted).
+    property var nameRuns: []
+    property var nameRunMatched: []
     property int depth: 0
     property bool hasChildren: false
     property bool expanded: false
@@ -42,11 +43,12 @@ FocusScope {
     readonly property color accent: Theme.current.accentColor
     readonly property real rowHeight: 28
     readonly property bool archived: status === "archived"
+    readonly property bool searching: nameRuns.length > 0
+    readonly property color highlightColor: "#2196F3"
+    readonly property color highlightTint: "#4D2196F3"
 
-    function lineColor(index) {
-        const c = index < ancestorColors.length ? ancestorColors[index] : ""
-        return c !== "" ? Colors.withAlpha(c, 0.4) : Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.15)
-    }
+    // A guide line without a coloured ancestor; a coloured one comes already toned from the state.
+    readonly property color plainLine: Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.15)
     function lockColor() {
         if (securityLevel === "fast_header")
             return Colors.amber
@@ -55,7 +57,8 @@ FocusScope {
         return Theme.colorScheme.primary
     }
     function submit() {
-        if (row.editing && row.panel)
+        const field = fieldLoader.item as FolderRenameField
+        if (row.editing && row.panel && field)
             row.panel.submitRename(row.folderId, field.text)
     }
 
@@ -63,8 +66,14 @@ FocusScope {
     activeFocusOnTab: true
 
     property int guideColumns: 0
+    // The name's pieces are made once and only ever added, like the guide columns.
+    property int runSlots: 0
+    onNameRunsChanged: runSlots = Math.max(runSlots, nameRuns.length)
     onDepthChanged: guideColumns = Math.max(guideColumns, depth)
-    Component.onCompleted: guideColumns = Math.max(guideColumns, depth)
+    Component.onCompleted: {
+        guideColumns = Math.max(guideColumns, depth)
+        runSlots = Math.max(runSlots, nameRuns.length)
+    }
 
     Keys.onPressed: event => {
         if (row.editing || !row.panel)
@@ -78,18 +87,17 @@ FocusScope {
         }
     }
 
-    onEditingChanged: {
-        if (editing) {
-            field.text = row.name
-            field.selectAll()
-            focusLater.restart()
-        }
-    }
     // After this frame the field takes the focus with its whole text selected.
     Timer {
         id: focusLater
         interval: 0
-        onTriggered: if (row.editing) { field.forceActiveFocus(); field.selectAll() }
+        onTriggered: {
+            const field = fieldLoader.item as FolderRenameField
+            if (row.editing && field) {
+                field.forceActiveFocus()
+                field.selectAll()
+            }
+        }
     }
 
     QuontaHoverable {
@@ -130,19 +138,23 @@ FocusScope {
                     width: 16
                     height: row.rowHeight
                     readonly property bool last: index === row.depth - 1
+                    readonly property color tone: {
+                        const c = column.index < row.ancestorColors.length ? row.ancestorColors[column.index] : ""
+                        return c !== "" ? c : row.plainLine
+                    }
                     Rectangle {
                         visible: column.index < row.ancestorLines.length && row.ancestorLines[column.index] && !column.last
                         x: 8
                         width: 1
                         height: parent.height
-                        color: row.lineColor(column.index)
+                        color: column.tone
                     }
                     Rectangle {
                         visible: column.last
                         x: 8
                         width: 1
                         height: row.isLast ? parent.height / 2 : parent.height
-                        color: row.lineColor(column.index)
+                        color: column.tone
                     }
                     Rectangle {
                         visible: column.last
@@ -150,7 +162,7 @@ FocusScope {
                         y: parent.height / 2
                         width: 8
                         height: 1
-                        color: row.lineColor(column.index)
+                        color: column.tone
                     }
                 }
             }
@@ -203,49 +215,76 @@ FocusScope {
                 width: Math.max(0, row.width - 8 - content.x - x - countText.width - 16)
                 height: row.rowHeight
                 opacity: row.archived ? 0.6 : 1
+                // The name as plain text, so a name is never read as markup and a keystroke
+                // lays out no rich text; while searching, its pieces side by side with each
+                // match bold in the highlight's colours on its tint.
                 Text {
                     id: nameText
                     objectName: "folderName"
-                    visible: !row.editing
+                    visible: !row.editing && !row.searching
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - (row.status === "review" ? 12 : 0))
-                    text: row.nameMarkup
-                    textFormat: Text.RichText
+                    text: row.searching ? "" : row.name
                     elide: Text.ElideRight
                     font.family: Typography.family
                     font.pixelSize: 12
                     color: row.selected ? row.accent : Theme.current.primaryTextColor
                 }
+                Row {
+                    id: runs
+                    objectName: "folderNameRuns"
+                    visible: !row.editing && row.searching
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width - (row.status === "review" ? 12 : 0))
+                    clip: true
+                    Repeater {
+                        model: row.runSlots
+                        Text {
+                            id: piece
+                            required property int index
+                            readonly property bool matched: row.nameRunMatched[index] === true
+                            visible: index < row.nameRuns.length
+                            text: row.nameRuns[index] ?? ""
+                            font.family: Typography.family
+                            font.pixelSize: 12
+                            font.weight: matched ? Font.Bold : Font.Normal
+                            color: matched ? row.highlightColor : (row.selected ? row.accent : Theme.current.primaryTextColor)
+                            Rectangle {
+                                z: -1
+                                anchors.fill: parent
+                                visible: piece.matched
+                                color: row.highlightTint
+                            }
+                        }
+                    }
+                }
                 Rectangle {
                     visible: !row.editing && row.status === "review"
-                    x: nameText.width + 6
+                    x: (row.searching ? runs.width : nameText.width) + 6
                     anchors.verticalCenter: parent.verticalCenter
                     width: 6
                     height: 6
                     radius: 3
                     color: Colors.amber
                 }
-                TextField {
-                    id: field
-                    objectName: "folderRenameField"
-                    visible: row.editing
+                // Made only while renaming: a row reused on every keystroke carries no field.
+                Loader {
+                    id: fieldLoader
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
-                    padding: 0
-                    leftPadding: 0
-                    background: null
-                    font.family: Typography.family
-                    font.pixelSize: 12
-                    color: Theme.current.primaryTextColor
-                    selectByMouse: true
-                    onAccepted: row.submit()
-                    Keys.onEscapePressed: event => {
-                        event.accepted = true
-                        if (row.panel)
-                            row.panel.cancelRename()
+                    active: row.editing
+                    // From its own file: Qt 6.4 refuses a component of this file inside a
+                    // list's delegate.
+                    source: "FolderRenameField.qml"
+                    onLoaded: {
+                        const field = fieldLoader.item as FolderRenameField
+                        field.submitted.connect(row.submit)
+                        field.cancelled.connect(() => { if (row.panel) row.panel.cancelRename() })
+                        field.editing = Qt.binding(() => row.editing)
+                        field.text = row.name
+                        field.selectAll()
+                        focusLater.restart()
                     }
-                    // A press anywhere else keeps the typed name.
-                    onActiveFocusChanged: if (!activeFocus && row.editing) row.submit()
                 }
             }
             Text {

@@ -98,6 +98,9 @@ Item {
         // A search keystroke or a reload swaps the rows in view for others: their delegates are
         // taken again from the pool with the new rows' values instead of being made anew.
         reuseItems: true
+        // Only the rows in view are made and bound: rows kept ready beyond the edges were most
+        // of what a search keystroke rebound, and pooled delegates already make scrolling cheap.
+        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {
@@ -124,7 +127,8 @@ Item {
             required property bool unlocked
             required property string securityLevel
             required property bool editing
-            required property string nameMarkup
+            required property var nameRuns
+            required property var nameRunMatched
             required property string section
             required property string smartFolderId
             required property bool pinned
@@ -305,7 +309,8 @@ Item {
                 panel: panelState // qmllint disable unqualified
                 folderId: slot.folderId
                 name: slot.isFolder ? slot.label : ""
-                nameMarkup: slot.isFolder ? slot.nameMarkup : ""
+                nameRuns: slot.isFolder ? slot.nameRuns : []
+                nameRunMatched: slot.isFolder ? slot.nameRunMatched : []
                 depth: slot.depth
                 hasChildren: slot.hasChildren
                 expanded: slot.expanded
