@@ -16,7 +16,9 @@
 #include "core/settings/settings_scope.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/asset_import/import_scope.h"
+#include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
+#include "localization/localization.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
@@ -69,6 +71,17 @@ void followOutsideImports(EngineEventDispatcher &dispatcher, AppScope &scope)
     });
 }
 
+// The review step of an app import: the window's manifest review, in its language.
+QCoro::Task<std::optional<QimportDialogResult>> reviewAppImport(QPointer<AppScope> scope, QPointer<Localization> localization,
+                                                                QimportReview review)
+{
+    if (!scope)
+        co_return std::nullopt;
+    const AppLocalizations &texts = localization ? localization->current() : Localization::textsFor(nullptr);
+    auto reviewing = ImportScope::of(*scope).reviewManifest(QimportDialogOptions::forReview(std::move(review), texts));
+    co_return co_await reviewing;
+}
+
 } // namespace
 
 ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
@@ -91,6 +104,19 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                                        [scope = QPointer<AppScope>(&scope)](QQuickItem *, const QString &path) {
                                                            if (scope && !ImportScope::of(*scope).importPack(path))
                                                                qWarning() << "No window imports a pack yet:" << path;
+                                                       },
+                                                   // A manifest onboarding converted is removed once its import has ended.
+                                                   .openManifestReview =
+                                                       [scope = QPointer<AppScope>(&scope)](QQuickItem *, const QString &path) {
+                                                           if (!scope)
+                                                               return;
+                                                           QimportDialogOptions options;
+                                                           options.manifestPath = path;
+                                                           options.onFinished = [scope, path] {
+                                                               if (scope)
+                                                                   MigrationManifests::of(*scope).release(path);
+                                                           };
+                                                           ImportScope::of(*scope).reviewManifest(std::move(options));
                                                        }},
                                                   owner);
     window.libraryStart = new LibraryStart({.scope = &scope, .windowService = windowService, .router = parts.router}, owner);
@@ -112,7 +138,9 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                                .router = parts.router,
                                                .localization = parts.scope.ui->localization(),
                                                .snackBar = parts.scope.ui->snackBar(),
-                                               .windows = windowService},
+                                               .windows = windowService,
+                                               .qimportReview = [scope = QPointer<AppScope>(&scope), localization = parts.scope.ui->localization()](
+                                                                    QimportReview review) { return reviewAppImport(scope, localization, std::move(review)); }},
                                               owner);
     shell->setLibraryController(libraryController);
     shell->setLibraryActions(libraryActions);
