@@ -28,9 +28,9 @@ QimportDialogOptions QimportDialogOptions::forReview(QimportReview review, const
 }
 
 QimportDialogModel::QimportDialogModel(Dependencies dependencies, QimportDialogOptions options, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_options(std::move(options)), m_tree(new QimportFolderTree(this))
+    : QObject(parent), m_deps(std::move(dependencies)), m_options(std::move(options)), m_tree(new QimportFolderTreeModel(this))
 {
-    connect(m_tree, &QimportFolderTree::changed, this, &QimportDialogModel::changed);
+    connect(m_tree, &QimportFolderTreeModel::changed, this, &QimportDialogModel::changed);
 }
 
 QimportDialogModel::~QimportDialogModel() = default;

@@ -67,7 +67,7 @@ class QimportDialogModel : public QObject {
     Q_PROPERTY(bool includeSmartFolders READ includeSmartFolders WRITE setIncludeSmartFolders NOTIFY changed)
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY changed)
     Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
-    Q_PROPERTY(QimportFolderTree *folderTree READ folderTree CONSTANT)
+    Q_PROPERTY(QimportFolderTreeModel *folderTree READ folderTree CONSTANT)
 
 public:
     struct Dependencies {
@@ -111,7 +111,7 @@ public:
     void setIncludeSmartFolders(bool on) { setFlag(m_includeSmartFolders, on); }
     bool isImporting() const { return m_isImporting; }
     bool canStart() const;
-    QimportFolderTree *folderTree() const { return m_tree; }
+    QimportFolderTreeModel *folderTree() const { return m_tree; }
 
     // Reads the manifest at `path`; an unusable one is shown with its reason and cannot start.
     Q_INVOKABLE void load(const QString &path);
@@ -142,7 +142,7 @@ private:
     QString m_importMode = QStringLiteral("referenced");
     bool m_includeFolders = true, m_includeTags = true, m_includeAssets = true, m_includeSmartFolders = true;
     bool m_isImporting = false;
-    QimportFolderTree *m_tree;
+    QimportFolderTreeModel *m_tree;
     QimportImport::Request m_request;
     std::unique_ptr<QTemporaryDir> m_temporary;
 };

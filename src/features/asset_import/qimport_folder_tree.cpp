@@ -84,11 +84,11 @@ void ManifestFolderNode::collectSelectedIds(QStringList &ids) const
     });
 }
 
-QimportFolderTree::QimportFolderTree(QObject *parent) : QObject(parent) {}
+QimportFolderTreeModel::QimportFolderTreeModel(QObject *parent) : QObject(parent) {}
 
-QimportFolderTree::~QimportFolderTree() = default;
+QimportFolderTreeModel::~QimportFolderTreeModel() = default;
 
-void QimportFolderTree::setManifest(const QimportManifest &manifest)
+void QimportFolderTreeModel::setManifest(const QimportManifest &manifest)
 {
     m_roots.clear();
     m_nodes.clear();
@@ -136,14 +136,14 @@ void QimportFolderTree::setManifest(const QimportManifest &manifest)
     emit selectionChanged();
 }
 
-void QimportFolderTree::refreshSelectedIds()
+void QimportFolderTreeModel::refreshSelectedIds()
 {
     m_selectedIds.clear();
     for (const ManifestFolderNode *root : m_roots)
         root->collectSelectedIds(m_selectedIds);
 }
 
-QVariantList QimportFolderTree::rows() const
+QVariantList QimportFolderTreeModel::rows() const
 {
     QVariantList out;
     const auto values = selectionValues({m_roots.begin(), m_roots.end()});
@@ -161,7 +161,7 @@ QVariantList QimportFolderTree::rows() const
     return out;
 }
 
-void QimportFolderTree::toggle(const QString &externalId)
+void QimportFolderTreeModel::toggle(const QString &externalId)
 {
     ManifestFolderNode *found = nullptr;
     walk(m_roots, [&](ManifestFolderNode &node, int) {

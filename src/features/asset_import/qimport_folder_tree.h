@@ -28,7 +28,7 @@ struct ManifestFolderNode {
     void collectSelectedIds(QStringList &ids) const;
 };
 
-class QimportFolderTree : public QObject {
+class QimportFolderTreeModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the manifest review")
@@ -41,8 +41,8 @@ public:
     static constexpr int kIndentStep = 24;
     static constexpr int kMaxIndent = 200;
 
-    explicit QimportFolderTree(QObject *parent = nullptr);
-    ~QimportFolderTree() override;
+    explicit QimportFolderTreeModel(QObject *parent = nullptr);
+    ~QimportFolderTreeModel() override;
 
     // Builds the tree anew, every folder chosen. Entries that are not objects with a text
     // "external_id" are left out of the tree.

@@ -34,7 +34,7 @@ QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &t
     return path;
 }
 
-QVariantMap rowOf(const QimportFolderTree &tree, const QString &id)
+QVariantMap rowOf(const QimportFolderTreeModel &tree, const QString &id)
 {
     for (const QVariant &row : tree.rows())
         if (row.toMap().value(QStringLiteral("externalId")) == id)
@@ -140,7 +140,7 @@ private slots:
 
     void theTreeSortsIndentsAndBreaksCycles()
     {
-        QimportFolderTree tree;
+        QimportFolderTreeModel tree;
         tree.setManifest(parse(kTree));
         QStringList order;
         for (const QVariant &row : tree.rows())
@@ -166,16 +166,16 @@ private slots:
         QCOMPARE(tree.rows().size(), 12);
         QCOMPARE(rowOf(tree, "11").value("indent").toInt(), 0);
         QCOMPARE(rowOf(tree, "7").value("indent").toInt(), 192);
-        QCOMPARE(rowOf(tree, "8").value("indent").toInt(), QimportFolderTree::kMaxIndent);
-        QCOMPARE(rowOf(tree, "10").value("indent").toInt(), QimportFolderTree::kMaxIndent);
+        QCOMPARE(rowOf(tree, "8").value("indent").toInt(), QimportFolderTreeModel::kMaxIndent);
+        QCOMPARE(rowOf(tree, "10").value("indent").toInt(), QimportFolderTreeModel::kMaxIndent);
         QCOMPARE(tree.selectedIds().size(), 12);
     }
 
     void checksFollowTheSubtree()
     {
-        QimportFolderTree tree;
+        QimportFolderTreeModel tree;
         tree.setManifest(parse(kTree));
-        QSignalSpy reports(&tree, &QimportFolderTree::selectionChanged);
+        QSignalSpy reports(&tree, &QimportFolderTreeModel::selectionChanged);
         auto state = [&](const char *id) { return rowOf(tree, id).value("state").toString(); };
 
         tree.toggle("A1"); // clearing a leaf leaves its parents partly chosen

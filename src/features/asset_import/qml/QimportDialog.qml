@@ -59,7 +59,7 @@ Popup {
         id: chip
         required property string label
         required property bool on
-        required property var toggle
+        signal flipped()
         implicitWidth: box.implicitWidth + 16
         implicitHeight: box.implicitHeight + 6
         radius: 8
@@ -68,14 +68,14 @@ Popup {
         border.width: 1
         border.color: Theme.colorScheme.outlineVariant
         HoverHandler { id: hover }
-        TapHandler { onTapped: chip.toggle() }
+        TapHandler { onTapped: chip.flipped() }
         QuontaCheckBox {
             id: box
             x: 8
             anchors.verticalCenter: parent.verticalCenter
             text: chip.label
             checked: chip.on
-            onToggled: chip.toggle()
+            onToggled: chip.flipped()
         }
     }
 
@@ -173,11 +173,15 @@ Popup {
                     enabled: !dialog.model.isImporting
                     opacity: enabled ? 1 : 0.4
                     tapAction: () => dialog.finish(undefined)
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        name: "close"
-                        size: 20
-                        color: dialog.scheme.onSurfaceVariant
+                    Item {
+                        width: 32
+                        height: 32
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: "close"
+                            size: 20
+                            color: dialog.scheme.onSurfaceVariant
+                        }
                     }
                 }
             }
@@ -201,6 +205,7 @@ Popup {
 
         Flickable {
             id: scroller
+            objectName: "qimportScroll"
             x: 24
             y: heading.y + heading.height + 16
             width: parent.width - 48
@@ -290,11 +295,15 @@ Popup {
                                 height: 28
                                 borderRadius: 14
                                 tapAction: () => dialog.model.clearFile()
-                                MaterialIcon {
-                                    anchors.centerIn: parent
-                                    name: "close"
-                                    size: 16
-                                    color: dialog.scheme.onSurfaceVariant
+                                Item {
+                                    width: 28
+                                    height: 28
+                                    MaterialIcon {
+                                        anchors.centerIn: parent
+                                        name: "close"
+                                        size: 16
+                                        color: dialog.scheme.onSurfaceVariant
+                                    }
                                 }
                             }
                         }
@@ -390,26 +399,26 @@ Popup {
                                 objectName: "qimportChipFolders"
                                 label: dialog.texts.text("qimportFolderCount").replace("{count}", dialog.model.folderCount)
                                 on: dialog.model.includeFolders
-                                toggle: () => dialog.model.includeFolders = !dialog.model.includeFolders
+                                onFlipped: dialog.model.includeFolders = !dialog.model.includeFolders
                             }
                             Chip {
                                 objectName: "qimportChipTags"
                                 label: dialog.texts.text("qimportTagCount").replace("{count}", dialog.model.tagCount)
                                 on: dialog.model.includeTags
-                                toggle: () => dialog.model.includeTags = !dialog.model.includeTags
+                                onFlipped: dialog.model.includeTags = !dialog.model.includeTags
                             }
                             Chip {
                                 objectName: "qimportChipAssets"
                                 label: dialog.texts.text("qimportAssetCount").replace("{count}", dialog.model.assetCount)
                                 on: dialog.model.includeAssets
-                                toggle: () => dialog.model.includeAssets = !dialog.model.includeAssets
+                                onFlipped: dialog.model.includeAssets = !dialog.model.includeAssets
                             }
                             Chip {
                                 objectName: "qimportChipSmartFolders"
                                 visible: dialog.model.smartFolderCount > 0
                                 label: dialog.texts.text("qimportSmartFolderCount").replace("{count}", dialog.model.smartFolderCount)
                                 on: dialog.model.includeSmartFolders
-                                toggle: () => dialog.model.includeSmartFolders = !dialog.model.includeSmartFolders
+                                onFlipped: dialog.model.includeSmartFolders = !dialog.model.includeSmartFolders
                             }
                         }
                     }
@@ -422,7 +431,7 @@ Popup {
                 QimportFolderTree {
                     objectName: "qimportFolderTree"
                     visible: dialog.model.countsKnown && dialog.model.includeFolders
-                    width: parent.width
+                    width: body.width
                     model: dialog.model.folderTree
                 }
 

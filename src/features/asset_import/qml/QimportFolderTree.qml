@@ -11,7 +11,7 @@ import Quonta.AssetImport
 Item {
     id: tree
 
-    required property QimportFolderTree model
+    required property QimportFolderTreeModel model
     property bool enabledChecks: true
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
