@@ -7,7 +7,8 @@
 // engine's file route with the library's headers, and through a BrowserModelViewer's "/model"
 // with its token. The reader runs on a thread of its own, as the page reads from another
 // process, so the UI thread carries only the relay. Prints the median throughput of each, their ratio (target at least 0.8) and
-// the highest resident memory above the start seen while relaying (target under 16 MB).
+// the highest resident memory above the start seen while relaying (target under 16 MB), and the
+// CPU time the relay takes on the UI thread, which the machine's load does not change much.
 #include "api/api_server.h"
 #include "asset_display/glb.h"
 #include "bridge/wait_for.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -94,6 +96,14 @@ Read readAll(Reader &reader, const QNetworkRequest &request)
     return read;
 }
 
+// CPU time of the calling thread: the UI thread's share of a relay, apart from the machine's load.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -142,11 +152,13 @@ int main(int argc, char **argv)
     QNetworkRequest relayed(modelUrl);
     relayed.setRawHeader("x-quonta-viewer", viewer->uri().fragment().toLatin1());
 
-    std::vector<double> directRates, relayRates;
+    std::vector<double> directRates, relayRates, relayCpu;
     qint64 peak = 0;
     for (int round = 0; round < 3; ++round) {
         const Read d = readAll(reader, direct);
+        const double cpuBefore = threadSeconds();
         const Read r = readAll(reader, relayed);
+        relayCpu.push_back((threadSeconds() - cpuBefore) * 1000);
         if (d.status != 200 || r.status != 200 || d.bytes != r.bytes || d.bytes < megabytes * 1024 * 1024 / 2) {
             std::fprintf(stderr, "unexpected answer: direct %d (%lld bytes), relay %d (%lld bytes)\n", d.status, (long long)d.bytes, r.status,
                          (long long)r.bytes);
@@ -161,6 +173,7 @@ int main(int argc, char **argv)
     std::printf("direct file route: %.1f MB/s (median of 3)\n", directRate);
     std::printf("through the viewer's relay: %.1f MB/s (median of 3)\n", relayRate);
     std::printf("ratio: %.2f (target >= 0.80)\n", relayRate / directRate);
+    std::printf("UI thread CPU per relayed model: %.1f ms (median of 3)\n", median(relayCpu));
     std::printf("resident memory above the start while relaying: %.1f MB (target < 16)\n", peak / 1048576.0);
     viewer->close();
     QMetaObject::invokeMethod(&reader, [&reader] { delete reader.network; reader.network = nullptr; }, Qt::BlockingQueuedConnection);
