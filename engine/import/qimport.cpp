@@ -200,20 +200,10 @@ private:
         std::map<std::pair<std::string, std::string>, std::string> existing;
         for (const auto &f : allFoldersFlat(m_lib))
             existing.emplace(std::make_pair(f.parentId.value_or(""), detail::trimmed(f.name)), f.id);
-        std::set<std::string> visiting;
-        std::function<void(const std::string &)> make = [&](const std::string &id) {
-            if (m_folders.count(id) || !byId.count(id))
-                return;
+        std::set<std::string> attempted;
+        auto make = [&](const std::string &id) {
+            attempted.insert(id);
             Entry &e = byId.at(id);
-            visiting.insert(id);
-            if (e.parent && byId.count(*e.parent)) {
-                if (visiting.count(*e.parent)) {
-                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
-                    e.parent.reset();
-                } else {
-                    make(*e.parent);
-                }
-            }
             std::string parent;
             if (e.parent)
                 if (auto it = m_folders.find(*e.parent); it != m_folders.end())
@@ -221,19 +211,37 @@ private:
             const auto key = std::make_pair(parent, e.name);
             if (auto it = existing.find(key); it != existing.end()) {
                 m_folders[id] = it->second;
-            } else {
-                try {
-                    const Folder made = createFolder(m_lib, e.name, parent.empty() ? std::nullopt : std::optional(parent));
-                    existing.emplace(key, made.id);
-                    m_folders[id] = made.id;
-                } catch (const std::exception &ex) {
-                    error("Folder \"" + e.name + "\": " + ex.what());
-                }
+                return;
             }
-            visiting.erase(id);
+            try {
+                const Folder made = createFolder(m_lib, e.name, parent.empty() ? std::nullopt : std::optional(parent));
+                existing.emplace(key, made.id);
+                m_folders[id] = made.id;
+            } catch (const std::exception &ex) {
+                error("Folder \"" + e.name + "\": " + ex.what());
+            }
         };
-        for (const auto &id : order)
-            make(id);
+        // Each folder after its ancestors, walked without recursion: a manifest may nest
+        // folders far deeper than a stack holds.
+        for (const auto &start : order) {
+            std::vector<std::string> chain;
+            std::set<std::string> onChain;
+            for (std::string id = start; byId.count(id) && !attempted.count(id);) {
+                chain.push_back(id);
+                onChain.insert(id);
+                Entry &e = byId.at(id);
+                if (!e.parent || !byId.count(*e.parent))
+                    break;
+                if (onChain.count(*e.parent)) {
+                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
+                    e.parent.reset();
+                    break;
+                }
+                id = *e.parent;
+            }
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                make(*it);
+        }
     }
 
     // An enumeration value named by its text under `key`; none when absent.

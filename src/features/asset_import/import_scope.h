@@ -37,7 +37,6 @@ public:
     // exist; before that nothing is shown and the answer is none.
     using ManifestReviewer = std::function<QCoro::Task<std::optional<QimportDialogResult>>(QimportDialogOptions)>;
     void setManifestReviewer(ManifestReviewer reviewer) { m_manifestReviewer = std::move(reviewer); }
-    bool canReviewManifests() const { return bool(m_manifestReviewer); }
     QCoro::Task<std::optional<QimportDialogResult>> reviewManifest(QimportDialogOptions options) const;
 
 private:

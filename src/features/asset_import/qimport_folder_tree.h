@@ -47,7 +47,6 @@ public:
     // Builds the tree anew, every folder chosen. Entries that are not objects with a text
     // "external_id" are left out of the tree.
     void setManifest(const QimportManifest &manifest);
-    const std::vector<ManifestFolderNode *> &roots() const { return m_roots; }
     // The chosen folders' ids, depth first from the roots.
     const QStringList &selectedIds() const { return m_selectedIds; }
 
