@@ -197,8 +197,9 @@ QCoro::Task<void> run(Dependencies deps, Request request)
         if (!next)
             continue;
         progress->update(*next);
-        // The views follow the import at most every 5 % and once more at the end.
-        if (next->state != QLatin1String("Error") && next->progress < 0.95 && next->progress - lastRefresh >= 0.05) {
+        // The views follow the import at most every 5 %, at its "done" and once more at the end.
+        if (next->state == QLatin1String("done")
+            || (next->state != QLatin1String("Error") && next->progress < 0.95 && next->progress - lastRefresh >= 0.05)) {
             lastRefresh = next->progress;
             if (deps.refresh)
                 deps.refresh();
