@@ -1,6 +1,6 @@
 // Pack export and import against their baselines.
 //
-//   bench_packs [count] [work folder]
+//   bench_packs [count] [work folder] [manifest entries]
 //
 // Makes `count` (1,000) JPEG pictures of about 2 MB, imports them into a new library (managed
 // copies, hashes, facts, previews, palettes), writes that library as a pack, writes the same
@@ -189,7 +189,7 @@ int main(int argc, char **argv)
     std::printf("pack import speed / managed import: %.2f (target 0.8)\n", importS / packImportS);
 
     // A referenced manifest beside the referenced import of the same paths.
-    constexpr int kManifestEntries = 10000;
+    const int kManifestEntries = argc > 3 ? std::atoi(argv[3]) : 10000;
     const fs::path small = work / "small";
     if (!fs::exists(small) || listFiles(small).size() != size_t(kManifestEntries)) {
         fs::remove_all(small);
@@ -214,7 +214,7 @@ int main(int argc, char **argv)
         openNewLibrary(work, "manifest");
         return seconds([&] { qe::importQimport(qe::AppState::instance().library(), manifest, {}, {}); });
     });
-    std::printf("%-34s %8.2f s  peak %6.0f MB\n", "referenced import of 10,000 paths", refS, refMb);
+    std::printf("%-34s %8.2f s  peak %6.0f MB\n", ("referenced import of " + std::to_string(smallFiles.size()) + " paths").c_str(), refS, refMb);
     std::printf("%-34s %8.2f s  peak %6.0f MB\n", "manifest of the same paths", manifestS, manifestMb);
     std::printf("manifest import speed / referenced import: %.2f (target 0.8)\n", refS / manifestS);
 
