@@ -4,8 +4,8 @@
 //
 // Makes `count` (1,000) JPEG pictures of about 2 MB, imports them into a new library (managed
 // copies, hashes, facts, previews, palettes), writes that library as a pack, writes the same
-// files as a bare tar through the same archive library, and imports the pack into an empty
-// library. Each phase runs in a process of its own so its peak memory is its own. Prints each
+// files as a bare tar through the same archive library (once left in the page cache, once
+// flushed to disk with one fsync as the pack is), and imports the pack into an empty library. Each phase runs in a process of its own so its peak memory is its own. Prints each
 // phase's seconds and peak memory, and the pack phases' speed as a share of their baselines.
 // Then a manifest naming 10,000 small pictures where they lie is imported referenced, beside a
 // referenced import of the same paths. Pictures already in the work folder are used again.
@@ -21,6 +21,7 @@
 #include <archive_entry.h>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,8 +89,9 @@ void openNewLibrary(const fs::path &work, const std::string &name)
     qe::AppState::instance().createLibrary((work / name).string(), "Bench.quonta");
 }
 
-// The same files as a plain tar, through the same archive library and block size.
-void bareWrite(const std::vector<std::string> &files, const fs::path &target)
+// The same files as a plain tar, through the same archive library and block size; `durable`
+// ends it with one fsync, as the pack's export does.
+void bareWrite(const std::vector<std::string> &files, const fs::path &target, bool durable)
 {
     archive *a = archive_write_new();
     archive_write_set_format_pax_restricted(a);
@@ -113,6 +115,13 @@ void bareWrite(const std::vector<std::string> &files, const fs::path &target)
     }
     archive_write_close(a);
     archive_write_free(a);
+    if (durable) {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
 }
 
 // Runs `phase` in a child process; its seconds (what it prints) and its peak memory in MB.
@@ -175,7 +184,9 @@ int main(int argc, char **argv)
         qe::AppState::instance().loadLibrary((work / "source" / "Bench.quonta").string());
         return seconds([&] { qe::exportPack(*qe::AppState::instance().library(), {}, pack); });
     });
-    const auto [bareS, bareMb] = inChild([&] { return seconds([&] { bareWrite(files, work / "bare.tar"); }); });
+    const auto [bareS, bareMb] = inChild([&] { return seconds([&] { bareWrite(files, work / "bare.tar", false); }); });
+    fs::remove(work / "bare.tar");
+    const auto [durableS, durableMb] = inChild([&] { return seconds([&] { bareWrite(files, work / "bare.tar", true); }); });
     const auto [packImportS, packImportMb] = inChild([&] {
         openNewLibrary(work, "target");
         return seconds([&] { qe::importPack(qe::AppState::instance().library(), pack, {}); });
@@ -184,8 +195,10 @@ int main(int argc, char **argv)
     std::printf("%-34s %8.2f s  peak %6.0f MB\n", "managed import of the files", importS, importMb);
     std::printf("%-34s %8.2f s  peak %6.0f MB\n", "pack export of the library", exportS, exportMb);
     std::printf("%-34s %8.2f s  peak %6.0f MB\n", "bare tar write of the files", bareS, bareMb);
+    std::printf("%-34s %8.2f s  peak %6.0f MB\n", "the same, flushed with one fsync", durableS, durableMb);
     std::printf("%-34s %8.2f s  peak %6.0f MB\n", "pack import into an empty library", packImportS, packImportMb);
     std::printf("pack export speed / bare write: %.2f (target 0.8)\n", bareS / exportS);
+    std::printf("pack export speed / flushed bare write: %.2f\n", durableS / exportS);
     std::printf("pack import speed / managed import: %.2f (target 0.8)\n", importS / packImportS);
 
     // A referenced manifest beside the referenced import of the same paths.

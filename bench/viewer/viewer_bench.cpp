@@ -63,15 +63,19 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
 
 namespace {
 
-// Runs the event loop until `done` or `ms` passed; false on the time limit.
+// Runs the event loop until `done` or `ms` passed; false on the time limit. It sleeps between
+// events (a tick wakes it every 2 ms at the latest): a loop that never waited would take a core
+// from the decode it times, which the bare decode beside it does not share.
 bool spinUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(2);
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -189,6 +193,8 @@ int main(int argc, char **argv)
     bool recording = false;
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] {
         ++frames;
+        // Drawn on the render thread: wake the waiting loop so that it sees the frame now.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         if (recording)
             frameTimes << frameClock.nsecsElapsed();
     }, Qt::DirectConnection);

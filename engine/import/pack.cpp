@@ -27,7 +27,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
+#include <cstring>
+#include <utility>
 #include <map>
 #include <mutex>
 #include <set>
@@ -85,22 +86,30 @@ void writeMember(archive *a, const std::string &name, int64_t size, const std::f
     body(a);
 }
 
-void writeFileMember(archive *a, const std::string &name, const fs::path &file)
+// `buffer` is the export's one read buffer: a member costs no allocation of its own.
+void writeFileMember(archive *a, const std::string &name, const fs::path &file, std::vector<char> &buffer)
 {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec)
-        throw systemFailure("The file could not be read: " + pathToText(file), ec);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw systemFailure("The file could not be read: " + pathToText(file), errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw Failure("The file could not be read: " + pathToText(file));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const uint64_t size = uint64_t(st.st_size);
     writeMember(a, name, int64_t(size), [&](archive *w) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            throw Failure("The file could not be read: " + pathToText(file));
-        std::vector<char> buffer(kBlock);
         uint64_t left = size;
         while (left > 0) {
-            in.read(buffer.data(), std::streamsize(std::min<uint64_t>(left, buffer.size())));
-            const std::streamsize n = in.gcount();
-            if (n <= 0)
+            const ssize_t n = ::read(fd, buffer.data(), size_t(std::min<uint64_t>(left, buffer.size())));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw systemFailure("The file could not be read: " + pathToText(file), errno);
+            if (n == 0)
                 throw Failure("The file changed while it was written into the pack: " + pathToText(file));
             if (archive_write_data(w, buffer.data(), size_t(n)) != n)
                 throw Failure("The pack could not be written: " + archiveError(w));
@@ -108,6 +117,70 @@ void writeFileMember(archive *a, const std::string &name, const fs::path &file)
         }
     });
 }
+
+// Where the archive's blocks go: the temporary file, in whole-block writes. Every
+// kWritebackStep bytes the kernel is asked to start writing out what came before, so the one
+// fsync at the end waits for the tail only, not for the whole pack at once.
+class PackFileSink {
+public:
+    explicit PackFileSink(const fs::path &path) : m_path(path)
+    {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw systemFailure("The pack could not be written: " + pathToText(path), errno);
+    }
+    ~PackFileSink()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PackFileSink(const PackFileSink &) = delete;
+    PackFileSink &operator=(const PackFileSink &) = delete;
+
+    static la_ssize_t write(archive *a, void *self, const void *data, size_t size)
+    {
+        auto *sink = static_cast<PackFileSink *>(self);
+        const char *at = static_cast<const char *>(data);
+        size_t left = size;
+        while (left > 0) {
+            const ssize_t n = ::write(sink->m_fd, at, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                archive_set_error(a, errno, "%s", std::strerror(errno));
+                return -1;
+            }
+            at += n;
+            left -= size_t(n);
+        }
+        sink->m_written += size;
+        if (sink->m_written - sink->m_flushed >= kWritebackStep) {
+            ::sync_file_range(sink->m_fd, off_t(sink->m_flushed), off_t(sink->m_written - sink->m_flushed), SYNC_FILE_RANGE_WRITE);
+            sink->m_flushed = sink->m_written;
+        }
+        return la_ssize_t(size);
+    }
+
+    // On disk, or a failure: a pack the disk did not take is never renamed into place.
+    void finish()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        if (::fsync(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw systemFailure("The pack could not be written: " + pathToText(m_path), err);
+        }
+        if (::close(fd) != 0)
+            throw systemFailure("The pack could not be written: " + pathToText(m_path), errno);
+    }
+
+private:
+    static constexpr uint64_t kWritebackStep = uint64_t(32) << 20;
+    fs::path m_path;
+    int m_fd = -1;
+    uint64_t m_written = 0;
+    uint64_t m_flushed = 0;
+};
 
 struct ExportPlan {
     std::vector<Asset> assets;
@@ -1086,29 +1159,28 @@ PackExportResult exportPack(Library &lib, const PackSelection &selection, const 
 
     const fs::path temporary = folder / ("." + target.filename().string() + ".tmp-" + uuidV4());
     try {
+        PackFileSink sink(temporary);
         ArchiveWriter w;
         archive_write_set_format_pax_restricted(w.a);
+        archive_write_set_bytes_per_block(w.a, int(kBlock));
         archive_write_set_bytes_in_last_block(w.a, 1);
-        if (archive_write_open_filename(w.a, temporary.c_str()) != ARCHIVE_OK)
+        if (archive_write_open(w.a, &sink, nullptr, &PackFileSink::write, nullptr) != ARCHIVE_OK)
             throw Failure("The pack could not be written: " + archiveError(w.a));
         writeMember(w.a, "pack.json", int64_t(manifest.size()), [&](archive *a) {
             if (archive_write_data(a, manifest.data(), manifest.size()) != la_ssize_t(manifest.size()))
                 throw Failure("The pack could not be written: " + archiveError(a));
         });
+        std::vector<char> buffer(kBlock);
         for (size_t n = 0; n < plan.assets.size(); ++n) {
             const Asset &a = plan.assets[n];
             const fs::path preview = previewPath(lib.folder(), a.id, PreviewSize::Medium);
             if (fs::is_regular_file(preview, ec))
-                writeFileMember(w.a, "previews/" + std::to_string(n) + ".jpg", preview);
-            writeFileMember(w.a, "files/" + std::to_string(n), pathFromText(absoluteAssetPath(lib, a)));
+                writeFileMember(w.a, "previews/" + std::to_string(n) + ".jpg", preview, buffer);
+            writeFileMember(w.a, "files/" + std::to_string(n), pathFromText(absoluteAssetPath(lib, a)), buffer);
         }
         if (archive_write_close(w.a) != ARCHIVE_OK)
             throw Failure("The pack could not be written: " + archiveError(w.a));
-        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+        sink.finish();
         fs::rename(temporary, target);
     } catch (...) {
         fs::remove(temporary, ec);

@@ -28,6 +28,8 @@ void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHand
 void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h);
 // Manifests
 void registerQimportModule(ModuleHandlers<QimportHandlers> &h);
+// Other applications' libraries
+void registerEagleModule(ModuleHandlers<EagleHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -54,6 +56,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerSemanticMediaModule);
     registerInto(h, registerPackModule);
     registerInto(h, registerQimportModule);
+    registerInto(h, registerEagleModule);
 }
 
 void shutdownModules()

@@ -14,13 +14,16 @@
 #include "core/providers/app_scope.h"
 #include "core/services/window_service.h"
 #include "core/settings/settings_scope.h"
+#include "core/utils/app_exception.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
+#include "features/asset_import/eagle_import_setup_dialog.h"
 #include "features/asset_import/import_scope.h"
 #include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
+#include "widgets/qml_dialog.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/window_ui.h"
 
@@ -82,6 +85,31 @@ QCoro::Task<std::optional<QimportDialogResult>> reviewAppImport(QPointer<AppScop
     co_return co_await reviewing;
 }
 
+// The set-up step of another application's library, in the window's dialogs. Its manifests lie
+// in the window's private folders; one the user moved away from (another library chosen, or the
+// step cancelled) goes at once, the rest with the window.
+std::function<QCoro::Task<std::optional<EagleImportPlan>>(bool, std::optional<EagleImportPlan>)> eagleSetupStep(AppScope &scope,
+                                                                                                              DialogHost *dialogs)
+{
+    QPointer<AppScope> scopeRef(&scope);
+    QPointer<DialogHost> dialogsRef(dialogs);
+    return [scopeRef, dialogsRef](bool createNew, std::optional<EagleImportPlan> last) -> QCoro::Task<std::optional<EagleImportPlan>> {
+        if (!scopeRef || !dialogsRef)
+            co_return std::nullopt;
+        EagleImportSetup::Dependencies deps;
+        deps.newManifestPath = [scopeRef] {
+            if (!scopeRef)
+                throw StateError(QStringLiteral("The window is closing"));
+            return MigrationManifests::of(*scopeRef).create();
+        };
+        auto asking = EagleImportSetupDialog::show(dialogsRef, std::move(deps), createNew, last);
+        std::optional<EagleImportPlan> plan = co_await asking;
+        if (last && scopeRef && (!plan || plan->manifestPath != last->manifestPath))
+            MigrationManifests::of(*scopeRef).release(last->manifestPath);
+        co_return plan;
+    };
+}
+
 } // namespace
 
 ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
@@ -139,6 +167,7 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                                .localization = parts.scope.ui->localization(),
                                                .snackBar = parts.scope.ui->snackBar(),
                                                .windows = windowService,
+                                               .eagleSetup = eagleSetupStep(scope, parts.dialogs),
                                                .qimportReview = [scope = QPointer<AppScope>(&scope), localization = parts.scope.ui->localization()](
                                                                     QimportReview review) { return reviewAppImport(scope, localization, std::move(review)); }},
                                               owner);

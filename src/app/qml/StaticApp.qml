@@ -49,6 +49,8 @@ Item {
         dialogs: Shell.dialogs
         readonly property string localeName: Localization.localeName
         onLocaleNameChanged: refreshTexts()
+        // The import menu's conversion of another application's library.
+        onImportFromAppRequested: (appId) => Shell.libraryActions.requestImportFromApp(imports, appId)
     }
 
     // Dragged assets dropped on a folder row: moved or added, with Undo.
@@ -394,6 +396,8 @@ Item {
                 smartFolderId, position, pinned)
             // The Super Tags section
             onTagGroupMenuRequested: (groupId, position) => tagMenus.showTagGroupMenu(groupId, position) // qmllint disable unqualified
+            // The Trash and Recently viewed entries' menus
+            onEntryMenuRequested: (entry, position) => menus.showSidebarEntryMenu(entry, position) // qmllint disable unqualified
             onCreateTagGroupRequested: sidebarGroupEditor.open("")
             TagGroupEditorLauncher {
                 id: sidebarGroupEditor

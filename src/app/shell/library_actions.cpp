@@ -50,13 +50,6 @@ private:
     bool m_had;
 };
 
-std::optional<QString> EagleImportPlan::destinationLibraryPath() const
-{
-    if (!parentDirectory || !libraryName)
-        return std::nullopt;
-    return QDir(*parentDirectory).filePath(LibraryUtils::withLibraryExtension(*libraryName));
-}
-
 LibraryActions::LibraryActions(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies))
 {
     if (!m_deps.openState) {
@@ -94,8 +87,8 @@ LibraryActions::LibraryActions(Dependencies dependencies, QObject *parent) : QOb
     if (!m_deps.handoffLibraryOwner)
         m_deps.handoffLibraryOwner = [](QString id) { return api::handoffLibraryOwnerToUi(std::move(id)); };
     if (!m_deps.eagleSetup)
-        // The conversion's analysis lives with the import of other applications' libraries;
-        // until it exists the entry says so instead of failing later.
+        // The set-up step is the window's (the import feature's dialog); without one the entry
+        // says so instead of failing later.
         m_deps.eagleSetup = [this](bool, std::optional<EagleImportPlan>) -> QCoro::Task<std::optional<EagleImportPlan>> {
             toast(texts().libraryImporterUnavailable());
             co_return std::nullopt;
@@ -337,7 +330,7 @@ QCoro::Task<void> LibraryActions::runEagleImportFlow(View view, bool createNewLi
             QPointer<LibraryController> controller = m_deps.controller;
             const EagleImportPlan p = *plan;
             review.beforeImport = [scope, controller, p]() -> QCoro::Task<void> {
-                co_await AppSettingsScope::of(*scope).globalSettingsRepositoryProvider().createLibrary(p.parentDirectory.value_or(QString()),
+                co_await AppSettingsScope::of(*scope).globalSettingsRepositoryProvider().createLibrary(p.destinationParentPath.value_or(QString()),
                                                                                  LibraryUtils::withLibraryExtension(p.libraryName.value_or(QString())));
                 if (controller)
                     co_await controller->refreshLibraryState();

@@ -6,6 +6,7 @@
 #include "app/shell/library_open_state.h"
 #include "core/lifecycle/desktop_lifecycle_model.h"
 #include "core/app_settings/settings_repository.h"
+#include "core/library/eagle_import_plan.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -28,15 +29,6 @@ class QuontaSnackBar;
 struct LibraryOpenDecision {
     LibraryOpenBehavior behavior = LibraryOpenBehavior::currentWindow;
     bool remember = false;
-};
-
-// What the conversion of another application's library plans (its set-up step's answer).
-struct EagleImportPlan {
-    QString eagleLibraryPath;
-    QString manifestPath;
-    std::optional<QString> parentDirectory;
-    std::optional<QString> libraryName;
-    std::optional<QString> destinationLibraryPath() const;
 };
 
 enum class QimportDialogResult { started, editSetup };

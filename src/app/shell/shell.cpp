@@ -1,5 +1,6 @@
 #include "app/shell/shell.h"
 
+#include "app/shell/library_actions.h"
 #include "app/shell/library_utils.h"
 #include "core/providers/app_scope.h"
 
@@ -37,4 +38,9 @@ void Shell::setLibraryStart(LibraryStart *start)
 QString Shell::displayName(const QString &libraryPath) const
 {
     return LibraryUtils::beautifyName(libraryPath);
+}
+
+QObject *Shell::libraryActionsObject() const
+{
+    return m_libraryActions;
 }

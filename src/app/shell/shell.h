@@ -29,6 +29,8 @@ class Shell : public QObject {
     Q_PROPERTY(LibraryStart *libraryStart READ libraryStart NOTIFY changed)
     // The window's dialogs, for views whose actions ask questions.
     Q_PROPERTY(DialogHost *dialogs READ dialogs NOTIFY changed)
+    // The window's library flows, for views that start one (the import menu's conversion).
+    Q_PROPERTY(QObject *libraryActions READ libraryActionsObject NOTIFY changed)
 
 public:
     // No default arguments: QML then takes the window's instance from create() instead of
@@ -53,6 +55,7 @@ public:
     void setLibraryController(LibraryController *controller) { m_libraryController = controller; }
     // The user's library flows of this window.
     LibraryActions *libraryActions() const { return m_libraryActions; }
+    QObject *libraryActionsObject() const;
     void setLibraryActions(LibraryActions *actions) { m_libraryActions = actions; }
     // The window's router and dialogs.
     AppRouter *router() const { return m_router; }

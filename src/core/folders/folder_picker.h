@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct FolderPickRequest {
@@ -16,6 +17,9 @@ struct FolderPickRequest {
     bool move = false;
     // The view asking: the picker's texts and toasts.
     QObject *view = nullptr;
+    // A selection's ids: the picker adds, takes out or moves them all (`assetId` is one of
+    // them, whose folders are ticked). Empty: `assetId` alone.
+    QStringList selectedIds;
 };
 
 // The picker opens in the middle of the window.

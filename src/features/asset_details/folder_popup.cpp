@@ -380,6 +380,9 @@ const bool folderPickerRegistered = [] {
         options.assignedIds = request.assignedIds;
         options.moveMode = request.move;
         options.feedback = {request.view};
+        if (!request.selectedIds.isEmpty())
+            options.batch = std::make_shared<assignment::BatchSelectionState>(
+                assignment::BatchSelectionState::fromAssets(request.selectedIds, {}));
         FolderSelectorPopupOverlay::showCentred(qobject_cast<DialogHost *>(dialogs), scope, std::move(options));
     });
     return true;

@@ -39,7 +39,7 @@ QString stateText(QString answer)
 
 } // namespace
 
-Model3dPreviewState::Model3dPreviewState(QObject *parent) : QObject(parent)
+Model3dPreviewState::Model3dPreviewState(QObject *parent) : ViewerFollowingState(parent)
 {
     m_pollTimer.setInterval(m_timing.poll);
     connect(&m_pollTimer, &QTimer::timeout, this, &Model3dPreviewState::poll);
@@ -54,41 +54,21 @@ Model3dPreviewState::Model3dPreviewState(QObject *parent) : QObject(parent)
 
 Model3dPreviewState::~Model3dPreviewState()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
+    unfollow();
     ++m_generation;
     release();
 }
 
-void Model3dPreviewState::setViewer(AssetDisplayViewState *viewer)
+void Model3dPreviewState::followed()
 {
-    if (viewer == m_viewer)
-        return;
-    m_viewer = viewer;
-    follow();
-    emit viewerChanged();
+    keep(connect(m_viewer, &AssetDisplayViewState::filesChanged, this, &Model3dPreviewState::changed));
 }
 
-void Model3dPreviewState::follow()
+// A start that failed, the server being down or gone, is tried again as the server comes back.
+void Model3dPreviewState::serverStateChanged()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    m_scope = m_viewer ? m_viewer->scope() : nullptr;
-    m_assetId.clear();
-    if (!m_viewer)
-        return;
-    m_connections << connect(m_viewer, &AssetDisplayViewState::shownChanged, this, &Model3dPreviewState::assetShown);
-    m_connections << connect(m_viewer, &AssetDisplayViewState::scopeChanged, this, &Model3dPreviewState::follow);
-    m_connections << connect(m_viewer, &AssetDisplayViewState::filesChanged, this, &Model3dPreviewState::changed);
-    if (m_scope) {
-        LocalServerState *server = RuntimeScope::of(*m_scope).localServerStateProvider();
-        m_connections << connect(server, &LocalServerState::stateChanged, this, [this] {
-            if (m_failed && !m_server && !m_assetId.isEmpty())
-                open();
-        });
-    }
-    assetShown();
+    if (m_failed && !m_server && !m_assetId.isEmpty())
+        open();
 }
 
 void Model3dPreviewState::assetShown()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model_viewer_server.h"
+#include "viewer_following_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,19 +16,13 @@
 #include <chrono>
 #include <memory>
 
-class AppScope;
-class AssetDisplayViewState;
-
-Q_MOC_INCLUDE("asset_display_view_state.h")
-
 // Which engine route gives a model's GLB bytes: a ".glb" file as it is (any letter case), every
 // other format through the engine's conversion.
 QString modelSourceRoute(const QString &fileName);
 
-class Model3dPreviewState : public QObject {
+class Model3dPreviewState : public ViewerFollowingState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AssetDisplayViewState *viewer READ viewer WRITE setViewer NOTIFY viewerChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool rotating READ rotating NOTIFY changed)
@@ -40,8 +35,6 @@ public:
     explicit Model3dPreviewState(QObject *parent = nullptr);
     ~Model3dPreviewState() override;
 
-    AssetDisplayViewState *viewer() const { return m_viewer; }
-    void setViewer(AssetDisplayViewState *viewer);
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     bool rotating() const { return m_rotating; }
@@ -66,7 +59,6 @@ public:
     void setTiming(Timing timing) { m_timing = timing; }
 
 signals:
-    void viewerChanged();
     void changed();
     // Ask the page for `window.quontaModelState` and answer through pageState(generation, …).
     void queryPage(int generation);
@@ -74,17 +66,15 @@ signals:
     void runScript(const QString &script);
 
 private:
-    void follow();
-    void assetShown();
+    void assetShown() override;
+    void serverStateChanged() override;
+    void followed() override;
     void open();
     void release();
     void fail(const char *why);
     void poll();
     bool isCurrent(quint64 generation, const QString &libraryId, const QString &assetId) const;
 
-    QPointer<AssetDisplayViewState> m_viewer;
-    QPointer<AppScope> m_scope;
-    QString m_assetId;
     QString m_fileName;
     quint64 m_generation = 0;
     bool m_loading = true;
@@ -98,5 +88,4 @@ private:
     QTimer m_queryTimer;
     std::chrono::steady_clock::time_point m_loadDeadline;
     Timing m_timing;
-    QList<QMetaObject::Connection> m_connections;
 };

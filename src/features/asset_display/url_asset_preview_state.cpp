@@ -26,12 +26,11 @@
 
 Q_LOGGING_CATEGORY(lcUrlViewer, "quonta.display.url")
 
-UrlAssetPreviewState::UrlAssetPreviewState(QObject *parent) : QObject(parent) {}
+UrlAssetPreviewState::UrlAssetPreviewState(QObject *parent) : ViewerFollowingState(parent) {}
 
 UrlAssetPreviewState::~UrlAssetPreviewState()
 {
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
+    unfollow();
     dropHeldPage();
 }
 
@@ -59,34 +58,13 @@ void UrlAssetPreviewState::dropHeldPage()
     m_capturePdf.clear();
 }
 
-void UrlAssetPreviewState::setViewer(AssetDisplayViewState *viewer)
+void UrlAssetPreviewState::followed()
 {
-    if (viewer == m_viewer)
+    if (!m_scope)
         return;
-    m_viewer = viewer;
-    follow();
-    emit viewerChanged();
-}
-
-void UrlAssetPreviewState::follow()
-{
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    m_scope = m_viewer ? m_viewer->scope() : nullptr;
-    m_assetId.clear();
-    if (!m_viewer)
-        return;
-    m_connections << connect(m_viewer, &AssetDisplayViewState::shownChanged, this, &UrlAssetPreviewState::assetShown);
-    m_connections << connect(m_viewer, &AssetDisplayViewState::scopeChanged, this, &UrlAssetPreviewState::follow);
-    if (m_scope) {
-        LocalServerState *server = RuntimeScope::of(*m_scope).localServerStateProvider();
-        m_serverUrl = server->baseUrlText();
-        m_connections << connect(server, &LocalServerState::stateChanged, this, &UrlAssetPreviewState::serverChanged);
-        m_connections << connect(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider(), &UrlArchiveSelection::changed, this,
-                                 &UrlAssetPreviewState::selectionChanged);
-    }
-    assetShown();
+    m_serverUrl = RuntimeScope::of(*m_scope).localServerStateProvider()->baseUrlText();
+    keep(connect(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider(), &UrlArchiveSelection::changed, this,
+                 &UrlAssetPreviewState::selectionChanged));
 }
 
 // A new asset or new links: everything starts again for the new target.
@@ -122,7 +100,7 @@ void UrlAssetPreviewState::resetFor(std::optional<UrlPreviewTarget> target)
 
 // Nothing is asked of the loopback API before its address is known: a guessed port would hand
 // the library's credentials to whatever listens there.
-void UrlAssetPreviewState::serverChanged()
+void UrlAssetPreviewState::serverStateChanged()
 {
     const QString now = m_scope ? RuntimeScope::of(*m_scope).localServerStateProvider()->baseUrlText() : QString();
     if (now == m_serverUrl)

@@ -11,6 +11,7 @@
 #include "loopback_get.h"
 #include "url_asset_data.h"
 #include "url_captures.h"
+#include "viewer_following_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,16 +20,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppScope;
-class AssetDisplayViewState;
 class QNetworkAccessManager;
 
-Q_MOC_INCLUDE("asset_display_view_state.h")
-
-class UrlAssetPreviewState : public QObject {
+class UrlAssetPreviewState : public ViewerFollowingState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AssetDisplayViewState *viewer READ viewer WRITE setViewer NOTIFY viewerChanged)
     Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY changed)
@@ -60,9 +56,6 @@ class UrlAssetPreviewState : public QObject {
 public:
     explicit UrlAssetPreviewState(QObject *parent = nullptr);
     ~UrlAssetPreviewState() override;
-
-    AssetDisplayViewState *viewer() const { return m_viewer; }
-    void setViewer(AssetDisplayViewState *viewer);
 
     bool hasTarget() const { return m_target.has_value(); }
     QString title() const;
@@ -123,17 +116,16 @@ public:
     void setSend(LoopbackSend send) { m_send = std::move(send); }
 
 signals:
-    void viewerChanged();
     void changed();
     void zoomChanged();
     // After "Copy link", for the toast.
     void linkCopied();
 
 private:
-    void follow();
-    void assetShown();
+    void assetShown() override;
+    void serverStateChanged() override;
+    void followed() override;
     void selectionChanged(const QString &assetId);
-    void serverChanged();
     void resetFor(std::optional<UrlPreviewTarget> target);
     std::optional<UrlPreviewTarget> resolve() const;
     std::optional<QString> fileUrlFor(const QString &assetId) const;
@@ -148,9 +140,6 @@ private:
     QCoro::Task<void> showOwnFile();
     void dropHeldPage();
 
-    QPointer<AssetDisplayViewState> m_viewer;
-    QPointer<AppScope> m_scope;
-    QString m_assetId;
     std::optional<QString> m_links;
     QString m_serverUrl;
     std::optional<UrlPreviewTarget> m_target;
@@ -167,5 +156,4 @@ private:
     ArchiveZoom m_zoom;
     LoopbackSend m_send;
     QPointer<QNetworkAccessManager> m_network;
-    QList<QMetaObject::Connection> m_connections;
 };

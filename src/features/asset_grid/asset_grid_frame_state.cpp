@@ -253,35 +253,40 @@ void AssetGridFrameState::clearHistory()
     clearHistoryNow();
 }
 
-QCoro::Task<void> AssetGridFrameState::clearHistoryNow()
+QCoro::Task<std::optional<QString>> clearRecentlyViewedHistory(QPointer<AppScope> scope)
 {
-    QPointer<AssetGridFrameState> self(this);
-    AssetGridNotifier *grid = notifier();
-    if (!grid)
-        co_return;
-    QPointer<AssetGridNotifier> guard(grid);
-    qCInfo(lcGridFrame) << "Clearing recently viewed history from Grid Header";
+    if (!scope)
+        co_return std::nullopt;
+    QPointer<AssetGridNotifier> grid = GridScope::of(*scope).assetGridProvider();
     grid->clearGrid();
-    QString failure;
+    std::optional<QString> failure;
     try {
         auto call = api::clearRecentlyViewed();
         co_await call;
     } catch (const std::exception &e) {
         failure = ::errorText(e);
     }
-    if (failure.isEmpty())
+    if (!failure)
         qCInfo(lcGridFrame) << "History cleared successfully";
-    // A failure reloads what is still there; so does a success in the recent imports' view,
-    // whose assets the history never held: only the recently viewed view stays empty.
-    const bool viewedOnly = self && self->m_scope
-                            && NavigationScope::of(*self->m_scope).filterProvider()->state().is<AssetFilter_RecentlyUsed>();
-    if (guard && (!failure.isEmpty() || !viewedOnly))
-        guard->refreshAssets();
+    const bool viewedOnly = scope && NavigationScope::of(*scope).filterProvider()->state().is<AssetFilter_RecentlyUsed>();
+    if (grid && (failure || !viewedOnly))
+        grid->refreshAssets();
+    co_return failure;
+}
+
+QCoro::Task<void> AssetGridFrameState::clearHistoryNow()
+{
+    QPointer<AssetGridFrameState> self(this);
+    if (!notifier())
+        co_return;
+    qCInfo(lcGridFrame) << "Clearing recently viewed history from Grid Header";
+    auto clearing = clearRecentlyViewedHistory(m_scope);
+    const std::optional<QString> failure = co_await clearing;
     if (!self)
         co_return;
     const AppLocalizations &texts = Localization::textsFor(self);
-    const QString message = failure.isEmpty() ? texts.gridHistoryCleared()
-                                              : fillMessage(texts.gridClearHistoryFailed(), {{QStringLiteral("error"), failure}});
+    const QString message = !failure ? texts.gridHistoryCleared()
+                                     : fillMessage(texts.gridClearHistoryFailed(), {{QStringLiteral("error"), *failure}});
     if (auto *snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(self)))
         snackBar->showMessage(message);
 }

@@ -180,3 +180,9 @@ private:
     QString m_viewKey;
     bool m_pastes = false;
 };
+
+// Empties the grid at once, then has the engine forget what was viewed. A failure reloads what
+// is still there, and so does a success in any view but the recently viewed one (the recent
+// imports' view shows assets the history never held). Answers the engine's error text, if any.
+// The grid header's button and the sidebar entry's menu both clear through this.
+QCoro::Task<std::optional<QString>> clearRecentlyViewedHistory(QPointer<AppScope> scope);

@@ -18,7 +18,7 @@ QimportDialogOptions QimportDialogOptions::forReview(QimportReview review, const
     options.stepLabel = texts.qimportEagleStep();
     options.description = texts.qimportEagleDescription();
     options.sourceLabel = texts.qimportEagleSource();
-    options.sourcePath = review.plan.eagleLibraryPath;
+    options.sourcePath = review.plan.sourcePath;
     options.destinationLibraryPath = review.plan.destinationLibraryPath();
     options.startLabel = review.createNewLibrary ? texts.qimportEagleCreateStart() : texts.qimportStart();
     options.allowEditSetup = true;

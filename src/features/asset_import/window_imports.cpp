@@ -298,6 +298,11 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
         if (self)
             self->reviewManifest({});
     };
+    deps.importFromApp = [self](QString appId) -> QCoro::Task<void> {
+        if (self)
+            emit self->importFromAppRequested(appId);
+        co_return;
+    };
     deps.importQuontaPack = [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;

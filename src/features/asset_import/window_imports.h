@@ -97,6 +97,9 @@ public:
 signals:
     void scopeChanged();
     void dialogsChanged();
+    // The import menu's conversion of another application's library (`appId`, e.g. "eagle"):
+    // the window's library flows carry it out.
+    void importFromAppRequested(const QString &appId);
 
 private:
     static QCoro::Task<std::optional<QimportDialogResult>> reviewManifestOf(QPointer<WindowImports> self, QimportDialogOptions options);

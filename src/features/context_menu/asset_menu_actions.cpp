@@ -179,6 +179,20 @@ bool AssetBasicActions::supports(const QString &id)
     return ids.contains(id);
 }
 
+// The folder picker for `asset`, or for the selection `selectedIds` that holds it. The grid's
+// pages carry no memberships: the ticks come from the asset's own record.
+static QCoro::Task<void> openFolderPicker(MenuContext context, Asset asset, bool move, QStringList selectedIds)
+{
+    auto reading = api::getAssetById(asset.id);
+    const std::optional<Asset> record = co_await reading;
+    if (!context.scope)
+        co_return;
+    FolderPickRequest request{.assetId = asset.id, .move = move, .view = context.view.data(), .selectedIds = std::move(selectedIds)};
+    for (const Folder &folder : record ? record->folders : asset.folders)
+        request.assignedIds.insert(folder.id);
+    FolderPicker::open(context.dialogs, *context.scope, std::move(request));
+}
+
 QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Asset asset)
 {
     if (!context.scope || !context.texts)
@@ -187,15 +201,8 @@ QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Ass
         if (id == QLatin1String("open_detail")) {
             NavigationScope::of(*context.scope).filterHistoryProvider()->pushDetailView(asset.id);
         } else if (id == QLatin1String("add_to_folders") || id == QLatin1String("move_to_folders")) {
-            // The grid's pages carry no memberships: the ticks come from the asset's own record.
-            auto reading = api::getAssetById(asset.id);
-            const std::optional<Asset> record = co_await reading;
-            if (!context.scope)
-                co_return;
-            FolderPickRequest request{.assetId = asset.id, .move = id == QLatin1String("move_to_folders"), .view = context.view.data()};
-            for (const Folder &folder : record ? record->folders : asset.folders)
-                request.assignedIds.insert(folder.id);
-            FolderPicker::open(context.dialogs, *context.scope, std::move(request));
+            auto opening = openFolderPicker(context, asset, id == QLatin1String("move_to_folders"), {});
+            co_await opening;
         } else if (id == QLatin1String("open_default") || id == QLatin1String("open_location")) {
             auto locate = assetPath(asset);
             const QString path = co_await locate;
@@ -506,6 +513,16 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
                 co_return;
             auto moving = MenuActions::moveToManagedAndReport(context, unmanaged);
             co_await moving;
+        } else if (id == QLatin1String("multi_add_to_folders") || id == QLatin1String("multi_move_to_folders")) {
+            // The picker opens on the first selected asset the menu resolved, for the whole run.
+            if (ids.isEmpty() || assets.isEmpty())
+                co_return;
+            Asset anchor = assets.first();
+            for (const Asset &asset : std::as_const(assets))
+                if (asset.id == ids.first())
+                    anchor = asset;
+            auto opening = openFolderPicker(context, anchor, id == QLatin1String("multi_move_to_folders"), ids);
+            co_await opening;
         } else if (id == QLatin1String("paste_tags") || id == QLatin1String("trash")) {
             if (!assets.isEmpty()) {
                 auto route = MenuActions::handleAssetAction(context, id, assets.first());
@@ -543,12 +560,13 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("multi_rating_submenu"), QStringLiteral("multi_rating_none"), QStringLiteral("import_files"),
                           QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
                           QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
-                          QStringLiteral("export_pack")};
+                          QStringLiteral("export_pack"), QStringLiteral("clear_history")};
         for (int n = 1; n <= 5; ++n)
             out.insert(QStringLiteral("multi_rating_%1").arg(n));
         // The folder picker, when the program has one.
         if (FolderPicker::available())
-            out << QStringLiteral("add_to_folders") << QStringLiteral("move_to_folders");
+            out << QStringLiteral("add_to_folders") << QStringLiteral("move_to_folders") << QStringLiteral("multi_add_to_folders")
+                << QStringLiteral("multi_move_to_folders");
         return out;
     }();
     return ids;

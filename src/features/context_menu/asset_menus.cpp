@@ -74,6 +74,8 @@ void AssetMenus::showAssetMenu(const QString &assetId, QPointF position) { asset
 
 void AssetMenus::showBackgroundMenu(QPointF position) { backgroundMenu(position); }
 
+void AssetMenus::showSidebarEntryMenu(const QString &entry, QPointF position) { sidebarEntryMenu(entry, position); }
+
 QCoro::Task<void> AssetMenus::assetMenu(QString assetId, QPointF position)
 {
     QPointer<AssetMenus> self(this);
@@ -175,15 +177,35 @@ QCoro::Task<void> AssetMenus::assetMenu(QString assetId, QPointF position)
 
 QCoro::Task<void> AssetMenus::backgroundMenu(QPointF position)
 {
+    if (!m_scope)
+        co_return;
+    const bool trashView = NavigationScope::of(*m_scope).filterProvider()->state().is<AssetFilter_Trash>();
+    auto showing = globalMenu(position, [trashView, scope = m_scope.data()](const AppLocalizations &texts) {
+        return trashView ? MenuDefinitions::trashMenu(texts)
+                         : MenuDefinitions::gridBackgroundMenu(texts, !TagsScope::of(*scope).tagClipboardProvider()->isEmpty());
+    });
+    co_await showing;
+}
+
+QCoro::Task<void> AssetMenus::sidebarEntryMenu(QString entry, QPointF position)
+{
+    using Build = QList<ContextMenuItem> (*)(const AppLocalizations &);
+    const Build build = entry == QLatin1String("trash")    ? &MenuDefinitions::trashMenu
+                        : entry == QLatin1String("recent") ? &MenuDefinitions::recentMenu
+                                                           : nullptr;
+    if (!build)
+        co_return;
+    auto showing = globalMenu(position, build);
+    co_await showing;
+}
+
+QCoro::Task<void> AssetMenus::globalMenu(QPointF position, std::function<QList<ContextMenuItem>(const AppLocalizations &)> build)
+{
     QPointer<AssetMenus> self(this);
     if (!m_scope || !m_dialogs)
         co_return;
     MenuContext context = this->context();
-    const AppLocalizations &texts = context.texts();
-    const bool trashView = NavigationScope::of(*m_scope).filterProvider()->state().is<AssetFilter_Trash>();
-    QList<ContextMenuItem> items = trashView ? MenuDefinitions::trashMenu(texts)
-                                             : MenuDefinitions::gridBackgroundMenu(texts, !TagsScope::of(*m_scope).tagClipboardProvider()->isEmpty());
-    items = keepAvailable(items, MenuActions::availableActions());
+    const QList<ContextMenuItem> items = keepAvailable(build(context.texts()), MenuActions::availableActions());
     auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
     const std::optional<QString> picked = co_await show;
     if (picked && self) {

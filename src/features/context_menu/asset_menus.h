@@ -1,8 +1,10 @@
 // The menus of the grid: a card's (one asset, a selection, a missing file, the Trash) and the
-// empty area's (the library's, or the Trash view's). A view calls them with the pointer's place
-// in the window; the picked row's id goes to its action. One per window, made in QML.
+// empty area's (the library's, or the Trash view's), and those of the sidebar's Trash and Recently
+// viewed entries. A view calls them with the pointer's place in the window; the picked
+// row's id goes to its action. One per window, made in QML.
 #pragma once
 
+#include "context_menu_item.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "menu_context.h"
@@ -14,6 +16,9 @@
 #include <QPointer>
 #include <QPointF>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class AppLocalizations;
 
 class AssetMenus : public MenuHost {
     Q_OBJECT
@@ -28,9 +33,14 @@ public:
     // A secondary click on the grid where no card is.
     Q_INVOKABLE void showBackgroundMenu(QPointF position);
 
-    // The same, awaitable (tests, and the two above).
+    // A secondary click on the sidebar's "trash" or "recent" (recently viewed) entry; the other
+    // entries have no menu.
+    Q_INVOKABLE void showSidebarEntryMenu(const QString &entry, QPointF position);
+
+    // The same, awaitable (tests, and the three above).
     QCoro::Task<void> assetMenu(QString assetId, QPointF position);
     QCoro::Task<void> backgroundMenu(QPointF position);
+    QCoro::Task<void> sidebarEntryMenu(QString entry, QPointF position);
 
     // What the actions are handed; tests replace the opener.
     MenuContext context() const;
@@ -44,5 +54,8 @@ signals:
     void pasteRequested();
 
 private:
+    // A menu whose picked id goes to the global actions.
+    QCoro::Task<void> globalMenu(QPointF position, std::function<QList<ContextMenuItem>(const AppLocalizations &)> build);
+
     std::function<bool(const QUrl &)> m_openUrl;
 };

@@ -6,9 +6,14 @@
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_state.h"
 #include "core/providers/app_scope.h"
+#include "features/asset_grid/asset_grid_frame_state.h"
 #include "localization/app_localizations.h"
 #include "asset_menu_actions.h"
 #include "widgets/qml_dialog.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMenus)
 
 namespace {
 
@@ -48,6 +53,12 @@ QCoro::Task<void> GlobalMenuActions::handle(MenuContext context, QString id)
             co_await paste;
         } else if (id == QLatin1String("refresh_grid")) {
             GridScope::of(*context.scope).assetGridProvider()->refreshAssets();
+        } else if (id == QLatin1String("clear_history")) {
+            qCInfo(lcMenus) << "Clearing recently viewed history via MenuActions";
+            auto clearing = clearRecentlyViewedHistory(context.scope);
+            const std::optional<QString> failure = co_await clearing;
+            if (failure && context.texts)
+                context.toast(fillMessage(context.texts().menuClearHistoryFailed(), {{QStringLiteral("error"), *failure}}));
         } else if (id == QLatin1String("restore_all")) {
             auto restore = api::restoreAllFromTrash();
             co_await restore;

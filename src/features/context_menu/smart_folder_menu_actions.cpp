@@ -11,7 +11,12 @@
 #include "localization/app_localizations.h"
 #include "smart_folder_hud.h"
 #include "smart_folders_store.h"
+#include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMenus)
 
 namespace {
 
@@ -92,13 +97,35 @@ QCoro::Task<void> remove(MenuContext context, SmartFolder folder)
         navigation.filterProvider()->goBack();
 }
 
+// The folder's own rules, not its ancestors': what the menu's folder holds by itself. Nothing
+// matched asks nothing (an empty list would be the whole library to the pack writer). A failure
+// is only logged: the export service reports its own.
+QCoro::Task<void> exportPack(MenuContext context, SmartFolder folder)
+{
+    try {
+        auto matching = SmartFoldersStore::of(*context.scope).calls().execute(QList<SmartFolderQuery>{folder.query});
+        const QList<Asset> assets = co_await matching;
+        if (assets.isEmpty() || !context.mounted())
+            co_return;
+        QStringList ids;
+        ids.reserve(assets.size());
+        for (const Asset &asset : assets)
+            ids.append(asset.id);
+        auto exporting = ExportService::exportAsQuontaPack(exportContext(context), std::move(ids));
+        co_await exporting;
+    } catch (const std::exception &e) {
+        qCWarning(lcMenus) << "Failed to export smart folder assets:" << e.what();
+    }
+}
+
 } // namespace
 
 const QSet<QString> &SmartFolderActions::offered()
 {
     static const QSet<QString> ids{QStringLiteral("new_smart_folder"), QStringLiteral("new_subfolder"),
                                    QStringLiteral("edit_smart_folder"), QStringLiteral("rename"), QStringLiteral("toggle_pin"),
-                                   QStringLiteral("change_icon"), QStringLiteral("change_color"), QStringLiteral("delete")};
+                                   QStringLiteral("change_icon"), QStringLiteral("change_color"), QStringLiteral("delete"),
+                                   QStringLiteral("export_submenu"), QStringLiteral("export_pack")};
     return ids;
 }
 
@@ -143,6 +170,9 @@ QCoro::Task<void> SmartFolderActions::handle(MenuContext context, QString id, Sm
         } else if (id == QLatin1String("delete")) {
             auto deleting = remove(context, std::move(folder));
             co_await deleting;
+        } else if (id == QLatin1String("export_pack")) {
+            auto exporting = exportPack(context, std::move(folder));
+            co_await exporting;
         }
     } catch (const std::exception &e) {
         toastFailure(context, e);

@@ -1,7 +1,8 @@
 // What the picked row of a smart folder's menu does: new folders (at the top or under this
 // one) and editing open the window's smart folder editor; rename, pin, icon and colour store
 // a changed copy; delete, once confirmed, removes it and takes the grid off it when it was the
-// one shown. A failure is toasted while the view is there.
+// one shown; the pack export writes the assets its own rules match. A failure is toasted while
+// the view is there.
 #pragma once
 
 #include "engine_types_smart_folders.h"
@@ -13,7 +14,7 @@
 #include <optional>
 
 namespace SmartFolderActions {
-// The ids this window carries out; the sort and export rows wait for what they need.
+// The ids this window carries out; the sort rows and the copy to disk wait for what they need.
 const QSet<QString> &offered();
 bool supports(const QString &id);
 QCoro::Task<void> handle(MenuContext context, QString id, SmartFolder folder);

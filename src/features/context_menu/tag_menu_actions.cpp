@@ -8,6 +8,7 @@
 #include "core/utils/qml_facade.h"
 #include "features/tags_page/tag_editor.h"
 #include "features/tags_page/tag_group_editor.h"
+#include "api/assets/read.h"
 #include "api/tags/read.h"
 #include "api/tags/write.h"
 #include "core/filters/filter_lists_scope.h"
@@ -16,6 +17,7 @@
 #include <QSaveFile>
 #include <QQuickItem>
 #include "core/providers/app_scope.h"
+#include "core/services/asset_actions.h"
 #include "core/services/tag_operations.h"
 #include "core/tags/tag_picker.h"
 #include "core/tags/tag_providers.h"
@@ -108,6 +110,53 @@ QCoro::Task<void> TagBasicActions::handle(MenuContext context, QString id, Tag t
             if (onTagsChanged)
                 onTagsChanged();
         }
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
+QCoro::Task<void> TagBasicActions::removeFromAsset(MenuContext context, Tag tag, QString assetId, std::function<void()> onTagsChanged)
+{
+    if (!context.scope || assetId.isEmpty())
+        co_return;
+    try {
+        // The group key it was filed under, read before it goes; "General" when none holds it.
+        QString group = QStringLiteral("General");
+        auto reading = api::getAssetById(assetId);
+        const std::optional<Asset> asset = co_await reading;
+        if (asset)
+            for (const auto &[key, tags] : asset->groupedTags)
+                if (std::any_of(tags.cbegin(), tags.cend(), [&](const Tag &t) { return t.id == tag.id; })) {
+                    group = key;
+                    break;
+                }
+        if (!context.scope)
+            co_return;
+        auto removing = AssetActions::removeTagFromAsset(*context.scope, assetId, tag.id);
+        co_await removing;
+        SnackBarOptions options;
+        options.undoLabel = context.texts().detailsUndo();
+        options.onUndo = [context, assetId, tagId = tag.id, group, onTagsChanged] {
+            [](MenuContext context, QString assetId, QString tagId, QString group, std::function<void()> onTagsChanged) -> QCoro::Task<void> {
+                try {
+                    if (!context.scope)
+                        co_return;
+                    auto adding = AssetActions::addTagToAsset(*context.scope, assetId, tagId, group);
+                    co_await adding;
+                    if (!context.scope)
+                        co_return;
+                    auto refreshing = AssetActions::refreshAsset(*context.scope, assetId);
+                    co_await refreshing;
+                    if (onTagsChanged)
+                        onTagsChanged();
+                } catch (const std::exception &e) {
+                    toastFailure(context, e);
+                }
+            }(context, assetId, tagId, group, onTagsChanged);
+        };
+        context.toast(context.texts().tagRemovedFromAssetDone(), std::move(options));
+        if (onTagsChanged)
+            onTagsChanged();
     } catch (const std::exception &e) {
         toastFailure(context, e);
     }

@@ -17,6 +17,9 @@ namespace TagBasicActions {
 // "filter_tag", "edit_tag", "toggle_star", "remove_tag_from_asset", "delete_tag".
 bool supports(const QString &id);
 QCoro::Task<void> handle(MenuContext context, QString id, Tag tag, std::function<void()> onTagsChanged);
+// "remove_tag_from_asset" on the asset `assetId`: takes the tag off it, with an Undo that puts
+// it back under the group key it had.
+QCoro::Task<void> removeFromAsset(MenuContext context, Tag tag, QString assetId, std::function<void()> onTagsChanged = {});
 }
 
 namespace TagRelationActions {

@@ -12,7 +12,9 @@
 
 void TagMenus::showTagMenu(const QString &tagId, QPointF position) { tagMenu(tagId, position); }
 
-QCoro::Task<std::optional<QString>> TagMenus::tagMenu(QString tagId, QPointF position)
+void TagMenus::showAssetTagMenu(const QString &tagId, const QString &assetId, QPointF position) { tagMenu(tagId, position, assetId); }
+
+QCoro::Task<std::optional<QString>> TagMenus::tagMenu(QString tagId, QPointF position, QString assetId)
 {
     QPointer<TagMenus> self(this);
     if (!m_scope || !m_dialogs || tagId.isEmpty())
@@ -40,14 +42,26 @@ QCoro::Task<std::optional<QString>> TagMenus::tagMenu(QString tagId, QPointF pos
     const Tag tag = *found;
     MenuDefinitions::TagChipMenuOptions options;
     options.hasAnyTags = !all.isEmpty();
-    options.showSectionActions = false;
+    const bool ofAsset = !assetId.isEmpty();
+    options.canRemove = ofAsset;
+    options.showSectionActions = ofAsset;
     options.clipboardNotEmpty = !TagsScope::of(*m_scope).tagClipboardProvider()->isEmpty();
-    const QList<ContextMenuItem> items =
-        keepAvailable(MenuDefinitions::tagChipMenu(context.texts(), tag, groups, options), MenuActions::tagActions(groups));
+    QSet<QString> available = MenuActions::tagActions(groups);
+    if (ofAsset)
+        available += QSet<QString>{QStringLiteral("remove_tag_from_asset"), QStringLiteral("copy_tags"), QStringLiteral("paste_tags"),
+                                   QStringLiteral("clear_tags")};
+    const QList<ContextMenuItem> items = keepAvailable(MenuDefinitions::tagChipMenu(context.texts(), tag, groups, options), available);
     auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
     const std::optional<QString> picked = co_await show;
     if (picked && self && context.mounted() && *picked == QLatin1String("open_parent_tag_selector")) {
         TagRelationActions::pickParents(context, tag, position, {});
+    } else if (picked && ofAsset && *picked == QLatin1String("remove_tag_from_asset")) {
+        // The asset's own edits run to their end though the panel may be gone by then.
+        auto removing = TagBasicActions::removeFromAsset(context, tag, assetId);
+        co_await removing;
+    } else if (picked && ofAsset && isAssetTagsAction(*picked)) {
+        auto running = runAssetTagsAction(context, *picked, assetId);
+        co_await running;
     } else if (picked && self && context.mounted()) {
         auto route = MenuActions::handleTagAction(context, *picked, tag);
         co_await route;
@@ -117,9 +131,23 @@ QCoro::Task<std::optional<QString>> TagMenus::tagSectionMenu(QString assetId, QP
     auto show = ContextMenuManager::showMenu(*m_dialogs, position, MenuDefinitions::tagSectionMenu(context.texts(), clipboard));
     const std::optional<QString> picked = co_await show;
     // The section's edits run to their end though the panel may be gone by then.
-    if (!picked || !context.scope)
-        co_return picked;
-    if (*picked == QLatin1String("clear_tags")) {
+    if (picked && isAssetTagsAction(*picked)) {
+        auto running = runAssetTagsAction(context, *picked, assetId);
+        co_await running;
+    }
+    co_return picked;
+}
+
+bool TagMenus::isAssetTagsAction(const QString &id)
+{
+    return id == QLatin1String("clear_tags") || id == QLatin1String("copy_tags") || id == QLatin1String("paste_tags");
+}
+
+QCoro::Task<void> TagMenus::runAssetTagsAction(MenuContext context, QString id, QString assetId)
+{
+    if (!context.scope)
+        co_return;
+    if (id == QLatin1String("clear_tags")) {
         try {
             TagOperations operations(*context.scope);
             auto clearing = operations.removeAllTagsFromAssets({assetId});
@@ -128,11 +156,10 @@ QCoro::Task<std::optional<QString>> TagMenus::tagSectionMenu(QString assetId, QP
         } catch (const std::exception &e) {
             toastFailure(context, e);
         }
-    } else if (AssetClipboardActions::supports(*picked)) {
+    } else if (AssetClipboardActions::supports(id)) {
         Asset asset;
         asset.id = assetId;
-        auto route = AssetClipboardActions::handle(context, *picked, asset);
+        auto route = AssetClipboardActions::handle(context, id, asset);
         co_await route;
     }
-    co_return picked;
 }

@@ -18,8 +18,12 @@ public:
 
     // A secondary click on the tag `tagId` at `position` (window coordinates).
     Q_INVOKABLE void showTagMenu(const QString &tagId, QPointF position);
-    // The same, awaitable (tests and the one above); answers the picked id.
-    QCoro::Task<std::optional<QString>> tagMenu(QString tagId, QPointF position);
+    // The same, awaitable (tests and the ones here); answers the picked id. With `assetId`, the
+    // tag is one of that asset's (a chip of the details panel): the menu adds "Remove from
+    // this Asset" and the asset's copy, paste and clear rows.
+    QCoro::Task<std::optional<QString>> tagMenu(QString tagId, QPointF position, QString assetId = {});
+    // A secondary click on the chip of the tag `tagId` of the asset `assetId`.
+    Q_INVOKABLE void showAssetTagMenu(const QString &tagId, const QString &assetId, QPointF position);
 
     // A tag group row's secondary click (the Tags page's sidebar, the library sidebar).
     Q_INVOKABLE void showTagGroupMenu(const QString &groupId, QPointF position);
@@ -34,4 +38,9 @@ public:
     QCoro::Task<std::optional<QString>> tagSectionMenu(QString assetId, QPointF position);
 
     MenuContext context() const { return hostContext(); }
+
+private:
+    // "copy_tags", "paste_tags" and "clear_tags" on the asset `assetId`.
+    static bool isAssetTagsAction(const QString &id);
+    static QCoro::Task<void> runAssetTagsAction(MenuContext context, QString id, QString assetId);
 };

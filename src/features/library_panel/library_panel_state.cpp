@@ -352,6 +352,18 @@ void LibraryPanelState::showToast(const QString &message)
         qCInfo(lcLibraryPanel).noquote() << "Toast:" << message;
 }
 
+QString LibraryPanelState::filterMenuEntry(int filterIndex) const
+{
+    if (filterIndex < 0 || filterIndex >= m_filters.size())
+        return {};
+    const AssetFilter &filter = m_filters.at(filterIndex).filter;
+    if (filter.is<AssetFilter_Trash>())
+        return QStringLiteral("trash");
+    if (filter.is<AssetFilter_RecentlyUsed>())
+        return QStringLiteral("recent");
+    return {};
+}
+
 void LibraryPanelState::activateFilter(int filterIndex)
 {
     if (!m_scope || filterIndex < 0 || filterIndex >= m_filters.size())

@@ -112,6 +112,9 @@ public:
     Q_INVOKABLE void refresh() { rebuild(); }
     // A main filter row's click.
     Q_INVOKABLE void activateFilter(int filterIndex);
+    // The menu a main filter row offers on a secondary click: "trash", "recent" (recently
+    // viewed), or "" for none.
+    Q_INVOKABLE QString filterMenuEntry(int filterIndex) const;
     Q_INVOKABLE void toggleFoldersSection();
     // A section header's tap and add button ("pinned", "superTags", "smart" or "folders"); the
     // super tags' add is the view's (`createTagGroupRequested`).

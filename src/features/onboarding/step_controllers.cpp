@@ -190,8 +190,9 @@ void MigrateLibraryController::setStep(MigrateStep step)
 
 void MigrateLibraryController::fail(const std::exception &error)
 {
-    // In the user's language, conversions this engine does not have yet included.
-    const QString text = userErrorMessage(texts(), error, "Migration failed");
+    // In the user's language; a folder the conversion cannot read as a library says so.
+    const QString text = failureCode(error) == EngineErrorCode::notALibrary ? texts().eagleSetupNotALibrary()
+                                                                            : userErrorMessage(texts(), error, "Migration failed");
     setStep(MigrateStep::selectApp);
     emit failed(text);
 }

@@ -350,6 +350,24 @@ private slots:
         QCOMPARE(history()->count(), before + 1);
     }
 
+    // On a GPU scene the backdrop is the shown picture, blurred and darkened: neither black nor
+    // the window behind it. (The software scene graph cannot blur and leaves it out; this case
+    // runs under Xvfb with OpenGL.)
+    void theBackdropIsTheBlurredPicture()
+    {
+        if (m_stage.window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+            QSKIP("the software scene graph draws no blur");
+        open(m_pictures.at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), m_pictures.at(1), kWait);
+        // Left of the fitted picture, halfway down: the dark red of the red-to-yellow picture.
+        const auto marginIsThePicture = [this] {
+            const QColor c = m_stage.window()->grabWindow().pixelColor(8, m_stage.window()->height() / 2);
+            return c.red() > 30 && c.red() > c.blue() + 20;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(marginIsThePicture(), kWait);
+        shoot(QStringLiteral("backdrop"));
+    }
+
     void anUnknownAssetIsNotFound_data() { languages_data(); }
     void anUnknownAssetIsNotFound()
     {

@@ -158,8 +158,8 @@ private slots:
     {
         QFETCH_GLOBAL(QString, language);
         QimportReview review;
-        review.plan = {.eagleLibraryPath = QStringLiteral("/home/me/Photos.library"), .manifestPath = m_manifest,
-                       .parentDirectory = QStringLiteral("/home/me/Libraries"), .libraryName = QStringLiteral("Photos")};
+        review.plan = {.sourcePath = QStringLiteral("/home/me/Photos.library"), .manifestPath = m_manifest,
+                       .destinationParentPath = QStringLiteral("/home/me/Libraries"), .libraryName = QStringLiteral("Photos")};
         review.createNewLibrary = true;
         QimportDialogModel &model = makeModel(QimportDialogOptions::forReview(review, m_window->ui.localization()->current()));
         model.load(m_manifest);

@@ -322,8 +322,8 @@ private slots:
     void theAppReviewTakesThePlan()
     {
         QimportReview review;
-        review.plan = {.eagleLibraryPath = "/pics/Photos.library", .manifestPath = "/tmp/m.qimport",
-                       .parentDirectory = "/libs", .libraryName = "Photos"};
+        review.plan = {.sourcePath = "/pics/Photos.library", .manifestPath = "/tmp/m.qimport",
+                       .destinationParentPath = "/libs", .libraryName = "Photos"};
         review.createNewLibrary = true;
         QimportDialogOptions options = QimportDialogOptions::forReview(review, Localization::textsFor(nullptr));
         QCOMPARE(options.manifestPath, "/tmp/m.qimport");
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(options.startLabel, "Create library & import");
         QVERIFY(options.allowEditSetup && !options.dismissible);
         review.createNewLibrary = false;
-        review.plan.parentDirectory.reset();
+        review.plan.destinationParentPath.reset();
         options = QimportDialogOptions::forReview(review, Localization::textsFor(nullptr));
         QCOMPARE(options.startLabel, "Start Import");
         QVERIFY(!options.destinationLibraryPath);

@@ -296,7 +296,8 @@ private slots:
     }
 
     // "Add to Folders…" and "Move to Folder…" open the window's folder picker for the asset,
-    // its folders ticked, in toggle or move mode.
+    // its folders ticked, in toggle or move mode; a selection's rows open it for the whole
+    // selection, on its first selected asset.
     void theFolderRowsOpenTheWindowsPicker()
     {
         QList<FolderPickRequest> asked;
@@ -306,12 +307,25 @@ private slots:
         const Asset asset = *quonta::waitFor(api::getAssetById(m_ids[0]));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("add_to_folders"), asset));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("move_to_folders"), asset));
+        Asset other = asset;
+        other.id = m_ids[2];
+        const QList<Asset> resolved{other, asset};
+        const QStringList selection{m_ids[0], m_ids[2]};
+        quonta::waitFor(MenuActions::handleMultiAssetAction(m_menusObject->context(), QStringLiteral("multi_add_to_folders"), resolved, selection));
+        quonta::waitFor(MenuActions::handleMultiAssetAction(m_menusObject->context(), QStringLiteral("multi_move_to_folders"), resolved, selection));
         FolderPicker::setOpener({});
-        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.size(), 4);
         QCOMPARE(asked[0].assetId, m_ids[0]);
         QCOMPARE(asked[0].assignedIds, QSet<QString>{trips.id});
+        QVERIFY(asked[0].selectedIds.isEmpty());
         QVERIFY(!asked[0].move);
         QVERIFY(asked[1].move);
+        for (int n : {2, 3}) {
+            QCOMPARE(asked[n].assetId, m_ids[0]);
+            QCOMPARE(asked[n].assignedIds, QSet<QString>{trips.id});
+            QCOMPARE(asked[n].selectedIds, selection);
+            QCOMPARE(asked[n].move, n == 3);
+        }
     }
 };
 

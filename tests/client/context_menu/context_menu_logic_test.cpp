@@ -220,6 +220,8 @@ TEST(AssetMenus, TrashAndSelectionMenusInOrder)
     Asset unmanaged = managed;
     unmanaged.isManaged = false;
     const QList<ContextMenuItem> two = MenuDefinitions::multiAssetMenu(en, {managed, managed}, false);
+    EXPECT_EQ(menuIds(two), (QStringList{"multi_move_to_managed", "multi_add_to_folders", "multi_move_to_folders", "paste_tags",
+                                         "multi_export_submenu", "export_disk", "export_pack", "trash"}));
     EXPECT_FALSE(two.first().enabled);
     EXPECT_EQ(two.first().label, QStringLiteral("Move to Managed"));
     const QList<ContextMenuItem> one = MenuDefinitions::multiAssetMenu(en, {managed, unmanaged}, true);

@@ -1,7 +1,8 @@
 // The folder menu in an offscreen window over the real sidebar and a temporary library, wired as
 // the window wires it: a right click on a folder row opens the menu with the folder's rows in
 // the window's language, and "Collapse All" / "Expand All" close and open the folder's subtree;
-// a tag's menu with its Super Tag submenu. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+// a tag's menu with its Super Tag submenu, and on an asset's chip with that asset's rows. Pictures in
+// English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/folders.h"
 #include "api/tags/write.h"
 #include "bridge/wait_for.h"
@@ -108,6 +109,7 @@ class FolderMenusViewTest : public QObject {
     QQmlEngine m_engine;
     QString m_photos;
     QString m_tag;
+    QString m_asset;
 
     QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
     LibraryPanelState *state() const
@@ -247,6 +249,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_super_tag_toggle_submenu")) != nullptr, kWait);
         QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("tag-menu-%1.png").arg(language)));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    }
+
+    // On one asset's chip the menu ends with that asset's rows.
+    void anAssetsTagChipShowsTheAssetsRows_data() { theRowsMenuOpensAndCarriesOutTheTreesRows_data(); }
+    void anAssetsTagChipShowsTheAssetsRows()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const bool fr = language == QLatin1String("fr");
+        if (m_asset.isEmpty()) {
+            QImage image(9, 9, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            m_asset = m_libraries.importPictures({{QStringLiteral("chips/a.png"), image}}).value(0);
+            QVERIFY(!m_asset.isEmpty());
+        }
+        auto *tagMenus = m_window->property("tagMenus").value<TagMenus *>();
+        QVERIFY(tagMenus);
+        tagMenus->showAssetTagMenu(m_tag, m_asset, QPointF(40, 120));
+        QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("remove_tag_from_asset")).isEmpty(), kWait);
+        QCOMPARE(labelOf(QStringLiteral("remove_tag_from_asset")), fr ? QStringLiteral("Retirer de cette ressource") : QStringLiteral("Remove from this Asset"));
+        QCOMPARE(labelOf(QStringLiteral("clear_tags")), fr ? QStringLiteral("Tout effacer") : QStringLiteral("Clear All"));
+        QVERIFY(!labelOf(QStringLiteral("copy_tags")).isEmpty());
+        QVERIFY(!labelOf(QStringLiteral("paste_tags")).isEmpty());
+        QTest::qWait(300);
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("asset-tag-chip-menu-%1.png").arg(language)));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
     }
 };

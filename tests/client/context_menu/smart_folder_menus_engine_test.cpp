@@ -127,9 +127,9 @@ private slots:
 
         quonta::waitFor(menus->smartFolderMenu(folder.id, QPointF(10, 10), false));
         QVariantList rows = m_menus.value(0).value(QStringLiteral("items")).toList();
-        // The sort and export rows wait for what they need.
+        // The sort rows and the copy to disk wait for what they need.
         QCOMPARE(idsOf(rows), (QStringList{"new_smart_folder", "new_subfolder", "edit_smart_folder", "rename", "toggle_pin",
-                                           "change_icon", "change_color", "delete"}));
+                                           "export_submenu", "export_pack", "change_icon", "change_color", "delete"}));
         QCOMPARE(labelOf(rows, QStringLiteral("toggle_pin")), QStringLiteral("Pin Smart Folder"));
         QCOMPARE(labelOf(rows, QStringLiteral("delete")), QStringLiteral("Remove Smart Folder"));
 

@@ -1,7 +1,12 @@
 // A smart folder's menu over the real sidebar in an offscreen window on a temporary library,
 // wired as the window wires it: a right click on a smart folder's row opens its menu in the
 // window's language, and "Pin Smart Folder" puts the folder in the pinned section, whose row
-// then offers to unpin it. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+// then offers to unpin it; its export submenu writes a pack of the assets the folder's own rules
+// match (not its parent's), and asks nothing for a folder that matches none. Pictures in English and French go to
+// $QUONTA_SHOT_DIR when it is set. The sidebar's Trash and Recently viewed entries open their own
+// menus there too; "Clear History" empties the history.
+#include "api/assets/write.h"
+#include "api/filters/queries.h"
 #include "api/smart_folders.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
@@ -15,10 +20,16 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/window_ui.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -47,6 +58,11 @@ Window {
     property AppScope scope: null
     property DialogHost dialogs: null
     property alias overlay: overlay
+    AssetMenus {
+        id: assetMenus
+        scope: host.scope
+        dialogs: host.dialogs
+    }
     SmartFolderMenus {
         id: smartFolderMenus
         scope: host.scope
@@ -64,6 +80,7 @@ Window {
                 dialogs: host.dialogs
                 onSmartFolderMenuRequested: (smartFolderId, position, pinned) => smartFolderMenus.showSmartFolderMenu(
                     smartFolderId, position, pinned)
+                onEntryMenuRequested: (entry, position) => assetMenus.showSidebarEntryMenu(entry, position)
             }
         }
     }
@@ -97,6 +114,30 @@ QList<QQuickItem *> findAll(QQuickItem *root, const QString &name)
 
 QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
+// The file names a pack's manifest lists, read straight from its tar headers.
+QStringList packedNames(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable>")};
+    const QByteArray tar = file.readAll();
+    for (qsizetype at = 0; at + 512 <= tar.size();) {
+        const QByteArray header = tar.mid(at, 512);
+        const QByteArray name(header.constData());
+        if (name.isEmpty())
+            break;
+        const qsizetype size = header.mid(124, 11).toLongLong(nullptr, 8);
+        if (name == "pack.json") {
+            QStringList names;
+            for (const QJsonValue &a : QJsonDocument::fromJson(tar.mid(at + 512, size)).object().value(QStringLiteral("assets")).toArray())
+                names.append(a.toObject().value(QStringLiteral("filename")).toString());
+            return names;
+        }
+        at += 512 + (size + 511) / 512 * 512;
+    }
+    return {QStringLiteral("<no manifest>")};
+}
+
 } // namespace
 
 class SmartFolderMenusViewTest : public QObject {
@@ -108,6 +149,8 @@ class SmartFolderMenusViewTest : public QObject {
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
     QQmlEngine m_engine;
+    QString m_savePath;
+    QStringList m_saveNames;
 
     QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
     QQuickItem *menu() const { return findItem(overlay(), QStringLiteral("quontaContextMenu")); }
@@ -123,6 +166,21 @@ class SmartFolderMenusViewTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT((row = findItem(m_window->contentItem(), objectName)) != nullptr, kWait);
         QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(row));
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("toggle_pin")).isEmpty(), kWait);
+    }
+
+    // A secondary click on the sidebar's row `objectName` that reads `label`, once it is shown.
+    void rightClickRow(const QString &objectName, const QString &label)
+    {
+        const auto find = [&]() -> QQuickItem * {
+            for (QQuickItem *r : findAll(m_window->contentItem(), objectName))
+                if (r->property("label").toString() == label)
+                    return r;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(find() != nullptr, kWait);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(find()));
     }
 
 private slots:
@@ -150,7 +208,15 @@ private slots:
         m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
         QVERIFY2(m_window, qPrintable(host.errorString()));
         QQuickItem *layer = overlay();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
+        // Only the desktop save dialog is answered here; every other dialog is shown.
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = [layer] { return layer; },
+            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                if (type != QLatin1String("SaveFileDialog"))
+                    return std::nullopt;
+                m_saveNames.append(properties.value(QStringLiteral("fileName")).toString());
+                return QVariant(m_savePath);
+            }});
         m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
         m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -194,6 +260,92 @@ private slots:
         QCOMPARE(labelOf(QStringLiteral("toggle_pin")), fr ? QStringLiteral("Désépingler le dossier intelligent") : QStringLiteral("Unpin Smart Folder"));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_toggle_pin"))));
         QTRY_VERIFY_WITH_TIMEOUT(pins->state().isEmpty(), kWait);
+    }
+
+    void theTrashAndRecentEntriesOpenTheirMenus_data() { theRowsMenuPinsAndUnpins_data(); }
+    void theTrashAndRecentEntriesOpenTheirMenus()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const bool fr = language == QLatin1String("fr");
+        const auto openOn = [this](const QString &label, const QString &firstRow) {
+            rightClickRow(QStringLiteral("filterRow"), label);
+            QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(firstRow).isEmpty(), kWait);
+        };
+        openOn(fr ? QStringLiteral("Corbeille") : QStringLiteral("Trash"), QStringLiteral("restore_all"));
+        QCOMPARE(labelOf(QStringLiteral("restore_all")), fr ? QStringLiteral("Restaurer tous les éléments") : QStringLiteral("Restore All Items"));
+        QCOMPARE(labelOf(QStringLiteral("wipe_trash")), fr ? QStringLiteral("Vider la corbeille") : QStringLiteral("Wipe Trash"));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(m_window->width() - 5, m_window->height() - 5));
+        QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
+
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        const QStringList ids = m_libraries.importPictures({{QStringLiteral("seen-%1.png").arg(language), blue}});
+        quonta::waitFor(api::markAssetOpened(ids.value(0)));
+        const auto recent = [] { return quonta::waitFor(api::getFilteredAssets({.filter = AssetFilter::recentlyUsed()})).size(); };
+        QVERIFY(recent() > 0);
+        openOn(fr ? QStringLiteral("Récemment consultés") : QStringLiteral("Recently Viewed"), QStringLiteral("clear_history"));
+        QCOMPARE(labelOf(QStringLiteral("clear_history")), fr ? QStringLiteral("Effacer l'historique") : QStringLiteral("Clear History"));
+        QTest::qWait(300);
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("recent-entry-menu-%1.png").arg(language)));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_clear_history"))));
+        QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(recent(), 0, kWait);
+    }
+
+    void theExportSubmenuPacksWhatTheFolderMatches()
+    {
+        m_ui.localization()->apply(QStringLiteral("en"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        m_libraries.importPictures({{QStringLiteral("keep-a.png"), red}, {QStringLiteral("keep-b.jpg"), red}, {QStringLiteral("other.png"), red}});
+        SmartFolder keep;
+        keep.id = QStringLiteral("keep");
+        keep.name = QStringLiteral("Keepers");
+        keep.query.rules = {SmartFolderRule{Conjunction::and_, FieldType::filename, Operator::contains, QStringLiteral("keep")}};
+        keep.createdAt = 2;
+        // Under a folder that matches nothing: the pack takes the folder's own rules only.
+        keep.parentId = QStringLiteral("best");
+        quonta::waitFor(SmartFoldersStore::of(*m_scope).smartFoldersProvider()->create(keep));
+        QTemporaryDir dir;
+        m_savePath = dir.filePath(QStringLiteral("keepers.quontapack"));
+
+        const auto exportFrom = [this](const QString &label) {
+            rightClickRow(QStringLiteral("smartFolderRow"), label);
+            QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("export_submenu")).isEmpty(), kWait);
+            QCOMPARE(labelOf(QStringLiteral("export_submenu")), QStringLiteral("Export Smart Folder"));
+            QTest::qWait(300);
+            QTest::mouseMove(m_window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_export_submenu"))));
+            QQuickItem *submenu = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((submenu = findItem(menu(), QStringLiteral("contextSubmenu_export_submenu"))) != nullptr, kWait);
+            // The copy to disk waits for its engine call: only the pack row is offered.
+            QVERIFY(!findItem(submenu, QStringLiteral("contextMenuRow_export_disk")));
+            QQuickItem *pack = findItem(submenu, QStringLiteral("contextMenuRow_export_pack"));
+            QVERIFY(pack);
+            QCOMPARE(findItem(pack, QStringLiteral("contextMenuRowLabel"))->property("text").toString(),
+                     QStringLiteral("Export as Quonta Pack (.quontapack)"));
+            QTest::qWait(300);
+            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("smart-folder-export-menu-en.png")));
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(pack));
+            QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
+        };
+
+        // Nothing matched: no save dialog, no file.
+        exportFrom(QStringLiteral("Best pictures"));
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(500);
+        QVERIFY(m_saveNames.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_savePath));
+
+        exportFrom(QStringLiteral("Keepers"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(m_saveNames, QStringList{QStringLiteral("export.quontapack")}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_savePath), kWait);
+        QStringList names = packedNames(m_savePath);
+        names.sort();
+        QCOMPARE(names, (QStringList{"keep-a.png", "keep-b.jpg"}));
     }
 };
 

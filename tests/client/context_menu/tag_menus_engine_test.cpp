@@ -218,6 +218,37 @@ private slots:
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("All tags cleared"));
     }
 
+    // One asset's chip adds the asset's rows; its removal's Undo files the tag again under the
+    // group key it had, not under "General".
+    void anAssetsChipRemovesTheTagAndUndoesUnderItsGroup()
+    {
+        QImage image(9, 9, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        const QString asset = m_libraries.importPictures({{QStringLiteral("chip/b.png"), image}}).value(0);
+        QVERIFY(!asset.isEmpty());
+        quonta::waitFor(api::addTagToAssets({.assetIds = {asset}, .group = QStringLiteral("Faces"), .tagId = m_tag}));
+        m_picks = {QString()};
+        m_menus.clear();
+        quonta::waitFor(m_tagMenus->tagMenu(m_tag, QPointF(20, 20), asset));
+        const QStringList ids = idsOf(m_menus.value(0).value(QStringLiteral("items")).toList());
+        for (const char *id : {"remove_tag_from_asset", "copy_tags", "paste_tags", "clear_tags"})
+            QVERIFY2(ids.contains(QLatin1String(id)), id);
+        QVERIFY(ids.indexOf("remove_tag_from_asset") < ids.indexOf("delete_tag"));
+        QVERIFY2(!pick(QString()).contains("remove_tag_from_asset"), "not without an asset");
+
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_picks = {QStringLiteral("remove_tag_from_asset")};
+        quonta::waitFor(m_tagMenus->tagMenu(m_tag, QPointF(20, 20), asset));
+        QVERIFY(quonta::waitFor(api::getAssetById(asset))->groupedTags.isEmpty());
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Tag removed from asset"));
+        QVERIFY(m_toasts->lastAction());
+        m_toasts->lastAction()();
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(asset))->groupedTags.isEmpty(), 10000);
+        const auto grouped = quonta::waitFor(api::getAssetById(asset))->groupedTags;
+        QCOMPARE(grouped.keys(), QList<QString>{QStringLiteral("Faces")});
+        QCOMPARE(grouped.value(QStringLiteral("Faces")).value(0).id, m_tag);
+    }
+
     void deletionOnlyOnAnExplicitConfirmation()
     {
         m_confirm = QVariant(); // dismissed

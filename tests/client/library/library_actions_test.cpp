@@ -522,7 +522,7 @@ private slots:
         d.snackBar = &m_toasts;
         d.openState = [](QString) -> QCoro::Task<LibraryOpenState> { co_return LibraryOpenState::unavailable(); };
         d.eagleSetup = [&](bool, std::optional<EagleImportPlan> last) -> QCoro::Task<std::optional<EagleImportPlan>> {
-            setUps.append(last ? std::optional<QString>(last->eagleLibraryPath) : std::nullopt);
+            setUps.append(last ? std::optional<QString>(last->sourcePath) : std::nullopt);
             if (setUps.size() > 1)
                 co_return std::nullopt;
             co_return EagleImportPlan{"/e/My.library", "/tmp/m.qimport", std::nullopt, std::nullopt};
@@ -540,6 +540,8 @@ private slots:
                  QStringList{"This app importer is not yet available."});
         QCOMPARE((EagleImportPlan{"", "", "/p", "Trips"}.destinationLibraryPath()), std::optional<QString>("/p/Trips.quonta"));
         QCOMPARE((EagleImportPlan{"", "", "/p", "T.quonta"}.destinationLibraryPath()), std::optional<QString>("/p/T.quonta"));
+        QCOMPARE((EagleImportPlan{"", "", "/p", "Photos.QUONTA"}.destinationLibraryPath()), std::optional<QString>("/p/Photos.QUONTA.quonta"));
+        QCOMPARE((EagleImportPlan{"", "", std::nullopt, "Trips"}.destinationLibraryPath()), std::nullopt);
     }
 };
 

@@ -262,8 +262,8 @@ private slots:
             quonta::waitFor(controller.importEagleLibrary());
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed.constFirst().constFirst().toString(),
-                     language == QLatin1String("en") ? QStringLiteral("This version of Quonta cannot do that yet.")
-                                                      : QStringLiteral("Cette version de Quonta ne sait pas encore le faire."));
+                     language == QLatin1String("en") ? QStringLiteral("That folder is not an Eagle library.")
+                                                      : QStringLiteral("Ce dossier n'est pas une bibliothèque Eagle."));
             QCOMPARE(controller.step(), MigrateStep::selectApp);
         }
         QCOMPARE(coordinator.step(), OnboardingStep::migrate);

@@ -240,9 +240,9 @@ private slots:
         click(s, eagle);
         QQuickItem *toast = s.onboarding->findChild<QQuickItem *>(QStringLiteral("onboardingToast"));
         QVERIFY(toast);
-        // The user reads what is missing in their own language, never the engine's function name.
-        QTRY_VERIFY(toast->property("message").toString().contains(QStringLiteral("cannot do that yet"))
-                    || toast->property("message").toString().contains(QStringLiteral("ne sait pas encore")));
+        // The user reads why in their own language, never the engine's function name.
+        QTRY_VERIFY(toast->property("message").toString().contains(QStringLiteral("not an Eagle library"))
+                    || toast->property("message").toString().contains(QStringLiteral("pas une bibliothèque Eagle")));
         QVERIFY(!toast->property("message").toString().contains(QStringLiteral("generateEagleQimport")));
         QCOMPARE(s.coordinator->step(), OnboardingStep::migrate);
         shoot(s, QStringLiteral("5-migrate-error"));

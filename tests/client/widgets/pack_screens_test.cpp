@@ -1,6 +1,6 @@
-// The pack screens as a user sees them, in both languages: the import menu's pack row, the
-// import question, and the wait while a pack is written, which closes when the export ends and
-// not before, whatever the user clicks.
+// The pack screens as a user sees them, in both languages: the import menu's pack row and its
+// conversion of another application's library, the import question, and the wait while a pack
+// is written, which closes when the export ends and not before, whatever the user clicks.
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "offscreen_stage.h"
@@ -27,6 +27,15 @@ class PackScreensTest : public QObject {
         return nullptr;
     }
 
+    // The import menu at the window's corner; `answer` and `done` are set once it answered.
+    QCoro::Task<void> showImportMenu(QVariant &answer, bool &done)
+    {
+        auto menu = m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("ImportMenu"),
+                                   {{QStringLiteral("position"), QPointF(40, 40)}});
+        answer = co_await menu;
+        done = true;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_stage.open(QSize(760, 560))); }
 
@@ -46,14 +55,7 @@ private slots:
         m_stage.ui().localization()->apply(language);
         bool done = false;
         QVariant answer;
-        const QVariantMap at{{QStringLiteral("position"), QPointF(40, 40)}};
-        // The closure outlives its coroutine.
-        const auto showingBody = [&]() -> QCoro::Task<void> {
-            auto menu = m_dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("ImportMenu"), at);
-            answer = co_await menu;
-            done = true;
-        };
-        auto showing = showingBody();
+        auto showing = showImportMenu(answer, done);
         QTRY_VERIFY(find("importMenuPack"));
         QCOMPARE(find("importMenuPack")->property("label").toString(), label);
         QVERIFY(find("importMenuQimport"));
@@ -63,6 +65,39 @@ private slots:
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centre.toPoint());
         QTRY_VERIFY(done);
         QCOMPARE(answer.toString(), QStringLiteral("quontapack"));
+    }
+
+    // The menu's last row opens the applications a library can be converted from; the one row
+    // there answers "import_eagle".
+    void importMenuConvertsAnotherApplicationsLibrary_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("appLabel");
+        QTest::newRow("en") << "en" << "Convert Existing Library..." << "Convert Eagle Library";
+        QTest::newRow("fr") << "fr" << "Convertir une bibliothèque existante..." << "Convertir une bibliothèque Eagle";
+    }
+    void importMenuConvertsAnotherApplicationsLibrary()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        QFETCH(QString, appLabel);
+        m_stage.ui().localization()->apply(language);
+        bool done = false;
+        QVariant answer;
+        auto showing = showImportMenu(answer, done);
+        QTRY_VERIFY(find("importMenuFromApp"));
+        QCOMPARE(find("importMenuFromApp")->property("label").toString(), label);
+        QQuickItem *row = find("importMenuFromApp");
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
+        QTRY_VERIFY(find("importMenuEagle"));
+        QCOMPARE(find("importMenuEagle")->property("label").toString(), appLabel);
+        QVERIFY(!done);
+        m_stage.shoot(QStringLiteral("import-menu-from-app-") + language);
+        QQuickItem *eagle = find("importMenuEagle");
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, eagle->mapToScene(QPointF(20, eagle->height() / 2)).toPoint());
+        QTRY_VERIFY(done);
+        QCOMPARE(answer.toString(), QStringLiteral("import_eagle"));
     }
 
     void importQuestionAndExportWait_data()

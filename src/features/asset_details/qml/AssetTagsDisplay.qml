@@ -63,7 +63,10 @@ Item {
                 maxWidth: display.width
                 tagColor: tagsState.tagColor(modelData.color, Theme.colorScheme.primary, Theme.colorScheme.secondary, Theme.colorScheme.error)
                 onRemoveRequested: tagsState.removeTag(modelData.id)
-                onMenuRequested: (position) => tagMenus.showTagMenu(modelData.id, position)
+                // One asset's chip also offers its removal and the asset's copy, paste and clear.
+                onMenuRequested: (position) => display.details.assetId.length > 0
+                                               ? tagMenus.showAssetTagMenu(modelData.id, display.details.assetId, position)
+                                               : tagMenus.showTagMenu(modelData.id, position)
                 TagHoverWrapper {
                     scope: display.details.scope
                     tagId: chipDelegate.tagId

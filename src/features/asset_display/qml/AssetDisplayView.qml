@@ -82,6 +82,8 @@ FocusScope {
         function onShownChanged() {
             if (viewState.status === AssetDisplayViewState.Shown)
                 afterFrame.restart()
+            else
+                view.hudWanted = view.hudVisible
         }
     }
 
@@ -165,13 +167,19 @@ FocusScope {
         acceptedButtons: Qt.NoButton
     }
 
+    // The bar is made the first time it is asked for while an asset shows, and drawn only while
+    // any of it is in view: made and drawn under every opening asset, it held up that asset's
+    // first frame.
+    property bool hudWanted: false
+    onHudVisibleChanged: if (hudVisible) hudWanted = true
     Loader {
         id: hud
         objectName: "assetDisplayHud"
         anchors.horizontalCenter: parent.horizontalCenter
         y: view.hudVisible ? view.height - 32 - height : view.height + 300
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
-        active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud
+        visible: view.hudVisible || y < view.height
+        active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud && view.hudWanted
         sourceComponent: ImmersiveAssetHud {
             scope: view.scope // qmllint disable unqualified
             viewer: viewState // qmllint disable unqualified

@@ -59,7 +59,7 @@ Item {
             x: 16
             y: 8
             spacing: 8
-            width: Math.min(metrics.contentWidth, Math.max(row.implicitWidth, strip.visible ? metrics.contentWidth : 0))
+            width: Math.min(metrics.contentWidth, Math.max(row.implicitWidth, strip.wanted ? metrics.contentWidth : 0))
 
             // The loaded assets, their tiles made as they scroll into view.
             ListView {
@@ -68,12 +68,15 @@ Item {
                 width: Math.min(metrics.contentWidth, contentWidth)
                 anchors.horizontalCenter: parent.horizontalCenter
                 height: 64
-                visible: hud.viewer !== null && hud.viewer.loadedCount > 1 && hud.viewer.showFilmstrip
+                // Its own condition, not whether it is drawn: the tiles stay made (and where
+                // they were scrolled) while the bar is out of view.
+                readonly property bool wanted: hud.viewer !== null && hud.viewer.loadedCount > 1 && hud.viewer.showFilmstrip
+                visible: wanted
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: visible ? hud.viewer.loadedCount : 0
+                model: wanted ? hud.viewer.loadedCount : 0
                 delegate: Item {
                     id: tile
                     required property int index

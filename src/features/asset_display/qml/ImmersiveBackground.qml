@@ -24,7 +24,6 @@ Item {
         id: small
         width: Math.max(1, Math.ceil(root.width / root.shrink))
         height: Math.max(1, Math.ceil(root.height / root.shrink))
-        visible: false
         AssetThumbnail {
             id: picture
             anchors.fill: parent
@@ -40,15 +39,29 @@ Item {
             color: Colors.shade(0.45)
         }
     }
+    // The small copy as a texture, kept out of the view itself. (An item hidden with `visible`
+    // is not drawn into the blur either, which left the backdrop black.)
+    ShaderEffectSource {
+        id: smallTexture
+        width: small.width
+        height: small.height
+        sourceItem: small
+        hideSource: true
+        visible: false
+    }
     Effects.FastBlur {
         visible: root.viewer !== null && !root.viewer.isAudio
         width: small.width
         height: small.height
         transformOrigin: Item.TopLeft
         scale: root.shrink
-        source: small
+        source: smallTexture
         // Sigma 50 at full size.
         radius: Math.min(64, 100 / root.shrink)
+        // The blur's many samples a pixel are taken at the small size once, into a texture
+        // that every frame then only stretches: run on each pixel of the full view, they cost
+        // more than the picture's own decode on a software renderer.
+        cached: true
     }
     // Asks for a palette, and moves, only while a sound shows.
     AnimatedPaletteBackground {

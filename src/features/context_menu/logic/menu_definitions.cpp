@@ -48,9 +48,9 @@ QList<ContextMenuItem> exportRows(const AppLocalizations &texts)
             row(QStringLiteral("export_pack"), texts.menuExportAsPackFile(), QStringLiteral("inventory_2"))};
 }
 
-ContextMenuItem exportSubmenu(const AppLocalizations &texts)
+ContextMenuItem exportSubmenu(const AppLocalizations &texts, const QString &label)
 {
-    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), texts.menuExportFolder(), QStringLiteral("download")), texts.menuSectionShare());
+    ContextMenuItem exports = withSection(row(QStringLiteral("export_submenu"), label, QStringLiteral("download")), texts.menuSectionShare());
     exports.children = exportRows(texts);
     return exports;
 }
@@ -191,6 +191,8 @@ QList<ContextMenuItem> multiAssetMenu(const AppLocalizations &texts, const QList
         texts.menuSectionOrganize());
     managed.enabled = unmanaged > 0;
     items.append(managed);
+    items.append(row(QStringLiteral("multi_add_to_folders"), texts.menuAddToFolders(), QStringLiteral("create_new_folder")));
+    items.append(row(QStringLiteral("multi_move_to_folders"), texts.menuMoveToFolder(), QStringLiteral("drive_file_move")));
     ContextMenuItem paste = withSection(row(QStringLiteral("paste_tags"), texts.menuMultiPasteTags(), QStringLiteral("content_paste")), texts.menuSectionTags());
     paste.enabled = tagClipboardNotEmpty;
     items.append(paste);
@@ -242,6 +244,11 @@ QList<ContextMenuItem> trashMenu(const AppLocalizations &texts)
             destructive(row(QStringLiteral("wipe_trash"), texts.menuWipeTrash(), QStringLiteral("delete_forever")), true)};
 }
 
+QList<ContextMenuItem> recentMenu(const AppLocalizations &texts)
+{
+    return {destructive(row(QStringLiteral("clear_history"), texts.gridClearHistory(), QStringLiteral("history")), false)};
+}
+
 QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, bool pinned, qint64 linkedCount)
 {
     QList<ContextMenuItem> items;
@@ -263,7 +270,7 @@ QList<ContextMenuItem> folderMenu(const AppLocalizations &texts, bool expanded, 
     items.append(sortSubmenu(texts, true));
     items.append(expanded ? row(QStringLiteral("expand_collapse"), texts.menuCollapseAll(), QStringLiteral("unfold_less"))
                           : row(QStringLiteral("expand_collapse"), texts.menuExpandAll(), QStringLiteral("unfold_more")));
-    items.append(exportSubmenu(texts));
+    items.append(exportSubmenu(texts, texts.menuExportFolder()));
     items += restyleRows(texts);
     items.append(destructive(row(QStringLiteral("delete"), texts.menuRemoveFolderPermanently(), QStringLiteral("delete_outline")), true));
     return items;
@@ -280,7 +287,7 @@ QList<ContextMenuItem> smartFolderMenu(const AppLocalizations &texts, bool pinne
                                     : row(QStringLiteral("toggle_pin"), texts.smartFolderMenuPin(), QStringLiteral("push_pin")),
                              texts.menuSectionOrganize()));
     items.append(sortSubmenu(texts, false));
-    items.append(exportSubmenu(texts));
+    items.append(exportSubmenu(texts, texts.smartFolderMenuExport()));
     items += restyleRows(texts);
     items.append(destructive(row(QStringLiteral("delete"), texts.smartFolderMenuRemove(), QStringLiteral("delete_outline")), true));
     return items;

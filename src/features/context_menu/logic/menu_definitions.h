@@ -22,6 +22,8 @@ QList<ContextMenuItem> multiAssetTrashMenu(const AppLocalizations &texts);
 ContextMenuItem multiRatingSubmenu(const AppLocalizations &texts);
 QList<ContextMenuItem> gridBackgroundMenu(const AppLocalizations &texts, bool hasClipboardTags);
 QList<ContextMenuItem> trashMenu(const AppLocalizations &texts);
+// The sidebar's Recently viewed entry.
+QList<ContextMenuItem> recentMenu(const AppLocalizations &texts);
 
 // A folder's menu (the tree's rows, folder cards, pinned rows): `expanded` chooses "Expand All"
 // or "Collapse All", `pinned` the pin row, `linkedCount` (the subtree's referenced assets)

@@ -33,6 +33,8 @@ Item {
     // The Super Tags section: a group row's secondary click (window coordinates) and the
     // header's add button.
     signal tagGroupMenuRequested(string groupId, point position)
+    // A secondary click on the Trash or Recently viewed entry ("trash", "recent").
+    signal entryMenuRequested(string entry, point position)
     signal createTagGroupRequested()
 
     // The rows' delegates reach this through the context (their own `panel` is the state).
@@ -163,6 +165,8 @@ Item {
                     acceptsAssetDrops: slot.trash // qmllint disable unqualified
                     tapAction: () => panelState.activateFilter(slot.filterIndex) // qmllint disable unqualified
                     dropAction: text => panelState.dropOnTrash(text) // qmllint disable unqualified
+                    readonly property string menuEntry: slot.isFilter ? panelState.filterMenuEntry(slot.filterIndex) : "" // qmllint disable unqualified
+                    menuAction: menuEntry !== "" ? (position => panel.entryMenuRequested(menuEntry, position)) : null // qmllint disable unqualified
                 }
             }
             Loader {

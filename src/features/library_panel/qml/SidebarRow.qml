@@ -15,6 +15,8 @@ Item {
     property bool acceptsAssetDrops: false
     property var tapAction: null
     property var dropAction: null // called with the drag's text
+    // A secondary click: the row's menu at a point in window coordinates; unset, none.
+    property var menuAction: null
 
     readonly property color accent: Theme.current.accentColor
     readonly property bool dragOver: drop.dragOver
@@ -50,6 +52,7 @@ Item {
         borderRadius: 6
         isSelected: row.selected
         tapAction: () => { if (row.tapAction) row.tapAction() }
+        secondaryTapAction: row.menuAction ? (point => row.menuAction(row.mapToItem(null, point.localX + 4, point.localY))) : null
 
         Item {
             width: row.width - 8

@@ -1,0 +1,15 @@
+// Another application's library converted into a manifest the import reads.
+#include "handlers/eagle.h"
+#include "import/eagle.h"
+#include "store/asset_store.h"
+
+namespace qe {
+
+void registerEagleModule(ModuleHandlers<EagleHandlers> &h)
+{
+    h.generateEagleQimport = [](std::string libraryPath, std::string manifestPath) {
+        convertEagleLibrary(pathFromText(libraryPath), pathFromText(manifestPath));
+    };
+}
+
+} // namespace qe
