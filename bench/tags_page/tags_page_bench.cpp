@@ -46,6 +46,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
@@ -177,7 +179,7 @@ int main(int argc, char **argv)
         tags.tagsInGroupProvider().invalidateAll();
         tags.tagGroupProvider()->invalidate();
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
+        if (!window || !window->property("page").value<QQuickItem *>())
             return false;
         QQuickItem *layer = window->property("overlay").value<QQuickItem *>();
         dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
@@ -215,6 +217,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "run %d: shown in %.1f ms\n", run + 1, client.back());
     }
 
+    const int openedTiles = visibleNamed("tagTile");
+
     // Typing "marsh 1", one letter at a time, then clearing it: each keystroke timed.
     SearchQuery *search = NavigationScope::of(scope).searchQueryProvider();
     const QString typed = QStringLiteral("marsh 1");
@@ -246,6 +250,6 @@ int main(int argc, char **argv)
                 bareMs > 0 ? (clientMs - bareMs) / bareMs * 100 : 0);
     std::printf("search keystroke to frame: median %.2f ms, slowest %.2f ms (bare searchTags median %.2f ms)\n", median(clientSearch),
                 *std::max_element(clientSearch.begin(), clientSearch.end()), median(bareSearch));
-    std::printf("live tile delegates: %d of %d tags\n", visibleNamed("tagTile"), tagCount);
+    std::printf("live tile delegates: %d of %d tags once shown, %d after the searches\n", openedTiles, tagCount, visibleNamed("tagTile"));
     return 0;
 }

@@ -37,6 +37,20 @@ TagsScope::TagsScope(AppScope &scope, QObject *library) : QObject(library)
         FamilyLifetime::Kept, this);
     m_tagGroups = new TagGroupNotifier(scope, this);
     m_sectionedTags = new AsyncProvider<TagSections>(QStringLiteral("sectionedTagsProvider"), buildTagSections, this);
+    m_tagAssetCount = std::make_unique<ProviderFamily<QString, AsyncProvider<int>>>(
+        QStringLiteral("tagAssetCountProvider"),
+        [](const QString &tagName) {
+            return new AsyncProvider<int>(QStringLiteral("tagAssetCountProvider(%1)").arg(tagName), [tagName]() -> QCoro::Task<int> {
+                auto search = api::searchAssetsByTag(tagName);
+                co_return int((co_await search).size());
+            });
+        },
+        FamilyLifetime::Kept, this);
+    // Only the counts someone holds are searched again; the rest are dropped.
+    connect(m_allTags, &AsyncProviderBase::stateChanged, this, [this] {
+        if (m_allTags->peek().hasValue())
+            m_tagAssetCount->invalidateAll();
+    });
 }
 
 TagsScope::~TagsScope() = default;

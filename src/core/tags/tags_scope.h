@@ -33,6 +33,10 @@ public:
     ProviderFamily<QString, AsyncProvider<QList<Tag>>> &tagsInGroupProvider() const { return *m_tagsInGroup; }
     TagGroupNotifier *tagGroupProvider() const { return m_tagGroups; }
     AsyncProvider<TagSections> *sectionedTagsProvider() const { return m_sectionedTags; }
+    // How many assets carry the tag of that name, counted by the engine's search on it: the
+    // hover card's live count beside the tag's stored one. Kept, and counted again whenever the
+    // library's tag list changes, since every assignment change reloads that list.
+    ProviderFamily<QString, AsyncProvider<int>> &tagAssetCountProvider() const { return *m_tagAssetCount; }
     // Made on first use; they start reading the library's stored state then.
     RecentTags *recentTagsProvider();
     TagExpansion *tagExpansionProvider();
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<ProviderFamily<QString, AsyncProvider<QList<Tag>>>> m_tagsInGroup;
     TagGroupNotifier *m_tagGroups = nullptr;
     AsyncProvider<TagSections> *m_sectionedTags = nullptr;
+    std::unique_ptr<ProviderFamily<QString, AsyncProvider<int>>> m_tagAssetCount;
     RecentTags *m_recentTags = nullptr;
     TagExpansion *m_tagExpansion = nullptr;
     TagClipboard *m_tagClipboard = new TagClipboard(this);

@@ -155,6 +155,12 @@ QVariantMap TagHoverController::place(QRectF trigger, QSizeF window) const
             {QStringLiteral("originX"), p.originX}};
 }
 
+QVariantMap TagHoverController::fit(QRectF trigger, QSizeF window, double contentHeight) const
+{
+    const taghover::CardBox box = taghover::fitCard(trigger, window, contentHeight);
+    return {{QStringLiteral("top"), box.top}, {QStringLiteral("height"), box.height}, {QStringLiteral("above"), box.above}};
+}
+
 void TagHoverDetails::setScope(AppScope *scope)
 {
     if (m_scope == scope)
@@ -197,6 +203,8 @@ void TagHoverDetails::load()
     for (const auto &c : m_connections)
         disconnect(c);
     m_connections.clear();
+    m_count.reset();
+    m_liveCount.reset();
     m_tag.reset();
     m_groupNames.clear();
     m_parentNames.clear();
@@ -220,8 +228,25 @@ void TagHoverDetails::load()
         if (!self || self->m_generation != generation || !tag)
             co_return;
         self->m_tag = std::move(tag);
+        self->followCount();
         self->derive();
     }(this, generation, m_tagId);
+}
+
+void TagHoverDetails::followCount()
+{
+    if (!m_tag || !m_scope)
+        return;
+    m_count = TagsScope::of(*m_scope).tagAssetCountProvider().get(m_tag->name);
+    auto take = [this] {
+        if (const int *count = m_count->peek().valueOrNull(); count && m_liveCount != *count) {
+            m_liveCount = *count;
+            emit changed();
+        }
+    };
+    m_connections << connect(m_count.get(), &AsyncProviderBase::stateChanged, this, take);
+    m_count->read();
+    take();
 }
 
 void TagHoverDetails::derive()

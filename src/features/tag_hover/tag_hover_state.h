@@ -48,6 +48,8 @@ public:
     // The card's place for a tag at `trigger` (window coordinates) in a window of `window`:
     // left, top, bottomOffset, above, originX.
     Q_INVOKABLE QVariantMap place(QRectF trigger, QSizeF window) const;
+    // The card's vertical box once its content is `contentHeight` high: {top, height, above}.
+    Q_INVOKABLE QVariantMap fit(QRectF trigger, QSizeF window, double contentHeight) const;
 
 signals:
     void scopeChanged();
@@ -105,7 +107,8 @@ public:
 
     bool loaded() const { return m_tag.has_value(); }
     QString name() const { return m_tag ? m_tag->name : QString(); }
-    int assetCount() const { return m_tag ? m_tag->assetCount : m_fallbackCount; }
+    // The engine's live count once it answered, else the stored one.
+    int assetCount() const { return m_liveCount ? *m_liveCount : m_tag ? int(m_tag->assetCount) : m_fallbackCount; }
     bool starred() const { return m_tag && m_tag->isStarred; }
     QString description() const { return m_tag ? m_tag->description.value_or(QString()) : QString(); }
     QString coverAssetId() const { return m_tag ? m_tag->coverAssetId.value_or(QString()) : QString(); }
@@ -126,6 +129,8 @@ private:
     void load();
     // Names and properties from the library's groups and tags as they stand.
     void derive();
+    // The live count of the tag's name, followed while the card shows.
+    void followCount();
 
     QPointer<AppScope> m_scope;
     QString m_tagId;
@@ -137,4 +142,7 @@ private:
     QStringList m_parentNames;
     QVariantList m_properties;
     QList<QMetaObject::Connection> m_connections;
+    std::shared_ptr<AsyncProvider<int>> m_count;
+    // The last count it answered: a recount in flight keeps it rather than falling back.
+    std::optional<int> m_liveCount;
 };

@@ -43,9 +43,7 @@ TagGridLines::TagGridLines(QObject *parent)
                                     {"first", [](const taggrid::GridLine &l) { return QVariant(l.first); }},
                                     {"tileCount", [](const taggrid::GridLine &l) { return QVariant(l.count); }},
                                     {"lineHeight", [](const taggrid::GridLine &l) { return QVariant(l.height); }}},
-                                   [](const taggrid::GridLine &l) {
-                                       return l.header ? QStringLiteral("h") + l.key : QStringLiteral("t%1").arg(l.first);
-                                   },
+                                   [](const taggrid::GridLine &l) { return QString::number(l.row); },
                                    parent)
 {
 }
@@ -57,6 +55,8 @@ TagContentState::TagContentState(QObject *parent) : TagsPageViewState(parent), m
     m_nameFont.setPixelSize(13);
     m_nameFont.setWeight(QFont::DemiBold);
     m_countFont.setPixelSize(11);
+    m_nameMetrics = QFontMetricsF(m_nameFont);
+    m_countMetrics = QFontMetricsF(m_countFont);
 }
 
 TagContentState::~TagContentState() = default;
@@ -67,7 +67,11 @@ void TagContentState::languageOrThemeChanged()
         m_nameFont.setFamily(theme()->current().fontFamily());
         m_countFont.setFamily(theme()->current().fontFamily());
     }
-    m_widths.clear();
+    m_nameMetrics = QFontMetricsF(m_nameFont);
+    m_countMetrics = QFontMetricsF(m_countFont);
+    m_nameWidths.clear();
+    m_countWidths.clear();
+    m_charWidths.clear();
     rebuild();
 }
 
@@ -166,9 +170,14 @@ void TagContentState::rebuild()
             if (!m_chips)
                 shown = taggrid::orderAlphabetically(shown);
             m_shown = shown;
+            m_shownIds.clear();
+            m_shownIds.reserve(m_shown.size());
             m_indexOf.clear();
-            for (int i = 0; i < m_shown.size(); ++i)
+            m_indexOf.reserve(m_shown.size());
+            for (int i = 0; i < m_shown.size(); ++i) {
+                m_shownIds.append(m_shown.at(i).id);
                 m_indexOf.insert(m_shown.at(i).id, i);
+            }
             if (m_shown.isEmpty()) {
                 status = QStringLiteral("empty");
                 message = query.trimmed().isEmpty() ? texts.tagsPageNoTags()
@@ -198,28 +207,52 @@ void TagContentState::rebuild()
 
 qreal TagContentState::tileWidth(const Tag &tag) const
 {
-    const QString key = tag.id + QLatin1Char('\x1f') + tag.name + QLatin1Char('\x1f') + QString::number(tag.assetCount)
-        + (tag.isStarred ? QLatin1Char('*') : QLatin1Char('-'));
-    if (const auto it = m_widths.constFind(key); it != m_widths.cend())
-        return *it;
-    qreal w = 2 * kTilePadding + QFontMetricsF(m_nameFont).horizontalAdvance(tag.name);
+    // Names and counts are measured once each: many tags share a count, none its name and star.
+    auto name = m_nameWidths.constFind(tag.name);
+    if (name == m_nameWidths.cend())
+        name = m_nameWidths.insert(tag.name, nameWidth(tag.name));
+    qreal w = 2 * kTilePadding + *name;
     if (tag.isStarred)
         w += kStarWidth;
-    if (tag.assetCount > 0)
-        w += kCountGap + QFontMetricsF(m_countFont).horizontalAdvance(QString::number(tag.assetCount));
-    w = std::ceil(w);
-    m_widths.insert(key, w);
-    return w;
+    if (tag.assetCount > 0) {
+        auto count = m_countWidths.constFind(tag.assetCount);
+        if (count == m_countWidths.cend())
+            count = m_countWidths.insert(tag.assetCount, m_countMetrics.horizontalAdvance(QString::number(tag.assetCount)));
+        w += kCountGap + *count;
+    }
+    return std::ceil(w);
+}
+
+qreal TagContentState::nameWidth(const QString &name) const
+{
+    // A name of Latin letters, digits and signs is the sum of its characters' advances, each
+    // measured once: shaping thousands of names would hold up the page's first frame. Anything
+    // that combines or joins (accents as marks, other scripts) is shaped whole.
+    qreal sum = 0;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x0300)
+            return m_nameMetrics.horizontalAdvance(name);
+        auto advance = m_charWidths.constFind(u);
+        if (advance == m_charWidths.cend())
+            advance = m_charWidths.insert(u, m_nameMetrics.horizontalAdvance(c));
+        sum += *advance;
+    }
+    return sum;
 }
 
 void TagContentState::relayout()
 {
-    const QList<taggrid::TagSection> sections = m_chips ? taggrid::chunks(m_shown) : taggrid::groupAlphabetically(m_shown);
-    m_layout = taggrid::layoutSections(sections, m_width, [this](int i) { return tileWidth(m_shown.at(i)); });
+    // The shown tags are already in the sectioned order: their runs of one key are the sections.
+    const QList<taggrid::SectionSpan> sections = m_chips ? taggrid::chunkSpans(m_shown.size()) : taggrid::sectionSpans(m_shown);
+    m_layout = taggrid::layoutSpans(sections, m_width, [this](int i) { return tileWidth(m_shown.at(i)); });
     if (m_status != QLatin1String("data"))
         m_layout = {};
     ++m_layoutRevision;
-    m_lines->setItems(m_layout.lines);
+    // Lines keep their place in the list, so a new layout (a keystroke of the search, a resize)
+    // changes the lines in view in place and their tiles take the new tags instead of being made
+    // again.
+    m_lines->updateInPlace(m_layout.lines);
     emit layoutChanged();
 }
 
@@ -229,15 +262,6 @@ void TagContentState::setViewWidth(double width)
         return;
     m_width = width;
     relayout();
-}
-
-QStringList TagContentState::shownIds() const
-{
-    QStringList ids;
-    ids.reserve(m_shown.size());
-    for (const Tag &t : m_shown)
-        ids.append(t.id);
-    return ids;
 }
 
 QList<Tag> TagContentState::selectedShownTags() const
@@ -279,21 +303,19 @@ bool TagContentState::isSelected(const QString &tagId) const
     return selection && selection->state().contains(tagId);
 }
 
-QVariantList TagContentState::tilesOf(int first, int count) const
+QVariantMap TagContentState::tileAt(int index) const
 {
-    QVariantList tiles;
-    for (int i = first; i < first + count && i < m_shown.size() && i < m_layout.tiles.size(); ++i) {
-        const Tag &t = m_shown.at(i);
-        const QRectF &r = m_layout.tiles.at(i);
-        tiles.append(QVariantMap{{QStringLiteral("tagId"), t.id},
-                                 {QStringLiteral("name"), t.name},
-                                 {QStringLiteral("colorText"), t.color.value_or(QString())},
-                                 {QStringLiteral("assetCount"), int(t.assetCount)},
-                                 {QStringLiteral("starred"), t.isStarred},
-                                 {QStringLiteral("x"), r.x()},
-                                 {QStringLiteral("width"), r.width()}});
-    }
-    return tiles;
+    if (index < 0 || index >= m_shown.size() || index >= m_layout.tiles.size())
+        return {};
+    const Tag &t = m_shown.at(index);
+    const QRectF &r = m_layout.tiles.at(index);
+    return {{QStringLiteral("tagId"), t.id},
+            {QStringLiteral("name"), t.name},
+            {QStringLiteral("colorText"), t.color.value_or(QString())},
+            {QStringLiteral("assetCount"), int(t.assetCount)},
+            {QStringLiteral("starred"), t.isStarred},
+            {QStringLiteral("x"), r.x()},
+            {QStringLiteral("width"), r.width()}};
 }
 
 QVariantMap TagContentState::pillColors(const QString &colorText, bool hovered, bool selected, bool dragFeedback) const
@@ -336,12 +358,12 @@ void TagContentState::beginTileDrag(const QString &tagId)
 
 QString TagContentState::dragPayload(const QString &tagId) const
 {
-    return QString::fromUtf8(taggrid::tagDragPayload(taggrid::dragIds(tagId, shownIds(), [this](const QString &id) { return isSelected(id); })));
+    return QString::fromUtf8(taggrid::tagDragPayload(taggrid::dragIds(tagId, m_shownIds, [this](const QString &id) { return isSelected(id); })));
 }
 
 int TagContentState::dragCount(const QString &tagId) const
 {
-    return int(taggrid::dragIds(tagId, shownIds(), [this](const QString &id) { return isSelected(id); }).size());
+    return int(taggrid::dragIds(tagId, m_shownIds, [this](const QString &id) { return isSelected(id); }).size());
 }
 
 TagActionContext TagContentState::actionContext()

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -85,7 +86,8 @@ public:
     void setScrollOffset(double offset);
 
     // The tiles of one line: {tagId, name, colorText, assetCount, starred, x, width}.
-    Q_INVOKABLE QVariantList tilesOf(int first, int count) const;
+    // The shown tag at `index` and its place on its line: tagId, name, colorText, assetCount, starred, x, width.
+    Q_INVOKABLE QVariantMap tileAt(int index) const;
     Q_INVOKABLE bool isSelected(const QString &tagId) const;
     // The pill's colours: {text, fill, border, star, shadow, shadowBlur, weight}.
     Q_INVOKABLE QVariantMap pillColors(const QString &colorText, bool hovered, bool selected, bool dragFeedback) const;
@@ -119,7 +121,9 @@ public:
 
     // For tests and the page.
     const QList<Tag> &shownTags() const { return m_shown; }
-    QStringList shownIds() const;
+    QStringList shownIds() const { return m_shownIds; }
+    // The width of a tag's name in the tiles' face.
+    qreal nameWidth(const QString &name) const;
     const taggrid::GridLayout &layout() const { return m_layout; }
     QList<Tag> selectedShownTags() const;
     TagActionContext actionContext();
@@ -156,6 +160,7 @@ private:
     TagGridLines *m_lines = nullptr;
     std::optional<QList<Tag>> m_loaded; // the last list that had data
     QList<Tag> m_shown;
+    QStringList m_shownIds; // the ids of m_shown, made with it: ranges, drags and bands read them often
     QHash<QString, int> m_indexOf;
     taggrid::GridLayout m_layout;
     double m_width = 0;
@@ -168,7 +173,11 @@ private:
     int m_layoutRevision = 0;
     QFont m_nameFont;
     QFont m_countFont;
-    mutable QHash<QString, qreal> m_widths; // by id + name + count + star
+    QFontMetricsF m_nameMetrics{m_nameFont};
+    QFontMetricsF m_countMetrics{m_countFont};
+    mutable QHash<QString, qreal> m_nameWidths;
+    mutable QHash<qint64, qreal> m_countWidths;
+    mutable QHash<char16_t, qreal> m_charWidths;
 
     // The rubber band.
     bool m_tracking = false;

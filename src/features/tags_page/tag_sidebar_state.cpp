@@ -44,6 +44,7 @@ void TagSidebarState::follow()
     m_connections.clear();
     m_groupLists.clear();
     m_allTags.reset();
+    m_lastCounts.clear();
     if (m_scope) {
         TagsScope &tags = TagsScope::of(*m_scope);
         for (AsyncProviderBase *list : {static_cast<AsyncProviderBase *>(tags.allTagsProvider()),
@@ -102,7 +103,15 @@ void TagSidebarState::rebuild()
         const AppLocalizations &texts = Localization::textsFor(this);
         TagsScope &tags = TagsScope::of(*m_scope);
         const TagViewSelection &chosen = NavigationScope::of(*m_scope).tagViewStateProvider()->state();
-        auto countOf = [](AsyncProvider<QList<Tag>> *list) { return list->peek().hasValue() ? int(list->peek().value().size()) : -1; };
+        // A list fetched again keeps its count; a failed one has none.
+        auto countOf = [this](AsyncProvider<QList<Tag>> *list) {
+            const auto &state = list->peek();
+            if (state.hasValue())
+                return int(m_lastCounts.insert(list->name(), int(state.value().size())).value());
+            if (state.hasError())
+                m_lastCounts.remove(list->name());
+            return state.isLoading() ? m_lastCounts.value(list->name(), -1) : -1;
+        };
         if (tags.allTagsProvider()->peek().hasValue())
             m_allTags = tags.allTagsProvider()->peek().value();
         rows.append({QStringLiteral("all"), {}, texts.tagsPageAll(), QStringLiteral("label"), false, {}, countOf(tags.allTagsProvider()),

@@ -12,6 +12,7 @@
 #include "widgets/quonta_snack_bar.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -87,6 +88,8 @@ private:
     QList<QMetaObject::Connection> m_connections;
     std::map<QString, std::shared_ptr<AsyncProvider<QList<Tag>>>> m_groupLists;
     std::optional<QList<Tag>> m_allTags; // the last known, for the drops
+    // Each row's last loaded count, shown while its list is fetched again after an invalidation.
+    QHash<QString, int> m_lastCounts;
     TagSidebarRows *m_rows = nullptr;
     bool m_expanded = true;
     TagActionCalls m_calls = TagActionCalls::engine();

@@ -24,18 +24,7 @@ Item {
         height: implicitHeight
         model: assets
         viewportHeight: root.height
-        delegate: Item {
-            property int index: -1
-            property string assetId
-            property real cardWidth
-            property real cardHeight
-            property real tiltX
-            property real tiltY
-            property real blurSigma
-            property real cardOpacity
-            property real contrast
-            property real hoverMargin
-            property bool interactive
+        delegate: Scatter3DPositionedCard {
             Component.onCompleted: root.made++
         }
     }

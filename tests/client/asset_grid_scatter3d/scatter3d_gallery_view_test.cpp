@@ -9,11 +9,14 @@
 #include "core/center_panel/center_panel_scope.h"
 #include "core/grid/grid_selection.h"
 #include "features/asset_grid/scatter3d/scatter3d_grid_item.h"
+#include "features/asset_grid/scatter3d/scatter3d_positioned_card.h"
 #include "localization/localization.h"
 #include "support/temporary_libraries.h"
 
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 #include "gallery_cards.h"
 
@@ -91,6 +94,24 @@ private slots:
         QVERIFY(sliver()->cardCount() <= 30);
         QTest::qWait(1500); // the pictures
         shootBoth(QStringLiteral("rest"));
+
+        // Where there are shaders a card at rest is drawn through its layer exactly when its blur
+        // shows, at a texture no larger than the card on screen; without shaders none is. The body
+        // stays centred in its box whatever its turn and scale.
+        auto *window = qobject_cast<QQuickWindow *>(m_stage.window());
+        QVERIFY(window);
+        const bool shaders = window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+        for (const auto &e : sliver()->scene()) {
+            auto *card = qobject_cast<Scatter3DPositionedCard *>(cardShowing(sliver(), e.assetId));
+            QVERIFY(card && card->body());
+            const QPointF centre = card->body()->mapToItem(card, QPointF(card->body()->width() / 2, card->body()->height() / 2));
+            QVERIFY(std::abs(centre.x() - card->width() / 2) < 0.01 && std::abs(centre.y() - card->height() / 2) < 0.01);
+            if (card->lift() != 0)
+                continue;
+            QCOMPARE(card->layerEnabled(), shaders && e.blurSigma >= 0.5);
+            if (card->layerEnabled())
+                QVERIFY(card->layerTextureSize().width() <= std::ceil(e.width * window->effectiveDevicePixelRatio()) + 1);
+        }
 
         const QStringList shown = m_window.model()->orderedIds();
         GridSelectionNotifier *selection = GridScope::of(*m_window.scope).gridSelectionProvider();

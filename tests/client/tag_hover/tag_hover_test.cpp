@@ -12,6 +12,7 @@ using taghover::CardPlacement;
 using taghover::placeCard;
 
 Q_DECLARE_METATYPE(CardPlacement)
+Q_DECLARE_METATYPE(taghover::CardBox)
 
 namespace {
 constexpr int kDelay = 600;
@@ -59,6 +60,40 @@ private slots:
         QCOMPARE(p.top, expected.top);
         QCOMPARE(p.bottomOffset, expected.bottomOffset);
         QVERIFY2(qAbs(p.originX - expected.originX) < 1e-9, qPrintable(QString::number(p.originX)));
+    }
+
+    // The card's box once its content is measured: the side of the placement while the card fits
+    // there, below when it would leave the window above and fits below, else 16 px inside the
+    // window with its height cut to it.
+    void fitting_data()
+    {
+        using taghover::CardBox;
+        QTest::addColumn<QRectF>("trigger");
+        QTest::addColumn<double>("windowHeight");
+        QTest::addColumn<double>("contentHeight");
+        QTest::addColumn<CardBox>("expected");
+        QTest::newRow("below") << QRectF(500, 100, 100, 28) << 900.0 << 300.0 << CardBox{.top = 138, .height = 300, .above = false};
+        QTest::newRow("below, capped") << QRectF(500, 100, 100, 28) << 900.0 << 700.0 << CardBox{.top = 138, .height = 480, .above = false};
+        // Ends 10 px above the tag: 900 - 541 - 300.
+        QTest::newRow("above") << QRectF(500, 369, 100, 28) << 900.0 << 300.0 << CardBox{.top = 59, .height = 300, .above = true};
+        // 16 px from the top is still above.
+        QTest::newRow("above, at the margin") << QRectF(500, 326, 100, 28) << 700.0 << 300.0 << CardBox{.top = 16, .height = 300, .above = true};
+        // 200 - 10 - 300 would leave the window; 238 + 300 fits below 700 - 16.
+        QTest::newRow("no room above") << QRectF(500, 200, 100, 28) << 700.0 << 300.0 << CardBox{.top = 238, .height = 300, .above = false};
+        // Neither side: inside the window, cut to 320 - 32.
+        QTest::newRow("short window") << QRectF(500, 60, 100, 28) << 320.0 << 400.0 << CardBox{.top = 16, .height = 288, .above = true};
+        QTest::newRow("no room at all") << QRectF(0, 0, 10, 10) << 20.0 << 400.0 << CardBox{.top = 16, .height = 0, .above = true};
+    }
+    void fitting()
+    {
+        QFETCH(QRectF, trigger);
+        QFETCH(double, windowHeight);
+        QFETCH(double, contentHeight);
+        QFETCH(taghover::CardBox, expected);
+        const taghover::CardBox box = taghover::fitCard(trigger, QSizeF(1200, windowHeight), contentHeight);
+        QCOMPARE(box.top, expected.top);
+        QCOMPARE(box.height, expected.height);
+        QCOMPARE(box.above, expected.above);
     }
 
     // The card opens once the pointer rested for the delay; leaving earlier opens nothing.

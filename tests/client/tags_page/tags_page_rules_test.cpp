@@ -130,28 +130,26 @@ private slots:
         unnamed.name.clear();
         const QList<Tag> tags{tag("1", "zebra"), tag("2", "Apple"), tag("3", "émile"), tag("4", "42nd"), unnamed,
                               tag("6", "apricot"), tag("7", "Banana"), tag("8", "-dash")};
-        const QList<taggrid::TagSection> sections = taggrid::groupAlphabetically(tags);
-        QStringList keys;
-        for (const auto &s : sections)
-            keys << s.key;
-        QCOMPARE(keys, (QStringList{"#", "A", "B", "Z"}));
-        QCOMPARE(names(sections.first().tags), (QStringList{"", "-dash", "42nd", "émile"}));
-        QCOMPARE(names(sections.at(1).tags), (QStringList{"Apple", "apricot"}));
-        QCOMPARE(names(taggrid::orderAlphabetically(tags)),
-                 (QStringList{"", "-dash", "42nd", "émile", "Apple", "apricot", "Banana", "zebra"}));
+        const QList<Tag> ordered = taggrid::orderAlphabetically(tags);
+        QCOMPARE(names(ordered), (QStringList{"", "-dash", "42nd", "émile", "Apple", "apricot", "Banana", "zebra"}));
+        QStringList spans;
+        for (const auto &s : taggrid::sectionSpans(ordered))
+            spans << QStringLiteral("%1 %2").arg(s.key).arg(s.count);
+        QCOMPARE(spans, (QStringList{"# 4", "A 2", "B 1", "Z 1"}));
 
         QCOMPARE(names(taggrid::filterBySearch(tags, QStringLiteral("  AP "))), (QStringList{"Apple", "apricot"}));
         QCOMPARE(taggrid::filterBySearch(tags, QStringLiteral("   ")).size(), tags.size()); // spaces do not filter
-        QCOMPARE(taggrid::chunks(QList<Tag>(450, tag("x"))).size(), 3);
-        QCOMPARE(taggrid::chunks(QList<Tag>(450, tag("x"))).last().tags.size(), 50);
+        QCOMPARE(taggrid::chunkSpans(450).size(), 3);
+        QCOMPARE(taggrid::chunkSpans(450).last().count, 50);
+        QVERIFY(taggrid::chunkSpans(0).isEmpty());
     }
 
     void linesWrapAndTileTheContent()
     {
-        const QList<taggrid::TagSection> sections{{"A", {tag("a1"), tag("a2"), tag("a3")}}, {"B", {tag("b1")}}};
+        const QList<taggrid::SectionSpan> sections{{"A", 3}, {"B", 1}};
         taggrid::GridMetrics m;
         // 232 px inside 16 px paddings: two 100 px tiles with their 8 px gap fit, a third wraps.
-        const taggrid::GridLayout layout = taggrid::layoutSections(sections, 264, [](int) { return 100.0; }, m);
+        const taggrid::GridLayout layout = taggrid::layoutSpans(sections, 264, [](int) { return 100.0; }, m);
         QCOMPARE(layout.lines.size(), 5); // A header, two lines, B header, one line
         QVERIFY(layout.lines.at(0).header);
         QCOMPARE(layout.lines.at(1).count, 2);
@@ -166,7 +164,7 @@ private slots:
         QCOMPARE(layout.contentHeight, y);
         QVERIFY(layout.tiles.at(3).top() > layout.lines.at(3).y);
         // A tile wider than the line is cut to it.
-        const auto wide = taggrid::layoutSections({{"", {tag("w")}}}, 100, [](int) { return 500.0; }, m);
+        const auto wide = taggrid::layoutSpans({{"", 1}}, 100, [](int) { return 500.0; }, m);
         QCOMPARE(wide.tiles.first().width(), 68.0);
         QVERIFY(!wide.lines.first().header);
     }

@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(cards().first()->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
         QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
         // The picture, when its thumbnail is ready in time, for the screenshot.
-        QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-below"));
         QTest::mouseMove(m_window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
@@ -471,16 +471,66 @@ private slots:
         QTest::mouseMove(m_window.get(), away);
         quonta::waitFor(settings->toggleTagHoverCard(true));
 
-        // No room under the tag: the card ends 10 px above it.
+        // No room under a tag low in the window: its card ends 10 px above it. The open card
+        // follows the engine's count of the tag's assets.
         m_window->setHeight(640);
-        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alps")), kWait);
-        alps = tile(QStringLiteral("Alps"));
-        QTest::mouseMove(m_window.get(), centre(alps));
+        const QString glacierId = m_tags.value(QStringLiteral("Glacier"));
+        const QStringList assets = [] {
+            QStringList ids;
+            for (const Asset &a : quonta::waitFor(api::searchAssetsByTag(QStringLiteral("Alps"))))
+                ids << a.id;
+            return ids;
+        }();
+        QCOMPARE(assets.size(), 2);
+        quonta::waitFor(api::addTagToAssetWithGroup({.assetId = assets.at(0), .group = QStringLiteral("General"), .tagId = glacierId}));
+        TagsScope::of(*m_scope).allTagsProvider()->invalidate();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(QStringLiteral("Glacier")) ? tile(QStringLiteral("Glacier"))->property("assetCount").toInt() : -1, 1, kWait);
+        QQuickItem *glacier = tile(QStringLiteral("Glacier"));
+        QTest::mouseMove(m_window.get(), centre(glacier));
         QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
         QQuickItem *card = cards().first();
-        QCOMPARE(card->y() + card->height(), alps->mapToScene(QPointF(0, 0)).y() - 10);
+        QCOMPARE(card->y() + card->height(), glacier->mapToScene(QPointF(0, 0)).y() - 10);
+        (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-above"));
+        auto shownCount = [this] {
+            QQuickItem *count = findAll("tagHoverCount").value(0);
+            return count ? count->property("text").toString() : QString();
+        };
+        QCOMPARE(shownCount(), QStringLiteral("1"));
+        quonta::waitFor(api::addTagToAssetWithGroup({.assetId = assets.at(1), .group = QStringLiteral("General"), .tagId = glacierId}));
+        TagsScope::of(*m_scope).allTagsProvider()->invalidate();
+        QTRY_COMPARE_WITH_TIMEOUT(shownCount(), QStringLiteral("2"), kWait);
+        QCOMPARE(cards().size(), 1);
+        QTest::mouseMove(m_window.get(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
+        quonta::waitFor(api::removeTagFromAssets({.assetIds = assets, .tagId = glacierId}));
+        TagsScope::of(*m_scope).allTagsProvider()->invalidate();
+
+        // Rests on the tag until its card has faded in: the card, or null.
+        auto cardOn = [&](const QString &name) -> QQuickItem * {
+            if (!QTest::qWaitFor([&] { return tile(name) != nullptr; }, kWait))
+                return nullptr;
+            QTest::mouseMove(m_window.get(), centre(tile(name)));
+            if (!QTest::qWaitFor([&] { return cards().size() == 1 && cards().first()->opacity() == 1.0; }, kWait))
+                return nullptr;
+            return cards().first();
+        };
+        // A tag near the top with no room above for the card: it opens below instead of leaving
+        // the window.
+        QVERIFY(card = cardOn(QStringLiteral("Alps")));
+        alps = tile(QStringLiteral("Alps"));
+        QCOMPARE(card->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
+        QTest::mouseMove(m_window.get(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
+
+        // A window too short for the card on either side: it stays 16 px inside, its height cut.
+        m_window->setHeight(300);
+        QVERIFY(card = cardOn(QStringLiteral("Alps")));
+        QCOMPARE(card->y(), 16.0);
+        QCOMPARE(card->height(), 300.0 - 32);
+        (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
+        shoot(QStringLiteral("hover-card-short-window"));
         QTest::mouseMove(m_window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
     }

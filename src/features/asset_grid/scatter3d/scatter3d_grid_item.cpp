@@ -82,7 +82,7 @@ void SliverPrecomputedScatter3DGrid::setSquareCards(bool square)
 
 void SliverPrecomputedScatter3DGrid::dropCards()
 {
-    for (QQuickItem *card : std::as_const(m_cards))
+    for (Scatter3DPositionedCard *card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
     qDeleteAll(m_pool);
@@ -302,11 +302,11 @@ void SliverPrecomputedScatter3DGrid::placeCards()
     input.zoomLevel = m_zoomLevel;
     m_scene = m_delegate ? buildScatter3DScene(input) : QList<Scatter3DSceneEntry>();
 
-    QHash<QString, QQuickItem *> kept;
+    QHash<QString, Scatter3DPositionedCard *> kept;
     kept.reserve(m_scene.size());
     for (int order = 0; order < m_scene.size(); ++order) {
         const Scatter3DSceneEntry &e = m_scene.at(order);
-        QQuickItem *card = m_cards.take(e.assetId);
+        Scatter3DPositionedCard *card = m_cards.take(e.assetId);
         const bool fresh = !card;
         if (fresh) {
             card = takeCard(e);
@@ -314,32 +314,17 @@ void SliverPrecomputedScatter3DGrid::placeCards()
                 break;
         }
         kept.insert(e.assetId, card);
-        const double margin = scatter3DHoverMargin(e.width, e.height, e.blurSigma);
-        if (fresh || card->property("index").toInt() != e.index)
-            card->setProperty("index", e.index);
-        if (fresh || card->property("assetId").toString() != e.assetId)
-            card->setProperty("assetId", e.assetId);
-        card->setProperty("cardWidth", e.width);
-        card->setProperty("cardHeight", e.height);
-        card->setProperty("tiltX", e.tiltX);
-        card->setProperty("tiltY", e.tiltY);
-        card->setProperty("blurSigma", e.blurSigma);
-        card->setProperty("cardOpacity", e.opacity);
-        card->setProperty("contrast", e.contrast);
-        card->setProperty("hoverMargin", margin);
         // A card leaving the interactive zone drops its lift (the card) and the hover (here).
-        if (!fresh && !e.isInteractive && card->property("interactive").toBool())
+        if (!fresh && !e.isInteractive && card->interactive())
             clearHoverIfCurrent(e.assetId);
-        card->setProperty("interactive", e.isInteractive);
         // The card is laid out at its size before projection and scaled to the projected one:
         // its cell's layout, its picture's decode size and its layer's texture stay the same
         // from frame to frame.
         const QSizeF base = scatter3DCardSize(m_assets.at(e.index), m_squareCards, m_zoomLevel);
-        card->setProperty("baseWidth", base.width());
-        card->setProperty("baseHeight", base.height());
-        card->setProperty("projection", base.width() > 0 ? e.width / base.width() : 1.0);
+        const bool moved = card->index() != e.index;
+        card->place(e, base, m_viewportTop);
         if (QQuickItem *cell = m_cellOf.value(card)) {
-            if (fresh || cell->property("index").toInt() != e.index)
+            if (fresh || moved)
                 cell->setProperty("index", e.index);
             if (cell->size() != base) {
                 cell->setProperty("tileWidth", base.width());
@@ -347,11 +332,8 @@ void SliverPrecomputedScatter3DGrid::placeCards()
                 cell->setSize(base);
             }
         }
-        card->setPosition({e.left - margin, m_viewportTop + e.top - margin});
-        card->setSize({e.width + 2 * margin, e.height + 2 * margin});
         // Farthest first: each card stacks above the ones before it.
         card->setZ(order);
-        card->setVisible(true);
     }
     // Those that left the window.
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
@@ -360,13 +342,20 @@ void SliverPrecomputedScatter3DGrid::placeCards()
     emit cardsChanged();
 }
 
-QQuickItem *SliverPrecomputedScatter3DGrid::takeCard(const Scatter3DSceneEntry &entry)
+Scatter3DPositionedCard *SliverPrecomputedScatter3DGrid::takeCard(const Scatter3DSceneEntry &entry)
 {
     if (!m_pool.isEmpty())
         return m_pool.takeLast();
-    QQuickItem *card = makeDelegateItem(m_delegate, this, {{QStringLiteral("index"), entry.index}, {QStringLiteral("assetId"), entry.assetId}},
+    QQuickItem *made = makeDelegateItem(m_delegate, this, {{QStringLiteral("index"), entry.index}, {QStringLiteral("assetId"), entry.assetId}},
                                         lcScatter3D());
-    auto *holder = card ? card->property("cellHolder").value<QQuickItem *>() : nullptr;
+    auto *card = qobject_cast<Scatter3DPositionedCard *>(made);
+    if (!card) {
+        if (made)
+            qCWarning(lcScatter3D) << "the gallery's delegate is not a Scatter3DPositionedCard";
+        delete made;
+        return nullptr;
+    }
+    auto *holder = card->property("cellHolder").value<QQuickItem *>();
     if (holder && m_cellDelegate) {
         QQuickItem *cell = makeDelegateItem(m_cellDelegate, holder,
                                             {{QStringLiteral("index"), entry.index},
@@ -379,12 +368,9 @@ QQuickItem *SliverPrecomputedScatter3DGrid::takeCard(const Scatter3DSceneEntry &
     return card;
 }
 
-void SliverPrecomputedScatter3DGrid::releaseCard(const QString &assetId, QQuickItem *card)
+void SliverPrecomputedScatter3DGrid::releaseCard(const QString &assetId, Scatter3DPositionedCard *card)
 {
-    card->setProperty("interactive", false);
-    card->setVisible(false);
-    card->setProperty("index", -1);
-    card->setProperty("assetId", QString());
+    card->release();
     if (QQuickItem *cell = m_cellOf.value(card))
         cell->setProperty("index", -1);
     clearHoverIfCurrent(assetId);

@@ -5,6 +5,7 @@
 // and pooled when they leave it, so scrolling creates no card once the pool holds a scene.
 #pragma once
 
+#include "scatter3d_positioned_card.h"
 #include "scatter3d_scene.h"
 #include "scatter3d_view_rules.h"
 
@@ -28,7 +29,7 @@ class SliverPrecomputedScatter3DGrid : public QQuickItem {
     Q_PROPERTY(QAbstractItemModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(double zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY zoomLevelChanged)
     Q_PROPERTY(bool squareCards READ squareCards WRITE setSquareCards NOTIFY squareCardsChanged)
-    // Made for each card; gets `index`, `assetId` and the look of its scene entry.
+    // Made for each card, a Scatter3DPositionedCard; gets `index` and `assetId`, then its scene entry.
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
     // The grid's cell, made inside each card's `cellHolder` in the cell's own context (a bound
     // component made anywhere else is refused); gets `index`, `tileWidth` and `tileHeight`.
@@ -111,8 +112,8 @@ private:
     void readSelection();
     void updateHeight();
     void placeCards();
-    QQuickItem *takeCard(const Scatter3DSceneEntry &entry);
-    void releaseCard(const QString &assetId, QQuickItem *card);
+    Scatter3DPositionedCard *takeCard(const Scatter3DSceneEntry &entry);
+    void releaseCard(const QString &assetId, Scatter3DPositionedCard *card);
     void dropCards();
     void clearHoverIfCurrent(const QString &assetId);
     void afterFrame(std::function<void()> step);
@@ -139,7 +140,7 @@ private:
     Scatter3DSelectionAnimator m_animator;
     double m_progress = 1;
     QList<Scatter3DSceneEntry> m_scene;
-    QHash<QString, QQuickItem *> m_cards; // asset id → its card
-    QList<QQuickItem *> m_pool;
+    QHash<QString, Scatter3DPositionedCard *> m_cards; // asset id → its card
+    QList<Scatter3DPositionedCard *> m_pool;
     QMetaObject::Connection m_frameConnection;
 };

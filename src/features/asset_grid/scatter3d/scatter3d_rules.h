@@ -1,5 +1,5 @@
-// The 3D gallery's view rules for its QML: the card's transform, the panel's place, the light's
-// centre and the backdrop image's location.
+// The 3D gallery's view rules: the card's transform (for the card item), and for its QML the
+// panel's place, the light's centre and the backdrop image's location.
 #pragma once
 
 #include <QMatrix4x4>
@@ -22,10 +22,6 @@ class Scatter3DRules : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE QMatrix4x4 cardTransform(double width, double height, double tiltX, double tiltY, double scale) const
-    {
-        return scatter3DCardTransform({width, height}, tiltX, tiltY, scale);
-    }
     Q_INVOKABLE QPointF panelPosition(const QRectF &button, double windowWidth, double windowHeight) const;
     Q_INVOKABLE QPointF lightCentre(QPointF hover, double windowWidth, double windowHeight) const;
     // An http(s) address as it is; a path as a file URL, relative ones inside the library.

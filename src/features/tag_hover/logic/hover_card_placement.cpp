@@ -19,4 +19,17 @@ CardPlacement placeCard(const QRectF &trigger, const QSizeF &window)
     return p;
 }
 
+CardBox fitCard(const QRectF &trigger, const QSizeF &window, double contentHeight)
+{
+    const CardPlacement p = placeCard(trigger, window);
+    CardBox box;
+    box.height = std::max(0.0, std::min({contentHeight, kCardMaxHeight, window.height() - 2 * kCardEdgeMargin}));
+    const double belowTop = trigger.bottom() + 10;
+    const double aboveTop = window.height() - p.bottomOffset - box.height;
+    const bool fitsBelow = belowTop + box.height <= window.height() - kCardEdgeMargin;
+    box.above = p.above && (aboveTop >= kCardEdgeMargin || !fitsBelow);
+    box.top = box.above ? std::max(kCardEdgeMargin, aboveTop) : belowTop;
+    return box;
+}
+
 } // namespace taghover

@@ -26,4 +26,17 @@ struct CardPlacement {
 // `trigger` is the tag in window coordinates; `window` the window's size.
 CardPlacement placeCard(const QRectF &trigger, const QSizeF &window);
 
+// The card's vertical box once its content is measured. It keeps the side chosen above while the
+// card fits there; a card that would leave the window above its tag opens below it when it fits
+// there, and one that fits on neither side stays 16 px inside the window, its height cut to the
+// window (the card scrolls its content).
+struct CardBox {
+    double top = 0;
+    double height = 0;
+    bool above = false;
+    bool operator==(const CardBox &) const = default;
+};
+inline constexpr double kCardEdgeMargin = 16;
+CardBox fitCard(const QRectF &trigger, const QSizeF &window, double contentHeight);
+
 } // namespace taghover

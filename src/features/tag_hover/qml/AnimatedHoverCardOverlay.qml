@@ -9,7 +9,11 @@ Item {
     id: overlay
 
     required property var placement
-    required property real windowHeight
+    // The tag and the window it opened in, for the card's vertical box once its content is known.
+    required property rect trigger
+    required property size windowSize
+    required property TagHoverController controller
+    readonly property var box: controller.fit(trigger, windowSize, card.implicitHeight)
     property AppScope scope: null
     property string tagId
     property int fallbackCount: 0
@@ -19,16 +23,16 @@ Item {
     objectName: "tagHoverCard"
     z: 10000
     x: placement.left
-    y: placement.above ? windowHeight - placement.bottomOffset - height : placement.top
+    y: box.top
     width: 360
-    height: Math.min(card.implicitHeight, 480)
+    height: box.height
     opacity: 0
 
     transform: [
         Scale {
             id: scale
             origin.x: (overlay.placement.originX + 1) / 2 * overlay.width
-            origin.y: overlay.placement.above ? overlay.height : 0
+            origin.y: overlay.box.above ? overlay.height : 0
             xScale: 0.95
             yScale: 0.95
         },

@@ -27,6 +27,8 @@ Item {
         onOpenChanged: open ? wrapper.openCard() : wrapper.closeCard()
     }
     onHoveredChanged: hovered ? controller.triggerEntered() : controller.triggerExited()
+    // Made while the pointer is already over the tag.
+    Component.onCompleted: if (hovered) controller.triggerEntered()
 
     function openCard() {
         const win = wrapper.Window.window
@@ -35,9 +37,13 @@ Item {
             return
         }
         const at = wrapper.mapToItem(null, 0, 0)
+        const trigger = Qt.rect(at.x, at.y, wrapper.width, wrapper.height)
+        const size = Qt.size(win.width, win.height)
         card = overlay.createObject(win.contentItem, {
-            placement: controller.place(Qt.rect(at.x, at.y, wrapper.width, wrapper.height), Qt.size(win.width, win.height)),
-            windowHeight: win.height
+            placement: controller.place(trigger, size),
+            trigger: trigger,
+            windowSize: size,
+            controller: controller
         })
     }
     function closeCard() {

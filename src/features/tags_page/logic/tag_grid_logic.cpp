@@ -12,44 +12,58 @@ QString sectionKey(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("#");
+    // Most names start with an ASCII character, which needs no case table.
+    if (const char16_t c = name.at(0).unicode(); c < 0x80) {
+        const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+        return upper >= u'A' && upper <= u'Z' ? QString(QChar(upper)) : QStringLiteral("#");
+    }
     const QString first = name.left(1).toUpper();
     const QChar c = first.at(0);
     return first.size() == 1 && c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? first : QStringLiteral("#");
 }
 
-bool nameLess(const Tag &a, const Tag &b)
-{
-    return a.name.toLower() < b.name.toLower();
-}
-
-QList<TagSection> groupAlphabetically(const QList<Tag> &tags)
-{
-    QMap<QString, QList<Tag>> byKey; // QString's order is by code unit: "#" before "A"
-    for (const Tag &tag : tags)
-        byKey[sectionKey(tag.name)].append(tag);
-    QList<TagSection> sections;
-    for (auto it = byKey.begin(); it != byKey.end(); ++it) {
-        QList<Tag> sorted = it.value();
-        std::stable_sort(sorted.begin(), sorted.end(), nameLess);
-        sections.append({it.key(), sorted});
-    }
-    return sections;
-}
-
 QList<Tag> orderAlphabetically(const QList<Tag> &tags)
 {
+    // Each name's key and lower-cased form once, not once per comparison. Keys compare by code
+    // unit, so "#" comes before "A".
+    struct Entry {
+        QString key;
+        QString lower;
+        qsizetype index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(tags.size()));
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        entries.push_back({sectionKey(tags.at(i).name), tags.at(i).name.toLower(), i});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.lower < b.lower;
+    });
     QList<Tag> ordered;
     ordered.reserve(tags.size());
-    for (const TagSection &section : groupAlphabetically(tags))
-        ordered.append(section.tags);
+    for (const Entry &e : entries)
+        ordered.append(tags.at(e.index));
     return ordered;
 }
 
-QList<TagSection> chunks(const QList<Tag> &tags, int size)
+QList<SectionSpan> sectionSpans(const QList<Tag> &ordered)
 {
-    QList<TagSection> out;
-    for (qsizetype i = 0; i < tags.size(); i += size)
-        out.append({QString(), tags.mid(i, size)});
+    QList<SectionSpan> spans;
+    for (const Tag &tag : ordered) {
+        const QString key = sectionKey(tag.name);
+        if (spans.isEmpty() || spans.last().key != key)
+            spans.append({key, 0});
+        ++spans.last().count;
+    }
+    return spans;
+}
+
+QList<SectionSpan> chunkSpans(qsizetype count, int size)
+{
+    QList<SectionSpan> out;
+    for (qsizetype i = 0; i < count; i += size)
+        out.append({QString(), int(std::min<qsizetype>(size, count - i))});
     return out;
 }
 
@@ -65,19 +79,19 @@ QList<Tag> filterBySearch(const QList<Tag> &tags, const QString &query)
     return kept;
 }
 
-GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
-                          const GridMetrics &m)
+GridLayout layoutSpans(const QList<SectionSpan> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
+                       const GridMetrics &m)
 {
     GridLayout layout;
     const qreal inner = std::max<qreal>(1, width - 2 * m.padding);
     qreal y = 0;
     int index = 0;
-    for (const TagSection &section : sections) {
+    for (const SectionSpan &section : sections) {
         if (!section.key.isEmpty()) {
             GridLine header;
             header.header = true;
             header.key = section.key;
-            header.sectionCount = int(section.tags.size());
+            header.sectionCount = section.count;
             header.y = y;
             header.height = m.headerHeight;
             layout.lines.append(header);
@@ -88,7 +102,7 @@ GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const 
         line.y = y;
         line.height = m.lineHeight;
         qreal x = 0;
-        for (qsizetype i = 0; i < section.tags.size(); ++i, ++index) {
+        for (int i = 0; i < section.count; ++i, ++index) {
             const qreal w = std::min(inner, std::max<qreal>(1, tileWidth(index)));
             if (line.count > 0 && x + w > inner) {
                 layout.lines.append(line);
@@ -109,6 +123,8 @@ GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const 
             y += line.height;
         }
     }
+    for (int i = 0; i < layout.lines.size(); ++i)
+        layout.lines[i].row = i;
     layout.contentHeight = y;
     return layout;
 }

@@ -17,19 +17,10 @@ namespace taggrid {
 
 // The section of a name: its first character upper-cased when that is one of A to Z, else "#".
 QString sectionKey(const QString &name);
-// Names compared in lower case, by code unit.
-bool nameLess(const Tag &a, const Tag &b);
 
-struct TagSection {
-    QString key;      // empty for a chunk of the flowing form
-    QList<Tag> tags;
-};
-// Sections by key, "#" first, each sorted by name.
-QList<TagSection> groupAlphabetically(const QList<Tag> &tags);
-// The same tags section after section: the order the sectioned grid shows.
+// The tags section after section ("#" first, then A to Z), each section sorted by name: the order
+// the sectioned grid shows.
 QList<Tag> orderAlphabetically(const QList<Tag> &tags);
-// Consecutive chunks of `size` tags in the given order.
-QList<TagSection> chunks(const QList<Tag> &tags, int size = 200);
 // The tags whose lower-cased name holds the trimmed, lower-cased query; all of them for a blank one.
 QList<Tag> filterBySearch(const QList<Tag> &tags, const QString &query);
 
@@ -42,6 +33,7 @@ struct GridLine {
     int count = 0;         // tiles: how many
     qreal y = 0;           // top in content coordinates
     qreal height = 0;
+    int row = 0;           // its place among the lines
     friend bool operator==(const GridLine &, const GridLine &) = default;
 };
 
@@ -60,10 +52,20 @@ struct GridLayout {
     qreal contentHeight = 0;
 };
 
+// A section by its key (empty for a chunk of the flowing form) and its number of tags, the tags
+// themselves standing in the shown list.
+struct SectionSpan {
+    QString key;
+    int count = 0;
+};
+// The sections of tags already in the sectioned order: each run of one key.
+QList<SectionSpan> sectionSpans(const QList<Tag> &ordered);
+// `count` tags in chunks of `size`, without headers.
+QList<SectionSpan> chunkSpans(qsizetype count, int size = 200);
 // Lays the sections out at `width`; `tileWidth` gives the width of the shown tag at an index
 // (it is clamped to the line). Sections with an empty key have no header.
-GridLayout layoutSections(const QList<TagSection> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
-                          const GridMetrics &metrics = {});
+GridLayout layoutSpans(const QList<SectionSpan> &sections, qreal width, const std::function<qreal(int)> &tileWidth,
+                       const GridMetrics &metrics = {});
 
 // Strict overlap: rectangles that only touch do not meet.
 bool overlaps(const QRectF &a, const QRectF &b);

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.TagsPage
 import Quonta.Theme
@@ -25,8 +24,9 @@ Item {
     readonly property bool selected: content.selectionRevision >= 0 && content.isSelected(tagId)
     readonly property bool hovered: mouse.containsMouse
     readonly property var colors: content.pillColors(colorText, hovered, selected, false)
-    // Fixed while the tile is drawn: the selected tags when it is selected, else itself.
-    readonly property string payload: content.selectionRevision >= 0 ? content.dragPayload(tagId) : ""
+    // What a drop of this tile carries: the selected tags when it is selected, else itself. Read
+    // at the drop, since a drag selects its tile first.
+    function payload() { return content.dragPayload(tagId) }
     property int dragCount: 1
 
     height: 28
@@ -37,6 +37,8 @@ Item {
     Accessible.selectable: true
     Accessible.selected: selected
 
+    // The pill's parts read the tile from its inline component, which the linter cannot follow.
+    // qmllint disable unqualified
     component Pill: Rectangle {
         id: pill
         required property var colors
@@ -45,24 +47,31 @@ Item {
         color: pill.colors.fill
         border.width: 1
         border.color: pill.colors.border
-        BoxShadow {
+        // The shadow of a hovered pill and the star are made only when shown: a grid holds
+        // hundreds of pills.
+        Loader {
             anchors.fill: parent
             z: -1
-            visible: pill.drawShadow && pill.colors.shadowBlur > 0
-            radius: pill.radius
-            offsetY: 2
-            blur: pill.colors.shadowBlur
-            color: pill.colors.shadow
+            active: pill.drawShadow && pill.colors.shadowBlur > 0
+            sourceComponent: BoxShadow {
+                radius: pill.radius
+                offsetY: 2
+                blur: pill.colors.shadowBlur
+                color: pill.colors.shadow
+            }
         }
         Row {
             anchors.centerIn: parent
             spacing: 0
-            MaterialIcon {
-                visible: tile.starred
+            Loader {
+                active: tile.starred
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                name: "star"
-                size: 14
-                color: pill.colors.star
+                sourceComponent: MaterialIcon {
+                    name: "star"
+                    size: 14
+                    color: pill.colors.star
+                }
             }
             Item { visible: tile.starred; width: 4; height: 1 }
             Text {
@@ -84,6 +93,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     Pill {
         objectName: "tagPill"
@@ -149,49 +159,68 @@ Item {
         }
     }
 
-    // What follows the pointer: the pill in the solid look, "+n-1" after it for n tags.
+    // The lazily made parts below read the tile from their component, which the linter cannot follow.
+    // qmllint disable unqualified
+    // What follows the pointer: the pill in the solid look, "+n-1" after it for n tags. Its
+    // content is made on a press, when a drag may follow, so the grid's tiles stay light.
     Item {
         id: feedback
         parent: tile.dragLayer
         visible: Drag.active
-        width: tile.width + (countBadge.visible ? countBadge.width + 6 : 0)
+        width: feedbackContent.item ? (feedbackContent.item as Item).implicitWidth : tile.width
         height: tile.height
         Drag.active: mouse.drag.active
         Drag.keys: ["application/x-quonta-tag-ids"]
         Drag.source: tile
-        Pill {
-            width: tile.width
-            height: tile.height
-            colors: tile.content.pillColors(tile.colorText, false, false, true)
-            drawShadow: false
-        }
-        Rectangle {
-            id: countBadge
-            objectName: "tagDragCount"
-            visible: tile.dragCount > 1
-            x: tile.width + 6
-            anchors.verticalCenter: parent.verticalCenter
-            width: countLabel.implicitWidth + 12
-            height: 22
-            radius: 11
-            color: Theme.colorScheme.surfaceContainerHigh
-            Text {
-                id: countLabel
-                anchors.centerIn: parent
-                text: "+" + (tile.dragCount - 1)
-                font.family: Typography.family
-                font.pixelSize: Typography.small
-                font.weight: Font.DemiBold
-                color: Theme.colorScheme.onSurface
+        Loader {
+            id: feedbackContent
+            active: mouse.pressed || feedback.Drag.active
+            sourceComponent: Item {
+                implicitWidth: tile.width + (countBadge.visible ? countBadge.width + 6 : 0)
+                height: tile.height
+                Pill {
+                    width: tile.width
+                    height: tile.height
+                    colors: tile.content.pillColors(tile.colorText, false, false, true)
+                    drawShadow: false
+                }
+                Rectangle {
+                    id: countBadge
+                    objectName: "tagDragCount"
+                    visible: tile.dragCount > 1
+                    x: tile.width + 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: countLabel.implicitWidth + 12
+                    height: 22
+                    radius: 11
+                    color: Theme.colorScheme.surfaceContainerHigh
+                    Text {
+                        id: countLabel
+                        anchors.centerIn: parent
+                        text: "+" + (tile.dragCount - 1)
+                        font.family: Typography.family
+                        font.pixelSize: Typography.small
+                        font.weight: Font.DemiBold
+                        color: Theme.colorScheme.onSurface
+                    }
+                }
             }
         }
     }
 
-    TagHoverWrapper {
-        scope: tile.content.scope
-        tagId: tile.tagId
-        storedCount: tile.assetCount
-        // A tile being dragged shows no card.
-        hovered: tile.hovered && !feedback.Drag.active
+    // Made while the pointer is over the tile or its card is open.
+    property bool cardOpen: false
+    Loader {
+        anchors.fill: parent
+        active: tile.hovered || tile.cardOpen
+        sourceComponent: TagHoverWrapper {
+            scope: tile.content.scope
+            tagId: tile.tagId
+            storedCount: tile.assetCount
+            // A tile being dragged shows no card.
+            hovered: tile.hovered && !feedback.Drag.active
+            onCardOpenChanged: tile.cardOpen = cardOpen
+        }
     }
+    // qmllint enable unqualified
 }

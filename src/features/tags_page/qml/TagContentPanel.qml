@@ -236,18 +236,20 @@ FocusScope {
                 }
             }
             Repeater {
-                model: line.header || contentState.layoutRevision < 0 ? [] : contentState.tilesOf(line.first, line.tileCount)
+                model: line.header ? 0 : line.tileCount
                 delegate: InteractiveTagItem {
-                    required property var modelData
+                    required property int index
+                    // Read again with each layout, so a tile kept by its line shows its new tag.
+                    readonly property var modelData: contentState.layoutRevision >= 0 ? contentState.tileAt(line.first + index) : ({})
                     objectName: "tagTile"
                     content: contentState
-                    tagId: modelData.tagId
-                    name: modelData.name
-                    colorText: modelData.colorText
-                    assetCount: modelData.assetCount
-                    starred: modelData.starred
-                    x: modelData.x
-                    width: modelData.width
+                    tagId: modelData.tagId ?? ""
+                    name: modelData.name ?? ""
+                    colorText: modelData.colorText ?? ""
+                    assetCount: modelData.assetCount ?? 0
+                    starred: modelData.starred ?? false
+                    x: modelData.x ?? 0
+                    width: modelData.width ?? 0
                     y: (line.height - height) / 2
                     dragLayer: panel.dragLayer
                     focusAction: () => panel.takeFocus()

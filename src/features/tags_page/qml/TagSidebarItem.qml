@@ -39,7 +39,7 @@ Item {
                 return
             event.acceptProposedAction()
             if (row.dropAction)
-                row.dropAction(tile.payload)
+                row.dropAction(tile.payload())
         }
     }
 
