@@ -1,17 +1,21 @@
 // Pack export and import against their baselines.
 //
-//   bench_packs [count] [work folder]
+//   bench_packs [count] [work folder] [manifest entries]
 //
 // Makes `count` (1,000) JPEG pictures of about 2 MB, imports them into a new library (managed
 // copies, hashes, facts, previews, palettes), writes that library as a pack, writes the same
 // files as a bare tar through the same archive library (once left in the page cache, once
 // flushed to disk with one fsync as the pack is), and imports the pack into an empty library. Each phase runs in a process of its own so its peak memory is its own. Prints each
 // phase's seconds and peak memory, and the pack phases' speed as a share of their baselines.
-// Pictures already in the work folder are used again.
+// Then a manifest naming 10,000 small pictures where they lie is imported referenced, beside a
+// referenced import of the same paths. Pictures already in the work folder are used again.
 #include "codecs/vips_support.h"
 #include "core/app_state.h"
 #include "import/importer.h"
 #include "import/pack.h"
+#include "import/qimport.h"
+
+#include <nlohmann/json.hpp>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -37,7 +41,7 @@ namespace {
 
 constexpr int kWidth = 1600, kHeight = 1200;
 
-void generate(const fs::path &dir, int count)
+void generate(const fs::path &dir, int count, int width = kWidth, int height = kHeight)
 {
     qe::ensureVips();
     fs::create_directories(dir);
@@ -45,13 +49,13 @@ void generate(const fs::path &dir, int count)
     const int threads = int(std::max(1u, std::thread::hardware_concurrency() / 2));
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
-            std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
+            std::vector<uint8_t> px(size_t(width) * height * 3);
             for (int i = t; i < count; i += threads) {
                 std::mt19937 rng{uint32_t(i)};
                 // Grain makes a JPEG of about 2 MB at this size and quality.
                 for (size_t p = 0; p < px.size(); ++p)
-                    px[p] = uint8_t((p / 3 % kWidth) / 8 + (i * 7) + (rng() & 63));
-                VipsImage *image = vips_image_new_from_memory(px.data(), px.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+                    px[p] = uint8_t((p / 3 % width) / 8 + (i * 7) + (rng() & 63));
+                VipsImage *image = vips_image_new_from_memory(px.data(), px.size(), width, height, 3, VIPS_FORMAT_UCHAR);
                 const std::string file = (dir / ("photo_" + std::to_string(i) + ".jpg")).string();
                 vips_jpegsave(image, file.c_str(), "Q", 92, nullptr);
                 g_object_unref(image);
@@ -196,8 +200,42 @@ int main(int argc, char **argv)
     std::printf("pack export speed / bare write: %.2f (target 0.8)\n", bareS / exportS);
     std::printf("pack export speed / flushed bare write: %.2f\n", durableS / exportS);
     std::printf("pack import speed / managed import: %.2f (target 0.8)\n", importS / packImportS);
+
+    // A referenced manifest beside the referenced import of the same paths.
+    const int kManifestEntries = argc > 3 ? std::atoi(argv[3]) : 10000;
+    const fs::path small = work / "small";
+    if (!fs::exists(small) || listFiles(small).size() != size_t(kManifestEntries)) {
+        fs::remove_all(small);
+        inChild([&] {
+            generate(small, kManifestEntries, 320, 240);
+            return 0.0;
+        });
+    }
+    const auto smallFiles = listFiles(small);
+    nlohmann::json assets = nlohmann::json::array();
+    for (const auto &f : smallFiles)
+        assets.push_back({{"path", f}});
+    const fs::path manifest = work / "referenced.qimport";
+    std::ofstream(manifest) << nlohmann::json{{"assets", assets}}.dump();
+    const auto [refS, refMb] = inChild([&] {
+        openNewLibrary(work, "referenced");
+        return seconds([&] {
+            qe::runImport(qe::AppState::instance().library(), {smallFiles, std::nullopt, std::nullopt, qe::ImportMode::referenced, true}, {});
+        });
+    });
+    const auto [manifestS, manifestMb] = inChild([&] {
+        openNewLibrary(work, "manifest");
+        return seconds([&] { qe::importQimport(qe::AppState::instance().library(), manifest, {}, {}); });
+    });
+    std::printf("%-34s %8.2f s  peak %6.0f MB\n", ("referenced import of " + std::to_string(smallFiles.size()) + " paths").c_str(), refS, refMb);
+    std::printf("%-34s %8.2f s  peak %6.0f MB\n", "manifest of the same paths", manifestS, manifestMb);
+    std::printf("manifest import speed / referenced import: %.2f (target 0.8)\n", refS / manifestS);
+
     fs::remove_all(work / "source");
     fs::remove_all(work / "target");
+    fs::remove_all(work / "referenced");
+    fs::remove_all(work / "manifest");
+    fs::remove(manifest);
     fs::remove(pack);
     fs::remove(work / "bare.tar");
     return 0;

@@ -10,6 +10,7 @@
 #include "media/content_hash.h"
 #include "store/asset_store.h"
 #include "store/folder_store.h"
+#include "store/smart_folder_store.h"
 #include "store/store_internal.h"
 #include "store/tag_store.h"
 
@@ -123,6 +124,7 @@ public:
         const json &folders = list(doc, "folders");
         const json &tags = list(doc, "tags");
         const json &assets = list(doc, "assets");
+        const json &smartFolders = list(doc, "smart_folders");
         LibraryImportLock lock(m_lib, false);
         if (m_options.folders)
             makeFolders(folders);
@@ -139,6 +141,10 @@ public:
                 progress(double(i + 1) / double(total), "Importing assets", "importing");
             }
         }
+        // After the folders, whose ids the folder rules take; the client leaves the list empty
+        // when the user did not want them.
+        if (!stopped())
+            makeSmartFolders(smartFolders);
         QimportSummary summary{m_imported, m_skipped,
                                std::to_string(m_imported) + " imported, " + std::to_string(m_skipped) + " skipped, " +
                                    std::to_string(m_failed) + " failed"};
@@ -194,20 +200,10 @@ private:
         std::map<std::pair<std::string, std::string>, std::string> existing;
         for (const auto &f : allFoldersFlat(m_lib))
             existing.emplace(std::make_pair(f.parentId.value_or(""), detail::trimmed(f.name)), f.id);
-        std::set<std::string> visiting;
-        std::function<void(const std::string &)> make = [&](const std::string &id) {
-            if (m_folders.count(id) || !byId.count(id))
-                return;
+        std::set<std::string> attempted;
+        auto make = [&](const std::string &id) {
+            attempted.insert(id);
             Entry &e = byId.at(id);
-            visiting.insert(id);
-            if (e.parent && byId.count(*e.parent)) {
-                if (visiting.count(*e.parent)) {
-                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
-                    e.parent.reset();
-                } else {
-                    make(*e.parent);
-                }
-            }
             std::string parent;
             if (e.parent)
                 if (auto it = m_folders.find(*e.parent); it != m_folders.end())
@@ -215,19 +211,137 @@ private:
             const auto key = std::make_pair(parent, e.name);
             if (auto it = existing.find(key); it != existing.end()) {
                 m_folders[id] = it->second;
-            } else {
-                try {
-                    const Folder made = createFolder(m_lib, e.name, parent.empty() ? std::nullopt : std::optional(parent));
-                    existing.emplace(key, made.id);
-                    m_folders[id] = made.id;
-                } catch (const std::exception &ex) {
-                    error("Folder \"" + e.name + "\": " + ex.what());
-                }
+                return;
             }
-            visiting.erase(id);
+            try {
+                const Folder made = createFolder(m_lib, e.name, parent.empty() ? std::nullopt : std::optional(parent));
+                existing.emplace(key, made.id);
+                m_folders[id] = made.id;
+            } catch (const std::exception &ex) {
+                error("Folder \"" + e.name + "\": " + ex.what());
+            }
         };
-        for (const auto &id : order)
-            make(id);
+        // Each folder after its ancestors, walked without recursion: a manifest may nest
+        // folders far deeper than a stack holds.
+        for (const auto &start : order) {
+            std::vector<std::string> chain;
+            std::set<std::string> onChain;
+            for (std::string id = start; byId.count(id) && !attempted.count(id);) {
+                chain.push_back(id);
+                onChain.insert(id);
+                Entry &e = byId.at(id);
+                if (!e.parent || !byId.count(*e.parent))
+                    break;
+                if (onChain.count(*e.parent)) {
+                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
+                    e.parent.reset();
+                    break;
+                }
+                id = *e.parent;
+            }
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                make(*it);
+        }
+    }
+
+    // An enumeration value named by its text under `key`; none when absent.
+    template<class E> std::optional<E> ruleValue(const json &rule, const char *key, E last)
+    {
+        const std::optional<std::string> name = text(rule, key, 64);
+        if (!name)
+            return std::nullopt;
+        for (int32_t i = 0; i <= int32_t(last); ++i)
+            if (*name == nameOf(E(i)))
+                return E(i);
+        throw BadEntry("a rule names an unknown " + std::string(key) + " \"" + *name + "\"");
+    }
+
+    // Smart folders: a name, optional "icon", "color" (ARGB), "external_id" and
+    // "parent_external_id" (an earlier smart folder of the manifest), and "rules", each with
+    // "field", "operator" and "conjunction" named as the engine names them and "values" (texts;
+    // a folder rule's are folder external ids of this manifest). Matched by name under their
+    // parent, so a second import makes nothing new; a bad one is an error line.
+    void makeSmartFolders(const json &entries)
+    {
+        constexpr size_t kMaxRules = 64;
+        constexpr size_t kMaxValues = 1000;
+        std::map<std::string, std::string> made; // external id -> smart folder id
+        std::map<std::pair<std::string, std::string>, std::string> existing;
+        for (const auto &f : allSmartFolders(m_lib))
+            existing.emplace(std::make_pair(f.parentId.value_or(""), detail::trimmed(f.name)), f.id);
+        for (size_t i = 0; i < entries.size() && !stopped(); ++i) {
+            std::string label = "Smart folder " + std::to_string(i + 1);
+            try {
+                const json &s = entries[i];
+                if (!s.is_object())
+                    throw BadEntry("not an object");
+                SmartFolder folder;
+                folder.name = requiredName(s, "name");
+                label = "Smart folder \"" + folder.name + "\"";
+                const std::optional<std::string> externalId = text(s, "external_id", kMaxNameBytes);
+                const std::optional<std::string> parent = text(s, "parent_external_id", kMaxNameBytes);
+                folder.icon = text(s, "icon", kMaxNameBytes);
+                if (const json *color = member(s, "color")) {
+                    if (!color->is_number_integer() || color->get<int64_t>() < 0 || color->get<int64_t>() > 0xFFFFFFFFll)
+                        throw BadEntry("\"color\" is not a colour");
+                    folder.color = color->get<int64_t>();
+                }
+                const json *rules = member(s, "rules");
+                if (!rules || !rules->is_array())
+                    throw BadEntry("\"rules\" is not a list");
+                if (rules->size() > kMaxRules)
+                    throw BadEntry("it has more than " + std::to_string(kMaxRules) + " rules");
+                for (const json &r : *rules) {
+                    if (!r.is_object())
+                        throw BadEntry("a rule is not an object");
+                    SmartFolderRule rule;
+                    rule.conjunction = ruleValue(r, "conjunction", Conjunction::or_).value_or(Conjunction::and_);
+                    const auto field = ruleValue(r, "field", FieldType::searchText);
+                    const auto op = ruleValue(r, "operator", Operator::isNotEmpty);
+                    if (!field || !op)
+                        throw BadEntry("a rule needs a field and an operator");
+                    rule.field = *field;
+                    rule.operator_ = *op;
+                    std::vector<std::string> values = texts(r, "values");
+                    if (values.size() > kMaxValues)
+                        throw BadEntry("a rule has too many values");
+                    const bool needsValue = *op != Operator::isEmpty && *op != Operator::isNotEmpty;
+                    if (rule.field == FieldType::folder) {
+                        std::vector<std::string> ids;
+                        for (const auto &v : values)
+                            if (auto it = m_folders.find(v); it != m_folders.end())
+                                ids.push_back(it->second);
+                        if (ids.empty() && needsValue)
+                            continue; // it names no folder of this import
+                        values = std::move(ids);
+                    }
+                    rule.value = values.size() == 1 ? values.front() : values.empty() ? std::string() : json(values).dump();
+                    folder.query.rules.push_back(std::move(rule));
+                }
+                if (folder.query.rules.empty())
+                    throw BadEntry("none of its rules is left");
+                if (parent) {
+                    if (auto it = made.find(*parent); it != made.end())
+                        folder.parentId = it->second;
+                    else
+                        error(label + ": its parent is not an earlier smart folder of this manifest; it is placed at the top level");
+                }
+                const auto key = std::make_pair(folder.parentId.value_or(""), folder.name);
+                if (auto it = existing.find(key); it != existing.end()) {
+                    if (externalId)
+                        made[*externalId] = it->second;
+                    continue;
+                }
+                folder.id = uuidV4();
+                folder.createdAt = nowMillis();
+                createSmartFolder(m_lib, folder);
+                existing.emplace(key, folder.id);
+                if (externalId)
+                    made[*externalId] = folder.id;
+            } catch (const std::exception &e) {
+                error(label + ": " + e.what());
+            }
+        }
     }
 
     std::string groupNamed(const std::string &name)

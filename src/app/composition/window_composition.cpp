@@ -20,6 +20,7 @@
 #include "features/asset_import/import_scope.h"
 #include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
+#include "localization/localization.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
 #include "widgets/qml_dialog.h"
@@ -73,6 +74,17 @@ void followOutsideImports(EngineEventDispatcher &dispatcher, AppScope &scope)
     });
 }
 
+// The review step of an app import: the window's manifest review, in its language.
+QCoro::Task<std::optional<QimportDialogResult>> reviewAppImport(QPointer<AppScope> scope, QPointer<Localization> localization,
+                                                                QimportReview review)
+{
+    if (!scope)
+        co_return std::nullopt;
+    const AppLocalizations &texts = localization ? localization->current() : Localization::textsFor(nullptr);
+    auto reviewing = ImportScope::of(*scope).reviewManifest(QimportDialogOptions::forReview(std::move(review), texts));
+    co_return co_await reviewing;
+}
+
 // The set-up step of another application's library, in the window's dialogs. Its manifests lie
 // in the window's private folders; one the user moved away from (another library chosen, or the
 // step cancelled) goes at once, the rest with the window.
@@ -120,6 +132,19 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                                        [scope = QPointer<AppScope>(&scope)](QQuickItem *, const QString &path) {
                                                            if (scope && !ImportScope::of(*scope).importPack(path))
                                                                qWarning() << "No window imports a pack yet:" << path;
+                                                       },
+                                                   // A manifest onboarding converted is removed once its import has ended.
+                                                   .openManifestReview =
+                                                       [scope = QPointer<AppScope>(&scope)](QQuickItem *, const QString &path) {
+                                                           if (!scope)
+                                                               return;
+                                                           QimportDialogOptions options;
+                                                           options.manifestPath = path;
+                                                           options.onFinished = [scope, path] {
+                                                               if (scope)
+                                                                   MigrationManifests::of(*scope).release(path);
+                                                           };
+                                                           ImportScope::of(*scope).reviewManifest(std::move(options));
                                                        }},
                                                   owner);
     window.libraryStart = new LibraryStart({.scope = &scope, .windowService = windowService, .router = parts.router}, owner);
@@ -142,7 +167,9 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                                .localization = parts.scope.ui->localization(),
                                                .snackBar = parts.scope.ui->snackBar(),
                                                .windows = windowService,
-                                               .eagleSetup = eagleSetupStep(scope, parts.dialogs)},
+                                               .eagleSetup = eagleSetupStep(scope, parts.dialogs),
+                                               .qimportReview = [scope = QPointer<AppScope>(&scope), localization = parts.scope.ui->localization()](
+                                                                    QimportReview review) { return reviewAppImport(scope, localization, std::move(review)); }},
                                               owner);
     shell->setLibraryController(libraryController);
     shell->setLibraryActions(libraryActions);

@@ -22,3 +22,14 @@ ImportScope::ImportScope(AppScope &scope)
         m_duplicates->cancelOpen();
     });
 }
+
+QCoro::Task<std::optional<QimportDialogResult>> ImportScope::reviewManifest(QimportDialogOptions options) const
+{
+    if (!m_manifestReviewer) {
+        if (options.onFinished)
+            options.onFinished();
+        co_return std::nullopt;
+    }
+    auto reviewing = m_manifestReviewer(std::move(options));
+    co_return co_await reviewing;
+}

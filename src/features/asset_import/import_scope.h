@@ -5,6 +5,7 @@
 
 #include "duplicate_resolver.h"
 #include "import_queue.h"
+#include "qimport_dialog.h"
 
 #include <QObject>
 #include <functional>
@@ -31,11 +32,19 @@ public:
         return bool(m_packImporter);
     }
 
+    // The manifest review (the import menu's and the Tags page's rows, the review after
+    // onboarding and after an app's conversion): shown by the window's imports once they
+    // exist; before that nothing is shown and the answer is none.
+    using ManifestReviewer = std::function<QCoro::Task<std::optional<QimportDialogResult>>(QimportDialogOptions)>;
+    void setManifestReviewer(ManifestReviewer reviewer) { m_manifestReviewer = std::move(reviewer); }
+    QCoro::Task<std::optional<QimportDialogResult>> reviewManifest(QimportDialogOptions options) const;
+
 private:
     explicit ImportScope(AppScope &scope);
 
     DuplicateResolverNotifier *m_duplicates;
     PackImportProgressNotifier *m_packProgress;
     std::function<void(const QString &)> m_packImporter;
+    ManifestReviewer m_manifestReviewer;
     ImportQueueNotifier *m_queue;
 };

@@ -4,19 +4,33 @@
 #include "localization/app_localizations.h"
 
 #include <QFile>
-#include <QJsonArray>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include "core/utils/app_exception.h"
 
 namespace QimportImport {
 
 namespace {
 
-bool mounted(const Dependencies &deps) { return !deps.mounted || deps.mounted(); }
-
-bool isListOrAbsent(const QJsonObject &o, const char *key)
+QString typeProblem(Loaded &out, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() || v.isArray();
+    out.problem = Problem::wrongType;
+    out.detail = QLatin1String(key);
+    return QStringLiteral("\"%1\" has the wrong type").arg(QLatin1String(key));
+}
+
+// The list's length; a present value that is neither null nor a list fails.
+std::optional<int> countOf(const QimportManifest &manifest, const char *key)
+{
+    const auto it = manifest.find(key);
+    if (it == manifest.end() || it->is_null())
+        return 0;
+    if (!it->is_array())
+        return std::nullopt;
+    return int(it->size());
 }
 
 } // namespace
@@ -24,49 +38,97 @@ bool isListOrAbsent(const QJsonObject &o, const char *key)
 Loaded loadManifest(const QString &path)
 {
     Loaded out;
-    out.importMode = QStringLiteral("referenced");
-    QFile file(path);
-    if (file.size() > kMaxManifestBytes) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        out.problem = Problem::unreadable;
+        out.detail = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file");
+        out.failure = out.detail;
+        return out;
+    }
+    if (info.size() > kMaxManifestBytes) {
+        out.problem = Problem::tooLarge;
         out.failure = QStringLiteral("The manifest is too large");
         return out;
     }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.failure = file.errorString();
+        out.problem = Problem::unreadable;
+        out.detail = file.errorString();
+        out.failure = out.detail;
         return out;
     }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxManifestBytes + 1), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        out.failure = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("The manifest is not a JSON object");
+    const QByteArray bytes = file.read(kMaxManifestBytes + 1);
+    if (bytes.size() > kMaxManifestBytes) {
+        out.problem = Problem::tooLarge;
+        out.failure = QStringLiteral("The manifest is too large");
         return out;
     }
-    const QJsonObject manifest = doc.object();
-    for (const char *key : {"folders", "tags", "assets", "smart_folders"})
-        if (!isListOrAbsent(manifest, key)) {
-            out.failure = QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key));
+    auto manifest = std::make_shared<QimportManifest>();
+    bool tooDeep = false;
+    *manifest = QimportManifest::parse(
+        bytes.begin(), bytes.end(),
+        [&](int depth, QimportManifest::parse_event_t, QimportManifest &) {
+            tooDeep = tooDeep || depth > kMaxManifestDepth;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep || manifest->is_discarded() || !manifest->is_object()) {
+        out.problem = Problem::notJson;
+        out.failure = QStringLiteral("The manifest is not a JSON object");
+        return out;
+    }
+    int *counts[] = {&out.folderCount, &out.tagCount, &out.assetCount, &out.smartFolderCount};
+    const char *keys[] = {"folders", "tags", "assets", "smart_folders"};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> n = countOf(*manifest, keys[i]);
+        if (!n) {
+            out.failure = typeProblem(out, keys[i]);
             return out;
         }
-    const QJsonValue mode = manifest.value(QStringLiteral("default_import_mode"));
-    if (!mode.isUndefined() && !mode.isNull()) {
-        if (!mode.isString()) {
-            out.failure = QStringLiteral("\"default_import_mode\" is not a text");
+        *counts[i] = *n;
+    }
+    const auto mode = manifest->find("default_import_mode");
+    if (mode != manifest->end() && !mode->is_null()) {
+        if (!mode->is_string()) {
+            out.failure = typeProblem(out, "default_import_mode");
             return out;
         }
-        if (mode.toString() == QLatin1String("managed"))
+        if (mode->get<std::string>() == "managed")
             out.importMode = QStringLiteral("managed");
-    } else {
-        const QJsonArray assets = manifest.value(QStringLiteral("assets")).toArray();
-        if (!assets.isEmpty()) {
-            if (!assets.first().isObject()) {
-                out.failure = QStringLiteral("The first asset is not an object");
-                return out;
-            }
-            if (assets.first().toObject().value(QStringLiteral("is_managed")) == QJsonValue(true))
-                out.importMode = QStringLiteral("managed");
+    } else if (out.assetCount > 0) {
+        const QimportManifest &first = manifestList(*manifest, "assets").front();
+        if (!first.is_object()) {
+            out.failure = typeProblem(out, "assets");
+            return out;
         }
+        const auto managed = first.find("is_managed");
+        if (managed != first.end() && managed->is_boolean() && managed->get<bool>())
+            out.importMode = QStringLiteral("managed");
     }
-    out.manifest = manifest;
+    out.manifest = std::move(manifest);
     return out;
+}
+
+QString problemText(const Loaded &loaded, const AppLocalizations &texts)
+{
+    QString why;
+    switch (loaded.problem) {
+    case Problem::none:
+        return QString();
+    case Problem::unreadable:
+        why = fillMessage(texts.qimportProblemUnreadable(), {{QStringLiteral("error"), loaded.detail}});
+        break;
+    case Problem::tooLarge:
+        why = texts.qimportProblemTooLarge();
+        break;
+    case Problem::notJson:
+        why = texts.qimportProblemNotJson();
+        break;
+    case Problem::wrongType:
+        why = fillMessage(texts.qimportProblemWrongType(), {{QStringLiteral("key"), loaded.detail}});
+        break;
+    }
+    return fillMessage(texts.qimportUnusable(), {{QStringLiteral("error"), why}});
 }
 
 std::optional<PackImportState> applyEvent(const PackImportState &current, const QString &eventJson)
@@ -93,34 +155,32 @@ std::optional<PackImportState> applyEvent(const PackImportState &current, const 
     return std::nullopt;
 }
 
-QCoro::Task<void> importManifest(Dependencies deps)
+QCoro::Task<void> run(Dependencies deps, Request request)
 {
-    if (!deps.chooseFile || !mounted(deps))
-        co_return;
-    auto choosing = deps.chooseFile();
-    const std::optional<QString> path = co_await choosing;
-    if (!path || path->isEmpty() || !mounted(deps))
-        co_return;
-    auto importing = importManifestFromPath(std::move(deps), *path);
-    co_await importing;
-}
-
-QCoro::Task<void> importManifestFromPath(Dependencies deps, QString path)
-{
-    // An unreadable manifest is reported, never imported as if it were empty.
-    const Loaded loaded = loadManifest(path);
-    if (!loaded.failure.isEmpty()) {
-        qCWarning(lcImport).noquote() << "A manifest could not be read:" << loaded.failure;
-        if (deps.toast && deps.texts && mounted(deps))
-            deps.toast(fillMessage(deps.texts().menuActionFailed(), {{QStringLiteral("error"), loaded.failure}}));
-        co_return;
-    }
     QPointer<PackImportProgressNotifier> progress(deps.progress);
     if (!progress || !deps.start)
         co_return;
     progress->update(PackImportState{true, 0.0, QStringLiteral("Starting..."), QStringLiteral("Preparing Universal Importer Engine"), false, false});
-    std::shared_ptr<PackEventQueue> events = deps.start(
-        {.importAssets = true, .importFolders = true, .importMode = loaded.importMode, .importTags = true, .path = path});
+    auto fail = [&](const QString &message) {
+        if (progress)
+            progress->update(progress->state().copyWith(QStringLiteral("Error"), true, std::nullopt, message));
+    };
+    if (request.beforeImport) {
+        try {
+            auto preparing = request.beforeImport();
+            co_await preparing;
+        } catch (const std::exception &e) {
+            fail(errorText(e));
+            co_return;
+        }
+    }
+    std::shared_ptr<PackEventQueue> events;
+    try {
+        events = deps.start(request.args);
+    } catch (const std::exception &e) {
+        fail(errorText(e));
+        co_return;
+    }
     double lastRefresh = 0.0;
     for (;;) {
         auto reading = events->next();
@@ -128,7 +188,7 @@ QCoro::Task<void> importManifestFromPath(Dependencies deps, QString path)
         if (!progress)
             co_return;
         if (const auto *failed = std::get_if<PackEventQueue::Failed>(&event)) {
-            progress->update(progress->state().copyWith(QStringLiteral("Error"), true, std::nullopt, failed->message));
+            fail(failed->message);
             co_return;
         }
         if (std::holds_alternative<PackEventQueue::Ended>(event))
@@ -137,8 +197,9 @@ QCoro::Task<void> importManifestFromPath(Dependencies deps, QString path)
         if (!next)
             continue;
         progress->update(*next);
-        // The views follow the import at most every 5 % and once more at the end.
-        if (next->state != QLatin1String("Error") && next->progress < 0.95 && next->progress - lastRefresh >= 0.05) {
+        // The views follow the import at most every 5 %, at its "done" and once more at the end.
+        if (next->state == QLatin1String("done")
+            || (next->state != QLatin1String("Error") && next->progress < 0.95 && next->progress - lastRefresh >= 0.05)) {
             lastRefresh = next->progress;
             if (deps.refresh)
                 deps.refresh();

@@ -1,13 +1,14 @@
-// Importing a manifest (".qimport") into the open library from the import menu: the file is
-// chosen, read for its import mode (an unreadable one is reported, nothing started), and the
-// engine's stream is shown in the import strip while the library views follow it.
+// Importing a manifest (".qimport") into the open library: the file is read for its counts and
+// import mode (an unusable one is reported, never imported as if it were empty), and once the
+// user has reviewed it the engine's stream is shown in the import strip while the library views
+// follow it.
 #pragma once
 
 #include "api/qimport.h"
 #include "import_pack_service.h"
+#include "qimport_manifest_filter.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,12 +18,30 @@ class AppLocalizations;
 
 namespace QimportImport {
 
+// Largest manifest read, as the engine holds it.
+constexpr qint64 kMaxManifestBytes = 64ll << 20;
+// Deeper nesting than any manifest needs is refused before it is built.
+constexpr int kMaxManifestDepth = 256;
+
+enum class Problem { none, unreadable, tooLarge, notJson, wrongType };
+
+// The manifest decoded, or the reason it cannot be used.
+struct Loaded {
+    std::shared_ptr<const QimportManifest> manifest; // set on success
+    QString importMode = QStringLiteral("referenced"); // "managed" or "referenced"
+    int folderCount = 0, tagCount = 0, assetCount = 0, smartFolderCount = 0;
+    Problem problem = Problem::none;
+    QString failure; // for the log; empty on success
+    QString detail;  // the failing key, or the system's reason
+};
+Loaded loadManifest(const QString &path);
+// What the user reads about an unusable manifest, in their language.
+QString problemText(const Loaded &loaded, const AppLocalizations &texts);
+
+// The progress state after one engine event; nothing for an event that is ignored or malformed.
+std::optional<PackImportState> applyEvent(const PackImportState &current, const QString &eventJson);
+
 struct Dependencies {
-    std::function<const AppLocalizations &()> texts;
-    std::function<bool()> mounted;
-    // The desktop file dialog for one ".qimport" file.
-    std::function<QCoro::Task<std::optional<QString>>()> chooseFile;
-    std::function<void(QString message)> toast;
     PackImportProgressNotifier *progress = nullptr;
     // Starts the engine's manifest import; the queue receives its events.
     std::function<std::shared_ptr<PackEventQueue>(api::ImportQimportFileArgs args)> start;
@@ -32,21 +51,14 @@ struct Dependencies {
     std::function<void(int ms, std::function<void()> fn)> later;
 };
 
-// Largest manifest read, as the engine holds it.
-constexpr qint64 kMaxManifestBytes = 64ll << 20;
-
-// The manifest decoded, or the reason it cannot be used.
-struct Loaded {
-    QJsonObject manifest;
-    QString importMode; // "managed" or "referenced"
-    QString failure;    // empty on success
+// One reviewed import: what the engine is asked and what runs around it.
+struct Request {
+    api::ImportQimportFileArgs args;
+    // Awaited before the engine starts (a library to create); its failure ends the import.
+    std::function<QCoro::Task<void>()> beforeImport;
 };
-Loaded loadManifest(const QString &path);
 
-// The progress state after one engine event; nothing for an event that is ignored or malformed.
-std::optional<PackImportState> applyEvent(const PackImportState &current, const QString &eventJson);
-
-QCoro::Task<void> importManifest(Dependencies deps);
-QCoro::Task<void> importManifestFromPath(Dependencies deps, QString path);
+// Runs `request` to its end; the progress shows it, a failure included.
+QCoro::Task<void> run(Dependencies deps, Request request);
 
 } // namespace QimportImport

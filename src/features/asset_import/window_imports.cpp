@@ -172,6 +172,9 @@ void WindowImports::setScope(AppScope *scope)
             if (self)
                 self->importPack(path);
         });
+        ImportScope::of(*scope).setManifestReviewer([self](QimportDialogOptions options) {
+            return reviewManifestOf(self, std::move(options));
+        });
         refreshTexts();
     }
     emit scopeChanged();
@@ -293,7 +296,7 @@ ImportButtonActions::Dependencies WindowImports::buttonDependencies()
     };
     deps.openQimportDialog = [self] {
         if (self)
-            QimportImport::importManifest(self->qimportDependencies());
+            self->reviewManifest({});
     };
     deps.importFromApp = [self](QString appId) -> QCoro::Task<void> {
         if (self)
@@ -507,14 +510,21 @@ ImportPackService::Dependencies WindowImports::packDependencies()
 QimportImport::Dependencies WindowImports::qimportDependencies()
 {
     const ImportPackService::Dependencies pack = packDependencies();
-    QPointer<DialogHost> dialogs = m_dialogs;
     QimportImport::Dependencies deps;
-    deps.texts = pack.texts;
-    deps.mounted = pack.mounted;
-    deps.toast = pack.toast;
     deps.refresh = pack.refresh;
     deps.later = pack.later;
     deps.progress = m_qimportProgress;
+    deps.start = [](api::ImportQimportFileArgs args) { return listenToStream(api::importQimportFile(std::move(args))); };
+    return deps;
+}
+
+QimportDialogModel::Dependencies WindowImports::qimportDialogDependencies()
+{
+    const ImportPackService::Dependencies pack = packDependencies();
+    QPointer<DialogHost> dialogs = m_dialogs;
+    QimportDialogModel::Dependencies deps;
+    deps.texts = pack.texts;
+    deps.toast = pack.toast;
     deps.chooseFile = [dialogs]() -> QCoro::Task<std::optional<QString>> {
         if (!dialogs)
             co_return std::nullopt;
@@ -523,8 +533,60 @@ QimportImport::Dependencies WindowImports::qimportDependencies()
         auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
         co_return co_await choosing;
     };
-    deps.start = [](api::ImportQimportFileArgs args) { return listenToStream(api::importQimportFile(std::move(args))); };
     return deps;
+}
+
+namespace {
+
+// The reviewed import, to its end; then its private copy goes and the caller's end runs.
+QCoro::Task<void> runReviewed(QimportImport::Dependencies deps, QimportImport::Request request,
+                              std::shared_ptr<QTemporaryDir> copyFolder, std::function<void()> onFinished)
+{
+    auto running = QimportImport::run(std::move(deps), std::move(request));
+    co_await running;
+    copyFolder.reset();
+    if (onFinished)
+        onFinished();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QimportDialogResult>> WindowImports::reviewManifestOf(QPointer<WindowImports> self, QimportDialogOptions options)
+{
+    std::function<void()> onFinished = options.onFinished;
+    options.onFinished = nullptr;
+    QPointer<DialogHost> dialogs = self ? self->m_dialogs : nullptr;
+    if (!dialogs) {
+        if (onFinished)
+            onFinished();
+        co_return std::nullopt;
+    }
+    QPointer<QimportDialogModel> model = new QimportDialogModel(self->qimportDialogDependencies(), std::move(options), self.data());
+    if (const std::optional<QString> &path = model->options().manifestPath)
+        model->load(*path);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("model"), QVariant::fromValue(model.data()));
+    auto showing = dialogs->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("QimportDialog"), properties);
+    const QString answer = (co_await showing).toString();
+    std::optional<QimportDialogResult> result;
+    if (answer == QLatin1String("editSetup")) {
+        result = QimportDialogResult::editSetup;
+    } else if (answer == QLatin1String("started") && model && self) {
+        result = QimportDialogResult::started;
+        runReviewed(self->qimportDependencies(), model->request(), std::shared_ptr<QTemporaryDir>(model->takeTemporaryFolder()),
+                    std::move(onFinished));
+        onFinished = nullptr;
+    }
+    if (model)
+        model->deleteLater();
+    if (onFinished)
+        onFinished();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QimportDialogResult>> WindowImports::reviewManifest(QimportDialogOptions options)
+{
+    return reviewManifestOf(this, std::move(options));
 }
 
 void WindowImports::paste()

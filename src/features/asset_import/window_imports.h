@@ -6,6 +6,7 @@
 #include "import_button_actions.h"
 #include "import_mode.h"
 #include "import_pack_service.h"
+#include "qimport_dialog.h"
 #include "qimport_import.h"
 #include "widgets/qml_dialog.h"
 
@@ -80,6 +81,10 @@ public:
     // What the pack import is handed; tests replace the engine's calls.
     ImportPackService::Dependencies packDependencies();
     QimportImport::Dependencies qimportDependencies();
+    // The manifest review dialog, then the import it settled on the strip; its private copy
+    // is removed and `onFinished` run once that import has ended.
+    QCoro::Task<std::optional<QimportDialogResult>> reviewManifest(QimportDialogOptions options);
+    QimportDialogModel::Dependencies qimportDialogDependencies();
     // The window's language changed.
     Q_INVOKABLE void refreshTexts();
     // The library's paste: files of the clipboard to the import queue, web items to the library.
@@ -97,6 +102,7 @@ signals:
     void importFromAppRequested(const QString &appId);
 
 private:
+    static QCoro::Task<std::optional<QimportDialogResult>> reviewManifestOf(QPointer<WindowImports> self, QimportDialogOptions options);
     void runDrop(const QVariantMap &drop, std::optional<QString> target);
     ImportButtonActions::Dependencies buttonDependencies();
     QCoro::Task<std::optional<ImportModeDialogResult>> resolveMode(std::optional<QString> destination, bool isFolderImport);

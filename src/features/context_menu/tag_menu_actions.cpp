@@ -1,5 +1,7 @@
 #include "tag_menu_actions.h"
 
+#include "features/asset_import/import_scope.h"
+
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/tag_view_state.h"
@@ -224,7 +226,10 @@ void TagRelationActions::pickParents(MenuContext context, Tag tag, QPointF posit
     TagPicker::open(context.dialogs, *context.scope, std::move(request));
 }
 
-QSet<QString> TagPageActions::pageActions() { return {QStringLiteral("export_tags"), QStringLiteral("delete_all_tags")}; }
+QSet<QString> TagPageActions::pageActions()
+{
+    return {QStringLiteral("import_tags"), QStringLiteral("export_tags"), QStringLiteral("delete_all_tags")};
+}
 
 namespace {
 
@@ -262,6 +267,11 @@ QCoro::Task<void> exportTags(MenuContext context)
 
 QCoro::Task<void> TagPageActions::handlePageAction(MenuContext context, QString id)
 {
+    if (context.scope && id == QLatin1String("import_tags")) {
+        // The import menu's manifest review, plain; not awaited.
+        ImportScope::of(*context.scope).reviewManifest({});
+        co_return;
+    }
     if (context.scope && id == QLatin1String("export_tags")) {
         co_await exportTags(context);
         co_return;

@@ -32,8 +32,8 @@ void pickParents(MenuContext context, Tag tag, QPointF position, std::function<v
 }
 
 namespace TagPageActions {
-// The Tags page background's rows this window carries out: "export_tags", "delete_all_tags"
-// (import waits for the manifest dialog).
+// The Tags page background's rows: "import_tags" (the manifest review), "export_tags",
+// "delete_all_tags".
 QSet<QString> pageActions();
 QCoro::Task<void> handlePageAction(MenuContext context, QString id);
 // A tag group row's menu: "edit_tag_group", "delete_tag_group".

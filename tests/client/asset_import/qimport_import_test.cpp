@@ -1,6 +1,9 @@
-// Manifest import from the import menu: how a manifest's import mode is found and an unusable
-// one refused, and how the engine's events move the progress.
+// Manifest import: how a manifest's import mode is found and an unusable one refused, how the
+// engine's events move the progress, and a reviewed import's run: the step before it (a
+// library to create) awaited first, its failure ending the run as an error.
 #include "features/asset_import/qimport_import.h"
+
+#include "bridge/wait_for.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +69,45 @@ private slots:
 
         QVERIFY(!after(start, R"({"type": "Other"})"));
         QVERIFY(!after(start, "not json"));
+    }
+
+    void aRunAwaitsItsFirstStep()
+    {
+        PackImportProgressNotifier progress;
+        QStringList seen;
+        QimportImport::Dependencies deps;
+        deps.progress = &progress;
+        deps.refresh = [&] { seen << "refresh"; };
+        deps.start = [&](api::ImportQimportFileArgs args) {
+            seen << "start " + args.path + " " + args.importMode + (args.importTags ? " tags" : "");
+            auto events = std::make_shared<PackEventQueue>();
+            events->push(QStringLiteral(R"({"type": "ImportProgress", "state": "importing", "progress": 0.02})"));
+            events->push(QStringLiteral(R"({"type": "ImportProgress", "state": "done", "progress": 1})"));
+            events->push(PackEventQueue::Ended{});
+            return events;
+        };
+        QimportImport::Request request;
+        request.args = {.importAssets = true, .importFolders = true, .importMode = QStringLiteral("managed"), .importTags = false,
+                        .path = QStringLiteral("/m.qimport")};
+        request.beforeImport = [&]() -> QCoro::Task<void> {
+            seen << "before";
+            co_return;
+        };
+        quonta::waitFor(QimportImport::run(deps, request));
+        // Below 5 % no refresh; "done" refreshes, and so does the end.
+        QCOMPARE(seen, (QStringList{"before", "start /m.qimport managed", "refresh", "refresh"}));
+        QVERIFY(progress.state().isDone && !progress.state().hasError);
+
+        seen.clear();
+        request.beforeImport = [&]() -> QCoro::Task<void> {
+            seen << "before";
+            throw std::runtime_error("The folder is read-only");
+            co_return;
+        };
+        quonta::waitFor(QimportImport::run(deps, request));
+        QCOMPARE(seen, QStringList{"before"});
+        QVERIFY(progress.state().hasError && progress.state().isVisible);
+        QCOMPARE(progress.state().message, QStringLiteral("The folder is read-only"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "features/asset_import/window_imports.h"
 #include "support/temporary_libraries.h"
 #include "tag_menus.h"
 #include "widgets/qml_dialog.h"
@@ -53,6 +54,8 @@ class TagMenusEngineTest : public QObject {
     QVariant m_confirm;
     QVariant m_savePath;
     QStringList m_saveTitles;
+    // The manifest review's answer, given its state.
+    std::function<QVariant(QimportDialogModel &)> m_review;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<QuontaSnackBar> m_toasts;
     std::unique_ptr<AppScope> m_scope;
@@ -88,6 +91,10 @@ private slots:
                 }
                 if (type == QLatin1String("GlassConfirmationDialog"))
                     return m_confirm;
+                if (type == QLatin1String("QimportDialog")) {
+                    auto *model = properties.value(QStringLiteral("model")).value<QimportDialogModel *>();
+                    return model && m_review ? m_review(*model) : QVariant();
+                }
                 if (type == QLatin1String("SaveFileDialog")) {
                     m_saveTitles.append(properties.value(QStringLiteral("title")).toString());
                     return m_savePath;
@@ -288,6 +295,37 @@ private slots:
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("Tags exported successfully"));
     }
 
+    // The page's import opens the window's manifest review; its start brings the tags in.
+    void thePagesMenuImportsTagsThroughTheReview()
+    {
+        QTemporaryDir dir;
+        const QString manifest = dir.filePath(QStringLiteral("more.qimport"));
+        QFile file(manifest);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"tags": [{"name": "Lighthouse", "groups": ["Places"]}]})");
+        file.close();
+        WindowImports imports;
+        imports.setScope(m_scope.get());
+        imports.setDialogs(m_dialogs.get());
+        int reviews = 0;
+        m_review = [&](QimportDialogModel &model) {
+            ++reviews;
+            model.load(manifest);
+            return model.start() ? QVariant(QStringLiteral("started")) : QVariant();
+        };
+        m_picks = {QStringLiteral("import_tags")};
+        quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
+        QCOMPARE(reviews, 1);
+        auto lighthouse = [] {
+            for (const Tag &t : quonta::waitFor(api::getAllTags()))
+                if (t.name == QLatin1String("Lighthouse"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lighthouse(), 20000);
+        m_review = nullptr;
+    }
+
     // The Tags page's menu: only what this window carries out; every tag goes after an explicit
     // confirmation (last: it empties the library's tags).
     void thePagesMenuRemovesAllTagsOnConfirmation()
@@ -299,7 +337,7 @@ private slots:
         m_picks = {QStringLiteral("delete_all_tags")};
         m_menus.clear();
         quonta::waitFor(m_tagMenus->tagPageMenu(QPointF(5, 5)));
-        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), (QStringList{"export_tags", "delete_all_tags"}));
+        QCOMPARE(idsOf(m_menus.value(0).value(QStringLiteral("items")).toList()), (QStringList{"import_tags", "export_tags", "delete_all_tags"}));
         QVERIFY(!quonta::waitFor(api::getAllTags()).isEmpty());
         QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
         m_confirm = true;

@@ -5,6 +5,7 @@
 #include "store/asset_store.h"
 #include "store/filter_query.h"
 #include "store/folder_store.h"
+#include "store/smart_folder_store.h"
 #include "store/tag_store.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,62 @@ TEST(QimportTest, GoodAndBadEntries)
     ASSERT_EQ(parents.count("Loop A") + parents.count("Loop B"), 2u) << "both folders of the cycle are kept";
     EXPECT_TRUE(!parents.at("Loop A") || !parents.at("Loop B")) << "one of them is at the top level";
     EXPECT_EQ(tagSignature(*library.lib).at("sun"), "#ffcc00|group Places");
+}
+
+// Smart folders come in with their rules, folder rules pointing at the folders this import made,
+// nested under an earlier smart folder; bad ones are error lines, and a second import makes
+// nothing new.
+TEST(QimportTest, SmartFolders)
+{
+    harness::TempDir files;
+    harness::TestLibrary library;
+    writeJpeg(files / "a.jpg", 32, 24, {200, 10, 10}, {0, 0, 0});
+    writeJpeg(files / "b.jpg", 32, 24, {10, 10, 200}, {0, 0, 0});
+    auto rule = [](const char *field, const char *op, json values) {
+        return json{{"field", field}, {"operator", op}, {"values", std::move(values)}};
+    };
+    const json manifest = {
+        {"folders", json::array({{{"external_id", "f1"}, {"name", "Trips"}}})},
+        {"assets", json::array({{{"path", (files / "a.jpg").string()}, {"folder_external_ids", {"f1"}}, {"rating", 5}},
+                                {{"path", (files / "b.jpg").string()}, {"rating", 5}}})},
+        {"smart_folders",
+         json::array({{{"external_id", "s1"}, {"name", "In trips"}, {"color", 4294901760ll}, {"rules", {rule("folder", "listAny", {"f1", "gone"})}}},
+                      {{"name", "Five stars"}, {"parent_external_id", "s1"},
+                       {"rules", {rule("rating", "gte", {"5"}), {{"conjunction", "or"}, {"field", "tag"}, {"operator", "listAny"}, {"values", {"a,b", "c"}}}}}},
+                      {{"name", "Bad operator"}, {"rules", {rule("rating", "between", {"1"})}}},
+                      {{"name", "No folder left"}, {"rules", {rule("folder", "listAny", {"elsewhere"})}}},
+                      {{"name", "Orphan"}, {"parent_external_id", "later"}, {"rules", {rule("title", "isEmpty", json::array())}}},
+                      {{"name", "Bad colour"}, {"color", "red"}, {"rules", {rule("title", "isEmpty", json::array())}}},
+                      "not an object"})},
+    };
+    writeText(files / "m.qimport", manifest.dump());
+    const StreamRun run = importManifest(files / "m.qimport");
+    ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
+    for (const char *part : {"unknown operator \"between\"", "\"No folder left\": none of its rules", "\"Orphan\": its parent", "colour", "Smart folder 7"})
+        EXPECT_TRUE(anyContains(run.errors, part)) << part;
+    EXPECT_EQ(run.errors.size(), 5u);
+
+    std::map<std::string, qe::SmartFolder> byName;
+    for (const auto &f : qe::allSmartFolders(*library.lib))
+        byName[f.name] = f;
+    ASSERT_EQ(byName.size(), 3u);
+    const qe::SmartFolder &trips = byName.at("In trips");
+    EXPECT_EQ(trips.color, std::optional<int64_t>(4294901760ll));
+    ASSERT_EQ(trips.query.rules.size(), 1u);
+    EXPECT_EQ(trips.query.rules[0].operator_, qe::Operator::listAny);
+    const auto inTrips = qe::smartFolderAssets(*library.lib, {trips.query});
+    ASSERT_EQ(inTrips.size(), 1u);
+    EXPECT_EQ(inTrips.front().filename, "a.jpg");
+    const qe::SmartFolder &stars = byName.at("Five stars");
+    EXPECT_EQ(stars.parentId, std::optional<std::string>(trips.id));
+    ASSERT_EQ(stars.query.rules.size(), 2u);
+    EXPECT_EQ(stars.query.rules[1].conjunction, qe::Conjunction::or_);
+    EXPECT_EQ(json::parse(stars.query.rules[1].value), json({"a,b", "c"}));
+    EXPECT_FALSE(byName.at("Orphan").parentId);
+
+    const StreamRun again = importManifest(files / "m.qimport");
+    ASSERT_EQ(again.reply.action, 0);
+    EXPECT_EQ(qe::allSmartFolders(*library.lib).size(), 3u);
 }
 
 // A manifest that cannot be used as a whole fails the call readably and changes nothing.
