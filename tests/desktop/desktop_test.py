@@ -13,6 +13,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder protected with a password
   through its menu shows locked, and its locked screen's Unlock with that password opens it;
+  the title bar's "+" -> the manifest review chooses a manifest through the file dialog, shows
+  its folder tree, and Start brings its pictures into a new folder, in the library and the grid;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -28,6 +30,7 @@ Standard library only.
 """
 
 import argparse
+import json
 import os
 import re
 import select
@@ -701,6 +704,19 @@ class Flow:
                          lambda img: not self.light_panel(img, win) and not
                          [w for w in self.desktop.windows() if w.id != win.id and w.pid == win.pid])
 
+    def choose_file(self, win, target):
+        """Picks `target` in the program's own file dialog, opened on the folder that holds it:
+        a double click on its row."""
+        name = os.path.basename(target)
+        listing = self.find_item(win, "fileDialogListView")
+        row = next((i for i in self.scene(win) if i[0].startswith("fileDialogDelegate") and i[5] == name), None)
+        if row is None:
+            raise StepFailed("the file dialog does not list %s where it opened (%r)"
+                             % (name, [i[5] for i in self.scene(win) if i[0].startswith("fileDialogDelegate")]))
+        self.desktop.double_click(*self.middle(row))
+        wait_until("the file dialog to close", STEP_TIMEOUT,
+                   lambda: not any(i[0] == listing[0] for i in self.scene(win)))
+
     def click_dialog_accept(self, panel):
         """The Qt Quick dialog's buttons sit at the bottom right (Basic style: 40 high, 12 from
         the edges and apart). Accept is the one whose look changes with the selection (Cancel is
@@ -1325,9 +1341,83 @@ class Flow:
             self.save_picture("%02d-unlocked-folder" % self.step_no)
             return "protected \"pictures\" through its menu; its locked screen's Unlock opened it"
 
+        def manifest_import():
+            """The title bar's "+", "Universal Import (.qimport)": the review chooses a manifest
+            the test wrote (two pictures in one folder) through the file dialog, lists the folder
+            ticked in its tree, and Start imports; the strip reports the import, the library holds
+            both pictures in the new folder, and the folder's row shows them in the grid."""
+            win = state["win"]
+            lib = library()
+            folder = "Manifest Trip"
+            stems = ("trip-north", "trip-south")
+            pictures = [os.path.join(self.tmp, "manifest-files", s + ".png") for s in stems]
+            for seed, path in enumerate(pictures, start=40):
+                write_file(path, png_bytes(seed))
+            # Beside the pictures of the last folder import: the file dialog opens where the user
+            # last chose.
+            manifest = os.path.join(self.tmp, "again", "more", "trip.qimport")
+            write_file(manifest, json.dumps({
+                "folders": [{"external_id": "trip", "name": folder, "parent_external_id": None}],
+                "assets": [{"path": p, "folder_external_ids": ["trip"]} for p in pictures],
+            }).encode())
+            rest(win)
+            d.click(*self.middle(self.find_item(win, "titleBarImportFace", timeout=10)))
+            d.click(*self.middle(self.find_item(win, "importMenuQimport", timeout=10)))
+            choose = self.find_item(win, "qimportSelectFile", timeout=10)
+            time.sleep(0.6)
+            self.save_picture("%02d-manifest-review-empty" % self.step_no)
+            d.click(*self.middle(choose))
+            self.choose_file(win, manifest)
+            shown = self.find_item(win, "qimportFilePath")
+            if os.path.basename(manifest) not in shown[5]:
+                raise StepFailed("the review shows %r, not the chosen manifest" % shown[5])
+            self.find_item(win, "qimportFolderRow_trip")
+            time.sleep(0.6)
+            self.save_picture("%02d-manifest-review-tree" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "qimportStartButton", timeout=5)))
+            strip = self.find_item(win, "importStripTitle")
+            self.save_picture("%02d-manifest-progress" % self.step_no)
+            marks = ",".join("?" * len(stems))
+            names = tuple(s + ".png" for s in stems)
+            self.wait_rows(lib, "the manifest's pictures", "deleted_at IS NULL AND filename IN (%s)" % marks, 2, names)
+            filed = self.query(lib, "SELECT count(*) FROM folder_assets fa JOIN folders f ON f.id = fa.folder_id "
+                                    "JOIN assets a ON a.seq = fa.asset_seq WHERE f.name = ? AND fa.live = 1 "
+                                    "AND a.filename IN (%s)" % marks, (folder,) + names)[0][0]
+            if filed != 2:
+                raise StepFailed("%d of the manifest's pictures are in %r, expected both" % (filed, folder))
+
+            def folder_row():
+                # The import reloads the tree, and the sidebar may go back to its top meanwhile.
+                try:
+                    return self.scroll_to_item(win, "libraryPanelList", "folderRow", folder, turns=12)
+                except StepFailed:
+                    return None
+
+            def cards():
+                shown = [i[5] for i in self.scene(win) if i[0] == "assetCardName"]
+                return shown if all(any(s in n for n in shown) for s in stems) else None
+            # The import's late reloads of the tree can move the row under the pointer: the
+            # click is tried again on the row where it then lies, a few times.
+            shown = None
+            for _ in range(3):
+                rest(win)
+                row = wait_until("the manifest's folder in the sidebar", STEP_TIMEOUT, folder_row)
+                d.click(*self.middle(row))
+                try:
+                    shown = wait_until("both pictures in the folder's grid", 8, cards)
+                    break
+                except StepFailed:
+                    continue
+            if shown is None:
+                raise StepFailed("the folder %r did not show both pictures in the grid (cards: %r)"
+                                 % (folder, [i[5] for i in self.scene(win) if i[0] == "assetCardName"]))
+            rest(win)
+            return "strip %r; %r holds %s in the library and on screen" % (strip[5], folder, ", ".join(shown))
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail), ("folder-lock-unlock", folder_lock_unlock))
+                ("menu-open-detail", menu_open_detail), ("folder-lock-unlock", folder_lock_unlock),
+                ("manifest-import", manifest_import))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

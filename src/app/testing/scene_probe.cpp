@@ -12,10 +12,11 @@ namespace {
 
 QString itemText(const QQuickItem *item)
 {
-    static const char *const names[] = {"name", "text", "label", "title"};
+    static const char *const names[] = {"name", "text", "label", "title", "fileName"};
     for (const char *name : names) {
         const QVariant value = item->property(name);
-        if (value.typeId() == QMetaType::QString) {
+        // The first that says something: a file row's text is empty, its file name is not.
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
             QString text = value.toString();
             text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             return text;
