@@ -1372,11 +1372,15 @@ class Flow:
             if os.path.basename(manifest) not in shown[5]:
                 raise StepFailed("the review shows %r, not the chosen manifest" % shown[5])
             self.find_item(win, "qimportFolderRow_trip")
+            importer = self.find_item(win, "qimportTitle")[5]
             time.sleep(0.6)
             self.save_picture("%02d-manifest-review-tree" % self.step_no)
             d.click(*self.middle(self.find_item(win, "qimportStartButton", timeout=5)))
             strip = self.find_item(win, "importStripTitle")
             self.save_picture("%02d-manifest-progress" % self.step_no)
+            # The strip names the import as the review did, never as another kind.
+            if strip[5] != importer:
+                raise StepFailed("the strip calls the manifest's import %r, not %r" % (strip[5], importer))
             marks = ",".join("?" * len(stems))
             names = tuple(s + ".png" for s in stems)
             self.wait_rows(lib, "the manifest's pictures", "deleted_at IS NULL AND filename IN (%s)" % marks, 2, names)

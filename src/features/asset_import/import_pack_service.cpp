@@ -29,20 +29,27 @@ void PackImportProgressNotifier::update(PackImportState state)
     emit changed();
 }
 
-PackImportStripSource::PackImportStripSource(PackImportProgressNotifier *progress, std::function<void()> cancelImport, QObject *parent)
-    : ImportStripSource(parent), m_progress(progress), m_cancelImport(std::move(cancelImport))
+PackImportStripSource::PackImportStripSource(PackImportProgressNotifier *progress, std::function<void()> cancelImport, QObject *parent,
+                                             Source source)
+    : ImportStripSource(parent), m_progress(progress), m_cancelImport(std::move(cancelImport)), m_source(source)
 {
     if (progress)
         connect(progress, &PackImportProgressNotifier::changed, this, &ImportStripSource::changed);
 }
 
-std::optional<ImportStripState> PackImportStripSource::stateOf(const PackImportState &state, const AppLocalizations &texts)
+std::optional<ImportStripState> PackImportStripSource::stateOf(const PackImportState &state, const AppLocalizations &texts,
+                                                              Source source)
 {
     if (!state.isVisible)
         return std::nullopt;
     ImportStripState s;
     s.visible = true;
-    s.title = state.hasError ? texts.packStripFailed() : state.isDone ? texts.packStripDone() : texts.packStripRunning();
+    // A manifest's import keeps its importer's name throughout: its failure shows as the strip's
+    // error colour and the engine's words below.
+    if (source == Source::manifest)
+        s.title = texts.qimportDialogTitle();
+    else
+        s.title = state.hasError ? texts.packStripFailed() : state.isDone ? texts.packStripDone() : texts.packStripRunning();
     s.detail = state.message.isEmpty() ? state.state.toUpper() : state.message;
     s.progress = state.progress;
     s.failed = state.hasError;
@@ -55,7 +62,7 @@ std::optional<ImportStripState> PackImportStripSource::stateOf(const PackImportS
 
 std::optional<ImportStripState> PackImportStripSource::state(const AppLocalizations &texts) const
 {
-    return m_progress ? stateOf(m_progress->state(), texts) : std::nullopt;
+    return m_progress ? stateOf(m_progress->state(), texts, m_source) : std::nullopt;
 }
 
 void PackImportStripSource::close()

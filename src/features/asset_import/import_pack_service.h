@@ -51,19 +51,25 @@ private:
     PackImportState m_state;
 };
 
-// The pack import as the strip shows it. Its close button stops the import for real (the engine
-// answers a waiting duplicate "cancel") and hides the progress.
+// The pack import (or, through the same progress, a manifest's) as the strip shows it. Its close
+// button stops the import for real (the engine answers a waiting duplicate "cancel") and hides
+// the progress.
 class PackImportStripSource : public ImportStripSource {
     Q_OBJECT
 public:
-    PackImportStripSource(PackImportProgressNotifier *progress, std::function<void()> cancelImport, QObject *parent = nullptr);
-    static std::optional<ImportStripState> stateOf(const PackImportState &state, const AppLocalizations &texts);
+    // What is being imported, which names the strip: a manifest's import is no pack.
+    enum class Source { pack, manifest };
+    PackImportStripSource(PackImportProgressNotifier *progress, std::function<void()> cancelImport, QObject *parent = nullptr,
+                          Source source = Source::pack);
+    static std::optional<ImportStripState> stateOf(const PackImportState &state, const AppLocalizations &texts,
+                                                   Source source = Source::pack);
     std::optional<ImportStripState> state(const AppLocalizations &texts) const override;
     void close() override;
 
 private:
     QPointer<PackImportProgressNotifier> m_progress;
     std::function<void()> m_cancelImport;
+    Source m_source;
 };
 
 // The engine's stream as a queue the import reads one event at a time.

@@ -166,7 +166,8 @@ void WindowImports::setScope(AppScope *scope)
         m_packSource = new PackImportStripSource(ImportScope::of(*scope).packImportProgressProvider(), [] { api::cancelCurrentImport(); }, m_strip);
         m_strip->setSource(ImportProgressStrip::Slot::packImport, m_packSource);
         m_qimportProgress = new PackImportProgressNotifier(m_strip);
-        m_qimportSource = new PackImportStripSource(m_qimportProgress, [] { api::cancelCurrentImport(); }, m_strip);
+        m_qimportSource = new PackImportStripSource(m_qimportProgress, [] { api::cancelCurrentImport(); }, m_strip,
+                                                    PackImportStripSource::Source::manifest);
         m_strip->setSource(ImportProgressStrip::Slot::qimportImport, m_qimportSource);
         ImportScope::of(*scope).setPackImporter([self](const QString &path) {
             if (self)

@@ -121,10 +121,16 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("running") << progress(0.5, "importing", "a.jpg") << "en" << "Importing Quonta Pack..." << "a.jpg";
-        QTest::newRow("no message: the state") << progress(0.1, "checking") << "en" << "Importing Quonta Pack..." << "CHECKING";
-        QTest::newRow("error") << progress(0.5, "error", "bad") << "fr" << "Échec de l'importation de pack" << "bad";
-        QTest::newRow("done") << progress(1, "done", "3 imported") << "fr" << "Importation de pack terminée" << "3 imported";
+        QTest::addColumn<bool>("manifest");
+        QTest::newRow("running") << progress(0.5, "importing", "a.jpg") << "en" << "Importing Quonta Pack..." << "a.jpg" << false;
+        QTest::newRow("no message: the state") << progress(0.1, "checking") << "en" << "Importing Quonta Pack..." << "CHECKING" << false;
+        QTest::newRow("error") << progress(0.5, "error", "bad") << "fr" << "Échec de l'importation de pack" << "bad" << false;
+        QTest::newRow("done") << progress(1, "done", "3 imported") << "fr" << "Importation de pack terminée" << "3 imported" << false;
+        // A manifest's import is never called a pack's.
+        QTest::newRow("manifest running") << progress(0.5, "importing", "a.jpg") << "en" << "Universal Importer (.qimport)" << "a.jpg"
+                                          << true;
+        QTest::newRow("manifest done") << progress(1, "done", "2 imported") << "fr" << "Importateur universel (.qimport)"
+                                       << "2 imported" << true;
     }
     void stripStates()
     {
@@ -132,9 +138,11 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, title);
         QFETCH(QString, detail);
+        QFETCH(bool, manifest);
         const auto state = ImportPackService::progressFrom(QJsonDocument::fromJson(event.toUtf8()).object());
         QVERIFY(state);
-        const auto shown = PackImportStripSource::stateOf(*state, texts(language));
+        const auto source = manifest ? PackImportStripSource::Source::manifest : PackImportStripSource::Source::pack;
+        const auto shown = PackImportStripSource::stateOf(*state, texts(language), source);
         QVERIFY(shown);
         QCOMPARE(shown->title, title);
         QCOMPARE(shown->detail, detail);
