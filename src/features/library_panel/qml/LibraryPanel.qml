@@ -177,9 +177,12 @@ Item {
             readonly property bool isSuperTag: kind === "superTag"
             readonly property bool isFolder: kind === "folder"
 
-            // Hidden while pooled, so nothing reaches a delegate whose row is no longer shown.
-            ListView.onPooled: slot.visible = false
-            ListView.onReused: slot.visible = true
+            // Moved out of the list's clipped area while pooled, so no click, hover or drop
+            // reaches a delegate whose row is no longer shown; hiding it instead would walk its
+            // whole tree twice for every row a search keystroke swaps. The view places it again
+            // when it is reused.
+            ListView.onPooled: slot.y = -100000
+
 
             width: ListView.view ? ListView.view.width : 0
             height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
