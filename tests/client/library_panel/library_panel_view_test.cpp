@@ -468,6 +468,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(restored.size(), drops + 1, kWait);
             QTRY_COMPARE_WITH_TIMEOUT(top(), before, kWait);
         }
+        shoot(QStringLiteral("after-lock"));
     }
 };
 
