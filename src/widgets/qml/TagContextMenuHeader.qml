@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
 
