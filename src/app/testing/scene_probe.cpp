@@ -12,6 +12,10 @@ namespace {
 
 QString itemText(const QQuickItem *item)
 {
+    // A password field's text is what the user typed: it never leaves the window.
+    const QVariant echo = item->property("echoMode");
+    if (echo.isValid() && echo.toInt() != 0)
+        return {};
     static const char *const names[] = {"name", "text", "label", "title"};
     for (const char *name : names) {
         const QVariant value = item->property(name);
