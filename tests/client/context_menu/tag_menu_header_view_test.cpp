@@ -10,6 +10,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/scene_items.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
 #include "tag_menus.h"
@@ -81,17 +82,7 @@ Window {
 constexpr auto kDescription = "Follows white rabbits down holes, asks about everything and keeps every answer she finds "
                               "in a small notebook full of maps.";
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
+QQuickItem *findItem(QQuickItem *root, const QString &name) { return root ? quonta_test::shownItem(root, name) : nullptr; }
 
 QList<QQuickItem *> findAll(QQuickItem *root, const QString &name)
 {
