@@ -251,11 +251,16 @@ int main(int argc, char **argv)
     rebuiltAndDrawn(-1);
     timeSearch(bareFilled, clientFilled, kRuns % 2);
 
-    // Delegates alive: the list's items (rows in view only).
-    int delegates = 0;
+    // Delegates alive: the folder rows shown inside the list (rows in view only), and those kept
+    // in the list's pool for reuse, outside its area.
+    int delegates = 0, pooled = 0;
+    const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
     std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
         for (QQuickItem *child : item->childItems()) {
-            delegates += child->objectName() == QLatin1String("folderRow") && child->isVisible();
+            if (child->objectName() == QLatin1String("folderRow") && child->isVisible()) {
+                const bool inView = area.intersects(child->mapRectToScene(QRectF(0, 0, child->width(), child->height())));
+                (inView ? delegates : pooled) += 1;
+            }
             count(child);
         }
     };
@@ -266,7 +271,7 @@ int main(int argc, char **argv)
                 bareMs > 0 ? (clientMs - bareMs) / bareMs * 100 : 0);
     std::printf("search keystroke to frame: %.2f ms (bare loop over %lld names %.2f ms, %.1fx)\n", median(clientSearch),
                 qlonglong(names.size()), median(bareSearch), median(bareSearch) > 0 ? median(clientSearch) / median(bareSearch) : 0);
-    std::printf("live folder row delegates: %d of %d rows\n", delegates, folderRows());
+    std::printf("live folder row delegates: %d of %d rows (and %d pooled)\n", delegates, folderRows(), pooled);
     std::printf("with the tree filling the panel, search keystroke to frame: %.2f ms (bare loop %.2f ms, %.1fx)\n",
                 median(clientFilled), median(bareFilled), median(bareFilled) > 0 ? median(clientFilled) / median(bareFilled) : 0);
     return 0;

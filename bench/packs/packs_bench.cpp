@@ -146,6 +146,12 @@ std::pair<double, double> inChild(const std::function<double()> &phase)
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
+    if (s < 0) {
+        if (WIFSIGNALED(status))
+            std::fprintf(stderr, "a phase's process ended by signal %d\n", WTERMSIG(status));
+        else
+            std::fprintf(stderr, "a phase's process exited with %d\n", WEXITSTATUS(status));
+    }
     return {s, double(usage.ru_maxrss) / 1024.0};
 }
 

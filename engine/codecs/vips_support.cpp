@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 #include <vips/vips.h>
+// After vips.h, which it needs.
+#include <vips/vector.h>
 
 namespace qe {
 
@@ -21,6 +23,11 @@ void ensureVips()
         // thread per core again) multiplies the buffers in flight and doubles peak memory on
         // a mixed import, for no gain in images per second.
         vips_concurrency_set(1);
+        // The vector paths compile their inner loops at run time, and that compiler's code
+        // memory is not safe to grow from several threads at once: an import making previews
+        // on every core corrupted the heap within a few thousand pictures. The plain C paths
+        // give the same pixels.
+        vips_vector_set_enabled(FALSE);
     });
 }
 

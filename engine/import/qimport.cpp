@@ -7,6 +7,7 @@
 #include "import/import_items.h"
 #include "import/import_paths.h"
 #include "import/importer.h"
+#include "import/parallel.h"
 #include "media/content_hash.h"
 #include "store/asset_store.h"
 #include "store/folder_store.h"
@@ -30,6 +31,9 @@ namespace {
 // Longest text kept from a manifest field; longer ones make the entry bad.
 constexpr size_t kMaxNameBytes = 1024;
 constexpr size_t kMaxTextBytes = 64 * 1024;
+
+// Asset entries whose file work runs side by side and whose rows share one commit.
+constexpr size_t kAssetBatch = 256;
 
 // A bad entry: reported, skipped, the rest goes on.
 struct BadEntry : std::runtime_error {
@@ -132,13 +136,10 @@ public:
             makeTags(tags);
         if (m_options.assets) {
             const size_t total = std::max<size_t>(assets.size(), 1);
-            for (size_t i = 0; i < assets.size() && !stopped(); ++i) {
-                try {
-                    importAsset(assets[i]);
-                } catch (const std::exception &e) {
-                    error("Asset " + std::to_string(i + 1) + ": " + e.what());
-                }
-                progress(double(i + 1) / double(total), "Importing assets", "importing");
+            for (size_t start = 0; start < assets.size() && !stopped(); start += kAssetBatch) {
+                const size_t end = std::min(assets.size(), start + kAssetBatch);
+                importBatch(assets, start, end);
+                progress(double(end) / double(total), "Importing assets", "importing");
             }
         }
         // After the folders, whose ids the folder rules take; the client leaves the list empty
@@ -453,73 +454,172 @@ private:
         return false;
     }
 
-    void importAsset(const json &a)
+    // One asset entry on its way in: what the manifest says of it, then its file's share.
+    struct PendingAsset {
+        size_t index = 0;
+        fs::path source;
+        NewAsset meta;
+        std::vector<std::string> tagNames, folderIds;
+        std::string hash;
+        std::optional<ImportedFile> file;
+        std::string error;
+        bool skipped = false, committed = false;
+    };
+
+    PendingAsset readAssetEntry(const json &a)
     {
         if (!a.is_object())
             throw BadEntry("not an object");
         const auto pathText = text(a, "path", 4096);
         if (!pathText || pathText->empty())
             throw BadEntry("\"path\" is missing");
-        const fs::path source(*pathText);
-        if (!source.is_absolute())
+        PendingAsset p;
+        p.source = fs::path(*pathText);
+        if (!p.source.is_absolute())
             throw BadEntry("\"path\" is not absolute: " + *pathText);
         std::error_code ec;
-        if (!fs::is_regular_file(fs::status(source, ec)))
+        if (!fs::is_regular_file(fs::status(p.source, ec)))
             throw BadEntry("not a regular file: " + *pathText);
-
-        NewAsset meta;
-        meta.title = text(a, "title");
-        meta.notes = text(a, "notes");
-        meta.links = text(a, "links");
+        p.meta.title = text(a, "title");
+        p.meta.notes = text(a, "notes");
+        p.meta.links = text(a, "links");
         if (const json *r = member(a, "rating")) {
             if (!r->is_number_integer() || r->get<int64_t>() < 0 || r->get<int64_t>() > 5)
                 throw BadEntry("\"rating\" is not a whole number from 0 to 5");
             if (r->get<int64_t>() > 0)
-                meta.rating = uint8_t(r->get<int64_t>());
+                p.meta.rating = uint8_t(r->get<int64_t>());
         }
-        const std::vector<std::string> tagNames = texts(a, "tags");
-        std::vector<std::string> folderIds;
+        for (const auto &name : texts(a, "tags"))
+            if (std::string t = detail::trimmed(name); !t.empty())
+                p.tagNames.push_back(std::move(t));
         for (const auto &f : texts(a, "folder_external_ids"))
             if (auto it = m_folders.find(f); it != m_folders.end())
-                if (std::find(folderIds.begin(), folderIds.end(), it->second) == folderIds.end())
-                    folderIds.push_back(it->second);
+                if (std::find(p.folderIds.begin(), p.folderIds.end(), it->second) == p.folderIds.end())
+                    p.folderIds.push_back(it->second);
+        return p;
+    }
 
-        const std::string hash = sha256File(source);
-        std::vector<std::string> existing = findAssetIdsByHash(m_lib, hash);
-        if (!existing.empty()) {
-            ++m_skipped; // already in the library: a second import of a manifest adds nothing
+    // The file half, on a background thread: hash, facts, previews, as any import does. Content
+    // the library holds already is skipped, so a second import of a manifest adds nothing.
+    void prepareFile(PendingAsset &p)
+    {
+        if (stopped())
             return;
-        }
-        const std::string assetId = uuidV4();
-        ImportedFile file = importFileContent(m_lib, source, hash, assetId, m_options.mode, [this] { return stopped(); });
-        bool committed = false;
         try {
-            NewAsset &row = file.row;
-            row.title = meta.title;
-            row.notes = meta.notes;
-            row.links = meta.links;
-            row.rating = meta.rating;
-            row.folderIds = folderIds;
+            p.hash = sha256File(p.source);
+            {
+                ReadScope read(m_lib.db(), ReadScope::Length::Short);
+                if (!findAssetIdsByHash(m_lib, p.hash).empty()) {
+                    p.skipped = true;
+                    return;
+                }
+            }
+            p.file = importFileContent(m_lib, p.source, p.hash, uuidV4(), m_options.mode, [this] { return stopped(); });
+        } catch (const std::exception &e) {
+            p.error = e.what();
+        }
+    }
+
+    // The tag of that name, made when the library has none. Ids made inside a write that may
+    // still roll back stay in `made` until it is kept.
+    std::string tagIdFor(const std::string &name, std::map<std::string, std::string> &made)
+    {
+        if (auto it = m_tagIds.find(name); it != m_tagIds.end())
+            return it->second;
+        if (auto it = made.find(name); it != made.end())
+            return it->second;
+        Tag tag;
+        tag.name = name;
+        return made[name] = createTag(m_lib, tag, {}, {});
+    }
+
+    // Rows of one batch: one write with a savepoint per entry, so a bad entry fails alone and
+    // the batch costs one commit.
+    void writeRows(std::vector<PendingAsset> &batch)
+    {
+        std::map<std::string, std::string> batchTags;
+        try {
             m_lib.db().transaction([&] {
-                insertAsset(m_lib, row);
-                for (const auto &name : tagNames) {
-                    const std::string trimmedName = detail::trimmed(name);
-                    if (trimmedName.empty())
+                for (auto &p : batch) {
+                    if (!p.file || stopped())
                         continue;
-                    Tag tag;
-                    tag.name = trimmedName;
-                    assignTag(m_lib, {assetId}, createTag(m_lib, tag, {}, {}), "General");
+                    // The same content twice in one manifest goes in once: the write sees its
+                    // own earlier rows.
+                    if (!findAssetIdsByHash(m_lib, p.hash).empty()) {
+                        p.skipped = true;
+                        continue;
+                    }
+                    NewAsset &row = p.file->row;
+                    row.title = p.meta.title;
+                    row.notes = p.meta.notes;
+                    row.links = p.meta.links;
+                    row.rating = p.meta.rating;
+                    row.folderIds = p.folderIds;
+                    std::map<std::string, std::string> entryTags;
+                    try {
+                        m_lib.db().transaction([&] {
+                            insertAsset(m_lib, row);
+                            for (const auto &name : p.tagNames) {
+                                if (auto it = batchTags.find(name); it != batchTags.end())
+                                    assignTag(m_lib, {row.id}, it->second, "General");
+                                else
+                                    assignTag(m_lib, {row.id}, tagIdFor(name, entryTags), "General");
+                            }
+                        });
+                        p.committed = true;
+                        batchTags.merge(entryTags);
+                    } catch (const std::exception &e) {
+                        p.error = e.what();
+                    }
                 }
             });
-            committed = true;
-            ++m_imported;
-            announceImportedAsset(m_lib, assetId, folderIds.empty() ? std::nullopt : std::optional(folderIds.front()),
-                                  pathToText(source));
-        } catch (...) {
-            if (!committed)
-                discardImportedFile(m_lib, file);
-            throw;
+        } catch (const std::exception &e) {
+            // The batch's write as a whole failed: none of its rows is kept.
+            for (auto &p : batch)
+                if (p.committed) {
+                    p.committed = false;
+                    p.error = e.what();
+                }
+            return;
         }
+        m_tagIds.merge(batchTags);
+    }
+
+    void importBatch(const json &assets, size_t start, size_t end)
+    {
+        std::vector<PendingAsset> batch;
+        std::map<size_t, std::string> badEntries;
+        for (size_t i = start; i < end; ++i) {
+            try {
+                batch.push_back(readAssetEntry(assets[i]));
+                batch.back().index = i;
+            } catch (const std::exception &e) {
+                badEntries[i] = e.what();
+            }
+        }
+        parallelForInBackground(batch.size(), [&](size_t k) { prepareFile(batch[k]); });
+        writeRows(batch);
+        for (auto &p : batch) {
+            if (p.committed) {
+                ++m_imported;
+                try {
+                    announceImportedAsset(m_lib, p.file->row.id,
+                                          p.folderIds.empty() ? std::nullopt : std::optional(p.folderIds.front()),
+                                          pathToText(p.source));
+                } catch (const std::exception &e) {
+                    logWarning(lcImport, "imported asset not announced: ", e.what());
+                }
+                continue;
+            }
+            if (p.file)
+                discardImportedFile(m_lib, *p.file);
+            if (p.skipped)
+                ++m_skipped;
+            else if (!p.error.empty() && !stopped()) // a cancelled file is no bad entry
+                badEntries[p.index] = p.error;
+        }
+        for (const auto &[i, message] : badEntries)
+            error("Asset " + std::to_string(i + 1) + ": " + message);
     }
 
     std::shared_ptr<Library> m_libPtr;
@@ -528,6 +628,7 @@ private:
     const QimportEmitter &m_emit;
     RunningImport m_running;
     std::map<std::string, std::string> m_folders, m_groups;
+    std::map<std::string, std::string> m_tagIds; // tag name -> id, for the rows of later batches
     int m_imported = 0, m_skipped = 0, m_failed = 0;
 };
 

@@ -4,7 +4,7 @@
 //
 // A manifest comes from elsewhere: it is size-capped before parsing, every field's type is
 // checked, every asset path must be an absolute regular file, parent cycles are broken with an
-// error line, and each asset goes in its own transaction so a bad entry leaves nothing.
+// error line, and each asset goes in its own savepoint so a bad entry leaves nothing.
 #pragma once
 
 #include "engine_enums.h"

@@ -57,6 +57,19 @@ QVariantMap ContextMenuAssetHeader::toVariant() const
             {QStringLiteral("filePath"), filePath},       {QStringLiteral("mimeType"), mimeType}};
 }
 
+QVariantMap ContextMenuTagHeader::toVariant() const
+{
+    return {{QStringLiteral("tagId"), tagId},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("starred"), starred},
+            {QStringLiteral("color"), color},
+            {QStringLiteral("countText"), countText},
+            {QStringLiteral("description"), description},
+            {QStringLiteral("parentNames"), parentNames},
+            {QStringLiteral("coverAssetId"), coverAssetId},
+            {QStringLiteral("scope"), QVariant::fromValue(scope)}};
+}
+
 void ContextMenuManager::dismiss(DialogHost &dialogs)
 {
     QQuickItem *overlay = dialogs.overlay();
@@ -68,17 +81,23 @@ void ContextMenuManager::dismiss(DialogHost &dialogs)
 }
 
 QCoro::Task<std::optional<QString>> ContextMenuManager::showMenu(DialogHost &dialogs, QPointF position, QList<ContextMenuItem> items,
-                                                                std::optional<ContextMenuAssetHeader> asset)
+                                                                std::optional<ContextMenuAssetHeader> asset,
+                                                                std::optional<ContextMenuTagHeader> tag)
 {
     dismiss(dialogs);
     ContextMenuHeaders headers;
     headers.asset = asset.has_value();
+    headers.tag = tag.has_value();
+    headers.tagHasDescription = tag && !tag->description.isEmpty();
+    headers.tagHasParents = tag && !tag->parentNames.isEmpty();
     QVariantMap properties;
     properties.insert(QStringLiteral("position"), position);
     properties.insert(QStringLiteral("items"), toVariantList(items));
     properties.insert(QStringLiteral("estimatedHeight"), estimateMenuHeight(items, headers));
     if (asset)
         properties.insert(QStringLiteral("asset"), asset->toVariant());
+    if (tag)
+        properties.insert(QStringLiteral("tag"), tag->toVariant());
     const QVariant answer = co_await dialogs.show(QStringLiteral("Quonta.Widgets"), QStringLiteral("QuontaContextMenu"), properties);
     co_return pickedId(answer);
 }

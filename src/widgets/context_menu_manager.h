@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -23,6 +24,21 @@ struct ContextMenuAssetHeader {
     QString thumbnailPath; // the asset's picture (a path or an address); empty: the type's tile
     QString filePath;
     QString mimeType;
+    QVariantMap toVariant() const;
+};
+
+// The band above a tag's rows: its picture (the asset `coverAssetId` names, looked up by the
+// panel), name and star, colour dot and asset count, description and parents' names.
+struct ContextMenuTagHeader {
+    QString tagId;
+    QString name;
+    bool starred = false;
+    QString color;        // "#aarrggbb" resolved for the current theme; empty: no dot
+    QString countText;    // in the window's language
+    QString description;  // empty: no line
+    QStringList parentNames;
+    QString coverAssetId; // empty: the tag icon
+    QObject *scope = nullptr; // the window's, for the picture
     QVariantMap toVariant() const;
 };
 
@@ -46,11 +62,12 @@ public:
     static QCoro::Task<std::optional<QString>> showImportMenu(DialogHost &dialogs, QPointF position);
 
     // The menu frame: `items` at `position` (the window's coordinates) in the window's overlay,
-    // with an asset header when given. The menu open before it, if any, is closed first (it
+    // with an asset or a tag header when given. The menu open before it, if any, is closed first (it
     // answers nothing). Completes once with the picked id (a row's or a trailing icon's), or
     // nothing when it was closed without a pick.
     static QCoro::Task<std::optional<QString>> showMenu(DialogHost &dialogs, QPointF position, QList<ContextMenuItem> items,
-                                                        std::optional<ContextMenuAssetHeader> asset = std::nullopt);
+                                                        std::optional<ContextMenuAssetHeader> asset = std::nullopt,
+                                                        std::optional<ContextMenuTagHeader> tag = std::nullopt);
     // Closes the open menu of these dialogs, if any, without a pick.
     static void dismiss(DialogHost &dialogs);
 

@@ -407,15 +407,18 @@ class Flow:
             raise StepFailed("no %s%s in the window (the probe lists %d named items)"
                              % (name, " %r" % text if text else "", len(self.scene(win))))
 
+    @staticmethod
+    def shows_whole(item, area):
+        """Whether the item (None: not shown) stands whole inside the area, top to bottom."""
+        return bool(item) and area[2] <= item[2] and item[2] + item[4] <= area[2] + area[4]
+
     def scroll_to_item(self, win, list_name, name, text, turns=30):
         """Turns the mouse wheel over the named list until the item shows whole, as a user
         scrolls the sidebar down to a folder; at most `turns` notches."""
-        def whole(item, area):
-            return item and area[2] <= item[2] and item[2] + item[4] <= area[2] + area[4]
         area = self.find_item(win, list_name, timeout=10)
         for _ in range(turns):
             item = next((i for i in self.scene(win) if i[0] == name and i[5] == text), None)
-            if whole(item, area):
+            if self.shows_whole(item, area):
                 return item
             self.desktop.move(*self.middle(area))
             self.desktop.run(["xdotool", "click", "5"])
@@ -1319,10 +1322,11 @@ class Flow:
             wait_until("the folder to be protected", STEP_TIMEOUT, locked)
 
             def lock_shown(glyph):
-                # A lock or an unlock reloads the tree, and the sidebar goes back to its top.
-                try:
-                    row = self.scroll_to_item(win, "libraryPanelList", "folderRow", "pictures", turns=12)
-                except StepFailed:
+                # A lock or an unlock reloads the tree; the sidebar stays where it was scrolled,
+                # so the row is found where it stood, without turning the wheel again.
+                area = self.find_item(win, "libraryPanelList", timeout=10)
+                row = next((i for i in self.scene(win) if i[0] == "folderRow" and i[5] == "pictures"), None)
+                if not self.shows_whole(row, area):
                     return None
                 return row if self.lock_mark(win, row) == glyph else None
             row = wait_until("the row's closed lock", STEP_TIMEOUT, lambda: lock_shown("lock"))

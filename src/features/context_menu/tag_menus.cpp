@@ -9,6 +9,29 @@
 #include "menu_definitions.h"
 #include "tag_menu_actions.h"
 #include "widgets/context_menu_manager.h"
+#include "core/tags/tag_details.h"
+#include "core/utils/qml_facade.h"
+#include "theme/theme.h"
+#include "theme/theme_color_roles.h"
+
+#include <QQmlEngine>
+
+ContextMenuTagHeader TagMenus::headerFor(const Tag &tag, const QList<Tag> &all, const AppLocalizations &texts, const ThemeColorRoles &roles,
+                                         AppScope *scope)
+{
+    ContextMenuTagHeader header;
+    header.tagId = tag.id;
+    header.name = tag.name;
+    header.starred = tag.isStarred;
+    if (tag.color && !tag.color->isEmpty())
+        header.color = ColorResolver::resolve(tag.color, roles).name(QColor::HexArgb);
+    header.countText = fillMessage(texts.tagMenuHeaderAssetCount(), {{QStringLiteral("count"), formatCount(tag.assetCount)}});
+    header.description = tag.description.value_or(QString()).trimmed();
+    header.parentNames = namesOf(tag.parentIds, all);
+    header.coverAssetId = tag.coverAssetId.value_or(QString());
+    header.scope = scope;
+    return header;
+}
 
 void TagMenus::showTagMenu(const QString &tagId, QPointF position) { tagMenu(tagId, position); }
 
@@ -51,7 +74,9 @@ QCoro::Task<std::optional<QString>> TagMenus::tagMenu(QString tagId, QPointF pos
         available += QSet<QString>{QStringLiteral("remove_tag_from_asset"), QStringLiteral("copy_tags"), QStringLiteral("paste_tags"),
                                    QStringLiteral("clear_tags")};
     const QList<ContextMenuItem> items = keepAvailable(MenuDefinitions::tagChipMenu(context.texts(), tag, groups, options), available);
-    auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
+    const Theme *theme = qmlEngine(this) ? quonta::providedToQml<Theme>(qmlEngine(this)) : nullptr;
+    const ContextMenuTagHeader header = headerFor(tag, all, context.texts(), themeColorRoles(theme), m_scope);
+    auto show = ContextMenuManager::showMenu(*m_dialogs, position, items, std::nullopt, header);
     const std::optional<QString> picked = co_await show;
     if (picked && self && context.mounted() && *picked == QLatin1String("open_parent_tag_selector")) {
         TagRelationActions::pickParents(context, tag, position, {});

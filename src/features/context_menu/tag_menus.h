@@ -4,6 +4,9 @@
 #pragma once
 
 #include "menu_host.h"
+#include "core/utils/color_resolver.h"
+#include "engine_types_tags.h"
+#include "widgets/context_menu_manager.h"
 
 #include <QCoroTask>
 #include <QPointF>
@@ -38,6 +41,9 @@ public:
     QCoro::Task<std::optional<QString>> tagSectionMenu(QString assetId, QPointF position);
 
     MenuContext context() const { return hostContext(); }
+    // The band above the tag's rows: parents named from `all`, the colour for `roles`.
+    static ContextMenuTagHeader headerFor(const Tag &tag, const QList<Tag> &all, const AppLocalizations &texts, const ThemeColorRoles &roles,
+                                          AppScope *scope);
 
 private:
     // "copy_tags", "paste_tags" and "clear_tags" on the asset `assetId`.

@@ -29,6 +29,7 @@
 #include "widgets/quonta_snack_bar.h"
 
 #include <QColor>
+#include <algorithm>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -162,8 +163,15 @@ void LibraryPanelState::connectScope()
         on(FoldersScope::of(*m_scope).foldersWithCountsProvider(), &AsyncProviderBase::stateChanged);
         on(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged);
         m_libraryConnections << connect(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged, this,
-                                        [this] { m_shownForest.reset(); });
+                                        [this] {
+                                            m_shownForest.reset();
+                                            // The view notes where it stands before the rows go, once
+                                            // for any number of locks until the tree is back.
+                                            if (!std::exchange(m_scrollHeld, true))
+                                                emit folderRowsDropping();
+                                        });
         m_shownForest.reset();
+        m_scrollHeld = false;
         m_smartCounts.clear();
         followSuperTags();
         FilterListsScope::of(*m_scope).mainFiltersProvider()->read();
@@ -348,8 +356,13 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
 
 void LibraryPanelState::rebuild()
 {
-    m_rows->update(buildRows());
+    const QList<LibraryPanelRow> rows = buildRows();
+    m_rows->update(rows);
     emit changed();
+    if (m_scrollHeld && std::none_of(rows.cbegin(), rows.cend(), [](const LibraryPanelRow &r) { return r.kind == QLatin1String("treeLoading"); })) {
+        m_scrollHeld = false;
+        emit folderRowsRestored();
+    }
     // A new error of a folder edit becomes a toast once, then it is cleared.
     if (FolderTreeNotifier *treeState = tree()) {
         const std::optional<QString> error = treeState->state().error;

@@ -165,6 +165,10 @@ signals:
     void createTagGroupRequested();
     // A row to bring into view (a new or revealed folder).
     void folderRevealRequested(const QString &folderId);
+    // A lock or unlock is about to drop the folder rows (the view keeps its scroll position),
+    // and the tree is shown again after it (the view goes back there, within the new content).
+    void folderRowsDropping();
+    void folderRowsRestored();
 
 private:
     void connectScope();
@@ -206,6 +210,8 @@ private:
     QString m_settingsError;
     bool m_foldersExpanded = true;
     bool m_rebuildPending = false;
+    // Between a lock's drop of the folder rows and their return.
+    bool m_scrollHeld = false;
     bool m_completed = false;
     std::optional<QString> m_lastError;
     QList<QMetaObject::Connection> m_connections;

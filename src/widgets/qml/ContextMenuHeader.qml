@@ -29,7 +29,7 @@ Item {
         Image {
             id: picture
             anchors.fill: parent
-            source: header.asset && header.asset.thumbnailUrl ? header.asset.thumbnailUrl : ""
+            source: header.asset && header.asset.thumbnailPath ? header.asset.thumbnailPath : ""
             sourceSize: Qt.size(80, 80) // qmllint disable type
             fillMode: Image.PreserveAspectCrop
             asynchronous: true

@@ -14,8 +14,10 @@ Item {
     property point position
     property var items: []
     property real estimatedHeight: 16
-    // {assetId, name, badge, thumbnailUrl}; null: no asset header.
+    // {assetId, name, badge, thumbnailPath (an image address)}; null: no asset header.
     property var asset: null
+    // The tag header's map (TagContextMenuHeader); null: no tag header.
+    property var tag: null
 
     signal answered(var result)
     property bool settled: false
@@ -49,6 +51,7 @@ Item {
         menuRoot: root
         rows: root.items
         asset: root.asset
+        tag: root.tag
         panelWidth: root.placement.width
         maxHeight: root.placement.maxHeight
         x: root.placement.opensLeft ? root.position.x - width : root.position.x
@@ -64,6 +67,7 @@ Item {
         property Item menuRoot: null
         property var rows: []
         property var asset: null
+        property var tag: null
         property real panelWidth: 300
         property real maxHeight: 400
         property int originX: 0
@@ -117,6 +121,12 @@ Item {
                     visible: p.asset !== null && p.asset !== undefined
                     width: parent.width
                     asset: p.asset
+                }
+                TagContextMenuHeader {
+                    objectName: "tagContextMenuHeader"
+                    visible: p.tag !== null && p.tag !== undefined
+                    width: parent.width
+                    tag: p.tag === undefined ? null : p.tag
                 }
                 Repeater {
                     model: p.rows

@@ -3,15 +3,20 @@
 // review marks; a click showing a folder in the grid; the search narrowing a deep tree; the
 // lifecycle chips; F2's rename in place; the move picker; the deletion question, plain and
 // protected. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+#include "api/api_server.h"
 #include "api/folders.h"
+#include "api/settings.h"
 #include "api/tags/write.h"
 #include "app/shell/shell.h"
 #include "bridge/wait_for.h"
+#include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "features/icons/icon_resolver.h"
 #include "folder_dialogs.h"
 #include "folder_tree_notifier.h"
@@ -29,6 +34,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -408,6 +414,61 @@ private slots:
         click(findAll("option_moveAssetsToTrash").value(0));
         click(findAll("confirmButton").value(0));
         QCOMPARE(quonta::waitFor(std::move(again)).toMap().value("strategy").toString(), QStringLiteral("moveAssetsToTrash"));
+    }
+
+    // An unlock and a lock drop the tree's rows until it is read again; the list stands where it
+    // stood, at its end and above it. Last, as it gives the library a master password.
+    void aLockKeepsTheScrollPosition()
+    {
+        const QString password = QStringLiteral("correct horse");
+        quonta::waitFor(api::setMasterPassword(password));
+        RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        m_window->resize(480, 200);
+        QQuickItem *list = findAll("libraryPanelList").value(0);
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->height() < 200 && list->property("contentHeight").toReal() > list->height() + 160, kWait);
+        QSignalSpy dropped(state(), &LibraryPanelState::folderRowsDropping);
+        QSignalSpy restored(state(), &LibraryPanelState::folderRowsRestored);
+        auto vaultRow = [this](bool unlocked) {
+            for (const LibraryPanelRow &row : state()->rows()->items())
+                if (row.folderId == m_ids.value("Vault"))
+                    return row.unlocked == unlocked;
+            return false;
+        };
+        auto *unlocks = FoldersScope::of(*m_scope).folderUnlockStateProvider();
+        const struct {
+            qreal fromEnd;
+            std::function<QCoro::Task<void>()> change;
+            bool unlocked;
+        } cases[] = {
+            {0, [&] { return unlocks->unlock(m_ids.value("Vault"), password); }, true},
+            {40, [&] { return unlocks->lock(m_ids.value("Vault")); }, false},
+        };
+        // What the user sees: the row at the top of the list and how far it stands above the top.
+        auto top = [this, list] {
+            int index = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 0),
+                                      Q_ARG(qreal, list->property("contentY").toReal() + 1));
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+            const QString key = index >= 0 ? state()->rows()->items().value(index).key : QString();
+            return std::pair(key, item ? item->mapToItem(list, QPointF(0, 0)).y() : 1e9);
+        };
+        for (const auto &c : cases) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            const qreal end = list->property("contentY").toReal();
+            list->setProperty("contentY", end - c.fromEnd);
+            QCoreApplication::processEvents();
+            const auto before = top();
+            QVERIFY(before.first.startsWith(QLatin1String("folder:")));
+            const qsizetype drops = dropped.size();
+            quonta::waitFor(c.change());
+            QTRY_VERIFY_WITH_TIMEOUT(vaultRow(c.unlocked), kWait);
+            QCOMPARE(dropped.size(), drops + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(restored.size(), drops + 1, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(top(), before, kWait);
+        }
+        shoot(QStringLiteral("after-lock"));
     }
 };
 

@@ -186,6 +186,58 @@ TEST(QimportTest, GoodAndBadEntries)
     EXPECT_EQ(tagSignature(*library.lib).at("sun"), "#ffcc00|group Places");
 }
 
+// More entries than one write takes: every distinct file goes in once with its shared tag, the
+// same content named again (the same path, or a copy elsewhere) is skipped, and an entry whose
+// row the database refuses fails alone, leaving neither its row nor the tags it made.
+TEST(QimportTest, ManyEntriesOneBadRow)
+{
+    harness::TempDir files;
+    harness::TestLibrary library;
+    constexpr int kFiles = 300;
+    json assets = json::array();
+    for (int i = 0; i < kFiles; ++i) {
+        const fs::path file = files / ("p" + std::to_string(i) + ".jpg");
+        writeJpeg(file, 8 + i, 8, {uint8_t(i % 256), 90, 7}, {0, 0, 0}); // a width of its own: content of its own
+        assets.push_back({{"path", file.string()}, {"tags", {"shared"}}});
+    }
+    fs::copy_file(files / "p3.jpg", files / "copy.jpg");
+    writeJpeg(files / "refused.jpg", 8, 8, {1, 2, 250}, {0, 0, 0});
+    assets.push_back({{"path", (files / "p3.jpg").string()}});
+    assets.push_back({{"path", (files / "copy.jpg").string()}});
+    // The refused entry is the first to name "after", which a later entry names too.
+    assets[274]["tags"] = {"shared", "after"};
+    assets.insert(assets.begin() + 270, json{{"path", (files / "refused.jpg").string()}, {"tags", {"shared", "after", "lonely"}}});
+    writeText(files / "m.qimport", json{{"assets", assets}}.dump());
+    // Refused once its row and the tag "after" are written.
+    library.lib->db().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON tags WHEN NEW.name = 'lonely' "
+                           "BEGIN SELECT RAISE(ABORT, 'tag refused'); END");
+
+    const StreamRun run = importManifest(files / "m.qimport");
+    ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
+    EXPECT_EQ(run.items.back()["state"], "done");
+    EXPECT_EQ(run.items.back()["message"], std::to_string(kFiles) + " imported, 2 skipped, 1 failed");
+    ASSERT_EQ(run.errors.size(), 1u) << (run.errors.empty() ? "" : run.errors.back());
+    EXPECT_TRUE(anyContains(run.errors, "Asset 271")) << run.errors.front();
+
+    const auto stored = qe::allAssets(*library.lib);
+    ASSERT_EQ(stored.size(), size_t(kFiles));
+    std::set<std::string> names;
+    for (const auto &a : stored) {
+        names.insert(a.filename);
+        std::multiset<std::string> tags;
+        for (const auto &[group, list] : a.groupedTags)
+            for (const auto &t : list)
+                tags.insert(t.name);
+        const std::multiset<std::string> expected =
+            a.filename == "p274.jpg" ? std::multiset<std::string>{"after", "shared"} : std::multiset<std::string>{"shared"};
+        EXPECT_EQ(tags, expected) << a.filename;
+    }
+    EXPECT_EQ(names.size(), size_t(kFiles));
+    EXPECT_EQ(names.count("copy.jpg") + names.count("refused.jpg"), 0u);
+    EXPECT_EQ(tagSignature(*library.lib).count("lonely"), 0u);
+    EXPECT_EQ(tagSignature(*library.lib).size(), 2u);
+}
+
 // Smart folders come in with their rules, folder rules pointing at the folders this import made,
 // nested under an earlier smart folder; bad ones are error lines, and a second import makes
 // nothing new.

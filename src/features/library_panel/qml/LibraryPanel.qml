@@ -62,6 +62,36 @@ Item {
         dialogs: panel.dialogs
         toasts: QuontaSnackBar
         onCreateTagGroupRequested: panel.createTagGroupRequested()
+        // A lock drops the folder rows until the tree is read again: the list would settle on
+        // its short content meanwhile, so it goes back to the row that stood at its top (the same
+        // folder when it is still shown) and as far into it, within the new content.
+        onFolderRowsDropping: {
+            const index = list.indexAt(0, list.contentY + 1)
+            const item = list.itemAtIndex(index)
+            list.heldRow = index
+            list.heldFolder = item && item.isFolder ? item.folderId : ""
+            list.heldOffset = item ? list.contentY - item.y : 0
+        }
+        onFolderRowsRestored: {
+            if (list.heldRow < 0 || list.count === 0)
+                return
+            const folderRow = list.heldFolder !== "" ? panelState.rowOfFolder(list.heldFolder) : -1
+            const index = folderRow >= 0 ? folderRow : Math.min(list.heldRow, list.count - 1)
+            list.positionViewAtIndex(index, ListView.Beginning)
+            // The rows made around it may move it while they are laid out: until it stays put.
+            for (let pass = 0; pass < 3; ++pass) {
+                list.forceLayout()
+                const item = list.itemAtIndex(index)
+                if (!item || list.contentY === item.y + list.heldOffset)
+                    break
+                list.contentY = item.y + list.heldOffset
+            }
+            // The content's height is an estimate until its last row is made: that row's own
+            // bottom is the end the list may not pass.
+            const last = list.itemAtIndex(list.count - 1)
+            if (last && last.y + last.height < list.contentY + list.height)
+                list.contentY = Math.max(list.originY, last.y + last.height - list.height)
+        }
         onFolderRevealRequested: folderId => {
             const index = panelState.rowOfFolder(folderId)
             if (index >= 0)
@@ -89,6 +119,11 @@ Item {
     ListView {
         id: list
         objectName: "libraryPanelList"
+        // Where the list stood before a lock dropped the folder rows: the row at its top (and its
+        // folder), and how far into it.
+        property int heldRow: -1
+        property string heldFolder
+        property real heldOffset: 0
         anchors.fill: parent
         anchors.topMargin: 8
         visible: panelState.settingsStatus === "data"
@@ -142,9 +177,12 @@ Item {
             readonly property bool isSuperTag: kind === "superTag"
             readonly property bool isFolder: kind === "folder"
 
-            // Hidden while pooled, so nothing reaches a delegate whose row is no longer shown.
-            ListView.onPooled: slot.visible = false
-            ListView.onReused: slot.visible = true
+            // Moved out of the list's clipped area while pooled, so no click, hover or drop
+            // reaches a delegate whose row is no longer shown; hiding it instead would walk its
+            // whole tree twice for every row a search keystroke swaps. The view places it again
+            // when it is reused.
+            ListView.onPooled: slot.y = -100000
+
 
             width: ListView.view ? ListView.view.width : 0
             height: kind === "gap" ? 16 : kind === "header" ? 32 : kind === "search" ? 48 : kind === "chips" ? 46
