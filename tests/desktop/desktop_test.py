@@ -32,6 +32,7 @@ Standard library only.
 import argparse
 import json
 import os
+import pathlib
 import re
 import select
 import shutil
@@ -711,9 +712,26 @@ class Flow:
         """Picks `target` in the program's own file dialog, opened on the folder that holds it:
         a double click on its row."""
         name = os.path.basename(target)
+        folders = list(pathlib.PurePath(os.path.dirname(target)).parts)
         listing = self.find_item(win, "fileDialogListView")
-        row = next((i for i in self.scene(win) if i[0].startswith("fileDialogDelegate") and i[5] == name), None)
-        if row is None:
+        # The dialog may show another folder first (its start folder, or one above the file's
+        # while it settles): then it is walked down the file's path, a folder row at a time.
+        entered = [-1]
+        def file_row():
+            rows = [i for i in self.scene(win) if i[0].startswith("fileDialogDelegate")]
+            row = next((i for i in rows if i[5] == name), None)
+            if row is not None:
+                return row
+            step = next(((k, i) for k, part in enumerate(folders) if k > entered[0]
+                         for i in rows if i[5] == part), None)
+            if step is not None:
+                entered[0] = step[0]
+                self.desktop.double_click(*self.middle(step[1]))
+                time.sleep(0.8)
+            return None
+        try:
+            row = wait_until("%s in the file dialog" % name, STEP_TIMEOUT, file_row, interval=0.4)
+        except StepFailed:
             raise StepFailed("the file dialog does not list %s where it opened (%r)"
                              % (name, [i[5] for i in self.scene(win) if i[0].startswith("fileDialogDelegate")]))
         self.desktop.double_click(*self.middle(row))

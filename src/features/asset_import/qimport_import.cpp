@@ -160,7 +160,8 @@ QCoro::Task<void> run(Dependencies deps, Request request)
     QPointer<PackImportProgressNotifier> progress(deps.progress);
     if (!progress || !deps.start)
         co_return;
-    progress->update(PackImportState{true, 0.0, QStringLiteral("Starting..."), QStringLiteral("Preparing Universal Importer Engine"), false, false});
+    const QString preparing = deps.texts ? deps.texts().qimportImportPreparing() : QStringLiteral("Preparing Universal Importer Engine");
+    progress->update(PackImportState{true, 0.0, QStringLiteral("Starting..."), preparing, false, false});
     auto fail = [&](const QString &message) {
         if (progress)
             progress->update(progress->state().copyWith(QStringLiteral("Error"), true, std::nullopt, message));

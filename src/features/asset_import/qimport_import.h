@@ -49,6 +49,8 @@ struct Dependencies {
     std::function<void()> refresh;
     // Runs `fn` after `ms` milliseconds (the finished progress hides later).
     std::function<void(int ms, std::function<void()> fn)> later;
+    // The user's language, for the strip's first line; without it the line stays English.
+    std::function<const AppLocalizations &()> texts;
 };
 
 // One reviewed import: what the engine is asked and what runs around it.

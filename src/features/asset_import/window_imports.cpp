@@ -515,6 +515,7 @@ QimportImport::Dependencies WindowImports::qimportDependencies()
     deps.refresh = pack.refresh;
     deps.later = pack.later;
     deps.progress = m_qimportProgress;
+    deps.texts = pack.texts;
     deps.start = [](api::ImportQimportFileArgs args) { return listenToStream(api::importQimportFile(std::move(args))); };
     return deps;
 }

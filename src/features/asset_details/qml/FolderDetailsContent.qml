@@ -260,7 +260,7 @@ Flickable {
                             spacing: 6
                             Rectangle { visible: pill.selected; anchors.verticalCenter: parent.verticalCenter; width: 6; height: 6; radius: 3; color: pill.tone }
                             Text {
-                                text: pill.modelData.toUpperCase()
+                                text: content.texts.select("folderStatusLabel", pill.modelData)
                                 font.family: Typography.family
                                 font.pixelSize: 10
                                 font.weight: Font.Bold
