@@ -5,7 +5,8 @@
 // - a search keystroke (the rows flattened again and the frame drawn), beside a bare loop that
 //   matches the same 5,000 names, where the panel opens (the tree below the main filters) and
 //   scrolled so the tree fills the panel;
-// and the number of row delegates alive (rows in view only). Medians of seven runs.
+// and the number of row delegates alive (rows in view only). Medians of seven runs; the
+// keystrokes, 31 of each, also give their 95th percentile.
 //
 //   bench_folder_tree [asset count]        (default: 100000)
 // QUONTA_BENCH_LIBRARY=<library folder> uses an existing library (built by bench_grid_library).
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include "../support/bench_library.h"
@@ -51,6 +54,8 @@ using benchsupport::waitUntil;
 
 constexpr int kFolders = 5000;
 constexpr int kRuns = 7;
+// QUONTA_BENCH_KEYSTROKES=<n> times n of each (to profile them).
+const int kKeystrokes = qEnvironmentVariableIntValue("QUONTA_BENCH_KEYSTROKES") > 0 ? qEnvironmentVariableIntValue("QUONTA_BENCH_KEYSTROKES") : 31;
 
 constexpr auto kWindow = R"(
 import QtQuick
@@ -70,6 +75,15 @@ Window {
 )";
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// The nearest-rank 95th percentile.
+double p95(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(values.size() - 1, size_t(std::ceil(0.95 * double(values.size()))) - 1));
+}
 
 // 5,000 folders: ten roots, each level's folders with up to five children, down to depth 6.
 QStringList makeFolders()
@@ -217,7 +231,7 @@ int main(int argc, char **argv)
         return out;
     }();
     auto timeSearch = [&](std::vector<double> &bareTimes, std::vector<double> &clientTimes, int first) {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < kKeystrokes; ++run) {
             // Each run's query differs from the one before it (an unchanged one would build nothing).
             const QString query = (run + first) % 2 ? QStringLiteral("folder 12") : QStringLiteral("folder 123");
             clock.start();
@@ -249,7 +263,7 @@ int main(int argc, char **argv)
     }
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, searchRow), Q_ARG(int, 1 /* ListView.Beginning */));
     rebuiltAndDrawn(-1);
-    timeSearch(bareFilled, clientFilled, kRuns % 2);
+    timeSearch(bareFilled, clientFilled, kKeystrokes % 2);
 
     // Delegates alive: the folder rows shown inside the list (rows in view only), and those kept
     // in the list's pool for reuse, outside its area.
@@ -269,10 +283,12 @@ int main(int argc, char **argv)
     const double bareMs = median(bare), clientMs = median(client);
     std::printf("folder list to first frame: %.1f ms (bare calls %.1f ms, the client adds %.0f %%)\n", clientMs, bareMs,
                 bareMs > 0 ? (clientMs - bareMs) / bareMs * 100 : 0);
-    std::printf("search keystroke to frame: %.2f ms (bare loop over %lld names %.2f ms, %.1fx)\n", median(clientSearch),
-                qlonglong(names.size()), median(bareSearch), median(bareSearch) > 0 ? median(clientSearch) / median(bareSearch) : 0);
+    std::printf("search keystroke to frame: %.2f ms, p95 %.2f ms (bare loop over %lld names %.2f ms, %.1fx)\n", median(clientSearch),
+                p95(clientSearch), qlonglong(names.size()), median(bareSearch),
+                median(bareSearch) > 0 ? median(clientSearch) / median(bareSearch) : 0);
     std::printf("live folder row delegates: %d of %d rows (and %d pooled)\n", delegates, folderRows(), pooled);
-    std::printf("with the tree filling the panel, search keystroke to frame: %.2f ms (bare loop %.2f ms, %.1fx)\n",
-                median(clientFilled), median(bareFilled), median(bareFilled) > 0 ? median(clientFilled) / median(bareFilled) : 0);
+    std::printf("with the tree filling the panel, search keystroke to frame: %.2f ms, p95 %.2f ms (bare loop %.2f ms, %.1fx)\n",
+                median(clientFilled), p95(clientFilled), median(bareFilled),
+                median(bareFilled) > 0 ? median(clientFilled) / median(bareFilled) : 0);
     return 0;
 }

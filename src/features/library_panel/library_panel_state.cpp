@@ -42,6 +42,39 @@ QString colorText(const std::optional<qint64> &argb)
     return argb ? QColor::fromRgba(QRgb(quint32(*argb))).name(QColor::HexArgb) : QString();
 }
 
+// What a folder's row shows that follows only the folder and its place in the tree.
+LibraryPanelRow folderRow(const QList<FolderTree::PreparedForest::Node> &nodes, int at)
+{
+    const FolderTree::PreparedForest::Node &node = nodes.at(at);
+    const FolderWithCount &folder = *node.folder;
+    LibraryPanelRow row;
+    row.kind = QStringLiteral("folder");
+    row.key = QStringLiteral("folder:") + folder.id;
+    row.folderId = folder.id;
+    row.label = folder.name;
+    row.depth = node.depth;
+    row.hasChildren = node.end > at + 1;
+    row.isLast = node.isLast;
+    // Per ancestor from the top: a guide line while it has siblings below, in its colour at 40 %.
+    QList<const FolderTree::PreparedForest::Node *> ancestors(node.depth, nullptr);
+    for (int up = node.parent; up >= 0; up = nodes.at(up).parent)
+        ancestors[nodes.at(up).depth] = &nodes.at(up);
+    for (const FolderTree::PreparedForest::Node *ancestor : std::as_const(ancestors)) {
+        row.ancestorLines.append(!ancestor->isLast);
+        const std::optional<qint64> &color = ancestor->folder->color;
+        QColor tone = color ? QColor::fromRgba(QRgb(quint32(*color))) : QColor();
+        if (tone.isValid())
+            tone.setAlphaF(0.4f);
+        row.ancestorColors.append(tone.isValid() ? tone.name(QColor::HexArgb) : QString());
+    }
+    row.folderIcon = folder.icon.value_or(QString());
+    row.folderColor = colorText(folder.color);
+    row.status = folder.status;
+    row.locked = folder.isLocked;
+    row.securityLevel = folder.securityLevel.value_or(QString());
+    return row;
+}
+
 } // namespace
 
 LibraryPanelRows::LibraryPanelRows(QObject *parent)
@@ -304,44 +337,28 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     options.sortKey = state.sortKey;
     options.hideLockedFolders = m_settings.hideLockedFolders;
     options.unlockedIds = QSet<QString>(unlockedIds.cbegin(), unlockedIds.cend());
-    if (!state.searchQuery.isEmpty()) {
-        if (m_namesForest.constData() != forest.constData() || m_namesForest.size() != forest.size()) {
-            m_namesForest = forest;
-            m_lowerNames = FolderTree::lowerCaseNames(forest);
-        }
-        options.lowerNames = &m_lowerNames;
+    // The forest is laid out again only when its list or order changed, and each folder's row
+    // made once per layout: a keystroke only picks which rows show.
+    if (!m_preparedForest.isFor(forest, state.sortKey)) {
+        m_preparedForest = FolderTree::PreparedForest(forest, state.sortKey);
+        m_folderRows = QList<std::optional<LibraryPanelRow>>(m_preparedForest.nodes().size());
     }
+    const QList<FolderTree::PreparedForest::Node> &nodes = m_preparedForest.nodes();
     const std::optional<QString> selectedFolder = AssetFilterExt::folderId(current);
-    for (const FolderTree::Item &item : FolderTree::flatten(forest, options)) {
-        LibraryPanelRow row;
-        row.kind = QStringLiteral("folder");
-        row.key = QStringLiteral("folder:") + item.folder.id;
-        row.folderId = item.folder.id;
-        row.label = item.folder.name;
-        row.count = m_settings.showAssetCountOnFolders && item.folder.assetCount != 0 ? int(item.folder.assetCount) : -1;
-        row.selected = !tagGroupView && selectedFolder == item.folder.id && current.is<AssetFilter_ByFolderId>();
-        row.depth = item.depth;
-        row.hasChildren = item.hasChildren;
+    const bool folderSelected = !tagGroupView && current.is<AssetFilter_ByFolderId>();
+    for (const FolderTree::FlatRow &item : FolderTree::flattenRows(m_preparedForest, options)) {
+        std::optional<LibraryPanelRow> &made = m_folderRows[item.node];
+        if (!made)
+            made = folderRow(nodes, item.node);
+        LibraryPanelRow row = *made;
+        const FolderWithCount &folder = *nodes.at(item.node).folder;
+        row.count = m_settings.showAssetCountOnFolders && folder.assetCount != 0 ? int(folder.assetCount) : -1;
+        row.selected = folderSelected && selectedFolder == folder.id;
         row.expanded = item.isExpanded;
-        row.isLast = item.isLast;
-        for (bool line : item.ancestorLines)
-            row.ancestorLines.append(line);
-        // Guide lines draw an ancestor's colour at 40 %.
-        for (const auto &color : item.ancestorColors) {
-            QColor tone = color ? QColor::fromRgba(QRgb(quint32(*color))) : QColor();
-            if (tone.isValid())
-                tone.setAlphaF(0.4f);
-            row.ancestorColors.append(tone.isValid() ? tone.name(QColor::HexArgb) : QString());
-        }
-        row.folderIcon = item.folder.icon.value_or(QString());
-        row.folderColor = colorText(item.folder.color);
-        row.status = item.folder.status;
-        row.locked = item.folder.isLocked;
-        row.unlocked = options.unlockedIds.contains(item.folder.id);
-        row.securityLevel = item.folder.securityLevel.value_or(QString());
-        row.editing = state.editingFolderId == item.folder.id;
+        row.unlocked = options.unlockedIds.contains(folder.id);
+        row.editing = state.editingFolderId == folder.id;
         if (!state.searchQuery.isEmpty()) {
-            const QList<FolderTree::Run> runs = FolderTree::highlightRuns(item.folder.name, state.searchQuery);
+            const QList<FolderTree::Run> runs = FolderTree::highlightRuns(folder.name, state.searchQuery);
             if (runs.size() > 1 || (runs.size() == 1 && runs.constFirst().matched)) {
                 for (const FolderTree::Run &run : runs) {
                     row.nameRuns.append(run.text);
@@ -349,7 +366,7 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
                 }
             }
         }
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

@@ -201,10 +201,9 @@ private:
     // the new list arrives; a switch, a failure and any lock or unlock drop them, so no folder
     // of a locked one is shown from before the lock.
     std::optional<QList<FolderWithCount>> m_shownForest;
-    // The names of the list of folders last searched, lower-cased once for every keystroke; the
-    // list is kept with them, as their keys are addresses inside it.
-    QList<FolderWithCount> m_namesForest;
-    QHash<const QChar *, QString> m_lowerNames;
+    // The folders last shown laid out for flattening, and each one's row as first made from it.
+    FolderTree::PreparedForest m_preparedForest;
+    QList<std::optional<LibraryPanelRow>> m_folderRows;
     LibraryPanelSettingsState m_settings;
     QString m_settingsStatus = QStringLiteral("loading");
     QString m_settingsError;

@@ -62,13 +62,9 @@ QStringList initialExpansion(const QList<FolderWithCount> &roots, int maxDepth)
 
 namespace {
 
-// The siblings' order as pointers into `folders`, so ordering a shared list copies no folder.
-QList<const FolderWithCount *> sortedSiblings(const QList<FolderWithCount> &folders, const QString &sortKey)
+// The siblings' order as pointers, so ordering a shared list copies no folder.
+QList<const FolderWithCount *> sortedSiblings(QList<const FolderWithCount *> order, const QString &sortKey)
 {
-    QList<const FolderWithCount *> order;
-    order.reserve(folders.size());
-    for (const FolderWithCount &f : folders)
-        order.append(&f);
     auto sortBy = [&order](auto less) {
         std::stable_sort(order.begin(), order.end(), [&less](const FolderWithCount *a, const FolderWithCount *b) { return less(*a, *b); });
     };
@@ -85,51 +81,139 @@ QList<const FolderWithCount *> sortedSiblings(const QList<FolderWithCount> &fold
     return order;
 }
 
+QList<const FolderWithCount *> addresses(const QList<FolderWithCount> &folders)
+{
+    QList<const FolderWithCount *> out;
+    out.reserve(folders.size());
+    for (const FolderWithCount &f : folders)
+        out.append(&f);
+    return out;
+}
+
 } // namespace
 
 QList<FolderWithCount> sortFolders(QList<FolderWithCount> folders, const QString &sortKey)
 {
     QList<FolderWithCount> out;
     out.reserve(folders.size());
-    for (const FolderWithCount *f : sortedSiblings(folders, sortKey))
+    for (const FolderWithCount *f : sortedSiblings(addresses(std::as_const(folders)), sortKey))
         out.append(*f);
     return out;
 }
 
-namespace {
-
-struct Marks {
-    bool selfSearch = false;
-    bool descendantSearch = false;
-    bool selfStatus = false;
-    bool descendantStatus = false;
-};
-
-// One walk of the whole forest (hidden branches included) answers both descendant tests for
-// every folder, so the flattening stays linear. The name is matched in place, with no lower-case
-// copy of each name per keystroke. The marks are keyed by the folder's place in the forest the
-// flattening walks, which hashes far cheaper than its id.
-using MarkTable = QHash<const FolderWithCount *, Marks>;
-Marks mark(const FolderWithCount &f, const QString &query, const QString &lowerQuery, const QHash<const QChar *, QString> *lowerNames,
-           const QString &status, MarkTable &out)
+PreparedForest::PreparedForest(const QList<FolderWithCount> &forest, const QString &sortKey) : m_forest(forest), m_sortKey(sortKey)
 {
-    Marks m;
-    if (!query.isEmpty()) {
-        const auto known = lowerNames ? lowerNames->constFind(f.name.constData()) : QHash<const QChar *, QString>::const_iterator();
-        m.selfSearch = lowerNames && known != lowerNames->cend() ? known->contains(lowerQuery)
-                                                                  : f.name.contains(query, Qt::CaseInsensitive);
-    }
-    m.selfStatus = status == QLatin1String("all") || f.status == status;
-    const bool byStatus = status != QLatin1String("all");
-    for (const FolderWithCount &c : f.children) {
-        const Marks cm = mark(c, query, lowerQuery, lowerNames, status, out);
-        m.descendantSearch = m.descendantSearch || cm.selfSearch || cm.descendantSearch;
-        if (byStatus)
-            m.descendantStatus = m.descendantStatus || cm.selfStatus || cm.descendantStatus;
-    }
-    out.insert(&f, m);
-    return m;
+    // Read through the copy without detaching it, so every address is the caller's too.
+    const QList<FolderWithCount> &kept = m_forest;
+    QList<const FolderWithCount *> roots;
+    for (const FolderWithCount &f : kept)
+        if (!f.parentId || f.parentId->isEmpty())
+            roots.append(&f);
+    m_index.reserve(4096);
+    std::function<void(const QList<const FolderWithCount *> &, int, int)> lay = [&](const QList<const FolderWithCount *> &siblings,
+                                                                                   int parent, int depth) {
+        const QList<const FolderWithCount *> ordered = sortedSiblings(siblings, sortKey);
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            const FolderWithCount *f = ordered.at(i);
+            const int at = int(m_nodes.size());
+            Node node;
+            node.folder = f;
+            node.parent = parent;
+            node.depth = depth;
+            node.isLast = i == ordered.size() - 1;
+            node.lowerName = f->name.toLower();
+            node.folds = node.lowerName.size() == f->name.size();
+            m_nodes.append(node);
+            m_index.insert(f->id, at);
+            if (!f->children.isEmpty())
+                lay(addresses(f->children), at, depth + 1);
+            m_nodes[at].end = int(m_nodes.size());
+        }
+    };
+    lay(roots, -1, 0);
 }
+
+bool PreparedForest::isFor(const QList<FolderWithCount> &forest, const QString &sortKey) const
+{
+    return m_forest.constData() == forest.constData() && m_forest.size() == forest.size() && m_sortKey == sortKey;
+}
+
+const QList<bool> &PreparedForest::flagsOf(const QStringList &ids) const
+{
+    // An unchanged list shares its data with the one kept, which compares at once.
+    if (m_flags.size() == m_nodes.size() && m_flaggedIds == ids)
+        return m_flags;
+    m_flaggedIds = ids;
+    m_flags = QList<bool>(m_nodes.size(), false);
+    for (const QString &id : ids)
+        if (const auto it = m_index.constFind(id); it != m_index.cend())
+            m_flags[*it] = true;
+    return m_flags;
+}
+
+QList<FlatRow> flattenRows(const PreparedForest &forest, const FlattenOptions &o)
+{
+    const QList<PreparedForest::Node> &nodes = forest.nodes();
+    const qsizetype n = nodes.size();
+    const bool searching = !o.searchQuery.isEmpty();
+    const bool byStatus = o.lifecycleFilter != QLatin1String("all");
+    const QString lowerQuery = o.searchQuery.toLower();
+    // Per node: matched itself, below it, or above it (along the shown ancestors).
+    enum : quint8 {
+        selfSearch = 1,
+        belowSearch = 2,
+        aboveSearch = 4,
+        selfStatus = 8,
+        belowStatus = 16,
+        aboveStatus = 32,
+    };
+    QList<quint8> marks(n, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const PreparedForest::Node &node = nodes.at(i);
+        if (searching && (node.folds ? node.lowerName.contains(lowerQuery) : node.folder->name.contains(o.searchQuery, Qt::CaseInsensitive)))
+            marks[i] |= selfSearch;
+        if (byStatus && node.folder->status == o.lifecycleFilter)
+            marks[i] |= selfStatus;
+    }
+    // Children come after their parent: one backward pass carries every match up, hidden
+    // branches included.
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const int parent = nodes.at(i).parent;
+        if (parent < 0)
+            continue;
+        if (marks.at(i) & (selfSearch | belowSearch))
+            marks[parent] |= belowSearch;
+        if (marks.at(i) & (selfStatus | belowStatus))
+            marks[parent] |= belowStatus;
+    }
+    const QList<bool> &expanded = forest.flagsOf(o.expanded);
+    QList<FlatRow> out;
+    for (qsizetype i = 0; i < n;) {
+        const PreparedForest::Node &node = nodes.at(i);
+        const FolderWithCount &f = *node.folder;
+        if (node.parent >= 0) {
+            const quint8 up = marks.at(node.parent);
+            if (up & (selfSearch | aboveSearch))
+                marks[i] |= aboveSearch;
+            if (up & (selfStatus | aboveStatus))
+                marks[i] |= aboveStatus;
+        }
+        const quint8 m = marks.at(i);
+        const bool hidden = (o.hideLockedFolders && f.isLocked && !o.unlockedIds.contains(f.id))
+            || (searching && !(m & (selfSearch | belowSearch | aboveSearch)))
+            || (byStatus && !(m & (selfStatus | belowStatus | aboveStatus)));
+        if (hidden) {
+            i = node.end;
+            continue;
+        }
+        const bool open = expanded.at(i) || (searching && (m & belowSearch)) || (byStatus && (m & belowStatus));
+        out.append(FlatRow{int(i), open});
+        i = open ? i + 1 : node.end;
+    }
+    return out;
+}
+
+namespace {
 
 FolderWithCount withoutChildren(const FolderWithCount &f)
 {
@@ -158,73 +242,27 @@ FolderWithCount withoutChildren(const FolderWithCount &f)
 
 QList<Item> flatten(const QList<FolderWithCount> &forest, const FlattenOptions &o)
 {
-    const QString q = o.searchQuery;
-    const QString lowerQuery = q.toLower();
-    const QString s = o.lifecycleFilter;
-    MarkTable marks;
-    marks.reserve(4096);
-    const QSet<QString> expanded(o.expanded.cbegin(), o.expanded.cend());
+    const PreparedForest prepared(forest, o.sortKey);
+    const QList<PreparedForest::Node> &nodes = prepared.nodes();
     QList<Item> out;
-    std::function<void(const FolderWithCount &, int, const QList<bool> &, const QList<std::optional<qint64>> &, bool, bool, bool)> add =
-        [&](const FolderWithCount &f, int depth, const QList<bool> &lines, const QList<std::optional<qint64>> &colors, bool isLast,
-            bool ancestorMatchedSearch, bool ancestorMatchedStatus) {
-            if (o.hideLockedFolders && f.isLocked && !o.unlockedIds.contains(f.id))
-                return;
-            const Marks m = marks.value(&f);
-            if (!q.isEmpty() && !m.selfSearch && !m.descendantSearch && !ancestorMatchedSearch)
-                return;
-            if (s != QLatin1String("all") && !m.selfStatus && !m.descendantStatus && !ancestorMatchedStatus)
-                return;
-            const bool open = expanded.contains(f.id) || (!q.isEmpty() && m.descendantSearch)
-                || (s != QLatin1String("all") && m.descendantStatus);
-            Item item;
-            item.folder = withoutChildren(f);
-            item.depth = depth;
-            item.hasChildren = !f.children.isEmpty();
-            item.isExpanded = open;
-            item.ancestorLines = lines;
-            item.ancestorColors = colors;
-            item.isLast = isLast;
-            out.append(item);
-            if (f.children.isEmpty() || !open)
-                return;
-            const QList<const FolderWithCount *> children = sortedSiblings(f.children, o.sortKey);
-            QList<bool> childLines = lines;
-            childLines.append(!isLast);
-            QList<std::optional<qint64>> childColors = colors;
-            childColors.append(f.color);
-            for (qsizetype i = 0; i < children.size(); ++i)
-                add(*children.at(i), depth + 1, childLines, childColors, i == children.size() - 1,
-                    ancestorMatchedSearch || m.selfSearch, ancestorMatchedStatus || (s != QLatin1String("all") && m.selfStatus));
-        };
-    // The few roots are copied once; below them siblings are ordered through pointers.
-    QList<FolderWithCount> roots;
-    for (const FolderWithCount &f : forest)
-        if (!f.parentId || f.parentId->isEmpty())
-            roots.append(f);
-    roots = sortFolders(roots, o.sortKey);
-    // Marked through the list walked below, so every folder's address is the one looked up.
-    for (const FolderWithCount &f : std::as_const(roots))
-        mark(f, q, lowerQuery, o.lowerNames, s, marks);
-    for (qsizetype i = 0; i < roots.size(); ++i)
-        add(roots.at(i), 0, {}, {}, i == roots.size() - 1, false, false);
-    return out;
-}
-
-QHash<const QChar *, QString> lowerCaseNames(const QList<FolderWithCount> &forest)
-{
-    QHash<const QChar *, QString> out;
-    std::function<void(const QList<FolderWithCount> &)> walk = [&](const QList<FolderWithCount> &list) {
-        for (const FolderWithCount &f : list) {
-            const QString lower = f.name.toLower();
-            // A lower case of another length could match across letters the name does not hold
-            // together: such a name is matched ignoring case instead.
-            if (lower.size() == f.name.size())
-                out.insert(f.name.constData(), lower);
-            walk(f.children);
+    for (const FlatRow &row : flattenRows(prepared, o)) {
+        const PreparedForest::Node &node = nodes.at(row.node);
+        Item item;
+        item.folder = withoutChildren(*node.folder);
+        item.depth = node.depth;
+        item.hasChildren = node.end > row.node + 1;
+        item.isExpanded = row.isExpanded;
+        item.isLast = node.isLast;
+        // A guide line per ancestor that has siblings after it, in its colour.
+        item.ancestorLines.resize(node.depth);
+        item.ancestorColors.resize(node.depth);
+        for (int up = node.parent; up >= 0; up = nodes.at(up).parent) {
+            const PreparedForest::Node &ancestor = nodes.at(up);
+            item.ancestorLines[ancestor.depth] = !ancestor.isLast;
+            item.ancestorColors[ancestor.depth] = ancestor.folder->color;
         }
-    };
-    walk(forest);
+        out.append(item);
+    }
     return out;
 }
 

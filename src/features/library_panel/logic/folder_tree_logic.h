@@ -8,6 +8,7 @@
 #include "core/settings/library_panel_settings.h"
 #include "engine_types_filters.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -78,14 +79,51 @@ struct FlattenOptions {
     QString sortKey = kSortAlphaAsc;
     bool hideLockedFolders = false;
     QSet<QString> unlockedIds;
-    // Lower-cased names by the address of each name's letters (see `lowerCaseNames`): a search
-    // keystroke then folds no name again. A name missing from it is matched ignoring case.
-    const QHash<const QChar *, QString> *lowerNames = nullptr;
 };
 
-// Every folder's name lower-cased, keyed by the address of the name's letters. It holds for as
-// long as `forest` (or a copy sharing its data) is kept unchanged.
-QHash<const QChar *, QString> lowerCaseNames(const QList<FolderWithCount> &forest);
+// The forest laid out once as one array, depth first with siblings in the order of a sort key:
+// each folder with its parent, where its subtree ends, its depth, whether it is the last of its
+// siblings and its name lower-cased. A search keystroke then flattens with no hashing, no sort
+// and no name folded again. It holds a copy of the forest, so the folders it points at stay.
+class PreparedForest {
+public:
+    struct Node {
+        const FolderWithCount *folder = nullptr;
+        int parent = -1;
+        int end = 0; // one past the last node of its subtree
+        int depth = 0;
+        bool isLast = false;
+        // False when lower case changes the name's length: the name is then matched ignoring
+        // case, as a lower case of another length could match across letters it does not hold
+        // together.
+        bool folds = true;
+        QString lowerName;
+    };
+
+    PreparedForest() = default;
+    PreparedForest(const QList<FolderWithCount> &forest, const QString &sortKey);
+    // Made from this very list (not an equal copy) in this order.
+    bool isFor(const QList<FolderWithCount> &forest, const QString &sortKey) const;
+    const QList<Node> &nodes() const { return m_nodes; }
+    // Per node, whether its id is in `ids`; the last answer is kept for the same list.
+    const QList<bool> &flagsOf(const QStringList &ids) const;
+
+private:
+    QList<FolderWithCount> m_forest;
+    QString m_sortKey;
+    QList<Node> m_nodes;
+    QHash<QString, int> m_index;
+    mutable QStringList m_flaggedIds;
+    mutable QList<bool> m_flags;
+};
+
+// A visible row of a prepared forest: its node and whether it shows its children.
+struct FlatRow {
+    int node = 0;
+    bool isExpanded = false;
+};
+// The rows `flatten` lists, read off a prepared forest (its sort key, not the options').
+QList<FlatRow> flattenRows(const PreparedForest &forest, const FlattenOptions &options);
 
 // The visible rows, depth first: a search shows each match with its ancestors opened and what
 // the user expanded below a match; the lifecycle filter works the same way by status. A locked
