@@ -138,6 +138,32 @@ private slots:
         QCOMPARE(items[4].isLast, true);
     }
 
+    // The sidebar keeps one prepared forest across keystrokes and expansions: each answer must
+    // follow the options of its own call, not those it answered before.
+    void aPreparedForestFollowsEachCallsOptions()
+    {
+        const QList<FolderWithCount> forest = fixture();
+        const PreparedForest prepared(forest, kSortAlphaAsc);
+        QVERIFY(prepared.isFor(forest, kSortAlphaAsc));
+        QVERIFY(!prepared.isFor(forest, QStringLiteral("sort_alpha_desc")));
+        QVERIFY(!prepared.isFor(fixture(), kSortAlphaAsc)); // an equal list made again is laid out again
+        auto shown = [&](const QStringList &expanded, const QString &query) {
+            FlattenOptions o;
+            o.expanded = expanded;
+            o.searchQuery = query;
+            QStringList out;
+            for (const FlatRow &row : flattenRows(prepared, o))
+                out << QString(prepared.nodes().at(row.node).depth, QLatin1Char('.')) + prepared.nodes().at(row.node).folder->name;
+            return out;
+        };
+        const QStringList open{"p", "t"};
+        QCOMPARE(shown(open, ""), (QStringList{"Photos", ".Trips", "..Alps", "Vault", "work"}));
+        QCOMPARE(shown(open, "alp"), (QStringList{"Photos", ".Trips", "..Alps"}));
+        QCOMPARE(shown({"v"}, ""), (QStringList{"Photos", "Vault", ".Inner", "work"}));
+        QCOMPARE(shown(open, "zer"), (QStringList{"Photos", ".Trips", "..Alps", "...Zermatt"}));
+        QCOMPARE(shown({}, ""), (QStringList{"Photos", "Vault", "work"}));
+    }
+
     void theInitialExpansionOpensLevels()
     {
         const QList<FolderWithCount> forest = fixture();
