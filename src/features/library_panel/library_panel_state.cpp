@@ -291,7 +291,9 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     header.key = QStringLiteral("header:folders");
     header.section = QStringLiteral("folders");
     header.label = texts.libraryPanelFolders();
-    header.count = m_shownForest && m_settings.showAssetCountOnFolders ? FolderWithCount::countTotal(*m_shownForest) : -1;
+    header.count = m_shownForest && m_settings.showAssetCountOnFolders
+        ? m_folderTotal.get(*m_shownForest, [](const QList<FolderWithCount> &f) { return FolderWithCount::countTotal(f); })
+        : -1;
     header.expanded = m_foldersExpanded;
     rows.append(header);
     if (!m_foldersExpanded)
@@ -376,6 +378,14 @@ void LibraryPanelState::rebuild()
     const QList<LibraryPanelRow> rows = buildRows();
     m_rows->update(rows);
     emit changed();
+    // Compared with what was last told, as the tree's query and the section's flag change
+    // before the rebuild they cause.
+    const QVariantList settingsShown{m_settingsStatus, m_settingsError, m_settings.libraryIconSize, m_settings.showAssetCountOnFolders};
+    if (settingsShown != std::exchange(m_settingsShown, settingsShown))
+        emit settingsShownChanged();
+    const QVariantList treeShown{searchQuery(), lifecycleFilter(), m_foldersExpanded};
+    if (treeShown != std::exchange(m_treeShown, treeShown))
+        emit treeShownChanged();
     if (m_scrollHeld && std::none_of(rows.cbegin(), rows.cend(), [](const LibraryPanelRow &r) { return r.kind == QLatin1String("treeLoading"); })) {
         m_scrollHeld = false;
         emit folderRowsRestored();
@@ -724,9 +734,13 @@ void LibraryPanelState::appendSmartSections(QList<LibraryPanelRow> &rows, const 
     if (m_settings.showPinnedSection) {
         QList<FolderWithCount> pinnedFolders;
         if (const auto *forest = FoldersScope::of(scope).foldersWithCountsProvider()->peek().valueOrNull())
-            collectPinned(*forest, pinnedFolders);
-        std::stable_sort(pinnedFolders.begin(), pinnedFolders.end(),
-                         [](const FolderWithCount &a, const FolderWithCount &b) { return a.name.toLower() < b.name.toLower(); });
+            pinnedFolders = m_pinnedFolders.get(*forest, [](const QList<FolderWithCount> &forest) {
+                QList<FolderWithCount> pinned;
+                collectPinned(forest, pinned);
+                std::stable_sort(pinned.begin(), pinned.end(),
+                                 [](const FolderWithCount &a, const FolderWithCount &b) { return a.name.toLower() < b.name.toLower(); });
+                return pinned;
+            });
         QList<SmartFolder> pinnedSmart;
         for (const SmartFolder &f : std::as_const(m_smartFolders))
             if (pins.contains(f.id))

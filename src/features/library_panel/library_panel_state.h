@@ -84,13 +84,15 @@ class LibraryPanelState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QuontaSnackBar *toasts READ toasts WRITE setToasts NOTIFY toastsChanged)
     Q_PROPERTY(LibraryPanelRows *rows READ rows CONSTANT)
     // "loading", "error" or "data": the panel settings.
-    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY changed)
-    Q_PROPERTY(QString settingsError READ settingsError NOTIFY changed)
-    Q_PROPERTY(double iconSize READ iconSize NOTIFY changed)
-    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY changed)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
-    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY changed)
-    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY changed)
+    // Each told only when it changed: every row's delegate reads the icon size, and a search
+    // keystroke rebuilds the rows with none of these but the query different.
+    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY settingsShownChanged)
+    Q_PROPERTY(QString settingsError READ settingsError NOTIFY settingsShownChanged)
+    Q_PROPERTY(double iconSize READ iconSize NOTIFY settingsShownChanged)
+    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY settingsShownChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY treeShownChanged)
+    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY treeShownChanged)
+    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY treeShownChanged)
 
 public:
     explicit LibraryPanelState(QObject *parent = nullptr);
@@ -160,7 +162,10 @@ signals:
     void scopeChanged();
     void dialogsChanged();
     void toastsChanged();
+    // The rows were built again.
     void changed();
+    void settingsShownChanged();
+    void treeShownChanged();
     // The Super Tags header's add button: the view opens the tag group editor.
     void createTagGroupRequested();
     // A row to bring into view (a new or revealed folder).
@@ -204,6 +209,27 @@ private:
     // The folders last shown laid out for flattening, and each one's row as first made from it.
     FolderTree::PreparedForest m_preparedForest;
     QList<std::optional<LibraryPanelRow>> m_folderRows;
+    // What a rebuild would otherwise walk every folder for, kept while the folder list is the
+    // same one (its copy is held with it, so its data is never another list's).
+    template<class T> struct PerForest {
+        QList<FolderWithCount> of;
+        T value{};
+        bool made = false;
+        template<class Make> const T &get(const QList<FolderWithCount> &forest, Make make)
+        {
+            if (!made || of.constData() != forest.constData() || of.size() != forest.size()) {
+                of = forest;
+                value = make(forest);
+                made = true;
+            }
+            return value;
+        }
+    };
+    // The values of the properties as last told to the view.
+    QVariantList m_settingsShown;
+    QVariantList m_treeShown;
+    PerForest<int> m_folderTotal;
+    PerForest<QList<FolderWithCount>> m_pinnedFolders;
     LibraryPanelSettingsState m_settings;
     QString m_settingsStatus = QStringLiteral("loading");
     QString m_settingsError;
