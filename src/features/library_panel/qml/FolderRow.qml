@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.DragDrop
 import Quonta.Icons
+import Quonta.LibraryPanel
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -65,15 +66,10 @@ FocusScope {
     height: rowHeight
     activeFocusOnTab: true
 
-    property int guideColumns: 0
     // The name's pieces are made once and only ever added, like the guide columns.
     property int runSlots: 0
     onNameRunsChanged: runSlots = Math.max(runSlots, nameRuns.length)
-    onDepthChanged: guideColumns = Math.max(guideColumns, depth)
-    Component.onCompleted: {
-        guideColumns = Math.max(guideColumns, depth)
-        runSlots = Math.max(runSlots, nameRuns.length)
-    }
+    Component.onCompleted: runSlots = Math.max(runSlots, nameRuns.length)
 
     Keys.onPressed: event => {
         if (row.editing || !row.panel)
@@ -126,45 +122,15 @@ FocusScope {
             height: row.rowHeight
             spacing: 0
             Item { width: 4; height: 1 }
-            // Guide lines: one column per ancestor. The columns are made once and only ever
-            // added, so a reused row of another depth shows or hides them instead of making
-            // them all again.
-            Repeater {
-                model: row.guideColumns
-                Item {
-                    id: column
-                    required property int index
-                    visible: index < row.depth
-                    width: 16
-                    height: row.rowHeight
-                    readonly property bool last: index === row.depth - 1
-                    readonly property color tone: {
-                        const c = column.index < row.ancestorColors.length ? row.ancestorColors[column.index] : ""
-                        return c !== "" ? c : row.plainLine
-                    }
-                    Rectangle {
-                        visible: column.index < row.ancestorLines.length && row.ancestorLines[column.index] && !column.last
-                        x: 8
-                        width: 1
-                        height: parent.height
-                        color: column.tone
-                    }
-                    Rectangle {
-                        visible: column.last
-                        x: 8
-                        width: 1
-                        height: row.isLast ? parent.height / 2 : parent.height
-                        color: column.tone
-                    }
-                    Rectangle {
-                        visible: column.last
-                        x: 8
-                        y: parent.height / 2
-                        width: 8
-                        height: 1
-                        color: column.tone
-                    }
-                }
+            // Guide lines: one column per ancestor.
+            FolderGuideLines {
+                width: row.depth * 16
+                height: row.rowHeight
+                depth: row.depth
+                isLast: row.isLast
+                ancestorLines: row.ancestorLines
+                ancestorColors: row.ancestorColors
+                plainColor: row.plainLine
             }
             // The chevron.
             Item {

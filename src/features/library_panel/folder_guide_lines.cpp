@@ -1,0 +1,107 @@
+#include "folder_guide_lines.h"
+
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+
+FolderGuideLines::FolderGuideLines(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void FolderGuideLines::changed()
+{
+    emit linesChanged();
+    update();
+}
+
+void FolderGuideLines::setDepth(int depth)
+{
+    if (m_depth == depth)
+        return;
+    m_depth = depth;
+    changed();
+}
+
+void FolderGuideLines::setIsLast(bool isLast)
+{
+    if (m_isLast == isLast)
+        return;
+    m_isLast = isLast;
+    changed();
+}
+
+void FolderGuideLines::setAncestorLines(const QVariantList &lines)
+{
+    if (m_lines == lines)
+        return;
+    m_lines = lines;
+    changed();
+}
+
+void FolderGuideLines::setAncestorColors(const QVariantList &colors)
+{
+    if (m_colors == colors)
+        return;
+    m_colors = colors;
+    changed();
+}
+
+void FolderGuideLines::setPlainColor(const QColor &color)
+{
+    if (m_plain == color)
+        return;
+    m_plain = color;
+    changed();
+}
+
+void FolderGuideLines::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.height() != oldGeometry.height())
+        update();
+}
+
+QList<FolderGuideLines::Line> FolderGuideLines::lines() const
+{
+    QList<Line> out;
+    const qreal h = height();
+    for (int i = 0; i < m_depth; ++i) {
+        const QString text = i < m_colors.size() ? m_colors.at(i).toString() : QString();
+        const QColor tone = text.isEmpty() ? m_plain : QColor::fromString(text);
+        // Each column's line stands in its middle; the folder's own column turns to it.
+        const qreal x = i * kColumnWidth + kColumnWidth / 2;
+        if (i == m_depth - 1) {
+            out.append({QRectF(x, 0, 1, m_isLast ? h / 2 : h), tone});
+            out.append({QRectF(x, h / 2, kColumnWidth / 2, 1), tone});
+        } else if (i < m_lines.size() && m_lines.at(i).toBool()) {
+            out.append({QRectF(x, 0, 1, h), tone});
+        }
+    }
+    return out;
+}
+
+QSGNode *FolderGuideLines::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    const QList<Line> wanted = lines();
+    QSGNode *root = old ? old : new QSGNode;
+    // The rectangles are kept and only the missing ones made, as a reused row changes depth.
+    int have = root->childCount();
+    while (have < wanted.size()) {
+        root->appendChildNode(window()->createRectangleNode());
+        ++have;
+    }
+    while (have > wanted.size()) {
+        QSGNode *last = root->lastChild();
+        root->removeChildNode(last);
+        delete last;
+        --have;
+    }
+    QSGNode *node = root->firstChild();
+    for (const Line &line : wanted) {
+        auto *rect = static_cast<QSGRectangleNode *>(node);
+        rect->setRect(line.rect);
+        rect->setColor(line.color);
+        node = node->nextSibling();
+    }
+    return root;
+}
