@@ -1375,15 +1375,18 @@ class Flow:
             time.sleep(0.6)
             self.save_picture("%02d-manifest-review-empty" % self.step_no)
             # Files of other kinds beside the manifest, which its file dialog does not list.
-            for decoy in ("notes.txt", "cover.png", "old.quontapack"):
+            decoys = ("notes.txt", "cover.png", "old.quontapack")
+            for decoy in decoys:
                 write_file(os.path.join(os.path.dirname(manifest), decoy), b"x")
             d.click(*self.middle(choose))
             # Over the review, Ctrl+L reaches the file dialog as it does anywhere: its folder typed
             # first, then the manifest.
             self.type_file_dialog_path(win, os.path.dirname(manifest))
             try:
-                wait_until("the manifest's folder listed with only the manifest", STEP_TIMEOUT,
-                           lambda: self.file_dialog_rows(win) == ["trip.qimport"], interval=0.4)
+                # The folder's sub-folders are listed too; no file but the manifest is.
+                wait_until("the manifest's folder listed without the other files", STEP_TIMEOUT,
+                           lambda: "trip.qimport" in self.file_dialog_rows(win)
+                           and not set(decoys) & set(self.file_dialog_rows(win)), interval=0.4)
             except StepFailed:
                 raise StepFailed("Ctrl+L and the typed folder left the file dialog listing %r"
                                  % self.file_dialog_rows(win))

@@ -3,11 +3,26 @@
 #include "core/utils/app_exception.h"
 #include "import_log.h"
 #include "localization/app_localizations.h"
+#include "widgets/qml_dialog.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+QCoro::Task<std::optional<QString>> chooseImportFile(DialogHost *host, QString filter, QString title)
+{
+    QPointer<DialogHost> dialogs(host);
+    if (!dialogs)
+        co_return std::nullopt;
+    QVariantMap properties;
+    if (!title.isEmpty())
+        properties.insert(QStringLiteral("title"), title);
+    // Qt's own dialog filters only by a "Name (globs)" entry: a bare glob lists every file.
+    properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
+    auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
+    co_return co_await choosing;
+}
 
 PackImportState PackImportState::copyWith(QString newState, std::optional<bool> newHasError, std::optional<bool> newIsDone,
                                           std::optional<QString> newMessage, std::optional<double> newProgress) const

@@ -20,6 +20,11 @@
 #include <variant>
 
 class AppLocalizations;
+class DialogHost;
+
+// The window's file dialog for one file to import (a pack, a manifest), listing only those:
+// `filter` names them in the user's language, "Name (*.ext)". Nothing when cancelled.
+QCoro::Task<std::optional<QString>> chooseImportFile(DialogHost *dialogs, QString filter, QString title = {});
 
 // What an import did, as the engine counts it at its end.
 struct ImportResultCounts {

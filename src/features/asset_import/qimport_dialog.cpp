@@ -4,24 +4,11 @@
 #include "import_log.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
-#include "widgets/qml_dialog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-
-QCoro::Task<std::optional<QString>> chooseManifestFile(DialogHost *host, QString filter)
-{
-    QPointer<DialogHost> dialogs(host);
-    if (!dialogs)
-        co_return std::nullopt;
-    QVariantMap properties;
-    // Qt's own dialog filters only by a "Name (globs)" entry: a bare glob lists every file.
-    properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
-    auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
-    co_return co_await choosing;
-}
 
 QimportDialogOptions QimportDialogOptions::forReview(QimportReview review, const AppLocalizations &texts)
 {

@@ -17,11 +17,6 @@
 #include <optional>
 
 class AppLocalizations;
-class DialogHost;
-
-// The window's file dialog for one manifest, listing only manifests (`filter` names them, in the
-// user's language). Nothing when cancelled.
-QCoro::Task<std::optional<QString>> chooseManifestFile(DialogHost *dialogs, QString filter);
 
 // How the dialog is opened; all optional, the plain dialog sets none.
 struct QimportDialogOptions {

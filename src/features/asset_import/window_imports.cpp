@@ -453,15 +453,8 @@ ImportPackService::Dependencies WindowImports::packDependencies()
     ImportPackService::Dependencies deps;
     deps.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
     deps.mounted = [self, scope] { return !self.isNull() && !scope.isNull(); };
-    deps.chooseFile = [dialogs, texts = deps.texts](QString title) -> QCoro::Task<std::optional<QString>> {
-        if (!dialogs)
-            co_return std::nullopt;
-        QVariantMap properties;
-        properties.insert(QStringLiteral("title"), title);
-        // Qt's own dialog filters only by a "Name (globs)" entry: a bare glob lists every file.
-        properties.insert(QStringLiteral("nameFilters"), QStringList{texts().fileFilterQuontaPack()});
-        auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
-        co_return co_await choosing;
+    deps.chooseFile = [dialogs, texts = deps.texts](QString title) {
+        return chooseImportFile(dialogs.data(), texts().fileFilterQuontaPack(), title);
     };
     deps.confirm = [dialogs](QString title, QString message, QString confirm, QString cancel) -> QCoro::Task<bool> {
         if (!dialogs)
@@ -528,7 +521,7 @@ QimportDialogModel::Dependencies WindowImports::qimportDialogDependencies()
     QimportDialogModel::Dependencies deps;
     deps.texts = pack.texts;
     deps.toast = pack.toast;
-    deps.chooseFile = [dialogs, texts = pack.texts] { return chooseManifestFile(dialogs.data(), texts().fileFilterQimport()); };
+    deps.chooseFile = [dialogs, texts = pack.texts] { return chooseImportFile(dialogs.data(), texts().fileFilterQimport()); };
     return deps;
 }
 

@@ -123,6 +123,23 @@ private slots:
         QVERIFY(ImportPackService::announcement("/p/Photos.quontapack", bytes, texts(language)).startsWith(firstLines));
     }
 
+    // Qt's own file dialog filters only by "Name (globs)"; a bare glob, or a translation that
+    // loses the brackets, lists every file.
+    void fileFiltersNameTheirGlobs_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fr") << "fr";
+    }
+    void fileFiltersNameTheirGlobs()
+    {
+        QFETCH(QString, language);
+        const AppLocalizations &t = texts(language);
+        for (const auto &[filter, glob] : {std::pair{t.fileFilterQimport(), "*.qimport"}, std::pair{t.fileFilterQuontaPack(), "*.quontapack"}})
+            QVERIFY2(filter.endsWith(QStringLiteral(" (%1)").arg(QLatin1String(glob))) && filter.size() > int(strlen(glob)) + 4,
+                     qPrintable(filter));
+    }
+
     void stripStates_data()
     {
         QTest::addColumn<QString>("event");

@@ -196,7 +196,7 @@ private slots:
         }
         QimportDialogModel::Dependencies deps = dependencies();
         deps.chooseFile = [this] {
-            return chooseManifestFile(m_window->dialogs.get(), m_window->ui.localization()->current().fileFilterQimport());
+            return chooseImportFile(m_window->dialogs.get(), m_window->ui.localization()->current().fileFilterQimport());
         };
         m_model = std::make_unique<QimportDialogModel>(std::move(deps), QimportDialogOptions{});
         // The window's keyboard layer, as the app's window has it: keys go to the dialog on top.
