@@ -83,13 +83,14 @@ QQuickItem *ModalLayer::keyOwner(QQuickWindow *window)
 
 bool ModalLayer::liesAbove(const QQuickItem *item, const QQuickItem *owner)
 {
+    // Only between popups of Qt's overlay: a dialog of our own shows a layer of its own.
     const QQuickItem *layer = owner ? owner->parentItem() : nullptr;
-    if (!item || !layer)
+    if (!item || !layer || !layer->inherits("QQuickOverlay"))
         return false;
     const QQuickItem *top = item;
     while (top && top->parentItem() != layer)
         top = top->parentItem();
-    if (!top || top == owner)
+    if (!top || top == owner || !top->inherits("QQuickPopupItem"))
         return false;
     // Painted later: a higher z, or the same z and added to the layer after it.
     if (top->z() != owner->z())
