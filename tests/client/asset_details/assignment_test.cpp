@@ -7,6 +7,7 @@
 #include "features/asset_details/assignment_sections.h"
 #include "features/asset_details/folder_details.h"
 #include "features/asset_details/folder_popup.h"
+#include "widgets/thumbnails/cover_asset_picture.h"
 #include "features/asset_details/tag_selector_popup.h"
 #include "features/library_panel/auto_tag_dialog.h"
 #include "support/temporary_libraries.h"
@@ -561,11 +562,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(item("folderCoverPicture") && item("folderCoverPicture")->isVisible(), 3000);
         {
             // A cover asset that is gone shows nothing, not even a placeholder.
-            FolderCoverSource gone;
+            CoverAssetPicture gone;
             gone.setScope(m_scope.get());
             gone.setAssetId(QStringLiteral("no-such-asset"));
-            QCOMPARE(gone.status(), FolderCoverSource::Status::Loading);
-            QTRY_COMPARE_WITH_TIMEOUT(gone.status(), FolderCoverSource::Status::None, 3000);
+            QCOMPARE(gone.status(), CoverAssetPicture::Status::Loading);
+            QTRY_COMPARE_WITH_TIMEOUT(gone.status(), CoverAssetPicture::Status::Missing, 3000);
         }
         details->setStatus(QStringLiteral("review"));
         details->togglePin();
