@@ -246,20 +246,28 @@ ApiResponse serveDecrypted(Library &lib, const fs::path &file, const std::string
     return r;
 }
 
-ApiResponse serveFile(Library &lib, const Asset &asset)
+// The asset's own file when it may be sent: a regular file that, for a managed asset, stays
+// inside the library once '..' and links are resolved.
+std::optional<fs::path> servableAssetFile(Library &lib, const Asset &asset)
 {
     fs::path file;
     try {
         file = absoluteAssetPath(lib, asset);
     } catch (const std::exception &) {
-        return errorResponse(404, "file_missing");
+        return std::nullopt;
     }
     std::error_code ec;
-    // A managed file must stay inside the library once '..' and links are resolved.
-    if (asset.isManaged && !isInside(lib.folder(), file))
+    if ((asset.isManaged && !isInside(lib.folder(), file)) || !fs::is_regular_file(file, ec))
+        return std::nullopt;
+    return file;
+}
+
+ApiResponse serveFile(Library &lib, const Asset &asset)
+{
+    const std::optional<fs::path> servable = servableAssetFile(lib, asset);
+    if (!servable)
         return errorResponse(404, "file_missing");
-    if (!fs::is_regular_file(file, ec))
-        return errorResponse(404, "file_missing");
+    const fs::path &file = *servable;
     const std::string contentType = asset.mimeType.empty() ? "application/octet-stream" : asset.mimeType;
     if (asset.isManaged && qrx::isEncryptedPath(asset.filePath))
         return serveDecrypted(lib, file, contentType);
@@ -469,15 +477,10 @@ ApiResponse servePreviewModel(Library &lib, const Asset &asset)
 {
     if (lower(asset.filename).ends_with(".glb"))
         return serveFile(lib, asset);
-    fs::path file;
-    try {
-        file = absoluteAssetPath(lib, asset);
-    } catch (const std::exception &) {
+    const std::optional<fs::path> servable = servableAssetFile(lib, asset);
+    if (!servable)
         return errorResponse(404, "file_missing");
-    }
-    std::error_code ec;
-    if ((asset.isManaged && !isInside(lib.folder(), file)) || !fs::is_regular_file(file, ec))
-        return errorResponse(404, "file_missing");
+    const fs::path &file = *servable;
     std::string why;
     if (asset.isManaged && qrx::isEncryptedPath(asset.filePath)) {
         const auto key = KeyVault::instance().key(lib.id());
@@ -495,6 +498,7 @@ ApiResponse servePreviewModel(Library &lib, const Asset &asset)
         return glb ? glbBody(std::move(*glb)) : unsupportedModel(why);
     }
     const fs::path cached = modelPreviewPath(lib.folder(), asset.id, asset.fileHash);
+    std::error_code ec;
     if (!fs::is_regular_file(cached, ec)) {
         auto glb = convertModelToGlb({.file = file, .bytes = std::nullopt, .extension = lowerExtension(asset.filename)}, why);
         if (!glb)
