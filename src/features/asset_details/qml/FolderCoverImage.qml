@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
-import Quonta.AssetDetails
 
 // The folder's cover picture at the top of its details: a tinted box with a spinner while the
 // asset is looked up, then its thumbnail cropped to the box with a soft shadow; nothing when the
