@@ -46,6 +46,16 @@ ApiResponse errorResponse(int status, const char *code)
     return jsonResponse(status, json{{"error", code}});
 }
 
+// 200 with the bytes of `file` (sent with range support).
+ApiResponse fileResponse(const fs::path &file, std::string contentType)
+{
+    ApiResponse r;
+    r.status = 200;
+    r.contentType = std::move(contentType);
+    r.file = file;
+    return r;
+}
+
 // Every path the API does not serve, and every method it does not take there, gets this.
 ApiResponse notFound()
 {
@@ -234,15 +244,12 @@ ApiResponse serveDecrypted(Library &lib, const fs::path &file, const std::string
     std::error_code ec;
     if (!fs::is_regular_file(file, ec) || !isInside(lib.folder(), file))
         return errorResponse(404, "file_missing");
-    ApiResponse r;
+    ApiResponse r = fileResponse(file, contentType);
     try {
         r.decrypted = OpenReaders::instance().open(key, file);
     } catch (const std::exception &) {
         return errorResponse(422, "encrypted_file_damaged");
     }
-    r.status = 200;
-    r.contentType = contentType;
-    r.file = file;
     return r;
 }
 
@@ -271,11 +278,7 @@ ApiResponse serveFile(Library &lib, const Asset &asset)
     const std::string contentType = asset.mimeType.empty() ? "application/octet-stream" : asset.mimeType;
     if (asset.isManaged && qrx::isEncryptedPath(asset.filePath))
         return serveDecrypted(lib, file, contentType);
-    ApiResponse r;
-    r.status = 200;
-    r.contentType = contentType;
-    r.file = file;
-    return r;
+    return fileResponse(file, contentType);
 }
 
 ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req)
@@ -306,11 +309,7 @@ ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req
     // is never followed.
     if (!isInside(lib.folder(), file))
         return errorResponse(404, "file_missing");
-    ApiResponse r;
-    r.status = 200;
-    r.contentType = "image/jpeg";
-    r.file = file;
-    return r;
+    return fileResponse(file, "image/jpeg");
 }
 
 // ---- POST /api/security/unlock and /lock
@@ -508,11 +507,7 @@ ApiResponse servePreviewModel(Library &lib, const Asset &asset)
     }
     if (!isInside(lib.folder(), cached))
         return errorResponse(404, "file_missing");
-    ApiResponse r;
-    r.status = 200;
-    r.contentType = "model/gltf-binary";
-    r.file = cached;
-    return r;
+    return fileResponse(cached, "model/gltf-binary");
 }
 
 // DELETE /api/assets/{source}/relationships/{id}: removes one link that starts from the asset.

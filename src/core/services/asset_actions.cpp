@@ -48,6 +48,15 @@ QCoro::Task<void> writeThenRefresh(AppScope &scope, QString assetId, QCoro::Task
     triggerSmartFolderRefresh(scope);
 }
 
+// A move the engine refused leaves the grid's copies (edited ahead of it) and the folders' counts
+// to be read again before the failure goes on to the caller.
+[[noreturn]] void rethrowAfterRereading(AppScope &scope, std::exception_ptr failure)
+{
+    GridScope::of(scope).assetGridProvider()->refreshAssets();
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
+    std::rethrow_exception(failure);
+}
+
 QList<FolderWithCount> currentFolderTree(AppScope &scope)
 {
     const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
@@ -365,11 +374,8 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-        std::rethrow_exception(failure);
-    }
+    if (failure)
+        rethrowAfterRereading(scope, failure);
 }
 
 QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QStringList assetIds, QString folderId)
@@ -391,11 +397,8 @@ QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QSt
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-        std::rethrow_exception(failure);
-    }
+    if (failure)
+        rethrowAfterRereading(scope, failure);
 }
 
 void AssetActions::updateFolderNameAcrossUI(AppScope &scope, const QString &folderId, const QString &newName)

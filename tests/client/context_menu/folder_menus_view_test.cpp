@@ -26,11 +26,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 
