@@ -11,6 +11,7 @@
 #include "features/asset_display/asset_display_scope.h"
 #include "api/smart_folders.h"
 #include "support/temporary_libraries.h"
+#include "workspace_bars/memory_store.h"
 
 #include "api/assets/read.h"
 #include "api/assets/write.h"
@@ -62,32 +63,6 @@ QImage picture(QColor a, QColor b, int w, int h)
             image.setPixelColor(x, y, (x / 40 + y / 40) % 2 ? a : b);
     return image;
 }
-
-// A settings store in memory whose reads can be told apart per library.
-struct MemoryStore : SettingsStore {
-    QHash<QString, QString> values;
-    QCoro::Task<std::optional<QString>> getSetting(QString key) override
-    {
-        if (auto it = values.constFind(key); it != values.constEnd())
-            co_return *it;
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> setSetting(QString key, QString value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> deleteSetting(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-    QCoro::Task<void> clearAllSettings() override
-    {
-        values.clear();
-        co_return;
-    }
-};
 
 } // namespace
 
