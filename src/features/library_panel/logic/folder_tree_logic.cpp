@@ -103,12 +103,13 @@ QList<FolderWithCount> sortFolders(QList<FolderWithCount> folders, const QString
 
 PreparedForest::PreparedForest(const QList<FolderWithCount> &forest, const QString &sortKey) : m_forest(forest), m_sortKey(sortKey)
 {
-    // Read through the copy without detaching it, so every address is the caller's too.
-    const QList<FolderWithCount> &kept = m_forest;
-    QList<const FolderWithCount *> roots;
-    for (const FolderWithCount &f : kept)
+    // The few roots are copied once, in order; below them siblings are ordered through pointers
+    // into the forest, which the copy it keeps holds in place.
+    QList<FolderWithCount> roots;
+    for (const FolderWithCount &f : std::as_const(m_forest))
         if (!f.parentId || f.parentId->isEmpty())
-            roots.append(&f);
+            roots.append(f);
+    m_roots = sortFolders(roots, sortKey);
     m_index.reserve(4096);
     std::function<void(const QList<const FolderWithCount *> &, int, int)> lay = [&](const QList<const FolderWithCount *> &siblings,
                                                                                    int parent, int depth) {
@@ -130,7 +131,7 @@ PreparedForest::PreparedForest(const QList<FolderWithCount> &forest, const QStri
             m_nodes[at].end = int(m_nodes.size());
         }
     };
-    lay(roots, -1, 0);
+    lay(addresses(std::as_const(m_roots)), -1, 0);
 }
 
 bool PreparedForest::isFor(const QList<FolderWithCount> &forest, const QString &sortKey) const

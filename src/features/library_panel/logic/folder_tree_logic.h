@@ -110,6 +110,7 @@ public:
 
 private:
     QList<FolderWithCount> m_forest;
+    QList<FolderWithCount> m_roots;
     QString m_sortKey;
     QList<Node> m_nodes;
     QHash<QString, int> m_index;
