@@ -33,6 +33,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
@@ -104,6 +106,7 @@ int main(int argc, char **argv)
     GridSelectionNotifier *selection = GridScope::of(scope).gridSelectionProvider();
     SelectedAsset *selected = SelectionScope::of(scope).selectedAssetProvider();
     std::vector<double> panelMs, bareMs;
+    const quint64 framesBefore = frames;
     for (const Asset &asset : assets) {
         QElapsedTimer clock;
         clock.start();
@@ -120,6 +123,7 @@ int main(int argc, char **argv)
         }
         panelMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
+    const double framesPerSelection = double(frames - framesBefore) / double(std::max<qsizetype>(1, assets.size()));
     for (const Asset &asset : assets) {
         QElapsedTimer clock;
         clock.start();
@@ -130,6 +134,7 @@ int main(int argc, char **argv)
     }
     const Figures p = figuresOf(panelMs), b = figuresOf(bareMs);
     std::printf("selection to drawn pane: median %.2f ms, p95 %.2f ms, max %.2f ms, %d over 50 ms\n", p.median, p.p95, p.max, p.over50);
+    std::printf("frames drawn per selection: %.2f\n", framesPerSelection);
     std::printf("bare three calls:        median %.2f ms, p95 %.2f ms, max %.2f ms\n", b.median, b.p95, b.max);
     if (!idleMs.empty()) {
         const Figures i = figuresOf(idleMs);

@@ -292,6 +292,8 @@ void AssetDetailsPanelState::followPalette()
                 return;
             m_paletteLoading = state.isLoading();
             m_palette = std::move(palette);
+            if (!m_paletteLoading)
+                m_paletteRows.setRows(m_palette);
             emit paletteChanged();
         };
         auto publishAccent = [this, provider = dominant.get()] {
@@ -311,6 +313,7 @@ void AssetDetailsPanelState::followPalette()
         return;
     }
     m_palette.clear();
+    m_paletteRows.setRows({});
     m_accent = QColor();
     m_paletteLoading = false;
     emit paletteChanged();

@@ -155,11 +155,17 @@ void AssetTagsDisplayState::rebuild()
     }
     const bool solid = m_solid;
     m_solid = m_details && scope() && SettingsScope::of(*scope()).tagSettingsProvider()->state().visualMode == TagVisualMode::solid;
-    if (chips == m_chips && fields == m_groupFields && editable() == m_shownEditable && solid == m_solid)
+    // The form's group fields and the section's chips change apart: neither view is touched
+    // for the other's change.
+    if (fields != m_groupFields) {
+        m_groupFields = fields;
+        emit groupFieldsChanged();
+    }
+    if (chips == m_chips && editable() == m_shownEditable && solid == m_solid)
         return;
     m_shownEditable = editable();
     m_chips = chips;
-    m_groupFields = fields;
+    m_chipRows.setRows(m_chips);
     emit chipsChanged();
 }
 
@@ -282,6 +288,7 @@ void AssetFolderDisplayState::rebuild()
         return;
     m_shownEditable = editable();
     m_chips = chips;
+    m_chipRows.setRows(m_chips);
     emit chipsChanged();
 }
 
