@@ -196,6 +196,9 @@ signals:
     void dialogsChanged();
     void bodyChanged();
     void assetChanged();
+    // The shown asset's tags or folders changed, nothing else of it (the full record following
+    // the grid's, which names its tags only): the chips follow, the rest of the pane is left be.
+    void assignmentsChanged();
     void accentChanged();
     void paletteChanged();
     void layoutChanged();

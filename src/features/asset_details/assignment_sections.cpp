@@ -106,6 +106,7 @@ void AssetTagsDisplayState::follow()
     if (!m_details)
         return;
     m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &AssetTagsDisplayState::rebuild);
+    m_connections << connect(m_details, &AssetDetailsPanelState::assignmentsChanged, this, &AssetTagsDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::batchChanged, this, &AssetTagsDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &AssetTagsDisplayState::follow);
     if (AppScope *s = scope()) {
@@ -261,6 +262,7 @@ void AssetFolderDisplayState::follow()
     if (!m_details)
         return;
     m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &AssetFolderDisplayState::rebuild);
+    m_connections << connect(m_details, &AssetDetailsPanelState::assignmentsChanged, this, &AssetFolderDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::batchChanged, this, &AssetFolderDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &AssetFolderDisplayState::follow);
     if (AppScope *s = scope())
