@@ -110,9 +110,12 @@ int main(int argc, char **argv)
     for (const Asset &asset : assets) {
         QElapsedTimer clock;
         clock.start();
-        // What a card's click does.
+        // What a card's click does, with the card's record as the grid holds it now (the
+        // missing-file check marks records after the list above was taken).
+        const auto &loaded = *grid->state().assets;
+        const auto card = std::find_if(loaded.begin(), loaded.end(), [&](const Asset &a) { return a.id == asset.id; });
         selection->select(asset.id);
-        selected->selectAsset(asset);
+        selected->selectAsset(card != loaded.end() ? *card : asset);
         const bool shown = waitUntil([&] { return state->assetId() == asset.id && state->settingsLoaded() && !state->paletteLoading(); }, 5000);
         const quint64 before = frames;
         window->requestUpdate();
