@@ -33,6 +33,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
@@ -104,12 +106,16 @@ int main(int argc, char **argv)
     GridSelectionNotifier *selection = GridScope::of(scope).gridSelectionProvider();
     SelectedAsset *selected = SelectionScope::of(scope).selectedAssetProvider();
     std::vector<double> panelMs, bareMs;
+    const quint64 framesBefore = frames;
     for (const Asset &asset : assets) {
         QElapsedTimer clock;
         clock.start();
-        // What a card's click does.
+        // What a card's click does, with the card's record as the grid holds it now (the
+        // missing-file check marks records after the list above was taken).
+        const auto &loaded = *grid->state().assets;
+        const auto card = std::find_if(loaded.begin(), loaded.end(), [&](const Asset &a) { return a.id == asset.id; });
         selection->select(asset.id);
-        selected->selectAsset(asset);
+        selected->selectAsset(card != loaded.end() ? *card : asset);
         const bool shown = waitUntil([&] { return state->assetId() == asset.id && state->settingsLoaded() && !state->paletteLoading(); }, 5000);
         const quint64 before = frames;
         window->requestUpdate();
@@ -120,6 +126,7 @@ int main(int argc, char **argv)
         }
         panelMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
+    const double framesPerSelection = double(frames - framesBefore) / double(std::max<qsizetype>(1, assets.size()));
     for (const Asset &asset : assets) {
         QElapsedTimer clock;
         clock.start();
@@ -130,6 +137,7 @@ int main(int argc, char **argv)
     }
     const Figures p = figuresOf(panelMs), b = figuresOf(bareMs);
     std::printf("selection to drawn pane: median %.2f ms, p95 %.2f ms, max %.2f ms, %d over 50 ms\n", p.median, p.p95, p.max, p.over50);
+    std::printf("frames drawn per selection: %.2f\n", framesPerSelection);
     std::printf("bare three calls:        median %.2f ms, p95 %.2f ms, max %.2f ms\n", b.median, b.p95, b.max);
     if (!idleMs.empty()) {
         const Figures i = figuresOf(idleMs);

@@ -77,6 +77,16 @@ bool sameBatch(const assignment::BatchSelectionState &a, const assignment::Batch
     return a.selectedIds == b.selectedIds && a.selectedAssets == b.selectedAssets;
 }
 
+// The same asset but for its tags and folders.
+bool sameApartFromAssignments(const Asset &shown, Asset next)
+{
+    next.groupedTags = shown.groupedTags;
+    next.folders = shown.folders;
+    next.tagNames = shown.tagNames;
+    next.tagCount = shown.tagCount;
+    return next == shown;
+}
+
 } // namespace
 
 AssetDetailsPanelState::AssetDetailsPanelState(QObject *parent) : QObject(parent) {}
@@ -228,10 +238,12 @@ void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
     const QString previousId = assetId();
     if (asset == m_asset)
         return;
+    const bool onlyAssignments = m_asset && asset && sameApartFromAssignments(*m_asset, *asset);
     m_asset = std::move(asset);
     const bool otherAsset = assetId() != previousId;
+    // A picture depends on neither tags nor folders: its sources are not followed again.
     for (auto &picture : m_pictures)
-        if (picture && m_asset)
+        if (picture && m_asset && !onlyAssignments)
             picture->setAsset(*m_asset);
     if (otherAsset) {
         m_upgradedId.clear();
@@ -242,7 +254,12 @@ void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
         m_upgradedId = m_asset->id;
         upgrade(m_asset->id);
     }
+    // The rules fired on view may test tags and folders: the layout is checked either way.
     refreshLayout();
+    if (onlyAssignments) {
+        emit assignmentsChanged();
+        return;
+    }
     refreshInfoRows();
     emit assetChanged();
 }
@@ -292,6 +309,8 @@ void AssetDetailsPanelState::followPalette()
                 return;
             m_paletteLoading = state.isLoading();
             m_palette = std::move(palette);
+            if (!m_paletteLoading)
+                m_paletteRows.setRows(m_palette);
             emit paletteChanged();
         };
         auto publishAccent = [this, provider = dominant.get()] {
@@ -311,6 +330,7 @@ void AssetDetailsPanelState::followPalette()
         return;
     }
     m_palette.clear();
+    m_paletteRows.setRows({});
     m_accent = QColor();
     m_paletteLoading = false;
     emit paletteChanged();

@@ -14,6 +14,7 @@
 #include "engine_types_assets.h"
 #include "engine_types_automations.h"
 #include "features/asset_details/logic/assignment_logic.h"
+#include "features/asset_details/panel_rows.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -64,6 +65,9 @@ class AssetDetailsPanelState : public QObject {
     // The first ten palette colours: {color, tooltip}.
     Q_PROPERTY(QVariantList palette READ palette NOTIFY paletteChanged)
     Q_PROPERTY(bool paletteLoading READ paletteLoading NOTIFY paletteChanged)
+    // The swatches' rows, changed in place; they keep the last palette while the next one
+    // loads (the row shows none meanwhile), so a selection refills the swatches already made.
+    Q_PROPERTY(PanelRows *paletteRows READ paletteRows CONSTANT)
 
     // What the settings and the rules fired on view let the content show.
     Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY layoutChanged)
@@ -130,6 +134,7 @@ public:
     QColor accent() const { return m_accent; }
     QVariantList palette() const { return m_palette; }
     bool paletteLoading() const { return m_paletteLoading; }
+    PanelRows *paletteRows() { return &m_paletteRows; }
 
     bool settingsLoaded() const { return m_settingsLoaded; }
     QStringList hiddenKeys() const { return m_hidden; }
@@ -191,6 +196,9 @@ signals:
     void dialogsChanged();
     void bodyChanged();
     void assetChanged();
+    // The shown asset's tags or folders changed, nothing else of it (the full record following
+    // the grid's, which names its tags only): the chips follow, the rest of the pane is left be.
+    void assignmentsChanged();
     void accentChanged();
     void paletteChanged();
     void layoutChanged();
@@ -235,6 +243,7 @@ private:
     QColor m_accent;
     QVariantList m_palette;
     bool m_paletteLoading = false;
+    PanelRows m_paletteRows{QVariantMap{{QStringLiteral("color"), QColor()}, {QStringLiteral("tooltip"), QString()}}};
     std::shared_ptr<AssetPalettes::DataProvider> m_paletteHold;
     std::shared_ptr<AssetPalettes::DominantProvider> m_dominantHold;
     DetailsPanelSettingsState m_settings;

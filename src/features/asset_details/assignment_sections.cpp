@@ -106,6 +106,7 @@ void AssetTagsDisplayState::follow()
     if (!m_details)
         return;
     m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &AssetTagsDisplayState::rebuild);
+    m_connections << connect(m_details, &AssetDetailsPanelState::assignmentsChanged, this, &AssetTagsDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::batchChanged, this, &AssetTagsDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &AssetTagsDisplayState::follow);
     if (AppScope *s = scope()) {
@@ -155,11 +156,17 @@ void AssetTagsDisplayState::rebuild()
     }
     const bool solid = m_solid;
     m_solid = m_details && scope() && SettingsScope::of(*scope()).tagSettingsProvider()->state().visualMode == TagVisualMode::solid;
-    if (chips == m_chips && fields == m_groupFields && editable() == m_shownEditable && solid == m_solid)
+    // The form's group fields and the section's chips change apart: neither view is touched
+    // for the other's change.
+    if (fields != m_groupFields) {
+        m_groupFields = fields;
+        emit groupFieldsChanged();
+    }
+    if (chips == m_chips && editable() == m_shownEditable && solid == m_solid)
         return;
     m_shownEditable = editable();
     m_chips = chips;
-    m_groupFields = fields;
+    m_chipRows.setRows(m_chips);
     emit chipsChanged();
 }
 
@@ -255,6 +262,7 @@ void AssetFolderDisplayState::follow()
     if (!m_details)
         return;
     m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &AssetFolderDisplayState::rebuild);
+    m_connections << connect(m_details, &AssetDetailsPanelState::assignmentsChanged, this, &AssetFolderDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::batchChanged, this, &AssetFolderDisplayState::rebuild);
     m_connections << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &AssetFolderDisplayState::follow);
     if (AppScope *s = scope())
@@ -282,6 +290,7 @@ void AssetFolderDisplayState::rebuild()
         return;
     m_shownEditable = editable();
     m_chips = chips;
+    m_chipRows.setRows(m_chips);
     emit chipsChanged();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "logic/assignment_logic.h"
+#include "panel_rows.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -26,11 +27,13 @@ class AssetTagsDisplayState : public QObject {
     Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY detailsChanged)
     // {id, name, color (text), starred, partial} per chip, in the section's order.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    // The same chips as rows that change in place (the section's delegates are kept).
+    Q_PROPERTY(PanelRows *chipRows READ chipRows CONSTANT)
     Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
     Q_PROPERTY(bool solid READ solid NOTIFY chipsChanged)
     // The super tag groups the form shows as fields of their own (their tags stay out of the
     // chips): {groupId, name, tags: [{id, name, color}]}.
-    Q_PROPERTY(QVariantList groupFields READ groupFields NOTIFY chipsChanged)
+    Q_PROPERTY(QVariantList groupFields READ groupFields NOTIFY groupFieldsChanged)
 
 public:
     explicit AssetTagsDisplayState(QObject *parent = nullptr);
@@ -40,6 +43,7 @@ public:
     bool batchMode() const { return m_batchMode; }
     void setBatchMode(bool on);
     QVariantList chips() const { return m_chips; }
+    PanelRows *chipRows() { return &m_chipRows; }
     bool editable() const;
     bool solid() const { return m_solid; }
     QVariantList groupFields() const { return m_groupFields; }
@@ -55,6 +59,7 @@ public:
 signals:
     void detailsChanged();
     void chipsChanged();
+    void groupFieldsChanged();
 
 private:
     void follow();
@@ -70,6 +75,9 @@ private:
     bool m_shownEditable = false;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_chips;
+    PanelRows m_chipRows{QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QString()},
+                                     {QStringLiteral("color"), QString()}, {QStringLiteral("starred"), false},
+                                     {QStringLiteral("assetCount"), 0}, {QStringLiteral("partial"), false}}};
     QVariantList m_groupFields;
     bool m_solid = false;
 };
@@ -82,6 +90,8 @@ class AssetFolderDisplayState : public QObject {
     Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY detailsChanged)
     // {id, name, icon, color (ARGB or undefined), path, partial} per chip.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    // The same chips as rows that change in place (the section's delegates are kept).
+    Q_PROPERTY(PanelRows *chipRows READ chipRows CONSTANT)
     Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
 
 public:
@@ -92,6 +102,7 @@ public:
     bool batchMode() const { return m_batchMode; }
     void setBatchMode(bool on);
     QVariantList chips() const { return m_chips; }
+    PanelRows *chipRows() { return &m_chipRows; }
     bool editable() const;
 
     Q_INVOKABLE void openPopup(QPointF anchor, QSizeF window);
@@ -119,6 +130,9 @@ private:
     bool m_shownEditable = false;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_chips;
+    PanelRows m_chipRows{QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QString()},
+                                     {QStringLiteral("icon"), QString()}, {QStringLiteral("color"), QVariant()},
+                                     {QStringLiteral("path"), QString()}, {QStringLiteral("partial"), false}}};
 };
 
 // The folder chip's rename: the new name reaches the grid's copies only once the rename went

@@ -599,6 +599,59 @@ private slots:
         dialog->addTag(b);
         QVERIFY(dialog->local().isEmpty());
     }
+
+    // Selecting one asset after another refills the chips in place: each selection shows its
+    // own tags and folders and nothing of the one before, whether the next has more, fewer or
+    // none. The grid holds page records (tag names only), so each set of chips comes with the
+    // full record read after it.
+    void chipsFollowEachSelection()
+    {
+        const QStringList ids = m_libraries.importPictures({{QStringLiteral("red.png"), picture(QColor("#a02020"), QColor("#202020"))},
+                                                            {QStringLiteral("bare.png"), picture(QColor("#206020"), QColor("#202020"))},
+                                                            {QStringLiteral("blue.png"), picture(QColor("#2020a0"), QColor("#202020"))}});
+        QCOMPARE(ids.size(), 3);
+        const QHash<QString, QStringList> tags{{ids[0], {"Cherry", "Rose"}}, {ids[2], {"Navy"}}};
+        const QHash<QString, QStringList> folders{{ids[0], {"Reds"}}, {ids[2], {"Blues", "Reds"}}};
+        QHash<QString, QString> folderIds;
+        for (auto it = tags.begin(); it != tags.end(); ++it)
+            for (const QString &name : it.value())
+                quonta::waitFor(api::addTagToAssetWithGroup({.assetId = it.key(), .group = QStringLiteral("General"), .tagId = makeTag(name)}));
+        for (auto it = folders.begin(); it != folders.end(); ++it)
+            for (const QString &name : it.value()) {
+                if (!folderIds.contains(name))
+                    folderIds.insert(name, makeFolder(name));
+                quonta::waitFor(api::addAssetsToFolder({.assetIds = {it.key()}, .folderId = folderIds.value(name)}));
+            }
+        reloadTags();
+        QList<Asset> page;
+        for (const QString &id : ids) {
+            const Asset full = stored(id);
+            page << full.withGroupedTags({}).withFolders({}).withTagNames(tags.value(id));
+        }
+        GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(page, page.size());
+
+        // The names on the chips in view, by the prefix of their object names.
+        const auto shownNames = [this](const QString &prefix) {
+            QStringList names;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+                for (QQuickItem *child : at->childItems()) {
+                    if (child->objectName().startsWith(prefix) && child->isVisible())
+                        names << child->property("name").toString();
+                    walk(child);
+                }
+            };
+            walk(m_panel);
+            names.sort();
+            return names;
+        };
+        for (const int at : {0, 1, 2, 0, 2, 1}) {
+            const QString id = ids[at];
+            selection()->select(id);
+            SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(page[at]);
+            QTRY_COMPARE_WITH_TIMEOUT(shownNames(QStringLiteral("tagChip_")), tags.value(id), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(shownNames(QStringLiteral("folderChip_")), folders.value(id), 3000);
+        }
+    }
 };
 
 QTEST_MAIN(AssignmentTest)

@@ -25,23 +25,28 @@ Item {
     Flow {
         id: flow
         objectName: "assetFoldersFlow"
-        visible: foldersState.chips.length > 0 || foldersState.editable
+        visible: foldersState.chipRows.count > 0 || foldersState.editable
         y: 4
         width: display.width
         spacing: 6
+        // Rows that change in place: another asset's folders refill the chips already made.
         Repeater {
-            model: foldersState.chips
+            model: foldersState.chipRows
             delegate: FolderChip {
-                required property var modelData
-                folderId: modelData.id
-                name: modelData.name
-                path: modelData.path
-                argb: modelData.color
-                partial: modelData.partial
+                id: chipDelegate
+                required property var entry
+                required property int index
+                // Kept while a shorter list leaves it unused.
+                visible: index < foldersState.chipRows.count
+                folderId: entry.id
+                name: entry.name
+                path: entry.path
+                argb: entry.color
+                partial: entry.partial
                 removable: foldersState.editable
-                onOpenRequested: foldersState.openFolder(modelData.id)
-                onRemoveRequested: foldersState.removeFolder(modelData.id)
-                onMenuRequested: (position) => foldersState.showChipMenu(modelData.id, position)
+                onOpenRequested: foldersState.openFolder(chipDelegate.folderId)
+                onRemoveRequested: foldersState.removeFolder(chipDelegate.folderId)
+                onMenuRequested: (position) => foldersState.showChipMenu(chipDelegate.folderId, position)
             }
         }
         AddTile {

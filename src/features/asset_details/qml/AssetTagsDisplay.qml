@@ -44,33 +44,37 @@ Item {
     Flow {
         id: flow
         objectName: "assetTagsFlow"
-        visible: tagsState.chips.length > 0 || tagsState.editable
+        visible: tagsState.chipRows.count > 0 || tagsState.editable
         y: 4
         width: display.width
         spacing: 6
+        // Rows that change in place: another asset's tags refill the chips already made.
         Repeater {
-            model: tagsState.chips
+            model: tagsState.chipRows
             delegate: TagChip {
                 id: chipDelegate
-                required property var modelData
-                tagId: modelData.id
-                name: modelData.name
-                starred: modelData.starred
-                mixed: modelData.partial
+                required property var entry
+                required property int index
+                // Kept while a shorter list leaves it unused.
+                visible: index < tagsState.chipRows.count
+                tagId: entry.id
+                name: entry.name
+                starred: entry.starred
+                mixed: entry.partial
                 mixedSuffix: display.texts.text("tagChipMixed")
                 solid: tagsState.solid
                 removable: tagsState.editable
                 maxWidth: display.width
-                tagColor: tagsState.tagColor(modelData.color, Theme.colorScheme.primary, Theme.colorScheme.secondary, Theme.colorScheme.error)
-                onRemoveRequested: tagsState.removeTag(modelData.id)
+                tagColor: tagsState.tagColor(entry.color, Theme.colorScheme.primary, Theme.colorScheme.secondary, Theme.colorScheme.error)
+                onRemoveRequested: tagsState.removeTag(chipDelegate.tagId)
                 // One asset's chip also offers its removal and the asset's copy, paste and clear.
                 onMenuRequested: (position) => display.details.assetId.length > 0
-                                               ? tagMenus.showAssetTagMenu(modelData.id, display.details.assetId, position)
-                                               : tagMenus.showTagMenu(modelData.id, position)
+                                               ? tagMenus.showAssetTagMenu(chipDelegate.tagId, display.details.assetId, position)
+                                               : tagMenus.showTagMenu(chipDelegate.tagId, position)
                 TagHoverWrapper {
                     scope: display.details.scope
                     tagId: chipDelegate.tagId
-                    storedCount: chipDelegate.modelData.assetCount
+                    storedCount: chipDelegate.entry.assetCount
                     hovered: chipDelegate.hovered
                 }
             }

@@ -15,17 +15,21 @@ Item {
 
     Flow {
         id: swatches
+        // The rows keep the last palette while the next loads: none shows meanwhile.
+        visible: !row.details.paletteLoading
         x: Math.max(0, (row.width - implicitWidthGuess) / 2)
         width: Math.min(row.width - 16, implicitWidthGuess)
         spacing: 8
-        readonly property real implicitWidthGuess: row.details.palette.length * 26 - 8
+        readonly property real implicitWidthGuess: row.details.paletteRows.count * 26 - 8
         Repeater {
-            model: row.details.palette
+            model: row.details.paletteRows
             delegate: QuontaTooltip {
                 id: swatch
-                required property var modelData
+                required property var entry
+                required property int index
+                visible: index < row.details.paletteRows.count
                 objectName: "detailsSwatch"
-                message: swatch.modelData.tooltip
+                message: swatch.entry.tooltip
                 preferBelow: true
                 width: 18
                 height: 18
@@ -34,7 +38,7 @@ Item {
                     width: hover.hovered ? 15 : 12
                     height: width
                     radius: width / 2
-                    color: swatch.modelData.color
+                    color: swatch.entry.color
                     border.width: hover.hovered ? 1.2 : 0.7
                     border.color: Colors.light(hover.hovered ? 0.4 : 0.2)
                     Behavior on width { NumberAnimation { duration: QuontaMotion.durationOf(150) } }

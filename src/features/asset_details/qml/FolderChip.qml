@@ -28,10 +28,15 @@ Rectangle {
     implicitWidth: row.implicitWidth + 12
     implicitHeight: 24
     radius: 6
-    color: Colors.withAlpha(base, hovered ? (Theme.isDark ? 0.25 : 0.15) : partial ? (Theme.isDark ? 0.09 : 0.045) : (Theme.isDark ? 0.15 : 0.08))
+    color: Colors.withAlpha(base, partial ? (Theme.isDark ? 0.09 : 0.045) : (Theme.isDark ? 0.15 : 0.08))
     border.width: 1
     border.color: Colors.withAlpha(base, hovered ? 0.5 : partial ? 0.2 : 0.3)
-    Behavior on color { ColorAnimation { duration: 150 } }
+    // Only the hover fades: a chip refilled with another folder takes its colour at once.
+    states: State {
+        when: chip.hovered
+        PropertyChanges { target: chip; color: Colors.withAlpha(chip.base, Theme.isDark ? 0.25 : 0.15) }
+    }
+    transitions: Transition { ColorAnimation { property: "color"; duration: 150 } }
 
     QuontaTooltip {
         anchors.fill: parent

@@ -35,11 +35,19 @@ Rectangle {
     implicitWidth: Math.min(row.implicitWidth + 12, maxWidth)
     property real maxWidth: 260
     radius: 6
-    color: solid ? solidFill : Colors.withAlpha(strength, Theme.isDark ? (hovered ? 0.12 : 0.05) : (hovered ? 0.08 : 0.03))
+    color: solid ? strength : Colors.withAlpha(strength, Theme.isDark ? 0.05 : 0.03)
     border.width: 1
     border.color: solid ? (mixed ? Colors.withAlpha(textColor, 0.3) : lightFill ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(1, 1, 1, 0.1))
                         : Colors.withAlpha(tagColor, mixed ? 0.3 : hovered ? 0.2 : 0.12)
-    Behavior on color { ColorAnimation { duration: 150 } }
+    // Only the hover fades: a chip refilled with another tag takes its colour at once.
+    states: State {
+        when: chip.hovered
+        PropertyChanges {
+            target: chip
+            color: chip.solid ? chip.solidFill : Colors.withAlpha(chip.strength, Theme.isDark ? 0.12 : 0.08)
+        }
+    }
+    transitions: Transition { ColorAnimation { property: "color"; duration: 150 } }
 
     QuontaTooltip {
         anchors.fill: parent
