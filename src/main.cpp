@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -69,6 +70,12 @@ constexpr auto kSceneProbeVariable = "QUONTA_TEST_SCENE_PROBE";
 
 struct Process {
     QQmlApplicationEngine qml;
+    // The window's QML compiled ahead on the loader thread (see startUp); kept until the window
+    // is made from it.
+    QQmlComponent *compiledAhead = nullptr;
+    // Text engines loaded while the QML loader works; held, so that the font cache keeps them
+    // for the views (a few dozen small engines, which the views would load anyway).
+    std::vector<QFont> fontEngines;
     QQuickWindow *window = nullptr;
     DesktopNativeRunner *runner = nullptr;
     WindowService *windowService = nullptr;
@@ -171,8 +178,17 @@ QCoro::Task<void> openLibraryAhead()
     }
 }
 
+constexpr auto kMainQml = "qrc:/Quonta/App/Main.qml";
+
 QCoro::Task<void> startUp(Process &p, QStringList arguments)
 {
+    // The program's QML modules are compiled in; their folders lie at the resource root. The
+    // window's QML, every view included, is compiled on the QML loader thread while this thread
+    // loads the engine and opens the library; the window is made from it below, once the
+    // singletons' objects exist (they are looked up only when an object is made).
+    p.qml.addImportPath(QStringLiteral("qrc:/"));
+    p.compiledAhead = new QQmlComponent(&p.qml, QUrl(QString::fromLatin1(kMainQml)), QQmlComponent::Asynchronous, &p.qml);
+
     // The engine; nothing else runs without it.
     try {
         co_await EngineLib::instance().init();
@@ -209,8 +225,6 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     if (!childWindow && preferences->contains(QString::fromLatin1(PreferenceKeys::appInitialized)))
         openLibraryAhead();
 
-    // The program's QML modules are compiled in; their folders lie at the resource root.
-    p.qml.addImportPath(QStringLiteral("qrc:/"));
     // The objects behind the QML singletons, handed to the engine before anything loads.
     // The guarded routes read the window's release switches, made with the scope below.
     Process *process = &p;
@@ -238,7 +252,13 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     quonta::provideToQml(p.qml, p.icons);
     quonta::provideToQml(p.qml, new PlatformAppearance(p.ui->desktopSettings(), QCoreApplication::instance()));
     // The window, made hidden; the views are mounted into it below.
-    p.qml.load(QUrl(QStringLiteral("qrc:/Quonta/App/Main.qml")));
+    // While the loader thread compiles, this thread loads the text engines the views ask for.
+    if (p.compiledAhead && p.compiledAhead->isLoading())
+        p.fontEngines = loadThemeFontEngines();
+    // The compilation started above is finished here if it is not yet: the load waits for it.
+    p.qml.load(QUrl(QString::fromLatin1(kMainQml)));
+    delete p.compiledAhead;
+    p.compiledAhead = nullptr;
     p.window = p.qml.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(p.qml.rootObjects().constFirst());
     if (!p.window) {
         qCCritical(lcEntry) << "The window could not be made";

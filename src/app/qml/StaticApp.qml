@@ -218,11 +218,20 @@ Item {
                 scope: Shell.scope
                 dialogs: Shell.dialogs
             }
-            CommandPalette {
+            // Made on its first opening, then kept: the first frame does not wait for it.
+            Loader {
                 id: palette
-                scope: Shell.scope
-                router: AppRouter
-                hostWindow: working.Window.window as Window
+                active: false
+                function show() {
+                    active = true
+                    const made = item as CommandPalette
+                    made.show()
+                }
+                sourceComponent: CommandPalette {
+                    scope: Shell.scope
+                    router: AppRouter
+                    hostWindow: working.Window.window as Window // qmllint disable unqualified
+                }
             }
 
             QuontaAppBackdrop {

@@ -60,6 +60,10 @@ QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager &client, QNetworkRequest r
     // Once the answer has begun, a body that stalls this long ends the attempt too (longer than
     // the two phases' own timers, which end an attempt before the answer begins).
     request.setTransferTimeout(int((connectTimeout + beginTimeout).count()));
+    // Each attempt has a client of its own, so a kept-alive connection is never reused; left
+    // open, the network thread spins on it once the server closes it (at the latest when the
+    // process ends).
+    request.setRawHeader("Connection", "close");
     std::unique_ptr<QNetworkReply> reply(client.get(request));
     QTimer connectTimer;
     connectTimer.setSingleShot(true);

@@ -16,7 +16,7 @@ Item {
     property string icon
     property bool preferBelow: false
     property int side: QuontaTooltip.Side.None
-    readonly property bool shown: tip.visible || sideBubble !== null
+    readonly property bool shown: (bubbleTip !== null && bubbleTip.visible) || sideBubble !== null
     property Item sideBubble: null
 
     Accessible.description: message
@@ -123,49 +123,60 @@ Item {
         }
     }
 
-    ToolTip {
-        id: tip
-        objectName: "tooltipBubble"
-        parent: root
-        visible: root.side === QuontaTooltip.Side.None && hover.hovered && root.message.length > 0
-        delay: 500
-        // Below the target only when asked and when the window has room for it.
-        readonly property real spaceBelow: root.Window.window
-            ? root.Window.window.height - root.mapToItem(null, 0, root.height).y : 0
-        y: root.preferBelow && spaceBelow >= implicitHeight + 8 ? root.height + 4 : -implicitHeight - 4
-        x: (root.width - implicitWidth) / 2
-        leftPadding: 10
-        rightPadding: 10
-        topPadding: 6
-        bottomPadding: 6
-        contentItem: Row {
-            spacing: 6
-            Text {
-                visible: root.icon.length > 0
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.icon
-                font.pixelSize: Typography.body
-                color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.8)
+    // The bubble is made on the first hover, then kept: a window holds many targets that are
+    // never hovered, and each bubble is a popup with a shadow of its own.
+    readonly property bool bubbleWanted: side === QuontaTooltip.Side.None && hover.hovered && message.length > 0
+    property ToolTip bubbleTip: null
+    onBubbleWantedChanged: {
+        if (bubbleWanted && !bubbleTip)
+            bubbleTip = bubbleTipComponent.createObject(root) as ToolTip
+    }
+
+    Component {
+        id: bubbleTipComponent
+        ToolTip {
+            objectName: "tooltipBubble"
+            parent: root
+            visible: root.bubbleWanted
+            delay: 500
+            // Below the target only when asked and when the window has room for it.
+            readonly property real spaceBelow: root.Window.window
+                ? root.Window.window.height - root.mapToItem(null, 0, root.height).y : 0
+            y: root.preferBelow && spaceBelow >= implicitHeight + 8 ? root.height + 4 : -implicitHeight - 4
+            x: (root.width - implicitWidth) / 2
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 6
+            bottomPadding: 6
+            contentItem: Row {
+                spacing: 6
+                Text {
+                    visible: root.icon.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.icon
+                    font.pixelSize: Typography.body
+                    color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.8)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.message
+                    font.family: Typography.family
+                    font.pixelSize: Typography.caption
+                    font.weight: 500
+                    color: Theme.colorScheme.onSurface
+                }
             }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.message
-                font.family: Typography.family
-                font.pixelSize: Typography.caption
-                font.weight: 500
-                color: Theme.colorScheme.onSurface
-            }
-        }
-        background: Item {
-            BoxShadow { color: Colors.shade(0.25); blur: 12; offsetY: 4; radius: 6 }
-            Rectangle {
-                anchors.fill: parent
-                radius: 6
-                readonly property color surface: Theme.colorScheme.surface
-                color: Qt.rgba(surface.r, surface.g, surface.b, 0.98)
-                readonly property color edge: Theme.tokens.glassBorderColor
-                border.width: 0.8
-                border.color: Qt.rgba(edge.r, edge.g, edge.b, 0.6)
+            background: Item {
+                BoxShadow { color: Colors.shade(0.25); blur: 12; offsetY: 4; radius: 6 }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    readonly property color surface: Theme.colorScheme.surface
+                    color: Qt.rgba(surface.r, surface.g, surface.b, 0.98)
+                    readonly property color edge: Theme.tokens.glassBorderColor
+                    border.width: 0.8
+                    border.color: Qt.rgba(edge.r, edge.g, edge.b, 0.6)
+                }
             }
         }
     }

@@ -203,15 +203,21 @@ Item {
 
     function openSortPopup() {
         barState.prepareSortPopup()
-        sortPopup.open()
+        if (!bar.sortPopup)
+            bar.sortPopup = sortPopupComponent.createObject(bar) as SortPopup
+        bar.sortPopup.open()
     }
 
-    SortPopup {
-        id: sortPopup
-        objectName: "sortPopup"
-        control: bar.control
-        standardOptions: barState.standardSortOptions
-        customOptions: barState.customSortOptions
-        sortAscending: bar.sortAscending
+    // Made on its first opening, then kept: the first frame does not wait for it.
+    property SortPopup sortPopup: null
+    Component {
+        id: sortPopupComponent
+        SortPopup {
+            objectName: "sortPopup"
+            control: bar.control
+            standardOptions: barState.standardSortOptions
+            customOptions: barState.customSortOptions
+            sortAscending: bar.sortAscending
+        }
     }
 }
