@@ -30,6 +30,8 @@ Standard library only.
 """
 
 import argparse
+import ctypes
+import glob
 import json
 import os
 import pathlib
@@ -37,6 +39,7 @@ import re
 import select
 import shutil
 import random
+import resource
 import signal
 import sqlite3
 import struct
@@ -256,6 +259,42 @@ def stop_process(proc, grace=3.0):
         proc.wait(5)
 
 
+def adopt_orphans():
+    """Makes this test the parent of the processes quonta starts detached (its new windows), so
+    that their exit status reaches the test as its own children's does; False where refused."""
+    try:
+        return ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) == 0  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        return False
+
+
+def exit_text(code):
+    if code < 0:
+        try:
+            return "killed by %s" % signal.Signals(-code).name
+        except ValueError:
+            return "killed by signal %d" % -code
+    return "exit status %d" % code
+
+
+def core_files(pid, cwd):
+    """Where the system wrote the core of process pid, going by its core pattern (none when
+    cores go to a program)."""
+    try:
+        with open("/proc/sys/kernel/core_pattern") as f:
+            pattern = f.read().strip()
+        with open("/proc/sys/kernel/core_uses_pid") as f:
+            uses_pid = f.read().strip() == "1"
+    except OSError:
+        return []
+    if not pattern or pattern.startswith("|"):
+        return []
+    if uses_pid and "%p" not in pattern:
+        pattern += ".%p"
+    path = re.sub(r"%(.)", lambda m: {"p": str(pid), "%": "%"}.get(m.group(1), "*"), glob.escape(pattern))
+    return glob.glob(os.path.join(cwd, path))
+
+
 def wait_until(what, timeout, probe, interval=0.25):
     """Polls probe until it returns something true; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
@@ -308,6 +347,9 @@ class Flow:
         self.logfile = None
         self.desktop = None
         self.last = None            # the last screenshot
+        self.seen = set()           # every quonta process of this test seen running
+        self.ended = {}             # of those, the ended ones: pid -> exit code (negative: signal)
+        self.checked = set()        # ended processes whose exit a step has judged
 
     # Bookkeeping.
 
@@ -338,6 +380,7 @@ class Flow:
             self.save_picture(label + "-FAILED")
             self.results.append((label, "FAIL", str(e)))
             self.log("FAIL %s: %s" % (label, e))
+            self.report_crashes()
             raise
         self.save_picture(label)
         self.results.append((label, "PASS", detail))
@@ -467,7 +510,58 @@ class Flow:
                     continue
                 if exe == os.path.basename(self.args.quonta):
                     found.append(int(entry))
+        for pid in found:
+            if self.ended.pop(pid, None) is not None:  # a new process under a used number
+                self.checked.discard(pid)
+        self.seen.update(found)
         return found
+
+    def reap(self):
+        """Collects the exit codes of the quonta processes that have ended: the one the test
+        started, and those the program started itself, when they are the test's (adopt_orphans)."""
+        for pid in sorted(self.seen - set(self.ended)):
+            if self.main is not None and pid == self.main.pid:
+                code = self.main.poll()
+            else:
+                try:
+                    got, status = os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    continue
+                code = os.waitstatus_to_exitcode(status) if got else None
+            if code is not None:
+                self.ended[pid] = code
+
+    def check_exits(self):
+        """Fails when a quonta process that ended since the last check did not end cleanly: a
+        crash after the window closed loses nothing, yet the user's system records it."""
+        self.reap()
+        bad = sorted((pid, code) for pid, code in self.ended.items() if code != 0 and pid not in self.checked)
+        self.checked.update(self.ended)
+        if bad:
+            raise StepFailed("quonta ended badly: %s; log tail:\n%s"
+                             % (", ".join("process %d %s" % (pid, exit_text(code)) for pid, code in bad),
+                                self.log_tail()))
+        return len(self.ended)
+
+    def report_crashes(self):
+        """Writes the stacks of every crashed process whose core the system left into the
+        artifacts, so a crash seen once on a loaded machine can be read afterwards."""
+        self.reap()
+        gdb = shutil.which("gdb")
+        for pid, code in sorted(self.ended.items()):
+            if code >= 0:
+                continue
+            for core in core_files(pid, self.home):
+                out = os.path.join(self.artifacts, "crash-%d.log" % pid)
+                if gdb is None or os.path.exists(out):
+                    continue
+                try:
+                    with open(out, "w") as f:
+                        subprocess.run([gdb, "-batch", "-nx", "-ex", "thread apply all bt", self.args.quonta, core],
+                                       stdout=f, stderr=subprocess.STDOUT, timeout=90)
+                    self.log("process %d %s; its stacks are in %s" % (pid, exit_text(code), out))
+                except (OSError, subprocess.TimeoutExpired) as e:
+                    self.log("no stacks of crashed process %d: %s" % (pid, e))
 
     def stop_app(self):
         """Ends whatever the test left running, by process id."""
@@ -961,6 +1055,7 @@ class Flow:
             return "windows %r; the new one at %d,%d beside %d,%d" % (names, second.x, second.y, first.x, first.y)
 
         def closed(first=None):
+            self.our_processes()  # every window's process, whose exit is judged below
             # The window manager or a window that has just opened may restack the windows after
             # our raise, so the click goes to whichever of ours is really on top at the close
             # button, and that is the window that must close.
@@ -1001,7 +1096,8 @@ class Flow:
                 raise StepFailed("no window is left, yet quonta processes %r still run %.0f s later"
                                  % (left, EXIT_TIMEOUT))
             self.main.wait(5)
-            return "every window closed (%s last); quonta exited with status %s" % (state["closed"][-1], self.main.returncode)
+            ended = self.check_exits()
+            return "every window closed (%s last); %d quonta processes so far ended cleanly" % (state["closed"][-1], ended)
 
         def reopened():
             # The next start opens the library of the window closed last, not the one a window
@@ -1511,7 +1607,8 @@ class Flow:
                 self.dump_stacks(left)
                 raise StepFailed("the window closed, yet quonta processes %r still run %.0f s later"
                                  % (left, EXIT_TIMEOUT))
-            return "window closed, quonta exited"
+            self.check_exits()
+            return "window closed, quonta exited cleanly"
 
         self.steps((("recovery-screen", recovery_screen), ("recovery-folder-dialog", recovery_dialog),
                     ("recovery-closed", recovery_closed)))
@@ -1527,6 +1624,12 @@ class Flow:
         os.makedirs(self.parent_folder)
         os.makedirs(os.path.join(self.tmp, "runtime"), mode=0o700)
         self.desktop = Desktop(self.tmp, self.log)
+        if not adopt_orphans():
+            self.warnings.append("the exit status of windows quonta opens itself is not checked: "
+                                 "this system refuses to adopt them")
+        # A crashing quonta leaves its core, which report_crashes reads.
+        hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
+        resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
         failed = False
         try:
             try:
