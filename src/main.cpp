@@ -297,8 +297,8 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
 
 // Takes the window down while it still stands whole. Left to the engine, the window's destructor
 // deletes its content item first and the views it holds (the QML objects the window owns) only
-// after the window part is gone; an item an effect keeps attached to the window is then taken
-// out of its scene and asks that half-destroyed window where the pointer is.
+// after the window part is gone: an item of theirs that still refers to the window is then taken
+// out of its scene and, hovered, asks that half-destroyed window where the pointer is.
 void destroyWindow(Process &p)
 {
     QPointer<QQuickWindow> window = p.window;

@@ -7,7 +7,7 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   onboarding -> create a library through the folder dialog -> the main window shows it;
   the library menu -> create a second library -> this window switches to it;
   the menu again -> open the first library in a new window;
-  close every window -> every process exits within a few seconds;
+  close every window -> every process exits cleanly (status 0, no signal) within a few seconds;
   the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
@@ -586,7 +586,10 @@ class Flow:
                 self.main.wait(5)
             except subprocess.TimeoutExpired:
                 pass
-            self.main = None
+        # What the test ended itself is no step's fault.
+        self.reap()
+        self.checked.update(self.ended)
+        self.main = None
 
     def dump_stacks(self, pids):
         """Writes every thread's stack of processes that should have exited into the artifacts,
