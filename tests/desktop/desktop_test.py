@@ -451,6 +451,39 @@ class Flow:
             raise StepFailed("no %s%s in the window (the probe lists %d named items)"
                              % (name, " %r" % text if text else "", len(self.scene(win))))
 
+    def settled_item(self, win, name, timeout=10):
+        """The named item once it stands in the same place in two of the probe's writes."""
+        last = [None]
+
+        def still():
+            item = next((i for i in self.scene(win) if i[0] == name), None)
+            same = item is not None and item == last[0]
+            last[0] = item
+            return item if same else None
+        return wait_until("%s to stand still" % name, timeout, still, interval=0.6)
+
+    def fill_field(self, win, name, text, tries=2):
+        """Clicks the named field once it stands still and types text, as a user does, until the
+        field shows what was typed: a click made while its dialog still moves in misses the field
+        and the keys go elsewhere. A password never reaches the probe, so its dots are looked for
+        on screen."""
+        for attempt in range(tries):
+            field = self.settled_item(win, name)
+            self.desktop.click(*self.middle(field))
+            time.sleep(0.3)
+            if attempt:
+                self.desktop.key("ctrl+a")
+            before = self.capture()
+            self.desktop.type(text)
+            try:
+                return self.wait_screen("%s to show the typed text" % name,
+                                        lambda img: pixels.difference(before, img, field[1:5])[0] > 0.03 or None,
+                                        timeout=5)
+            except StepFailed:
+                if attempt + 1 == tries:
+                    raise
+                self.log("%s did not take the typed text; clicking it and typing again" % name)
+
     @staticmethod
     def shows_whole(item, area):
         """Whether the item (None: not shown) stands whole inside the area, top to bottom."""
@@ -486,6 +519,7 @@ class Flow:
         self.app_log.flush()
         self.main = subprocess.Popen([self.args.quonta], env=self.app_env(), cwd=self.home,
                                      stdin=subprocess.DEVNULL, stdout=self.app_log, stderr=subprocess.STDOUT)
+        self.seen.add(self.main.pid)
         self.log("started quonta, pid %d" % self.main.pid)
 
     def our_processes(self):
@@ -1429,10 +1463,8 @@ class Flow:
             row = self.scroll_to_item(win, "libraryPanelList", "folderRow", "pictures")
             d.right_click(*self.middle(row))
             d.click(*self.middle(self.find_item(win, "contextMenuRow_manage_protection", timeout=10)))
-            d.click(*self.middle(self.find_item(win, "passwordField", timeout=10)))
-            d.type(password)
-            d.click(*self.middle(self.find_item(win, "confirmField", timeout=5)))
-            d.type(password)
+            self.fill_field(win, "passwordField", password)
+            self.fill_field(win, "confirmField", password)
             self.save_picture("%02d-set-password" % self.step_no)
             d.click(*self.middle(self.find_item(win, "protectButton", timeout=5)))
             locked = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = 'pictures' AND is_locked = 1")[0][0] == 1 or None
@@ -1452,8 +1484,7 @@ class Flow:
             button = self.find_item(win, "unlockFolderButton")
             self.save_picture("%02d-locked-folder" % self.step_no)
             d.click(*self.middle(button))
-            d.click(*self.middle(self.find_item(win, "passwordField", timeout=10)))
-            d.type(password)
+            self.fill_field(win, "passwordField", password)
             d.key("Return")
             wait_until("the locked screen to give way to the folder", STEP_TIMEOUT,
                        lambda: not any(i[0] == "unlockFolderButton" for i in self.scene(win)))
