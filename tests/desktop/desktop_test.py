@@ -592,7 +592,7 @@ class Flow:
                 try:
                     with open(out, "w") as f:
                         subprocess.run([gdb, "-batch", "-nx", "-ex", "thread apply all bt", self.args.quonta, core],
-                                       stdout=f, stderr=subprocess.STDOUT, timeout=90)
+                                       stdout=f, stderr=subprocess.STDOUT, timeout=60)
                     self.log("process %d %s; its stacks are in %s" % (pid, exit_text(code), out))
                 except (OSError, subprocess.TimeoutExpired) as e:
                     self.log("no stacks of crashed process %d: %s" % (pid, e))
