@@ -74,9 +74,10 @@ class CenterControlViewTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_appData;
     QTemporaryDir m_files;
+    // Before the window: its image thread may still ask the cache while the engine goes.
+    std::unique_ptr<DecodedImageCache> m_cache;
     OffscreenStage m_stage;
     std::unique_ptr<AppScope> m_scope;
-    std::unique_ptr<DecodedImageCache> m_cache;
     IconResolver m_icons{nullptr};
     QString m_coverGroup, m_plainGroup, m_cardGroup;
     QString m_sunset, m_forest;

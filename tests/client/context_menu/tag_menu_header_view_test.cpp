@@ -109,8 +109,9 @@ class TagMenuHeaderViewTest : public QObject {
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
-    QQmlEngine m_engine;
+    // Before the engine: its image thread may still ask the cache.
     DecodedImageCache m_cache{DecodedImageCache::Dependencies{}};
+    QQmlEngine m_engine;
     QString m_cover;
 
     QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
