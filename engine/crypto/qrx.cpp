@@ -110,6 +110,15 @@ void tailKey(const SecretKey &key, const unsigned char *streamHeader, unsigned c
     crypto_generichash_final(&st, out, kHashBytes);
 }
 
+// The keyed hash over a fast-header file's clear tail; its key is wiped once the hash holds it.
+void startTailHash(const SecretKey &key, const unsigned char *streamHeader, crypto_generichash_state &hs)
+{
+    unsigned char hashKey[kHashBytes];
+    tailKey(key, streamHeader, hashKey);
+    crypto_generichash_init(&hs, hashKey, kHashBytes, kHashBytes);
+    sodium_memzero(hashKey, sizeof hashKey);
+}
+
 size_t readFull(const ReadFn &read, unsigned char *buffer, size_t want)
 {
     size_t got = 0;
@@ -282,11 +291,9 @@ void encryptStream(const SecretKey &key, Level level, uint64_t size, const ReadF
         push(plain.data(), want, level == Level::Full && c + 1 == l.headChunks);
     }
     if (level == Level::FastHeader) {
-        unsigned char hashKey[kHashBytes], hash[kHashBytes];
-        tailKey(key, header + kAdBytes, hashKey);
+        unsigned char hash[kHashBytes];
         crypto_generichash_state hs;
-        crypto_generichash_init(&hs, hashKey, kHashBytes, kHashBytes);
-        sodium_memzero(hashKey, sizeof hashKey);
+        startTailHash(key, header + kAdBytes, hs);
         uint64_t left = l.tail;
         while (left > 0) {
             const size_t want = size_t(std::min<uint64_t>(left, kChunk));
@@ -329,11 +336,9 @@ void decryptFile(const SecretKey &key, const std::filesystem::path &file, const 
         write(plain.data(), length - kAbytes);
     }
     if (info.level == Level::FastHeader) {
-        unsigned char hashKey[kHashBytes], hash[kHashBytes], stored[kHashBytes + kAbytes], expected[kHashBytes];
-        tailKey(key, header + kAdBytes, hashKey);
+        unsigned char hash[kHashBytes], stored[kHashBytes + kAbytes], expected[kHashBytes];
         crypto_generichash_state hs;
-        crypto_generichash_init(&hs, hashKey, kHashBytes, kHashBytes);
-        sodium_memzero(hashKey, sizeof hashKey);
+        startTailHash(key, header + kAdBytes, hs);
         uint64_t left = l.tail;
         while (left > 0) {
             const size_t want = size_t(std::min<uint64_t>(left, kChunk));
@@ -439,11 +444,9 @@ void Reader::verifyTail()
     if (m_tailChecked || m_info.level != Level::FastHeader)
         return;
     const Layout l = layoutOf(m_info.level, m_info.plainSize);
-    unsigned char hashKey[kHashBytes], hash[kHashBytes], stored[kHashBytes + kAbytes], expected[kHashBytes];
-    tailKey(*m_key, m_header + kAdBytes, hashKey);
+    unsigned char hash[kHashBytes], stored[kHashBytes + kAbytes], expected[kHashBytes];
     crypto_generichash_state hs;
-    crypto_generichash_init(&hs, hashKey, kHashBytes, kHashBytes);
-    sodium_memzero(hashKey, sizeof hashKey);
+    startTailHash(*m_key, m_header + kAdBytes, hs);
     std::vector<unsigned char> buffer(kChunk);
     uint64_t at = chunkOffset(l.headChunks), left = l.tail;
     while (left > 0) {

@@ -46,6 +46,16 @@ ApiResponse errorResponse(int status, const char *code)
     return jsonResponse(status, json{{"error", code}});
 }
 
+// 200 with the bytes of `file` (sent with range support).
+ApiResponse fileResponse(const fs::path &file, std::string contentType)
+{
+    ApiResponse r;
+    r.status = 200;
+    r.contentType = std::move(contentType);
+    r.file = file;
+    return r;
+}
+
 // Every path the API does not serve, and every method it does not take there, gets this.
 ApiResponse notFound()
 {
@@ -234,40 +244,41 @@ ApiResponse serveDecrypted(Library &lib, const fs::path &file, const std::string
     std::error_code ec;
     if (!fs::is_regular_file(file, ec) || !isInside(lib.folder(), file))
         return errorResponse(404, "file_missing");
-    ApiResponse r;
+    ApiResponse r = fileResponse(file, contentType);
     try {
         r.decrypted = OpenReaders::instance().open(key, file);
     } catch (const std::exception &) {
         return errorResponse(422, "encrypted_file_damaged");
     }
-    r.status = 200;
-    r.contentType = contentType;
-    r.file = file;
     return r;
 }
 
-ApiResponse serveFile(Library &lib, const Asset &asset)
+// The asset's own file when it may be sent: a regular file that, for a managed asset, stays
+// inside the library once '..' and links are resolved.
+std::optional<fs::path> servableAssetFile(Library &lib, const Asset &asset)
 {
     fs::path file;
     try {
         file = absoluteAssetPath(lib, asset);
     } catch (const std::exception &) {
-        return errorResponse(404, "file_missing");
+        return std::nullopt;
     }
     std::error_code ec;
-    // A managed file must stay inside the library once '..' and links are resolved.
-    if (asset.isManaged && !isInside(lib.folder(), file))
+    if ((asset.isManaged && !isInside(lib.folder(), file)) || !fs::is_regular_file(file, ec))
+        return std::nullopt;
+    return file;
+}
+
+ApiResponse serveFile(Library &lib, const Asset &asset)
+{
+    const std::optional<fs::path> servable = servableAssetFile(lib, asset);
+    if (!servable)
         return errorResponse(404, "file_missing");
-    if (!fs::is_regular_file(file, ec))
-        return errorResponse(404, "file_missing");
+    const fs::path &file = *servable;
     const std::string contentType = asset.mimeType.empty() ? "application/octet-stream" : asset.mimeType;
     if (asset.isManaged && qrx::isEncryptedPath(asset.filePath))
         return serveDecrypted(lib, file, contentType);
-    ApiResponse r;
-    r.status = 200;
-    r.contentType = contentType;
-    r.file = file;
-    return r;
+    return fileResponse(file, contentType);
 }
 
 ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req)
@@ -298,11 +309,7 @@ ApiResponse servePreview(Library &lib, const Asset &asset, const ApiRequest &req
     // is never followed.
     if (!isInside(lib.folder(), file))
         return errorResponse(404, "file_missing");
-    ApiResponse r;
-    r.status = 200;
-    r.contentType = "image/jpeg";
-    r.file = file;
-    return r;
+    return fileResponse(file, "image/jpeg");
 }
 
 // ---- POST /api/security/unlock and /lock
@@ -469,15 +476,10 @@ ApiResponse servePreviewModel(Library &lib, const Asset &asset)
 {
     if (lower(asset.filename).ends_with(".glb"))
         return serveFile(lib, asset);
-    fs::path file;
-    try {
-        file = absoluteAssetPath(lib, asset);
-    } catch (const std::exception &) {
+    const std::optional<fs::path> servable = servableAssetFile(lib, asset);
+    if (!servable)
         return errorResponse(404, "file_missing");
-    }
-    std::error_code ec;
-    if ((asset.isManaged && !isInside(lib.folder(), file)) || !fs::is_regular_file(file, ec))
-        return errorResponse(404, "file_missing");
+    const fs::path &file = *servable;
     std::string why;
     if (asset.isManaged && qrx::isEncryptedPath(asset.filePath)) {
         const auto key = KeyVault::instance().key(lib.id());
@@ -495,6 +497,7 @@ ApiResponse servePreviewModel(Library &lib, const Asset &asset)
         return glb ? glbBody(std::move(*glb)) : unsupportedModel(why);
     }
     const fs::path cached = modelPreviewPath(lib.folder(), asset.id, asset.fileHash);
+    std::error_code ec;
     if (!fs::is_regular_file(cached, ec)) {
         auto glb = convertModelToGlb({.file = file, .bytes = std::nullopt, .extension = lowerExtension(asset.filename)}, why);
         if (!glb)
@@ -504,11 +507,7 @@ ApiResponse servePreviewModel(Library &lib, const Asset &asset)
     }
     if (!isInside(lib.folder(), cached))
         return errorResponse(404, "file_missing");
-    ApiResponse r;
-    r.status = 200;
-    r.contentType = "model/gltf-binary";
-    r.file = cached;
-    return r;
+    return fileResponse(cached, "model/gltf-binary");
 }
 
 // DELETE /api/assets/{source}/relationships/{id}: removes one link that starts from the asset.

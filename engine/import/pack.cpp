@@ -853,7 +853,9 @@ public:
         if (stopped())
             progress(double(m_done.load()) / double(m_total), "Import cancelled", "cancelled");
         else
-            progress(1.0, summary.summaryText, "done");
+            // The counts travel as numbers: the client writes its own line in the user's language.
+            post({{"type", "ImportProgress"}, {"state", "done"}, {"progress", 1.0}, {"message", summary.summaryText}, {"library_id", m_lib.id()},
+                  {"imported", imported}, {"skipped", skipped}, {"failed", failed}});
         return summary;
     }
 

@@ -152,7 +152,9 @@ public:
         if (stopped())
             progress(0.0, "Import cancelled", "cancelled");
         else
-            progress(1.0, summary.summaryText, "done");
+            // The counts travel as numbers: the client writes its own line in the user's language.
+            post({{"type", "ImportProgress"}, {"state", "done"}, {"progress", 1.0}, {"message", summary.summaryText},
+                  {"imported", m_imported}, {"skipped", m_skipped}, {"failed", m_failed}});
         return summary;
     }
 

@@ -232,68 +232,8 @@ INSERT INTO asset_counters (name) VALUES ('live'), ('trash'), ('favorite'), ('un
   ('kind:model3d'), ('kind:other'), ('rating:0'), ('rating:1'), ('rating:2'), ('rating:3'), ('rating:4'), ('rating:5');
 )SQL";
 
-// Sets every counter from the rows: when the counters arrive, and to mend them.
-constexpr const char *kCountersFill = R"SQL(
-UPDATE assets SET
-  tag_links = (SELECT count(*) FROM tag_assets WHERE asset_seq = assets.seq),
-  folder_links = (SELECT count(*) FROM folder_assets WHERE asset_seq = assets.seq);
-UPDATE folders SET asset_count = (SELECT count(*) FROM folder_assets WHERE folder_id = folders.id AND live = 1);
-UPDATE tag_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = tag_assets.asset_seq), '');
-UPDATE folder_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = folder_assets.asset_seq), '');
-UPDATE asset_counters SET n = (SELECT count(*) FROM assets a WHERE CASE asset_counters.name
-  WHEN 'live' THEN a.deleted_at IS NULL
-  WHEN 'trash' THEN a.deleted_at IS NOT NULL
-  WHEN 'favorite' THEN a.deleted_at IS NULL AND a.is_favorite
-  WHEN 'untagged' THEN a.deleted_at IS NULL AND a.tag_links = 0
-  WHEN 'uncategorized' THEN a.deleted_at IS NULL AND a.folder_links = 0
-  ELSE a.deleted_at IS NULL AND (asset_counters.name = 'kind:' || a.kind OR asset_counters.name = 'rating:' || coalesce(a.rating, 0))
-  END);
-)SQL";
-
-constexpr const char *kCountersTriggers = R"SQL(
-CREATE TRIGGER asset_counters_insert AFTER INSERT ON assets
-BEGIN
-  UPDATE asset_counters SET n = n + (CASE name
-    WHEN 'live' THEN NEW.deleted_at IS NULL
-    WHEN 'trash' THEN NEW.deleted_at IS NOT NULL
-    WHEN 'favorite' THEN NEW.deleted_at IS NULL AND NEW.is_favorite
-    WHEN 'untagged' THEN NEW.deleted_at IS NULL AND NEW.tag_links = 0
-    WHEN 'uncategorized' THEN NEW.deleted_at IS NULL AND NEW.folder_links = 0
-    ELSE NEW.deleted_at IS NULL END)
-  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || NEW.kind,
-                 'rating:' || coalesce(NEW.rating, 0));
-END;
-CREATE TRIGGER asset_counters_delete AFTER DELETE ON assets
-BEGIN
-  UPDATE asset_counters SET n = n - (CASE name
-    WHEN 'live' THEN OLD.deleted_at IS NULL
-    WHEN 'trash' THEN OLD.deleted_at IS NOT NULL
-    WHEN 'favorite' THEN OLD.deleted_at IS NULL AND OLD.is_favorite
-    WHEN 'untagged' THEN OLD.deleted_at IS NULL AND OLD.tag_links = 0
-    WHEN 'uncategorized' THEN OLD.deleted_at IS NULL AND OLD.folder_links = 0
-    ELSE OLD.deleted_at IS NULL END)
-  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind,
-                 'rating:' || coalesce(OLD.rating, 0));
-END;
-CREATE TRIGGER asset_counters_update AFTER UPDATE OF deleted_at, kind, is_favorite, rating, tag_links, folder_links ON assets
-BEGIN
-  UPDATE asset_counters SET n = n + (CASE name
-    WHEN 'live' THEN NEW.deleted_at IS NULL
-    WHEN 'trash' THEN NEW.deleted_at IS NOT NULL
-    WHEN 'favorite' THEN NEW.deleted_at IS NULL AND NEW.is_favorite
-    WHEN 'untagged' THEN NEW.deleted_at IS NULL AND NEW.tag_links = 0
-    WHEN 'uncategorized' THEN NEW.deleted_at IS NULL AND NEW.folder_links = 0
-    ELSE NEW.deleted_at IS NULL AND (name = 'kind:' || NEW.kind OR name = 'rating:' || coalesce(NEW.rating, 0)) END)
-    - (CASE name
-    WHEN 'live' THEN OLD.deleted_at IS NULL
-    WHEN 'trash' THEN OLD.deleted_at IS NOT NULL
-    WHEN 'favorite' THEN OLD.deleted_at IS NULL AND OLD.is_favorite
-    WHEN 'untagged' THEN OLD.deleted_at IS NULL AND OLD.tag_links = 0
-    WHEN 'uncategorized' THEN OLD.deleted_at IS NULL AND OLD.folder_links = 0
-    ELSE OLD.deleted_at IS NULL AND (name = 'kind:' || OLD.kind OR name = 'rating:' || coalesce(OLD.rating, 0)) END)
-  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind, 'kind:' || NEW.kind,
-                 'rating:' || coalesce(OLD.rating, 0), 'rating:' || coalesce(NEW.rating, 0));
-END;
+// The link counts, folder sizes and memberships' import times, kept by every membership write.
+constexpr const char *kLinkTriggers = R"SQL(
 CREATE TRIGGER assets_import_time AFTER UPDATE OF imported_at ON assets
 BEGIN
   UPDATE tag_assets SET asset_imported_at = NEW.imported_at WHERE asset_seq = NEW.seq;
@@ -326,9 +266,61 @@ BEGIN
 END;
 )SQL";
 
+// The link counts and the memberships' import times, set from the rows.
+constexpr const char *kLinksFill = R"SQL(
+UPDATE assets SET
+  tag_links = (SELECT count(*) FROM tag_assets WHERE asset_seq = assets.seq),
+  folder_links = (SELECT count(*) FROM folder_assets WHERE asset_seq = assets.seq);
+UPDATE folders SET asset_count = (SELECT count(*) FROM folder_assets WHERE folder_id = folders.id AND live = 1);
+UPDATE tag_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = tag_assets.asset_seq), '');
+UPDATE folder_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = folder_assets.asset_seq), '');
+)SQL";
+
+// Whether the asset row `row` (a, NEW or OLD) counts towards the counter `name`: the one rule of
+// every counter, for the fill and for the triggers.
+std::string countsToward(const std::string &row, const std::string &name)
+{
+    return "CASE " + name + "\n    WHEN 'live' THEN " + row + ".deleted_at IS NULL\n    WHEN 'trash' THEN " + row
+           + ".deleted_at IS NOT NULL\n    WHEN 'favorite' THEN " + row + ".deleted_at IS NULL AND " + row
+           + ".is_favorite\n    WHEN 'untagged' THEN " + row + ".deleted_at IS NULL AND " + row
+           + ".tag_links = 0\n    WHEN 'uncategorized' THEN " + row + ".deleted_at IS NULL AND " + row
+           + ".folder_links = 0\n    ELSE " + row + ".deleted_at IS NULL AND (" + name + " = 'kind:' || " + row + ".kind OR "
+           + name + " = 'rating:' || coalesce(" + row + ".rating, 0)) END";
+}
+
+// Sets every counter from the rows: when the counters arrive, and to mend them.
+const std::string &countersFill()
+{
+    static const std::string text = std::string(kLinksFill)
+                                    + "UPDATE asset_counters SET n = (SELECT count(*) FROM assets a WHERE "
+                                    + countsToward("a", "asset_counters.name") + ");\n";
+    return text;
+}
+
+// The counters of the row's own classes move with each insert, delete and counted change.
+const std::string &countersTriggers()
+{
+    static const std::string text =
+        std::string("\nCREATE TRIGGER asset_counters_insert AFTER INSERT ON assets\nBEGIN\n  UPDATE asset_counters SET n = n + (")
+        + countsToward("NEW", "name")
+        + ")\n  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || NEW.kind,\n"
+          "                 'rating:' || coalesce(NEW.rating, 0));\nEND;\n"
+          "CREATE TRIGGER asset_counters_delete AFTER DELETE ON assets\nBEGIN\n  UPDATE asset_counters SET n = n - ("
+        + countsToward("OLD", "name")
+        + ")\n  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind,\n"
+          "                 'rating:' || coalesce(OLD.rating, 0));\nEND;\n"
+          "CREATE TRIGGER asset_counters_update AFTER UPDATE OF deleted_at, kind, is_favorite, rating, tag_links, folder_links "
+          "ON assets\nBEGIN\n  UPDATE asset_counters SET n = n + ("
+        + countsToward("NEW", "name") + ")\n    - (" + countsToward("OLD", "name")
+        + ")\n  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind, 'kind:' || NEW.kind,\n"
+          "                 'rating:' || coalesce(OLD.rating, 0), 'rating:' || coalesce(NEW.rating, 0));\nEND;\n"
+        + kLinkTriggers;
+    return text;
+}
+
 const std::string &countersMigration()
 {
-    static const std::string text = std::string(kCountersTables) + kCountersFill + kCountersTriggers;
+    static const std::string text = std::string(kCountersTables) + countersFill() + countersTriggers();
     return text;
 }
 
@@ -515,7 +507,7 @@ std::optional<std::string> legacyRuleName(const std::string &key, int64_t number
 
 void refillCounters(Database &db)
 {
-    db.transaction([&] { db.exec(kCountersFill); });
+    db.transaction([&] { db.exec(countersFill().c_str()); });
 }
 
 int currentSchemaVersion()

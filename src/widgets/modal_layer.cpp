@@ -80,3 +80,21 @@ QQuickItem *ModalLayer::keyOwner(QQuickWindow *window)
     }
     return top ? top->resolvedKeyTarget() : nullptr;
 }
+
+bool ModalLayer::liesAbove(const QQuickItem *item, const QQuickItem *owner)
+{
+    // Only between popups of Qt's overlay: a dialog of our own shows a layer of its own.
+    const QQuickItem *layer = owner ? owner->parentItem() : nullptr;
+    if (!item || !layer || !layer->inherits("QQuickOverlay"))
+        return false;
+    const QQuickItem *top = item;
+    while (top && top->parentItem() != layer)
+        top = top->parentItem();
+    if (!top || top == owner || !top->inherits("QQuickPopupItem"))
+        return false;
+    // Painted later: a higher z, or the same z and added to the layer after it.
+    if (top->z() != owner->z())
+        return top->z() > owner->z();
+    const QList<QQuickItem *> siblings = layer->childItems();
+    return siblings.indexOf(const_cast<QQuickItem *>(top)) > siblings.indexOf(const_cast<QQuickItem *>(owner));
+}

@@ -24,6 +24,10 @@ public:
     // The item that should hold the keyboard of `window` now: the key target of the layer shown
     // last among those showing, or null when no modal layer shows.
     static QQuickItem *keyOwner(QQuickWindow *window);
+    // Whether `item` lies in a popup stacked above the popup `owner` in Qt's overlay: one of
+    // Qt's own dialogs (the file dialog), which draws no layer of ours, opened over the dialog
+    // that owns the keys. The keys stay where that dialog put its focus.
+    static bool liesAbove(const QQuickItem *item, const QQuickItem *owner);
 
 signals:
     void keyTargetChanged();

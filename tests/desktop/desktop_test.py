@@ -13,7 +13,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder protected with a password
   through its menu shows locked, and its locked screen's Unlock with that password opens it;
-  the title bar's "+" -> the manifest review chooses a manifest through the file dialog, shows
+  the title bar's "+" -> the manifest review chooses a manifest through the file dialog (Ctrl+L
+  and typed paths; only manifests listed), shows
   its folder tree, and Start brings its pictures into a new folder, in the library and the grid;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
@@ -839,35 +840,20 @@ class Flow:
                          lambda img: not self.light_panel(img, win) and not
                          [w for w in self.desktop.windows() if w.id != win.id and w.pid == win.pid])
 
-    def choose_file(self, win, target):
-        """Picks `target` in the program's own file dialog, opened on the folder that holds it:
-        a double click on its row."""
-        name = os.path.basename(target)
-        folders = list(pathlib.PurePath(os.path.dirname(target)).parts)
+    def type_file_dialog_path(self, win, path):
+        """Ctrl+L in the program's own file dialog and a typed path with Enter, as a keyboard user
+        goes to a folder or picks a file. Returns the dialog's listing, so that the caller can
+        wait for it to go."""
         listing = self.find_item(win, "fileDialogListView")
-        # The dialog may show another folder first (its start folder, or one above the file's
-        # while it settles): then it is walked down the file's path, a folder row at a time.
-        entered = [-1]
-        def file_row():
-            rows = [i for i in self.scene(win) if i[0].startswith("fileDialogDelegate")]
-            row = next((i for i in rows if i[5] == name), None)
-            if row is not None:
-                return row
-            step = next(((k, i) for k, part in enumerate(folders) if k > entered[0]
-                         for i in rows if i[5] == part), None)
-            if step is not None:
-                entered[0] = step[0]
-                self.desktop.double_click(*self.middle(step[1]))
-                time.sleep(0.8)
-            return None
-        try:
-            row = wait_until("%s in the file dialog" % name, STEP_TIMEOUT, file_row, interval=0.4)
-        except StepFailed:
-            raise StepFailed("the file dialog does not list %s where it opened (%r)"
-                             % (name, [i[5] for i in self.scene(win) if i[0].startswith("fileDialogDelegate")]))
-        self.desktop.double_click(*self.middle(row))
-        wait_until("the file dialog to close", STEP_TIMEOUT,
-                   lambda: not any(i[0] == listing[0] for i in self.scene(win)))
+        self.desktop.key("ctrl+l")
+        time.sleep(0.4)
+        self.desktop.key("ctrl+a")
+        self.desktop.type(path)
+        self.desktop.key("Return")
+        return listing
+
+    def file_dialog_rows(self, win):
+        return sorted(i[5] for i in self.scene(win) if i[0].startswith("fileDialogDelegate"))
 
     def click_dialog_accept(self, panel):
         """The Qt Quick dialog's buttons sit at the bottom right (Basic style: 40 high, 12 from
@@ -1518,8 +1504,26 @@ class Flow:
             choose = self.find_item(win, "qimportSelectFile", timeout=10)
             time.sleep(0.6)
             self.save_picture("%02d-manifest-review-empty" % self.step_no)
+            # Files of other kinds beside the manifest, which its file dialog does not list.
+            decoys = ("notes.txt", "cover.png", "old.quontapack")
+            for decoy in decoys:
+                write_file(os.path.join(os.path.dirname(manifest), decoy), b"x")
             d.click(*self.middle(choose))
-            self.choose_file(win, manifest)
+            # Over the review, Ctrl+L reaches the file dialog as it does anywhere: its folder typed
+            # first, then the manifest.
+            self.type_file_dialog_path(win, os.path.dirname(manifest))
+            try:
+                # The folder's sub-folders are listed too; no file but the manifest is.
+                wait_until("the manifest's folder listed without the other files", STEP_TIMEOUT,
+                           lambda: "trip.qimport" in self.file_dialog_rows(win)
+                           and not set(decoys) & set(self.file_dialog_rows(win)), interval=0.4)
+            except StepFailed:
+                raise StepFailed("Ctrl+L and the typed folder left the file dialog listing %r"
+                                 % self.file_dialog_rows(win))
+            self.save_picture("%02d-manifest-file-dialog" % self.step_no)
+            listing = self.type_file_dialog_path(win, manifest)
+            wait_until("the file dialog to close", STEP_TIMEOUT,
+                       lambda: not any(i[0] == listing[0] for i in self.scene(win)))
             shown = self.find_item(win, "qimportFilePath")
             if os.path.basename(manifest) not in shown[5]:
                 raise StepFailed("the review shows %r, not the chosen manifest" % shown[5])
@@ -1533,6 +1537,20 @@ class Flow:
             # The strip names the import as the review did, never as another kind.
             if strip[5] != importer:
                 raise StepFailed("the strip calls the manifest's import %r, not %r" % (strip[5], importer))
+            # Its result line is worded in the user's language from the engine's counts.
+            result = {"en": "2 imported, 0 skipped, 0 failed", "fr": "2 importés, 0 ignoré, 0 échec"}[self.lang["language"]]
+            details = []
+
+            def result_shown():
+                detail = next((i[5] for i in self.scene(win) if i[0] == "importStripDetail"), None)
+                if detail and (not details or details[-1] != detail):
+                    details.append(detail)
+                return detail == result
+            try:
+                wait_until("the strip's result line", STEP_TIMEOUT, result_shown, interval=0.2)
+            except StepFailed:
+                raise StepFailed("the strip's line read %r, never %r" % (details, result))
+            self.save_picture("%02d-manifest-result" % self.step_no)
             marks = ",".join("?" * len(stems))
             names = tuple(s + ".png" for s in stems)
             self.wait_rows(lib, "the manifest's pictures", "deleted_at IS NULL AND filename IN (%s)" % marks, 2, names)

@@ -13,6 +13,23 @@
 #include <QQmlEngine>
 #include <QPointer>
 
+namespace {
+
+// Opens the library at `path`; while the screen is still there the frame then opens the library
+// the engine now has as current.
+QCoro::Task<void> openAndGoHome(QPointer<LibraryMissingController> self, QPointer<LibraryController> libraries,
+                                QPointer<AppRouter> router, QString path)
+{
+    co_await SecurityScopedAccessService::ensureAccess(path);
+    if (!libraries)
+        throw AppException(QStringLiteral("The recovery screen has no window"));
+    co_await libraries->switchLibrary(path);
+    if (self && router)
+        router->go(AppRouter::kHome);
+}
+
+} // namespace
+
 LibraryMissingController::LibraryMissingController(QObject *parent)
     : QObject(parent)
 {
@@ -105,13 +122,7 @@ QCoro::Task<void> LibraryMissingController::locate()
             co_return;
         }
         // Whether the folder holds a library is the engine's decision, not ours.
-        co_await SecurityScopedAccessService::ensureAccess(*folder);
-        co_await libraries->switchLibrary(*folder);
-        if (!self)
-            co_return;
-        // The frame opens the library the engine now has as current.
-        if (router)
-            router->go(AppRouter::kHome);
+        co_await openAndGoHome(self, libraries, router, *folder);
         co_return;
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -144,12 +155,7 @@ QCoro::Task<void> LibraryMissingController::forget()
         }
         if (!libraries)
             throw AppException(QStringLiteral("The recovery screen has no window"));
-        co_await SecurityScopedAccessService::ensureAccess(remaining.constFirst());
-        co_await libraries->switchLibrary(remaining.constFirst());
-        if (!self)
-            co_return;
-        if (router)
-            router->go(AppRouter::kHome);
+        co_await openAndGoHome(self, libraries, router, remaining.constFirst());
         co_return;
     } catch (const std::exception &e) {
         failure = errorText(e);

@@ -46,6 +46,29 @@ bool inFolder(const Asset &asset, const QString &folderId)
     return std::any_of(asset.folders.begin(), asset.folders.end(), [&](const Folder &f) { return f.id == folderId; });
 }
 
+// `state` settled, with `folderId` in the folder list of each of its assets (both lists) replaced
+// by what `replace` makes of it, or taken out when it makes nothing.
+AssetGridState withFolderReplaced(AssetGridState state, const QString &folderId,
+                                  const std::function<std::optional<Folder>(const Folder &)> &replace)
+{
+    const auto edit = [&](const Asset &a) -> std::optional<Asset> {
+        if (!inFolder(a, folderId))
+            return std::nullopt;
+        QList<Folder> folders;
+        for (const Folder &f : a.folders) {
+            if (f.id != folderId)
+                folders.append(f);
+            else if (std::optional<Folder> kept = replace(f))
+                folders.append(*kept);
+        }
+        return a.withFolders(folders);
+    };
+    mapAssets(state.assets, edit);
+    mapAssets(state.baseAssets, edit);
+    state.isLoading = false;
+    return state;
+}
+
 } // namespace
 
 AssetGridState AssetGridState::loadingValue()
@@ -164,37 +187,12 @@ void AssetGridNotifier::updateAssetRating(const QString &assetId, std::optional<
 
 void AssetGridNotifier::updateFolderName(const QString &folderId, const QString &name)
 {
-    const auto rename = [&](const Asset &a) -> std::optional<Asset> {
-        if (!inFolder(a, folderId))
-            return std::nullopt;
-        QList<Folder> folders;
-        for (const Folder &f : a.folders)
-            folders.append(f.id == folderId ? f.withName(name) : f);
-        return a.withFolders(folders);
-    };
-    AssetGridState next = m_state;
-    mapAssets(next.assets, rename);
-    mapAssets(next.baseAssets, rename);
-    next.isLoading = false;
-    publish(std::move(next));
+    publish(withFolderReplaced(m_state, folderId, [&](const Folder &f) { return std::optional<Folder>(f.withName(name)); }));
 }
 
 void AssetGridNotifier::removeFolderFromAll(const QString &folderId)
 {
-    const auto strip = [&](const Asset &a) -> std::optional<Asset> {
-        if (!inFolder(a, folderId))
-            return std::nullopt;
-        QList<Folder> folders;
-        for (const Folder &f : a.folders)
-            if (f.id != folderId)
-                folders.append(f);
-        return a.withFolders(folders);
-    };
-    AssetGridState next = m_state;
-    mapAssets(next.assets, strip);
-    mapAssets(next.baseAssets, strip);
-    next.isLoading = false;
-    publish(std::move(next));
+    publish(withFolderReplaced(m_state, folderId, [](const Folder &) { return std::optional<Folder>(); }));
 }
 
 void AssetGridNotifier::removeAssetsFromGrid(const QStringList &ids)

@@ -39,6 +39,24 @@ std::optional<QString> textOrNothing(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// A write to one asset's text field: then the record is read again where it is shown and the
+// smart folders are counted again.
+QCoro::Task<void> writeThenRefresh(AppScope &scope, QString assetId, QCoro::Task<void> write)
+{
+    co_await write;
+    co_await AssetActions::refreshAsset(scope, assetId);
+    triggerSmartFolderRefresh(scope);
+}
+
+// A move the engine refused leaves the grid's copies (edited ahead of it) and the folders' counts
+// to be read again before the failure goes on to the caller.
+[[noreturn]] void rethrowAfterRereading(AppScope &scope, std::exception_ptr failure)
+{
+    GridScope::of(scope).assetGridProvider()->refreshAssets();
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
+    std::rethrow_exception(failure);
+}
+
 QList<FolderWithCount> currentFolderTree(AppScope &scope)
 {
     const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
@@ -110,42 +128,27 @@ QCoro::Task<void> AssetActions::refreshAsset(AppScope &scope, QString assetId, b
 
 QCoro::Task<void> AssetActions::updateTitle(AppScope &scope, QString assetId, QString title)
 {
-    auto call = api::updateAssetTitle({.assetId = assetId, .title = textOrNothing(title)});
-    co_await call;
-    co_await refreshAsset(scope, assetId);
-    triggerSmartFolderRefresh(scope);
+    return writeThenRefresh(scope, assetId, api::updateAssetTitle({.assetId = assetId, .title = textOrNothing(title)}));
 }
 
 QCoro::Task<void> AssetActions::updateDescription(AppScope &scope, QString assetId, QString description)
 {
-    auto call = api::updateAssetDescription({.assetId = assetId, .description = description});
-    co_await call;
-    co_await refreshAsset(scope, assetId);
-    triggerSmartFolderRefresh(scope);
+    return writeThenRefresh(scope, assetId, api::updateAssetDescription({.assetId = assetId, .description = description}));
 }
 
 QCoro::Task<void> AssetActions::updateNotes(AppScope &scope, QString assetId, QString notes)
 {
-    auto call = api::updateAssetNotes({.assetId = assetId, .notes = textOrNothing(notes)});
-    co_await call;
-    co_await refreshAsset(scope, assetId);
-    triggerSmartFolderRefresh(scope);
+    return writeThenRefresh(scope, assetId, api::updateAssetNotes({.assetId = assetId, .notes = textOrNothing(notes)}));
 }
 
 QCoro::Task<void> AssetActions::updateLinks(AppScope &scope, QString assetId, QString links)
 {
-    auto call = api::updateAssetLinks({.assetId = assetId, .links = textOrNothing(links)});
-    co_await call;
-    co_await refreshAsset(scope, assetId);
-    triggerSmartFolderRefresh(scope);
+    return writeThenRefresh(scope, assetId, api::updateAssetLinks({.assetId = assetId, .links = textOrNothing(links)}));
 }
 
 QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &scope, QString assetId, QString prompt)
 {
-    auto call = api::updateAssetAiPrompt({.aiPrompt = textOrNothing(prompt), .assetId = assetId});
-    co_await call;
-    co_await refreshAsset(scope, assetId);
-    triggerSmartFolderRefresh(scope);
+    return writeThenRefresh(scope, assetId, api::updateAssetAiPrompt({.aiPrompt = textOrNothing(prompt), .assetId = assetId}));
 }
 
 QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId, QString newName)
@@ -371,11 +374,8 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-        std::rethrow_exception(failure);
-    }
+    if (failure)
+        rethrowAfterRereading(scope, failure);
 }
 
 QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QStringList assetIds, QString folderId)
@@ -397,11 +397,8 @@ QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QSt
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-        std::rethrow_exception(failure);
-    }
+    if (failure)
+        rethrowAfterRereading(scope, failure);
 }
 
 void AssetActions::updateFolderNameAcrossUI(AppScope &scope, const QString &folderId, const QString &newName)

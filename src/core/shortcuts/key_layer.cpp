@@ -122,10 +122,11 @@ bool KeyLayerFilter::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     // While a dialog or a popup is open the keyboard is its own: a view behind it that kept or
     // took the focus (a click before the dialog opened, a view asking for the focus) gets no key,
-    // and Escape closes the dialog on top.
+    // and Escape closes the dialog on top. A dialog of Qt's own opened over it (the file dialog)
+    // keeps the focus it took, so that its keys (Ctrl+L and the typed path) reach it.
     if (QQuickItem *owner = ModalLayer::keyOwner(m_window)) {
         QQuickItem *focus = m_window->activeFocusItem();
-        if (!focus || (focus != owner && !owner->isAncestorOf(focus)))
+        if (!focus || (focus != owner && !owner->isAncestorOf(focus) && !ModalLayer::liesAbove(focus, owner)))
             owner->forceActiveFocus(Qt::OtherFocusReason);
     }
     const Resolution resolution = resolve(m_window, *key);

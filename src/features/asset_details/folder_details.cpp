@@ -4,7 +4,6 @@
 #include "logic/date_format.h"
 #include "view_feedback.h"
 
-#include "core/assets/assets_scope.h"
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folder_with_count.h"
 #include "core/folders/folders_scope.h"
@@ -13,7 +12,6 @@
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
-#include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "widgets/unlock_folder_dialog.h"
 
 #include "api/folders.h"
@@ -214,72 +212,4 @@ QCoro::Task<void> FolderDetailsState::doUnlock()
         co_return;
     auto unlocking = UnlockFolderDialog::askAndUnlock(m_dialogs.data(), m_scope, this, m_folderId, m_name, m_securityLevel);
     co_await unlocking;
-}
-
-FolderCoverSource::FolderCoverSource(QObject *parent) : QObject(parent) {}
-
-FolderCoverSource::~FolderCoverSource() { disconnect(m_recordConnection); }
-
-void FolderCoverSource::setScope(AppScope *scope)
-{
-    if (scope == m_scope)
-        return;
-    m_scope = scope;
-    if (m_thumbnail)
-        m_thumbnail->setScope(scope);
-    follow();
-    emit inputsChanged();
-}
-
-void FolderCoverSource::setAssetId(const QString &id)
-{
-    if (id == m_assetId)
-        return;
-    m_assetId = id;
-    follow();
-    emit inputsChanged();
-}
-
-void FolderCoverSource::setThumbnail(AssetThumbnailSources *thumbnail)
-{
-    if (thumbnail == m_thumbnail)
-        return;
-    m_thumbnail = thumbnail;
-    if (m_thumbnail)
-        m_thumbnail->setScope(m_scope);
-    update();
-    emit inputsChanged();
-}
-
-void FolderCoverSource::follow()
-{
-    disconnect(m_recordConnection);
-    m_record.reset();
-    if (m_scope && !m_assetId.isEmpty()) {
-        auto record = AssetsScope::of(*m_scope).assetByIdProvider().get(m_assetId);
-        m_recordConnection = connect(record.get(), &AsyncProviderBase::stateChanged, this, &FolderCoverSource::update);
-        record->read();
-        m_record = record;
-    }
-    update();
-}
-
-void FolderCoverSource::update()
-{
-    Status next = Status::None;
-    if (auto *record = static_cast<AsyncProvider<std::optional<Asset>> *>(m_record.get())) {
-        const auto &state = record->peek();
-        if (state.hasValue() && state.value()) {
-            next = Status::Picture;
-            // A newer record (a preview made again) redraws the picture.
-            if (m_thumbnail)
-                m_thumbnail->setAsset(*state.value());
-        } else if (!state.hasValue() && !state.hasError()) {
-            next = Status::Loading;
-        }
-    }
-    if (next != m_status) {
-        m_status = next;
-        emit statusChanged();
-    }
 }

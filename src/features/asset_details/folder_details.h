@@ -4,19 +4,15 @@
 // is not unlocked shows the locked view, whose switch asks for the password.
 #pragma once
 
-#include "widgets/thumbnails/asset_thumbnail_sources.h"
-
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <memory>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class AppScope;
 class DialogHost;
-
-class AsyncProviderBase;
 
 class FolderDetailsState : public QObject {
     Q_OBJECT
@@ -113,43 +109,4 @@ private:
     bool m_isLocked = false;
     qint64 m_created = 0, m_modified = 0, m_count = 0;
     int m_busy = 0;
-};
-
-// The cover picture of the folder details: the asset's record followed while it is shown; while
-// it loads the view shows a spinner, and an asset that is gone or failed to load shows nothing.
-class FolderCoverSource : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY inputsChanged)
-    Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY inputsChanged)
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-public:
-    enum class Status { Loading, Picture, None };
-    Q_ENUM(Status)
-    explicit FolderCoverSource(QObject *parent = nullptr);
-    ~FolderCoverSource() override;
-
-    AppScope *scope() const { return m_scope; }
-    void setScope(AppScope *scope);
-    QString assetId() const { return m_assetId; }
-    void setAssetId(const QString &id);
-    AssetThumbnailSources *thumbnail() const { return m_thumbnail; }
-    void setThumbnail(AssetThumbnailSources *thumbnail);
-    Status status() const { return m_status; }
-
-signals:
-    void inputsChanged();
-    void statusChanged();
-
-private:
-    void follow();
-    void update();
-
-    QPointer<AppScope> m_scope;
-    QString m_assetId;
-    QPointer<AssetThumbnailSources> m_thumbnail;
-    std::shared_ptr<AsyncProviderBase> m_record;
-    QMetaObject::Connection m_recordConnection;
-    Status m_status = Status::None;
 };

@@ -3,11 +3,26 @@
 #include "core/utils/app_exception.h"
 #include "import_log.h"
 #include "localization/app_localizations.h"
+#include "widgets/qml_dialog.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+QCoro::Task<std::optional<QString>> chooseImportFile(DialogHost *host, QString filter, QString title)
+{
+    QPointer<DialogHost> dialogs(host);
+    if (!dialogs)
+        co_return std::nullopt;
+    QVariantMap properties;
+    if (!title.isEmpty())
+        properties.insert(QStringLiteral("title"), title);
+    // Qt's own dialog filters only by a "Name (globs)" entry: a bare glob lists every file.
+    properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
+    auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
+    co_return co_await choosing;
+}
 
 PackImportState PackImportState::copyWith(QString newState, std::optional<bool> newHasError, std::optional<bool> newIsDone,
                                           std::optional<QString> newMessage, std::optional<double> newProgress) const
@@ -37,6 +52,31 @@ PackImportStripSource::PackImportStripSource(PackImportProgressNotifier *progres
         connect(progress, &PackImportProgressNotifier::changed, this, &ImportStripSource::changed);
 }
 
+namespace {
+
+// The strip's second line in the user's language: the engine's phases and counts are worded
+// here; what only the engine can say (a file's name, why an entry failed) is shown as it came.
+QString detailOf(const PackImportState &state, const AppLocalizations &texts, PackImportStripSource::Source source)
+{
+    const bool manifest = source == PackImportStripSource::Source::manifest;
+    if (state.counts) {
+        const ImportResultCounts &c = *state.counts;
+        return fillMessage(texts.importResultCounts(), {{QStringLiteral("imported"), texts.importResultImported(c.imported)},
+                                                        {QStringLiteral("skipped"), texts.importResultSkipped(c.skipped)},
+                                                        {QStringLiteral("failed"), texts.importResultFailed(c.failed)}});
+    }
+    if (state.state == QLatin1String("checking"))
+        return manifest ? texts.qimportReadingManifest() : texts.packImportChecking();
+    if (state.state == QLatin1String("cancelled"))
+        return texts.importStripCancelled();
+    // A manifest's batches all read the same; a pack's name the file being imported.
+    if (manifest && state.state == QLatin1String("importing"))
+        return texts.qimportImportingAssets();
+    return state.message.isEmpty() ? state.state.toUpper() : state.message;
+}
+
+} // namespace
+
 std::optional<ImportStripState> PackImportStripSource::stateOf(const PackImportState &state, const AppLocalizations &texts,
                                                               Source source)
 {
@@ -50,7 +90,7 @@ std::optional<ImportStripState> PackImportStripSource::stateOf(const PackImportS
         s.title = texts.qimportDialogTitle();
     else
         s.title = state.hasError ? texts.packStripFailed() : state.isDone ? texts.packStripDone() : texts.packStripRunning();
-    s.detail = state.message.isEmpty() ? state.state.toUpper() : state.message;
+    s.detail = detailOf(state, texts, source);
     s.progress = state.progress;
     s.failed = state.hasError;
     s.done = state.isDone;
@@ -197,7 +237,18 @@ std::optional<PackImportState> progressFrom(const QJsonObject &event)
     s.message = event.value(QStringLiteral("message")).toString();
     s.hasError = state == QLatin1String("error");
     s.isDone = state == QLatin1String("done");
+    if (s.isDone)
+        s.counts = countsFrom(event);
     return s;
+}
+
+std::optional<ImportResultCounts> countsFrom(const QJsonObject &event)
+{
+    const QJsonValue imported = event.value(QStringLiteral("imported")), skipped = event.value(QStringLiteral("skipped")),
+                     failed = event.value(QStringLiteral("failed"));
+    if (!imported.isDouble() || !skipped.isDouble() || !failed.isDouble())
+        return std::nullopt;
+    return ImportResultCounts{imported.toInt(), skipped.toInt(), failed.toInt()};
 }
 
 DuplicateResolver questionFrom(const QJsonObject &event)

@@ -20,6 +20,19 @@
 #include <variant>
 
 class AppLocalizations;
+class DialogHost;
+
+// The window's file dialog for one file to import (a pack, a manifest), listing only those:
+// `filter` names them in the user's language, "Name (*.ext)". Nothing when cancelled.
+QCoro::Task<std::optional<QString>> chooseImportFile(DialogHost *dialogs, QString filter, QString title = {});
+
+// What an import did, as the engine counts it at its end.
+struct ImportResultCounts {
+    int imported = 0;
+    int skipped = 0;
+    int failed = 0;
+    bool operator==(const ImportResultCounts &) const = default;
+};
 
 struct PackImportState {
     bool isVisible = false;
@@ -28,6 +41,8 @@ struct PackImportState {
     QString message;
     bool hasError = false;
     bool isDone = false;
+    // Set by the engine's last event; the strip words them, never the engine's English line.
+    std::optional<ImportResultCounts> counts;
 
     static PackImportState idle() { return {}; }
     // Every copy sets the state text; the rest is taken over unless given.
@@ -121,6 +136,8 @@ struct Dependencies {
 QString announcement(const QString &path, qint64 bytes, const AppLocalizations &texts);
 // The progress an "ImportProgress" event makes of `current`; nothing when "progress" is missing.
 std::optional<PackImportState> progressFrom(const QJsonObject &event);
+// The counts of a finished import's last event; nothing when one of them is not a number.
+std::optional<ImportResultCounts> countsFrom(const QJsonObject &event);
 // The question of a "PackDuplicateDetected" event.
 DuplicateResolver questionFrom(const QJsonObject &event);
 

@@ -144,8 +144,11 @@ std::optional<PackImportState> applyEvent(const PackImportState &current, const 
         const QJsonValue progress = event.value(QStringLiteral("progress"));
         const QJsonValue message = event.value(QStringLiteral("message"));
         const bool done = state == QLatin1String("done") || state == QLatin1String("Done");
-        return current.copyWith(state, std::nullopt, done ? std::optional(true) : std::nullopt,
-                                message.isString() ? message.toString() : QString(), progress.isDouble() ? progress.toDouble() : 0.0);
+        PackImportState next = current.copyWith(state, std::nullopt, done ? std::optional(true) : std::nullopt,
+                                                message.isString() ? message.toString() : QString(), progress.isDouble() ? progress.toDouble() : 0.0);
+        if (done)
+            next.counts = ImportPackService::countsFrom(event);
+        return next;
     }
     if (type == QLatin1String("ImportError")) {
         const QJsonValue message = event.value(QStringLiteral("message"));

@@ -453,14 +453,8 @@ ImportPackService::Dependencies WindowImports::packDependencies()
     ImportPackService::Dependencies deps;
     deps.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
     deps.mounted = [self, scope] { return !self.isNull() && !scope.isNull(); };
-    deps.chooseFile = [dialogs](QString title) -> QCoro::Task<std::optional<QString>> {
-        if (!dialogs)
-            co_return std::nullopt;
-        QVariantMap properties;
-        properties.insert(QStringLiteral("title"), title);
-        properties.insert(QStringLiteral("nameFilters"), QStringList{QStringLiteral("*.quontapack")});
-        auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
-        co_return co_await choosing;
+    deps.chooseFile = [dialogs, texts = deps.texts](QString title) {
+        return chooseImportFile(dialogs.data(), texts().fileFilterQuontaPack(), title);
     };
     deps.confirm = [dialogs](QString title, QString message, QString confirm, QString cancel) -> QCoro::Task<bool> {
         if (!dialogs)
@@ -527,14 +521,7 @@ QimportDialogModel::Dependencies WindowImports::qimportDialogDependencies()
     QimportDialogModel::Dependencies deps;
     deps.texts = pack.texts;
     deps.toast = pack.toast;
-    deps.chooseFile = [dialogs]() -> QCoro::Task<std::optional<QString>> {
-        if (!dialogs)
-            co_return std::nullopt;
-        QVariantMap properties;
-        properties.insert(QStringLiteral("nameFilters"), QStringList{QStringLiteral("*.qimport")});
-        auto choosing = dialogs->choosePath(QStringLiteral("Quonta.ContextMenu"), QStringLiteral("MenuFileDialog"), properties, false);
-        co_return co_await choosing;
-    };
+    deps.chooseFile = [dialogs, texts = pack.texts] { return chooseImportFile(dialogs.data(), texts().fileFilterQimport()); };
     return deps;
 }
 

@@ -51,6 +51,19 @@ void refreshTagLists(AppScope &scope)
     tags.tagsInGroupProvider().invalidateAll();
 }
 
+// A tag editor's (or a tag group editor's) window is the menu's; the language and the theme are
+// the ones the view's QML engine was given.
+template<class Editor>
+typename Editor::Dependencies editorDependencies(const MenuContext &context)
+{
+    QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
+    return {.scope = context.scope,
+            .dialogs = context.dialogs,
+            .toasts = context.toasts,
+            .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
+            .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
+}
+
 } // namespace
 
 bool TagBasicActions::supports(const QString &id)
@@ -86,13 +99,7 @@ QCoro::Task<void> TagBasicActions::handle(MenuContext context, QString id, Tag t
             for (const TagGroup &g : TagsScope::of(*context.scope).tagGroupProvider()->peek().valueOr({}))
                 if (groupId && g.id == *groupId)
                     group = g;
-            QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
-            TagEditor::Dependencies deps{.scope = context.scope,
-                                         .dialogs = context.dialogs,
-                                         .toasts = context.toasts,
-                                         .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
-                                         .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
-            auto editing = TagEditor::show(std::move(deps), tag.id, group);
+            auto editing = TagEditor::show(editorDependencies<TagEditor>(context), tag.id, group);
             co_await editing;
             if (onTagsChanged)
                 onTagsChanged();
@@ -304,13 +311,7 @@ QCoro::Task<void> TagPageActions::handleGroupAction(MenuContext context, QString
     if (!context.scope)
         co_return;
     if (id == QLatin1String("edit_tag_group")) {
-        QQmlEngine *engine = context.view ? qmlEngine(context.view.data()) : nullptr;
-        TagGroupEditor::Dependencies deps{.scope = context.scope,
-                                          .dialogs = context.dialogs,
-                                          .toasts = context.toasts,
-                                          .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
-                                          .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
-        TagGroupEditor::show(std::move(deps), group);
+        TagGroupEditor::show(editorDependencies<TagGroupEditor>(context), group);
     } else if (id == QLatin1String("delete_tag_group")) {
         const AppLocalizations &texts = context.texts();
         auto asking = confirmDestructive(context, texts.tagMenuDeleteSuperTag(),

@@ -25,7 +25,7 @@ ContextMenuTagHeader TagMenus::headerFor(const Tag &tag, const QList<Tag> &all, 
     header.starred = tag.isStarred;
     if (tag.color && !tag.color->isEmpty())
         header.color = ColorResolver::resolve(tag.color, roles).name(QColor::HexArgb);
-    header.countText = fillMessage(texts.tagMenuHeaderAssetCount(), {{QStringLiteral("count"), formatCount(tag.assetCount)}});
+    header.countText = texts.tagMenuHeaderAssetCount(tag.assetCount);
     header.description = tag.description.value_or(QString()).trimmed();
     header.parentNames = namesOf(tag.parentIds, all);
     header.coverAssetId = tag.coverAssetId.value_or(QString());

@@ -202,6 +202,7 @@ QCoro::Task<void> MigrateLibraryController::importManifest()
     QPointer<MigrateLibraryController> self(this);
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), texts().onboardingSelectQimportFile());
+    properties.insert(QStringLiteral("nameFilters"), QStringList{texts().fileFilterQimport()});
     const QPointer<DialogHost> host = dialogs();
     if (!host)
         co_return;

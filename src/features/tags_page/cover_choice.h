@@ -32,6 +32,23 @@ QCoro::Task<std::optional<QString>> chooseCoverFrom(CoverChoice choice, QString 
 // Runs the choice for an editor object: `busy` while a file imports, `chosen` with the asset's id;
 // neither once `owner` is gone.
 void pickCoverFor(QObject *owner, CoverChoice choice, std::function<void(QString)> chosen);
+// The same for an editor (a tag's, a tag group's): the window comes from its dependencies, and
+// `saving` and `cover` are its fields, each write told by its `changed` signal.
+template<class Editor, class Cover>
+void pickCoverInto(Editor *editor, const typename Editor::Dependencies &deps, bool &saving, Cover &cover)
+{
+    pickCoverFor(editor,
+                 {.scope = deps.scope, .dialogs = deps.dialogs, .toasts = deps.toasts, .localization = deps.localization,
+                  .busy =
+                      [editor, &saving](bool busy) {
+                          saving = busy;
+                          emit editor->changed();
+                      }},
+                 [editor, &cover](QString chosen) {
+                     cover = std::move(chosen);
+                     emit editor->changed();
+                 });
+}
 // What the icon picker needs from the window of an editor.
 IconPickerController::Dependencies iconPickerDependencies(const QPointer<AppScope> &scope, const QPointer<DialogHost> &dialogs,
                                                           const QPointer<Localization> &localization, const QPointer<Theme> &theme);

@@ -91,16 +91,7 @@ void TagGroupEditor::clearCover()
 
 void TagGroupEditor::pickCover()
 {
-    pickCoverFor(this,
-                 {.scope = m_deps.scope, .dialogs = m_deps.dialogs, .toasts = m_deps.toasts, .localization = m_deps.localization,
-                  .busy = [this](bool busy) {
-                      m_saving = busy;
-                      emit changed();
-                  }},
-                 [this](QString cover) {
-                     m_coverAssetId = cover;
-                     emit changed();
-                 });
+    pickCoverInto(this, m_deps, m_saving, m_coverAssetId);
 }
 
 void TagGroupEditor::openIconPicker()

@@ -40,7 +40,7 @@ Item {
                 color: Qt.rgba(header.ink.r, header.ink.g, header.ink.b, 0.08)
                 readonly property int status: lookup.status
 
-                TagHeaderPicture {
+                CoverAssetPicture {
                     id: lookup
                     scope: header.tag ? header.tag.scope : null
                     assetId: header.tag ? header.tag.coverAssetId : ""
@@ -49,7 +49,7 @@ Item {
                 // No cover asset: the tag icon on a square tinted in the tag's colour.
                 Rectangle {
                     anchors.fill: parent
-                    visible: lookup.status === TagHeaderPicture.TagIcon
+                    visible: lookup.status === CoverAssetPicture.None
                     color: Colors.withAlpha(header.tagColor, header.hasColor ? 0.18 : 0.14)
                     MaterialIcon {
                         anchors.centerIn: parent
@@ -60,7 +60,7 @@ Item {
                 }
                 MaterialIcon {
                     anchors.centerIn: parent
-                    visible: lookup.status === TagHeaderPicture.Loading || lookup.status === TagHeaderPicture.Missing
+                    visible: lookup.status === CoverAssetPicture.Loading || lookup.status === CoverAssetPicture.Missing
                     name: "local_offer"
                     outlined: true
                     size: 22
@@ -69,7 +69,7 @@ Item {
                 AssetThumbnail {
                     id: picture
                     anchors.fill: parent
-                    visible: lookup.status === TagHeaderPicture.Picture
+                    visible: lookup.status === CoverAssetPicture.Picture
                     previewSize: "small"
                     allowOriginal: true
                     fillMode: Image.PreserveAspectCrop

@@ -2,7 +2,7 @@
 // in an offscreen window: the tag popup's picks and creations, the folder popup's toggles,
 // moves and creations, the folder details' writes and lock, and the auto-tag dialog. Each
 // screen is photographed under /tmp/widget-shots (English and French).
-#include "../widgets/offscreen_stage.h"
+#include "details_panel_fixture.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "features/asset_details/assignment_sections.h"
 #include "features/asset_details/folder_details.h"
@@ -38,6 +38,7 @@
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/thumbnails/cover_asset_picture.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -59,8 +60,6 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
-using quonta_test::TemporaryLibraries;
-
 namespace {
 
 QImage picture(QColor a, QColor b)
@@ -71,8 +70,6 @@ QImage picture(QColor a, QColor b)
             image.setPixelColor(x, y, (x / 20 + y / 20) % 2 ? a : b);
     return image;
 }
-
-Asset stored(const QString &id) { return quonta::waitFor(api::getAssetById(id)).value(); }
 
 QStringList tagNames(const Asset &asset, const QString &group = {})
 {
@@ -110,45 +107,10 @@ QString makeFolder(const QString &name, std::optional<QString> parent = std::nul
 
 } // namespace
 
-class AssignmentTest : public QObject {
+class AssignmentTest : public DetailsPanelFixture {
     Q_OBJECT
-    TemporaryLibraries m_libraries;
-    OffscreenStage m_stage;
-    QTemporaryDir m_home;
-    std::shared_ptr<PreferencesStore> m_preferences;
-    std::unique_ptr<AppScope> m_scope;
-    std::unique_ptr<DialogHost> m_dialogs;
-    QHash<QString, QVariant> m_answers;
-    QStringList m_ids;
-    QQuickItem *m_panel = nullptr;
 
-    AssetDetailsPanelState *state() const { return m_panel->property("panelState").value<AssetDetailsPanelState *>(); }
-    GridSelectionNotifier *selection() const { return GridScope::of(*m_scope).gridSelectionProvider(); }
-    QuontaSnackBar *toasts() { return m_stage.ui().snackBar(); }
-
-    void showLibrary()
-    {
-        QList<Asset> assets;
-        for (const QString &id : std::as_const(m_ids))
-            assets << stored(id);
-        const qint64 count = assets.size();
-        GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(std::move(assets), count);
-    }
-    void select(const QString &id)
-    {
-        selection()->select(id);
-        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(id));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, 3000);
-    }
-    QQuickItem *item(const char *name) const
-    {
-        QQuickItem *found = childNamed(m_panel, QLatin1String(name));
-        if (!found)
-            qFatal("No item %s in the panel", name);
-        return found;
-    }
     void tap(const char *name) { QVERIFY(QMetaObject::invokeMethod(item(name), "tapped")); }
-    void french(bool on) { m_stage.ui().localization()->apply(on ? QStringLiteral("fr") : QStringLiteral("en")); }
     void shootBoth(const QString &name)
     {
         m_stage.shoot(name + QStringLiteral("-en"));
@@ -194,24 +156,12 @@ private slots:
                                             {QStringLiteral("two.png"), picture(QColor("#3a7a3a"), QColor("#d0d0a0"))},
                                             {QStringLiteral("three.png"), picture(QColor("#803060"), QColor("#202020"))}});
         QCOMPARE(m_ids.size(), 3);
-        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
-        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
-        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
-        quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
-        QVERIFY(m_stage.open(QSize(780, 1000)));
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
-            .overlay = [this] { return m_stage.stage(); },
-            .responder = [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
-                if (m_answers.contains(type))
-                    return m_answers.value(type);
-                return std::nullopt;
-            },
-            .preferences = m_preferences});
-        m_panel = m_stage.place("import Quonta.AssetDetails\nAssetDetailsPanel { x: 410; width: 360; height: 980 }");
-        QVERIFY(m_panel);
-        m_panel->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        m_panel->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        showLibrary();
+        QVERIFY(openPanel(QSize(780, 1000), "AssetDetailsPanel { x: 410; width: 360; height: 980 }",
+                          [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+                              if (m_answers.contains(type))
+                                  return m_answers.value(type);
+                              return std::nullopt;
+                          }));
     }
     void init()
     {
@@ -561,11 +511,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(item("folderCoverPicture") && item("folderCoverPicture")->isVisible(), 3000);
         {
             // A cover asset that is gone shows nothing, not even a placeholder.
-            FolderCoverSource gone;
+            CoverAssetPicture gone;
             gone.setScope(m_scope.get());
             gone.setAssetId(QStringLiteral("no-such-asset"));
-            QCOMPARE(gone.status(), FolderCoverSource::Status::Loading);
-            QTRY_COMPARE_WITH_TIMEOUT(gone.status(), FolderCoverSource::Status::None, 3000);
+            QCOMPARE(gone.status(), CoverAssetPicture::Status::Loading);
+            QTRY_COMPARE_WITH_TIMEOUT(gone.status(), CoverAssetPicture::Status::Missing, 3000);
         }
         details->setStatus(QStringLiteral("review"));
         details->togglePin();

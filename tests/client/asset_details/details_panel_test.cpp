@@ -2,7 +2,7 @@
 // shows for the selection, edits reaching the engine (a pending one its own asset), renames,
 // stars with undo, the Trash and missing-file actions, and the folds per library. Each screen
 // is photographed under /tmp/widget-shots (English and French).
-#include "../widgets/offscreen_stage.h"
+#include "details_panel_fixture.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "features/asset_details/assignment_sections.h"
 #include "features/asset_details/panel_sections.h"
@@ -12,6 +12,7 @@
 #include "api/api_server.h"
 #include "api/smart_folders.h"
 #include "support/temporary_libraries.h"
+#include "workspace_bars/memory_store.h"
 
 #include "api/assets/read.h"
 #include "api/assets/write.h"
@@ -53,8 +54,6 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
-using quonta_test::TemporaryLibraries;
-
 namespace {
 
 QImage picture(QColor a, QColor b, int w, int h)
@@ -66,79 +65,13 @@ QImage picture(QColor a, QColor b, int w, int h)
     return image;
 }
 
-Asset stored(const QString &id) { return quonta::waitFor(api::getAssetById(id)).value(); }
-
-// A settings store in memory whose reads can be told apart per library.
-struct MemoryStore : SettingsStore {
-    QHash<QString, QString> values;
-    QCoro::Task<std::optional<QString>> getSetting(QString key) override
-    {
-        if (auto it = values.constFind(key); it != values.constEnd())
-            co_return *it;
-        co_return std::nullopt;
-    }
-    QCoro::Task<void> setSetting(QString key, QString value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> deleteSetting(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-    QCoro::Task<void> clearAllSettings() override
-    {
-        values.clear();
-        co_return;
-    }
-};
-
 } // namespace
 
-class DetailsPanelTest : public QObject {
+class DetailsPanelTest : public DetailsPanelFixture {
     Q_OBJECT
-    TemporaryLibraries m_libraries;
-    OffscreenStage m_stage;
-    QTemporaryDir m_home;
-    std::shared_ptr<PreferencesStore> m_preferences;
-    std::unique_ptr<AppScope> m_scope;
-    std::unique_ptr<DialogHost> m_dialogs;
-    // What the next dialog answers (by its QML type), and the dialogs asked.
-    QHash<QString, QVariant> m_answers;
+    // The dialogs asked.
     QStringList m_asked;
-    QStringList m_ids;
-    QQuickItem *m_panel = nullptr;
 
-    AssetDetailsPanelState *state() const { return m_panel->property("panelState").value<AssetDetailsPanelState *>(); }
-    GridSelectionNotifier *selection() const { return GridScope::of(*m_scope).gridSelectionProvider(); }
-    QuontaSnackBar *toasts() { return m_stage.ui().snackBar(); }
-
-    void showInGrid(QList<Asset> assets)
-    {
-        const qint64 count = assets.size();
-        GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(std::move(assets), count);
-    }
-    void showLibrary()
-    {
-        QList<Asset> assets;
-        for (const QString &id : std::as_const(m_ids))
-            assets << stored(id);
-        showInGrid(assets);
-    }
-    void select(const QString &id)
-    {
-        selection()->select(id);
-        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(id));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, 3000);
-    }
-    QQuickItem *item(const char *name) const
-    {
-        QQuickItem *found = childNamed(m_panel, QLatin1String(name));
-        if (!found)
-            qFatal("No item %s in the panel", name);
-        return found;
-    }
     static bool shown(QQuickItem *item)
     {
         for (QQuickItem *i = item; i; i = i->parentItem())
@@ -152,8 +85,6 @@ class DetailsPanelTest : public QObject {
         QVERIFY2(input, field);
         input->setProperty("text", text);
     }
-    void french(bool on) { m_stage.ui().localization()->apply(on ? QStringLiteral("fr") : QStringLiteral("en")); }
-
 private slots:
     void initTestCase()
     {
@@ -163,24 +94,12 @@ private slots:
                                             {QStringLiteral("tall.png"), picture(QColor("#3a7a3a"), QColor("#d0d0a0"), 200, 500)},
                                             {QStringLiteral("third.png"), picture(QColor("#803060"), QColor("#202020"), 300, 300)}});
         QCOMPARE(m_ids.size(), 3);
-        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
-        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
-        // The library is open, as start-up reports it: pictures find their files from here on.
-        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
-        quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
-        QVERIFY(m_stage.open(QSize(380, 1100)));
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
-            .overlay = [this] { return m_stage.stage(); },
-            .responder = [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
-                m_asked << type;
-                return m_answers.contains(type) ? std::optional<QVariant>(m_answers.value(type)) : std::optional<QVariant>(QVariant());
-            },
-            .preferences = m_preferences});
-        m_panel = m_stage.place("import Quonta.AssetDetails\nAssetDetailsPanel { width: 360; height: 1080 }");
-        QVERIFY(m_panel);
-        m_panel->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        m_panel->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        showLibrary();
+        QVERIFY(openPanel(QSize(380, 1100), "AssetDetailsPanel { width: 360; height: 1080 }",
+                          [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+                              m_asked << type;
+                              return m_answers.contains(type) ? std::optional<QVariant>(m_answers.value(type))
+                                                              : std::optional<QVariant>(QVariant());
+                          }));
     }
     void init()
     {

@@ -27,9 +27,17 @@ QString json(const QVariantMap &map)
     return QString::fromUtf8(QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact));
 }
 
-QString progress(double p, const QString &state, const QString &message = {})
+QString progress(double p, const QString &state, const QString &message = {}, const QVariantMap &extra = {})
 {
-    return json({{"type", "ImportProgress"}, {"progress", p}, {"state", state}, {"message", message}});
+    QVariantMap event{{"type", "ImportProgress"}, {"progress", p}, {"state", state}, {"message", message}};
+    event.insert(extra);
+    return json(event);
+}
+
+// The engine's last event: its English line and the counts the strip words itself.
+QString finished(int imported, int skipped, int failed)
+{
+    return progress(1, "done", "engine words", {{"imported", imported}, {"skipped", skipped}, {"failed", failed}});
 }
 
 QString duplicate(const QString &requestId)
@@ -115,6 +123,23 @@ private slots:
         QVERIFY(ImportPackService::announcement("/p/Photos.quontapack", bytes, texts(language)).startsWith(firstLines));
     }
 
+    // Qt's own file dialog filters only by "Name (globs)"; a bare glob, or a translation that
+    // loses the brackets, lists every file.
+    void fileFiltersNameTheirGlobs_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("fr") << "fr";
+    }
+    void fileFiltersNameTheirGlobs()
+    {
+        QFETCH(QString, language);
+        const AppLocalizations &t = texts(language);
+        for (const auto &[filter, glob] : {std::pair{t.fileFilterQimport(), "*.qimport"}, std::pair{t.fileFilterQuontaPack(), "*.quontapack"}})
+            QVERIFY2(filter.endsWith(QStringLiteral(" (%1)").arg(QLatin1String(glob))) && filter.size() > int(strlen(glob)) + 4,
+                     qPrintable(filter));
+    }
+
     void stripStates_data()
     {
         QTest::addColumn<QString>("event");
@@ -122,15 +147,26 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<bool>("manifest");
-        QTest::newRow("running") << progress(0.5, "importing", "a.jpg") << "en" << "Importing Quonta Pack..." << "a.jpg" << false;
-        QTest::newRow("no message: the state") << progress(0.1, "checking") << "en" << "Importing Quonta Pack..." << "CHECKING" << false;
+        const QString pack = "Importing Quonta Pack...", packFr = "Importation du pack Quonta en cours...";
+        const QString manifest = "Universal Importer (.qimport)", manifestFr = "Importateur universel (.qimport)";
+        // A pack's file names are shown as the engine sends them; its phases and counts are worded here.
+        QTest::newRow("running") << progress(0.5, "importing", "a.jpg") << "en" << pack << "a.jpg" << false;
+        QTest::newRow("checking") << progress(0.1, "checking", "Checking the pack") << "fr" << packFr << "Vérification du pack" << false;
+        QTest::newRow("unknown state, no message") << progress(0.1, "queued") << "en" << pack << "QUEUED" << false;
         QTest::newRow("error") << progress(0.5, "error", "bad") << "fr" << "Échec de l'importation de pack" << "bad" << false;
-        QTest::newRow("done") << progress(1, "done", "3 imported") << "fr" << "Importation de pack terminée" << "3 imported" << false;
-        // A manifest's import is never called a pack's.
-        QTest::newRow("manifest running") << progress(0.5, "importing", "a.jpg") << "en" << "Universal Importer (.qimport)" << "a.jpg"
+        QTest::newRow("cancelled") << progress(0.4, "cancelled", "Import cancelled") << "fr" << packFr << "Importation annulée" << false;
+        QTest::newRow("done, counts") << finished(1, 0, 2) << "en" << "Pack Import Complete" << "1 imported, 0 skipped, 2 failed" << false;
+        QTest::newRow("done, counts in French") << finished(3, 1, 0) << "fr" << "Importation de pack terminée"
+                                                << "3 importés, 1 ignoré, 0 échec" << false;
+        QTest::newRow("done, no counts") << progress(1, "done", "3 imported") << "fr" << "Importation de pack terminée" << "3 imported"
+                                         << false;
+        // A manifest's import is never called a pack's, and its batches read alike.
+        QTest::newRow("manifest reading") << progress(0, "checking", "Reading the manifest") << "fr" << manifestFr << "Lecture du manifeste"
                                           << true;
-        QTest::newRow("manifest done") << progress(1, "done", "2 imported") << "fr" << "Importateur universel (.qimport)"
-                                       << "2 imported" << true;
+        QTest::newRow("manifest running") << progress(0.5, "importing", "Importing assets") << "fr" << manifestFr
+                                          << "Importation des ressources" << true;
+        QTest::newRow("manifest done") << finished(2, 0, 0) << "fr" << manifestFr << "2 importés, 0 ignoré, 0 échec" << true;
+        QTest::newRow("manifest done, English") << finished(2, 5, 1) << "en" << manifest << "2 imported, 5 skipped, 1 failed" << true;
     }
     void stripStates()
     {

@@ -1,7 +1,8 @@
 // The import button and the import progress strip in an offscreen window: the pill's texts and
 // its press, the import mode dialog, and for the strip what it draws for a running, a waiting and a
 // failed queue in English and French, that it takes no space when idle, and that its close
-// button empties the queue. QUONTA_SHOT_DIR keeps pictures of each state.
+// button empties the queue; a manifest's import from its first phase to its counts, worded in
+// both languages. QUONTA_SHOT_DIR keeps pictures of each state.
 #include "support/screenshots.h"
 #include "features/asset_import/import_progress_strip.h"
 #include "localization/localization.h"
@@ -11,6 +12,7 @@
 #include "widgets/window_ui.h"
 #include "bridge/wait_for.h"
 #include "features/asset_import/import_mode.h"
+#include "features/asset_import/qimport_import.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -145,6 +147,39 @@ private slots:
         QVERIFY(m_queue->state().isEmpty());
         QVERIFY(m_scripted.calls.contains("cancel"));
         QCOMPARE(m_bar->height(), 0.0);
+    }
+
+    void manifestImportInBothLanguages_data() { statesInBothLanguages_data(); }
+
+    // A manifest's import as the engine reports it: each phase and the final counts read in the
+    // user's language, never in the engine's English.
+    void manifestImportInBothLanguages()
+    {
+        QFETCH(QString, language);
+        m_ui.localization()->apply(language);
+        const AppLocalizations &texts = m_ui.localization()->current();
+        PackImportProgressNotifier progress;
+        PackImportStripSource source(&progress, {}, nullptr, PackImportStripSource::Source::manifest);
+        m_strip->setSource(ImportProgressStrip::Slot::qimportImport, &source);
+        // As the run starts it: shown, before the engine's first event.
+        progress.update({.isVisible = true, .state = QStringLiteral("Starting..."), .message = texts.qimportImportPreparing()});
+        const std::pair<const char *, QString> steps[] = {
+            {R"({"type": "ImportProgress", "state": "checking", "progress": 0, "message": "Reading the manifest"})", texts.qimportReadingManifest()},
+            {R"({"type": "ImportProgress", "state": "importing", "progress": 0.5, "message": "Importing assets"})", texts.qimportImportingAssets()},
+            {R"({"type": "ImportProgress", "state": "done", "progress": 1, "message": "1 imported, 2 skipped, 0 failed",
+                 "imported": 1, "skipped": 2, "failed": 0})",
+             language == "fr" ? QStringLiteral("1 importé, 2 ignorés, 0 échec") : QStringLiteral("1 imported, 2 skipped, 0 failed")},
+        };
+        for (const auto &[event, detail] : steps) {
+            progress.update(*QimportImport::applyEvent(progress.state(), QString::fromUtf8(event)));
+            QTRY_COMPARE(text("importStripDetail"), detail);
+            QCOMPARE(text("importStripTitle"), texts.qimportDialogTitle());
+            if (progress.state().state == QLatin1String("importing"))
+                shoot(language + "-manifest-running");
+        }
+        shoot(language + "-manifest-done");
+        m_strip->setSource(ImportProgressStrip::Slot::qimportImport, nullptr);
+        QTRY_VERIFY(!m_bar->isVisible());
     }
 
     void importButton_data() { statesInBothLanguages_data(); }

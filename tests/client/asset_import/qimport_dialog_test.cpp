@@ -3,12 +3,14 @@
 // narrowed selection; an unusable file is told and cannot start; the app-import step shows its
 // source and destination, and "Edit" answers "editSetup". In English and French;
 // QUONTA_SHOT_DIR keeps a picture of each screen.
+#include "core/shortcuts/key_layer.h"
 #include "dialog_window.h"
 #include "features/asset_import/qimport_dialog.h"
 #include "localization/localization.h"
 #include "support/scene_items.h"
 #include "support/screenshots.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetImportPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 
 namespace {
 
@@ -152,6 +155,82 @@ private slots:
         click(item(QStringLiteral("qimportCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(answer->done, 5000);
         QVERIFY(!answer->value.isValid());
+    }
+
+    // The chips name each kind by its count's form: none, one and several.
+    void theChipsCountInTheLanguage()
+    {
+        QFETCH_GLOBAL(QString, language);
+        QFile file(m_manifest);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"folders": [{"external_id": "t", "name": "Trip"}], "tags": [], "assets": [{"path": "/p/1.png"}],
+                       "smart_folders": [{"name": "Big"}, {"name": "New"}]})");
+        file.close();
+        QimportDialogModel &model = makeModel({.manifestPath = m_manifest});
+        model.load(m_manifest);
+        show(&model);
+        const QStringList chips{"qimportChipFolders", "qimportChipTags", "qimportChipAssets", "qimportChipSmartFolders"};
+        const QStringList expected = language == "fr" ? QStringList{"1 dossier", "0 tag", "1 ressource", "2 dossiers intelligents"}
+                                                      : QStringList{"1 Folder", "0 Tags", "1 Asset", "2 Smart folders"};
+        for (int i = 0; i < chips.size(); ++i) {
+            QQuickItem *chip = item(chips[i]);
+            QVERIFY2(chip, qPrintable(chips[i]));
+            QCOMPARE(chip->property("label").toString(), expected[i]);
+        }
+        QVERIFY(testsupport::saveShot(m_window->window.get(), QStringLiteral("qimport-dialog-chips-%1.png").arg(language)));
+    }
+
+    // "Select .qimport File..." opens the window's file dialog over the review: it lists only
+    // manifests (and folders), and Ctrl+L takes a typed path there, first a folder, then the file.
+    void theFileDialogOverTheReviewListsManifestsAndTakesATypedPath()
+    {
+        QFETCH_GLOBAL(QString, language);
+        // A folder of its own, beside files of other kinds and a sub-folder.
+        const QString folder = m_dir.filePath(QStringLiteral("picker-") + language);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
+        const QString manifest = folder + QStringLiteral("/trip.qimport");
+        QVERIFY(QFile::copy(m_manifest, manifest));
+        for (const char *decoy : {"notes.txt", "photo.png", "archive.quontapack", "trip.qimport.bak"}) {
+            QFile f(folder + QLatin1Char('/') + QLatin1String(decoy));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QimportDialogModel::Dependencies deps = dependencies();
+        deps.chooseFile = [this] {
+            return chooseImportFile(m_window->dialogs.get(), m_window->ui.localization()->current().fileFilterQimport());
+        };
+        m_model = std::make_unique<QimportDialogModel>(std::move(deps), QimportDialogOptions{});
+        // The window's keyboard layer, as the app's window has it: keys go to the dialog on top.
+        KeyLayerFilter::ensure(m_window->window.get());
+        show(m_model.get());
+        click(item(QStringLiteral("qimportSelectFile")));
+        QVERIFY(item(QStringLiteral("fileDialogListView")));
+        QVERIFY(QTest::qWaitFor([&] { return quonta_test::popupOpened(m_window->window.get()) && m_window->window->activeFocusItem(); }, 5000));
+        auto typePath = [&](const QString &path) {
+            QTest::keyClick(m_window->window.get(), Qt::Key_L, Qt::ControlModifier);
+            QTest::keyClick(m_window->window.get(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : path)
+                QTest::keyClick(m_window->window.get(), c.toLatin1());
+            QTest::keyClick(m_window->window.get(), Qt::Key_Return);
+        };
+        typePath(folder);
+        const auto listed = [&] {
+            QStringList names;
+            QList<QQuickItem *> pending{m_window->window->contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem *i = pending.takeFirst();
+                if (i->objectName().startsWith(QLatin1String("fileDialogDelegate")) && i->isVisible())
+                    names.append(i->property("fileName").toString());
+                pending.append(i->childItems());
+            }
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"inside", "trip.qimport"}), 5000);
+        QVERIFY(testsupport::saveShot(m_window->window.get(), QStringLiteral("qimport-file-dialog-%1.png").arg(language)));
+        typePath(manifest);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->countsKnown(), 5000);
+        QCOMPARE(m_model->shownPath(), manifest);
+        QCOMPARE(m_model->folderCount(), 4);
     }
 
     void theAppImportStepOffersEdit()

@@ -66,6 +66,11 @@ private slots:
         QVERIFY2(done->hasError, "an error stays to the end");
         QCOMPARE(done->progress, 1.0);
         QCOMPARE(done->message, QStringLiteral("3 imported"));
+        QVERIFY2(!done->counts, "no counts without their numbers");
+        const auto counted = after(*failed, R"({"type": "ImportProgress", "state": "done", "progress": 1, "message": "x",
+                                                "imported": 3, "skipped": 0, "failed": 1})");
+        QVERIFY(counted && counted->isDone);
+        QCOMPARE(counted->counts, (ImportResultCounts{3, 0, 1}));
 
         QVERIFY(!after(start, R"({"type": "Other"})"));
         QVERIFY(!after(start, "not json"));

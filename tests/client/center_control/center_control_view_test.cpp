@@ -26,9 +26,9 @@
 #include "core/tags/tags_scope.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/temporary_libraries.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
-
 
 #include <QFile>
 #include <QQmlEngine>
@@ -46,7 +46,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 
 namespace {
 
-QString importPicture(const QString &folder, const QString &name, QColor colour)
+QString importPicture(const QString &path, QColor colour)
 {
     QImage image(900, 600, QImage::Format_RGB32);
     image.fill(colour);
@@ -55,7 +55,6 @@ QString importPicture(const QString &folder, const QString &name, QColor colour)
             for (int dy = 0; dy < 60; ++dy)
                 for (int dx = 0; dx < 60; ++dx)
                     image.setPixelColor(x + dx, y + dy, colour.lighter(130));
-    const QString path = folder + QLatin1Char('/') + name;
     image.save(path);
     return quonta::waitFor(api::importAssets({path})).value(0).id;
 }
@@ -72,8 +71,7 @@ QString newTag(const QString &name, const QString &groupId, std::optional<QStrin
 
 class CenterControlViewTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_appData;
-    QTemporaryDir m_files;
+    quonta_test::TemporaryLibraries m_libraries;
     // Before the window: its image thread may still ask the cache while the engine goes.
     std::unique_ptr<DecodedImageCache> m_cache;
     OffscreenStage m_stage;
@@ -110,12 +108,11 @@ class CenterControlViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
-        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Center.quonta"), .parentDir = m_files.path()}));
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Center"));
         const quint16 port = quonta::waitFor(api::startApiServer());
-        m_sunset = importPicture(m_files.path(), QStringLiteral("sunset.png"), QColor(0xe7, 0x6f, 0x51));
-        m_forest = importPicture(m_files.path(), QStringLiteral("forest.png"), QColor(0x2a, 0x9d, 0x8f));
+        m_sunset = importPicture(m_libraries.filePath(QStringLiteral("sunset.png")), QColor(0xe7, 0x6f, 0x51));
+        m_forest = importPicture(m_libraries.filePath(QStringLiteral("forest.png")), QColor(0x2a, 0x9d, 0x8f));
         QVERIFY(!m_sunset.isEmpty() && !m_forest.isEmpty());
 
         m_coverGroup = quonta::waitFor(api::createTagGroup({.color = QStringLiteral("#E9C46A"), .coverAssetId = m_sunset,
@@ -136,7 +133,7 @@ private slots:
         quonta::waitFor(api::addTagToAssets({.assetIds = {m_sunset}, .group = m_cardGroup, .tagId = warm}));
         newTag(QStringLiteral("Cold"), m_cardGroup, QStringLiteral("#264653"));
         // A tag whose only asset has no picture to show.
-        const QString notesFile = m_files.filePath(QStringLiteral("notes.txt"));
+        const QString notesFile = m_libraries.filePath(QStringLiteral("notes.txt"));
         {
             QFile notes(notesFile);
             QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -458,7 +455,7 @@ private slots:
         QTRY_VERIFY(child(page, "tagRow_Landscapes"));
         QTRY_VERIFY(child(page, "layoutGrid")->property("highlighted").toBool());
 
-        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Other.quonta"), .parentDir = m_files.path()}));
+        m_libraries.openNext(QStringLiteral("Other"));
         m_scope->resetForLibrarySwitch();
         QTRY_COMPARE(header->height(), 0.0); // the group does not exist there
         QTRY_VERIFY(!child(page, "tagRows")->isVisible());

@@ -36,6 +36,7 @@
 #include "features/center_filter/tag_picker_controller.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/temporary_libraries.h"
 
 #include <QCoroTimer>
 #include <QQmlEngine>
@@ -87,11 +88,10 @@ public:
     }
 };
 
-QString importPicture(const QString &folder, const QString &name, QSize size, const char *format)
+QString importPicture(const QString &path, QSize size, const char *format)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0x2a, 0x9d, 0x8f));
-    const QString path = folder + QLatin1Char('/') + name;
     if (!image.save(path, format))
         return {};
     return quonta::waitFor(api::importAssets({path})).value(0).id;
@@ -109,8 +109,7 @@ QStringList kindIds(const KindButtonListModel *model)
 
 class CenterFilterViewTest : public QObject {
     Q_OBJECT
-    QTemporaryDir m_appData;
-    QTemporaryDir m_files;
+    quonta_test::TemporaryLibraries m_libraries;
     OffscreenStage m_stage;
     std::unique_ptr<AppScope> m_scope;
     IconResolver m_icons{nullptr};
@@ -171,14 +170,13 @@ class CenterFilterViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        quonta::waitFor(EngineLib::instance().init());
-        quonta::waitFor(api::setupAppDataDir(m_appData.path()));
-        quonta::waitFor(api::createLibrary({.name = QStringLiteral("Filters.quonta"), .parentDir = m_files.path()}));
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Filters"));
         const quint16 port = quonta::waitFor(api::startApiServer());
-        const QString a = importPicture(m_files.path(), QStringLiteral("a.jpeg"), QSize(1200, 1000), "JPEG");
-        const QString b = importPicture(m_files.path(), QStringLiteral("b.JPG"), QSize(1201, 1000), "JPEG");
-        const QString c = importPicture(m_files.path(), QStringLiteral("c.ico"), QSize(799, 1000), "ICO");
-        const QString d = importPicture(m_files.path(), QStringLiteral("d.png"), QSize(799, 1000), "PNG");
+        const QString a = importPicture(m_libraries.filePath(QStringLiteral("a.jpeg")), QSize(1200, 1000), "JPEG");
+        const QString b = importPicture(m_libraries.filePath(QStringLiteral("b.JPG")), QSize(1201, 1000), "JPEG");
+        const QString c = importPicture(m_libraries.filePath(QStringLiteral("c.ico")), QSize(799, 1000), "ICO");
+        const QString d = importPicture(m_libraries.filePath(QStringLiteral("d.png")), QSize(799, 1000), "PNG");
         QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
         quonta::waitFor(api::updateAssetRating({.assetId = a, .rating = quint8(1)}));
         quonta::waitFor(api::updateAssetRating({.assetId = b, .rating = quint8(3)}));

@@ -3,6 +3,7 @@
 #include "features/command_palette/command_palette_state.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/host_window.h"
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
 
@@ -15,11 +16,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CommandPalettePlugin)
 
 namespace {
@@ -70,19 +66,11 @@ private slots:
     void disabledRow()
     {
         QFETCH(QString, lang);
-        registerThemeFonts();
-        WindowUi ui{WindowUi::Dependencies{}};
-        ui.localization()->apply(lang);
-        IconResolver icons{nullptr};
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        ui.provideTo(engine);
-        quonta::provideToQml(engine, &icons);
-        QQmlComponent host(&engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(window, qPrintable(host.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        quonta_test::HostWindow host;
+        host.prepare();
+        host.ui.localization()->apply(lang);
+        QVERIFY2(host.open(kHost, nullptr), qPrintable(host.error));
+        const std::unique_ptr<QQuickWindow> &window = host.window;
         QObject *palette = window->property("palette").value<QObject *>();
         auto *state = palette->property("state").value<CommandPaletteState *>();
         QVERIFY(state);

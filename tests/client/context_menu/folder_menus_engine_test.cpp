@@ -17,6 +17,7 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "folder_menus.h"
+#include "scripted_menu_dialogs.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -61,15 +62,8 @@ std::optional<Folder> folderOf(const QString &id)
 
 } // namespace
 
-class FolderMenusEngineTest : public QObject {
+class FolderMenusEngineTest : public ScriptedMenuTest {
     Q_OBJECT
-    quonta_test::TemporaryLibraries m_libraries;
-    QStringList m_picks;
-    QList<QVariantMap> m_menus;
-    QStringList m_asked;
-    std::function<std::optional<QVariant>(const QString &, const QVariantMap &)> m_answer;
-    std::unique_ptr<DialogHost> m_dialogs;
-    std::unique_ptr<QuontaSnackBar> m_toasts;
 
     void waitForTree(AppScope &scope)
     {
@@ -121,27 +115,12 @@ class FolderMenusEngineTest : public QObject {
 private slots:
     void initTestCase()
     {
-        m_libraries.startEngine();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
-            .overlay = {},
-            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
-                if (type == QLatin1String("QuontaContextMenu")) {
-                    m_menus.append(properties);
-                    return m_picks.isEmpty() ? QVariant() : QVariant(m_picks.takeFirst());
-                }
-                m_asked.append(type);
-                return m_answer ? m_answer(type, properties) : std::optional<QVariant>(QVariant());
-            },
-            .preferences = {}});
-        m_toasts = std::make_unique<QuontaSnackBar>(QuontaSnackBar::Dependencies{});
+        startScripted();
     }
 
     void init()
     {
-        m_picks.clear();
-        m_menus.clear();
-        m_asked.clear();
-        m_answer = {};
+        clearScript();
     }
 
     void theMenuHoldsTheCountPinAndTheViewsRowsOnlyWithAView()

@@ -12,6 +12,7 @@
 #include "library_panel_state.h"
 #include "localization/localization.h"
 #include "support/screenshots.h"
+#include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "tag_menus.h"
 #include "theme/theme_fonts.h"
@@ -25,11 +26,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 
@@ -101,20 +97,16 @@ QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width(
 class FolderMenusViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    IconResolver m_icons{nullptr};
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
-    QQmlEngine m_engine;
+    quonta_test::HostWindow m_host;
     QString m_photos;
     QString m_tag;
     QString m_asset;
 
-    QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
+    QQuickItem *overlay() const { return m_host.overlay(); }
     LibraryPanelState *state() const
     {
-        return m_window->property("panel").value<QQuickItem *>()->property("state").value<LibraryPanelState *>();
+        return m_host.window->property("panel").value<QQuickItem *>()->property("state").value<LibraryPanelState *>();
     }
     QStringList visibleFolderNames() const
     {
@@ -135,7 +127,7 @@ class FolderMenusViewTest : public QObject {
             }
             return nullptr;
         };
-        return walk(m_window->contentItem());
+        return walk(m_host.window->contentItem());
     }
     QQuickItem *menu() const { return findItem(overlay(), QStringLiteral("quontaContextMenu")); }
     QString labelOf(const QString &rowId) const
@@ -148,21 +140,20 @@ class FolderMenusViewTest : public QObject {
     {
         QQuickItem *row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = folderRow(folderId)) != nullptr, kWait);
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(row));
+        QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centreOf(row));
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("open_folder")).isEmpty(), kWait);
     }
     void pick(const QString &rowId)
     {
         QQuickItem *row = findItem(menu(), QStringLiteral("contextMenuRow_") + rowId);
         QVERIFY(row);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(row));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(row));
         QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
     }
 
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("FolderMenu"));
         m_photos = quonta::waitFor(api::createFolder({.name = QStringLiteral("Photos"), .parentId = std::nullopt})).id;
@@ -175,29 +166,18 @@ private slots:
         tag.name = QStringLiteral("Alice");
         m_tag = quonta::waitFor(api::createTagWithRelationships({.groupIds = {people.id}, .parentIds = {}, .tag = tag}));
         m_scope = std::make_unique<AppScope>();
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_ui.provideTo(m_engine);
-        quonta::provideToQml(m_engine, &m_icons);
+        m_host.prepare();
     }
 
     void init()
     {
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        QQuickItem *layer = overlay();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
-        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
         QTRY_VERIFY_WITH_TIMEOUT(visibleFolderNames().contains(QStringLiteral("..Alps")), kWait);
     }
 
     void cleanup()
     {
-        qDeleteAll(overlay()->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
-        m_window.reset();
+        m_host.close();
     }
 
     void theRowsMenuOpensAndCarriesOutTheTreesRows_data()
@@ -209,7 +189,7 @@ private slots:
     void theRowsMenuOpensAndCarriesOutTheTreesRows()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         openMenuOn(m_photos);
         QCOMPARE(labelOf(QStringLiteral("open_folder")), fr ? QStringLiteral("Ouvrir le dossier") : QStringLiteral("Open Folder"));
@@ -218,10 +198,10 @@ private slots:
                  fr ? QStringLiteral("Supprimer définitivement le dossier") : QStringLiteral("Remove Folder Permanently"));
         // Past the panel's entry, with the sort submenu open.
         QTest::qWait(300);
-        QTest::mouseMove(m_window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_sort_submenu"))));
+        QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_sort_submenu"))));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_sort_submenu")) != nullptr, kWait);
         QTest::qWait(300);
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("folder-menu-%1.png").arg(language)));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("folder-menu-%1.png").arg(language)));
 
         pick(QStringLiteral("expand_collapse"));
         QTRY_COMPARE_WITH_TIMEOUT(visibleFolderNames(), (QStringList{"Photos", "Work"}), kWait);
@@ -235,8 +215,8 @@ private slots:
     void aTagsMenuShowsItsGroups()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
-        auto *tagMenus = m_window->property("tagMenus").value<TagMenus *>();
+        m_host.ui.localization()->apply(language);
+        auto *tagMenus = m_host.window->property("tagMenus").value<TagMenus *>();
         QVERIFY(tagMenus);
         tagMenus->showTagMenu(m_tag, QPointF(40, 120));
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("filter_tag")).isEmpty(), kWait);
@@ -244,12 +224,12 @@ private slots:
                  language == QLatin1String("fr") ? QStringLiteral("Trouver des ressources avec ce tag") : QStringLiteral("Find Assets with Tag"));
         QTest::qWait(300);
         // From elsewhere onto the row: the pointer may still stand where the last case left it.
-        QTest::mouseMove(m_window.get(), QPoint(620, 880));
-        QTest::mouseMove(m_window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_super_tag_toggle_submenu"))));
+        QTest::mouseMove(m_host.window.get(), QPoint(620, 880));
+        QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_super_tag_toggle_submenu"))));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_super_tag_toggle_submenu")) != nullptr, kWait);
         QTest::qWait(300);
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("tag-menu-%1.png").arg(language)));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("tag-menu-%1.png").arg(language)));
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }
 
     // On one asset's chip the menu ends with that asset's rows.
@@ -257,7 +237,7 @@ private slots:
     void anAssetsTagChipShowsTheAssetsRows()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         if (m_asset.isEmpty()) {
             QImage image(9, 9, QImage::Format_RGB32);
@@ -265,7 +245,7 @@ private slots:
             m_asset = m_libraries.importPictures({{QStringLiteral("chips/a.png"), image}}).value(0);
             QVERIFY(!m_asset.isEmpty());
         }
-        auto *tagMenus = m_window->property("tagMenus").value<TagMenus *>();
+        auto *tagMenus = m_host.window->property("tagMenus").value<TagMenus *>();
         QVERIFY(tagMenus);
         tagMenus->showAssetTagMenu(m_tag, m_asset, QPointF(40, 120));
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("remove_tag_from_asset")).isEmpty(), kWait);
@@ -274,8 +254,8 @@ private slots:
         QVERIFY(!labelOf(QStringLiteral("copy_tags")).isEmpty());
         QVERIFY(!labelOf(QStringLiteral("paste_tags")).isEmpty());
         QTest::qWait(300);
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("asset-tag-chip-menu-%1.png").arg(language)));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("asset-tag-chip-menu-%1.png").arg(language)));
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "smart_folder_hud.h"
 #include "smart_folder_menus.h"
 #include "smart_folders_store.h"
+#include "scripted_menu_dialogs.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -51,15 +52,8 @@ SmartFolderRule rule(FieldType f, Operator o, const QString &v)
 
 } // namespace
 
-class SmartFolderMenusEngineTest : public QObject {
+class SmartFolderMenusEngineTest : public ScriptedMenuTest {
     Q_OBJECT
-    quonta_test::TemporaryLibraries m_libraries;
-    QStringList m_picks;
-    QList<QVariantMap> m_menus;
-    QStringList m_asked;
-    std::function<std::optional<QVariant>(const QString &, const QVariantMap &)> m_answer;
-    std::unique_ptr<DialogHost> m_dialogs;
-    std::unique_ptr<QuontaSnackBar> m_toasts;
 
     std::unique_ptr<SmartFolderMenus> menusFor(AppScope &scope)
     {
@@ -92,27 +86,12 @@ class SmartFolderMenusEngineTest : public QObject {
 private slots:
     void initTestCase()
     {
-        m_libraries.startEngine();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
-            .overlay = {},
-            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
-                if (type == QLatin1String("QuontaContextMenu")) {
-                    m_menus.append(properties);
-                    return m_picks.isEmpty() ? QVariant() : QVariant(m_picks.takeFirst());
-                }
-                m_asked.append(type);
-                return m_answer ? m_answer(type, properties) : std::optional<QVariant>(QVariant());
-            },
-            .preferences = {}});
-        m_toasts = std::make_unique<QuontaSnackBar>(QuontaSnackBar::Dependencies{});
+        startScripted();
     }
 
     void init()
     {
-        m_picks.clear();
-        m_menus.clear();
-        m_asked.clear();
-        m_answer = {};
+        clearScript();
         m_libraries.openNext(QStringLiteral("SmartMenu"));
     }
 

@@ -15,6 +15,7 @@
 #include "localization/localization.h"
 #include "smart_folders_store.h"
 #include "support/screenshots.h"
+#include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
@@ -33,11 +34,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 
@@ -143,16 +139,12 @@ QStringList packedNames(const QString &path)
 class SmartFolderMenusViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    IconResolver m_icons{nullptr};
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
-    QQmlEngine m_engine;
+    quonta_test::HostWindow m_host;
     QString m_savePath;
     QStringList m_saveNames;
 
-    QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
+    QQuickItem *overlay() const { return m_host.overlay(); }
     QQuickItem *menu() const { return findItem(overlay(), QStringLiteral("quontaContextMenu")); }
     QString labelOf(const QString &rowId) const
     {
@@ -163,8 +155,8 @@ class SmartFolderMenusViewTest : public QObject {
     void openMenuOn(const QString &objectName)
     {
         QQuickItem *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = findItem(m_window->contentItem(), objectName)) != nullptr, kWait);
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(row));
+        QTRY_VERIFY_WITH_TIMEOUT((row = findItem(m_host.window->contentItem(), objectName)) != nullptr, kWait);
+        QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centreOf(row));
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("toggle_pin")).isEmpty(), kWait);
     }
 
@@ -172,7 +164,7 @@ class SmartFolderMenusViewTest : public QObject {
     void rightClickRow(const QString &objectName, const QString &label)
     {
         const auto find = [&]() -> QQuickItem * {
-            for (QQuickItem *r : findAll(m_window->contentItem(), objectName))
+            for (QQuickItem *r : findAll(m_host.window->contentItem(), objectName))
                 if (r->property("label").toString() == label)
                     return r;
             return nullptr;
@@ -180,13 +172,12 @@ class SmartFolderMenusViewTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(find() != nullptr, kWait);
         if (QTest::currentTestFailed())
             return;
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(find()));
+        QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centreOf(find()));
     }
 
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("SmartFolderMenu"));
         SmartFolder folder;
@@ -196,36 +187,25 @@ private slots:
         folder.createdAt = 1;
         quonta::waitFor(api::createSmartFolder(folder));
         m_scope = std::make_unique<AppScope>();
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_ui.provideTo(m_engine);
-        quonta::provideToQml(m_engine, &m_icons);
+        m_host.prepare();
     }
 
     void init()
     {
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        QQuickItem *layer = overlay();
         // Only the desktop save dialog is answered here; every other dialog is shown.
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
-            .overlay = [layer] { return layer; },
+        const DialogHost::Dependencies dialogs{
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
                 if (type != QLatin1String("SaveFileDialog"))
                     return std::nullopt;
                 m_saveNames.append(properties.value(QStringLiteral("fileName")).toString());
                 return QVariant(m_savePath);
-            }});
-        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            }};
+        QVERIFY2(m_host.open(kHost, m_scope.get(), dialogs), qPrintable(m_host.error));
     }
 
     void cleanup()
     {
-        qDeleteAll(overlay()->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
-        m_window.reset();
+        m_host.close();
     }
 
     void theRowsMenuPinsAndUnpins_data()
@@ -237,28 +217,28 @@ private slots:
     void theRowsMenuPinsAndUnpins()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         openMenuOn(QStringLiteral("smartFolderRow"));
         QCOMPARE(labelOf(QStringLiteral("edit_smart_folder")), fr ? QStringLiteral("Modifier le dossier intelligent") : QStringLiteral("Edit Smart Folder"));
         QCOMPARE(labelOf(QStringLiteral("toggle_pin")), fr ? QStringLiteral("Épingler le dossier intelligent") : QStringLiteral("Pin Smart Folder"));
         QCOMPARE(labelOf(QStringLiteral("new_subfolder")), fr ? QStringLiteral("Nouveau sous-dossier") : QStringLiteral("New Subfolder"));
         QTest::qWait(300);
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("smart-folder-menu-%1.png").arg(language)));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("smart-folder-menu-%1.png").arg(language)));
 
         QQuickItem *pin = findItem(menu(), QStringLiteral("contextMenuRow_toggle_pin"));
         QVERIFY(pin);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(pin));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(pin));
         QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
         PinnedSmartFoldersController *pins = SmartFoldersStore::of(*m_scope).pinnedSmartFoldersProvider();
         QTRY_COMPARE_WITH_TIMEOUT(pins->state(), QStringList{QStringLiteral("best")}, kWait);
         // The pinned section's row: its menu offers the unpin, which takes the folder out.
-        QTRY_COMPARE_WITH_TIMEOUT(findAll(m_window->contentItem(), QStringLiteral("smartFolderRow")).size(), 2, kWait);
-        QQuickItem *quick = findAll(m_window->contentItem(), QStringLiteral("smartFolderRow")).first();
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(quick));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll(m_host.window->contentItem(), QStringLiteral("smartFolderRow")).size(), 2, kWait);
+        QQuickItem *quick = findAll(m_host.window->contentItem(), QStringLiteral("smartFolderRow")).first();
+        QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centreOf(quick));
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("toggle_pin")).isEmpty(), kWait);
         QCOMPARE(labelOf(QStringLiteral("toggle_pin")), fr ? QStringLiteral("Désépingler le dossier intelligent") : QStringLiteral("Unpin Smart Folder"));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_toggle_pin"))));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_toggle_pin"))));
         QTRY_VERIFY_WITH_TIMEOUT(pins->state().isEmpty(), kWait);
     }
 
@@ -266,7 +246,7 @@ private slots:
     void theTrashAndRecentEntriesOpenTheirMenus()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         const auto openOn = [this](const QString &label, const QString &firstRow) {
             rightClickRow(QStringLiteral("filterRow"), label);
@@ -275,7 +255,7 @@ private slots:
         openOn(fr ? QStringLiteral("Corbeille") : QStringLiteral("Trash"), QStringLiteral("restore_all"));
         QCOMPARE(labelOf(QStringLiteral("restore_all")), fr ? QStringLiteral("Restaurer tous les éléments") : QStringLiteral("Restore All Items"));
         QCOMPARE(labelOf(QStringLiteral("wipe_trash")), fr ? QStringLiteral("Vider la corbeille") : QStringLiteral("Wipe Trash"));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(m_window->width() - 5, m_window->height() - 5));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, QPoint(m_host.window->width() - 5, m_host.window->height() - 5));
         QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
 
         QImage blue(8, 8, QImage::Format_RGB32);
@@ -287,15 +267,15 @@ private slots:
         openOn(fr ? QStringLiteral("Récemment consultés") : QStringLiteral("Recently Viewed"), QStringLiteral("clear_history"));
         QCOMPARE(labelOf(QStringLiteral("clear_history")), fr ? QStringLiteral("Effacer l'historique") : QStringLiteral("Clear History"));
         QTest::qWait(300);
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("recent-entry-menu-%1.png").arg(language)));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_clear_history"))));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("recent-entry-menu-%1.png").arg(language)));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_clear_history"))));
         QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(recent(), 0, kWait);
     }
 
     void theExportSubmenuPacksWhatTheFolderMatches()
     {
-        m_ui.localization()->apply(QStringLiteral("en"));
+        m_host.ui.localization()->apply(QStringLiteral("en"));
         QImage red(8, 8, QImage::Format_RGB32);
         red.fill(Qt::red);
         m_libraries.importPictures({{QStringLiteral("keep-a.png"), red}, {QStringLiteral("keep-b.jpg"), red}, {QStringLiteral("other.png"), red}});
@@ -315,7 +295,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("export_submenu")).isEmpty(), kWait);
             QCOMPARE(labelOf(QStringLiteral("export_submenu")), QStringLiteral("Export Smart Folder"));
             QTest::qWait(300);
-            QTest::mouseMove(m_window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_export_submenu"))));
+            QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_export_submenu"))));
             QQuickItem *submenu = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((submenu = findItem(menu(), QStringLiteral("contextSubmenu_export_submenu"))) != nullptr, kWait);
             // The copy to disk waits for its engine call: only the pack row is offered.
@@ -325,8 +305,8 @@ private slots:
             QCOMPARE(findItem(pack, QStringLiteral("contextMenuRowLabel"))->property("text").toString(),
                      QStringLiteral("Export as Quonta Pack (.quontapack)"));
             QTest::qWait(300);
-            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("smart-folder-export-menu-en.png")));
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(pack));
+            QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("smart-folder-export-menu-en.png")));
+            QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(pack));
             QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
         };
 

@@ -12,14 +12,15 @@
 #include "localization/localization.h"
 #include "support/scene_items.h"
 #include "support/screenshots.h"
+#include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "tag_menus.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "widgets/thumbnails/cover_asset_picture.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
-#include "widgets/thumbnails/tag_header_picture.h"
 #include "widgets/window_ui.h"
 
 #include <QQmlComponent>
@@ -29,11 +30,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
@@ -104,17 +100,13 @@ QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width(
 class TagMenuHeaderViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    IconResolver m_icons{nullptr};
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
-    // Before the engine: its image thread may still ask the cache.
+    // Before the window's engine: its image thread may still ask the cache.
     DecodedImageCache m_cache{DecodedImageCache::Dependencies{}};
-    QQmlEngine m_engine;
+    quonta_test::HostWindow m_host;
     QString m_cover;
 
-    QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
+    QQuickItem *overlay() const { return m_host.overlay(); }
     QQuickItem *header() const
     {
         return findItem(findItem(overlay(), QStringLiteral("quontaContextMenu")), QStringLiteral("tagContextMenuHeader"));
@@ -126,7 +118,7 @@ class TagMenuHeaderViewTest : public QObject {
     }
     QQuickItem *tile(const QString &name) const
     {
-        for (QQuickItem *item : findAll(m_window->contentItem(), QStringLiteral("tagTile")))
+        for (QQuickItem *item : findAll(m_host.window->contentItem(), QStringLiteral("tagTile")))
             if (item->property("name").toString() == name)
                 return item;
         return nullptr;
@@ -135,7 +127,7 @@ class TagMenuHeaderViewTest : public QObject {
     {
         QQuickItem *target = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((target = tile(tagName)) != nullptr, kWait);
-        QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centreOf(target));
+        QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centreOf(target));
         QTRY_VERIFY_WITH_TIMEOUT(header() != nullptr && textOf(QStringLiteral("tagMenuHeaderName")) == tagName, kWait);
     }
     int pictureStatus() const
@@ -147,7 +139,6 @@ class TagMenuHeaderViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("TagHeader"));
         QImage image(32, 32, QImage::Format_RGB32);
@@ -174,29 +165,18 @@ private slots:
         // The library's path tells the picture where the cover's files are.
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         QTRY_VERIFY_WITH_TIMEOUT(!RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state().value_or(QString()).isEmpty(), kWait);
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        ThumbnailImageProvider::installInto(m_engine, m_cache);
-        m_ui.provideTo(m_engine);
-        quonta::provideToQml(m_engine, &m_icons);
+        m_host.prepare();
+        ThumbnailImageProvider::installInto(m_host.engine, m_cache);
     }
 
     void init()
     {
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        QQuickItem *layer = overlay();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
-        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
     }
 
     void cleanup()
     {
-        qDeleteAll(overlay()->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
-        m_window.reset();
+        m_host.close();
     }
 
     void languages_data()
@@ -211,7 +191,7 @@ private slots:
     void aFullTagsHeader()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         rightClick(QStringLiteral("Alice"));
         QCOMPARE(textOf(QStringLiteral("tagMenuHeaderCount")),
                  language == QLatin1String("fr") ? QStringLiteral("2 ressources") : QStringLiteral("2 assets"));
@@ -227,49 +207,56 @@ private slots:
         for (QQuickItem *name : findAll(header(), QStringLiteral("tagMenuHeaderParentName")))
             parents << name->property("text").toString();
         QCOMPARE(parents, QStringList{QStringLiteral("Wonderland")});
-        QTRY_COMPARE_WITH_TIMEOUT(pictureStatus(), int(TagHeaderPicture::Status::Picture), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureStatus(), int(CoverAssetPicture::Status::Picture), kWait);
         // The header sits above the first row, inside the panel.
         QQuickItem *firstRow = findItem(overlay(), QStringLiteral("contextMenuRow_filter_tag"));
         QVERIFY(firstRow);
         QVERIFY(header()->mapToScene(QPointF(0, header()->height())).y() <= firstRow->mapToScene(QPointF(0, 0)).y() + 0.5);
         QTest::qWait(300);
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("tag-menu-header-%1.png").arg(language)));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("tag-menu-header-%1.png").arg(language)));
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }
 
     // A tag with nothing but its name: the tag icon, no star, dot, description or chips.
     void aBareTagsHeader()
     {
-        m_ui.localization()->apply(QStringLiteral("en"));
+        m_host.ui.localization()->apply(QStringLiteral("en"));
         rightClick(QStringLiteral("Bob"));
         QCOMPARE(textOf(QStringLiteral("tagMenuHeaderCount")), QStringLiteral("0 assets"));
         for (const QString &absent : {QStringLiteral("tagMenuHeaderStar"), QStringLiteral("tagMenuHeaderColor"),
                                       QStringLiteral("tagMenuHeaderDescription"), QStringLiteral("tagMenuHeaderParents")})
             QVERIFY2(!findItem(header(), absent), qPrintable(absent));
-        QCOMPARE(pictureStatus(), int(TagHeaderPicture::Status::TagIcon));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(pictureStatus(), int(CoverAssetPicture::Status::None));
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }
 
-    // The picture's lookup: no id, an id the engine does not know, a real asset; and a change of
-    // id while a lookup runs answers for the last id only.
+    // The picture's lookup: no id, an id the engine does not know, a real asset; a change of id
+    // while a lookup runs answers for the last id only; a library switch reads the id again.
     void thePictureFollowsItsLookup()
     {
-        TagHeaderPicture picture;
+        CoverAssetPicture picture;
         AssetThumbnailSources thumbnail;
         picture.setScope(m_scope.get());
         picture.setThumbnail(&thumbnail);
-        QCOMPARE(picture.status(), TagHeaderPicture::Status::TagIcon);
+        QCOMPARE(picture.status(), CoverAssetPicture::Status::None);
         picture.setAssetId(QStringLiteral("no-such-asset"));
-        QCOMPARE(picture.status(), TagHeaderPicture::Status::Loading);
-        QTRY_COMPARE_WITH_TIMEOUT(picture.status(), TagHeaderPicture::Status::Missing, kWait);
+        QCOMPARE(picture.status(), CoverAssetPicture::Status::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(picture.status(), CoverAssetPicture::Status::Missing, kWait);
         picture.setAssetId(QStringLiteral("also-missing"));
         picture.setAssetId(m_cover);
-        QTRY_COMPARE_WITH_TIMEOUT(picture.status(), TagHeaderPicture::Status::Picture, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(picture.status(), CoverAssetPicture::Status::Picture, kWait);
         QCOMPARE(thumbnail.asset()->id, m_cover);
         QTest::qWait(200);
-        QCOMPARE(picture.status(), TagHeaderPicture::Status::Picture);
+        QCOMPARE(picture.status(), CoverAssetPicture::Status::Picture);
         picture.setAssetId(QString());
-        QCOMPARE(picture.status(), TagHeaderPicture::Status::TagIcon);
+        QCOMPARE(picture.status(), CoverAssetPicture::Status::None);
+        // A library switch follows the id into the new library, which does not hold it. Last:
+        // the cases above use this library.
+        picture.setAssetId(m_cover);
+        QTRY_COMPARE_WITH_TIMEOUT(picture.status(), CoverAssetPicture::Status::Picture, kWait);
+        m_libraries.openNext(QStringLiteral("Elsewhere"));
+        m_scope->resetForLibrarySwitch();
+        QTRY_COMPARE_WITH_TIMEOUT(picture.status(), CoverAssetPicture::Status::Missing, kWait);
     }
 };
 

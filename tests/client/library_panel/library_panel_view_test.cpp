@@ -24,6 +24,7 @@
 #include "localization/localization.h"
 #include "routing/app_router.h"
 #include "support/screenshots.h"
+#include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
@@ -38,11 +39,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_DragDropPlugin)
 
@@ -86,17 +82,13 @@ Window {
 class LibraryPanelViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    IconResolver m_icons{nullptr};
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
-    QQmlEngine m_engine;
+    quonta_test::HostWindow m_host;
     QHash<QString, QString> m_ids; // folder name -> id
 
     LibraryPanelState *state() const
     {
-        return m_window->property("panel").value<QQuickItem *>()->property("state").value<LibraryPanelState *>();
+        return m_host.window->property("panel").value<QQuickItem *>()->property("state").value<LibraryPanelState *>();
     }
 
     QList<QQuickItem *> findAll(const char *name) const
@@ -109,7 +101,7 @@ class LibraryPanelViewTest : public QObject {
                 walk(child);
             }
         };
-        walk(m_window->contentItem());
+        walk(m_host.window->contentItem());
         return found;
     }
     QQuickItem *findRow(const char *name, const QString &property, const QString &value) const
@@ -137,23 +129,22 @@ class LibraryPanelViewTest : public QObject {
     void click(QQuickItem *item)
     {
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at.toPoint());
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, at.toPoint());
     }
     void shoot(const QString &name)
     {
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("library-panel-%1-%2.png").arg(name, m_ui.localization()->localeName())));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("library-panel-%1-%2.png").arg(name, m_host.ui.localization()->localeName())));
     }
     void typeText(const QString &text)
     {
         for (const QChar c : text)
-            QTest::keyClick(m_window.get(), c.toLatin1());
+            QTest::keyClick(m_host.window.get(), c.toLatin1());
     }
-    QQuickItem *overlay() const { return m_window->property("overlay").value<QQuickItem *>(); }
+    QQuickItem *overlay() const { return m_host.overlay(); }
 
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("Sidebar"));
         QImage image(16, 16, QImage::Format_RGB32);
@@ -196,29 +187,18 @@ private slots:
         }
 
         m_scope = std::make_unique<AppScope>();
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_ui.provideTo(m_engine);
-        quonta::provideToQml(m_engine, &m_icons);
+        m_host.prepare();
     }
 
     void init()
     {
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        QQuickItem *layer = overlay();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
-        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
         QTRY_VERIFY_WITH_TIMEOUT(visibleFolderNames().contains(QStringLiteral("...Zermatt")), kWait);
     }
 
     void cleanup()
     {
-        qDeleteAll(overlay()->findChildren<QObject *>(Qt::FindDirectChildrenOnly));
-        m_window.reset();
+        m_host.close();
         FolderTreeNotifier *tree = FolderTreeScope::of(*m_scope).folderTreeProvider();
         tree->setSearchQuery(QString());
         tree->setLifecycleFilter(QStringLiteral("all"));
@@ -238,7 +218,7 @@ private slots:
     void theSuperTagsSectionListsTheGroups()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QTRY_VERIFY_WITH_TIMEOUT(findRow("rowLabel", "text", "People"), kWait);
         QVERIFY(findRow("sectionTitle", "text", "SUPER TAGS"));
         QQuickItem *header = findAll("superTagsHeader").value(0);
@@ -248,7 +228,7 @@ private slots:
         QVERIFY(people);
         QTRY_COMPARE_WITH_TIMEOUT(people->property("count").toInt(), 2, kWait);
         QCOMPARE(findRow("superTagRow", "label", "Places")->property("count").toInt(), -1);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, people->mapToScene(QPointF(40, people->height() / 2)).toPoint());
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, people->mapToScene(QPointF(40, people->height() / 2)).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(people->property("selected").toBool(), kWait);
         QVERIFY(std::holds_alternative<TagGroupViewState>(NavigationScope::of(*m_scope).filterHistoryProvider()->currentState()));
         shoot(QStringLiteral("super-tags"));
@@ -261,7 +241,7 @@ private slots:
     void thePanelListsFiltersAndFolders()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         QTRY_VERIFY_WITH_TIMEOUT(findRow("rowLabel", "text", fr ? "Toutes les ressources" : "All Assets"), kWait);
         QVERIFY(findRow("rowLabel", "text", fr ? "Tous les tags" : "All Tags"));
@@ -291,7 +271,7 @@ private slots:
     void aSearchNarrowsTheTree()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QQuickItem *field = findAll("folderSearchField").value(0);
         QVERIFY(field);
         click(field);
@@ -308,14 +288,14 @@ private slots:
     void theChipsFilterByStatus()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QQuickItem *review = findAll("chip_review").value(0);
         QVERIFY(review);
         click(review);
         // A folder under review with what was opened below it.
         QTRY_COMPARE_WITH_TIMEOUT(visibleFolderNames(), (QStringList{"Projects", ".Archive 2019"}), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(state()->lifecycleFilter(), QStringLiteral("review"), kWait);
-        QTest::mouseMove(m_window.get(), QPoint(5, 5));
+        QTest::mouseMove(m_host.window.get(), QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(findAll("chipLabel").size() == 1, kWait);
         shoot(QStringLiteral("chips"));
         click(findAll("chip_active").value(0));
@@ -326,18 +306,18 @@ private slots:
     // F2 on a focused row opens the field with the name selected; Enter saves it trimmed.
     void f2RenamesInPlace()
     {
-        m_ui.localization()->apply(QStringLiteral("en"));
+        m_host.ui.localization()->apply(QStringLiteral("en"));
         QQuickItem *work = folderRow(QStringLiteral("Work"));
         QVERIFY(work);
         click(work);
         QTRY_VERIFY_WITH_TIMEOUT(work->hasActiveFocus(), kWait);
-        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTest::keyClick(m_host.window.get(), Qt::Key_F2);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("folderRenameField").size() == 1, kWait);
         QQuickItem *field = findAll("folderRenameField").value(0);
         QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), kWait);
         typeText(QStringLiteral("  Studio  "));
         shoot(QStringLiteral("rename"));
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTest::keyClick(m_host.window.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(visibleFolderNames().contains(QStringLiteral("Studio")), kWait);
         const Folder *renamed = findFolderInTree(quonta::waitFor(api::getFolderTree()), m_ids.value("Work"));
         QCOMPARE(renamed->name, QStringLiteral("Studio"));
@@ -346,10 +326,10 @@ private slots:
         QVERIFY(work);
         click(work);
         QTRY_VERIFY_WITH_TIMEOUT(work->hasActiveFocus(), kWait);
-        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTest::keyClick(m_host.window.get(), Qt::Key_F2);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("folderRenameField").size() == 1, kWait);
         typeText(QStringLiteral("Nope"));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("folderRenameField").isEmpty(), kWait);
         QVERIFY(visibleFolderNames().contains(QStringLiteral("Studio")));
     }
@@ -358,7 +338,7 @@ private slots:
     void theMovePickerChoosesTheParent()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         state()->moveFolder(m_ids.value("Dolomites"));
         QTRY_VERIFY_WITH_TIMEOUT(findAll("movePickerList").size() == 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("movePickerTile").size() == 8, kWait); // every other folder
@@ -379,7 +359,7 @@ private slots:
     void theDeletionQuestionCountsFirst()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         // Delete on a focused row asks about the folder and its subfolders' assets.
         state()->deleteFolder(m_ids.value("Photos"));
         QTRY_VERIFY_WITH_TIMEOUT(findAll("option_deleteAssetsPermanently").size() == 1, kWait);
@@ -391,7 +371,7 @@ private slots:
 
         // A protected folder warns while its assets would be decrypted.
         auto count = std::make_unique<FolderAssetCount>([]() -> QCoro::Task<qint64> { co_return 4; });
-        auto asking = m_dialogs->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("DeleteFolderDialog"),
+        auto asking = m_host.dialogs->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("DeleteFolderDialog"),
                                       {{"folderName", "Vault"}, {"isProtected", true},
                                        {"assetCount", QVariant::fromValue<QObject *>(count.get())}});
         QTRY_VERIFY_WITH_TIMEOUT(findAll("deleteFolderWarning").size() == 1, kWait);
@@ -407,7 +387,7 @@ private slots:
             throw std::runtime_error("disk gone");
             co_return 0;
         });
-        auto again = m_dialogs->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("DeleteFolderDialog"),
+        auto again = m_host.dialogs->show(QStringLiteral("Quonta.LibraryPanel"), QStringLiteral("DeleteFolderDialog"),
                                      {{"folderName", "Box"}, {"assetCount", QVariant::fromValue<QObject *>(failing.get())}});
         QTRY_VERIFY_WITH_TIMEOUT(findAll("deleteFolderCountFailed").size() == 1, kWait);
         QVERIFY(findAll("option_moveAssetsToTrash").size() == 1);
@@ -423,7 +403,7 @@ private slots:
         const QString password = QStringLiteral("correct horse");
         quonta::waitFor(api::setMasterPassword(password));
         RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
-        m_window->resize(480, 200);
+        m_host.window->resize(480, 200);
         QQuickItem *list = findAll("libraryPanelList").value(0);
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(list->height() < 200 && list->property("contentHeight").toReal() > list->height() + 160, kWait);

@@ -17,6 +17,7 @@
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
 #include "support/screenshots.h"
+#include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "tag_content_state.h"
 #include "tag_selection_actions.h"
@@ -34,11 +35,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagHoverPlugin)
@@ -113,16 +109,12 @@ struct ScriptedCalls {
 class TagsPageViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    IconResolver m_icons{nullptr};
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AppScope> m_scope;
-    QQmlEngine m_engine;
+    quonta_test::HostWindow m_host;
     QHash<QString, QString> m_tags;   // name -> id
     QHash<QString, QString> m_groups; // name -> id
 
-    QQuickItem *page() const { return m_window->property("page").value<QQuickItem *>(); }
+    QQuickItem *page() const { return m_host.window->property("page").value<QQuickItem *>(); }
     TagContentState *content() const
     {
         return page()->property("content").value<QQuickItem *>()->property("state").value<TagContentState *>();
@@ -142,7 +134,7 @@ class TagsPageViewTest : public QObject {
                 walk(child);
             }
         };
-        walk(m_window->contentItem());
+        walk(m_host.window->contentItem());
         return found;
     }
     QQuickItem *find(const char *name, const char *property, const QString &value) const
@@ -159,12 +151,12 @@ class TagsPageViewTest : public QObject {
     {
         if (!item)
             return false;
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, modifiers, centre(item));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, modifiers, centre(item));
         return true;
     }
     void shoot(const QString &name)
     {
-        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("tags-page-%1-%2.png").arg(name, m_ui.localization()->localeName())));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("tags-page-%1-%2.png").arg(name, m_host.ui.localization()->localeName())));
     }
     QStringList selectedNames() const
     {
@@ -184,7 +176,6 @@ class TagsPageViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("Tags"));
         QImage image(16, 16, QImage::Format_RGB32);
@@ -204,28 +195,18 @@ private slots:
         quonta::waitFor(api::updateTagStarredStatus({.isStarred = true, .tagId = m_tags.value("Alice")}));
 
         m_scope = std::make_unique<AppScope>();
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_ui.provideTo(m_engine);
-        quonta::provideToQml(m_engine, &m_icons);
+        m_host.prepare();
     }
 
     void init()
     {
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        QQuickItem *layer = m_window->property("overlay").value<QQuickItem *>();
-        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [layer] { return layer; }});
-        m_window->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
-        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
         QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alice")), kWait);
     }
 
     void cleanup()
     {
-        m_window.reset();
+        m_host.close();
         NavigationScope::of(*m_scope).tagViewStateProvider()->selectAll();
         NavigationScope::of(*m_scope).searchQueryProvider()->clear();
         NavigationScope::of(*m_scope).filterProvider()->reset();
@@ -243,7 +224,7 @@ private slots:
     void thePageListsEntriesGroupsAndSections()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const bool fr = language == QLatin1String("fr");
         QTRY_VERIFY_WITH_TIMEOUT(find("tagSidebarLabel", "text", fr ? "Tous" : "All"), kWait);
         QVERIFY(find("tagSidebarLabel", "text", fr ? "Non catégorisés" : "Uncategorized"));
@@ -280,7 +261,7 @@ private slots:
     void clicksKeysAndTheSelectionBar()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QVERIFY(tile(QStringLiteral("Alps")) && tile(QStringLiteral("Bob")) && tile(QStringLiteral("Amber")));
         QVERIFY(click(tile(QStringLiteral("Alps"))));
         QTRY_COMPARE_WITH_TIMEOUT(selectedNames(), QStringList{"Alps"}, kWait);
@@ -292,19 +273,19 @@ private slots:
         QCOMPARE(findAll("tagSelectionText").value(0)->property("text").toString(),
                  language == "fr" ? QStringLiteral("4 éléments sélectionnés") : QStringLiteral("4 selected items"));
         shoot(QStringLiteral("selection"));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(selection()->state().isEmpty(), kWait);
-        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_host.window.get(), Qt::Key_A, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(selection()->state().selectedIds().size(), 20, kWait);
         QCOMPARE(selection()->state().anchorId(), std::optional<QString>(m_tags.value("1999")));
         // A click on the background clears.
         QQuickItem *grid = findAll("tagGrid").value(0);
         QVERIFY(grid);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, grid->mapToScene(QPointF(grid->width() - 60, grid->height() - 20)).toPoint());
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, grid->mapToScene(QPointF(grid->width() - 60, grid->height() - 20)).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(selection()->state().isEmpty(), kWait);
         // A double click shows the tag's assets and selects nothing.
         QVERIFY(tile(QStringLiteral("Dusk")));
-        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, centre(tile(QStringLiteral("Dusk"))));
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {}, centre(tile(QStringLiteral("Dusk"))));
         QTRY_COMPARE_WITH_TIMEOUT(NavigationScope::of(*m_scope).filterProvider()->state(), AssetFilter::byTagId(m_tags.value("Dusk")), kWait);
         QTest::qWait(400);
         QVERIFY(selection()->state().isEmpty());
@@ -315,21 +296,21 @@ private slots:
     void theRubberBandSelects()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QQuickItem *alps = tile(QStringLiteral("Alps"));
         QQuickItem *bob = tile(QStringLiteral("Bob"));
         const QPointF alpsAt = alps->mapToScene(QPointF(0, 0));
         const QPoint start(int(alpsAt.x() + alps->width() / 2), int(alpsAt.y() - 14));
         const QPoint end = centre(bob);
-        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+        QTest::mousePress(m_host.window.get(), Qt::LeftButton, {}, start);
         for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(m_window.get(), start + (end - start) * i / 8);
+            QTest::mouseMove(m_host.window.get(), start + (end - start) * i / 8);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("tagRubberBand").size() == 1, kWait);
         QVERIFY(selectedNames().contains(QStringLiteral("Alps")));
         QVERIFY(selectedNames().contains(QStringLiteral("Bob")));
         QVERIFY(!selectedNames().contains(QStringLiteral("Alice"))); // left of the band
         shoot(QStringLiteral("rubber-band"));
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, end);
+        QTest::mouseRelease(m_host.window.get(), Qt::LeftButton, {}, end);
         QTRY_VERIFY_WITH_TIMEOUT(findAll("tagRubberBand").isEmpty(), kWait);
         QTest::qWait(50);
         QVERIFY(selectedNames().contains(QStringLiteral("Bob"))); // the release is no background click
@@ -340,9 +321,9 @@ private slots:
     void aTileDroppedOnAGroupJoinsIt()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         const QString name = language == "fr" ? QStringLiteral("Canyon") : QStringLiteral("Forest");
-        QSignalSpy toasts(m_ui.snackBar(), &QuontaSnackBar::shown);
+        QSignalSpy toasts(m_host.ui.snackBar(), &QuontaSnackBar::shown);
         auto drag = [&](bool shot) {
             QQuickItem *from = tile(name);
             QVERIFY(from);
@@ -350,13 +331,13 @@ private slots:
             QQuickItem *to = groupRow(QStringLiteral("Places"));
             const QPoint start = centre(from);
             const QPoint end = centre(to);
-            QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+            QTest::mousePress(m_host.window.get(), Qt::LeftButton, {}, start);
             for (int i = 1; i <= 40; ++i)
-                QTest::mouseMove(m_window.get(), start + (end - start) * i / 40);
+                QTest::mouseMove(m_host.window.get(), start + (end - start) * i / 40);
             QTRY_VERIFY_WITH_TIMEOUT(to->property("dropHighlight").toBool(), kWait);
             if (shot)
                 shoot(QStringLiteral("drop-highlight"));
-            QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, end);
+            QTest::mouseRelease(m_host.window.get(), Qt::LeftButton, {}, end);
         };
         drag(true);
         QTRY_VERIFY_WITH_TIMEOUT(groupTagNames("Places").contains(name), kWait);
@@ -373,7 +354,7 @@ private slots:
         QCOMPARE(toasts.count(), 1);
         QVERIFY(groupTagNames("Places").contains(name));
         // Undo of the first drop takes the tag out again.
-        m_ui.snackBar()->lastAction()();
+        m_host.ui.snackBar()->lastAction()();
         QTRY_VERIFY_WITH_TIMEOUT(!groupTagNames("Places").contains(name), kWait);
     }
 
@@ -391,10 +372,10 @@ private slots:
     // failure, members already in a group get no call, and the toasts say what happened.
     void theActionsOnSeveralTags()
     {
-        QSignalSpy toasts(m_ui.snackBar(), &QuontaSnackBar::shown);
+        QSignalSpy toasts(m_host.ui.snackBar(), &QuontaSnackBar::shown);
         QObject caller;
         ScriptedCalls script;
-        TagActionContext context{.scope = m_scope.get(), .dialogs = m_dialogs.get(), .toasts = m_ui.snackBar(), .caller = &caller,
+        TagActionContext context{.scope = m_scope.get(), .dialogs = m_host.dialogs.get(), .toasts = m_host.ui.snackBar(), .caller = &caller,
                                  .calls = script.calls()};
         auto tag = [](const QString &id, const QString &name, QStringList groups = {}) {
             Tag t;
@@ -439,15 +420,15 @@ private slots:
     void theHoverCard()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         // Tall enough for the card below the tag.
-        m_window->setHeight(900);
-        const QPoint away(m_window->width() - 8, 8);
+        m_host.window->setHeight(900);
+        const QPoint away(m_host.window->width() - 8, 8);
         auto cards = [this] { return findAll("tagHoverCard"); };
         QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Alps")), kWait);
         QQuickItem *alps = tile(QStringLiteral("Alps"));
-        QTest::mouseMove(m_window.get(), away);
-        QTest::mouseMove(m_window.get(), centre(alps));
+        QTest::mouseMove(m_host.window.get(), away);
+        QTest::mouseMove(m_host.window.get(), centre(alps));
         QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(find("tagHoverName", "text", QStringLiteral("Alps")), kWait);
         QCOMPARE(findAll("tagHoverCount").value(0)->property("text").toString(), QStringLiteral("2"));
@@ -456,24 +437,24 @@ private slots:
         // The picture, when its thumbnail is ready in time, for the screenshot.
         (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-below"));
-        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_host.window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
 
-        QTest::mouseMove(m_window.get(), centre(tile(QStringLiteral("Amber"))));
+        QTest::mouseMove(m_host.window.get(), centre(tile(QStringLiteral("Amber"))));
         QTest::qWait(900);
         QVERIFY(cards().isEmpty());
-        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_host.window.get(), away);
         TagSettingsNotifier *settings = SettingsScope::of(*m_scope).tagSettingsProvider();
         quonta::waitFor(settings->toggleTagHoverCard(false));
-        QTest::mouseMove(m_window.get(), centre(alps));
+        QTest::mouseMove(m_host.window.get(), centre(alps));
         QTest::qWait(900);
         QVERIFY(cards().isEmpty());
-        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_host.window.get(), away);
         quonta::waitFor(settings->toggleTagHoverCard(true));
 
         // No room under a tag low in the window: its card ends 10 px above it. The open card
         // follows the engine's count of the tag's assets.
-        m_window->setHeight(640);
+        m_host.window->setHeight(640);
         const QString glacierId = m_tags.value(QStringLiteral("Glacier"));
         const QStringList assets = [] {
             QStringList ids;
@@ -486,7 +467,7 @@ private slots:
         TagsScope::of(*m_scope).allTagsProvider()->invalidate();
         QTRY_COMPARE_WITH_TIMEOUT(tile(QStringLiteral("Glacier")) ? tile(QStringLiteral("Glacier"))->property("assetCount").toInt() : -1, 1, kWait);
         QQuickItem *glacier = tile(QStringLiteral("Glacier"));
-        QTest::mouseMove(m_window.get(), centre(glacier));
+        QTest::mouseMove(m_host.window.get(), centre(glacier));
         QTRY_COMPARE_WITH_TIMEOUT(cards().size(), 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(cards().first()->opacity(), 1.0, kWait);
         QQuickItem *card = cards().first();
@@ -502,7 +483,7 @@ private slots:
         TagsScope::of(*m_scope).allTagsProvider()->invalidate();
         QTRY_COMPARE_WITH_TIMEOUT(shownCount(), QStringLiteral("2"), kWait);
         QCOMPARE(cards().size(), 1);
-        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_host.window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
         quonta::waitFor(api::removeTagFromAssets({.assetIds = assets, .tagId = glacierId}));
         TagsScope::of(*m_scope).allTagsProvider()->invalidate();
@@ -511,7 +492,7 @@ private slots:
         auto cardOn = [&](const QString &name) -> QQuickItem * {
             if (!QTest::qWaitFor([&] { return tile(name) != nullptr; }, kWait))
                 return nullptr;
-            QTest::mouseMove(m_window.get(), centre(tile(name)));
+            QTest::mouseMove(m_host.window.get(), centre(tile(name)));
             if (!QTest::qWaitFor([&] { return cards().size() == 1 && cards().first()->opacity() == 1.0; }, kWait))
                 return nullptr;
             return cards().first();
@@ -521,17 +502,17 @@ private slots:
         QVERIFY(card = cardOn(QStringLiteral("Alps")));
         alps = tile(QStringLiteral("Alps"));
         QCOMPARE(card->y(), alps->mapToScene(QPointF(0, alps->height())).y() + 10);
-        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_host.window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
 
         // A window too short for the card on either side: it stays 16 px inside, its height cut.
-        m_window->setHeight(300);
+        m_host.window->setHeight(300);
         QVERIFY(card = cardOn(QStringLiteral("Alps")));
         QCOMPARE(card->y(), 16.0);
         QCOMPARE(card->height(), 300.0 - 32);
         (void)QTest::qWaitFor([&] { return !findAll("tagCoverPicture").isEmpty(); }, 3000);
         shoot(QStringLiteral("hover-card-short-window"));
-        QTest::mouseMove(m_window.get(), away);
+        QTest::mouseMove(m_host.window.get(), away);
         QTRY_VERIFY_WITH_TIMEOUT(cards().isEmpty(), kWait);
     }
 };

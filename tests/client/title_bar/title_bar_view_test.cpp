@@ -23,6 +23,7 @@
 #include "localization/localization.h"
 #include "persistent_title_bar_state.h"
 #include "routing/app_router.h"
+#include "support/host_window.h"
 #include "support/temporary_libraries.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
@@ -41,10 +42,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TitleBarPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 
@@ -99,16 +96,13 @@ Window {
 class TitleBarViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
-    WindowUi m_ui{WindowUi::Dependencies{}};
-    IconResolver m_icons{nullptr};
     AppRouter m_router{[]() -> QCoro::Task<DesktopReleaseFeatureVisibility> { co_return DesktopReleaseFeatureVisibility{}; }};
     DialogHost m_dialogs{{.overlay = [this] { return m_router.rootOverlay(); }}};
     std::unique_ptr<AppScope> m_scope;
     Shell m_shell{nullptr};
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    quonta_test::HostWindow m_host;
 
-    QQuickItem *bar() const { return m_window->property("bar").value<QQuickItem *>(); }
+    QQuickItem *bar() const { return m_host.window->property("bar").value<QQuickItem *>(); }
     PersistentTitleBarState *barState() const { return bar()->property("titleState").value<PersistentTitleBarState *>(); }
     LayoutMetrics *metrics() const { return RuntimeScope::of(*m_scope).layoutMetricsProvider(); }
 
@@ -122,7 +116,7 @@ class TitleBarViewTest : public QObject {
                 walk(child);
             }
         };
-        walk(m_window->contentItem());
+        walk(m_host.window->contentItem());
         return found;
     }
     QRectF rectOf(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
@@ -141,49 +135,41 @@ class TitleBarViewTest : public QObject {
             return;
         QDir().mkpath(folder);
         QCoreApplication::processEvents();
-        m_window->grabWindow().save(QStringLiteral("%1/title-bar-%2-%3.png").arg(folder, name, m_ui.localization()->localeName()));
+        m_host.window->grabWindow().save(QStringLiteral("%1/title-bar-%2-%3.png").arg(folder, name, m_host.ui.localization()->localeName()));
     }
 
     // A press, a move past the drag distance and a release, as a pointer would make them.
     void drag(QPointF from)
     {
-        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from.toPoint());
-        QTest::mouseMove(m_window.get(), (from + QPointF(30, 4)).toPoint());
-        QTest::mouseMove(m_window.get(), (from + QPointF(60, 8)).toPoint());
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, (from + QPointF(60, 8)).toPoint());
+        QTest::mousePress(m_host.window.get(), Qt::LeftButton, {}, from.toPoint());
+        QTest::mouseMove(m_host.window.get(), (from + QPointF(30, 4)).toPoint());
+        QTest::mouseMove(m_host.window.get(), (from + QPointF(60, 8)).toPoint());
+        QTest::mouseRelease(m_host.window.get(), Qt::LeftButton, {}, (from + QPointF(60, 8)).toPoint());
     }
 
 private slots:
     void initTestCase()
     {
-        registerThemeFonts();
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("Bar"));
         m_scope = std::make_unique<AppScope>();
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_ui.provideTo(m_engine);
-        quonta::provideToQml(m_engine, &m_icons);
-        quonta::provideToQml(m_engine, &m_router);
+        m_host.prepare();
+        quonta::provideToQml(m_host.engine, &m_router);
         m_shell.setRouter(&m_router);
         m_shell.setDialogs(&m_dialogs);
         m_shell.setScope(m_scope.get());
-        quonta::provideToQml(m_engine, &m_shell);
+        quonta::provideToQml(m_host.engine, &m_shell);
     }
 
     void init()
     {
         publish(210, 900);
-        QQmlComponent host(&m_engine);
-        host.setData(kHost, QUrl(QStringLiteral("qrc:/test/Host.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(host.create()));
-        QVERIFY2(m_window, qPrintable(host.errorString()));
-        m_window->setProperty("scope", QVariant::fromValue(m_scope.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
     }
 
     void cleanup()
     {
-        m_window.reset();
+        m_host.close();
         NavigationScope::of(*m_scope).filterHistoryProvider()->clear();
         NavigationScope::of(*m_scope).filterProvider()->reset();
         NavigationScope::of(*m_scope).searchQueryProvider()->clear();
@@ -202,7 +188,7 @@ private slots:
     void wideBarPlacesEverything()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField"), kWait);
         const QRectF region = rectOf(find("titleBarSearchRegion"));
         QCOMPARE(region, QRectF(515, 0, 583, 40));
@@ -226,8 +212,8 @@ private slots:
     void narrowBarDropsTheBreadcrumb()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
-        m_window->setWidth(900);
+        m_host.ui.localization()->apply(language);
+        m_host.window->setWidth(900);
         publish(210, 500);
         QTRY_COMPARE_WITH_TIMEOUT(barState()->layout().availableWidth, 900.0 - 210 - 138 - 72 - 8, kWait);
         QVERIFY(!find("titleBarBreadcrumb"));
@@ -241,7 +227,7 @@ private slots:
     void theAllTagsBarKeepsOnlyNavigation()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         NavigationScope::of(*m_scope).filterProvider()->showAllTags();
         QTRY_VERIFY_WITH_TIMEOUT(!find("titleBarRefresh"), kWait);
         QCOMPARE(rectOf(find("titleBarLeftGroup")).left(), 210.0 + 16);
@@ -257,7 +243,7 @@ private slots:
     void aFolderBreadcrumbFollowsTheFolderName()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         auto creating = api::createFolder({.name = QStringLiteral("Voyages %1").arg(language)});
         const Folder folder = quonta::waitFor(std::move(creating));
         // The folder is chosen before the list knows it; the name comes with the list.
@@ -278,12 +264,12 @@ private slots:
     {
         QQuickItem *toggle = find("libraryPanelToggle");
         QVERIFY(toggle);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(toggle).center().toPoint());
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->property("libraryToggles").toInt(), 1, kWait);
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, rectOf(toggle).center().toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.window->property("libraryToggles").toInt(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!find("titleBarLibraryMenu"), kWait); // the panel is hidden
         QCOMPARE(find("libraryPanelToggle")->property("message").toString(), QStringLiteral("Show library panel"));
-        QCOMPARE(m_window->property("detailsToggles").toInt(), 0);
-        m_window->setProperty("withToggles", false);
+        QCOMPARE(m_host.window->property("detailsToggles").toInt(), 0);
+        m_host.window->setProperty("withToggles", false);
         QTRY_VERIFY_WITH_TIMEOUT(!find("libraryPanelToggle") && !find("detailsPanelToggle"), kWait);
         QCOMPARE(barState()->layout().toggleWidth, 0.0);
     }
@@ -292,7 +278,7 @@ private slots:
     void aDetailViewNamesTheAssetWithoutASearchField()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QTRY_VERIFY_WITH_TIMEOUT(find("globalSearchField"), kWait);
         auto *state = find("globalSearchBar")->property("searchState").value<GlobalSearchBarState *>();
         QVERIFY(state);
@@ -326,7 +312,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, workspace);
         QFETCH(QString, title);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         bar()->setProperty("workspace", workspace);
         QTRY_VERIFY_WITH_TIMEOUT(find("workspaceTitleBar"), kWait);
         QCOMPARE(find("workspaceTitle")->property("text").toString(), title);
@@ -342,14 +328,14 @@ private slots:
             return;
         }
         QCOMPARE(install->property("active").toBool(), false);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
         shoot(name);
-        QQmlExpression give(qmlContext(m_window.get()), m_window.get(), QStringLiteral("bar.installExtension = function() { installs += 1 }"));
+        QQmlExpression give(qmlContext(m_host.window.get()), m_host.window.get(), QStringLiteral("bar.installExtension = function() { installs += 1 }"));
         give.evaluate();
         QVERIFY(!give.hasError());
         QTRY_COMPARE_WITH_TIMEOUT(install->property("active").toBool(), true, kWait);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
-        QCOMPARE(m_window->property("installs").toInt(), 1);
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, rectOf(install).center().toPoint());
+        QCOMPARE(m_host.window->property("installs").toInt(), 1);
     }
 
     // A drag on the bar asks the window manager to move the window; one that starts on the
@@ -362,8 +348,8 @@ private slots:
         QSignalSpy moves(dragRegion, &WindowDragArea::systemGestureStarted);
         drag(rectOf(find("globalSearchField")).center());
         QCOMPARE(moves.size(), 0);
-        QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, rectOf(find("globalSearchField")).center().toPoint());
-        QVERIFY(!(m_window->windowStates() & Qt::WindowMaximized));
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {}, rectOf(find("globalSearchField")).center().toPoint());
+        QVERIFY(!(m_host.window->windowStates() & Qt::WindowMaximized));
         drag(QPointF(1150, 20));
         QCOMPARE(moves.size(), 1);
     }
@@ -372,11 +358,11 @@ private slots:
     void theScopeMenuOpensBelowTheFieldAndClosesOnAnyPressOutside()
     {
         QFETCH(QString, language);
-        m_ui.localization()->apply(language);
+        m_host.ui.localization()->apply(language);
         QTRY_VERIFY_WITH_TIMEOUT(find("searchScopeButton"), kWait);
         QQuickItem *searchBar = find("globalSearchBar");
         const QPoint button = rectOf(find("searchScopeButton")).center().toPoint();
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, button);
         QTRY_VERIFY_WITH_TIMEOUT(searchBar->property("scopeMenuOpen").toBool(), kWait);
         QQuickItem *menu = find("searchScopesAllButton");
         QTRY_VERIFY_WITH_TIMEOUT((menu = find("searchScopesAllButton")), kWait);
@@ -394,14 +380,14 @@ private slots:
         QVERIFY(qAbs(rectOf(frame).left() - expected.x()) <= 1 && qAbs(rectOf(frame).top() - expected.y()) <= 1);
         shoot(QStringLiteral("scope-menu"));
         // A press on the scope button only closes the menu.
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, button);
         QTRY_VERIFY_WITH_TIMEOUT(!searchBar->property("scopeMenuOpen").toBool(), kWait);
         QCoreApplication::processEvents();
         QVERIFY(!searchBar->property("scopeMenuOpen").toBool());
         // Open again, then a press elsewhere on the bar closes it too.
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button);
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, button);
         QTRY_VERIFY_WITH_TIMEOUT(searchBar->property("scopeMenuOpen").toBool(), kWait);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(100, 300));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, QPoint(100, 300));
         QTRY_VERIFY_WITH_TIMEOUT(!searchBar->property("scopeMenuOpen").toBool(), kWait);
     }
 

@@ -195,6 +195,10 @@ TEST_F(PackTest, RoundTripsIntoAnEmptyLibrary)
         ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
         ASSERT_FALSE(run.items.empty());
         EXPECT_EQ(run.items.back()["state"], "done");
+        // The counts as numbers, for the client's own wording.
+        EXPECT_EQ(run.items.back()["imported"], cases[i].expected.size());
+        EXPECT_EQ(run.items.back()["skipped"], 0);
+        EXPECT_EQ(run.items.back()["failed"], 0);
         std::map<std::string, std::string> expected;
         for (const auto &name : cases[i].expected)
             expected[name] = whole.at(name);

@@ -216,6 +216,10 @@ TEST(QimportTest, ManyEntriesOneBadRow)
     ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
     EXPECT_EQ(run.items.back()["state"], "done");
     EXPECT_EQ(run.items.back()["message"], std::to_string(kFiles) + " imported, 2 skipped, 1 failed");
+    // The same counts as numbers, which the client words in the user's language.
+    EXPECT_EQ(run.items.back()["imported"], kFiles);
+    EXPECT_EQ(run.items.back()["skipped"], 2);
+    EXPECT_EQ(run.items.back()["failed"], 1);
     ASSERT_EQ(run.errors.size(), 1u) << (run.errors.empty() ? "" : run.errors.back());
     EXPECT_TRUE(anyContains(run.errors, "Asset 271")) << run.errors.front();
 

@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
-import Quonta.AssetDetails
 
 // The folder's cover picture at the top of its details: a tinted box with a spinner while the
 // asset is looked up, then its thumbnail cropped to the box with a soft shadow; nothing when the
@@ -13,12 +12,12 @@ Item {
 
     property AppScope scope: null
     property string assetId
-    readonly property bool shown: cover.status !== FolderCoverSource.None
+    readonly property bool shown: cover.status === CoverAssetPicture.Loading || cover.status === CoverAssetPicture.Picture
 
     height: shown ? 160 : 0
     visible: shown
 
-    FolderCoverSource {
+    CoverAssetPicture {
         id: cover
         scope: root.scope
         assetId: root.assetId
@@ -29,7 +28,7 @@ Item {
         objectName: "folderCoverLoading"
         anchors.fill: parent
         radius: 16
-        visible: cover.status === FolderCoverSource.Loading
+        visible: cover.status === CoverAssetPicture.Loading
         color: Colors.withAlpha(Theme.colorScheme.surfaceContainerHighest, 0.3)
         BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: parent.visible }
     }
@@ -44,7 +43,7 @@ Item {
         id: picture
         objectName: "folderCoverPicture"
         anchors.fill: parent
-        visible: cover.status === FolderCoverSource.Picture
+        visible: cover.status === CoverAssetPicture.Picture
         previewSize: "small"
         fillMode: Image.PreserveAspectCrop
         borderRadius: 16

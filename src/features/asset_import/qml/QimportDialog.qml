@@ -397,26 +397,26 @@ Popup {
                             spacing: 8
                             Chip {
                                 objectName: "qimportChipFolders"
-                                label: dialog.texts.text("qimportFolderCount").replace("{count}", dialog.model.folderCount)
+                                label: dialog.texts.plural("qimportFolderCount", dialog.model.folderCount)
                                 on: dialog.model.includeFolders
                                 onFlipped: dialog.model.includeFolders = !dialog.model.includeFolders
                             }
                             Chip {
                                 objectName: "qimportChipTags"
-                                label: dialog.texts.text("qimportTagCount").replace("{count}", dialog.model.tagCount)
+                                label: dialog.texts.plural("qimportTagCount", dialog.model.tagCount)
                                 on: dialog.model.includeTags
                                 onFlipped: dialog.model.includeTags = !dialog.model.includeTags
                             }
                             Chip {
                                 objectName: "qimportChipAssets"
-                                label: dialog.texts.text("qimportAssetCount").replace("{count}", dialog.model.assetCount)
+                                label: dialog.texts.plural("qimportAssetCount", dialog.model.assetCount)
                                 on: dialog.model.includeAssets
                                 onFlipped: dialog.model.includeAssets = !dialog.model.includeAssets
                             }
                             Chip {
                                 objectName: "qimportChipSmartFolders"
                                 visible: dialog.model.smartFolderCount > 0
-                                label: dialog.texts.text("qimportSmartFolderCount").replace("{count}", dialog.model.smartFolderCount)
+                                label: dialog.texts.plural("qimportSmartFolderCount", dialog.model.smartFolderCount)
                                 on: dialog.model.includeSmartFolders
                                 onFlipped: dialog.model.includeSmartFolders = !dialog.model.includeSmartFolders
                             }

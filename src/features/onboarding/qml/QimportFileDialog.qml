@@ -7,6 +7,8 @@ Item {
     id: root
 
     property string title
+    // "Name (globs)" entries: Qt's own dialog does not filter by a bare glob.
+    property var nameFilters: []
     property url startFolder
     signal answered(var result)
 
@@ -19,7 +21,7 @@ Item {
         parentWindow: root.Window.window
         fileMode: FileDialog.OpenFile
         currentFolder: root.startFolder
-        nameFilters: ["*.qimport"]
+        nameFilters: root.nameFilters
         onAccepted: {
             const url = selectedFile.toString()
             root.answered(url.startsWith("file://") ? decodeURIComponent(url.substring(7)) : url)

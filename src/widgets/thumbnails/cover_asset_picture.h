@@ -1,18 +1,19 @@
-// The picture of a tag's menu header: the tag icon when the tag names no cover asset, else that
-// asset looked up by id and handed to its thumbnail; an outlined icon while it is looked up and
-// when no asset comes back or the lookup fails.
+// The picture of a cover asset named by id (a tag's menu header, a folder's details): the asset's
+// record is followed while it is shown and handed to the thumbnail, so a newer record (a preview
+// made again) redraws it. A library switch follows the id in the new library; a record still
+// loading for the old one never reaches the thumbnail.
 #pragma once
-
-#include "core/providers/app_scope.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QCoroTask>
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
 class AssetThumbnailSources;
+class AsyncProviderBase;
 
-class TagHeaderPicture : public QObject {
+class CoverAssetPicture : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
@@ -22,14 +23,15 @@ class TagHeaderPicture : public QObject {
 
 public:
     enum class Status {
-        TagIcon,  // no cover asset
-        Loading,  // the cover asset is being looked up
-        Missing,  // no asset came back, or the lookup failed
+        None,     // no cover asset named
+        Loading,  // its record is being read
+        Missing,  // no asset came back, or the read failed
         Picture   // the thumbnail shows the asset
     };
     Q_ENUM(Status)
 
-    explicit TagHeaderPicture(QObject *parent = nullptr) : QObject(parent) {}
+    explicit CoverAssetPicture(QObject *parent = nullptr);
+    ~CoverAssetPicture() override;
 
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
@@ -44,14 +46,14 @@ signals:
     void statusChanged();
 
 private:
-    void restart();
-    QCoro::Task<void> lookUp(quint64 generation, QString id);
-    void setStatus(Status status);
+    void follow();
+    void update();
 
     QPointer<AppScope> m_scope;
     QString m_assetId;
     QPointer<AssetThumbnailSources> m_thumbnail;
-    Status m_status = Status::TagIcon;
-    // Bumped by every change of input: a lookup answers only while it still has its value.
-    quint64 m_generation = 0;
+    std::shared_ptr<AsyncProviderBase> m_record;
+    QMetaObject::Connection m_recordConnection;
+    QMetaObject::Connection m_switchConnection;
+    Status m_status = Status::None;
 };
