@@ -33,8 +33,10 @@
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -313,6 +315,27 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
     afterNextFrame(p.window, windowService, [windowService] { windowService->presenter().presentAfterFirstFrame(); });
 }
 
+// Takes the window down while it still stands whole. Left to the engine, the window's destructor
+// deletes its content item first and the views it holds (the QML objects the window owns) only
+// after the window part is gone: an item of theirs that still refers to the window is then taken
+// out of its scene and, hovered, asks that half-destroyed window where the pointer is.
+void destroyWindow(Process &p)
+{
+    QPointer<QQuickWindow> window = p.window;
+    p.window = nullptr;
+    if (!window)
+        return;
+    QList<QPointer<QObject>> views;
+    // The content item is the window's own, though QML reaches it too.
+    for (QObject *child : window->children()) {
+        if (child != window->contentItem() && qmlContext(child))
+            views.append(child);
+    }
+    for (const QPointer<QObject> &view : std::as_const(views))
+        delete view.data();
+    delete window.data();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -342,7 +365,8 @@ int main(int argc, char *argv[])
     // Inside the event loop, so that a failure at any step can end it.
     QTimer::singleShot(0, &app, [&process, arguments] { startUp(process, arguments); });
     const int code = app.exec();
-    // Views go before the objects they read.
+    // Views go before the objects they read, and before the engine that made them.
+    destroyWindow(process);
     process.qml.clearComponentCache();
     return code;
 }

@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "core/utf8.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -85,14 +87,20 @@ bool Runtime::submit(std::function<void()> job)
 
 namespace {
 
-// Background threads yield to the process's other threads (the window's above all): a nice
-// value of 10 weighs about a tenth of a default thread when both want a processor, and costs
-// nothing while the others sleep. Lowering is always allowed; it is never raised back.
+// Background threads yield to the process's other threads (the window's above all): 10 nice
+// steps below them weigh about a tenth of their share when both want a processor, and cost
+// nothing while the others sleep. The steps count from the thread's own value, so a program
+// started under `nice` still yields within itself; lowering is always allowed, where setting a
+// fixed value below its start would be a raise, which is refused.
 void lowerThisThreadsPriority()
 {
 #ifdef __linux__
-    constexpr int kBackgroundNice = 10;
-    if (setpriority(PRIO_PROCESS, id_t(gettid()), kBackgroundNice) != 0)
+    constexpr int kBackgroundSteps = 10;
+    constexpr int kLowestNice = 19;
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, id_t(gettid()));
+    const int lowered = std::min(kLowestNice, (errno != 0 ? 0 : current) + kBackgroundSteps);
+    if (setpriority(PRIO_PROCESS, id_t(gettid()), lowered) != 0)
         logWarning(lcRuntime, "a background thread keeps the default priority");
 #endif
 }

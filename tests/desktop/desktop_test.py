@@ -7,7 +7,7 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   onboarding -> create a library through the folder dialog -> the main window shows it;
   the library menu -> create a second library -> this window switches to it;
   the menu again -> open the first library in a new window;
-  close every window -> every process exits within a few seconds;
+  close every window -> every process exits cleanly (status 0, no signal) within a few seconds;
   the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
@@ -31,6 +31,8 @@ Standard library only.
 """
 
 import argparse
+import ctypes
+import glob
 import json
 import os
 import pathlib
@@ -38,6 +40,7 @@ import re
 import select
 import shutil
 import random
+import resource
 import signal
 import sqlite3
 import struct
@@ -257,6 +260,42 @@ def stop_process(proc, grace=3.0):
         proc.wait(5)
 
 
+def adopt_orphans():
+    """Makes this test the parent of the processes quonta starts detached (its new windows), so
+    that their exit status reaches the test as its own children's does; False where refused."""
+    try:
+        return ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) == 0  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        return False
+
+
+def exit_text(code):
+    if code < 0:
+        try:
+            return "killed by %s" % signal.Signals(-code).name
+        except ValueError:
+            return "killed by signal %d" % -code
+    return "exit status %d" % code
+
+
+def core_files(pid, cwd):
+    """Where the system wrote the core of process pid, going by its core pattern (none when
+    cores go to a program)."""
+    try:
+        with open("/proc/sys/kernel/core_pattern") as f:
+            pattern = f.read().strip()
+        with open("/proc/sys/kernel/core_uses_pid") as f:
+            uses_pid = f.read().strip() == "1"
+    except OSError:
+        return []
+    if not pattern or pattern.startswith("|"):
+        return []
+    if uses_pid and "%p" not in pattern:
+        pattern += ".%p"
+    path = re.sub(r"%(.)", lambda m: {"p": str(pid), "%": "%"}.get(m.group(1), "*"), glob.escape(pattern))
+    return glob.glob(os.path.join(cwd, path))
+
+
 def wait_until(what, timeout, probe, interval=0.25):
     """Polls probe until it returns something true; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
@@ -309,6 +348,9 @@ class Flow:
         self.logfile = None
         self.desktop = None
         self.last = None            # the last screenshot
+        self.seen = set()           # every quonta process of this test seen running
+        self.ended = {}             # of those, the ended ones: pid -> exit code (negative: signal)
+        self.checked = set()        # ended processes whose exit a step has judged
 
     # Bookkeeping.
 
@@ -339,6 +381,7 @@ class Flow:
             self.save_picture(label + "-FAILED")
             self.results.append((label, "FAIL", str(e)))
             self.log("FAIL %s: %s" % (label, e))
+            self.report_crashes()
             raise
         self.save_picture(label)
         self.results.append((label, "PASS", detail))
@@ -409,6 +452,39 @@ class Flow:
             raise StepFailed("no %s%s in the window (the probe lists %d named items)"
                              % (name, " %r" % text if text else "", len(self.scene(win))))
 
+    def settled_item(self, win, name, timeout=10):
+        """The named item once it stands in the same place in two of the probe's writes."""
+        last = [None]
+
+        def still():
+            item = next((i for i in self.scene(win) if i[0] == name), None)
+            same = item is not None and item == last[0]
+            last[0] = item
+            return item if same else None
+        return wait_until("%s to stand still" % name, timeout, still, interval=0.6)
+
+    def fill_field(self, win, name, text, tries=2):
+        """Clicks the named field once it stands still and types text, as a user does, until the
+        field shows what was typed: a click made while its dialog still moves in misses the field
+        and the keys go elsewhere. A password never reaches the probe, so its dots are looked for
+        on screen."""
+        for attempt in range(tries):
+            field = self.settled_item(win, name)
+            self.desktop.click(*self.middle(field))
+            time.sleep(0.3)
+            if attempt:
+                self.desktop.key("ctrl+a")
+            before = self.capture()
+            self.desktop.type(text)
+            try:
+                return self.wait_screen("%s to show the typed text" % name,
+                                        lambda img: pixels.difference(before, img, field[1:5])[0] > 0.03 or None,
+                                        timeout=5)
+            except StepFailed:
+                if attempt + 1 == tries:
+                    raise
+                self.log("%s did not take the typed text; clicking it and typing again" % name)
+
     @staticmethod
     def shows_whole(item, area):
         """Whether the item (None: not shown) stands whole inside the area, top to bottom."""
@@ -444,6 +520,7 @@ class Flow:
         self.app_log.flush()
         self.main = subprocess.Popen([self.args.quonta], env=self.app_env(), cwd=self.home,
                                      stdin=subprocess.DEVNULL, stdout=self.app_log, stderr=subprocess.STDOUT)
+        self.seen.add(self.main.pid)
         self.log("started quonta, pid %d" % self.main.pid)
 
     def our_processes(self):
@@ -468,7 +545,58 @@ class Flow:
                     continue
                 if exe == os.path.basename(self.args.quonta):
                     found.append(int(entry))
+        for pid in found:
+            if self.ended.pop(pid, None) is not None:  # a new process under a used number
+                self.checked.discard(pid)
+        self.seen.update(found)
         return found
+
+    def reap(self):
+        """Collects the exit codes of the quonta processes that have ended: the one the test
+        started, and those the program started itself, when they are the test's (adopt_orphans)."""
+        for pid in sorted(self.seen - set(self.ended)):
+            if self.main is not None and pid == self.main.pid:
+                code = self.main.poll()
+            else:
+                try:
+                    got, status = os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    continue
+                code = os.waitstatus_to_exitcode(status) if got else None
+            if code is not None:
+                self.ended[pid] = code
+
+    def check_exits(self):
+        """Fails when a quonta process that ended since the last check did not end cleanly: a
+        crash after the window closed loses nothing, yet the user's system records it."""
+        self.reap()
+        bad = sorted((pid, code) for pid, code in self.ended.items() if code != 0 and pid not in self.checked)
+        self.checked.update(self.ended)
+        if bad:
+            raise StepFailed("quonta ended badly: %s; log tail:\n%s"
+                             % (", ".join("process %d %s" % (pid, exit_text(code)) for pid, code in bad),
+                                self.log_tail()))
+        return len(self.ended)
+
+    def report_crashes(self):
+        """Writes the stacks of every crashed process whose core the system left into the
+        artifacts, so a crash seen once on a loaded machine can be read afterwards."""
+        self.reap()
+        gdb = shutil.which("gdb")
+        for pid, code in sorted(self.ended.items()):
+            if code >= 0:
+                continue
+            for core in core_files(pid, self.home):
+                out = os.path.join(self.artifacts, "crash-%d.log" % pid)
+                if gdb is None or os.path.exists(out):
+                    continue
+                try:
+                    with open(out, "w") as f:
+                        subprocess.run([gdb, "-batch", "-nx", "-ex", "thread apply all bt", self.args.quonta, core],
+                                       stdout=f, stderr=subprocess.STDOUT, timeout=60)
+                    self.log("process %d %s; its stacks are in %s" % (pid, exit_text(code), out))
+                except (OSError, subprocess.TimeoutExpired) as e:
+                    self.log("no stacks of crashed process %d: %s" % (pid, e))
 
     def stop_app(self):
         """Ends whatever the test left running, by process id."""
@@ -493,7 +621,10 @@ class Flow:
                 self.main.wait(5)
             except subprocess.TimeoutExpired:
                 pass
-            self.main = None
+        # What the test ended itself is no step's fault.
+        self.reap()
+        self.checked.update(self.ended)
+        self.main = None
 
     def dump_stacks(self, pids):
         """Writes every thread's stack of processes that should have exited into the artifacts,
@@ -947,6 +1078,7 @@ class Flow:
             return "windows %r; the new one at %d,%d beside %d,%d" % (names, second.x, second.y, first.x, first.y)
 
         def closed(first=None):
+            self.our_processes()  # every window's process, whose exit is judged below
             # The window manager or a window that has just opened may restack the windows after
             # our raise, so the click goes to whichever of ours is really on top at the close
             # button, and that is the window that must close.
@@ -987,7 +1119,8 @@ class Flow:
                 raise StepFailed("no window is left, yet quonta processes %r still run %.0f s later"
                                  % (left, EXIT_TIMEOUT))
             self.main.wait(5)
-            return "every window closed (%s last); quonta exited with status %s" % (state["closed"][-1], self.main.returncode)
+            ended = self.check_exits()
+            return "every window closed (%s last); %d quonta processes so far ended cleanly" % (state["closed"][-1], ended)
 
         def reopened():
             # The next start opens the library of the window closed last, not the one a window
@@ -1316,10 +1449,8 @@ class Flow:
             row = self.scroll_to_item(win, "libraryPanelList", "folderRow", "pictures")
             d.right_click(*self.middle(row))
             d.click(*self.middle(self.find_item(win, "contextMenuRow_manage_protection", timeout=10)))
-            d.click(*self.middle(self.find_item(win, "passwordField", timeout=10)))
-            d.type(password)
-            d.click(*self.middle(self.find_item(win, "confirmField", timeout=5)))
-            d.type(password)
+            self.fill_field(win, "passwordField", password)
+            self.fill_field(win, "confirmField", password)
             self.save_picture("%02d-set-password" % self.step_no)
             d.click(*self.middle(self.find_item(win, "protectButton", timeout=5)))
             locked = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = 'pictures' AND is_locked = 1")[0][0] == 1 or None
@@ -1339,8 +1470,7 @@ class Flow:
             button = self.find_item(win, "unlockFolderButton")
             self.save_picture("%02d-locked-folder" % self.step_no)
             d.click(*self.middle(button))
-            d.click(*self.middle(self.find_item(win, "passwordField", timeout=10)))
-            d.type(password)
+            self.fill_field(win, "passwordField", password)
             d.key("Return")
             wait_until("the locked screen to give way to the folder", STEP_TIMEOUT,
                        lambda: not any(i[0] == "unlockFolderButton" for i in self.scene(win)))
@@ -1529,7 +1659,8 @@ class Flow:
                 self.dump_stacks(left)
                 raise StepFailed("the window closed, yet quonta processes %r still run %.0f s later"
                                  % (left, EXIT_TIMEOUT))
-            return "window closed, quonta exited"
+            self.check_exits()
+            return "window closed, quonta exited cleanly"
 
         self.steps((("recovery-screen", recovery_screen), ("recovery-folder-dialog", recovery_dialog),
                     ("recovery-closed", recovery_closed)))
@@ -1545,6 +1676,12 @@ class Flow:
         os.makedirs(self.parent_folder)
         os.makedirs(os.path.join(self.tmp, "runtime"), mode=0o700)
         self.desktop = Desktop(self.tmp, self.log)
+        if not adopt_orphans():
+            self.warnings.append("the exit status of windows quonta opens itself is not checked: "
+                                 "this system refuses to adopt them")
+        # A crashing quonta leaves its core, which report_crashes reads.
+        hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
+        resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
         failed = False
         try:
             try:

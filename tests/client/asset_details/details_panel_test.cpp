@@ -9,6 +9,7 @@
 #include "features/asset_details/relationship_summary.h"
 #include "features/asset_details/logic/condition_evaluator.h"
 #include "features/asset_display/asset_display_scope.h"
+#include "api/api_server.h"
 #include "api/smart_folders.h"
 #include "support/temporary_libraries.h"
 #include "workspace_bars/memory_store.h"
@@ -503,6 +504,23 @@ private slots:
         summary.setAssetId(QStringLiteral("b"));
         QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 6, 2000);
         QVERIFY(!summary.shown());
+    }
+
+    // Summaries that go with their panel while their requests to the engine are still being
+    // opened: nothing of a gone summary is read when the answers come (the process going on is
+    // the check).
+    void relationshipSummaryGoesWhileItsRequestsAreOpened()
+    {
+        AppScope scope(AppScope::Stores{.preferences = m_preferences});
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        for (int i = 0; i < 8; ++i) {
+            auto *gone = new RelationshipSummaryState;
+            gone->setScope(&scope);
+            gone->setAssetId(m_ids[i % m_ids.size()]);
+            delete gone;
+        }
+        QTest::qWait(500);
     }
 
     // Folds are kept per library: a switch reads the new library's and writes nothing to it.

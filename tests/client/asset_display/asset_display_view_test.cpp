@@ -104,9 +104,10 @@ QImage gradient(QColor from, QColor to)
 class AssetDisplayViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
+    // Before the window: its image thread may still ask the cache while the engine goes.
+    std::unique_ptr<DecodedImageCache> m_images;
     OffscreenStage m_stage;
     std::unique_ptr<AppScope> m_scope;
-    std::unique_ptr<DecodedImageCache> m_images;
     IconResolver m_icons{nullptr};
     QQuickItem *m_view = nullptr;
     QStringList m_pictures;

@@ -26,11 +26,12 @@ class Scatter3DGalleryViewTest : public QObject {
     Q_OBJECT
 
     quonta_test::TemporaryLibraries m_libraries;
+    // Before the window: its image thread may still ask the cache while the engine goes.
+    DecodedImageCache m_images{{.limits = {300ll * 1024 * 1024, 1000}}};
     GridWindow m_window;
     OffscreenStage &m_stage = m_window.stage;
     QStringList m_ids;
     QTemporaryDir m_media;
-    DecodedImageCache m_images{{.limits = {300ll * 1024 * 1024, 1000}}};
 
     SliverPrecomputedScatter3DGrid *sliver() const
     {

@@ -72,9 +72,10 @@ QString newTag(const QString &name, const QString &groupId, std::optional<QStrin
 class CenterControlViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
+    // Before the window: its image thread may still ask the cache while the engine goes.
+    std::unique_ptr<DecodedImageCache> m_cache;
     OffscreenStage m_stage;
     std::unique_ptr<AppScope> m_scope;
-    std::unique_ptr<DecodedImageCache> m_cache;
     IconResolver m_icons{nullptr};
     QString m_coverGroup, m_plainGroup, m_cardGroup;
     QString m_sunset, m_forest;

@@ -101,8 +101,9 @@ class TagMenuHeaderViewTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
     std::unique_ptr<AppScope> m_scope;
-    quonta_test::HostWindow m_host;
+    // Before the window's engine: its image thread may still ask the cache.
     DecodedImageCache m_cache{DecodedImageCache::Dependencies{}};
+    quonta_test::HostWindow m_host;
     QString m_cover;
 
     QQuickItem *overlay() const { return m_host.overlay(); }

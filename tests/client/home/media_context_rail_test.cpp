@@ -279,6 +279,24 @@ private slots:
         QCOMPARE(sectionTitles(rail->linkedSections()), QStringList({"contextRailSectionSource"}));
     }
 
+    // Rails that go with their view (the detail view closes, or steps on) while their requests
+    // to the engine are still being opened: nothing of a gone rail is read when the answers come,
+    // and the rail that stays loads as before.
+    void goesWhileItsRequestsAreOpened()
+    {
+        for (int i = 0; i < 8; ++i) {
+            auto *gone = new MediaContextRailState;
+            gone->setScope(m_scope.get());
+            gone->setAssetId(m_ids[i % m_ids.size()]);
+            delete gone;
+        }
+        QTest::qWait(500);
+        m_rail->setProperty("assetId", m_ids[2]);
+        MediaContextRailState *rail = state();
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 5000);
+        QCOMPARE(rail->linkedCount(), 1);
+    }
+
     // Over canned replies: a rail with no suggestions but links moves to Linked; one with no
     // links moves to Related for that asset only; a refused change says so.
     void fallsBackToATabWithContent()

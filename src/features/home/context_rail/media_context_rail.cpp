@@ -162,16 +162,20 @@ QCoro::Task<MediaContextRailState::Reply> MediaContextRailState::request(QByteAr
         throw std::invalid_argument("Invalid relationship uri");
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
+    // The rail goes with its view (the detail view closes) while a request is opened or under
+    // way: past each wait only what is guarded is read, never the rail itself.
+    const QPointer<QNetworkAccessManager> network = m_network;
     auto open = openCurrentLibraryRequest(url);
     QNetworkRequest req = co_await open;
     req.setTransferTimeout(kTransferTimeoutMs);
     if (!body.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    QPointer<QNetworkAccessManager> network = m_network;
     if (!network)
         throw std::runtime_error("The rail went away");
-    QNetworkReply *reply = network->sendCustomRequest(req, method, body);
-    co_await qCoro(reply).waitForFinished(kReplyWait);
+    const QPointer<QNetworkReply> reply = network->sendCustomRequest(req, method, body);
+    co_await qCoro(reply.data()).waitForFinished(kReplyWait);
+    if (!reply)
+        throw std::runtime_error("The rail went away");
     reply->deleteLater();
     if (!reply->isFinished()) {
         reply->abort();
