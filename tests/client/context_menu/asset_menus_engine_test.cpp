@@ -307,10 +307,12 @@ private slots:
         const Asset asset = *quonta::waitFor(api::getAssetById(m_ids[0]));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("add_to_folders"), asset));
         quonta::waitFor(MenuActions::handleAssetAction(m_menusObject->context(), QStringLiteral("move_to_folders"), asset));
+        // The Trash case deleted the third asset for good: the second stands in for it.
+        QCOMPARE(m_ids.size(), 2);
         Asset other = asset;
-        other.id = m_ids[2];
+        other.id = m_ids[1];
         const QList<Asset> resolved{other, asset};
-        const QStringList selection{m_ids[0], m_ids[2]};
+        const QStringList selection{m_ids[0], m_ids[1]};
         quonta::waitFor(MenuActions::handleMultiAssetAction(m_menusObject->context(), QStringLiteral("multi_add_to_folders"), resolved, selection));
         quonta::waitFor(MenuActions::handleMultiAssetAction(m_menusObject->context(), QStringLiteral("multi_move_to_folders"), resolved, selection));
         FolderPicker::setOpener({});
