@@ -206,8 +206,15 @@ private slots:
             rule(F::extension_, O::contains, "jp"),
             rule(F::tag, O::isEmpty),
         };
+        // The hidden editor's name field leaves the keys to the window until the editor opens.
+        const auto focusedName = [this] {
+            QQuickItem *focused = m_stage.window()->activeFocusItem();
+            return focused ? focused->objectName() : QString();
+        };
+        QVERIFY(focusedName() != QLatin1String("smartFolderName"));
         hud()->openForEdit(many);
         QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("smartFolderHud")).isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("smartFolderName"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!hud()->isLoadingCount(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findAll(QStringLiteral("ruleRow_3")).size() == 1, kWait);
         QCOMPARE(findAll(QStringLiteral("ruleLead")).value(0)->property("text").toString(), language == "fr" ? QStringLiteral("Où") : QStringLiteral("Where"));

@@ -136,7 +136,17 @@ Item {
                             font.pixelSize: 14
                             color: Theme.colorScheme.onSurface
                             onTextEdited: view.hud.setTitle(text)
-                            Component.onCompleted: forceActiveFocus()
+                            // The name takes the keys when the editor opens, not while it is hidden:
+                            // a hidden field with the focus would swallow the window's typing and
+                            // redraw the window at every blink of its cursor.
+                            Component.onCompleted: if (view.shown) forceActiveFocus()
+                            Connections {
+                                target: view
+                                function onShownChanged() {
+                                    if (view.shown)
+                                        nameField.forceActiveFocus()
+                                }
+                            }
                             Connections {
                                 target: view.hud
                                 function onStateChanged() {
