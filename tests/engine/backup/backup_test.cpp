@@ -314,8 +314,13 @@ TEST_F(BackupTest, InterruptedImportsLeaveOnlyWhatTheirJournalNames)
         fs::create_directories(previewPath(lib().folder(), lost, size).parent_path());
         std::ofstream(previewPath(lib().folder(), lost, size)) << "jpeg";
     }
-    // The process dies with the journal record in place: never released.
-    new InFlightImport(lib(), lost, "assets/" + lost + ".png");
+    // The process dies with the journal record in place: never released. Written under the
+    // import lock, as an import writes it, so the clean-up the earlier opening started in the
+    // background cannot take the record's half-written file away.
+    {
+        LibraryImportLock importing(lib(), false);
+        new InFlightImport(lib(), lost, "assets/" + lost + ".png");
+    }
     // A file no journal names, even with an import-made name, is not the clean-up's business.
     std::ofstream(lib().assetsDir() / (uuidV4() + ".png")) << "someone else's";
     // A killed restore's staged copy and a killed backup's partial file.
