@@ -105,8 +105,11 @@ class Desktop:
         self.wm = None
 
     def env(self):
-        env = dict(os.environ)
+        # The window manager and the X tools keep whatever they write in this run's folder, so
+        # runs beside each other share nothing but the machine.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env["DISPLAY"] = self.display
+        env["HOME"] = os.path.join(self.workdir, "desktop-home")
         return env
 
     def start(self):
@@ -115,6 +118,7 @@ class Desktop:
         for tool in ("xdotool", "xwd", "xprop", "openbox"):
             if not shutil.which(tool):
                 raise StepFailed("%s is missing: run scripts/install-deps" % tool)
+        os.makedirs(os.path.join(self.workdir, "desktop-home"), exist_ok=True)
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
@@ -687,28 +691,27 @@ class Flow:
             names = [w.name for w in self.desktop.windows()]
             raise StepFailed("no window titled %r within %.0f s; windows: %r" % (title, timeout, names))
 
-    def click_until(self, what, point, probe, timeout=STEP_TIMEOUT, retry_after=6.0):
-        """Clicks, then waits for the screen the click should bring. Without a change after
-        retry_after seconds, the pointer is nudged (a window that handled the click but drew
-        no new frame shows it then), and failing that the click is repeated once. Either is a
-        fault a user notices, noted as a warning of the step."""
+    def click_until(self, what, point, probe, timeout=STEP_TIMEOUT):
+        """Clicks once, then waits for the screen the click should bring. A click that shows
+        nothing fails the step: a user would have to click again. The failure says whether the
+        window had handled it without drawing (its screen shows once the pointer moves) or
+        swallowed it."""
         self.desktop.click(*point)
         try:
-            return self.wait_screen(what, probe, timeout=retry_after)
+            return self.wait_screen(what, probe, timeout=timeout)
         except StepFailed:
             if self.main is not None and not self.app_alive():
                 raise
         self.desktop.move(point[0] + 3, point[1] + 2)
         try:
-            found = self.wait_screen(what, probe, timeout=2.0)
-            self.warn("%s: the click at %d,%d showed nothing until the pointer moved" % (what, point[0], point[1]))
-            return found
+            self.wait_screen(what, probe, timeout=2.0)
         except StepFailed:
             if self.main is not None and not self.app_alive():
                 raise
-        self.warn("%s: no reaction to the click at %d,%d; clicked again" % (what, point[0], point[1]))
-        self.desktop.click(*point)
-        return self.wait_screen(what, probe, timeout=max(1.0, timeout - retry_after - 2.0))
+            raise StepFailed("%s: the click at %d,%d was swallowed: nothing showed within %.0f s"
+                             % (what, point[0], point[1], timeout))
+        raise StepFailed("%s: the click at %d,%d showed nothing until the pointer moved"
+                         % (what, point[0], point[1]))
 
     def warn(self, text):
         self.warnings.append(text)

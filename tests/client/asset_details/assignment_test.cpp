@@ -1,7 +1,7 @@
 // Tag and folder assignment from the details panel over a real engine and a temporary library,
 // in an offscreen window: the tag popup's picks and creations, the folder popup's toggles,
 // moves and creations, the folder details' writes and lock, and the auto-tag dialog. Each
-// screen is photographed under /tmp/widget-shots (English and French).
+// screen is photographed under QUONTA_SHOT_DIR (English and French).
 #include "details_panel_fixture.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "features/asset_details/assignment_sections.h"

@@ -1,7 +1,7 @@
 // The details pane over a real engine and a temporary library, in an offscreen window: what it
 // shows for the selection, edits reaching the engine (a pending one its own asset), renames,
 // stars with undo, the Trash and missing-file actions, and the folds per library. Each screen
-// is photographed under /tmp/widget-shots (English and French).
+// is photographed under QUONTA_SHOT_DIR (English and French).
 #include "details_panel_fixture.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "features/asset_details/assignment_sections.h"
@@ -507,20 +507,22 @@ private slots:
     }
 
     // Summaries that go with their panel while their requests to the engine are still being
-    // opened: nothing of a gone summary is read when the answers come (the process going on is
-    // the check).
+    // opened: their loads run to their end when the answers come, reading nothing of the gone
+    // summary (a read would crash the process).
     void relationshipSummaryGoesWhileItsRequestsAreOpened()
     {
         AppScope scope(AppScope::Stores{.preferences = m_preferences});
         RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
         RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        const int before = RelationshipSummaryState::loadsUnderWay();
         for (int i = 0; i < 8; ++i) {
             auto *gone = new RelationshipSummaryState;
             gone->setScope(&scope);
             gone->setAssetId(m_ids[i % m_ids.size()]);
             delete gone;
         }
-        QTest::qWait(500);
+        QCOMPARE(RelationshipSummaryState::loadsUnderWay(), before + 8);
+        QTRY_COMPARE_WITH_TIMEOUT(RelationshipSummaryState::loadsUnderWay(), before, 10000);
     }
 
     // Folds are kept per library: a switch reads the new library's and writes nothing to it.

@@ -1,7 +1,7 @@
 // The 3D gallery as the grid shows it, against the real engine on a temporary library: the
 // gallery the 3D flag brings, a card flying to the front when it is selected, a click on a card
 // scrolling it to the focal plane, the controls panel under its button, and the image and video backdrops (a relative source read from
-// the library's folder). Pictures in English and French under /tmp/widget-shots.
+// the library's folder). Pictures in English and French under QUONTA_SHOT_DIR.
 #include "../asset_grid_frame/grid_window.h"
 #include "../playback/clips.h"
 

@@ -2,7 +2,7 @@
 // with two pictures, a group with a cover and a schema, a group without a cover and a group that
 // wants a picture of every tag: what the bar counts, what its buttons change, what the sort
 // popup offers, the header's heights and the tags as rows and as cover cards, pictured in
-// English and French under /tmp/widget-shots.
+// English and French under QUONTA_SHOT_DIR.
 #include "offscreen_stage.h"
 
 #include "api/init.h"

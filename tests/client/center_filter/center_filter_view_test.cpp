@@ -2,7 +2,7 @@
 // none stored, a toggle while they load), each picker's report turned into its chip and the grid
 // narrowed by it, the counts beside the rows equal to what the grid keeps, the tag picker's
 // options and creation, the colour picker's debounce, pictured in English and French under
-// /tmp/widget-shots.
+// QUONTA_SHOT_DIR.
 #include "offscreen_stage.h"
 
 #include "api/api_server.h"

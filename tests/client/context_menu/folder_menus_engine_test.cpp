@@ -52,6 +52,16 @@ QVariantMap rowOf(const QVariantList &rows, const QString &id)
     return {};
 }
 
+QList<Folder> flatten(const QList<Folder> &tree)
+{
+    QList<Folder> all;
+    for (const Folder &folder : tree) {
+        all.append(folder);
+        all.append(flatten(folder.children));
+    }
+    return all;
+}
+
 std::optional<Folder> folderOf(const QString &id)
 {
     const QList<Folder> tree = quonta::waitFor(api::getFolderTree());
@@ -69,7 +79,16 @@ class FolderMenusEngineTest : public ScriptedMenuTest {
     {
         auto *provider = FoldersScope::of(scope).foldersWithCountsProvider();
         provider->invalidate();
-        QVERIFY(quonta::waitFor(provider->future()).size() >= 0);
+        // The menus read the tree the engine holds now, each folder with its own state.
+        const QList<FolderWithCount> read = quonta::waitFor(provider->future());
+        const QList<Folder> engine = quonta::waitFor(api::getFolderTree());
+        QCOMPARE(FolderWithCount::countTotal(read), int(flatten(engine).size()));
+        for (const Folder &folder : flatten(engine)) {
+            const FolderWithCount *node = FolderWithCount::findInTree(read, folder.id);
+            QVERIFY2(node, qPrintable(folder.id));
+            QCOMPARE(node->isPinned, folder.isPinned);
+            QCOMPARE(node->isLocked, folder.isLocked);
+        }
     }
 
     std::unique_ptr<FolderMenus> menusFor(AppScope &scope)

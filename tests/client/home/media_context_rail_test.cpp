@@ -1,7 +1,7 @@
 // The media context rail over a real engine and its loopback API, in an offscreen window: the
 // Related and Linked tabs of an open asset, a tile opening its asset, the grid flag and
 // unlinking through the engine; and, over canned replies, the tab the rail starts on and falls
-// back to, and a refused change. Screens are photographed under /tmp/widget-shots.
+// back to, and a refused change. Screens are photographed under QUONTA_SHOT_DIR.
 #include "../widgets/offscreen_stage.h"
 #include "context_rail/media_context_rail.h"
 #include "support/temporary_libraries.h"

@@ -3,6 +3,7 @@
 // do nothing while the dialog is open even when the grid kept the focus, and Escape closes the
 // dialog on top instead of clearing the grid's selection.
 #include "features/asset_grid/layout/grid_key_actions.h"
+#include "support/screenshots.h"
 #include "features/asset_import/duplicate_alert.h"
 #include "features/help_center/help_center_state.h"
 #include "features/icons/icon_resolver.h"
@@ -377,7 +378,7 @@ private slots:
     // The dialogs a user meets over a full grid keep their text legible on the glass, in both
     // themes and languages: every text that reads at 4.5:1 or better on the glass over an empty
     // window still does over the grid's light and dark cards (measured against what lies behind
-    // each text, with the text hidden). Pictures go to /tmp/widget-shots.
+    // each text, with the text hidden). Pictures go to QUONTA_SHOT_DIR.
     void dialogTextReadsOverTheGrid_data()
     {
         QTest::addColumn<QString>("module");
@@ -422,8 +423,7 @@ private slots:
             m_window->setProperty("wall", wall);
             QTest::qWait(100);
             const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-            QDir().mkpath(QStringLiteral("/tmp/widget-shots"));
-            m_window->grabWindow().save(QStringLiteral("/tmp/widget-shots/dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain")));
+            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain"))));
             // Hidden by opacity: hiding them would move what a column lays out below them.
             QList<qreal> opacities;
             for (const ShownText &t : texts) {

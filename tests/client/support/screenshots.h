@@ -21,4 +21,14 @@ inline bool saveShot(QQuickWindow *window, const QString &fileName)
     return window->grabWindow().save(QDir(dir).filePath(fileName));
 }
 
+// A picture the test grabbed for its own checks, kept the same way.
+inline void keepShot(const QImage &image, const QString &fileName)
+{
+    const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    image.save(QDir(dir).filePath(fileName));
+}
+
 } // namespace testsupport

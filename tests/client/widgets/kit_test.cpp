@@ -2,6 +2,7 @@
 #include "theme/theme.h"
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QPointer>
@@ -87,12 +88,7 @@ class KitTest : public QObject {
         return object;
     }
 
-    void shoot(const QString &name)
-    {
-        QTest::qWait(300); // let transitions finish before the picture
-        QDir().mkpath(QStringLiteral("/tmp/widget-shots"));
-        m_window->grabWindow().save(QStringLiteral("/tmp/widget-shots/") + name + QStringLiteral(".png"));
-    }
+    void shoot(const QString &name) { QVERIFY(testsupport::saveShot(m_window.get(), name + QStringLiteral(".png"))); }
 
     void clearStage()
     {

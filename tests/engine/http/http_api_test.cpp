@@ -3,6 +3,7 @@
 #include "http/byte_ranges.h"
 #include "core/app_state.h"
 #include "engine_harness.h"
+#include "loopback_socket.h"
 #include "media_fixtures.h"
 #include "store/automation_store.h"
 #include "store/folder_store.h"
@@ -88,33 +89,6 @@ protected:
         return id;
     }
 };
-
-// A TCP connection to the loopback server, from another loopback address when `from` is given,
-// or -1.
-int connectTo(uint16_t port, const char *from = nullptr)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (from) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 size_t openDescriptors()
 {
