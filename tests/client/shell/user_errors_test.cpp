@@ -1,7 +1,7 @@
 // What a failure says to the user: every engine and flow failure a user can meet maps to a
 // sentence of its own in English and French, by the engine's code where it has one, and none of
 // the raw text (paths, codes, English engine words) reaches the message.
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
