@@ -713,6 +713,25 @@ class Flow:
         raise StepFailed("%s: the click at %d,%d showed nothing until the pointer moved"
                          % (what, point[0], point[1]))
 
+    def wait_still(self, what, timeout=5.0):
+        """Waits until two screenshots in a row are the same: what was moving on screen (an
+        entrance, a fade) has come to rest. A screen still moving after `timeout` is noted and
+        taken as it is: only pictures and the next pointer action wait on this."""
+        last = [self.capture()]
+
+        def still():
+            img = self.capture()
+            same = img.rgb == last[0].rgb
+            last[0] = img
+            return img if same else None
+        try:
+            return wait_until("%s to come to rest" % what, timeout, still, interval=0.15)
+        except StepFailed as e:
+            if self.main is not None and not self.app_alive():
+                raise
+            self.log(str(e))
+            return last[0]
+
     def warn(self, text):
         self.warnings.append(text)
         self.log("WARNING " + text)
@@ -1024,7 +1043,7 @@ class Flow:
                 raise StepFailed("the library folder %s was not made" % second_path)
             # The name prompt's dimming may still be fading out when the label changes: the
             # window every later dimming is measured against is taken once it has settled.
-            time.sleep(1.0)
+            self.wait_still("the switched window")
             state["main2"] = self.wait_screen("the switched window without a veil",
                                               lambda img: img if self.main_window_marks(img, win) else None)
             return "titled %r; label changed (%.1f%%)" % (title, changed * 100)
@@ -1265,9 +1284,9 @@ class Flow:
                         if state["win"].name.startswith(os.path.basename(p)[:-len(".quonta")]))
 
         def rest(win):
-            # The pointer off the cards (their hover buttons), and a moment for the window to settle.
+            # The pointer off the cards (their hover buttons), and the window settled.
             d.move(win.x + 48 + 100, win.y + win.h - 120)
-            time.sleep(1.0)
+            self.wait_still("the window")
 
         def imported():
             win = self.desktop.windows()[0]
@@ -1287,7 +1306,7 @@ class Flow:
             # The help button at the foot of the activity bar.
             self.click_until("the Help Center over the dimmed grid", (win.x + 24, win.y + win.h - 28),
                              lambda img: self.dimmed(before, img, win))
-            time.sleep(0.6)
+            self.wait_still("the Help Center's entrance")
             # The centred Help Center's navigation lies over the grid's first column of cards:
             # its second row ("Suggestion").
             left = win.x + (win.w - 920) // 2
@@ -1391,7 +1410,7 @@ class Flow:
                 changed, _ = pixels.difference(before, img, grid, step=4)
                 return changed if changed > 0.3 else None
             shown = self.wait_screen("the detail view over the grid", opened)
-            time.sleep(0.8)
+            self.wait_still("the detail view")
             self.save_picture("%02d-detail-view-open" % self.step_no)
             first = self.capture()
             # Twice: the folder holds a copy of one picture, so the first step may land on a
@@ -1424,7 +1443,7 @@ class Flow:
                 changed, _ = pixels.difference(before, img, panel, step=3)
                 return changed if changed > 0.3 else None
             self.wait_screen("the card's menu at the pointer", menu, timeout=10)
-            time.sleep(0.4)
+            self.wait_still("the card's menu")
             self.save_picture("%02d-asset-menu" % self.step_no)
             shown = self.capture()
             # Its padding (8), the asset header (64), the "Open" section title (28): the first
@@ -1436,7 +1455,7 @@ class Flow:
                 covered, _ = pixels.difference(before, img, grid, step=4)
                 return covered if covered > 0.3 and changed > 0.05 else None
             covered = self.wait_screen("the detail view from the menu's first row", opened)
-            time.sleep(0.6)
+            self.wait_still("the detail view")
             self.save_picture("%02d-detail-from-menu" % self.step_no)
             escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
@@ -1478,7 +1497,7 @@ class Flow:
             wait_until("the locked screen to give way to the folder", STEP_TIMEOUT,
                        lambda: not any(i[0] == "unlockFolderButton" for i in self.scene(win)))
             wait_until("the row's open lock", STEP_TIMEOUT, lambda: lock_shown("lock_open"))
-            time.sleep(0.6)
+            self.wait_still("the opened folder")
             self.save_picture("%02d-unlocked-folder" % self.step_no)
             return "protected \"pictures\" through its menu; its locked screen's Unlock opened it"
 
@@ -1505,7 +1524,7 @@ class Flow:
             d.click(*self.middle(self.find_item(win, "titleBarImportFace", timeout=10)))
             d.click(*self.middle(self.find_item(win, "importMenuQimport", timeout=10)))
             choose = self.find_item(win, "qimportSelectFile", timeout=10)
-            time.sleep(0.6)
+            self.wait_still("the manifest review")
             self.save_picture("%02d-manifest-review-empty" % self.step_no)
             # Files of other kinds beside the manifest, which its file dialog does not list.
             decoys = ("notes.txt", "cover.png", "old.quontapack")
@@ -1532,7 +1551,7 @@ class Flow:
                 raise StepFailed("the review shows %r, not the chosen manifest" % shown[5])
             self.find_item(win, "qimportFolderRow_trip")
             importer = self.find_item(win, "qimportTitle")[5]
-            time.sleep(0.6)
+            self.wait_still("the manifest review")
             self.save_picture("%02d-manifest-review-tree" % self.step_no)
             d.click(*self.middle(self.find_item(win, "qimportStartButton", timeout=5)))
             strip = self.find_item(win, "importStripTitle")

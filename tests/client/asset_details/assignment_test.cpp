@@ -115,7 +115,6 @@ class AssignmentTest : public DetailsPanelFixture {
     {
         m_stage.shoot(name + QStringLiteral("-en"));
         french(true);
-        QTest::qWait(100);
         m_stage.shoot(name + QStringLiteral("-fr"));
         french(false);
     }
@@ -229,7 +228,6 @@ private slots:
         QCOMPARE(popup->rows()->items().first().row.kind, assignment::TagPopupRow::createRow);
         popup->toggleView();
         popup->toggleSidebar();
-        QTest::qWait(150);
         shootBoth(QStringLiteral("tag-popup-list-groups"));
         QTRY_COMPARE_WITH_TIMEOUT(quonta::waitFor(api::getSetting(QStringLiteral("tag_selector_grid_view"))), std::optional<QString>("false"), 3000);
         popup->toggleView();
@@ -314,7 +312,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_panel, QStringLiteral("tagChip_") + plain) != nullptr, 3000);
         shootBoth(QStringLiteral("tag-chips-light"));
         quonta::waitFor(SettingsScope::of(*m_scope).tagSettingsProvider()->setVisualMode(TagVisualMode::solid));
-        QTest::qWait(150);
         shootBoth(QStringLiteral("tag-chips-solid"));
         quonta::waitFor(SettingsScope::of(*m_scope).tagSettingsProvider()->setVisualMode(TagVisualMode::light));
 
@@ -326,7 +323,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) != nullptr, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverName"))->property("text").toString(),
                                   QStringLiteral("Plain"), 3000);
-        QTest::qWait(350); // the entry animation
         m_stage.shoot(QStringLiteral("tag-hover-card-chip"));
         QTest::mouseMove(window, QPoint(4, 4));
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) == nullptr, 3000);
@@ -377,7 +373,6 @@ private slots:
         settle([popup] { return popup->busy(); });
         QCOMPARE(folderNames(stored(m_ids[0])), (QStringList{"Holidays", "Photos"}));
         popup->promptCreate(work);
-        QTest::qWait(100);
         shootBoth(QStringLiteral("folder-popup-create-form"));
         popup->submitForm(QStringLiteral(" Inside "));
         settle([popup] { return popup->busy(); });

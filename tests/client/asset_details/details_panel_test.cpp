@@ -453,7 +453,7 @@ private slots:
         // The section ends below the window: the content is scrolled to its end.
         QQuickItem *content = item("detailsContent");
         content->setProperty("contentY", std::max(0.0, content->property("contentHeight").toDouble() - content->height()));
-        QTest::qWait(50);
+        QVERIFY(QQuickTest::qWaitForPolish(m_stage.window()));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(row));
         QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(link.id), std::optional<QString>(QStringLiteral("shot-1")), 3000);
         // Retry and invalidation ask again.

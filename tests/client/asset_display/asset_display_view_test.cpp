@@ -156,7 +156,6 @@ class AssetDisplayViewTest : public QObject {
     }
     void shoot(const QString &name)
     {
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_stage.window(),
                                       QStringLiteral("asset-display-%1-%2.png").arg(name, m_stage.ui().localization()->localeName())));
     }
@@ -343,8 +342,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), loaded.last().id, kWait);
         viewer()->jumpToTyped(QStringLiteral("abc"));
         viewer()->jumpTo(int(loaded.size()));
-        QTest::qWait(100);
-        QCOMPARE(shownEntry(), loaded.last().id);
+        QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), loaded.last().id, 3000);
 
         history()->goBack();
         QCOMPARE(shownEntry(), QString());
@@ -430,7 +428,6 @@ private slots:
         if (kind == u"picture") {
             for (const int width : {799, 649}) {
                 m_stage.window()->resize(width, 800);
-                QTest::qWait(200);
                 shoot(QStringLiteral("picture-hud-%1").arg(width));
             }
             m_stage.window()->resize(1200, 800);
@@ -950,7 +947,6 @@ private slots:
         QVERIFY(named("model3dRotation"));
         model3d()->toggleRotation();
         QVERIFY(model3d()->rotating());
-        QTest::qWait(1500);
         shoot(QStringLiteral("model"));
         model3d()->toggleRotation();
         QVERIFY(!model3d()->rotating());

@@ -93,7 +93,6 @@ private slots:
     {
         QVERIFY(!m_window.named("assetGridLayout")->isVisible());
         QVERIFY(sliver()->cardCount() <= 30);
-        QTest::qWait(1500); // the pictures
         shootBoth(QStringLiteral("rest"));
 
         // Where there are shaders a card at rest is drawn through its layer exactly when its blur
@@ -157,7 +156,6 @@ private slots:
         const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(button->property("panelOpen").toBool(), 3000);
-        QTest::qWait(400);
         shootBoth(QStringLiteral("controls"));
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!button->property("panelOpen").toBool(), 3000);
@@ -206,7 +204,6 @@ private slots:
                                        QStringLiteral("navy"), 320, 200).isEmpty());
         setBackground(Gallery3DBackgroundType::video, QStringLiteral("#FF000000"), QStringLiteral("backdrops/loop.mp4"));
         QTRY_VERIFY_WITH_TIMEOUT(backgroundItem->property("videoShown").toBool(), 15000);
-        QTest::qWait(800);
         shootBoth(QStringLiteral("video"));
 
         // Back to the default: nothing is drawn.

@@ -218,7 +218,6 @@ private slots:
         QTRY_VERIFY(item("referencedOption") && item("referencedOption")->isVisible());
         QVERIFY(item("createFolderBox")->isVisible());
         QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
-        QTest::qWait(300); // the popup's opening transition
         shoot(language + "-mode-dialog");
         for (const char *name : {"referencedOption", "rememberBox", "importButton"}) {
             QQuickItem *target = item(name);

@@ -138,7 +138,8 @@ class CenterFilterViewTest : public QObject {
         if (!QTest::qWaitFor([&] { return childNamed(bar, name) != nullptr; }, 5000))
             return false;
         // The run places its buttons on the next polish.
-        QTest::qWait(100);
+        if (!QQuickTest::qWaitForPolish(m_stage.window()))
+            return false;
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(childNamed(bar, name)));
         return true;
     }
@@ -356,7 +357,6 @@ private slots:
         QTRY_VERIFY(bar->findChild<CenterFilterBarState *>()->rightRegionShown());
         m_stage.shoot(QStringLiteral("center-filter-bar-en"));
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-bar-fr"));
         QVERIFY(clickKind(bar, "Types"));
         QTRY_VERIFY(overlayChild("type_jpg"));
@@ -422,7 +422,6 @@ private slots:
         controller->createTag(QStringLiteral("   "));
         QCOMPARE(int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size()), tagsBefore + 1);
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-tags-fr"));
         setLanguage("en");
 
@@ -497,7 +496,6 @@ private slots:
         colors->submitHex(QStringLiteral("12345"));
         QCOMPARE(colors->hexText(), QStringLiteral("FF0000"));
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-color-fr"));
         setLanguage("en");
         colors->moveHue(300);
@@ -547,7 +545,6 @@ private slots:
         click(overlayChild("option_Blue"));
         QTRY_COMPARE(chips().last().label, QStringLiteral("Hue: Blue"));
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-custom-select-fr"));
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
 
@@ -556,7 +553,6 @@ private slots:
         for (const auto &[kind, part] : others) {
             QVERIFY(clickKind(bar, kind));
             QTRY_VERIFY2(overlayChild(part), kind);
-            QTest::qWait(50);
             m_stage.shoot(QStringLiteral("center-filter-%1-fr").arg(QLatin1String(kind)));
             QTest::keyClick(m_stage.window(), Qt::Key_Escape);
             QTRY_VERIFY(!overlayChild(part));

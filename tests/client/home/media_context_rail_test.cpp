@@ -213,8 +213,8 @@ private slots:
         const QVariantMap clip = sections[1].toMap().value("tiles").toList().first().toMap();
         QCOMPARE(clip.value("labelText").toString(), QStringLiteral("Clip"));
         QVERIFY(clip.value("hasMenu").toBool());
-        QTest::qWait(200);
-        QCOMPARE(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"));
+        QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle")), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"), 3000);
         m_stage.shoot(QStringLiteral("context-rail-linked-en"));
         french(true);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTab_related"))->findChild<QQuickItem *>()->property("text").toString(),

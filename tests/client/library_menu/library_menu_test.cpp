@@ -269,7 +269,7 @@ private slots:
         QQuickItem *parentRow = row(QStringLiteral("create_from_app"));
         QTest::mouseMove(m_window.get(), centreOf(parentRow));
         QTRY_VERIFY(row(QStringLiteral("create_eagle")));
-        QTest::qWait(100);
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         QQuickItem *sub = row(QStringLiteral("create_eagle"));
         const QRectF parentRect = parentRow->mapRectToScene(QRectF(0, 0, parentRow->width(), parentRow->height()));
         const QRectF subRect = sub->mapRectToScene(QRectF(0, 0, sub->width(), sub->height()));

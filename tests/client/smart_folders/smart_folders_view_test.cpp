@@ -235,7 +235,7 @@ private slots:
         hud()->updateTitle(QStringLiteral("Many rules"));
 
         rules->setProperty("contentY", 0);
-        QTest::qWait(100);
+        QVERIFY(QQuickTest::qWaitForPolish(m_stage.window()));
         click(findAll(QStringLiteral("valueSearchScopes")).value(0));
         QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("scopesDone")).isEmpty(), kWait);
         shoot(QStringLiteral("scopes"));
