@@ -72,7 +72,7 @@ fs::path resolveImportSource(const std::string &rawPath, const fs::path &library
     std::error_code ec;
     const fs::path resolved = fs::canonical(given, ec);
     if (ec)
-        throw Failure("File not found: " + rawPath);
+        throw Failure("File not found: " + rawPath, EngineErrorCode::pathNotFound);
     const auto status = fs::status(resolved, ec);
     if (ec || !fs::is_regular_file(status))
         throw Failure("Not a regular file: " + rawPath);

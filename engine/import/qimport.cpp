@@ -170,10 +170,13 @@ private:
     {
         post({{"type", "ImportProgress"}, {"state", state}, {"progress", fraction}, {"message", message}});
     }
-    void error(const std::string &message)
+    // `item` names what failed (a file's path, a folder's or tag's name) and `code` why, for the
+    // client's words; the message is for the log. Without a code the manifest's entry itself is
+    // unusable.
+    void error(const std::string &message, const std::string &item = {}, EngineErrorCode code = EngineErrorCode::invalidEntry)
     {
         ++m_failed;
-        post({{"type", "ImportError"}, {"message", message}});
+        post({{"type", "ImportError"}, {"message", message}, {"item", item}, {"code", int(code)}});
     }
 
     // Folders are matched by name under their matched parent, so a second import of the same
@@ -221,7 +224,7 @@ private:
                 existing.emplace(key, made.id);
                 m_folders[id] = made.id;
             } catch (const std::exception &ex) {
-                error("Folder \"" + e.name + "\": " + ex.what());
+                error("Folder \"" + e.name + "\": " + ex.what(), e.name, failureCodeOf(ex));
             }
         };
         // Each folder after its ancestors, walked without recursion: a manifest may nest
@@ -236,7 +239,7 @@ private:
                 if (!e.parent || !byId.count(*e.parent))
                     break;
                 if (onChain.count(*e.parent)) {
-                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
+                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level", e.name);
                     e.parent.reset();
                     break;
                 }
@@ -404,7 +407,7 @@ private:
                     for (const auto &g : groupIds)
                         addTagToGroup(m_lib, id, g);
             } catch (const std::exception &ex) {
-                error("Tag \"" + e.tag.name + "\": " + ex.what());
+                error("Tag \"" + e.tag.name + "\": " + ex.what(), e.tag.name, failureCodeOf(ex));
             }
         }
         for (const auto &e : entries) {
@@ -414,18 +417,18 @@ private:
                 if (!child)
                     break;
                 if (!parent) {
-                    error("Tag \"" + e.tag.name + "\": its parent \"" + p + "\" is not in the library");
+                    error("Tag \"" + e.tag.name + "\": its parent \"" + p + "\" is not in the library", e.tag.name);
                     continue;
                 }
                 if (*parent == *child || isAncestor(*child, *parent)) {
-                    error("Tag \"" + e.tag.name + "\": the parent \"" + p + "\" would make a cycle and is left out");
+                    error("Tag \"" + e.tag.name + "\": the parent \"" + p + "\" would make a cycle and is left out", e.tag.name);
                     continue;
                 }
                 try {
                     if (!hasParent(*child, *parent))
                         addTagParent(m_lib, *child, *parent);
                 } catch (const std::exception &ex) {
-                    error("Tag \"" + e.tag.name + "\": " + ex.what());
+                    error("Tag \"" + e.tag.name + "\": " + ex.what(), e.tag.name, failureCodeOf(ex));
                 }
             }
         }
@@ -465,7 +468,12 @@ private:
         std::string hash;
         std::optional<ImportedFile> file;
         std::string error;
+        EngineErrorCode code = EngineErrorCode::unspecified;
         bool skipped = false, committed = false;
+    };
+    struct BadAsset {
+        std::string message, item;
+        EngineErrorCode code = EngineErrorCode::invalidEntry;
     };
 
     PendingAsset readAssetEntry(const json &a)
@@ -519,6 +527,7 @@ private:
             p.file = importFileContent(m_lib, p.source, p.hash, uuidV4(), m_options.mode, [this] { return stopped(); });
         } catch (const std::exception &e) {
             p.error = e.what();
+            p.code = failureCodeOf(e);
         }
     }
 
@@ -590,13 +599,29 @@ private:
     void importBatch(const json &assets, size_t start, size_t end)
     {
         std::vector<PendingAsset> batch;
-        std::map<size_t, std::string> badEntries;
+        std::map<size_t, BadAsset> badEntries;
         for (size_t i = start; i < end; ++i) {
             try {
                 batch.push_back(readAssetEntry(assets[i]));
                 batch.back().index = i;
             } catch (const std::exception &e) {
-                badEntries[i] = e.what();
+                BadAsset bad{e.what(), "Asset " + std::to_string(i + 1)};
+                // An entry that names its file is reported by that file; one whose file is not
+                // there says so.
+                std::optional<std::string> path;
+                try {
+                    if (assets[i].is_object())
+                        path = text(assets[i], "path", 4096);
+                } catch (const std::exception &) {
+                }
+                if (path && !path->empty()) {
+                    bad.item = *path;
+                    std::error_code ec;
+                    if (fs::path(*path).is_absolute() && !fs::is_regular_file(fs::status(fs::path(*path), ec))) {
+                        bad.code = EngineErrorCode::pathNotFound;
+                    }
+                }
+                badEntries[i] = std::move(bad);
             }
         }
         parallelForInBackground(batch.size(), [&](size_t k) { prepareFile(batch[k]); });
@@ -618,10 +643,10 @@ private:
             if (p.skipped)
                 ++m_skipped;
             else if (!p.error.empty() && !stopped()) // a cancelled file is no bad entry
-                badEntries[p.index] = p.error;
+                badEntries[p.index] = {p.error, pathToText(p.source), p.code};
         }
-        for (const auto &[i, message] : badEntries)
-            error("Asset " + std::to_string(i + 1) + ": " + message);
+        for (const auto &[i, bad] : badEntries)
+            error("Asset " + std::to_string(i + 1) + ": " + bad.message, bad.item, bad.code);
     }
 
     std::shared_ptr<Library> m_libPtr;

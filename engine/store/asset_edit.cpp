@@ -211,7 +211,7 @@ void moveAssetToManaged(Library &lib, const std::string &id)
     const fs::path source(asset->filePath);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
-        throw Failure("The file of this asset is missing: " + source.string());
+        throw Failure("The file of this asset is missing: " + source.string(), EngineErrorCode::pathNotFound);
     std::string name = source.filename().string();
     checkFileName(name);
     const fs::path relative = fs::path("assets") / id / name;

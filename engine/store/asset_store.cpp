@@ -623,7 +623,7 @@ void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, c
         // Like an import into it: a locked folder takes assets only once its password opened it.
         const auto hidden = hiddenFolderIds(lib);
         if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
-            throw Failure("The folder is locked: enter its password to add assets to it");
+            throw Failure("The folder is locked: enter its password to add assets to it", EngineErrorCode::folderLocked);
         const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         insertMemberships(lib, seqs, folderId);
         reindexAssets(lib, seqs);

@@ -63,7 +63,7 @@ MasterPasswordCheck requireCurrent(Library &lib, const std::string &password)
         throw Failure("No master password is set");
     MasterPasswordCheck check = checkMasterPassword(lib, password);
     if (!check.accepted)
-        throw Failure("Incorrect current password");
+        throw Failure("Incorrect current password", EngineErrorCode::wrongPassword);
     return check;
 }
 

@@ -31,6 +31,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/utils/qml_facade.h"
 #include "widgets/quonta_snack_bar.h"
+#include "app/shell/file_problems.h"
 
 #include <QClipboard>
 #include <QCoroSignal>
@@ -161,6 +162,10 @@ void WindowImports::setScope(AppScope *scope)
     if (scope) {
         QPointer<WindowImports> self(this);
         m_strip = new ImportProgressStrip([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); }, this);
+        m_strip->setProblemViewer([self](QString title, FileProblems problems) {
+            if (self)
+                showFileProblems(self->m_dialogs, Localization::textsFor(self.data()), std::move(title), std::move(problems));
+        });
         m_queueSource = new ImportQueueStripSource(ImportScope::of(*scope).importQueueProvider(), m_strip);
         m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_queueSource);
         m_packSource = new PackImportStripSource(ImportScope::of(*scope).packImportProgressProvider(), [] { api::cancelCurrentImport(); }, m_strip);

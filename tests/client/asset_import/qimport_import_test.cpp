@@ -56,10 +56,16 @@ private slots:
         QCOMPARE(noFields->message, QString());
         QVERIFY(!noFields->isDone);
 
-        const auto failed = after(*noFields, R"({"type": "ImportError"})");
+        // A failed entry is kept with what it names and its reason's code; the engine's words
+        // are not shown.
+        const auto failed = after(*noFields, R"({"type": "ImportError", "message": "Asset 2: not a regular file: /in/gone.jpg",
+                                                 "item": "/in/gone.jpg", "code": 14})");
         QVERIFY(failed && failed->hasError);
-        QCOMPARE(failed->message, QStringLiteral("An error occurred"));
+        QCOMPARE(failed->message, QString());
         QCOMPARE(failed->state, QStringLiteral("Error"));
+        QCOMPARE(failed->problems.failed, (QList<FileProblem>{{QStringLiteral("/in/gone.jpg"), EngineErrorCode::pathNotFound}}));
+        const auto bare = after(*failed, R"({"type": "ImportError", "message": "Tag 3: not an object"})");
+        QCOMPARE(bare->problems.failed.value(1), (FileProblem{QStringLiteral("Tag 3"), EngineErrorCode::unspecified}));
 
         const auto done = after(*failed, R"({"type": "ImportProgress", "state": "Done", "progress": 1, "message": "3 imported"})");
         QVERIFY(done && done->isDone);

@@ -406,7 +406,7 @@ private slots:
         QTest::addColumn<QString>("none");
         QTest::addColumn<QString>("one");
         QTest::newRow("en") << "en" << "no assets" << "1 asset";
-        QTest::newRow("fr") << "fr" << "aucun actif" << "1 actif";
+        QTest::newRow("fr") << "fr" << "aucune ressource" << "1 ressource";
     }
     void tagCards()
     {

@@ -257,7 +257,7 @@ private slots:
         QStringList both{redId, blueId};
         both.sort();
         QCOMPARE(tagIdsOf(m_ids[1]), both);
-        QCOMPARE(shown.last().value(0).toString(), QStringLiteral("2 tags pasted to 1 assets"));
+        QCOMPARE(shown.last().value(0).toString(), QStringLiteral("2 tags pasted to 1 asset"));
         QVERIFY(toasts()->lastAction());
         toasts()->lastAction()();
         // Red was there before the paste: it stays.

@@ -216,6 +216,10 @@ TEST(AssetMenus, TrashAndSelectionMenusInOrder)
     EXPECT_EQ(menuIds(MenuDefinitions::assetCardTrashMenu(en)),
               (QStringList{"open_detail", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
     EXPECT_EQ(menuIds(MenuDefinitions::multiAssetTrashMenu(en)), (QStringList{"restore", "delete_forever"}));
+    // Restore takes nothing away, so only the deletion is painted destructive, in both menus.
+    for (const QList<ContextMenuItem> &menu : {MenuDefinitions::assetCardTrashMenu(en), MenuDefinitions::multiAssetTrashMenu(en)})
+        for (const ContextMenuItem &item : menu)
+            EXPECT_EQ(item.isDestructive, item.id == QLatin1String("delete_forever")) << item.id.toStdString();
     Asset managed = assetOf(QStringLiteral("image/png"));
     Asset unmanaged = managed;
     unmanaged.isManaged = false;

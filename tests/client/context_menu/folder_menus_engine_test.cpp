@@ -112,12 +112,12 @@ class FolderMenusEngineTest : public ScriptedMenuTest {
     }
 
     // One referenced (linked) picture, outside the library.
-    QString importLinked()
+    QString importLinked(const QString &name = QStringLiteral("linked.png"), QColor color = Qt::darkRed)
     {
-        const QString path = m_libraries.filePath(QStringLiteral("%1/linked.png").arg(m_libraries.number()));
+        const QString path = m_libraries.filePath(QStringLiteral("%1/").arg(m_libraries.number()) + name);
         QDir().mkpath(QFileInfo(path).path());
         QImage image(12, 12, QImage::Format_RGB32);
-        image.fill(Qt::darkRed);
+        image.fill(color);
         image.save(path);
         auto stream = api::importAssetsStream({.allowDuplicates = true, .filePaths = {path}, .folderId = std::nullopt,
                                                .folderPassword = std::nullopt, .mode = ImportMode::referenced});
@@ -126,7 +126,7 @@ class FolderMenusEngineTest : public ScriptedMenuTest {
         QTest::qWaitFor([&] { return done; }, kWait);
         const QList<Asset> all = quonta::waitFor(api::getAllAssets());
         for (const Asset &a : all)
-            if (!a.isManaged)
+            if (!a.isManaged && a.filename == name)
                 return a.id;
         return {};
     }
@@ -184,7 +184,43 @@ private slots:
         quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
         QVERIFY(quonta::waitFor(api::getAssetById(linked))->isManaged);
         QVERIFY(!toasts.isEmpty());
-        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Successfully moved 1 assets to managed."));
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("1 asset moved to managed storage"));
+    }
+
+    // A file that cannot be moved is counted, and the count opens to its name and reason.
+    void aMoveToManagedThatLeavesFilesBehindListsThem()
+    {
+        m_libraries.openNext(QStringLiteral("Partly"));
+        AppScope scope;
+        const QString kept = importLinked(QStringLiteral("kept.png"), Qt::darkGreen);
+        const QString gone = importLinked(QStringLiteral("gone.png"), Qt::darkBlue);
+        QVERIFY(!kept.isEmpty() && !gone.isEmpty() && kept != gone);
+        const Asset goneAsset = *quonta::waitFor(api::getAssetById(gone));
+        QVERIFY(QFile::remove(goneAsset.filePath));
+        const Folder folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Mixed"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {kept, gone}, .folderId = folder.id}));
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_picks = {QStringLiteral("move_folder_referenced_to_managed")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QVERIFY(quonta::waitFor(api::getAssetById(kept))->isManaged);
+        QVERIFY(!quonta::waitFor(api::getAssetById(gone))->isManaged);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("1 asset moved to managed storage · 1 failed"));
+
+        QVariantMap shown;
+        m_answer = [&shown](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("FileProblemsDialog"))
+                shown = properties;
+            return QVariant();
+        };
+        m_toasts->lastAction()();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWait);
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("1 asset moved to managed storage · 1 failed"));
+        const QVariantList rows = shown.value(QStringLiteral("rows")).toList();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("file")).toString(), goneAsset.filename);
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("That file or folder does not exist (any more)."));
     }
 
     void protectThenTakeTheProtectionAwayWithoutAskingAgain()

@@ -249,7 +249,7 @@ TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsAndListsAsText)
     const fs::path photo = src.path() / latin1Name;
     writeJpeg(photo, 40, 30, {9, 9, 9}, {200, 200, 200});
 
-    const auto scanned = result<Texts>(call("scanFolderForAssets", src.path().string()));
+    const auto scanned = result<qe::FolderScan>(call("scanFolderForAssets", src.path().string())).files;
     ASSERT_EQ(scanned.size(), 1u);
     EXPECT_EQ(scanned[0], (src.path() / "caf\xef\x9f\xa9.jpg").string()); // the byte, as U+F7E9
 

@@ -320,7 +320,7 @@ QList<TagPopupRow> tagPopupRows(const TagPopupInput &in, const TagPopupTexts &te
         appendSection(rows, in, QStringLiteral("starred"), texts.starred, starred);
     if (in.sectionedTags) {
         for (const auto &[title, tags] : *in.sectionedTags)
-            appendSection(rows, in, QStringLiteral("pregroup_") + title, title, tags);
+            appendSection(rows, in, QStringLiteral("pregroup_") + title, texts.sectionTitles.value(title, title), tags);
         return rows;
     }
     appendGroupSections(rows, in, texts);

@@ -116,6 +116,8 @@ struct TagPopupInput {
 };
 struct TagPopupTexts {
     QString recent, mostlyUsed, starred, uncategorized, groupFallback;
+    // The shared sections' fixed titles (their keys) to the titles shown in the window's language.
+    QHash<QString, QString> sectionTitles;
 };
 inline const QString kUncategorizedGroup = QStringLiteral("__uncategorized__");
 QList<TagPopupRow> tagPopupRows(const TagPopupInput &input, const TagPopupTexts &texts);

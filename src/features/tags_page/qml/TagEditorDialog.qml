@@ -129,7 +129,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: header.verticalCenter
-                text: dialog.texts.text("tagEditorUsed").replace("{n}", dialog.editor ? dialog.editor.assetCount : 0)
+                text: dialog.texts.plural("tagEditorUsed", dialog.editor ? dialog.editor.assetCount : 0)
                 font.family: Typography.family
                 font.pixelSize: Typography.small
                 color: dialog.muted
