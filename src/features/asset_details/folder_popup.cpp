@@ -12,7 +12,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/services/asset_actions.h"
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
 #include "features/library_panel/auto_tag_dialog.h"

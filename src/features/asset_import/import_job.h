@@ -1,7 +1,7 @@
 // One job of the import queue: the files it brings in, where they go and how far it got.
 #pragma once
 
-#include "app/shell/file_problems.h"
+#include "widgets/file_problems.h"
 #include "engine_enums.h"
 
 #include <QList>

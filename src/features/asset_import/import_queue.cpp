@@ -1,6 +1,6 @@
 #include "import_queue.h"
 
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 
 #include "api/assets/write.h"
 #include "api/folder_scan.h"

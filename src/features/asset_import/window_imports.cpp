@@ -31,7 +31,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/utils/qml_facade.h"
 #include "widgets/quonta_snack_bar.h"
-#include "app/shell/file_problems.h"
+#include "widgets/file_problems.h"
 
 #include <QClipboard>
 #include <QCoroSignal>

@@ -1,7 +1,7 @@
 #include "asset_menu_actions.h"
 
 #include "core/folders/folder_picker.h"
-#include "app/shell/file_problems.h"
+#include "widgets/file_problems.h"
 
 #include "api/assets/read.h"
 #include "api/assets/write.h"

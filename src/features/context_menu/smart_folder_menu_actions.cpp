@@ -1,6 +1,6 @@
 #include "smart_folder_menu_actions.h"
 
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"

@@ -2,7 +2,7 @@
 
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
 #include "localization/app_localizations.h"

@@ -4,7 +4,7 @@
 // button empties the queue; a manifest's import from its first phase to its counts, worded in
 // both languages. QUONTA_SHOT_DIR keeps pictures of each state.
 #include "support/screenshots.h"
-#include "app/shell/file_problems.h"
+#include "widgets/file_problems.h"
 #include "features/asset_import/import_progress_strip.h"
 #include "localization/localization.h"
 #include "scripted_engine.h"

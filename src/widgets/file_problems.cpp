@@ -1,6 +1,6 @@
-#include "app/shell/file_problems.h"
+#include "widgets/file_problems.h"
 
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "localization/app_localizations.h"
 #include "widgets/qml_dialog.h"
 
