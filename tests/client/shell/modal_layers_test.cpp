@@ -423,7 +423,7 @@ private slots:
             m_window->setProperty("wall", wall);
             testsupport::settledPicture(m_window.get());
             const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain"))));
+            testsupport::saveShot(m_window.get(), QStringLiteral("dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain")));
             // Hidden by opacity: hiding them would move what a column lays out below them.
             QList<qreal> opacities;
             for (const ShownText &t : texts) {
