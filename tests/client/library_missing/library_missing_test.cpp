@@ -290,7 +290,7 @@ private slots:
             QVERIFY(shownPath->property("truncated").toBool());
         }
 
-        QVERIFY(testsupport::saveShot(window, shot + QStringLiteral(".png")));
+        QVERIFY(testsupport::saveShot(window.get(), shot + QStringLiteral(".png")));
     }
 
 };

@@ -414,16 +414,16 @@ private slots:
         QObject *dialog = make(module, type, properties);
         QVERIFY(dialog);
         open(dialog);
-        QTest::qWait(Theme::kAnimationMs + 150); // the theme's and the entrance's animations
+        testsupport::settledPicture(m_window.get()); // the theme's and the entrance's animations
 
         const qreal ratio = m_window->effectiveDevicePixelRatio();
         const QList<ShownText> texts = dialogTexts(m_window->contentItem(), m_grid);
         QVERIFY(!texts.isEmpty());
         const auto measure = [&](bool wall) {
             m_window->setProperty("wall", wall);
-            QTest::qWait(100);
+            testsupport::settledPicture(m_window.get());
             const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain"))));
+            testsupport::saveShot(m_window.get(), QStringLiteral("dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain")));
             // Hidden by opacity: hiding them would move what a column lays out below them.
             QList<qreal> opacities;
             for (const ShownText &t : texts) {

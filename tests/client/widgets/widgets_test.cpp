@@ -228,8 +228,7 @@ private slots:
                 }
             })");
         QVERIFY(scene);
-        QTest::qWait(200);
-        const QImage image = m_window->grabWindow();
+        const QImage image = testsupport::settledPicture(m_window.get());
         QVERIFY(!image.isNull());
         testsupport::keepShot(image, QStringLiteral("box-shadow.png"));
         // From inside the box (y = 140) out to the right, across the blur.
