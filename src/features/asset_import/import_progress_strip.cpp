@@ -3,6 +3,8 @@
 #include "import_queue.h"
 #include "localization/app_localizations.h"
 
+#include <algorithm>
+
 ImportQueueStripSource::ImportQueueStripSource(ImportQueueNotifier *queue, QObject *parent)
     : ImportStripSource(parent), m_queue(queue)
 {
@@ -42,7 +44,10 @@ std::optional<ImportStripState> ImportQueueStripSource::stateOf(const QList<Impo
     s.waiting = active.pendingDuplicates > 0;
     s.title = s.failed ? texts.importStripFailed()
             : s.done   ? texts.importStripDone()
-                       : fillMessage(texts.importStripImporting(), {{QStringLiteral("count"), QString::number(shown.size())}});
+                       : fillMessage(texts.importStripImporting(),
+                                     {{QStringLiteral("count"), QString::number(std::count_if(shown.cbegin(), shown.cend(), [](const ImportJob &job) {
+                                           return !job.isEnded();
+                                       }))}});
     if (s.waiting) {
         s.detail = texts.importStripWaiting();
     } else if (withProblems.size() > 1) {

@@ -269,6 +269,17 @@ private slots:
             in.selectedGroupId = group;
         QCOMPARE(describe(tagPopupRows(in, kTexts)), expected);
     }
+    // The shared sections keep their fixed keys and show their titles in the window's language.
+    void sharedSectionsShowTheirTitlesInTheWindowsLanguage()
+    {
+        TagPopupInput in;
+        in.tags = {tag("a", "A")};
+        in.sectionedTags = QList<std::pair<QString, QList<Tag>>>{{QStringLiteral("📂 Uncategorized"), in.tags}};
+        TagPopupTexts french = kTexts;
+        french.sectionTitles = {{QStringLiteral("📂 Uncategorized"), QStringLiteral("📂 Non catégorisés")}};
+        QCOMPARE(describe(tagPopupRows(in, french)),
+                 (QStringList{"section:pregroup_📂 Uncategorized:📂 Non catégorisés", "chips:pregroup_📂 Uncategorized::A"}));
+    }
     // A closed section keeps its header and drops its tags.
     void closedSectionsShowOnlyTheirHeader()
     {

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(job.toString(),
                  QStringLiteral("ImportJob(id: j1, filePaths: [/in/a.png, /in/b.png], mode: ImportMode.referenced, folderId: f1, "
                                 "status: ImportJobStatus.failed, allowDuplicate: true, completedCount: 2, pendingDuplicates: 1, "
-                                "progress: 0.5, currentFile: b.png, error: boom)"));
+                                "progress: 0.5, currentFile: b.png, error: boom, failed: 0, skipped: 0)"));
         ImportJob bare = ImportJob::create({QStringLiteral("/x")}, ImportMode::managed, std::nullopt, false);
         bare.id = QStringLiteral("j2");
         QCOMPARE(bare.toString(),
@@ -246,7 +246,7 @@ private slots:
         QTest::newRow("replace") << R::replaceExisting << true << true << "imported" << "" << QStringList{"delete a1"} << "-";
         QTest::newRow("replace whose import fails keeps the original")
             << R::replaceExisting << false << true << "The file is gone" << "" << QStringList{}
-            << "The new file could not be imported, so the existing asset was kept: The file is gone";
+            << "The new file could not be imported, so the existing asset was kept: That file or folder does not exist (any more).";
         QTest::newRow("replace whose deletion fails")
             << R::replaceExisting << false << true << "imported" << "delete" << QStringList{}
             << "The duplicate could not be resolved: The asset is locked";
@@ -310,7 +310,7 @@ private slots:
                 engine.streams[1].stream->end();
                 settle();
             } else {
-                engine.streams[1].stream->addError(std::make_exception_ptr(EngineTextError(replacement)));
+                engine.streams[1].stream->addError(std::make_exception_ptr(EngineTextError(replacement, EngineErrorCode::pathNotFound)));
                 settle();
             }
         }
@@ -428,7 +428,7 @@ private slots:
         QTest::newRow("a file outside staging is kept") << R::useExisting << false << true << 0 << "-";
         QTest::newRow("keep both") << R::keepBoth << true << true << 1 << "-";
         QTest::newRow("replace that fails keeps the asset") << R::replaceExisting << true << true << 1
-                                                            << "The new file could not be imported, so the existing asset was kept: gone";
+                                                            << "The new file could not be imported, so the existing asset was kept: That file or folder does not exist (any more).";
     }
 
     void externalDuplicates()
@@ -469,7 +469,7 @@ private slots:
         asked.completer->complete({.resolution = resolution, .selectedAssetId = "a1", .mergeTags = false});
         settle();
         if (resolution == DuplicateResolution::replaceExisting) {
-            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(QStringLiteral("gone"))));
+            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(QStringLiteral("gone"), EngineErrorCode::pathNotFound)));
             settle();
         }
         QCOMPARE(QFileInfo::exists(file), fileLeft);
