@@ -211,9 +211,13 @@ QCoro::Task<void> run(Dependencies deps, Request request)
     }
     if (!progress->state().isDone)
         progress->update(progress->state().copyWith(QStringLiteral("Done"), std::nullopt, true, std::nullopt, 1.0));
+    if (deps.refreshPictures)
+        deps.refreshPictures();
     if (deps.refresh)
         deps.refresh();
-    if (deps.later && !progress->state().hasError)
+    // A finished import leaves the strip, failed items or not; only a stream that broke off
+    // stays until the user dismisses it.
+    if (deps.later)
         deps.later(3000, [progress] {
             if (progress)
                 progress->hide();
