@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/util.h"
+#include "crypto/qrx.h"
 #include "store/asset_store.h"
 
 #include <algorithm>
@@ -29,6 +30,14 @@ std::string safeExtension(const fs::path &name)
         out += char(std::tolower(c));
     }
     return out;
+}
+
+std::string storedExtension(const fs::path &name)
+{
+    std::string ext = safeExtension(name);
+    if (qrx::isEncryptedPath(ext))
+        ext.clear();
+    return ext;
 }
 
 std::string safeFileName(const std::string &name)

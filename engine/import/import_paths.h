@@ -10,6 +10,10 @@ namespace qe {
 // A lower-case extension of letters and digits only (with its dot), or "" when the name has
 // none or an unusable one. Never contains a separator.
 std::string safeExtension(const std::filesystem::path &name);
+// The extension a managed copy of `name` is stored under: that of safeExtension, except the
+// sealed ending, which alone tells every reader a file is encrypted and so is never a plain
+// file's (the sealed copy gets it on top).
+std::string storedExtension(const std::filesystem::path &name);
 // A single path component made from an outside name: separators, control characters and
 // leading dots removed, length bounded. Never empty, never "." or "..".
 std::string safeFileName(const std::string &name);

@@ -222,7 +222,7 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     row.duration = facts.duration;
     if (mode != ImportMode::managed)
         sealing = nullptr; // a referenced file is only locked in the interface
-    const std::string name = assetId + safeExtension(source) + (sealing ? qrx::kExtension : "");
+    const std::string name = assetId + storedExtension(source) + (sealing ? qrx::kExtension : "");
     file.journal = std::make_shared<InFlightImport>(lib, assetId, mode == ImportMode::managed ? "assets/" + name : "");
     if (mode == ImportMode::managed) {
         const fs::path target = lib.assetsDir() / name;
@@ -371,7 +371,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     }
     if (existing->isManaged || staged) {
         // A new name per relink: the old file stays valid until the row points elsewhere.
-        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source) + (sealing ? qrx::kExtension : "");
+        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + storedExtension(source) + (sealing ? qrx::kExtension : "");
         if (!isSafeAssetId(assetId))
             throw Failure("Invalid asset id");
         journal.emplace(lib, assetId, "assets/" + name);

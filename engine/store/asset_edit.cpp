@@ -172,17 +172,28 @@ void removeAssetReaction(Library &lib, const std::string &id, const std::string 
 void renameAssetFile(Library &lib, const std::string &id, const std::string &newName)
 {
     checkFileName(newName);
+    // The ending alone says a file is sealed: a plain file may not take it.
+    if (qrx::isEncryptedPath(newName))
+        throw Failure("A file name cannot end in " + std::string(qrx::kExtension) + ", the ending of encrypted files");
     const auto asset = findAssetById(lib, id);
     if (!asset)
         throw Failure("Asset not found: " + id);
     if (asset->filename == newName)
         return;
     const fs::path current(absoluteAssetPath(lib, *asset));
-    const fs::path target = current.parent_path() / newName;
+    // A sealed file keeps its ending under the new name; the name shown is the one given.
+    const bool sealed = qrx::isEncryptedPath(asset->filePath);
+    const std::string stored = sealed ? newName + qrx::kExtension : newName;
+    const fs::path target = current.parent_path() / stored;
     std::error_code ec;
     if (!fs::exists(current, ec))
         throw Failure("The file of this asset is missing: " + current.string());
-    if (fs::exists(target, ec))
+    auto taken = [&](const fs::path &p) { return p != current && fs::exists(p, ec); };
+    // In the library's own folder a file and its sealed twin ("x" and "x.qrx") stand for one
+    // asset caught half way through sealing, and the opening's tidy-up removes one of them:
+    // neither name may belong to another asset.
+    const bool managedFolder = isInside(lib.assetsDir(), current);
+    if (taken(target) || (managedFolder && taken(current.parent_path() / (sealed ? newName : newName + qrx::kExtension))))
         throw Failure("A file named " + newName + " already exists there");
     fs::rename(current, target, ec);
     if (ec)
@@ -190,7 +201,7 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
     AssetFileUpdate update;
     update.filename = newName;
     if (asset->isManaged && fs::path(asset->filePath).is_relative())
-        update.filePath = (fs::path(asset->filePath).parent_path() / newName).string();
+        update.filePath = (fs::path(asset->filePath).parent_path() / stored).string();
     else
         update.filePath = target.string();
     try {
@@ -213,6 +224,11 @@ void moveAssetToManaged(Library &lib, const std::string &id)
     if (!fs::is_regular_file(source, ec))
         throw Failure("The file of this asset is missing: " + source.string(), EngineErrorCode::pathNotFound);
     std::string name = source.filename().string();
+    // The sealed ending alone tells readers a file is encrypted; this one is plain.
+    if (qrx::isEncryptedPath(name))
+        name.resize(name.size() - std::string_view(qrx::kExtension).size());
+    if (name.empty())
+        name = "file";
     checkFileName(name);
     const fs::path relative = fs::path("assets") / id / name;
     const fs::path target = lib.folder() / relative;

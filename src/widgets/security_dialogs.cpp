@@ -102,7 +102,7 @@ QCoro::Task<void> SetPasswordForm::run(QString password, QString confirmation)
             if (remembered && !remembered->isEmpty()) {
                 chosen = *remembered;
             } else {
-                auto confirm = m_deps.confirmMasterPassword();
+                auto confirm = m_deps.confirmMasterPassword(level);
                 const std::optional<QString> confirmed = co_await confirm;
                 if (!confirmed || !self || self->m_dismissed)
                     co_return;
@@ -161,11 +161,11 @@ SetPasswordForm::Dependencies dependenciesFor(DialogHost *dialogs, QPointer<AppS
         auto set = security->setMasterPassword(std::move(password));
         co_await set;
     };
-    d.confirmMasterPassword = [host, scope, view]() -> QCoro::Task<std::optional<QString>> {
+    d.confirmMasterPassword = [host, scope, view](QString level) -> QCoro::Task<std::optional<QString>> {
         if (!view)
             co_return std::nullopt;
         const AppLocalizations &texts = Localization::textsFor(view);
-        auto ask = UnlockFolderDialog::show(host.data(), scope, view, texts.libraryWord(), QStringLiteral("full_encryption"),
+        auto ask = UnlockFolderDialog::show(host.data(), scope, view, texts.libraryWord(), std::move(level),
                                             texts.setPasswordConfirmTitle(), texts.setPasswordConfirmMessage());
         co_return co_await ask;
     };

@@ -65,8 +65,9 @@ public:
         std::function<void(QString)> rememberPassword;
         // Sets the library's master password (the engine's text on failure).
         std::function<QCoro::Task<void>(QString)> setMasterPassword;
-        // Asks for the master password to confirm encryption; nothing when cancelled.
-        std::function<QCoro::Task<std::optional<QString>>()> confirmMasterPassword;
+        // Asks for the master password to confirm encryption at the level given; nothing when
+        // cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(QString level)> confirmMasterPassword;
         // The folder's linked (referenced) files, its sub-folders included.
         std::function<QCoro::Task<qint64>()> linkedFileCount;
     };

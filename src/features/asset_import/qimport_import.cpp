@@ -220,6 +220,8 @@ QCoro::Task<void> run(Dependencies deps, Request request)
     }
     if (!progress->state().isDone)
         progress->update(progress->state().copyWith(QStringLiteral("Done"), std::nullopt, true, std::nullopt, 1.0));
+    if (deps.refreshPictures)
+        deps.refreshPictures();
     if (deps.refresh)
         deps.refresh();
     // An import that could not take every entry stays, for their list, until it is closed.

@@ -184,7 +184,7 @@ private slots:
     void tagPopupPicksAndCreates()
     {
         const QString sky = makeTag(QStringLiteral("Sky"));
-        makeTag(QStringLiteral("Skyline"));
+        const QString skyline = makeTag(QStringLiteral("Skyline"));
         reloadTags();
         select(m_ids[0]);
         QTRY_VERIFY_WITH_TIMEOUT(item("addTagTile")->isVisible(), 3000);
@@ -200,14 +200,44 @@ private slots:
         QCOMPARE(tagNames(stored(m_ids[1])), QStringList{});
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(m_ids[0]));
 
-        // "SKY" names a listed tag: Enter toggles it (off) instead of creating "SKY".
-        popup->setSearchText(QStringLiteral("SKY"));
+        // From the search field: "sky", Down to "Skyline", Enter takes the highlighted row, not
+        // the listed tag named like the text (and creates nothing).
+        QQuickWindow *window = m_stage.window();
+        const auto focused = [window] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("tagPopupSearch"), 3000);
+        popup->setSearchText(QStringLiteral("sky"));
         QTRY_VERIFY_WITH_TIMEOUT(popup->status() == QStringLiteral("data") && popup->visibleTags().size() == 2, 5000);
-        popup->submit();
+        QCOMPARE(popup->visibleTags().at(0).name, QStringLiteral("Sky"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(popup->highlightIndex(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
         settle([popup] { return popup->busy(); });
-        QCOMPARE(tagNames(stored(m_ids[0])), QStringList{});
+        QCOMPARE(tagNames(stored(m_ids[0])), (QStringList{"Sky", "Skyline"}));
         QCOMPARE(quonta::waitFor(api::searchTags(QStringLiteral("sky"))).size(), 2);
         QCOMPARE(popup->searchText(), QString());
+
+        // From the list: Right and Left walk it as Down and Up do, Enter picks there too.
+        QQuickItem *root = window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        QQuickItem *list = childNamed(root, QStringLiteral("tagPopupList"));
+        QVERIFY(list);
+        list->forceActiveFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("tagPopupList"), 3000);
+        popup->setSearchText(QStringLiteral("sky"));
+        QTRY_VERIFY_WITH_TIMEOUT(popup->status() == QStringLiteral("data") && popup->visibleTags().size() == 2, 5000);
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(popup->highlightIndex(), 1);
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(popup->highlightIndex(), 0);
+        QTest::keyClick(window, Qt::Key_Enter);
+        settle([popup] { return popup->busy(); });
+        QCOMPARE(tagNames(stored(m_ids[0])), QStringList{"Skyline"});
+        popup->pick(skyline);
+        settle([popup] { return popup->busy(); });
+        QCOMPARE(tagNames(stored(m_ids[0])), QStringList{});
 
         // A new name: Enter creates it, with the engine's id, and picks it.
         popup->setSearchText(QStringLiteral("Sunset"));

@@ -89,6 +89,12 @@ private slots:
         QimportImport::Dependencies deps;
         deps.progress = &progress;
         deps.refresh = [&] { seen << "refresh"; };
+        deps.refreshPictures = [&] { seen << "pictures"; };
+        std::function<void()> hide;
+        deps.later = [&](int ms, std::function<void()> fn) {
+            seen << QStringLiteral("later %1").arg(ms);
+            hide = std::move(fn);
+        };
         deps.start = [&](api::ImportQimportFileArgs args) {
             seen << "start " + args.path + " " + args.importMode + (args.importTags ? " tags" : "");
             auto events = std::make_shared<PackEventQueue>();
@@ -105,11 +111,43 @@ private slots:
             co_return;
         };
         quonta::waitFor(QimportImport::run(deps, request));
-        // Below 5 % no refresh; "done" refreshes, and so does the end.
-        QCOMPARE(seen, (QStringList{"before", "start /m.qimport managed", "refresh", "refresh"}));
+        // Below 5 % no refresh; "done" refreshes, and so does the end, pictures first.
+        QCOMPARE(seen, (QStringList{"before", "start /m.qimport managed", "refresh", "pictures", "refresh", "later 3000"}));
         QVERIFY(progress.state().isDone && !progress.state().hasError);
+        hide();
+        QVERIFY(!progress.state().isVisible);
+
+        // Failed items keep the finished import in the strip, for their list, until it is closed.
+        seen.clear();
+        hide = nullptr;
+        deps.start = [&](api::ImportQimportFileArgs) {
+            auto events = std::make_shared<PackEventQueue>();
+            events->push(QStringLiteral(R"({"type": "ImportError", "message": "p1.png: no such file"})"));
+            events->push(QStringLiteral(R"({"type": "ImportProgress", "state": "done", "progress": 1})"));
+            events->push(PackEventQueue::Ended{});
+            return events;
+        };
+        request.beforeImport = nullptr;
+        quonta::waitFor(QimportImport::run(deps, request));
+        QVERIFY(progress.state().isDone && progress.state().hasError && progress.state().isVisible);
+        QVERIFY(!hide);
+        progress.hide();
+        QVERIFY(!progress.state().isVisible);
+
+        // A stream that broke off stays shown until dismissed.
+        seen.clear();
+        hide = nullptr;
+        deps.start = [&](api::ImportQimportFileArgs) {
+            auto events = std::make_shared<PackEventQueue>();
+            events->push(PackEventQueue::Failed{QStringLiteral("The engine stopped")});
+            return events;
+        };
+        quonta::waitFor(QimportImport::run(deps, request));
+        QVERIFY(!hide);
+        QVERIFY(progress.state().hasError && progress.state().isVisible);
 
         seen.clear();
+        deps.start = [&](api::ImportQimportFileArgs) { return std::shared_ptr<PackEventQueue>(); };
         request.beforeImport = [&]() -> QCoro::Task<void> {
             seen << "before";
             throw std::runtime_error("The folder is read-only");
