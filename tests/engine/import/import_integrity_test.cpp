@@ -242,7 +242,7 @@ TEST_F(ImportIntegrityTest, ModifiedAtIsTheFilesOwnTime)
     }
 }
 
-TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsAndListsAsText)
+TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsListsAsTextAndMovesIntoTheLibrary)
 {
     // "café.jpg" written in Latin-1: legal on Linux, not UTF-8.
     const std::string latin1Name = "caf\xe9.jpg";
