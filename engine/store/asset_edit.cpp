@@ -200,10 +200,10 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
         throw systemFailure("Cannot rename the file", ec);
     AssetFileUpdate update;
     update.filename = newName;
-    if (asset->isManaged && fs::path(asset->filePath).is_relative())
-        update.filePath = (fs::path(asset->filePath).parent_path() / stored).string();
+    if (asset->isManaged && pathFromText(asset->filePath).is_relative())
+        update.filePath = pathToText(pathFromText(asset->filePath).parent_path() / stored);
     else
-        update.filePath = target.string();
+        update.filePath = pathToText(target);
     try {
         updateAssetFile(lib, id, update);
     } catch (...) {
@@ -219,10 +219,12 @@ void moveAssetToManaged(Library &lib, const std::string &id)
         throw Failure("Asset not found: " + id);
     if (asset->isManaged)
         return;
-    const fs::path source(asset->filePath);
+    // The stored text names the file's own bytes, which are not always UTF-8.
+    const fs::path source = pathFromText(asset->filePath);
+    const std::string shown = pathToText(source);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
-        throw Failure("The file of this asset is missing: " + source.string(), EngineErrorCode::pathNotFound);
+        throw Failure("The file of this asset is missing: " + shown, EngineErrorCode::pathNotFound);
     std::string name = source.filename().string();
     // The sealed ending alone tells readers a file is encrypted; this one is plain.
     if (qrx::isEncryptedPath(name))
@@ -241,15 +243,15 @@ void moveAssetToManaged(Library &lib, const std::string &id)
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
     if (ec || fs::file_size(temp, ec) != fs::file_size(source)) {
         fs::remove(temp, ec);
-        throw Failure("Cannot copy " + source.string() + " into the library");
+        throw Failure("Cannot copy " + shown + " into the library");
     }
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
-        throw systemFailure("Cannot copy " + source.string() + " into the library", ec);
+        throw systemFailure("Cannot copy " + shown + " into the library", ec);
     }
     AssetFileUpdate update;
-    update.filePath = relative.string();
+    update.filePath = pathToText(relative);
     update.isManaged = true;
     update.isMissing = false;
     try {

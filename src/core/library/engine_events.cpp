@@ -266,10 +266,8 @@ EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppSc
             return;
         if (AssetGridNotifier *grid = GridScope::of(*s).assetGridProvider())
             grid->applyImportedAssets(ids);
-        TagsScope::of(*s).allTagsProvider()->invalidate();
+        TagsScope::of(*s).tagCountsChanged();
         TagsScope::of(*s).tagGroupProvider()->invalidate();
-        TagsScope::of(*s).tagsInGroupProvider().invalidateAll();
-        TagsScope::of(*s).uncategorizedTagsProvider()->invalidate();
     };
     h.settingChanged = [s](const QString &key) {
         if (key == QLatin1String("recent_tags_list"))

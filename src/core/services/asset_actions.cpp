@@ -21,6 +21,7 @@
 #include "core/selection/selection_scope.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tag_editing_scope.h"
+#include "core/tags/tags_scope.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -274,6 +275,7 @@ QCoro::Task<void> AssetActions::addTagsToAssets(AppScope &scope, QStringList ass
             {.assetIds = assetIds, .group = tag.groupIds.isEmpty() ? kDefaultGroup : tag.groupIds.first(), .tagId = tag.id});
         co_await call;
     }
+    TagsScope::of(scope).tagCountsChanged();
     GridScope::of(scope).assetGridProvider()->refreshAssets();
     triggerSmartFolderRefresh(scope);
 }

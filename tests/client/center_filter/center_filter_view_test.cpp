@@ -36,6 +36,7 @@
 #include "features/center_filter/tag_picker_controller.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/scene_items.h"
 #include "support/temporary_libraries.h"
 
 #include <QCoroTimer>
@@ -152,20 +153,7 @@ class CenterFilterViewTest : public QObject {
     }
     // The controller of the picker that shows: a child of an item of the window's scene (the
     // popup's content sits in the window's overlay).
-    template<class T> T *openPicker() const
-    {
-        QQuickItem *root = m_stage.window()->contentItem();
-        while (root->parentItem())
-            root = root->parentItem();
-        QList<QQuickItem *> pending{root};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeFirst();
-            if (T *found = item->findChild<T *>(QString(), Qt::FindDirectChildrenOnly))
-                return found;
-            pending += item->childItems();
-        }
-        return nullptr;
-    }
+    template<class T> T *openPicker() const { return quonta_test::sceneChildOfType<T>(m_stage.window()); }
     CenterFilterBarState *barStateOf(QQuickItem *bar) const { return bar->findChild<CenterFilterBarState *>(); }
 
 private slots:
