@@ -69,7 +69,11 @@ Popup {
                 spacing: 10
                 model: dialog.rows
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+                // Only a list taller than its place shows the bar.
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AlwaysOn
+                    visible: list.contentHeight > list.height + 1
+                }
                 delegate: Column {
                     id: row
                     required property var modelData
@@ -82,7 +86,7 @@ Popup {
                             id: kindLabel
                             text: row.modelData.kind
                             font.family: Typography.family
-                            font.pixelSize: Typography.labelMedium
+                            font.pixelSize: Typography.caption
                             font.weight: 600
                             color: row.modelData.skipped ? Theme.current.secondaryTextColor : Theme.colorScheme.error
                         }
@@ -91,7 +95,7 @@ Popup {
                             text: row.modelData.file
                             elide: Text.ElideMiddle
                             font.family: Typography.family
-                            font.pixelSize: Typography.bodyMedium
+                            font.pixelSize: Typography.body
                             font.weight: 600
                             color: Theme.current.primaryTextColor
                         }
@@ -101,7 +105,7 @@ Popup {
                         text: row.modelData.reason
                         wrapMode: Text.Wrap
                         font.family: Typography.family
-                        font.pixelSize: Typography.bodyMedium
+                        font.pixelSize: Typography.body
                         color: Theme.current.secondaryTextColor
                     }
                 }

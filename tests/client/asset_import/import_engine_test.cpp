@@ -336,7 +336,9 @@ private slots:
         ImportQueueNotifier queue(std::move(deps));
         const QString readme = m_files.filePath("readme-" + language + ".txt");
         const QString fake = m_files.filePath("not-a-jpeg-" + language + ".jpg");
-        for (const auto &[path, bytes] : {std::pair{readme, QByteArray("Read me first.\n")}, std::pair{fake, QByteArray("plain words, no picture")}}) {
+        // Contents of their own per row, so the second row's files are no duplicates of the first's.
+        for (const auto &[path, bytes] : {std::pair{readme, "Read me first (" + language.toUtf8() + ").\n"},
+                                          std::pair{fake, "plain words, no picture (" + language.toUtf8() + ")"}}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);

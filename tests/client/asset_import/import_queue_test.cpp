@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(bare.toString(),
                  QStringLiteral("ImportJob(id: j2, filePaths: [/x], mode: ImportMode.managed, folderId: null, "
                                 "status: ImportJobStatus.queued, allowDuplicate: false, completedCount: 0, pendingDuplicates: 0, "
-                                "progress: 0, currentFile: , error: null)"));
+                                "progress: 0, currentFile: , error: null, failed: 0, skipped: 0)"));
 
         // Every field takes part in equality, the list element by element and in order.
         const QList<std::pair<const char *, ImportJob>> changed = {
