@@ -433,7 +433,7 @@ private slots:
             QCOMPARE(pdf->currentPage(), 1);
         }
         if (kind == u"video")
-            QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
         if (kind == u"picture")
             QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
         shoot(kind);
@@ -560,7 +560,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->derivedMode(), AssetDisplayViewState::DerivedMode::Clip, kWait);
         QCOMPARE(viewer()->clipBadge(), QStringLiteral("clip.png - 0:01-0:02"));
         QTRY_VERIFY_WITH_TIMEOUT(named("clipRangeBadge"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
         MpvPlayer *player = viewer()->playerService()->existingPlayer();
         QVERIFY(player);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 0.9 && player->position() < 2.0, kWait);
@@ -988,8 +988,17 @@ private slots:
         m_stage.ui().localization()->apply(language);
         open(m_model);
         QTRY_VERIFY_WITH_TIMEOUT(model3d(), kWait);
-        QVERIFY(model3d()->loading());
+        const bool spinnerFirst = model3d()->loading();
         QTRY_VERIFY_WITH_TIMEOUT(!model3d()->loading(), kWebWait);
+        if (model3d()->failed() && model3d()->failureReason() == u"webgl") {
+            // The offscreen software scene gives the browser engine no WebGL: the panel says so.
+            QTRY_COMPARE_WITH_TIMEOUT(named("model3dFailureText")->property("text").toString(),
+                                      Localization::textsFor(m_stage.stage()).select(QStringLiteral("webViewFailure"), QStringLiteral("webgl")),
+                                      kWait);
+            shoot(QStringLiteral("model-no-webgl"));
+            QSKIP("no WebGL here: asset_display_models_test draws the model under Xvfb with OpenGL");
+        }
+        QVERIFY(spinnerFirst);
         QVERIFY(!model3d()->failed());
         QVERIFY(model3d()->server());
         QVERIFY(named("model3dRotation"));
