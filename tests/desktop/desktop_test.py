@@ -1560,7 +1560,7 @@ class Flow:
             if any(i[0] in ("passwordField", "confirmField") for i in self.scene(win)):
                 raise StepFailed("the second protection's dialog asks for a new password")
             time.sleep(0.4)
-            self.save_picture("%02d-second-protection" % self.step_no)
+            self.save_picture("%02d-second-protection-dialog" % self.step_no)
             d.click(*self.middle(self.find_item(win, "protectButton", timeout=5)))
             locked = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = ? AND is_locked = 1",
                                         (folder,))[0][0] == 1 or None
