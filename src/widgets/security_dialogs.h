@@ -60,6 +60,10 @@ public:
     struct Dependencies {
         // Whether the library has a master password; absent while it loads or when it failed.
         std::function<std::optional<bool>()> hasMasterPassword;
+        // The same once a load that runs has settled, false when it failed: what Protect acts on.
+        std::function<QCoro::Task<bool>()> settledMasterPassword;
+        // Calls `changed` (while `context` lives) whenever that state changes.
+        std::function<void(QObject *context, std::function<void()> changed)> watchMasterPassword;
         // The master password remembered for this run, and remembering one.
         std::function<std::optional<QString>()> sessionPassword;
         std::function<void(QString)> rememberPassword;

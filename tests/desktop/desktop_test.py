@@ -7,15 +7,18 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   onboarding -> create a library through the folder dialog -> the main window shows it;
   the library menu -> create a second library -> this window switches to it;
   the menu again -> open the first library in a new window;
-  close every window -> every process exits cleanly (status 0, no signal) within a few seconds;
-  the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
+  maximise the first window, close every window -> every process exits cleanly (status 0, no
+  signal) within a few seconds; the next start brings the window back maximised -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder protected with a password
-  through its menu shows locked, and its locked screen's Unlock with that password opens it;
+  through its menu shows locked, and its locked screen's Unlock with that password opens it; a
+  second folder's protection knows the password is set and asks only for the level;
   the title bar's "+" -> the manifest review chooses a manifest through the file dialog (Ctrl+L
   and typed paths; only manifests listed), shows
-  its folder tree, and Start brings its pictures into a new folder, in the library and the grid;
+  its folder tree, and Start brings its pictures and a 3D model into a new folder, in the library
+  and the grid; a double click on the model opens it: drawn, or a failure view that says why
+  (run by root: no browser engine without its sandbox), and the program goes on;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -69,7 +72,7 @@ SCREEN = (1440, 900)
 STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
 EXIT_TIMEOUT = 30.0         # "within a few seconds", with room for a machine loaded by parallel builds
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
-BUDGET = 240.0              # the whole run, well inside CTest's timeout, so cleanup always runs
+BUDGET = 420.0              # the whole run, well inside CTest's timeout, so cleanup always runs
 _deadline = [float("inf")]
 
 
@@ -327,6 +330,20 @@ def png_bytes(seed):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def triangle_glb():
+    """A binary glTF model of one triangle."""
+    positions = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0)
+    doc = json.dumps({
+        "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "buffers": [{"byteLength": len(positions)}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": len(positions)}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [1, 1, 0]}]}, separators=(",", ":")).encode()
+    doc += b" " * (-len(doc) % 4)
+    body = struct.pack("<I", len(doc)) + b"JSON" + doc + struct.pack("<I", len(positions)) + b"BIN\0" + positions
+    return b"glTF" + struct.pack("<II", 2, 12 + len(body)) + body
+
+
 def write_file(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -405,7 +422,9 @@ class Flow:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "XDG_", "LC_", "GNOME_", "KDE_", "DBUS_", "WAYLAND_", "QUONTA_",
                                     "ENGINE_"))
-               and k not in ("DESKTOP_SESSION", "LANGUAGE", "LANG", "HOME", "DISPLAY")}
+               and k not in ("DESKTOP_SESSION", "LANGUAGE", "LANG", "HOME", "DISPLAY",
+                             # As a user starts it: run by root, the browser engine's sandbox stays on.
+                             "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS")}
         env.update({
             "DISPLAY": self.desktop.display,
             "HOME": self.home,
@@ -488,6 +507,22 @@ class Flow:
                 if attempt + 1 == tries:
                     raise
                 self.log("%s did not take the typed text; clicking it and typing again" % name)
+
+    def wait_text(self, win, name, expected, what, timeout):
+        """Waits until the named item reads `expected`; answers every text it read meanwhile, in
+        turn (the last is `expected` unless the wait ran out)."""
+        seen = []
+
+        def shown():
+            text = next((i[5] for i in self.scene(win) if i[0] == name), None)
+            if text and (not seen or seen[-1] != text):
+                seen.append(text)
+            return text == expected
+        try:
+            wait_until(what, timeout, shown, interval=0.2)
+        except StepFailed:
+            pass
+        return seen
 
     @staticmethod
     def shows_whole(item, area):
@@ -1144,15 +1179,37 @@ class Flow:
             ended = self.check_exits()
             return "every window closed (%s last); %d quonta processes so far ended cleanly" % (state["closed"][-1], ended)
 
+        def screen_filled(wid):
+            w = next((x for x in d.windows() if x.id == wid), None)
+            return w if w and w.w >= SCREEN[0] - 8 and w.h >= SCREEN[1] - 8 else None
+
+        def maximised():
+            """The title bar's maximise button on the window that closes last: the window fills
+            the screen (and the next start must bring it back so)."""
+            win = state["win"]
+            d.run(["xdotool", "windowactivate", "--sync", win.id], timeout=10, check=False)
+            time.sleep(0.3)
+            # The middle of the three 46 x 40 window buttons.
+            point = (win.x + win.w - 46 - 23, win.y + 20)
+            self.click_until("the window to fill the screen", point, lambda img: screen_filled(win.id), timeout=10)
+            # The geometry is written once the change has settled.
+            time.sleep(1.2)
+            return "maximised to %r" % screen_filled(win.id)
+
         def reopened():
             # The next start opens the library of the window closed last, not the one a window
-            # closed earlier had opened.
+            # closed earlier had opened, maximised as it was closed.
             expected = state["closed"][-1]
             state["closed"] = []
             self.start_app()
             win = self.window_titled(expected, timeout=WINDOW_TIMEOUT)
-            self.wait_screen("the reopened window's main screen", lambda img: self.main_window_marks(img, win))
-            return "reopened on %r" % expected
+            try:
+                big = wait_until("the reopened window maximised", 10, lambda: screen_filled(win.id))
+            except StepFailed:
+                now = next((x for x in d.windows() if x.id == win.id), win)
+                raise StepFailed("the window closed maximised came back at %dx%d" % (now.w, now.h))
+            self.wait_screen("the reopened window's main screen", lambda img: self.main_window_marks(img, big))
+            return "reopened on %r, maximised (%dx%d)" % (expected, big.w, big.h)
 
         self.steps((("onboarding", onboarding), ("create-form", create_form),
                     ("folder-dialog", folder_dialog_onboarding), ("folder-chosen", folder_chosen),
@@ -1161,6 +1218,7 @@ class Flow:
                     ("menu-folder-dialog", folder_dialog_menu), ("library-name", library_name),
                     ("switched", switched), ("library-menu-two", second_menu),
                     ("open-location-question", open_location_question), ("new-window", new_window),
+                    ("maximised", maximised),
                     # The new window first: the first window, which opened its library earlier,
                     # is then the one on screen at the end.
                     ("all-closed", lambda: closed(first=state["child"].id)), ("reopened", reopened))
@@ -1501,6 +1559,40 @@ class Flow:
             self.save_picture("%02d-unlocked-folder" % self.step_no)
             return "protected \"pictures\" through its menu; its locked screen's Unlock opened it"
 
+        def second_protection():
+            """Another sidebar folder's menu protection row, once the library has its password:
+            the dialog knows the password is set and asks only for the level (no password
+            fields), and Protect locks that folder too."""
+            win = state["win"]
+            lib = library()
+            names = [r[0] for r in self.query(lib, "SELECT name FROM folders WHERE name != 'pictures' AND is_locked = 0 "
+                                                   "ORDER BY name")]
+            folder = next((n for n in ("more", "one", "two") if n in names), names[0] if names else None)
+            if folder is None:
+                raise StepFailed("no second folder to protect (folders: %r)" % names)
+            rest(win)
+            row = self.scroll_to_item(win, "libraryPanelList", "folderRow", folder)
+            d.right_click(*self.middle(row))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_manage_protection", timeout=10)))
+            expected = {"en": "Protect with Library Password",
+                        "fr": "Prot\u00e9ger avec le mot de passe de la biblioth\u00e8que"}[self.lang["language"]]
+            titles = self.wait_text(win, "setPasswordTitle", expected, "the dialog to know the library's password", 10)
+            if titles[-1:] != [expected]:
+                raise StepFailed("the second protection's dialog read %r, never %r" % (titles, expected))
+            if any(i[0] in ("passwordField", "confirmField") for i in self.scene(win)):
+                raise StepFailed("the second protection's dialog asks for a new password")
+            time.sleep(0.4)
+            self.save_picture("%02d-second-protection-dialog" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "protectButton", timeout=5)))
+            locked = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = ? AND is_locked = 1",
+                                        (folder,))[0][0] == 1 or None
+            try:
+                wait_until("the second folder to be protected", STEP_TIMEOUT, locked)
+            except StepFailed:
+                error = next((i[5] for i in self.scene(win) if i[0] == "errorText"), None)
+                raise StepFailed("Protect left %r unprotected%s" % (folder, "; the dialog says %r" % error if error else ""))
+            return "%r protected with the library's password, asked only for the level" % folder
+
         def manifest_import():
             """The title bar's "+", "Universal Import (.qimport)": the review chooses a manifest
             the test wrote (two pictures in one folder) through the file dialog, lists the folder
@@ -1513,12 +1605,14 @@ class Flow:
             pictures = [os.path.join(self.tmp, "manifest-files", s + ".png") for s in stems]
             for seed, path in enumerate(pictures, start=40):
                 write_file(path, png_bytes(seed))
+            model = os.path.join(self.tmp, "manifest-files", "trip-model.glb")
+            write_file(model, triangle_glb())
             # Beside the pictures of the last folder import: the file dialog opens where the user
             # last chose.
             manifest = os.path.join(self.tmp, "again", "more", "trip.qimport")
             write_file(manifest, json.dumps({
                 "folders": [{"external_id": "trip", "name": folder, "parent_external_id": None}],
-                "assets": [{"path": p, "folder_external_ids": ["trip"]} for p in pictures],
+                "assets": [{"path": p, "folder_external_ids": ["trip"]} for p in pictures + [model]],
             }).encode())
             rest(win)
             d.click(*self.middle(self.find_item(win, "titleBarImportFace", timeout=10)))
@@ -1560,17 +1654,9 @@ class Flow:
             if strip[5] != importer:
                 raise StepFailed("the strip calls the manifest's import %r, not %r" % (strip[5], importer))
             # Its result line is worded in the user's language from the engine's counts.
-            result = {"en": "2 imported, 0 skipped, 0 failed", "fr": "2 importés, 0 ignoré, 0 échec"}[self.lang["language"]]
-            details = []
-
-            def result_shown():
-                detail = next((i[5] for i in self.scene(win) if i[0] == "importStripDetail"), None)
-                if detail and (not details or details[-1] != detail):
-                    details.append(detail)
-                return detail == result
-            try:
-                wait_until("the strip's result line", STEP_TIMEOUT, result_shown, interval=0.2)
-            except StepFailed:
+            result = {"en": "3 imported, 0 skipped, 0 failed", "fr": "3 importés, 0 ignoré, 0 échec"}[self.lang["language"]]
+            details = self.wait_text(win, "importStripDetail", result, "the strip's result line", STEP_TIMEOUT)
+            if details[-1:] != [result]:
                 raise StepFailed("the strip's line read %r, never %r" % (details, result))
             self.save_picture("%02d-manifest-result" % self.step_no)
             marks = ",".join("?" * len(stems))
@@ -1610,10 +1696,57 @@ class Flow:
             rest(win)
             return "strip %r; %r holds %s in the library and on screen" % (strip[5], folder, ", ".join(shown))
 
+        def model_viewer():
+            """A double click on the manifest's 3D model opens it in the detail view. The model
+            draws, or its failure view says why (no WebGL on this display; run by root, no
+            browser engine without its sandbox); the program goes on, and Escape brings the grid
+            back."""
+            win = state["win"]
+            rest(win)
+            card = wait_until("the model's card", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and "trip-model" in i[5]), None))
+            g = self.grid_rect(win)
+            before = self.capture()
+            # The card's picture is above its name.
+            d.double_click(card[1] + card[3] // 2, card[2] - 40)
+            reasons = {
+                "en": {"root": "Web pages and 3D models cannot open while Quonta runs as root",
+                       "webgl": "This display cannot draw 3D models: WebGL is not available here."},
+                "fr": {"root": "Les pages web et les mod\u00e8les 3D ne peuvent pas s\u2019ouvrir lorsque Quonta s\u2019ex\u00e9cute en tant que root",
+                       "webgl": "Cet affichage ne peut pas dessiner de mod\u00e8les 3D : WebGL n\u2019est pas disponible ici."},
+            }[self.lang["language"]]
+
+            def outcome():
+                if not self.app_alive():
+                    raise StepFailed("quonta ended as the 3D model opened (%s)" % exit_text(self.main.poll()))
+                scene = self.scene(win)
+                if any(i[0] == "model3dRotation" for i in scene):
+                    return ("drawn", "")
+                text = next((i[5] for i in scene if i[0] == "model3dFailureText"), None)
+                return ("failed", text) if text else None
+            kind, text = wait_until("the model drawn, or its failure view", 75, outcome, interval=0.5)
+            time.sleep(0.6)
+            self.save_picture("%02d-model-viewer-open" % self.step_no)
+            as_root = os.geteuid() == 0
+            if as_root and not (kind == "failed" and text.startswith(reasons["root"])):
+                raise StepFailed("run by root, the model viewer showed %s %r, not why it cannot open" % (kind, text))
+            if kind == "failed" and not any(text.startswith(r) for r in reasons.values()):
+                raise StepFailed("the model's failure view gives no reason: %r" % text)
+            # Still running, and back to the grid.
+            d.key("Escape")
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, (g[0], g[1], g[2], g[3]), step=4)
+                return True if changed < 0.05 else None
+            self.wait_screen("the grid back after Escape", back)
+            return "the model %s%s; quonta still runs" % (kind, " (%s)" % text[:60] if text else "")
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("folder-lock-unlock", folder_lock_unlock),
-                ("manifest-import", manifest_import))
+                ("second-protection", second_protection), ("manifest-import", manifest_import),
+                ("model-viewer", model_viewer))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

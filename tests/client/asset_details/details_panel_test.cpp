@@ -148,8 +148,9 @@ private slots:
         QVERIFY(!SelectionScope::of(*m_scope).selectedAssetProvider()->hasSelection());
     }
 
-    // Several assets: the tags and folders they share, those only some have marked partial; a
-    // removal reaches every selected asset that has it and no other.
+    // Several assets, as the grid's pages hold them (tag names only): the tags and folders they
+    // share, those only some have marked partial; a removal reaches every selected asset that
+    // has it and no other.
     void severalAssetsShowWhatTheyShareAndEditThemAll()
     {
         auto makeTag = [](const QString &name) {
@@ -167,7 +168,7 @@ private slots:
         const QString one = quonta::waitFor(api::createFolder({.name = QStringLiteral("One"), .parentId = std::nullopt})).id;
         quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0], m_ids[1]}, .folderId = both}));
         quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0]}, .folderId = one}));
-        showLibrary();
+        showLibraryAsPages();
 
         selection()->selectMultiple(QStringList{m_ids[1], m_ids[0]});
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), 3000);
@@ -175,6 +176,9 @@ private slots:
         auto *tags = item("batchSection_batch_tags")->findChild<AssetTagsDisplayState *>();
         auto *folders = item("batchSection_batch_folders")->findChild<AssetFolderDisplayState *>();
         QVERIFY(tags && folders && tags->editable() && folders->editable());
+        // Below the 40 px strip of the window's buttons over the panel's top.
+        QTRY_VERIFY2_WITH_TIMEOUT(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y() >= 40,
+                                  qPrintable(QString::number(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y())), 3000);
         auto partials = [](const QVariantList &chips) {
             QMap<QString, bool> out;
             for (const QVariant &c : chips)

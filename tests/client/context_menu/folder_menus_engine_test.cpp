@@ -1,6 +1,7 @@
 // The folder menu against the real engine on temporary libraries: what it holds (the linked
 // count, the pin, the view's rows only with a view), what its rows do (pin, move to managed,
-// the view's rename, protect and take the protection away without asking again), and the
+// the view's rename, protect and take the protection away without asking again, a second
+// protection and a new level that ask only for the level once a master password exists), and the
 // deletion of an encrypted folder holding an encrypted sub-folder that keeps its assets, all of
 // them decrypted. The menu's and the dialogs' answers come from the window's dialogs.
 #include "api/api_server.h"
@@ -21,6 +22,7 @@
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/security_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -261,6 +263,72 @@ private slots:
         QCOMPARE(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")});
         QVERIFY(!folderOf(folder.id)->isLocked);
         QVERIFY(!FoldersScope::of(scope).folderUnlockStateProvider()->isUnlocked(folder.id));
+    }
+
+    // The first protection sets the library's password through the set-password form; the next
+    // folder's form, and the first folder's when its level goes up to full encryption, know it
+    // is set: they ask only for the level, and encryption confirms the password.
+    void aSecondProtectionAsksOnlyForTheLevel()
+    {
+        m_libraries.openNext(QStringLiteral("Twice"));
+        AppScope scope;
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        const QStringList ids = importPictures(2);
+        QList<Folder> folders;
+        for (int i = 0; i < 2; ++i) {
+            folders.append(quonta::waitFor(api::createFolder({.name = QStringLiteral("Safe %1").arg(i), .parentId = std::nullopt})));
+            quonta::waitFor(api::addAssetsToFolder({.assetIds = {ids[i]}, .folderId = folders[i].id}));
+        }
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+
+        QString level;
+        QList<bool> withMaster; // what each form showed once Protect was pressed
+        QStringList errors;
+        m_answer = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("SetPasswordDialog")) {
+                auto *form = properties.value(QStringLiteral("form")).value<SetPasswordForm *>();
+                if (!form)
+                    return QVariant();
+                form->setSecurityLevel(level);
+                QSignalSpy accepted(form, &SetPasswordForm::accepted);
+                quonta::waitFor(form->run(kPassword, kPassword));
+                withMaster.append(form->hasMasterPassword());
+                errors.append(form->error());
+                if (accepted.isEmpty())
+                    return QVariant();
+                return QVariant(QVariantMap{{QStringLiteral("password"), accepted.first().at(0)},
+                                            {QStringLiteral("securityLevel"), accepted.first().at(1)}});
+            }
+            if (type == QLatin1String("UnlockFolderDialog"))
+                return QVariant(kPassword);
+            if (type == QLatin1String("GlassConfirmationDialog"))
+                return QVariant(true); // "Update Protection"
+            return QVariant();
+        };
+        level = QStringLiteral("ui_only");
+        for (const Folder &folder : folders) {
+            m_picks = {QStringLiteral("manage_protection")};
+            quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+            waitForTree(scope);
+        }
+        QCOMPARE(errors, (QStringList{QString(), QString()}));
+        QCOMPARE(withMaster.value(1), true);
+        for (const Folder &folder : folders)
+            QCOMPARE(folderOf(folder.id)->securityLevel.value_or(QString()), QStringLiteral("ui_only"));
+
+        // The first folder, opened in this run, goes from the app lock to full encryption.
+        quonta::waitFor(FoldersScope::of(scope).folderUnlockStateProvider()->unlock(folders[0].id, kPassword));
+        waitForTree(scope);
+        m_asked.clear();
+        level = QStringLiteral("full_encryption");
+        m_picks = {QStringLiteral("manage_protection")};
+        quonta::waitFor(menus->folderMenu(folders[0].id, QPointF(10, 10), false, {}));
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("GlassConfirmationDialog"), QStringLiteral("SetPasswordDialog"),
+                                       QStringLiteral("UnlockFolderDialog")}));
+        QCOMPARE(errors.value(2), QString());
+        QCOMPARE(withMaster.value(2), true);
+        QCOMPARE(folderOf(folders[0].id)->securityLevel.value_or(QString()), QStringLiteral("full_encryption"));
     }
 
     // The folder and its sub-folder encrypt at levels of their own; the assets stay in the

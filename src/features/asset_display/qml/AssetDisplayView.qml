@@ -36,6 +36,9 @@ FocusScope {
 
     focus: true
     clip: false
+    // The keys come here as the viewer is asked for an asset, before that asset is shown: a
+    // Right pressed while the first one still loads would otherwise reach the grid behind.
+    onAssetIdChanged: if (view.assetId !== "") view.forceActiveFocus()
 
     AssetDisplayViewState {
         id: viewState
