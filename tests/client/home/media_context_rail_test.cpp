@@ -222,7 +222,8 @@ private slots:
         m_stage.shoot(QStringLiteral("context-rail-linked-fr"));
         french(false);
 
-        // The list layout: rows of 112 with the link's label and type.
+        // The list layout: rows of 112 with the link's label and type (once the settings are read).
+        quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->future());
         quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->setMediaContextRailDisplayMode(MediaContextRailDisplayMode::list));
         QTRY_COMPARE_WITH_TIMEOUT(rail->displayMode(), QStringLiteral("list"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTile"))->height(), 112.0, 2000);
