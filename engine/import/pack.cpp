@@ -353,6 +353,8 @@ struct PackGroup {
 };
 struct PackContents {
     std::vector<PackFolder> folders; // parents before children
+    size_t foldersTooDeep = 0;       // left out, with everything below them
+    size_t membershipsLeftOut = 0;   // in folders the pack does not hold
     std::vector<PackTag> tags;
     std::vector<PackGroup> groups;
     std::map<int64_t, PackAsset> assets;
@@ -410,7 +412,8 @@ const json &listField(const json &o, const char *key)
     return *it;
 }
 
-// Parents first; a parent that is unknown or a cycle refuses the pack.
+// Parents first; a parent that is unknown or a cycle refuses the pack. Walked with a stack of its
+// own: a pack may chain its entries far deeper than a thread's stack.
 template<class T, class ParentsOf>
 std::vector<T> orderedByParents(std::vector<T> items, ParentsOf parentsOf, const char *what)
 {
@@ -420,23 +423,37 @@ std::vector<T> orderedByParents(std::vector<T> items, ParentsOf parentsOf, const
             badPack(std::string(what) + " \"" + items[i].name + "\" appears twice");
     std::vector<int> state(items.size(), 0); // 0 new, 1 on the path, 2 placed
     std::vector<T> out;
-    std::function<void(size_t)> visit = [&](size_t i) {
-        if (state[i] == 2)
-            return;
+    struct Visit {
+        size_t item;
+        std::vector<std::string> parents;
+        size_t next = 0;
+    };
+    std::vector<Visit> path;
+    auto enter = [&](size_t i) {
         if (state[i] == 1)
             badPack(std::string("the parents of ") + what + " \"" + items[i].name + "\" form a cycle");
         state[i] = 1;
-        for (const auto &p : parentsOf(items[i])) {
-            auto it = byId.find(p);
-            if (it == byId.end())
-                badPack(std::string(what) + " \"" + items[i].name + "\" names an unknown parent");
-            visit(it->second);
-        }
-        state[i] = 2;
-        out.push_back(items[i]);
+        path.push_back({i, parentsOf(items[i])});
     };
-    for (size_t i = 0; i < items.size(); ++i)
-        visit(i);
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (state[start] == 2)
+            continue;
+        enter(start);
+        while (!path.empty()) {
+            Visit &v = path.back();
+            if (v.next == v.parents.size()) {
+                state[v.item] = 2;
+                out.push_back(items[v.item]);
+                path.pop_back();
+                continue;
+            }
+            auto it = byId.find(v.parents[v.next++]);
+            if (it == byId.end())
+                badPack(std::string(what) + " \"" + items[v.item].name + "\" names an unknown parent");
+            if (state[it->second] != 2)
+                enter(it->second);
+        }
+    }
     return out;
 }
 
@@ -463,6 +480,21 @@ PackContents parseManifest(const std::string &bytes)
     c.folders = orderedByParents(std::move(folders), [](const PackFolder &f) {
         return f.parentId ? std::vector<std::string>{*f.parentId} : std::vector<std::string>{};
     }, "folder");
+    // A folder deeper than one can be made here is left out with everything below it; the
+    // memberships in it are left out like those of any folder the pack does not hold.
+    {
+        std::map<std::string, size_t> depth;
+        std::vector<PackFolder> kept;
+        for (auto &f : c.folders) {
+            const size_t level = f.parentId ? depth.at(*f.parentId) + 1 : 1;
+            depth.emplace(f.id, level);
+            if (level <= kMaxFolderDepth)
+                kept.push_back(std::move(f));
+            else
+                ++c.foldersTooDeep;
+        }
+        c.folders = std::move(kept);
+    }
     for (const auto &g : listField(doc, "groups")) {
         if (!g.is_object())
             badPack("a tag group is not an object");
@@ -795,6 +827,9 @@ public:
         progress(0.0, "Checking the pack", "checking");
         const PackContents contents = checkPack(m_lib, m_pack, m_limits);
         LibraryImportLock lock(m_lib, false);
+        if (contents.foldersTooDeep)
+            progress(0.0, std::to_string(contents.foldersTooDeep) + " folders lie deeper than " + std::to_string(kMaxFolderDepth) +
+                              " levels and are left out, with the memberships in them", "error");
         makeStructure(contents);
         m_total = std::max<size_t>(contents.assets.size(), 1);
 

@@ -204,13 +204,31 @@ private:
         for (const auto &f : allFoldersFlat(m_lib))
             existing.emplace(std::make_pair(f.parentId.value_or(""), detail::trimmed(f.name)), f.id);
         std::set<std::string> attempted;
+        // Levels of the folders made (a top folder is 1), and the entries left out for lying
+        // deeper than a folder can be made: whatever is below one of those is left out with it.
+        std::map<std::string, size_t> level;
+        std::set<std::string> tooDeep;
         auto make = [&](const std::string &id) {
             attempted.insert(id);
             Entry &e = byId.at(id);
+            if (e.parent && tooDeep.count(*e.parent)) {
+                tooDeep.insert(id);
+                return;
+            }
             std::string parent;
+            size_t depth = 1;
             if (e.parent)
-                if (auto it = m_folders.find(*e.parent); it != m_folders.end())
+                if (auto it = m_folders.find(*e.parent); it != m_folders.end()) {
                     parent = it->second;
+                    depth = level.at(*e.parent) + 1;
+                }
+            if (depth > kMaxFolderDepth) {
+                tooDeep.insert(id);
+                error("Folder \"" + e.name + "\": it would lie deeper than " + std::to_string(kMaxFolderDepth) +
+                      " levels; it and the folders inside it are left out");
+                return;
+            }
+            level[id] = depth;
             const auto key = std::make_pair(parent, e.name);
             if (auto it = existing.find(key); it != existing.end()) {
                 m_folders[id] = it->second;

@@ -202,6 +202,41 @@ int32_t nextSortOrder(Library &lib, const std::optional<std::string> &parentId)
     q.step();
     return int32_t(q.int64(0));
 }
+
+// Counts levels with a recursive statement bound to a folder id and the cap, which stops one past
+// the cap, so a cycle in damaged data ends the count too.
+size_t cappedLevels(Library &lib, const char *sql, const std::string &id)
+{
+    auto q = lib.db().prepare(sql);
+    q.bind(1, id).bind(2, int64_t(kMaxFolderDepth));
+    q.step();
+    return size_t(q.int64(0));
+}
+
+// The folder's level (a top folder is 1).
+size_t folderDepth(Library &lib, const std::string &id)
+{
+    return cappedLevels(lib,
+                        "WITH RECURSIVE up(parent, n) AS (SELECT parent_id, 1 FROM folders WHERE id = ? "
+                        "UNION ALL SELECT f.parent_id, up.n + 1 FROM folders f JOIN up ON f.id = up.parent "
+                        "WHERE up.n <= ?) SELECT coalesce(max(n), 0) FROM up",
+                        id);
+}
+
+// Levels from the folder down to its deepest subfolder (1 without subfolders).
+size_t subtreeHeight(Library &lib, const std::string &id)
+{
+    return cappedLevels(lib,
+                        "WITH RECURSIVE down(id, n) AS (SELECT id, 1 FROM folders WHERE id = ? "
+                        "UNION SELECT f.id, down.n + 1 FROM folders f JOIN down ON f.parent_id = down.id "
+                        "WHERE down.n <= ?) SELECT coalesce(max(n), 0) FROM down",
+                        id);
+}
+
+[[noreturn]] void tooDeep()
+{
+    throw Failure("Folders nest at most " + std::to_string(kMaxFolderDepth) + " levels deep");
+}
 } // namespace
 
 namespace detail {
@@ -337,23 +372,46 @@ std::vector<Folder> folderTree(Library &lib)
         else
             roots.push_back(&f);
     }
-    std::unordered_set<std::string> onPath;
-    std::function<Folder(const Folder &)> build = [&](const Folder &f) {
-        Folder out = f;
-        // A protected folder shows itself (so it can be unlocked) but nothing inside it.
-        const bool hidden = f.isLocked && !unlocked.count(f.id);
-        if (!hidden && onPath.insert(f.id).second) {
-            if (auto it = children.find(f.id); it != children.end())
-                for (const Folder *c : it->second)
-                    if (!onPath.count(c->id))
-                        out.children.push_back(build(*c));
-            onPath.erase(f.id);
-        }
-        return out;
+    // Walked with a stack of its own: a library may hold a chain far deeper than a thread's
+    // stack. The reply nests no deeper than a user can nest folders, because every reader of it
+    // (the codec, the client's tree) walks it recursively; below that depth a folder's
+    // descendants are listed flat under it, in tree order, so every folder still shows.
+    struct Step {
+        const Folder *folder;
+        size_t depth;
+        size_t attachTo; // index of the node it goes under in `nodes`; npos: a root
     };
+    constexpr size_t npos = size_t(-1);
+    std::vector<Folder> nodes;
+    std::vector<size_t> attached;
+    std::unordered_set<std::string> placed;
+    std::vector<Step> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack.push_back({*it, 1, npos});
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        if (!placed.insert(step.folder->id).second)
+            continue;
+        const size_t index = nodes.size();
+        nodes.push_back(*step.folder);
+        attached.push_back(step.attachTo);
+        // A protected folder shows itself (so it can be unlocked) but nothing inside it.
+        if (step.folder->isLocked && !unlocked.count(step.folder->id))
+            continue;
+        const size_t childAttach = step.depth <= kMaxFolderDepth ? index : step.attachTo;
+        if (auto it = children.find(step.folder->id); it != children.end())
+            for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
+                stack.push_back({*c, step.depth + 1, childAttach});
+    }
+    // Every node comes after the node it goes under, so, taken from the end, a node is complete
+    // when it is moved into its place; its children arrived last first.
     std::vector<Folder> out;
-    for (const Folder *r : roots)
-        out.push_back(build(*r));
+    for (size_t i = nodes.size(); i-- > 0;) {
+        std::reverse(nodes[i].children.begin(), nodes[i].children.end());
+        (attached[i] == npos ? out : nodes[attached[i]].children).push_back(std::move(nodes[i]));
+    }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -376,8 +434,11 @@ Folder createFolder(Library &lib, const std::string &rawName, const std::optiona
     const std::string id = uuidV4();
     auto &db = lib.db();
     db.transaction([&] {
-        if (parentId)
+        if (parentId) {
             requireFolder(lib, *parentId);
+            if (folderDepth(lib, *parentId) >= kMaxFolderDepth)
+                tooDeep();
+        }
         const int64_t now = nowMillis();
         auto ins = db.prepare("INSERT INTO folders (id, name, parent_id, status, sort_order, created_at, updated_at) "
                               "VALUES (?, ?, ?, 'active', ?, ?, ?)");
@@ -408,6 +469,11 @@ Folder renameOrMoveFolder(Library &lib, const std::string &id, const std::string
                 const auto below = subtreeIds(lib, id);
                 if (std::find(below.begin(), below.end(), *parent) != below.end())
                     throw Failure("A folder cannot be moved into itself or one of its subfolders");
+                // Only a move that takes the folder further down can break the cap, so a folder
+                // of an older, deeper chain can still be lifted out of it.
+                const size_t parentDepth = folderDepth(lib, *parent);
+                if (parentDepth + 1 > folderDepth(lib, id) && parentDepth + subtreeHeight(lib, id) > kMaxFolderDepth)
+                    tooDeep();
             }
             if (parent != current.parentId)
                 db.prepare("UPDATE folders SET parent_id = ?, sort_order = ? WHERE id = ?")
@@ -494,7 +560,12 @@ void deleteFolder(Library &lib, const std::string &id)
         auto st = q.prepare(db);
         while (st.step())
             members.push_back(st.int64(0));
-        db.prepare("DELETE FROM folders WHERE id = ?").bind(1, id).run();
+        // Deepest first: each row goes without children, so the cascade never runs down a long chain.
+        auto del = db.prepare("DELETE FROM folders WHERE id = ?");
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+            del.bind(1, *it);
+            del.run();
+        }
         reindexAssets(lib, members);
     });
 }

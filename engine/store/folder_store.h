@@ -74,6 +74,10 @@ std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string
 
 std::optional<Folder> findFolder(Library &lib, const std::string &id);
 
+// The deepest level a folder can be made at (a top folder is level 1), by hand, by a move or by
+// an import; the tree nests no deeper.
+constexpr size_t kMaxFolderDepth = 64;
+
 struct FolderProtection {
     bool exists = false;
     bool isLocked = false;
