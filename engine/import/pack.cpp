@@ -261,8 +261,11 @@ ExportPlan planExport(Library &lib, const PackSelection &selection)
 json packManifest(Library &lib, const ExportPlan &plan)
 {
     json folders = json::array();
-    for (const auto &f : plan.folders)
+    std::set<std::string> packed;
+    for (const auto &f : plan.folders) {
         folders.push_back({{"id", f.id}, {"name", f.name}, {"parent_id", optionalJson(f.parentId)}});
+        packed.insert(f.id);
+    }
     std::map<std::string, Tag> tags;
     std::set<std::string> groupKeys;
     json assets = json::array();
@@ -276,8 +279,10 @@ json packManifest(Library &lib, const ExportPlan &plan)
                 assetTags.push_back({{"tag", t.id}, {"group", key}});
             }
         json assetFolders = json::array();
+        // Only the memberships the pack can hold: a folder outside the exported tree is not in it.
         for (const auto &f : a.folders)
-            assetFolders.push_back(f.id);
+            if (packed.count(f.id))
+                assetFolders.push_back(f.id);
         assets.push_back({{"n", n},
                           {"filename", a.filename},
                           {"file_size", a.fileSize},
@@ -541,10 +546,15 @@ PackContents parseManifest(const std::string &bytes)
                 badPack("an asset's rating is not 1 to 5");
             p.rating = uint8_t(r->get<int64_t>());
         }
-        p.folders = textList(a, "folders");
-        for (const auto &f : p.folders)
-            if (!folderIds.count(f))
-                badPack("an asset names an unknown folder");
+        // A membership in a folder the pack does not hold is left out and counted, not a reason
+        // to refuse the pack: packs of older versions carried the asset's folders outside the
+        // exported tree.
+        for (auto &f : textList(a, "folders")) {
+            if (folderIds.count(f))
+                p.folders.push_back(std::move(f));
+            else
+                ++c.membershipsLeftOut;
+        }
         for (const auto &t : listField(a, "tags")) {
             if (!t.is_object())
                 badPack("an asset's tag is not an object");
@@ -883,14 +893,18 @@ public:
             std::rethrow_exception(readFailure);
 
         const int imported = m_imported.load(), skipped = m_skipped.load(), failed = m_failed.load();
-        ImportPackSummary summary{imported, skipped, std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
-                                                         std::to_string(failed) + " failed"};
+        const int leftOut = int(contents.membershipsLeftOut);
+        ImportPackSummary summary{imported, skipped,
+                                  std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
+                                      std::to_string(failed) + " failed" +
+                                      (leftOut ? ", " + std::to_string(leftOut) + " folder memberships left out" : ""),
+                                  leftOut};
         if (stopped())
             progress(double(m_done.load()) / double(m_total), "Import cancelled", "cancelled");
         else
             // The counts travel as numbers: the client writes its own line in the user's language.
             post({{"type", "ImportProgress"}, {"state", "done"}, {"progress", 1.0}, {"message", summary.summaryText}, {"library_id", m_lib.id()},
-                  {"imported", imported}, {"skipped", skipped}, {"failed", failed}});
+                  {"imported", imported}, {"skipped", skipped}, {"failed", failed}, {"memberships_left_out", leftOut}});
         return summary;
     }
 
