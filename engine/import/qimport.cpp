@@ -425,53 +425,37 @@ private:
                 error("Tag \"" + e.tag.name + "\": " + ex.what());
             }
         }
+        // The links go in together, checked against the library's links read once, so a long
+        // chain costs its length.
+        struct Link {
+            const Entry *entry;
+            std::string parentName;
+        };
+        std::vector<Link> named;
+        std::vector<std::pair<std::string, std::string>> links;
         for (const auto &e : entries) {
+            const auto child = findTagIdByName(m_lib, e.tag.name);
+            if (!child)
+                continue;
             for (const auto &p : e.parents) {
-                const auto child = findTagIdByName(m_lib, e.tag.name);
                 const auto parent = findTagIdByName(m_lib, detail::trimmed(p));
-                if (!child)
-                    break;
                 if (!parent) {
                     error("Tag \"" + e.tag.name + "\": its parent \"" + p + "\" is not in the library");
                     continue;
                 }
-                if (*parent == *child || isAncestor(*child, *parent)) {
-                    error("Tag \"" + e.tag.name + "\": the parent \"" + p + "\" would make a cycle and is left out");
-                    continue;
-                }
-                try {
-                    if (!hasParent(*child, *parent))
-                        addTagParent(m_lib, *child, *parent);
-                } catch (const std::exception &ex) {
-                    error("Tag \"" + e.tag.name + "\": " + ex.what());
-                }
+                named.push_back({&e, p});
+                links.emplace_back(*child, *parent);
             }
         }
-    }
-
-    bool hasParent(const std::string &child, const std::string &parent)
-    {
-        const auto t = tagDetails(m_lib, child);
-        return t && std::find(t->parentIds.begin(), t->parentIds.end(), parent) != t->parentIds.end();
-    }
-
-    // Whether `ancestor` is reached from `tag` by following parent links (bounded by the set of
-    // tags already seen, so stored cycles end the walk).
-    bool isAncestor(const std::string &ancestor, const std::string &tag)
-    {
-        std::set<std::string> seen;
-        std::vector<std::string> next{tag};
-        while (!next.empty()) {
-            const std::string id = next.back();
-            next.pop_back();
-            if (!seen.insert(id).second)
-                continue;
-            if (id == ancestor)
-                return true;
-            if (const auto t = tagDetails(m_lib, id))
-                next.insert(next.end(), t->parentIds.begin(), t->parentIds.end());
+        try {
+            const auto outcomes = addTagParents(m_lib, links);
+            for (size_t i = 0; i < outcomes.size(); ++i)
+                if (outcomes[i] == TagParentLink::cycle)
+                    error("Tag \"" + named[i].entry->tag.name + "\": the parent \"" + named[i].parentName +
+                          "\" would make a cycle and is left out");
+        } catch (const std::exception &ex) {
+            error(std::string("The tags' parents: ") + ex.what());
         }
-        return false;
     }
 
     // One asset entry on its way in: what the manifest says of it, then its file's share.
