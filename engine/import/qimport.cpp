@@ -481,9 +481,11 @@ private:
         p.source = fs::path(*pathText);
         if (!p.source.is_absolute())
             throw BadEntry("\"path\" is not absolute: " + *pathText);
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::status(p.source, ec)))
-            throw BadEntry("not a regular file: " + *pathText);
+        try {
+            requireImportableFile(p.source, *pathText);
+        } catch (const Failure &refused) {
+            throw BadEntry(refused.what());
+        }
         p.meta.title = text(a, "title");
         p.meta.notes = text(a, "notes");
         p.meta.links = text(a, "links");

@@ -4,12 +4,14 @@
 #include "store/asset_store.h"
 #include "store/filter_query.h"
 #include "core/failure.h"
+#include "core/log.h"
 #include "store/library_keys.h"
 #include "store/settings_store.h"
 #include "store/store_internal.h"
 #include "core/util.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,13 +51,75 @@ void FolderSessions::clear()
     ++m_generation;
 }
 
+namespace {
+// The failures counted against a library's password, kept in its database ("<count> <blocked
+// until> <written>", milliseconds since the epoch), so neither a reopen nor a new process starts
+// the count afresh.
+constexpr const char *kPasswordFailuresKey = "master_password_failures";
+
+int64_t wallMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+FolderSessions::Failures FolderSessions::storedFailures(Library &lib) const
+{
+    Failures out;
+    try {
+        auto q = lib.db().prepare("SELECT value FROM meta WHERE key = ?");
+        q.bind(1, kPasswordFailuresKey);
+        if (!q.step())
+            return out;
+        long long count = 0, until = 0, written = 0;
+        if (std::sscanf(q.text(0).c_str(), "%lld %lld %lld", &count, &until, &written) != 3 || count < 0 || written < m_forgottenBefore)
+            return out;
+        out.count = int(std::min<long long>(count, 1 << 20));
+        // A clock set back cannot stretch the wait beyond the longest one.
+        const int64_t left = std::min<int64_t>(until - wallMillis(), kLongestPasswordWait.count() * 1000);
+        if (left > 0)
+            out.blockedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(left);
+    } catch (const std::exception &e) {
+        logWarning(lcEncryption, "the password failures could not be read: ", e.what());
+    }
+    return out;
+}
+
+bool FolderSessions::storeFailures(Library &lib, const Failures &failures)
+{
+    try {
+        lib.db().transaction([&] {
+            if (failures.count == 0) {
+                lib.db().prepare("DELETE FROM meta WHERE key = ?").bind(1, kPasswordFailuresKey).run();
+                return;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(failures.blockedUntil - std::chrono::steady_clock::now());
+            const int64_t now = wallMillis();
+            lib.db()
+                .prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)")
+                .bind(1, kPasswordFailuresKey)
+                .bind(2, std::to_string(failures.count) + " " + std::to_string(now + std::max<int64_t>(0, left.count())) + " " +
+                             std::to_string(now))
+                .run();
+        });
+        return true;
+    } catch (const std::exception &e) {
+        logWarning(lcEncryption, "the password failures could not be kept: ", e.what());
+        return false;
+    }
+}
+
 FolderSessions::Attempt FolderSessions::attempt(
     Library &lib, const std::string &password, const std::function<bool()> &eligible,
     const std::function<void(const std::shared_ptr<const qrx::SecretKey> &)> &accepted)
 {
     std::lock_guard attempt(m_attemptMutex);
     const auto now = std::chrono::steady_clock::now();
-    Failures &failures = m_failures[lib.id()];
+    // The library's own count, which another process may have added to; this process's when
+    // the library could not keep it (a read-only file).
+    Failures failures = storedFailures(lib);
+    if (auto kept = m_failures.find(lib.id()); kept != m_failures.end() && kept->second.count > failures.count)
+        failures = kept->second;
     if (now < failures.blockedUntil)
         return Attempt::Blocked;
     MasterPasswordCheck check;
@@ -68,11 +132,18 @@ FolderSessions::Attempt FolderSessions::attempt(
             const int exponent = std::min(failures.count - 5, 8);
             // The wait runs from the refusal, not from the start of the (slow) verification,
             // so a loaded machine cannot eat it up before the caller even hears "refused".
-            failures.blockedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(std::min(300, 1 << exponent));
+            failures.blockedUntil = std::chrono::steady_clock::now() +
+                                    std::min<std::chrono::seconds>(kLongestPasswordWait, std::chrono::seconds(1 << exponent));
         }
+        if (storeFailures(lib, failures))
+            m_failures.erase(lib.id());
+        else
+            m_failures[lib.id()] = failures;
         return Attempt::Refused;
     }
-    failures = Failures{};
+    if (failures.count > 0)
+        storeFailures(lib, Failures{});
+    m_failures.erase(lib.id());
     accepted(check.key);
     return Attempt::Accepted;
 }
@@ -119,6 +190,9 @@ void FolderSessions::resetAttempts()
 {
     std::lock_guard attempt(m_attemptMutex);
     m_failures.clear();
+    // Counts libraries keep from before now are forgotten too (ms: one written this very
+    // millisecond goes with them).
+    m_forgottenBefore = wallMillis() + 1;
 }
 
 bool FolderSessions::isUnlocked(const std::string &folderId) const
