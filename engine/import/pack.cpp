@@ -897,8 +897,7 @@ public:
         ImportPackSummary summary{imported, skipped,
                                   std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
                                       std::to_string(failed) + " failed" +
-                                      (leftOut ? ", " + std::to_string(leftOut) + " folder memberships left out" : ""),
-                                  leftOut};
+                                      (leftOut ? ", " + std::to_string(leftOut) + " folder memberships left out" : "")};
         if (stopped())
             progress(double(m_done.load()) / double(m_total), "Import cancelled", "cancelled");
         else

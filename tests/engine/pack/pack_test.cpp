@@ -427,7 +427,8 @@ TEST_F(PackTest, HostileManifestsAndPacks)
         }
         if (isPack) {
             EXPECT_EQ(done.value("memberships_left_out", -1), int(c.membershipsLeftOut));
-            EXPECT_EQ(harness::result<qe::ImportPackSummary>(reply).membershipsLeftOutCount, int(c.membershipsLeftOut));
+            const auto summary = harness::result<qe::ImportPackSummary>(reply).summaryText;
+            EXPECT_EQ(summary.find("memberships left out") != std::string::npos, c.membershipsLeftOut > 0) << summary;
         }
         EXPECT_EQ(qe::allFoldersFlat(*library.lib).size(), c.folders);
         const auto assets = qe::allAssets(*library.lib);
