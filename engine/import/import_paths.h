@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,13 +23,17 @@ std::string safeFileName(const std::string &name);
 // Failure with a message for the user otherwise. Files inside `library` are refused, so the
 // library cannot import its own database or caches, except files directly inside `staging`
 // (the library's folder of temporary copies waiting to be imported), when given.
+// Refuses what is no file to import: not a regular file, a file of the kernel's own file systems
+// (process, system and device state), or one whose size cannot be read.
+void requireImportableFile(const std::filesystem::path &file, const std::string &rawPath);
+
 std::filesystem::path resolveImportSource(const std::string &rawPath, const std::filesystem::path &library,
                                           const std::filesystem::path &staging = {});
 
 // Copies `from` to `to` through a uniquely named temporary file beside `to`, flushed to disk
 // before the rename. Nothing is left at `to` or beside it when the copy fails or `cancelled`
-// turns true.
-void copyFileDurably(const std::filesystem::path &from, const std::filesystem::path &to,
+// turns true. Returns the bytes copied.
+uint64_t copyFileDurably(const std::filesystem::path &from, const std::filesystem::path &to,
                      const std::function<bool()> &cancelled = {});
 
 } // namespace qe

@@ -329,6 +329,10 @@ private slots:
                 QCOMPARE(title->property("text").toString(), expected);
                 auto *note = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("linkedFilesNote"));
                 QTRY_COMPARE(note->isVisible(), row.linked > 0);
+                // Beside the levels, what none of them hides from a reader of the disk.
+                auto *metadata = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("metadataNote"));
+                QVERIFY(metadata && metadata->isVisible());
+                QCOMPARE(metadata->property("text").toString(), texts().securityLevelMetadataNote());
                 if (row.withError) {
                     auto *error = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("errorText"));
                     QCOMPARE(error->property("text").toString(), texts().setPasswordTooShort());
