@@ -56,9 +56,11 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
-    dim: false
+    // Qt makes a popup's barrier only for a popup that dims; this one's is clear.
+    dim: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: ModalBarrier { color: "transparent" }
     width: 320
     height: 300
     padding: 16
@@ -121,6 +123,7 @@ Popup {
                 color: Theme.colorScheme.onSurface
             }
             MaterialIcon {
+                objectName: "linkEditorClose"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "close"
