@@ -538,6 +538,26 @@ private slots:
         QCOMPARE(labels.size(), 2);
     }
 
+    // Each palette swatch glows in its own colour, stronger and wider under the pointer.
+    void swatchesGlowInTheirColour()
+    {
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
+        QQuickItem *glow = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((glow = childNamed(m_panel, QStringLiteral("detailsSwatchGlow"))) && shown(glow), 3000);
+        QQuickItem *dot = glow->parentItem();
+        const QColor colour = dot->property("color").value<QColor>();
+        const auto glowOf = [&] { return glow->property("color").value<QColor>(); };
+        QCOMPARE(glowOf().rgb(), colour.rgb());
+        QVERIFY(qAbs(glowOf().alphaF() - 0.3) < 0.01);
+        QCOMPARE(glow->property("blur").toReal(), 4.0);
+        QTest::mouseMove(m_stage.window(), centreOf(dot));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(glowOf().alphaF() - 0.6) < 0.01, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(glow->property("blur").toReal(), 8.0, 2000);
+        QCOMPARE(glow->property("spread").toReal(), 1.0);
+        QTest::mouseMove(m_stage.window(), QPoint(5, 1090));
+    }
+
     // The export button's menu writes the shown asset into the pack the user names, and a pack
     // that cannot be written says why.
     void exportButtonWritesThePackTheUserNames()
