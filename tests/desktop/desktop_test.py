@@ -1518,6 +1518,49 @@ class Flow:
             escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
 
+        def link_saved_in_place():
+            """A card's details: the Links field's Add Link, an address typed, Save, whose button
+            lies over the grid's cards. The link is stored on that asset, and the selection stays
+            on it: the press of Save never reaches the card behind the popup."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            g = self.grid_rect(win)
+            d.click(g[0] + 80, g[1] + 130)
+            named = wait_until("the details of the clicked card", STEP_TIMEOUT,
+                               lambda: next((i for i in self.scene(win) if i[0] == "field_filename" and i[5]), None))
+            shown = named[5]
+            # The Links field lies below the panel's fold: the wheel over the panel brings it up.
+            panel = self.find_item(win, "detailsContent", timeout=10)
+            add = None
+            for _ in range(30):
+                add = next((i for i in self.scene(win) if i[0] == "detailsAddLink"), None)
+                if self.shows_whole(add, panel):
+                    break
+                d.move(*self.middle(panel))
+                d.run(["xdotool", "click", "5"])
+                time.sleep(0.4)
+            if not self.shows_whole(add, panel):
+                raise StepFailed("the details panel's Add Link did not come into view")
+            d.click(*self.middle(add))
+            self.fill_field(win, "linkEditorUrl", "https://www.debian.org/")
+            save = self.settled_item(win, "linkEditorSave")
+            self.save_picture("%02d-add-link" % self.step_no)
+            d.click(*self.middle(save))
+            wait_until("the link to be stored", STEP_TIMEOUT,
+                       lambda: self.query(lib, "SELECT filename FROM assets WHERE links LIKE ?", ("%www.debian.org%",)) or None)
+            stored = self.query(lib, "SELECT filename FROM assets WHERE links LIKE ?", ("%www.debian.org%",))
+            # The panel follows a changed selection within a frame or two; a moment shows it.
+            time.sleep(1.5)
+            self.save_picture("%02d-link-saved" % self.step_no)
+            now = next((i[5] for i in self.scene(win) if i[0] == "field_filename"), None)
+            if now != shown:
+                raise StepFailed("after Save the details panel moved from %r to %r: the press reached the card behind"
+                                 % (shown, now))
+            if not any(shown.startswith(os.path.splitext(r[0])[0]) for r in stored):
+                raise StepFailed("the link was stored on %r, not on the shown %r" % (stored, shown))
+            return "Save at %s stored the link on %r; the panel stayed on it" % (self.middle(save), shown)
+
         def folder_lock_unlock():
             """The sidebar's "pictures" folder: its menu's protection row sets a password, which
             locks it; a click shows its locked screen, whose Unlock asks for the password and
@@ -1744,7 +1787,8 @@ class Flow:
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail), ("folder-lock-unlock", folder_lock_unlock),
+                ("menu-open-detail", menu_open_detail), ("link-saved-in-place", link_saved_in_place),
+                ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer))
 

@@ -27,6 +27,7 @@
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
 #include "features/asset_details/view_feedback.h"
+#include "features/context_menu/global_menu_actions.h"
 #include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -448,7 +449,9 @@ void AssetDetailsPanelState::refreshLayout()
             sections << id;
         else if (id == QStringLiteral("file_info") && m_settings.showFileInfo && !hidden.contains(id))
             sections << id;
-        else if ((id == QStringLiteral("tags") || id == QStringLiteral("folders")) && !hidden.contains(id))
+        else if (id == QStringLiteral("tags") && m_settings.showTags && !hidden.contains(id))
+            sections << id;
+        else if (id == QStringLiteral("folders") && m_settings.showFolders && !hidden.contains(id))
             sections << id;
         // The media sections draw nothing.
     }
@@ -769,6 +772,16 @@ void AssetDetailsPanelState::restoreAll()
 {
     if (m_scope)
         doRestoreAll();
+}
+
+void AssetDetailsPanelState::wipeTrash()
+{
+    if (!m_scope)
+        return;
+    const ViewFeedback feedback{this};
+    GlobalMenuActions::handle(MenuContext{.scope = m_scope, .dialogs = m_dialogs, .toasts = feedback.snackBar(), .view = this,
+                                          .texts = [feedback]() -> const AppLocalizations & { return feedback.texts(); }},
+                              QStringLiteral("wipe_trash"));
 }
 
 QCoro::Task<void> AssetDetailsPanelState::doRestoreAll()

@@ -173,6 +173,8 @@ public:
     Q_INVOKABLE void restore();
     Q_INVOKABLE void permanentlyDelete();
     Q_INVOKABLE void restoreAll();
+    // Asks first, as the Trash's menu does.
+    Q_INVOKABLE void wipeTrash();
 
     // ---- links and the social row
     Q_INVOKABLE void openLink(const QString &url);

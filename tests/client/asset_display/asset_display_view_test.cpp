@@ -435,6 +435,12 @@ private slots:
         if (kind == u"picture")
             QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
         shoot(kind);
+        // Over a picture the pointer says the asset can be dragged out; over a video it does not.
+        QTest::mouseMove(m_stage.window(), QPoint(600, 400));
+        if (kind == u"picture" || kind == u"svg")
+            QTRY_COMPARE_WITH_TIMEOUT(m_stage.window()->cursor().shape(), Qt::PointingHandCursor, kWait);
+        else if (kind == u"video")
+            QVERIFY(m_stage.window()->cursor().shape() != Qt::PointingHandCursor);
         if (kind == u"text" || kind == u"pdf") {
             // A right click asks for the asset menu over the text file's tile, not over a PDF.
             QSignalSpy menu(m_view, SIGNAL(menuRequested(QString, QPointF)));

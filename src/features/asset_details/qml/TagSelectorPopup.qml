@@ -55,7 +55,8 @@ Popup {
     width: popup && popup.sidebarFlag ? 460 : 340
     height: 520
     modal: true
-    dim: false
+    // Qt makes a popup's barrier only for a popup that dims; this one's is clear.
+    dim: true
     focus: true
     padding: 0
     closePolicy: popup && popup.pinned ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside

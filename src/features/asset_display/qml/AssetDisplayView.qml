@@ -118,6 +118,14 @@ FocusScope {
         anchors.fill: parent
         anchors.topMargin: viewState.isWebLink ? 0 : 40
 
+        // Over a picture that can be dragged out the pointer is the click cursor; over any
+        // other kind, whatever lies under it.
+        HoverHandler {
+            objectName: "assetDisplayDragCursor"
+            enabled: viewState.draggable && viewState.status === AssetDisplayViewState.Shown
+            cursorShape: Qt.PointingHandCursor
+        }
+
         Loader {
             anchors.fill: parent
             active: viewState.status === AssetDisplayViewState.Shown
