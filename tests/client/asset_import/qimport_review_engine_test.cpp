@@ -136,9 +136,13 @@ private slots:
         QVERIFY(NavigationScope::of(scope).tagViewStateProvider()->state() == TagViewSelection::all());
         QVERIFY(imagesCleared > 0);
         QVERIFY(GridScope::of(scope).thumbnailVersionProvider()->versionFor(QStringLiteral("*")) > thumbnailsBefore);
-        // The missing file failed the import in part; the finished import still leaves the strip.
+        // The missing file failed the import in part: the strip stays with its list of failures
+        // until it is closed.
         QVERIFY(progress->state().hasError);
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->state().isVisible, 10000);
+        QVERIFY(progress->state().isVisible);
+        QCOMPARE(progress->state().problems.failed.size(), 1);
+        progress->hide();
+        QVERIFY(!progress->state().isVisible);
     }
 
     // Closed without a start, nothing is imported and the menu's next review starts afresh.

@@ -156,7 +156,7 @@ private slots:
         add("aspect ratio", {rule(F::shape, O::listAny, R"(["16:9"])")}, {"screen"});
         add("not square", {rule(F::shape, O::listNone, R"(["Square"])")}, {"screen", "tall", "wide"});
         add("width at least", {rule(F::width, O::gte, "160")}, {"screen", "square", "wide"});
-        add("no duration counts as 0", {rule(F::duration, O::lt, "5")}, all);
+        add("an asset without a duration meets no bound on it", {rule(F::duration, O::lt, "5")}, {});
         add("a number that is none matches nothing", {rule(F::width, O::gte, "12a")}, {});
         add("an empty value leaves the rule out", {rule(F::width, O::gte, "")}, all);
         add("file size below", {rule(F::fileSize, O::lt, "10485760")}, all);
