@@ -162,7 +162,9 @@ private slots:
         QVERIFY(!asked->isTagSelected(wonderland));
         asked->onTagSelected(wonderland);
         QTRY_COMPARE_WITH_TIMEOUT(tagOf(m_tag)->parentIds, QStringList{parent}, 10000);
-        QVERIFY(asked->isTagSelected(wonderland));
+        // The picker's marks follow once the menu's own write has returned, which can be after
+        // the engine holds it.
+        QTRY_VERIFY_WITH_TIMEOUT(asked->isTagSelected(wonderland), 10000);
         asked->onTagSelected(wonderland);
         QTRY_VERIFY_WITH_TIMEOUT(tagOf(m_tag)->parentIds.isEmpty(), 10000);
     }
