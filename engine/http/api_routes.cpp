@@ -163,7 +163,9 @@ ApiResponse resolveLibrary(const ApiRequest &req)
     try {
         if (auto owner = WindowRegistry::instance().ownerOfPath(normalised))
             return jsonResponse(200, json{{"library_id", owner->libraryId}, {"desktop_active", true}});
-        const auto id = readLibraryIdAt(normalised);
+        // Anyone on this machine may ask: a locked library answers busy at once rather than keep
+        // one of the server's few connections waiting for the lock.
+        const auto id = readLibraryIdAt(normalised, std::chrono::milliseconds(0));
         if (!id || id->empty())
             return jsonResponse(200, nullptr);
         const bool active = WindowRegistry::instance().ownerOf(*id).has_value();

@@ -527,13 +527,13 @@ bool WindowRegistry::handoffToUi(const std::string &libraryId)
     return false;
 }
 
-std::optional<std::string> readLibraryIdAt(const fs::path &path)
+std::optional<std::string> readLibraryIdAt(const fs::path &path, std::chrono::milliseconds lockWait)
 {
     std::error_code ec;
     const fs::path dbFile = path / Library::kDatabaseFile;
     if (!fs::is_regular_file(dbFile, ec))
         return std::nullopt;
-    return probeLibraryId(dbFile);
+    return probeLibraryId(dbFile, std::chrono::milliseconds(1000), lockWait);
 }
 
 std::optional<std::string> findKnownLibraryPath(const std::string &libraryId)

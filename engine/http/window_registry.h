@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -94,8 +95,10 @@ private:
 
 // The library id stored in the library folder at `path`, read without changing anything.
 // Absent when the folder holds no sound library. Throws Failure when the database is busy or
-// cannot be opened.
-std::optional<std::string> readLibraryIdAt(const std::filesystem::path &path);
+// cannot be opened. `lockWait` is how long a lock another connection holds is waited for: the
+// engine's own lookups wait as a write takes, a stranger's question is answered at once.
+std::optional<std::string> readLibraryIdAt(const std::filesystem::path &path,
+                                           std::chrono::milliseconds lockWait = std::chrono::milliseconds(1000));
 
 // The folder of a library the engine knows, found by its id.
 std::optional<std::string> findKnownLibraryPath(const std::string &libraryId);

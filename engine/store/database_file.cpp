@@ -149,7 +149,8 @@ std::optional<std::string> verifiedLibraryIdOf(const fs::path &file)
     return id;
 }
 
-std::optional<std::string> probeLibraryId(const fs::path &file, std::chrono::milliseconds budget)
+std::optional<std::string> probeLibraryId(const fs::path &file, std::chrono::milliseconds budget,
+                                          std::chrono::milliseconds lockWait)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -163,9 +164,9 @@ std::optional<std::string> probeLibraryId(const fs::path &file, std::chrono::mil
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
-    // Another process holding the file locked answers "busy" at once: waiting for it would keep
-    // whoever asked (anyone on this machine) on one of the server's few connections.
-    sqlite3_busy_timeout(db, 0);
+    // A lock another connection holds is waited for as long as the caller allows (none for a
+    // stranger's question), never past the budget.
+    sqlite3_busy_timeout(db, int(std::min(lockWait.count(), budget.count())));
     // And whatever it still makes the read do stops at the deadline.
     auto deadline = std::chrono::steady_clock::now() + budget;
     sqlite3_progress_handler(db, 1000, &pastDeadline, &deadline);

@@ -33,9 +33,11 @@ std::optional<std::string> verifiedLibraryIdOf(const std::filesystem::path &file
 // The library id stored in a file that anyone may have put in our way: nullopt when the file is
 // not a sound library (including one whose reading runs past `budget`). The file's own views,
 // triggers and schema functions never run, and only a fixed read of its meta table does.
-// Throws Failure when the file cannot be opened or another connection holds it locked.
+// Throws Failure when the file cannot be opened or another connection holds it locked past
+// `lockWait`.
 std::optional<std::string> probeLibraryId(const std::filesystem::path &file,
-                                          std::chrono::milliseconds budget = std::chrono::milliseconds(1000));
+                                          std::chrono::milliseconds budget = std::chrono::milliseconds(1000),
+                                          std::chrono::milliseconds lockWait = std::chrono::milliseconds(1000));
 
 enum class CopyOutcome { Done, Busy, Failed };
 struct CopyResult {
