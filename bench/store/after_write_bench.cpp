@@ -5,11 +5,13 @@
 //
 // For each write (a title edit, a rating change, a folder move, a tag change, a trash) and each
 // query (grid pages at 50 % and 99 %, rating at least 3 at 50 %, every folder but one at 50 %,
-// untagged at 50 %, tags any of two at 50 %, one colour's first page, the search "har"'s first
-// page), the median of the first call after its own write. The bare side runs the keyset query
+// untagged at 50 %, tags any of two at 50 %, folders any of two with one excluded at 50 %, one
+// colour's first page, the search "har"'s first page), the min and median of the first call
+// after its own write, each alternated with a bare call. The bare side runs the keyset query
 // from the page's first key (known beforehand, as a remembered anchor is) and the page's tag
 // names; it counts only a search's hits (no counter keeps those), so the other ratios also show
-// what the engine's totals cost.
+// what the engine's totals cost. After each kind of write the engine's page and total are checked
+// against the bare query's rows at that offset; a difference ends the run.
 //
 //   bench_after_write [asset count]     (QUONTA_BENCH_LIBRARY / QUONTA_BENCH_KEEP as bench_library_store;
 //                                        QUONTA_BENCH_BUILD_ONLY: build and keep the library, time nothing;
@@ -45,6 +47,11 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+double least(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 AssetGridPage gridPage(const AssetFilter &filter, uint32_t offset)
 {
     const auto reply = callEngine(104, filter, offset, uint32_t(300));
@@ -70,13 +77,7 @@ public:
     // column of each row (the asset keys).
     std::vector<int64_t> rows(const std::string &sql, const std::vector<std::string> &binds, int64_t lastInt = -1)
     {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bare query failed: %s\n%s\n", sqlite3_errmsg(m_db), sql.c_str());
-            std::exit(1);
-        }
-        for (size_t i = 0; i < binds.size(); ++i)
-            sqlite3_bind_text(st, int(i + 1), binds[i].c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_stmt *st = prepare(sql, binds);
         if (lastInt >= 0)
             sqlite3_bind_int64(st, int(binds.size() + 1), lastInt);
         std::vector<int64_t> out;
@@ -85,6 +86,17 @@ public:
                 (void)sqlite3_column_text(st, c);
             out.push_back(sqlite3_column_int64(st, 0));
         }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // The ids of the rows `sql` lists, in order.
+    std::vector<std::string> ids(const std::string &sql, const std::vector<std::string> &binds)
+    {
+        sqlite3_stmt *st = prepare(sql, binds);
+        std::vector<std::string> out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         return out;
     }
@@ -113,6 +125,19 @@ public:
     }
 
 private:
+    // `sql` with text binds; a statement that does not prepare ends the run.
+    sqlite3_stmt *prepare(const std::string &sql, const std::vector<std::string> &binds)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare query failed: %s\n%s\n", sqlite3_errmsg(m_db), sql.c_str());
+            std::exit(1);
+        }
+        for (size_t i = 0; i < binds.size(); ++i)
+            sqlite3_bind_text(st, int(i + 1), binds[i].c_str(), -1, SQLITE_TRANSIENT);
+        return st;
+    }
+
     sqlite3 *m_db = nullptr;
 };
 
@@ -129,7 +154,22 @@ struct Query {
     std::string bareRows;   // from "FROM": the page's rows, keyset from (?, ?) after its texts
     std::vector<std::string> texts;
     std::optional<std::string> search;
+    std::string wholeRows; // from "FROM": all the rows, for the check; empty: bareRows less its keyset
 };
+
+// The members of any of two ids of `table` (in `column`, bound first) from the key bound after
+// the query's texts: each id's walk of its membership index merged, less `except` (a condition
+// on u.asset_seq), then the assets' rows.
+std::string mergedMembers(const std::string &table, const std::string &column, int keyAt, const std::string &except)
+{
+    const std::string key = "(?" + std::to_string(keyAt) + ", ?" + std::to_string(keyAt + 1) + ")";
+    const auto walk = [&](int id) {
+        return "SELECT asset_seq, asset_imported_at FROM " + table + " WHERE " + column + " = ?" + std::to_string(id) +
+               " AND live = 1 AND (asset_imported_at, asset_seq) <= " + key;
+    };
+    return " FROM assets a WHERE a.seq IN (SELECT asset_seq FROM (" + walk(1) + " UNION " + walk(2) + ") u WHERE 1" + except +
+           " ORDER BY asset_imported_at DESC, asset_seq DESC LIMIT 300) ORDER BY a.imported_at DESC, a.seq DESC";
+}
 
 } // namespace
 
@@ -158,6 +198,7 @@ int main(int argc, char **argv)
     const auto tags = allTags(l);
     const std::string folder = folders.at(3).id, otherFolder = folders.at(13).id;
     const std::string tag = tags.at(5).id, otherTag = tags.at(72).id;
+    const std::string thirdFolder = folders.at(7).id;
     std::printf("%lld assets\n", (long long)countAssets(l, AssetFilter{AssetFilter_All{}}));
 
     const std::string live = " FROM assets a WHERE a.deleted_at IS NULL";
@@ -172,8 +213,14 @@ int main(int argc, char **argv)
          {folder}},
         {"untagged at 50 %", {AssetFilter_Untagged{}}, 0.5, live + " AND a.tag_links = 0" + from + order, {}},
         {"tags any of two at 50 %", {AssetFilter_ByTags{{tag, otherTag}, {}, {}}}, 0.5,
-         live + " AND EXISTS (SELECT 1 FROM tag_assets x WHERE x.asset_seq = a.seq AND x.tag_id IN (?, ?))" + from + order,
-         {tag, otherTag}},
+         mergedMembers("tag_assets", "tag_id", 3, ""), {tag, otherTag}, std::nullopt,
+         live + " AND EXISTS (SELECT 1 FROM tag_assets x WHERE x.asset_seq = a.seq AND x.tag_id IN (?, ?))"},
+        {"folders any of two, one out 50 %", {AssetFilter_ByFolders{{folder, thirdFolder}, {}, {otherFolder}}}, 0.5,
+         mergedMembers("folder_assets", "folder_id", 4,
+                       " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = u.asset_seq AND x.folder_id = ?3)"),
+         {folder, thirdFolder, otherFolder}, std::nullopt,
+         live + " AND EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id IN (?, ?))"
+                " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id = ?)"},
         {"one colour, first page", {AssetFilter_ByColors{{"#c04020"}, ColorFilterMode::any, std::nullopt}}, 0.0,
          live + " AND EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq AND (c.red - 192) * (c.red - 192) + "
                 "(c.green - 64) * (c.green - 64) + (c.blue - 32) * (c.blue - 32) <= 4389)" + from + order,
@@ -220,7 +267,8 @@ int main(int argc, char **argv)
 
     Bare bare(l.folder() / Library::kDatabaseFile);
     const int runs = 5;
-    std::printf("\n%-30s %-14s %10s %10s %8s\n", "query", "after", "engine ms", "bare ms", "ratio");
+    std::printf("\n%-32s %-14s %8s %8s %8s %8s %7s\n", "query / after", "", "eng min", "eng med", "bare min",
+                "bare med", "ratio");
     const char *only = std::getenv("QUONTA_BENCH_ONLY");
     for (const auto &q : queries) {
         if (only && q.label.find(only) == std::string::npos)
@@ -244,7 +292,6 @@ int main(int argc, char **argv)
         std::vector<std::string> binds = q.texts;
         const auto [key, seq] = bare.keyOf(first.assets.front().id);
         binds.push_back(key);
-        std::vector<double> bareRuns;
         const std::string sql = std::string("SELECT ") + kColumns + q.bareRows;
         // A search's total is the count of its hits, which no counter keeps: the bare side
         // counts them too.
@@ -255,32 +302,46 @@ int main(int argc, char **argv)
                           {});
             bare.page(sql, binds, seq);
         };
+        // The engine's page and total against the bare rows at that offset, read in full.
+        const std::string fromRows = !q.wholeRows.empty() ? q.wholeRows
+                                                          : q.bareRows.substr(0, q.bareRows.find(" AND (a.imported_at, a.seq) <= (?, ?)"));
+        const auto check = [&](const char *after) {
+            const auto got = page(offset);
+            const auto all = bare.ids("SELECT a.id" + fromRows + " ORDER BY a.imported_at DESC, a.seq DESC", q.texts);
+            std::vector<std::string> want(all.begin() + std::min<size_t>(offset, all.size()),
+                                          all.begin() + std::min<size_t>(offset + 300, all.size()));
+            std::vector<std::string> have;
+            for (const auto &a : got.assets)
+                have.push_back(a.id);
+            if (have != want || got.totalCount != int64_t(all.size())) {
+                std::fprintf(stderr, "%s after %s: the engine's page (%zu rows of %lld) differs from the bare rows (%zu of %zu)\n",
+                             q.label.c_str(), after, have.size(), (long long)got.totalCount, want.size(), all.size());
+                std::exit(1);
+            }
+        };
+        // Each engine call alternated with a bare one, so both meet the same load.
+        const auto timed = [&](const std::string &label, const char *after, const std::function<void()> &before) {
+            std::vector<double> engine, bareRuns;
+            for (int i = 0; i < runs; ++i) {
+                if (before)
+                    before();
+                auto start = Clock::now();
+                page(offset);
+                engine.push_back(millis(Clock::now() - start));
+                start = Clock::now();
+                barePage();
+                bareRuns.push_back(millis(Clock::now() - start));
+            }
+            std::printf("%-32s %-14s %8.2f %8.2f %8.2f %8.2f %7.2f\n", label.c_str(), after, least(engine), median(engine),
+                        least(bareRuns), median(bareRuns), median(engine) / median(bareRuns));
+        };
         barePage();
-        for (int i = 0; i < runs; ++i) {
-            const auto start = Clock::now();
-            barePage();
-            bareRuns.push_back(millis(Clock::now() - start));
-        }
-        const double bareMs = median(bareRuns);
-        {
-            std::vector<double> warm;
-            for (int i = 0; i < runs; ++i) {
-                const auto start = Clock::now();
-                page(offset);
-                warm.push_back(millis(Clock::now() - start));
-            }
-            std::printf("%-30s %-14s %10.2f %10.2f %8.2f\n", q.label.c_str(), "(warm)", median(warm), bareMs,
-                        median(warm) / bareMs);
-        }
+        check("(warm)");
+        timed(q.label, "(warm)", nullptr);
         for (const auto &w : writes) {
-            std::vector<double> after;
-            for (int i = 0; i < runs; ++i) {
-                w.run();
-                const auto start = Clock::now();
-                page(offset);
-                after.push_back(millis(Clock::now() - start));
-            }
-            std::printf("%-30s %-14s %10.2f %10.2f %8.2f\n", "", w.label, median(after), bareMs, median(after) / bareMs);
+            timed("", w.label, w.run);
+            w.run();
+            check(w.label);
         }
         std::fflush(stdout);
     }

@@ -91,6 +91,13 @@ void appendMembership(Library &lib, AssetQuery &plan, const char *table, const c
     if (!plan.memberIds.empty()) {
         plan.memberTable = table;
         plan.memberColumn = column;
+        plan.memberCountTable = countTable;
+        for (const auto &id : reachable)
+            plan.memberTerms.emplace_back(id, AssetQuery::MemberRole::any);
+        for (const auto &id : distinctAll)
+            plan.memberTerms.emplace_back(id, AssetQuery::MemberRole::all);
+        for (const auto &id : distinctIds(exclude))
+            plan.memberTerms.emplace_back(id, AssetQuery::MemberRole::exclude);
     }
     Sql rest;
     if (!distinctAll.empty()) {

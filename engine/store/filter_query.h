@@ -29,6 +29,13 @@ struct AssetQuery {
     const char *memberColumn = nullptr;
     std::vector<std::string> memberIds;
     Sql memberWhere; // `where` less the any-of probe the walks make needless
+    // The ids a membership filter names with the part each plays, while membership and the
+    // trash are all the listing asks (empty otherwise): whether one asset whose memberships a
+    // write changed was listed before is then told by the change of each id's kept member count
+    // (in `memberCountTable`), so kept anchors are mended instead of walked again.
+    enum class MemberRole { any, all, exclude };
+    std::vector<std::pair<std::string, MemberRole>> memberTerms;
+    const char *memberCountTable = nullptr;
     // Terms a covering index answers beside each asset's import key (a modified-time range):
     // the total and the newest match come from that index, so the walk in import order starts
     // at the first match instead of reading every newer asset. Empty: none.
@@ -42,7 +49,10 @@ struct AssetQuery {
     // terms, the seek's terms and the count's form when the plan has them.
     template<class Append> void narrow(const Append &append)
     {
+        const size_t before = where.text().size();
         append(where);
+        if (where.text().size() != before)
+            memberTerms.clear();
         if (!memberIds.empty())
             append(memberWhere);
         if (!seekTerms.empty())

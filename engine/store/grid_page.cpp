@@ -115,6 +115,7 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
             page.totalCount = count.total;
             auto total = std::make_shared<Anchors>();
             total->total = count.total;
+            total->memberCounts = memberCounts(lib, plan);
             if (count.first)
                 total->keys.push_back(*count.first);
             anchors = total;

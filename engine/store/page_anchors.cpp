@@ -103,7 +103,21 @@ std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan
     }
     anchors->total = n;
     anchors->keyed = true;
+    anchors->memberCounts = memberCounts(lib, plan);
     return anchors;
+}
+
+std::vector<int64_t> memberCounts(Library &lib, const AssetQuery &plan)
+{
+    std::vector<int64_t> out;
+    for (const auto &term : plan.memberTerms) {
+        Sql q("SELECT asset_count FROM ");
+        q << plan.memberCountTable << " WHERE id = ";
+        q.bind(term.first);
+        auto st = q.prepare(lib.db());
+        out.push_back(st.step() ? st.int64(0) : 0);
+    }
+    return out;
 }
 
 namespace {
@@ -129,6 +143,45 @@ std::string columnOf(const char *expr)
     const std::string e(expr);
     const auto dot = e.find('.');
     return dot == std::string::npos ? e : e.substr(dot + 1);
+}
+
+// Whether the one asset the writes since `old` touched was listed then, from its memberships now
+// and how much each term's member count moved: with one asset written, that is how its own live
+// membership moved. A listed asset was live, so its live memberships were all it had; one that
+// was not live was a live member of nothing and so not listed.
+std::optional<bool> listedByCounts(Library &lib, const AssetQuery &plan, const Anchors &old,
+                                   const std::vector<int64_t> &countsNow, int64_t seq)
+{
+    if (plan.memberTerms.empty() || old.memberCounts.size() != plan.memberTerms.size())
+        return std::nullopt;
+    bool anyTerm = false, anyMember = false, allMember = true, excluded = false;
+    for (size_t i = 0; i < plan.memberTerms.size(); ++i) {
+        const auto &[id, role] = plan.memberTerms[i];
+        Sql q("SELECT live FROM ");
+        q << plan.memberTable << " WHERE " << plan.memberColumn << " = ";
+        q.bind(id) << " AND asset_seq = ";
+        q.bind(seq);
+        auto st = q.prepare(lib.db());
+        const int64_t liveNow = st.step() ? st.int64(0) : 0;
+        const int64_t liveBefore = liveNow - (countsNow[i] - old.memberCounts[i]);
+        if (liveBefore != 0 && liveBefore != 1)
+            return std::nullopt;
+        switch (role) {
+        case AssetQuery::MemberRole::any:
+            anyTerm = true;
+            anyMember = anyMember || liveBefore == 1;
+            break;
+        case AssetQuery::MemberRole::all:
+            allMember = allMember && liveBefore == 1;
+            break;
+        case AssetQuery::MemberRole::exclude:
+            excluded = excluded || liveBefore == 1;
+            break;
+        }
+    }
+    // Terms without an any-of id require at least one id (the walk's), so an asset no longer
+    // live fails them too.
+    return (!anyTerm || anyMember) && allMember && !excluded;
 }
 
 // Mended anchors drift from the stride by one row per write; after this many the listing is
@@ -173,6 +226,7 @@ std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan,
     if (seqs.empty())
         return nullptr;
     const bool live = plan.key != AssetQuery::Key::DeletedAt;
+    const std::vector<int64_t> countsNow = memberCounts(lib, plan);
     struct Move {
         PageKey place;
         int64_t step;
@@ -209,6 +263,8 @@ std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan,
             if (listed == 0 || listed == 1)
                 was = listed == 1;
         }
+        if (!was && seqs.size() == 1 && live)
+            was = listedByCounts(lib, plan, old, countsNow, seq);
         if (!was)
             return nullptr;
         if (*was && now) {
@@ -239,6 +295,7 @@ std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan,
     }
     auto mended = std::make_shared<Anchors>(old);
     mended->mends = old.mends + 1;
+    mended->memberCounts = countsNow;
     for (const auto &m : moves) {
         mended->total += m.step;
         for (size_t i = 0; i < mended->keys.size() && mended->keyed; ++i)

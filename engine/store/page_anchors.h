@@ -36,6 +36,8 @@ struct Anchors {
     // built; one more or less for each row a mended write put before it or took away).
     std::vector<int64_t> at;
     int mends = 0; // writes mended since the walk
+    // The kept member count of each of the plan's member terms in the same state.
+    std::vector<int64_t> memberCounts;
 
     // The key a page at `offset` starts from (nullptr: the listing's first row) and how many
     // rows it skips from there.
@@ -158,6 +160,8 @@ ReadState readState(Library &lib, const ReadScope &scope);
 // the rows at or after `anchor`, in the page order.
 Sql orderedRows(const AssetQuery &plan, const char *columns, const PageKey *anchor);
 std::shared_ptr<const Anchors> buildAnchors(Library &lib, const AssetQuery &plan, bool sortSeek);
+// The kept member count of each of `plan`'s member terms (empty without terms).
+std::vector<int64_t> memberCounts(Library &lib, const AssetQuery &plan);
 // How many kept anchors were mended since the process started (what a deep page after a
 // one-asset write cost is told by).
 int64_t mendedAnchors();
@@ -168,7 +172,8 @@ using ConditionsOf = std::function<std::optional<bool>(int64_t seq)>;
 // what the listing reads for a few assets, each named: whether each was listed before (a live
 // listing held none that was absent or trashed; one whose trash state alone changed was if it
 // meets the other conditions, `conditionsOf`; one asset alone, by the counters' total now,
-// `totalNow`, against the old one) and is now moves the anchors after its place by one row.
+// `totalNow`, against the old one, or by its memberships now less the change of the member
+// counts) and is now moves the anchors after its place by one row.
 // Nullptr when that is not known; the caller walks or counts the listing again.
 std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan, const std::string &planText,
                                            const Anchors &old, const Database::WriteLog &log,

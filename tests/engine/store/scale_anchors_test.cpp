@@ -185,6 +185,84 @@ TEST_F(ScaleAnchorsTest, OneAssetWritesMendTheAnchorsAndPagesStayExact)
     EXPECT_GE(detail::mendedAnchors() - before, int64_t(cases.size()) - 2);
 }
 
+// Listings of any of several folders or tags (one excluded) have no counter for their total: a
+// write of one asset's memberships, its trash state or an import mends their kept anchors from
+// the ids' member counts, and every page stays that of a fresh listing.
+TEST_F(ScaleAnchorsTest, AnyOfSeveralMembershipsMendAfterEachKindOfWrite)
+{
+    std::vector<std::string> assets;
+    lib().db().transaction([&] {
+        for (int i = 0; i < 1300; ++i)
+            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i));
+    });
+    std::vector<Folder> folders;
+    std::vector<std::string> tags;
+    for (const char *name : {"F", "G", "H"}) {
+        folders.push_back(call<Folder>(kCreateFolder, std::string(name), OptText(), OptText()));
+        Tag t;
+        t.name = name;
+        tags.push_back(createTag(lib(), t, {}, {}));
+    }
+    // Overlapping memberships: every second asset in the first, every third in the second,
+    // every fifth in the excluded one.
+    lib().db().transaction([&] {
+        for (int i = 0; i < 1300; ++i)
+            for (size_t k = 0; k < 3; ++k)
+                if (i % int(2 + k + (k == 2)) == 0) {
+                    addAssetsToFolder(lib(), {assets[size_t(i)]}, folders[k].id);
+                    assignTag(lib(), {assets[size_t(i)]}, tags[k], "General");
+                }
+    });
+    const std::vector<AssetFilter> filters = {
+        AssetFilter{AssetFilter_ByTags{{tags[0], tags[1]}, {}, {}}},
+        AssetFilter{AssetFilter_ByFolders{{folders[0].id, folders[1].id}, {}, {folders[2].id}}},
+        AssetFilter{AssetFilter_ByTags{{tags[0]}, {tags[1]}, {tags[2]}}},
+    };
+    for (const auto &f : filters)
+        expectPagesMatchFreshListing(f, "first reads");
+    const auto move = [&](size_t i, const Folder &from, const Folder &to) {
+        moveAssetsBetweenFolders(lib(), {assets[i]}, from.id, to.id);
+    };
+    // Which listings each write reads: the tag ones (first and last), the folder one, or all.
+    enum class Reads { tags, folders, all };
+    struct Case {
+        const char *write;
+        Reads reads;
+        std::function<void()> run;
+    };
+    const auto tag = [&](size_t i, size_t k) { call<Unit>(kTagAssets, TextList{assets[i]}, tags[k], std::string("General")); };
+    const auto untag = [&](size_t i, size_t k) { call<Unit>(kUntagAssets, TextList{assets[i]}, tags[k]); };
+    const std::vector<Case> cases = {
+        {"tagged into", Reads::tags, [&] { tag(901, 1); }},
+        {"tagged, already listed", Reads::tags, [&] { tag(4, 1); }},
+        {"untagged out", Reads::tags, [&] { untag(902, 0); }},
+        {"untagged, still listed", Reads::tags, [&] { untag(6, 0); }},
+        {"tagged excluded", Reads::tags, [&] { tag(4, 2); }},
+        {"untagged excluded", Reads::tags, [&] { untag(30, 2); }},
+        {"moved into", Reads::folders, [&] { move(25, folders[2], folders[0]); }},
+        {"moved into the excluded", Reads::folders, [&] { move(14, folders[0], folders[2]); }},
+        {"moved between listed", Reads::folders, [&] { move(16, folders[0], folders[1]); }},
+        {"moved out of the excluded", Reads::folders, [&] { move(10, folders[2], folders[1]); }},
+        {"trash", Reads::all, [&] { call<Unit>(kTrash, TextList{assets[600]}); }},
+        {"import", Reads::all, [&] { assets.push_back(addAsset("mid.png", 650)); }},
+    };
+    for (const auto &c : cases) {
+        c.run();
+        for (size_t i = 0; i < filters.size(); ++i) {
+            const int64_t before = detail::mendedAnchors();
+            expectPagesMatchFreshListing(filters[i], c.write);
+            const bool reads = c.reads == Reads::all || (c.reads == Reads::folders) == (i == 1);
+            if (reads)
+                EXPECT_GT(detail::mendedAnchors(), before) << c.write << ", listing " << i;
+        }
+    }
+    // A restore gives the asset back with its trash time gone, which no kept state mends from:
+    // the listings are walked again and stay exact.
+    call<Unit>(kRestore, TextList{assets[600]});
+    for (const auto &f : filters)
+        expectPagesMatchFreshListing(f, "restore");
+}
+
 // A write names the columns it changed: the anchors of a listing that reads none of them are
 // carried over to the new state, those of one that reads any are not.
 TEST_F(ScaleAnchorsTest, KeptAnchorsSurviveEditsOfColumnsTheListingDoesNotRead)
