@@ -5,8 +5,8 @@
 //
 // For each write (a title edit, a rating change, a folder move, a tag change, a trash) and each
 // query (grid pages at 50 % and 99 %, rating at least 3 at 50 %, every folder but one at 50 %,
-// untagged at 50 %, tags any of two at 50 %, folders any of two with one excluded at 50 %, one
-// colour's first page, the search "har"'s first page), the min and median of the first call
+// untagged at 50 %, tags any of two at 50 %, folders any of two with one excluded at 50 %, a month
+// of modified times at 50 %, one colour's first page, the search "har"'s first page), the min and median of the first call
 // after its own write, each alternated with a bare call. The bare side runs the keyset query
 // from the page's first key (known beforehand, as a remembered anchor is) and the page's tag
 // names; it counts only a search's hits (no counter keeps those), so the other ratios also show
@@ -199,6 +199,8 @@ int main(int argc, char **argv)
     const std::string folder = folders.at(3).id, otherFolder = folders.at(13).id;
     const std::string tag = tags.at(5).id, otherTag = tags.at(72).id;
     const std::string thirdFolder = folders.at(7).id;
+    // A month of modified times, under 2 % of the library.
+    const std::string monthStart = "2023-06-01T00:00:00.000Z", monthEnd = "2023-06-30T23:59:59.999Z";
     std::printf("%lld assets\n", (long long)countAssets(l, AssetFilter{AssetFilter_All{}}));
 
     const std::string live = " FROM assets a WHERE a.deleted_at IS NULL";
@@ -221,6 +223,11 @@ int main(int argc, char **argv)
          {folder, thirdFolder, otherFolder}, std::nullopt,
          live + " AND EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id IN (?, ?))"
                 " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id = ?)"},
+        {"modified month at 50 %", {AssetFilter_ByDateModified{monthStart, monthEnd}}, 0.5,
+         " FROM assets a WHERE a.seq IN (SELECT seq FROM assets WHERE deleted_at IS NULL AND modified_at >= ?1 AND "
+         "modified_at <= ?2 AND (imported_at, seq) <= (?3, ?4) ORDER BY imported_at DESC, seq DESC LIMIT 300)"
+         " ORDER BY a.imported_at DESC, a.seq DESC",
+         {monthStart, monthEnd}, std::nullopt, live + " AND a.modified_at >= ? AND a.modified_at <= ?"},
         {"one colour, first page", {AssetFilter_ByColors{{"#c04020"}, ColorFilterMode::any, std::nullopt}}, 0.0,
          live + " AND EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq AND (c.red - 192) * (c.red - 192) + "
                 "(c.green - 64) * (c.green - 64) + (c.blue - 32) * (c.blue - 32) <= 4389)" + from + order,

@@ -14,10 +14,20 @@ namespace qe {
 using namespace detail;
 
 namespace {
-// A seek whose matches are at most this share of the library sorts them from its covering
-// index instead of walking the import order from the newest one: scattered thinly, they would
-// make that walk read many assets per match.
-constexpr int64_t kSparseSeekShare = 64;
+// A seek's page is read one of two ways: its matches' keys sorted from the covering index (one
+// index entry per match, whatever the depth), or a walk of the import order from a key reading
+// each asset's terms (about live / total assets per row, from at most a stride before the page).
+// The cheaper is taken by their estimated reads; a row read of the walk costs about this many
+// sorted index entries (at 100,000 assets, the second page of 1,670 matches: 2 ms sorted, 14 ms
+// walked; of 10,219: 5 ms sorted, 3 ms walked).
+constexpr double kWalkRowPerSortedEntry = 1.5;
+bool sortedSeekCheaper(int64_t total, int64_t live, int64_t offset, int64_t rows)
+{
+    if (total <= 0)
+        return false;
+    const int64_t walked = (offset < kAnchorStride ? offset : offset % kAnchorStride) + rows;
+    return double(total) < kWalkRowPerSortedEntry * double(walked) * double(live) / double(total);
+}
 // Up to this share, a seek's page anchors come from its matches' keys sorted from the index,
 // which costs less than walking the whole import order.
 constexpr int64_t kSortedSeekShare = 4;
@@ -128,7 +138,7 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
             return page;
         const int64_t rows = std::min<int64_t>(limit, page.totalCount - offset);
         const int64_t live = seeks ? storedCounters(lib)["live"] : 0;
-        if (seeks && page.totalCount * kSparseSeekShare <= live) {
+        if (seeks && sortedSeekCheaper(page.totalCount, live, offset, rows)) {
             page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
             return page;
         }
@@ -153,6 +163,11 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     page.totalCount = anchors->total;
     if (limit == 0 || offset >= anchors->total)
         return page;
+    if (seeks && sortedSeekCheaper(anchors->total, storedCounters(lib)["live"], offset, limit)) {
+        const int64_t rows = std::min<int64_t>(limit, anchors->total - offset);
+        page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
+        return page;
+    }
     int64_t skip = 0;
     const PageKey *start = anchors->start(offset, skip);
     const auto rows = uint32_t(std::min<int64_t>(limit, anchors->total - offset));

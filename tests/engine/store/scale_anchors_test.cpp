@@ -263,6 +263,46 @@ TEST_F(ScaleAnchorsTest, AnyOfSeveralMembershipsMendAfterEachKindOfWrite)
         expectPagesMatchFreshListing(f, "restore");
 }
 
+// A modified-time range is paged by whichever plan reads less, its matches sorted from their
+// index or the import order walked from a key; a narrow range and a wide one, at every depth,
+// warm and after writes, give the rows of a fresh listing.
+TEST_F(ScaleAnchorsTest, ModifiedRangesPageTheSameRowsOnEitherPlan)
+{
+    std::vector<std::string> assets;
+    lib().db().transaction([&] {
+        for (int i = 0; i < 8000; ++i) {
+            // Modified times scattered over the import order, one a second.
+            NewAsset extra;
+            const int at = (i * 7919) % 8000;
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "2025-01-01T%02d:%02d:%02d.000Z", at / 3600, (at / 60) % 60, at % 60);
+            extra.modifiedAt = buf;
+            assets.push_back(addAsset("a" + std::to_string(i) + ".png", i, extra));
+        }
+    });
+    // 1,000 of the 8,000 (sorted from the index at every depth here) and 4,000 (walked).
+    const std::vector<AssetFilter> filters = {
+        AssetFilter{AssetFilter_ByDateModified{OptText("2025-01-01T01:00:00.000Z"), OptText("2025-01-01T01:16:39.999Z")}},
+        AssetFilter{AssetFilter_ByDateModified{OptText("2025-01-01T00:00:00.000Z"), OptText("2025-01-01T01:06:39.999Z")}},
+    };
+    const auto checkAll = [&](const std::string &after) {
+        for (const auto &f : filters)
+            expectPagesMatchFreshListing(f, after);
+    };
+    checkAll("first reads");
+    checkAll("warm reads");
+    call<Unit>(kTrash, TextList{assets[7000], assets[3601]});
+    checkAll("trashed");
+    call<Unit>(kUpdateRating, assets[5000], std::optional<uint8_t>(4));
+    checkAll("rated");
+    NewAsset extra;
+    extra.modifiedAt = "2025-01-01T01:00:00.000Z";
+    assets.push_back(addAsset("late.png", 9000, extra));
+    checkAll("imported");
+    call<Unit>(kRestore, TextList{assets[7000]});
+    checkAll("restored");
+}
+
 // A write names the columns it changed: the anchors of a listing that reads none of them are
 // carried over to the new state, those of one that reads any are not.
 TEST_F(ScaleAnchorsTest, KeptAnchorsSurviveEditsOfColumnsTheListingDoesNotRead)
