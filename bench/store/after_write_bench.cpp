@@ -151,24 +151,26 @@ struct Query {
     std::string label;
     AssetFilter filter;
     double depth;           // share of the result the page starts at
-    std::string bareRows;   // from "FROM": the page's rows, keyset from (?, ?) after its texts
+    std::string bareRows;   // from "FROM" (or a whole statement): the page's rows, keyset from (?, ?) after its texts
     std::vector<std::string> texts;
     std::optional<std::string> search;
     std::string wholeRows; // from "FROM": all the rows, for the check; empty: bareRows less its keyset
 };
 
 // The members of any of two ids of `table` (in `column`, bound first) from the key bound after
-// the query's texts: each id's walk of its membership index merged, less `except` (a condition
-// on u.asset_seq), then the assets' rows.
+// the query's texts, as a whole statement: each id's walk of its membership index with the
+// assets' rows, the second leaving out the first's members, merged, less `except` (a condition
+// on m.asset_seq).
 std::string mergedMembers(const std::string &table, const std::string &column, int keyAt, const std::string &except)
 {
     const std::string key = "(?" + std::to_string(keyAt) + ", ?" + std::to_string(keyAt + 1) + ")";
     const auto walk = [&](int id) {
-        return "SELECT asset_seq, asset_imported_at FROM " + table + " WHERE " + column + " = ?" + std::to_string(id) +
-               " AND live = 1 AND (asset_imported_at, asset_seq) <= " + key;
+        return std::string("SELECT ") + kColumns + ", m.asset_imported_at AS k, m.asset_seq AS s FROM " + table +
+               " m CROSS JOIN assets a ON a.seq = m.asset_seq WHERE m." + column + " = ?" + std::to_string(id) +
+               " AND m.live = 1 AND (m.asset_imported_at, m.asset_seq) <= " + key + except;
     };
-    return " FROM assets a WHERE a.seq IN (SELECT asset_seq FROM (" + walk(1) + " UNION " + walk(2) + ") u WHERE 1" + except +
-           " ORDER BY asset_imported_at DESC, asset_seq DESC LIMIT 300) ORDER BY a.imported_at DESC, a.seq DESC";
+    return walk(1) + " UNION ALL " + walk(2) + " AND NOT EXISTS (SELECT 1 FROM " + table +
+           " x WHERE x.asset_seq = m.asset_seq AND x." + column + " = ?1) ORDER BY k DESC, s DESC LIMIT 300";
 }
 
 } // namespace
@@ -219,7 +221,7 @@ int main(int argc, char **argv)
          live + " AND EXISTS (SELECT 1 FROM tag_assets x WHERE x.asset_seq = a.seq AND x.tag_id IN (?, ?))"},
         {"folders any of two, one out 50 %", {AssetFilter_ByFolders{{folder, thirdFolder}, {}, {otherFolder}}}, 0.5,
          mergedMembers("folder_assets", "folder_id", 4,
-                       " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = u.asset_seq AND x.folder_id = ?3)"),
+                       " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = m.asset_seq AND x.folder_id = ?3)"),
          {folder, thirdFolder, otherFolder}, std::nullopt,
          live + " AND EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id IN (?, ?))"
                 " AND NOT EXISTS (SELECT 1 FROM folder_assets x WHERE x.asset_seq = a.seq AND x.folder_id = ?)"},
@@ -299,7 +301,7 @@ int main(int argc, char **argv)
         std::vector<std::string> binds = q.texts;
         const auto [key, seq] = bare.keyOf(first.assets.front().id);
         binds.push_back(key);
-        const std::string sql = std::string("SELECT ") + kColumns + q.bareRows;
+        const std::string sql = q.bareRows.rfind("SELECT ", 0) == 0 ? q.bareRows : std::string("SELECT ") + kColumns + q.bareRows;
         // A search's total is the count of its hits, which no counter keeps: the bare side
         // counts them too.
         const auto barePage = [&] {

@@ -366,13 +366,32 @@ void clearRecentlyViewed(Library &lib)
     lib.db().transaction([&] { lib.db().exec("DELETE FROM recent_views"); });
 }
 
+namespace {
+// Sets each asset's missing flag as found, in one transaction; a flag already so (another write
+// came first) is left alone, so only what changed is written.
+void writeMissingFlags(Library &lib, const std::vector<std::pair<int64_t, bool>> &changes)
+{
+    if (changes.empty())
+        return;
+    lib.db().transaction([&] {
+        auto st = lib.db().prepare("UPDATE assets SET is_missing = ?1 WHERE seq = ?2 AND is_missing <> ?1");
+        for (const auto &[seq, gone] : changes) {
+            st.bind(1, gone).bind(2, seq);
+            st.run();
+        }
+    });
+}
+} // namespace
+
 std::vector<std::string> verifyReferencedFiles(Library &lib)
 {
-    // In batches along the index of referenced assets: each batch is read on a reader and its
-    // changed flags are written in one short transaction, so neither memory nor the write lock
-    // grows with the library, and a start writes nothing when no file came or went.
+    // Read in batches along the index of referenced assets, each on a reader, so the reading
+    // holds neither much memory nor one snapshot for long; the flags that changed are written
+    // at the end in one transaction (one commit, however many files came or went), and a start
+    // with nothing changed writes nothing.
     constexpr int64_t kBatch = 2000;
     std::vector<std::string> missing;
+    std::vector<std::pair<int64_t, bool>> changes;
     int64_t after = 0;
     for (;;) {
         std::vector<std::tuple<int64_t, std::string, std::string, bool>> rows;
@@ -392,7 +411,6 @@ std::vector<std::string> verifyReferencedFiles(Library &lib)
         for (const auto &row : rows)
             ids.push_back(std::get<1>(row));
         const auto hidden = hiddenAssetIds(lib, ids);
-        std::vector<std::pair<int64_t, bool>> changes;
         for (const auto &[seq, id, path, wasMissing] : rows) {
             std::error_code ec;
             const bool gone = !fs::exists(pathFromText(path), ec);
@@ -401,18 +419,10 @@ std::vector<std::string> verifyReferencedFiles(Library &lib)
             if (gone != wasMissing)
                 changes.emplace_back(seq, gone);
         }
-        if (!changes.empty()) {
-            lib.db().transaction([&] {
-                auto st = lib.db().prepare("UPDATE assets SET is_missing = ? WHERE seq = ?");
-                for (const auto &[seq, gone] : changes) {
-                    st.bind(1, gone).bind(2, seq);
-                    st.run();
-                }
-            });
-        }
         if (int64_t(rows.size()) < kBatch)
             break;
     }
+    writeMissingFlags(lib, changes);
     return missing;
 }
 
@@ -431,15 +441,7 @@ void refreshMissingFlags(Library &lib)
                 changes.emplace_back(q.int64(0), gone);
         }
     }
-    if (changes.empty())
-        return;
-    lib.db().transaction([&] {
-        auto st = lib.db().prepare("UPDATE assets SET is_missing = ? WHERE seq = ?");
-        for (const auto &[seq, gone] : changes) {
-            st.bind(1, gone).bind(2, seq);
-            st.run();
-        }
-    });
+    writeMissingFlags(lib, changes);
 }
 
 } // namespace qe

@@ -138,8 +138,10 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
             return page;
         const int64_t rows = std::min<int64_t>(limit, page.totalCount - offset);
         const int64_t live = seeks ? storedCounters(lib)["live"] : 0;
-        if (seeks && sortedSeekCheaper(page.totalCount, live, offset, rows)) {
-            page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
+        const bool sorted = seeks && sortedSeekCheaper(page.totalCount, live, offset, rows);
+        // Deeper, the sorted matches start at an anchor too, so the sort keeps one stride.
+        if (sorted && offset < kAnchorStride) {
+            page.assets = queryAssets(lib, sparseSeekPageSql(plan, nullptr, offset, rows), RowDetail::Light);
             return page;
         }
         if (offset < kAnchorStride) {
@@ -153,7 +155,7 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
             page.assets = pageRows(lib, rowsPlan(skip + rows, page.totalCount), start, skip, rows);
             return page;
         }
-        sortSeek = seeks && page.totalCount * kSortedSeekShare <= live;
+        sortSeek = sorted || (seeks && page.totalCount * kSortedSeekShare <= live);
     }
     if (!anchors || !anchors->keyed) {
         anchors = buildAnchors(lib, plan, sortSeek);
@@ -163,14 +165,13 @@ AssetGridPage gridPage(Library &lib, const AssetFilter &filter, const SearchNarr
     page.totalCount = anchors->total;
     if (limit == 0 || offset >= anchors->total)
         return page;
-    if (seeks && sortedSeekCheaper(anchors->total, storedCounters(lib)["live"], offset, limit)) {
-        const int64_t rows = std::min<int64_t>(limit, anchors->total - offset);
-        page.assets = queryAssets(lib, sparseSeekPageSql(plan, offset, rows), RowDetail::Light);
-        return page;
-    }
     int64_t skip = 0;
     const PageKey *start = anchors->start(offset, skip);
     const auto rows = uint32_t(std::min<int64_t>(limit, anchors->total - offset));
+    if (seeks && sortedSeekCheaper(anchors->total, storedCounters(lib)["live"], offset, rows)) {
+        page.assets = queryAssets(lib, sparseSeekPageSql(plan, start, skip, rows), RowDetail::Light);
+        return page;
+    }
     page.assets = pageRows(lib, rowsPlan(skip + rows, anchors->total), start, skip, rows);
     return page;
 }

@@ -199,8 +199,8 @@ std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan,
                                            const Anchors &old, const Database::WriteLog &log,
                                            std::optional<int64_t> totalNow, const ConditionsOf &conditionsOf)
 {
-    // A seek's first match and an unordered listing have no place to mend.
-    if (old.mends >= kMostMends || !plan.seekTerms.empty() || plan.key == AssetQuery::Key::None ||
+    // A seek's first match (a total's only key) and an unordered listing have no place to mend.
+    if (old.mends >= kMostMends || (!plan.seekTerms.empty() && !old.keyed) || plan.key == AssetQuery::Key::None ||
         (old.keyed && old.at.size() != old.keys.size()) || (!old.keyed && !old.keys.empty()))
         return nullptr;
     // Every write the listing reads must name its assets.
@@ -318,12 +318,19 @@ Sql pageSql(const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor, 
     return q;
 }
 
-// A page of a seek's few matches: their keys sorted from the covering index, then the rows.
-Sql sparseSeekPageSql(const AssetQuery &plan, int64_t skip, int64_t limit)
+// A page of a seek's few matches: their keys (from `anchor` on) sorted from the covering index,
+// then the rows.
+Sql sparseSeekPageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit)
 {
     Sql q;
     q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.seq IN (SELECT a.seq FROM assets a WHERE a.deleted_at IS NULL"
-      << plan.seekTerms << kOrderImported << " LIMIT ";
+      << plan.seekTerms;
+    if (anchor) {
+        q << " AND (a.imported_at, a.seq) <= (";
+        q.bindValue(anchor->first) << ", ";
+        q.bind(anchor->second) << ")";
+    }
+    q << kOrderImported << " LIMIT ";
     q.bind(limit) << " OFFSET ";
     q.bind(skip) << ")" << kOrderImported;
     return q;

@@ -179,8 +179,9 @@ std::shared_ptr<const Anchors> mendAnchors(Library &lib, const AssetQuery &plan,
                                            const Anchors &old, const Database::WriteLog &log,
                                            std::optional<int64_t> totalNow, const ConditionsOf &conditionsOf);
 Sql pageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
-// A page of a seek's few matches: their keys sorted from the covering index, then the rows.
-Sql sparseSeekPageSql(const AssetQuery &plan, int64_t skip, int64_t limit);
+// A page of a seek's few matches: their keys (from `anchor` on) sorted from the covering index,
+// then the rows.
+Sql sparseSeekPageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
 std::vector<Asset> pageRows(Library &lib, const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit);
 
 // The number of rows, and where a walk finds the first of them when an index tells more

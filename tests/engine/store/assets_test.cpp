@@ -203,7 +203,8 @@ TEST_F(AssetsTest, VerifyReportsMissingReferencedFiles)
 }
 
 // Past one batch of the check: every missing file is reported once, flags are written only where
-// they changed (a second check commits nothing), trashed, managed and hidden assets are left out.
+// they changed and in one commit (a second check commits nothing), trashed, managed and hidden
+// assets are left out.
 TEST_F(AssetsTest, VerifyChecksReferencedFilesInBatchesAndWritesOnlyChangedFlags)
 {
     fs::create_directories(root() / "outside");
@@ -235,10 +236,12 @@ TEST_F(AssetsTest, VerifyChecksReferencedFilesInBatchesAndWritesOnlyChangedFlags
     std::set<std::string> expected(gone.begin(), gone.end());
     expected.erase(hiddenGone);
     expected.erase(trashedGone);
+    auto &db = lib().db();
+    const uint32_t unchecked = db.writerDataVersion();
     const auto first = call<TextList>(kVerifyReferenced);
     EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), expected);
     EXPECT_EQ(first.size(), expected.size());
-    auto &db = lib().db();
+    EXPECT_EQ(db.writerDataVersion() - unchecked, 1u) << "the flags of 3,000 files took more than one commit";
     auto scalar = [&](const char *sql) {
         auto st = db.prepare(sql);
         st.step();
