@@ -1,13 +1,16 @@
-// Import throughput against vipsthumbnail over the same photos.
+// Import throughput and CPU time against vipsthumbnail over the same photos.
 //
-//   bench_import [count] [work folder]
+//   bench_import [count] [work folder] [mixed|jpeg|small] [rounds]
 //
-// Makes `count` (200) pictures of 4000x3000 pixels, a mixed set (JPEG photos, every fourth a PNG
-// with alpha, every eighth a GIF), imports them into a new library (managed copies, content
-// hashes, facts, three preview sizes, palettes), then runs vipsthumbnail over the same files
-// once per preview size with the import's parallelism (one vipsthumbnail process per worker
-// thread, each over its share of the files). Each phase runs in its own process so its peak
-// memory can be read on its own. Prints images per second for both and their ratio.
+// Makes `count` (200) pictures: "mixed" (the default) of 4000x3000 pixels (JPEG photos, every
+// fourth a PNG with alpha, every eighth a GIF), "jpeg" the same size all JPEG, "small" 640x480
+// JPEGs. Imports them into a new library (managed copies, content hashes, facts, three preview
+// sizes, palettes), then runs vipsthumbnail over the same files once per preview size with the
+// import's parallelism (one vipsthumbnail process per worker thread, each over its share of the
+// files), `rounds` (1) times alternated. Each phase runs in its own process so its peak memory
+// and its CPU time (user and system, its threads and children included) can be read on their
+// own. Prints images per second, CPU milliseconds per image and peak memory for both (min and
+// median over the rounds), and the previews' total size beside the sources'.
 #include "core/app_state.h"
 #include "import/importer.h"
 #include "media/previews.h"
@@ -32,7 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
+int kWidth = 4000, kHeight = 3000;
+bool kJpegOnly = false;
 
 void generate(const fs::path &dir, int count)
 {
@@ -60,7 +64,8 @@ void generate(const fs::path &dir, int count)
                     vips_image_new_from_memory(px.data(), px.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
                 const std::string stem = "photo_" + std::to_string(1000 + i);
                 bool saved = false;
-                if (i % 8 == 7) {
+                if (kJpegOnly) {
+                } else if (i % 8 == 7) {
                     saved = vips_gifsave(image, (dir / (stem + ".gif")).c_str(), nullptr) == 0;
                 } else if (i % 4 == 3) {
                     VipsImage *alpha = nullptr;
@@ -108,7 +113,9 @@ int importPhase(const fs::path &photos, const fs::path &work)
 int vipsPhase(const fs::path &photos, const fs::path &work)
 {
     const auto files = listPhotos(photos);
-    // The same parallelism as the import: one process per worker thread, each over its share.
+    // The same parallelism as the import: one process per worker thread, each over its share,
+    // each process one thread as each import worker is.
+    setenv("VIPS_CONCURRENCY", "1", 1);
     const size_t workers = std::max(1u, std::thread::hardware_concurrency());
     const auto start = std::chrono::steady_clock::now();
     for (qe::PreviewSize size : qe::kAllPreviewSizes) {
@@ -152,6 +159,7 @@ struct PhaseResult {
     size_t images = 0;
     double seconds = 0;
     long peakKb = 0;
+    double cpuSeconds = 0; // user and system
 };
 
 PhaseResult runPhase(const char *self, const char *phase, const fs::path &photos, const fs::path &work)
@@ -177,7 +185,25 @@ PhaseResult runPhase(const char *self, const char *phase, const fs::path &photos
     if (n > 0)
         std::sscanf(buf, "%zu %lf", &r.images, &r.seconds);
     r.peakKb = usage.ru_maxrss;
+    const auto secondsOf = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    r.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     return r;
+}
+
+uintmax_t bytesUnder(const fs::path &dir)
+{
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto &e : fs::recursive_directory_iterator(dir, ec))
+        if (e.is_regular_file())
+            total += e.file_size();
+    return total;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -190,8 +216,15 @@ int main(int argc, char **argv)
         return vipsPhase(argv[2], argv[3]);
 
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    const std::string kind = argc > 3 ? argv[3] : "mixed";
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    if (kind == "small") {
+        kWidth = 640;
+        kHeight = 480;
+    }
+    kJpegOnly = kind != "mixed";
     const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "quonta-import-bench";
-    const fs::path photos = work / "photos";
+    const fs::path photos = work / ("photos-" + kind);
     if (!fs::exists(photos) || listPhotos(photos).size() != size_t(count)) {
         fs::remove_all(photos);
         std::printf("Making %d photos of %dx%d in %s ...\n", count, kWidth, kHeight, photos.c_str());
@@ -202,19 +235,40 @@ int main(int argc, char **argv)
     char exe[4096] = {0};
     if (readlink(self, exe, sizeof exe - 1) <= 0)
         return 1;
-    const PhaseResult ours = runPhase(exe, "--import", photos, work);
-    const PhaseResult vips = runPhase(exe, "--vipsthumbnail", photos, work);
-    if (ours.seconds <= 0 || vips.seconds <= 0) {
-        std::fprintf(stderr, "a phase failed\n");
-        return 1;
+    struct Side {
+        const char *name;
+        const char *phase;
+        std::vector<double> rate, cpuMs, peakMb;
+    };
+    Side sides[2] = {{"import", "--import", {}, {}, {}}, {"vipsthumbnail", "--vipsthumbnail", {}, {}, {}}};
+    uintmax_t previews = 0, thumbnails = 0;
+    for (int round = 0; round < rounds; ++round)
+        for (Side &side : sides) {
+            const PhaseResult r = runPhase(exe, side.phase, photos, work);
+            if (r.seconds <= 0 || r.images == 0) {
+                std::fprintf(stderr, "a phase failed\n");
+                return 1;
+            }
+            side.rate.push_back(double(r.images) / r.seconds);
+            side.cpuMs.push_back(r.cpuSeconds * 1000.0 / double(r.images));
+            side.peakMb.push_back(double(r.peakKb) / 1024.0);
+            if (&side == &sides[0])
+                previews = bytesUnder(work / "library-parent" / "Bench.quonta" / "cache" / "previews");
+            else
+                thumbnails = bytesUnder(work / "vipsthumbnail");
+        }
+    std::printf("%d %s pictures, %d round(s) alternated            min      median\n", count, kind.c_str(), rounds);
+    for (const Side &side : sides) {
+        const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+        const auto most = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+        std::printf("%-14s images/s          %9.1f %9.1f (best %.1f)\n", side.name, least(side.rate), medianOf(side.rate),
+                    most(side.rate));
+        std::printf("%-14s CPU ms per image  %9.2f %9.2f\n", side.name, least(side.cpuMs), medianOf(side.cpuMs));
+        std::printf("%-14s peak memory MB    %9.0f %9.0f\n", side.name, least(side.peakMb), medianOf(side.peakMb));
     }
-    const double oursRate = double(ours.images) / ours.seconds;
-    const double vipsRate = double(vips.images) / vips.seconds;
-    std::printf("import:        %zu images in %.2f s = %.1f images/s, peak memory %.0f MB\n", ours.images, ours.seconds,
-                oursRate, double(ours.peakKb) / 1024.0);
-    std::printf("vipsthumbnail: %zu images in %.2f s = %.1f images/s (three sizes), peak memory %.0f MB\n", vips.images,
-                vips.seconds, vipsRate, double(vips.peakKb) / 1024.0);
-    std::printf("ratio import/vipsthumbnail: %.2f\n", oursRate / vipsRate);
+    std::printf("CPU per image, import/vipsthumbnail (medians): %.2f\n", medianOf(sides[0].cpuMs) / medianOf(sides[1].cpuMs));
+    std::printf("sources %.1f MB, previews %.1f MB (vipsthumbnail's three sizes %.1f MB)\n", double(bytesUnder(photos)) / 1e6,
+                double(previews) / 1e6, double(thumbnails) / 1e6);
     fs::remove_all(work / "library-parent");
     fs::remove_all(work / "vipsthumbnail");
     return 0;

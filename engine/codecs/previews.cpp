@@ -2,6 +2,7 @@
 
 #include "codecs/vips_support.h"
 #include "core/failure.h"
+#include "core/util.h"
 #include "media/av_media.h"
 #include "media/media_probe.h"
 #include "media/palette.h"
@@ -103,6 +104,9 @@ VipsImagePtr flattenOnto(VipsImage *pixels, Backdrop backdrop, const PreviewSour
         const int rc = vips_extract_band(in.get(), &out, 0, "n", 3, nullptr);
         in = check(out, rc, source);
     }
+    // Already opaque RGB: the decoded pixels themselves, with no second copy.
+    if (in.get() == pixels)
+        return in;
     VipsImage *memory = vips_image_copy_memory(in.get());
     return check(memory, memory ? 0 : -1, source);
 }
@@ -196,6 +200,68 @@ std::vector<AssetPaletteColor> paletteOf(VipsImage *rgb)
     return colours;
 }
 
+// A JPEG file less its metadata (APP1 to APP15 and comments: camera data, places, profiles,
+// embedded thumbnails), its pixels' bytes as they are; empty when its markers do not parse.
+std::string withoutMetadata(const std::string &jpeg)
+{
+    const auto byte = [&](size_t i) { return uint8_t(jpeg[i]); };
+    if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return {};
+    std::string out = jpeg.substr(0, 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (byte(at) != 0xFF)
+            return {};
+        const uint8_t marker = byte(at + 1);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const size_t length = (size_t(byte(at + 2)) << 8) | byte(at + 3);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            return {};
+        // From the scan on, the rest is entropy-coded data and the end marker.
+        if (marker == 0xDA) {
+            out.append(jpeg, at, std::string::npos);
+            return out;
+        }
+        if (!((marker >= 0xE1 && marker <= 0xEF) || marker == 0xFE))
+            out.append(jpeg, at, 2 + length);
+        at += 2 + length;
+    }
+    return {};
+}
+
+// Whether a JPEG source shows as it is stored: 8-bit sRGB or grey, no turn to apply and no
+// colour profile to convert from, so its own bytes less metadata show what a preview of it
+// would; its pixel size in `width` and `height`.
+bool showsAsStored(const PreviewSource &source, int &width, int &height)
+{
+    if (source.mimeType != "image/jpeg")
+        return false;
+    const char *loader = vips_foreign_find_load(source.file.c_str());
+    if (!loader || std::string(loader) != "VipsForeignLoadJpegFile") {
+        vips_error_clear();
+        return false;
+    }
+    VipsImage *header = vips_image_new_from_file(source.file.c_str(), nullptr);
+    if (!header) {
+        vips_error_clear();
+        return false;
+    }
+    VipsImagePtr image(header);
+    width = vips_image_get_width(header);
+    height = vips_image_get_height(header);
+    const VipsInterpretation interp = vips_image_get_interpretation(header);
+    int orientation = 1;
+    if (vips_image_get_typeof(header, VIPS_META_ORIENTATION))
+        vips_image_get_int(header, VIPS_META_ORIENTATION, &orientation);
+    return vips_image_get_format(header) == VIPS_FORMAT_UCHAR &&
+           ((vips_image_get_bands(header) == 3 && interp == VIPS_INTERPRETATION_sRGB) ||
+            (vips_image_get_bands(header) == 1 && interp == VIPS_INTERPRETATION_B_W)) &&
+           !vips_image_get_typeof(header, VIPS_META_ICC_NAME) && orientation == 1;
+}
+
 } // namespace
 
 void makePreviews(const PreviewSource &source, const fs::path &library, const std::string &assetId,
@@ -212,8 +278,20 @@ void makePreviews(const PreviewSource &source, const fs::path &library, const st
     const Backdrop backdrop = shownBackdrop(pixels.get());
     const PreviewImages shown = backdrop == kWhite ? PreviewImages{} : previewSizesOf(pixels.get(), backdrop, source);
     const PreviewImages &images = backdrop == kWhite ? onWhite : shown;
-    const std::string bytes[3] = {encodeJpeg(images.small.get(), source), encodeJpeg(images.medium.get(), source),
-                                  encodeJpeg(images.large.get(), source)};
+    // A JPEG that fits a size and shows as stored may be that preview itself: of it and its
+    // re-encode the smaller is kept, so no preview is larger than its source.
+    int width = 0, height = 0;
+    std::string stored;
+    if (showsAsStored(source, width, height))
+        stored = withoutMetadata(readFile(source.file));
+    VipsImage *const sized[3] = {images.small.get(), images.medium.get(), images.large.get()};
+    std::string bytes[3];
+    for (int i = 0; i < 3; ++i) {
+        const int side = previewLongSide(kAllPreviewSizes[i]);
+        bytes[i] = encodeJpeg(sized[i], source);
+        if (!stored.empty() && width <= side && height <= side && stored.size() <= bytes[i].size())
+            bytes[i] = stored;
+    }
     describe(onWhite.small.get(), palette, fingerprint);
     for (int i = 0; i < 3; ++i)
         writeBytesAtomically(target[i], bytes[i].data(), bytes[i].size(), false);

@@ -114,6 +114,61 @@ TEST_F(MediaTest, PreviewsHaveTheirLongSidesAndNeverUpscale)
             EXPECT_EQ(e.path().extension(), ".jpg") << e.path();
 }
 
+// A JPEG no larger than a preview size is that preview itself, less its metadata, unless its
+// re-encode is smaller: no preview is larger than its source. Larger sizes of it are made as ever.
+TEST_F(MediaTest, PreviewsOfASmallJpegAreItsOwnBytesLessMetadata)
+{
+    const auto read = [](const fs::path &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // A comment segment right after the start marker stands for the metadata a camera writes.
+    const std::string comment = "taken at 51.5N 0.1W";
+    const auto withComment = [&](const fs::path &file) {
+        std::string bytes = read(file);
+        const size_t length = comment.size() + 2;
+        bytes.insert(2, std::string{char(0xFF), char(0xFE), char(length >> 8), char(length & 0xFF)} + comment);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        return bytes;
+    };
+    // Stored at a quality below the previews' own, so their re-encode would be the larger; the
+    // one stored at the highest quality is re-encoded smaller.
+    writePatternJpeg(dir / "tiny.jpg", 160, 120, 7, 60);
+    writePatternJpeg(dir / "mid.jpg", 600, 400, 8, 60);
+    writePatternJpeg(dir / "fine.jpg", 160, 120, 9, 100);
+    const std::string tiny = withComment(dir / "tiny.jpg");
+    const std::string mid = withComment(dir / "mid.jpg");
+    const std::string fine = withComment(dir / "fine.jpg");
+    const fs::path lib = dir / "lib";
+    struct Case {
+        const char *id;
+        const std::string &source;
+        bool asStored[3]; // small, medium, large
+        Size expected[3];
+    };
+    const Case cases[] = {
+        {"tiny", tiny, {true, true, true}, {{160, 120}, {160, 120}, {160, 120}}},
+        {"mid", mid, {false, false, true}, {{192, 128}, {384, 256}, {600, 400}}},
+        {"fine", fine, {false, false, false}, {{160, 120}, {160, 120}, {160, 120}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        qe::makePreviews({dir / (std::string(c.id) + ".jpg"), "image/jpeg", std::nullopt}, lib, c.id);
+        // The coded pixels: from the start of the scan on.
+        const auto scan = [](const std::string &jpeg) { return jpeg.substr(std::min(jpeg.find("\xFF\xDA"), jpeg.size())); };
+        for (size_t i = 0; i < 3; ++i) {
+            const fs::path file = qe::previewPath(lib, c.id, qe::kAllPreviewSizes[i]);
+            const std::string bytes = read(file);
+            EXPECT_EQ(bytes.find(comment), std::string::npos) << i;
+            EXPECT_EQ(bytes.find("Exif"), std::string::npos) << i;
+            EXPECT_LE(bytes.size(), c.source.size()) << i;
+            EXPECT_EQ(scan(bytes) == scan(c.source), c.asStored[i]) << i;
+            EXPECT_EQ(imageSize(file).width, c.expected[i].width) << i;
+            EXPECT_EQ(imageSize(file).height, c.expected[i].height) << i;
+        }
+    }
+}
+
 TEST_F(MediaTest, FailedPreviewLeavesNoFileBehind)
 {
     writeBrokenJpeg(dir / "broken.jpg");
