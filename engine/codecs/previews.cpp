@@ -8,6 +8,9 @@
 #include "media/palette.h"
 #include "media/perceptual_hash.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <vips/vips.h>
 
 namespace fs = std::filesystem;
@@ -232,34 +235,103 @@ std::string withoutMetadata(const std::string &jpeg)
     return {};
 }
 
-// Whether a JPEG source shows as it is stored: 8-bit sRGB or grey, no turn to apply and no
-// colour profile to convert from, so its own bytes less metadata show what a preview of it
-// would; its pixel size in `width` and `height`.
-bool showsAsStored(const PreviewSource &source, int &width, int &height)
+// What a source's header tells before its pixels are decoded: its pixel size, and whether it
+// is a JPEG that shows as it is stored (8-bit sRGB or grey, no turn to apply and no colour
+// profile to convert from), so its own bytes less metadata show what a preview of it would.
+struct SourceHeader {
+    int width = 0, height = 0;
+    bool jpeg = false;
+    bool streamed = false; // decoded at a reduced scale (a JPEG)
+    bool asStored = false;
+};
+
+SourceHeader readHeader(const PreviewSource &source)
 {
-    if (source.mimeType != "image/jpeg")
-        return false;
-    const char *loader = vips_foreign_find_load(source.file.c_str());
-    if (!loader || std::string(loader) != "VipsForeignLoadJpegFile") {
-        vips_error_clear();
-        return false;
-    }
+    SourceHeader out;
+    // A video frame and a sound file's cover art are decoded at the size asked for.
+    if (!isVipsLoadable(source.mimeType) || kindOfMimeType(source.mimeType) == MediaKind::Audio)
+        return out;
+    ensureImportVips();
     VipsImage *header = vips_image_new_from_file(source.file.c_str(), nullptr);
     if (!header) {
         vips_error_clear();
-        return false;
+        return out;
     }
     VipsImagePtr image(header);
-    width = vips_image_get_width(header);
-    height = vips_image_get_height(header);
+    out.width = vips_image_get_width(header);
+    out.height = vips_image_get_height(header);
+    const char *loader = nullptr;
+    const std::string name = vips_image_get_string(header, "vips-loader", &loader) == 0 && loader ? loader : "";
+    out.jpeg = name == "jpegload";
+    out.streamed = out.jpeg;
+    if (!out.jpeg || source.mimeType != "image/jpeg")
+        return out;
     const VipsInterpretation interp = vips_image_get_interpretation(header);
     int orientation = 1;
     if (vips_image_get_typeof(header, VIPS_META_ORIENTATION))
         vips_image_get_int(header, VIPS_META_ORIENTATION, &orientation);
-    return vips_image_get_format(header) == VIPS_FORMAT_UCHAR &&
-           ((vips_image_get_bands(header) == 3 && interp == VIPS_INTERPRETATION_sRGB) ||
-            (vips_image_get_bands(header) == 1 && interp == VIPS_INTERPRETATION_B_W)) &&
-           !vips_image_get_typeof(header, VIPS_META_ICC_NAME) && orientation == 1;
+    out.asStored = vips_image_get_format(header) == VIPS_FORMAT_UCHAR &&
+                   ((vips_image_get_bands(header) == 3 && interp == VIPS_INTERPRETATION_sRGB) ||
+                    (vips_image_get_bands(header) == 1 && interp == VIPS_INTERPRETATION_B_W)) &&
+                   !vips_image_get_typeof(header, VIPS_META_ICC_NAME) && orientation == 1;
+    return out;
+}
+
+// The memory the decoders of all workers may hold at once. A JPEG decodes at a reduced scale,
+// a video frame or a cover at the size asked for; other pictures (PNG, GIF, TIFF ...) may be
+// decoded whole, so a few large ones at once would outgrow any count of workers: each decode
+// waits until its share fits, and one larger than the whole budget runs alone.
+constexpr int64_t kDecodeBudget = int64_t(192) << 20;
+
+int64_t decodeBytes(const SourceHeader &header)
+{
+    const int64_t pixels = int64_t(std::max(header.width, 1)) * int64_t(std::max(header.height, 1));
+    const int64_t large = int64_t(previewLongSide(PreviewSize::Large));
+    // What every decode holds at the end: the largest preview's pixels, flattened and shrunk.
+    const int64_t previews = large * large * 4 * 3;
+    if (header.streamed || header.width == 0)
+        return previews + std::min<int64_t>(pixels * 4, large * large * 4 * 4);
+    // Measured on 12 MP pictures with transparency: about six bytes a pixel at the decode's peak.
+    return previews + pixels * 6;
+}
+
+class DecodeBudget {
+public:
+    // Holds `bytes` of the budget (all of it for a larger decode) while alive.
+    class Share {
+    public:
+        Share(DecodeBudget &budget, int64_t bytes) : m_budget(budget), m_bytes(std::min(bytes, kDecodeBudget))
+        {
+            std::unique_lock lock(m_budget.m_mutex);
+            m_budget.m_freed.wait(lock, [&] { return m_budget.m_held + m_bytes <= kDecodeBudget; });
+            m_budget.m_held += m_bytes;
+        }
+        ~Share()
+        {
+            {
+                std::lock_guard lock(m_budget.m_mutex);
+                m_budget.m_held -= m_bytes;
+            }
+            m_budget.m_freed.notify_all();
+        }
+        Share(const Share &) = delete;
+        Share &operator=(const Share &) = delete;
+
+    private:
+        DecodeBudget &m_budget;
+        int64_t m_bytes;
+    };
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    int64_t m_held = 0;
+};
+
+DecodeBudget &decodeBudget()
+{
+    static DecodeBudget *budget = new DecodeBudget();
+    return *budget;
 }
 
 } // namespace
@@ -271,6 +343,8 @@ void makePreviews(const PreviewSource &source, const fs::path &library, const st
     const fs::path target[3] = {previewPath(library, assetId, PreviewSize::Small),
                                 previewPath(library, assetId, PreviewSize::Medium),
                                 previewPath(library, assetId, PreviewSize::Large)};
+    const SourceHeader header = readHeader(source);
+    const DecodeBudget::Share share(decodeBudget(), decodeBytes(header));
     VipsImagePtr pixels = loadAtMost(source, previewLongSide(PreviewSize::Large));
     // The palette and the fingerprint keep reading the picture on white, so a picture imported
     // again matches what its first import stored, whatever backdrop its previews show.
@@ -280,9 +354,9 @@ void makePreviews(const PreviewSource &source, const fs::path &library, const st
     const PreviewImages &images = backdrop == kWhite ? onWhite : shown;
     // A JPEG that fits a size and shows as stored may be that preview itself: of it and its
     // re-encode the smaller is kept, so no preview is larger than its source.
-    int width = 0, height = 0;
+    const int width = header.width, height = header.height;
     std::string stored;
-    if (showsAsStored(source, width, height))
+    if (header.asStored)
         stored = withoutMetadata(readFile(source.file));
     VipsImage *const sized[3] = {images.small.get(), images.medium.get(), images.large.get()};
     std::string bytes[3];
