@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
 #include <mutex>
 #include <vips/vips.h>
 
@@ -166,8 +169,69 @@ PreviewImages previewSizesOf(VipsImage *pixels, Backdrop backdrop, const Preview
     return images;
 }
 
+// libjpeg reports a failure by a jump back to the compress call.
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+// `rows` (8-bit RGB, `stride` bytes apart) as a JPEG in `out`; false when libjpeg failed.
+bool compressRgb(const uint8_t *rows, int width, int height, size_t stride, std::string &out)
+{
+    jpeg_compress_struct c;
+    JpegFailure failure;
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+    c.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = [](j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->back, 1); };
+    if (setjmp(failure.back)) {
+        jpeg_destroy_compress(&c);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, kJpegQuality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(c.next_scanline) * stride);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    out.assign(reinterpret_cast<const char *>(buffer), length);
+    std::free(buffer);
+    return true;
+}
+
+// The pixels of a picture held in memory as one block (what toDisplayPixels, flattenOnto and
+// shrinkTo give), read in place; nullptr for any other image.
+const uint8_t *memoryPixels(VipsImage *image)
+{
+    if (vips_image_get_format(image) != VIPS_FORMAT_UCHAR || vips_image_get_bands(image) != 3 ||
+        vips_image_wio_input(image) != 0) {
+        vips_error_clear();
+        return nullptr;
+    }
+    return static_cast<const uint8_t *>(static_cast<const void *>(VIPS_IMAGE_ADDR(image, 0, 0)));
+}
+
 std::string encodeJpeg(VipsImage *image, const PreviewSource &source)
 {
+    // A preview's pixels are in memory already: libjpeg takes their rows on this thread, where a
+    // libvips save would run its thread pool and hand every strip of rows across threads.
+    if (const uint8_t *rows = memoryPixels(image)) {
+        std::string bytes;
+        if (compressRgb(rows, vips_image_get_width(image), vips_image_get_height(image),
+                        size_t(VIPS_IMAGE_SIZEOF_LINE(image)), bytes))
+            return bytes;
+        throw Failure("Cannot encode a preview of " + source.file.filename().string());
+    }
     void *buffer = nullptr;
     size_t length = 0;
     if (vips_jpegsave_buffer(image, &buffer, &length, "Q", kJpegQuality, "strip", TRUE, nullptr) != 0)
@@ -182,17 +246,24 @@ void describe(VipsImage *rgb, std::vector<AssetPaletteColor> *palette, uint64_t 
 {
     if (!palette && !fingerprint)
         return;
+    const int w = vips_image_get_width(rgb), h = vips_image_get_height(rgb);
+    const auto read = [&](const uint8_t *pixels) {
+        if (palette)
+            *palette = extractPalette(pixels, w, h);
+        if (fingerprint)
+            *fingerprint = perceptualHash(pixels, w, h);
+    };
+    // In memory as one block, rows end to end: read in place.
+    if (const uint8_t *pixels = memoryPixels(rgb); pixels && size_t(VIPS_IMAGE_SIZEOF_LINE(rgb)) == size_t(w) * 3) {
+        read(pixels);
+        return;
+    }
     size_t size = 0;
     void *pixels = vips_image_write_to_memory(rgb, &size);
     if (!pixels)
         return;
-    const int w = vips_image_get_width(rgb), h = vips_image_get_height(rgb);
-    if (size >= size_t(w) * size_t(h) * 3) {
-        if (palette)
-            *palette = extractPalette(static_cast<const uint8_t *>(pixels), w, h);
-        if (fingerprint)
-            *fingerprint = perceptualHash(static_cast<const uint8_t *>(pixels), w, h);
-    }
+    if (size >= size_t(w) * size_t(h) * 3)
+        read(static_cast<const uint8_t *>(pixels));
     g_free(pixels);
 }
 
