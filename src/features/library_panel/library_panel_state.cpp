@@ -93,8 +93,8 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
               {"hasChildren", [](const LibraryPanelRow &r) { return QVariant(r.hasChildren); }},
               {"expanded", [](const LibraryPanelRow &r) { return QVariant(r.expanded); }},
               {"isLast", [](const LibraryPanelRow &r) { return QVariant(r.isLast); }},
-              {"ancestorLines", [](const LibraryPanelRow &r) { return QVariant(r.ancestorLines); }},
-              {"ancestorColors", [](const LibraryPanelRow &r) { return QVariant(r.ancestorColors); }},
+              {"ancestorLines", [](const LibraryPanelRow &r) { return QVariant::fromValue(r.ancestorLines); }},
+              {"ancestorColors", [](const LibraryPanelRow &r) { return QVariant::fromValue(r.ancestorColors); }},
               {"folderIcon", [](const LibraryPanelRow &r) { return QVariant(r.folderIcon); }},
               {"folderColor", [](const LibraryPanelRow &r) { return QVariant(r.folderColor); }},
               {"status", [](const LibraryPanelRow &r) { return QVariant(r.status); }},
@@ -103,7 +103,7 @@ LibraryPanelRows::LibraryPanelRows(QObject *parent)
               {"securityLevel", [](const LibraryPanelRow &r) { return QVariant(r.securityLevel); }},
               {"editing", [](const LibraryPanelRow &r) { return QVariant(r.editing); }},
               {"nameRuns", [](const LibraryPanelRow &r) { return QVariant(r.nameRuns); }},
-              {"nameRunMatched", [](const LibraryPanelRow &r) { return QVariant(r.nameRunMatched); }},
+              {"nameRunMatched", [](const LibraryPanelRow &r) { return QVariant::fromValue(r.nameRunMatched); }},
               {"section", [](const LibraryPanelRow &r) { return QVariant(r.section); }},
               {"smartFolderId", [](const LibraryPanelRow &r) { return QVariant(r.smartFolderId); }},
               {"pinned", [](const LibraryPanelRow &r) { return QVariant(r.pinned); }},
@@ -380,12 +380,19 @@ void LibraryPanelState::rebuild()
     emit changed();
     // Compared with what was last told, as the tree's query and the section's flag change
     // before the rebuild they cause.
-    const QVariantList settingsShown{m_settingsStatus, m_settingsError, m_settings.libraryIconSize, m_settings.showAssetCountOnFolders};
-    if (settingsShown != std::exchange(m_settingsShown, settingsShown))
-        emit settingsShownChanged();
-    const QVariantList treeShown{searchQuery(), lifecycleFilter(), m_foldersExpanded};
-    if (treeShown != std::exchange(m_treeShown, treeShown))
-        emit treeShownChanged();
+    const auto tell = [this](auto &shown, const auto &now, void (LibraryPanelState::*told)()) {
+        if (shown == now)
+            return;
+        shown = now;
+        emit(this->*told)();
+    };
+    tell(m_shown.settingsStatus, m_settingsStatus, &LibraryPanelState::settingsStatusChanged);
+    tell(m_shown.settingsError, m_settingsError, &LibraryPanelState::settingsErrorChanged);
+    tell(m_shown.iconSize, m_settings.libraryIconSize, &LibraryPanelState::iconSizeChanged);
+    tell(m_shown.showFolderCounts, m_settings.showAssetCountOnFolders, &LibraryPanelState::showFolderCountsChanged);
+    tell(m_shown.searchQuery, searchQuery(), &LibraryPanelState::searchQueryChanged);
+    tell(m_shown.lifecycleFilter, lifecycleFilter(), &LibraryPanelState::lifecycleFilterChanged);
+    tell(m_shown.foldersExpanded, m_foldersExpanded, &LibraryPanelState::foldersExpandedChanged);
     if (m_scrollHeld && std::none_of(rows.cbegin(), rows.cend(), [](const LibraryPanelRow &r) { return r.kind == QLatin1String("treeLoading"); })) {
         m_scrollHeld = false;
         emit folderRowsRestored();

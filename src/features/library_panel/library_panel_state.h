@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "widgets/qml_dialog.h"
@@ -40,8 +39,8 @@ struct LibraryPanelRow {
     bool hasChildren = false;
     bool expanded = false;
     bool isLast = false;
-    QVariantList ancestorLines;
-    QVariantList ancestorColors; // per ancestor: its guide line's "#aarrggbb" (its colour at 40 %) or ""
+    QList<bool> ancestorLines;
+    QStringList ancestorColors; // per ancestor: its guide line's "#aarrggbb" (its colour at 40 %) or ""
     QString folderIcon;
     QString folderColor;
     QString status;
@@ -52,7 +51,7 @@ struct LibraryPanelRow {
     // While searching: the name's pieces, drawn one after the other as plain text, and whether
     // each is a match (bold, in the highlight's colours); empty when the name is drawn whole.
     QStringList nameRuns;
-    QVariantList nameRunMatched;
+    QList<bool> nameRunMatched;
     // section headers and smart folder rows
     QString section; // "pinned", "smart", "folders"
     QString smartFolderId;
@@ -86,13 +85,13 @@ class LibraryPanelState : public QObject, public QQmlParserStatus {
     // "loading", "error" or "data": the panel settings.
     // Each told only when it changed: every row's delegate reads the icon size, and a search
     // keystroke rebuilds the rows with none of these but the query different.
-    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY settingsShownChanged)
-    Q_PROPERTY(QString settingsError READ settingsError NOTIFY settingsShownChanged)
-    Q_PROPERTY(double iconSize READ iconSize NOTIFY settingsShownChanged)
-    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY settingsShownChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY treeShownChanged)
-    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY treeShownChanged)
-    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY treeShownChanged)
+    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY settingsStatusChanged)
+    Q_PROPERTY(QString settingsError READ settingsError NOTIFY settingsErrorChanged)
+    Q_PROPERTY(double iconSize READ iconSize NOTIFY iconSizeChanged)
+    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY showFolderCountsChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY lifecycleFilterChanged)
+    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY foldersExpandedChanged)
 
 public:
     explicit LibraryPanelState(QObject *parent = nullptr);
@@ -164,8 +163,13 @@ signals:
     void toastsChanged();
     // The rows were built again.
     void changed();
-    void settingsShownChanged();
-    void treeShownChanged();
+    void settingsStatusChanged();
+    void settingsErrorChanged();
+    void iconSizeChanged();
+    void showFolderCountsChanged();
+    void searchQueryChanged();
+    void lifecycleFilterChanged();
+    void foldersExpandedChanged();
     // The Super Tags header's add button: the view opens the tag group editor.
     void createTagGroupRequested();
     // A row to bring into view (a new or revealed folder).
@@ -225,9 +229,12 @@ private:
             return value;
         }
     };
-    // The values of the properties as last told to the view.
-    QVariantList m_settingsShown;
-    QVariantList m_treeShown;
+    // The values of the properties as last told to the view; nothing before the first rebuild.
+    struct Shown {
+        std::optional<QString> settingsStatus, settingsError, searchQuery, lifecycleFilter;
+        std::optional<double> iconSize;
+        std::optional<bool> showFolderCounts, foldersExpanded;
+    } m_shown;
     PerForest<int> m_folderTotal;
     PerForest<QList<FolderWithCount>> m_pinnedFolders;
     LibraryPanelSettingsState m_settings;
