@@ -47,9 +47,12 @@ Popup {
         id: chips
         property AutoTagRows tags: null
         property bool inherited: false
+        // The chips made, one per tag.
+        readonly property int shown: chipRepeater.count
         width: parent ? parent.width : 0
         spacing: 6
         Repeater {
+            id: chipRepeater
             model: chips.tags
             delegate: Rectangle {
                 id: chip
@@ -185,12 +188,12 @@ Popup {
                 id: listColumn
                 width: lists.width
                 spacing: 6
-                readonly property bool noInherited: !dialog.dialogState || dialog.dialogState.inheritedTags.count === 0
-                readonly property bool noLocal: !dialog.dialogState || dialog.dialogState.localTags.count === 0
+                readonly property bool noInherited: inheritedRow.shown === 0
+                readonly property bool noLocal: localRow.shown === 0
                 Heading { visible: !listColumn.noInherited; text: dialog.texts.text("autoTagInherited") }
-                TagChipRow { visible: !listColumn.noInherited; inherited: true; tags: dialog.dialogState ? dialog.dialogState.inheritedTags : null }
+                TagChipRow { id: inheritedRow; visible: !listColumn.noInherited; inherited: true; tags: dialog.dialogState ? dialog.dialogState.inheritedTags : null }
                 Heading { visible: !listColumn.noLocal; text: dialog.texts.text("autoTagLocal") }
-                TagChipRow { visible: !listColumn.noLocal; tags: dialog.dialogState ? dialog.dialogState.localTags : null }
+                TagChipRow { id: localRow; visible: !listColumn.noLocal; tags: dialog.dialogState ? dialog.dialogState.localTags : null }
                 Column {
                     objectName: "autoTagEmpty"
                     visible: listColumn.noInherited && listColumn.noLocal
@@ -254,7 +257,7 @@ Popup {
                 Text {
                     anchors.centerIn: parent
                     visible: dialog.dialogState !== null && (dialog.dialogState.resultsStatus === "error"
-                             || (dialog.dialogState.resultsStatus === "data" && dialog.dialogState.results.count === 0))
+                             || (dialog.dialogState.resultsStatus === "data" && resultsList.count === 0))
                     text: dialog.dialogState && dialog.dialogState.resultsStatus === "error" ? dialog.texts.text("autoTagSearchFailed")
                                                                                             : dialog.texts.text("autoTagNoTags")
                     color: dialog.dialogState && dialog.dialogState.resultsStatus === "error" ? dialog.scheme.error : dialog.scheme.onSurfaceVariant
@@ -262,6 +265,7 @@ Popup {
                     font.pixelSize: 12
                 }
                 ListView {
+                    id: resultsList
                     anchors.fill: parent
                     clip: true
                     visible: dialog.dialogState !== null && dialog.dialogState.resultsStatus === "data"
@@ -313,7 +317,7 @@ Popup {
             Rectangle { width: parent.width; height: 1; color: Colors.withAlpha(dialog.scheme.outlineVariant, 0.3) }
             QuontaButton {
                 objectName: "autoTagApply"
-                visible: lists.ready && dialog.dialogState.localTags.count > 0
+                visible: lists.ready && localRow.shown > 0
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 label: dialog.texts.text("autoTagApply")
