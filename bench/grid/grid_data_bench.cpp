@@ -75,7 +75,7 @@ void timeLibrary(const QString &appData, const QString &libraryPath)
 {
     quonta::waitFor(api::setupAppDataDir(appData));
     quonta::waitFor(api::loadLibrary(libraryPath));
-    AppScope scope;
+    AppScope scope({}, benchsupport::engineGrid());
     AssetGridDataNotifier *grid = benchsupport::openGrid(scope);
     const auto settled = [grid] { return benchsupport::gridSettled(*grid); };
     waitUntil(settled);

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (benchsupport::openBenchLibrary(work, argc, argv).isEmpty())
         return 1;
-    AppScope scope;
+    AppScope scope({}, benchsupport::engineGrid());
     auto *grid = benchsupport::openGrid(scope);
     if (!waitUntil([&] { return benchsupport::gridSettled(*grid); }, 60000))
         return 1;

@@ -3,6 +3,7 @@
 
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/wait_for.h"
+#include "core/composition/app_scope_services.h"
 #include "core/grid/grid_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
@@ -10,14 +11,20 @@
 
 namespace benchsupport {
 
+// The services that give a scope the engine's grid, as the composition root hands them in.
+inline AppScope::Services engineGrid()
+{
+    AppScope::Services services;
+    services.grid.makeAssetGrid = [](AppScope &scope, QObject *owner) { return new AssetGridDataNotifier(scope, {}, owner); };
+    return services;
+}
+
+// The scope's grid, once start-up has reported the library open (it asks for nothing before).
 inline AssetGridDataNotifier *openGrid(AppScope &scope)
 {
-    // The library is open, as start-up reports it; the grid asks for nothing before that.
     RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
     quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
-    auto *grid = new AssetGridDataNotifier(scope, {});
-    GridScope::of(scope).setAssetGrid(grid);
-    return grid;
+    return static_cast<AssetGridDataNotifier *>(GridScope::of(scope).assetGridProvider());
 }
 
 // No load of any kind is running and the grid holds a result.

@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     if (library.isEmpty())
         return 1;
 
-    AppScope scope;
+    AppScope scope({}, benchsupport::engineGrid());
     AssetGridDataNotifier *grid = benchsupport::openGrid(scope);
     const auto settled = [grid] { return benchsupport::gridSettled(*grid); };
     waitUntil(settled);

@@ -27,6 +27,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/utils/qml_facade.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
+#include "support/open_grid.h"
 #include "features/icons/icon_resolver.h"
 #include "theme/theme_fonts.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
@@ -149,10 +150,8 @@ int main(int argc, char **argv)
     const QList<Asset> imported = quonta::waitFor(api::importAssets(paths));
     std::printf("imported %lld in %.1f s\n", qlonglong(imported.size()), clock.elapsed() / 1000.0);
 
-    AppScope scope;
-    RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
-    quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
-    GridScope::of(scope).setAssetGrid(new AssetGridDataNotifier(scope, {}));
+    AppScope scope({}, benchsupport::engineGrid());
+    benchsupport::openGrid(scope);
     if (!spinUntil([&] { return GridScope::of(scope).assetGridProvider()->loadedCount() > 0; }, 30000)) {
         std::printf("the grid never loaded\n");
         return 1;

@@ -461,229 +461,248 @@ bool truthy(const std::string &value)
     return v == "true" || v == "1" || v == "yes";
 }
 
-std::optional<Sql> ruleCondition(const SmartFolderRule &r, MemberTest members)
+// One condition per rule field; a rule whose value names nothing is no condition (nullopt).
+
+std::optional<Sql> ratingCondition(const SmartFolderRule &r)
 {
-    Sql out;
     const Operator op = r.operator_;
-    switch (r.field) {
-    case FieldType::rating:
-        if (op == Operator::isEmpty || op == Operator::isNotEmpty)
-            return numberCondition(r, "a.rating", true);
-        if (op == Operator::listAny || op == Operator::listNone) {
-            std::vector<std::string> items = valueList(r.value);
-            if (items.empty())
-                return std::nullopt;
-            out << "coalesce(a.rating, 0)" << (op == Operator::listAny ? " IN " : " NOT IN ")
-                << "(SELECT CAST(value AS INTEGER) FROM json_each(";
-            out.bind(jsonTextList(items)) << "))";
-            return out;
-        }
-        return numberCondition(r, "coalesce(a.rating, 0)", false);
-
-    case FieldType::isFavorite: {
-        const bool want = truthy(r.value);
-        switch (op) {
-        case Operator::eq: out << "a.is_favorite = "; out.bind(int64_t(want)); return out;
-        case Operator::neq: out << "a.is_favorite <> "; out.bind(int64_t(want)); return out;
-        case Operator::isEmpty: out << "a.is_favorite = 0"; return out;
-        case Operator::isNotEmpty: out << "a.is_favorite = 1"; return out;
-        default: unsupported(r);
-        }
-    }
-
-    case FieldType::reaction: {
-        const char *hasAny = "EXISTS (SELECT 1 FROM asset_reactions x WHERE x.asset_seq = a.seq)";
-        const std::string v = trimmed(r.value);
-        const bool positive = op == Operator::eq || op == Operator::listAny || op == Operator::contains ||
-                              op == Operator::listAll;
-        if (op == Operator::isEmpty || (v == "any" && !positive) || (v == "none" && positive)) {
-            out << "NOT " << hasAny;
-            return out;
-        }
-        if (op == Operator::isNotEmpty || v == "any" || v == "none") {
-            out << hasAny;
-            return out;
-        }
-        return listCondition(r, valueList(v), [](Sql &q, const std::string &emoji) {
-            q << "EXISTS (SELECT 1 FROM asset_reactions x WHERE x.asset_seq = a.seq AND x.emoji = ";
-            q.bind(emoji) << ")";
-        });
-    }
-
-    case FieldType::mediaType: {
-        if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
-            out << (op == Operator::isEmpty ? "a.mime_type = ''" : "a.mime_type <> ''");
-            return out;
-        }
-        return listCondition(r, valueList(r.value), [](Sql &q, const std::string &type) {
-            if (type.find('/') != std::string::npos) {
-                const std::string t = lowerAscii(type);
-                if (t.size() > 2 && t.compare(t.size() - 2, 2, "/*") == 0) {
-                    q << "substr(lower(a.mime_type), 1, ";
-                    q.bind(int64_t(t.size() - 1)) << ") = ";
-                    q.bind(t.substr(0, t.size() - 1));
-                } else {
-                    q << "lower(a.mime_type) = ";
-                    q.bind(t);
-                }
-            } else if (type.size() > 1 && type.front() == '.') {
-                // A file extension, as the type chips name one.
-                q << "lower(a.extension) = ";
-                q.bind(lowerAscii(type.substr(1)));
-            } else if (auto kind = kindForKeyword(type)) {
-                q << "a.kind = ";
-                q.bind(*kind);
-            } else {
-                q << "0";
-            }
-        });
-    }
-
-    case FieldType::tag:
-    case FieldType::folder: {
-        const bool tag = r.field == FieldType::tag;
-        const char *table = tag ? "tag_assets" : "folder_assets";
-        if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
-            out << (op == Operator::isEmpty ? "NOT " : "") << "EXISTS (SELECT 1 FROM " << table << " m WHERE m.asset_seq = a.seq)";
-            return out;
-        }
-        if (op == Operator::contains || op == Operator::notContains || op == Operator::startsWith ||
-            op == Operator::endsWith) {
-            const std::string v = trimmed(r.value);
-            if (v.empty())
-                return std::nullopt;
-            out << (op == Operator::notContains ? "NOT " : "") << "EXISTS (SELECT 1 FROM "
-                << (tag ? "tag_assets m JOIN tags n ON n.id = m.tag_id" : "folder_assets m JOIN folders n ON n.id = m.folder_id")
-                << " WHERE m.asset_seq = a.seq AND ";
-            if (op == Operator::startsWith) {
-                out << "substr(lower(n.name), 1, length(";
-                out.bind(v) << ")) = lower(";
-                out.bind(v) << "))";
-            } else if (op == Operator::endsWith) {
-                out << "substr(lower(n.name), -length(";
-                out.bind(v) << ")) = lower(";
-                out.bind(v) << "))";
-            } else {
-                out << "instr(lower(n.name), lower(";
-                out.bind(v) << ")) > 0)";
-            }
-            return out;
-        }
-        // Items name tags (ignoring case) or folders (exactly), or give their ids.
-        return listCondition(r, valueList(r.value), [tag, members](Sql &q, const std::string &item) {
-            const char *join = tag ? "tag_assets m JOIN tags n ON n.id = m.tag_id" : "folder_assets m JOIN folders n ON n.id = m.folder_id";
-            if (members == MemberTest::gathered)
-                q << "a.seq IN (SELECT m.asset_seq FROM " << join << " WHERE n.name = ";
-            else
-                q << "EXISTS (SELECT 1 FROM " << join << " WHERE m.asset_seq = a.seq AND (n.name = ";
-            q.bind(item) << (tag ? " COLLATE NOCASE OR n.id = " : " OR n.id = ");
-            q.bind(item) << (members == MemberTest::gathered ? ")" : "))");
-        });
-    }
-
-    case FieldType::filename:
-        return textCondition(r, "a.filename", r.value);
-    case FieldType::extension_: {
-        std::string v = lowerAscii(trimmed(r.value));
-        if (!v.empty() && v.front() == '.')
-            v.erase(0, 1);
-        return textCondition(r, "a.extension", v);
-    }
-
-    case FieldType::color: {
-        if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
-            out << (op == Operator::isEmpty ? "NOT " : "") << "EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq)";
-            return out;
-        }
-        const auto entries = colorEntries(r.value);
-        if (entries.empty())
-            return std::nullopt;
-        const bool all = op == Operator::listAll;
-        const bool none = op == Operator::neq || op == Operator::listNone || op == Operator::notContains;
-        out << (none ? "NOT (" : "(");
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i)
-                out << (all ? " AND " : " OR ");
-            appendColorExists(out, entries[i].rgb, entries[i].tolerance);
-        }
-        out << ")";
-        return out;
-    }
-
-    case FieldType::dateImported:
-        return dateCondition(r, "a.imported_at");
-    case FieldType::dateModified:
-        return dateCondition(r, "a.modified_at");
-    case FieldType::width:
-        return sizeCondition(r, "a.width");
-    case FieldType::height:
-        return sizeCondition(r, "a.height");
-    case FieldType::fileSize:
-        return numberCondition(r, "a.file_size", false);
-    case FieldType::duration:
-        return sizeCondition(r, "a.duration");
-    case FieldType::tagCount:
-        // Link counts the triggers keep on the asset row.
-        return numberCondition(r, "a.tag_links", false);
-    case FieldType::folderCount:
-        return numberCondition(r, "a.folder_links", false);
-    case FieldType::colorCount:
-        return numberCondition(r, "(SELECT count(*) FROM asset_colors m WHERE m.asset_seq = a.seq)", false);
-
-    case FieldType::shape: {
-        if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
-            out << kShapeExpr << (op == Operator::isEmpty ? " IS NULL" : " IS NOT NULL");
-            return out;
-        }
-        const auto items = valueList(lowerAscii(r.value));
+    if (op == Operator::isEmpty || op == Operator::isNotEmpty)
+        return numberCondition(r, "a.rating", true);
+    if (op == Operator::listAny || op == Operator::listNone) {
+        std::vector<std::string> items = valueList(r.value);
         if (items.empty())
             return std::nullopt;
-        // The grid's shape test: an asset without both sides is of no shape.
-        return listCondition(r, items, [](Sql &q, const std::string &shape) {
-            q << "coalesce((a.width > 0 AND a.height > 0 AND ";
-            const char *ratio = "(CAST(a.width AS REAL) / a.height)";
-            if (shape == "horizontal")
-                q << ratio << " > 1.2";
-            else if (shape == "vertical")
-                q << ratio << " < 0.8";
-            else if (shape == "square")
-                q << ratio << " BETWEEN 0.8 AND 1.2";
-            else if (shape == "panorama")
-                q << ratio << " >= 2";
-            else if (const auto aspect = aspectRatio(shape))
-            {
-                q << "abs(" << ratio << " - ";
-                q.bind(*aspect) << ") < 0.05";
-            }
-            else
-                q << "0";
-            q << "), 0)";
-        });
-    }
-
-    case FieldType::description:
-        return textCondition(r, "a.description", r.value);
-    case FieldType::title:
-        return textCondition(r, "a.title", r.value);
-    case FieldType::notes:
-        return textCondition(r, "a.notes", r.value);
-
-    case FieldType::searchText: {
-        if (op != Operator::contains && op != Operator::notContains)
-            unsupported(r);
-        const SearchValue sv = searchValue(r.value);
-        if (trimmed(sv.query).empty())
-            return std::nullopt;
-        std::vector<const char *> columns;
-        for (const auto &s : sv.scopes)
-            for (const char *c : searchScopeColumns())
-                if (s == c)
-                    columns.push_back(c);
-        Sql cond("1");
-        appendSearchCondition(cond, sv.query, columns);
-        out << (op == Operator::notContains ? "NOT (" : "(") << cond << ")";
+        Sql out;
+        out << "coalesce(a.rating, 0)" << (op == Operator::listAny ? " IN " : " NOT IN ")
+            << "(SELECT CAST(value AS INTEGER) FROM json_each(";
+        out.bind(jsonTextList(items)) << "))";
         return out;
     }
+    return numberCondition(r, "coalesce(a.rating, 0)", false);
+}
+
+std::optional<Sql> favoriteCondition(const SmartFolderRule &r)
+{
+    const bool want = truthy(r.value);
+    Sql out;
+    switch (r.operator_) {
+    case Operator::eq: out << "a.is_favorite = "; out.bind(int64_t(want)); return out;
+    case Operator::neq: out << "a.is_favorite <> "; out.bind(int64_t(want)); return out;
+    case Operator::isEmpty: out << "a.is_favorite = 0"; return out;
+    case Operator::isNotEmpty: out << "a.is_favorite = 1"; return out;
+    default: unsupported(r);
+    }
+}
+
+std::optional<Sql> reactionCondition(const SmartFolderRule &r)
+{
+    const Operator op = r.operator_;
+    const char *hasAny = "EXISTS (SELECT 1 FROM asset_reactions x WHERE x.asset_seq = a.seq)";
+    const std::string v = trimmed(r.value);
+    const bool positive = op == Operator::eq || op == Operator::listAny || op == Operator::contains ||
+                          op == Operator::listAll;
+    Sql out;
+    if (op == Operator::isEmpty || (v == "any" && !positive) || (v == "none" && positive)) {
+        out << "NOT " << hasAny;
+        return out;
+    }
+    if (op == Operator::isNotEmpty || v == "any" || v == "none") {
+        out << hasAny;
+        return out;
+    }
+    return listCondition(r, valueList(v), [](Sql &q, const std::string &emoji) {
+        q << "EXISTS (SELECT 1 FROM asset_reactions x WHERE x.asset_seq = a.seq AND x.emoji = ";
+        q.bind(emoji) << ")";
+    });
+}
+
+std::optional<Sql> mediaTypeCondition(const SmartFolderRule &r)
+{
+    const Operator op = r.operator_;
+    if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
+        Sql out;
+        out << (op == Operator::isEmpty ? "a.mime_type = ''" : "a.mime_type <> ''");
+        return out;
+    }
+    return listCondition(r, valueList(r.value), [](Sql &q, const std::string &type) {
+        if (type.find('/') != std::string::npos) {
+            const std::string t = lowerAscii(type);
+            if (t.size() > 2 && t.compare(t.size() - 2, 2, "/*") == 0) {
+                q << "substr(lower(a.mime_type), 1, ";
+                q.bind(int64_t(t.size() - 1)) << ") = ";
+                q.bind(t.substr(0, t.size() - 1));
+            } else {
+                q << "lower(a.mime_type) = ";
+                q.bind(t);
+            }
+        } else if (type.size() > 1 && type.front() == '.') {
+            // A file extension, as the type chips name one.
+            q << "lower(a.extension) = ";
+            q.bind(lowerAscii(type.substr(1)));
+        } else if (auto kind = kindForKeyword(type)) {
+            q << "a.kind = ";
+            q.bind(*kind);
+        } else {
+            q << "0";
+        }
+    });
+}
+
+// Tags and folders: membership, a name's text, or named members.
+std::optional<Sql> membershipCondition(const SmartFolderRule &r, MemberTest members)
+{
+    const Operator op = r.operator_;
+    const bool tag = r.field == FieldType::tag;
+    const char *table = tag ? "tag_assets" : "folder_assets";
+    const char *join = tag ? "tag_assets m JOIN tags n ON n.id = m.tag_id" : "folder_assets m JOIN folders n ON n.id = m.folder_id";
+    Sql out;
+    if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
+        out << (op == Operator::isEmpty ? "NOT " : "") << "EXISTS (SELECT 1 FROM " << table << " m WHERE m.asset_seq = a.seq)";
+        return out;
+    }
+    if (op == Operator::contains || op == Operator::notContains || op == Operator::startsWith ||
+        op == Operator::endsWith) {
+        const std::string v = trimmed(r.value);
+        if (v.empty())
+            return std::nullopt;
+        out << (op == Operator::notContains ? "NOT " : "") << "EXISTS (SELECT 1 FROM " << join
+            << " WHERE m.asset_seq = a.seq AND ";
+        if (op == Operator::startsWith) {
+            out << "substr(lower(n.name), 1, length(";
+            out.bind(v) << ")) = lower(";
+            out.bind(v) << "))";
+        } else if (op == Operator::endsWith) {
+            out << "substr(lower(n.name), -length(";
+            out.bind(v) << ")) = lower(";
+            out.bind(v) << "))";
+        } else {
+            out << "instr(lower(n.name), lower(";
+            out.bind(v) << ")) > 0)";
+        }
+        return out;
+    }
+    // Items name tags (ignoring case) or folders (exactly), or give their ids.
+    return listCondition(r, valueList(r.value), [tag, join, members](Sql &q, const std::string &item) {
+        if (members == MemberTest::gathered)
+            q << "a.seq IN (SELECT m.asset_seq FROM " << join << " WHERE n.name = ";
+        else
+            q << "EXISTS (SELECT 1 FROM " << join << " WHERE m.asset_seq = a.seq AND (n.name = ";
+        q.bind(item) << (tag ? " COLLATE NOCASE OR n.id = " : " OR n.id = ");
+        q.bind(item) << (members == MemberTest::gathered ? ")" : "))");
+    });
+}
+
+std::optional<Sql> extensionCondition(const SmartFolderRule &r)
+{
+    std::string v = lowerAscii(trimmed(r.value));
+    if (!v.empty() && v.front() == '.')
+        v.erase(0, 1);
+    return textCondition(r, "a.extension", v);
+}
+
+std::optional<Sql> colorCondition(const SmartFolderRule &r)
+{
+    const Operator op = r.operator_;
+    Sql out;
+    if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
+        out << (op == Operator::isEmpty ? "NOT " : "") << "EXISTS (SELECT 1 FROM asset_colors c WHERE c.asset_seq = a.seq)";
+        return out;
+    }
+    const auto entries = colorEntries(r.value);
+    if (entries.empty())
+        return std::nullopt;
+    const bool all = op == Operator::listAll;
+    const bool none = op == Operator::neq || op == Operator::listNone || op == Operator::notContains;
+    out << (none ? "NOT (" : "(");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i)
+            out << (all ? " AND " : " OR ");
+        appendColorExists(out, entries[i].rgb, entries[i].tolerance);
+    }
+    out << ")";
+    return out;
+}
+
+std::optional<Sql> shapeCondition(const SmartFolderRule &r)
+{
+    const Operator op = r.operator_;
+    if (op == Operator::isEmpty || op == Operator::isNotEmpty) {
+        Sql out;
+        out << kShapeExpr << (op == Operator::isEmpty ? " IS NULL" : " IS NOT NULL");
+        return out;
+    }
+    const auto items = valueList(lowerAscii(r.value));
+    if (items.empty())
+        return std::nullopt;
+    // The grid's shape test: an asset without both sides is of no shape.
+    return listCondition(r, items, [](Sql &q, const std::string &shape) {
+        q << "coalesce((a.width > 0 AND a.height > 0 AND ";
+        const char *ratio = "(CAST(a.width AS REAL) / a.height)";
+        if (shape == "horizontal")
+            q << ratio << " > 1.2";
+        else if (shape == "vertical")
+            q << ratio << " < 0.8";
+        else if (shape == "square")
+            q << ratio << " BETWEEN 0.8 AND 1.2";
+        else if (shape == "panorama")
+            q << ratio << " >= 2";
+        else if (const auto aspect = aspectRatio(shape)) {
+            q << "abs(" << ratio << " - ";
+            q.bind(*aspect) << ") < 0.05";
+        } else
+            q << "0";
+        q << "), 0)";
+    });
+}
+
+std::optional<Sql> searchTextCondition(const SmartFolderRule &r)
+{
+    const Operator op = r.operator_;
+    if (op != Operator::contains && op != Operator::notContains)
+        unsupported(r);
+    const SearchValue sv = searchValue(r.value);
+    if (trimmed(sv.query).empty())
+        return std::nullopt;
+    std::vector<const char *> columns;
+    for (const auto &s : sv.scopes)
+        for (const char *c : searchScopeColumns())
+            if (s == c)
+                columns.push_back(c);
+    Sql cond("1");
+    appendSearchCondition(cond, sv.query, columns);
+    Sql out;
+    out << (op == Operator::notContains ? "NOT (" : "(") << cond << ")";
+    return out;
+}
+
+std::optional<Sql> ruleCondition(const SmartFolderRule &r, MemberTest members)
+{
+    switch (r.field) {
+    case FieldType::rating: return ratingCondition(r);
+    case FieldType::isFavorite: return favoriteCondition(r);
+    case FieldType::reaction: return reactionCondition(r);
+    case FieldType::mediaType: return mediaTypeCondition(r);
+    case FieldType::tag:
+    case FieldType::folder: return membershipCondition(r, members);
+    case FieldType::filename: return textCondition(r, "a.filename", r.value);
+    case FieldType::extension_: return extensionCondition(r);
+    case FieldType::color: return colorCondition(r);
+    case FieldType::dateImported: return dateCondition(r, "a.imported_at");
+    case FieldType::dateModified: return dateCondition(r, "a.modified_at");
+    case FieldType::width: return sizeCondition(r, "a.width");
+    case FieldType::height: return sizeCondition(r, "a.height");
+    case FieldType::fileSize: return numberCondition(r, "a.file_size", false);
+    case FieldType::duration: return sizeCondition(r, "a.duration");
+    // Link counts the triggers keep on the asset row.
+    case FieldType::tagCount: return numberCondition(r, "a.tag_links", false);
+    case FieldType::folderCount: return numberCondition(r, "a.folder_links", false);
+    case FieldType::colorCount:
+        return numberCondition(r, "(SELECT count(*) FROM asset_colors m WHERE m.asset_seq = a.seq)", false);
+    case FieldType::shape: return shapeCondition(r);
+    case FieldType::description: return textCondition(r, "a.description", r.value);
+    case FieldType::title: return textCondition(r, "a.title", r.value);
+    case FieldType::notes: return textCondition(r, "a.notes", r.value);
+    case FieldType::searchText: return searchTextCondition(r);
     }
     unsupported(r);
 }

@@ -4,6 +4,7 @@
 #include "theme/theme.h"
 #include "theme/theme_notifier.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/settings/settings_scope.h"
 
 ThemeNotifier *installThemeProvider(AppScope &scope, Theme &theme)
 {
@@ -19,6 +20,8 @@ ThemeNotifier *installThemeProvider(AppScope &scope, Theme &theme)
     };
     QObject::connect(path, &AsyncProviderBase::stateChanged, notifier, follow);
     follow();
+    // A settings reset clears the stored theme too.
+    QObject::connect(&SettingsScope::of(scope), &SettingsScope::settingsReset, notifier, &ThemeNotifier::rebuild);
     theme.setNotifier(notifier);
     return notifier;
 }

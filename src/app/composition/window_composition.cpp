@@ -8,6 +8,7 @@
 #include "app/shell/shell.h"
 #include "core/app_settings/app_settings_scope.h"
 #include "core/app_settings/settings_repository.h"
+#include "core/composition/app_scope_services.h"
 #include "core/grid/grid_scope.h"
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
@@ -31,24 +32,23 @@ namespace composition {
 
 AppScope *composeScope(const ScopeParts &parts, QObject *owner)
 {
-    auto *scope = new AppScope({.preferences = parts.preferences, .settings = parts.settings}, owner);
     WindowService *windowService = parts.windowService;
-    AppSettingsScope::of(*scope).setClosePolicySynchronizer([windowService](DesktopClosePolicy policy) -> QCoro::Task<void> {
+    DecodedImageCache *images = parts.images;
+    AppScope::Services services;
+    services.appSettings.synchronizeClosePolicy = [windowService](DesktopClosePolicy policy) -> QCoro::Task<void> {
         windowService->closePolicy().synchronize(policy);
         co_return;
-    });
-    // The theme follows the open library; a settings reset reads it again.
-    ThemeNotifier *themeNotifier = installThemeProvider(*scope, *parts.ui->theme());
-    SettingsScope &settings = SettingsScope::of(*scope);
-    settings.setThemeInvalidator([themeNotifier] { themeNotifier->rebuild(); });
-    // The thumbnail rendering mode sizes the decoded pictures; an edit of an asset empties them.
-    DecodedImageCache *images = parts.images;
-    settings.setImageCacheLimiter([images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
-    GridScope::of(*scope).setDecodedImageCacheClearer([images] { images->clear(); });
-    // The grid loads its views from the engine.
-    GridScope::of(*scope).setAssetGrid(new AssetGridDataNotifier(*scope, {}));
+    };
+    // The grid loads its views from the engine; an edit of an asset empties the decoded pictures.
+    services.grid.makeAssetGrid = [](AppScope &scope, QObject *grid) { return new AssetGridDataNotifier(scope, {}, grid); };
+    services.grid.clearDecodedImages = [images] { images->clear(); };
+    // The thumbnail rendering mode sizes the decoded pictures.
+    services.settings.limitImageCache = [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); };
     // Custom icons are drawn from the open library's folder.
-    settings.setIconLibraryFolderHandler([icons = parts.icons](const QString &folder) { icons->setLibraryRoot(folder); });
+    services.settings.setIconLibraryFolder = [icons = parts.icons](const QString &folder) { icons->setLibraryRoot(folder); };
+    auto *scope = new AppScope({.preferences = parts.preferences, .settings = parts.settings}, std::move(services), owner);
+    // The theme follows the open library and reads again on a settings reset.
+    installThemeProvider(*scope, *parts.ui->theme());
     return scope;
 }
 

@@ -8,8 +8,8 @@ AppSettingsScope &AppSettingsScope::of(const AppScope &scope)
     return scopePart(scope.domains().appSettings);
 }
 
-AppSettingsScope::AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences)
-    : QObject(&scope), m_repository(std::move(preferences))
+AppSettingsScope::AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences, Dependencies deps)
+    : QObject(&scope), m_repository(std::move(preferences)), m_closePolicySync(std::move(deps.synchronizeClosePolicy))
 {
     setObjectName(QStringLiteral("appSettings"));
     m_knownLibraries = new AsyncProvider<QStringList>(

@@ -14,18 +14,22 @@ class AppSettingsScope : public QObject {
     Q_OBJECT
 
 public:
+    struct Dependencies {
+        // The window service's hook: a changed close policy is handed to it. Without it the
+        // policy is only stored.
+        ClosePolicySynchronizer synchronizeClosePolicy;
+    };
+
     static AppSettingsScope &of(const AppScope &scope);
     // `preferences` is the app-wide store the composition root made; may be null (see
     // GlobalSettingsRepository).
-    AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences);
+    AppSettingsScope(AppScope &scope, std::shared_ptr<PreferencesStore> preferences, Dependencies deps = {});
 
     const GlobalSettingsRepository &globalSettingsRepositoryProvider() const { return m_repository; }
     KnownLibrariesRefreshSignal *knownLibrariesRefreshSignalProvider() const { return &KnownLibrariesRefreshSignal::instance(); }
     // Reads again on a refresh signal and when a switch replaces the library scope.
     AsyncProvider<QStringList> *knownLibrariesProvider() const { return m_knownLibraries; }
     DesktopClosePolicyController *desktopClosePolicyProvider() const { return m_closePolicy; }
-    // The window service's hook; close-policy changes are handed to it once it is set.
-    void setClosePolicySynchronizer(ClosePolicySynchronizer synchronizer) { m_closePolicySync = std::move(synchronizer); }
 
 private:
     GlobalSettingsRepository m_repository;

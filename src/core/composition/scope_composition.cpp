@@ -4,6 +4,7 @@
 #include "core/app_settings/app_settings_scope.h"
 #include "core/assets/assets_scope.h"
 #include "core/center_panel/center_control.h"
+#include "core/composition/app_scope_services.h"
 #include "core/center_panel/center_panel_scope.h"
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folder_unlock_state.h"
@@ -29,7 +30,7 @@
 
 // ---- the window's domains
 
-void AppScope::buildDomains(const Stores &stores)
+void AppScope::buildDomains(const Stores &stores, Services services)
 {
     m_librarySettings = stores.settings ? stores.settings : librarySettingsStore();
     // The window's domains first: their switch resets run before those of features, navigation
@@ -38,14 +39,16 @@ void AppScope::buildDomains(const Stores &stores)
     m_domains.smartFolders = new SmartFoldersScope(*this);
     m_domains.navigation = new NavigationScope(*this);
     m_domains.selection = new SelectionScope(*this);
-    m_domains.grid = new GridScope(*this);
+    m_domains.grid = new GridScope(*this, std::move(services.grid));
     m_domains.runtime = new RuntimeScope(*this);
-    m_domains.appSettings = new AppSettingsScope(*this, stores.preferences);
+    m_domains.appSettings = new AppSettingsScope(*this, stores.preferences, std::move(services.appSettings));
     m_domains.tagEditing = new TagEditingScope(*this);
     m_domains.workspace = new WorkspaceScope(*this);
     m_domains.centerPanel = new CenterPanelScope(*this);
-    m_domains.settings = new SettingsScope(*this, m_librarySettings);
+    m_domains.settings = new SettingsScope(*this, m_librarySettings, std::move(services.settings));
     replaceLibraryScope();
+    // The grid's notifier last: it follows the filter, the runtime and the open library.
+    m_domains.grid->buildAssetGrid(*this);
     connect(m_domains.runtime->libraryPathProvider(), &AsyncProviderBase::stateChanged, this, &AppScope::libraryPathChanged);
 }
 

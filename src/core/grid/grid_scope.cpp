@@ -14,7 +14,7 @@ GridScope &GridScope::of(const AppScope &scope)
     return scopePart(scope.domains().grid);
 }
 
-GridScope::GridScope(AppScope &scope) : QObject(&scope)
+GridScope::GridScope(AppScope &scope, Dependencies deps) : QObject(&scope), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("grid"));
     m_selection = new GridSelectionNotifier(this);
@@ -28,20 +28,15 @@ GridScope::GridScope(AppScope &scope) : QObject(&scope)
     m_thumbnailVersion->setObjectName(QStringLiteral("thumbnailVersionProvider"));
     m_colorVersion = new ColorVersion(this);
     m_colorVersion->setObjectName(QStringLiteral("colorVersionProvider"));
-    m_assetGrid = new AssetGridNotifier(scope, this);
 }
 
-void GridScope::setAssetGrid(AssetGridNotifier *grid)
+void GridScope::buildAssetGrid(AppScope &scope)
 {
-    if (grid == m_assetGrid)
-        return;
-    grid->setParent(this);
-    delete m_assetGrid;
-    m_assetGrid = grid;
+    m_assetGrid = m_deps.makeAssetGrid ? m_deps.makeAssetGrid(scope, this) : new AssetGridNotifier(scope, this);
 }
 
 void GridScope::clearDecodedImageCache()
 {
-    if (m_clearImageCache)
-        m_clearImageCache();
+    if (m_deps.clearDecodedImages)
+        m_deps.clearDecodedImages();
 }

@@ -107,7 +107,12 @@ public:
         SettingsScope *settings = nullptr;
     };
 
+    // What the domains call outside the state layer (core/composition/app_scope_services.h);
+    // the scope made without them does without each.
+    struct Services;
+
     explicit AppScope(Stores stores = {}, QObject *parent = nullptr);
+    AppScope(Stores stores, Services services, QObject *parent = nullptr);
     ~AppScope() override;
 
     // Read by each domain's `of`; a domain's constructor may reach only the domains built before it.
@@ -158,7 +163,7 @@ signals:
 
 private:
     // Both in the composition, which knows every domain.
-    void buildDomains(const Stores &stores);
+    void buildDomains(const Stores &stores, Services services);
     void followLibraryLists() const;
     void replaceLibraryScope();
 

@@ -1,5 +1,7 @@
 #include "core/services/asset_actions.h"
 
+#include "core/settings/settings_scope.h"
+
 #include "api/assets/read.h"
 #include "api/assets/write.h"
 #include "api/folders.h"
@@ -155,7 +157,7 @@ QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &scope, QString assetId,
 QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId, QString newName)
 {
     // Cards that show titles make the name field edit the title.
-    if (GridScope::of(scope).cardLabelMode() == CardLabelMode::title) {
+    if (SettingsScope::of(scope).cardLabelMode() == CardLabelMode::title) {
         co_await updateTitle(scope, assetId, newName);
         co_return;
     }
@@ -419,8 +421,7 @@ void AssetActions::updateFolderNameAcrossUI(AppScope &scope, const QString &fold
 void AssetActions::handleFolderDeleted(AppScope &scope, const QString &folderId)
 {
     FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-    if (auto *recent = GridScope::of(scope).recentFoldersObjectsProvider())
-        recent->invalidate();
+    // The recent folders follow the tree and resolve again with it.
     if (AssetFilterExt::folderId(NavigationScope::of(scope).filterProvider()->state()) == folderId) {
         SelectionScope::of(scope).selectedAssetProvider()->clearSelection();
         GridScope::of(scope).assetGridProvider()->clearGrid();

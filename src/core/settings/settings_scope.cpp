@@ -2,7 +2,6 @@
 
 #include "core/providers/app_scope.h"
 #include "core/providers/scope_part.h"
-#include "core/grid/grid_scope.h"
 #include "core/runtime/runtime_scope.h"
 
 SettingsScope &SettingsScope::of(AppScope &scope)
@@ -10,16 +9,20 @@ SettingsScope &SettingsScope::of(AppScope &scope)
     return scopePart(scope.domains().settings);
 }
 
-SettingsScope::SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store)
-    : QObject(&scope), m_scope(scope), m_store(std::move(store)), m_cachePolicy(std::make_unique<ThumbnailImageCachePolicy>())
+SettingsScope::SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store, Dependencies deps)
+    : QObject(&scope)
+    , m_scope(scope)
+    , m_store(std::move(store))
+    , m_iconFolder(std::move(deps.setIconLibraryFolder))
+    , m_cachePolicy(std::make_unique<ThumbnailImageCachePolicy>(std::move(deps.limitImageCache)))
 {
     scope.onLibrarySwitch(this, [this] { resetForLibrarySwitch(); });
-    GridScope::of(scope).setCardLabelModeSource([self = QPointer<SettingsScope>(this)]() -> std::optional<CardLabelMode> {
-        if (!self)
-            return std::nullopt;
-        const auto &settings = self->centerPanelSettingsProvider()->state();
-        return settings.hasValue() ? std::optional<CardLabelMode>(settings.value().cardLabelMode) : std::nullopt;
-    });
+}
+
+std::optional<CardLabelMode> SettingsScope::cardLabelMode()
+{
+    const auto &settings = centerPanelSettingsProvider()->state();
+    return settings.hasValue() ? std::optional<CardLabelMode>(settings.value().cardLabelMode) : std::nullopt;
 }
 
 // ---- kept providers
@@ -111,13 +114,6 @@ ThumbnailRenderingModeNotifier *SettingsScope::thumbnailRenderingModeProvider()
         apply();
     }
     return m_thumbnailMode;
-}
-
-void SettingsScope::setImageCacheLimiter(std::function<void(ThumbnailImageCachePolicy::Limits)> limiter)
-{
-    m_cachePolicy = std::make_unique<ThumbnailImageCachePolicy>(std::move(limiter));
-    if (m_thumbnailMode)
-        m_cachePolicy->applyThumbnailImageCachePolicy(m_thumbnailMode->state());
 }
 
 SettingsResetService *SettingsScope::settingsResetServiceProvider()
@@ -230,6 +226,5 @@ void SettingsScope::rebuildAfterSettingsReset()
     // The switches are gone with the rest: the workspaces they showed go too.
     if (m_releaseVisibility)
         m_releaseVisibility->invalidate();
-    if (m_invalidateTheme)
-        m_invalidateTheme();
+    emit settingsReset();
 }

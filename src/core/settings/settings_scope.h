@@ -43,9 +43,17 @@ class SettingsScope : public QObject {
     Q_OBJECT
 
 public:
+    // What the settings hand on outside the state layer; each may be empty.
+    struct Dependencies {
+        // The icon resolver learns the open library's folder.
+        std::function<void(QString)> setIconLibraryFolder;
+        // The decoded-image cache takes the rendering mode's limits.
+        std::function<void(ThumbnailImageCachePolicy::Limits)> limitImageCache;
+    };
+
     static SettingsScope &of(AppScope &scope);
     // Made by the scope's composition; `scope` owns the result.
-    SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store);
+    SettingsScope(AppScope &scope, std::shared_ptr<SettingsStore> store, Dependencies deps = {});
     // The library settings store the notifiers read (the engine's, or a test's fake).
     std::shared_ptr<SettingsStore> store() const { return m_store; }
 
@@ -73,11 +81,13 @@ public:
     std::shared_ptr<LibrarySecurity> librarySecurityProvider();
     std::shared_ptr<MasterPasswordSession> masterPasswordSessionProvider();
 
-    // Hooks of other features: the theme rebuilds on a settings reset, the icon resolver learns
-    // the library folder, the decoded-image cache takes the rendering mode's limits.
-    void setThemeInvalidator(std::function<void()> invalidate) { m_invalidateTheme = std::move(invalidate); }
-    void setIconLibraryFolderHandler(std::function<void(QString)> handler) { m_iconFolder = std::move(handler); }
-    void setImageCacheLimiter(std::function<void(ThumbnailImageCachePolicy::Limits)> limiter);
+    // The card label once the card settings are loaded; nothing before.
+    std::optional<CardLabelMode> cardLabelMode();
+
+signals:
+    // A settings reset rebuilt every provider; what reads settings outside them (the theme)
+    // reads again.
+    void settingsReset();
 
 private:
     void resetForLibrarySwitch();
@@ -85,7 +95,6 @@ private:
 
     AppScope &m_scope;
     std::shared_ptr<SettingsStore> m_store;
-    std::function<void()> m_invalidateTheme;
     std::function<void(QString)> m_iconFolder;
     std::unique_ptr<ThumbnailImageCachePolicy> m_cachePolicy;
 

@@ -17,42 +17,45 @@
 Q_LOGGING_CATEGORY(lcAutoTags, "quonta.autotags")
 
 namespace {
-QVariantMap tagMap(const Tag &t)
-{
-    return {{QStringLiteral("id"), t.id},
-            {QStringLiteral("name"), t.name},
-            {QStringLiteral("color"), t.color.value_or(QString())},
-            {QStringLiteral("count"), t.assetCount}};
-}
-QVariantList maps(const QList<Tag> &tags)
-{
-    QVariantList out;
-    for (const Tag &t : tags)
-        out << tagMap(t);
-    return out;
-}
 bool holds(const QList<Tag> &tags, const QString &id)
 {
     return std::any_of(tags.begin(), tags.end(), [&](const Tag &t) { return t.id == id; });
 }
 } // namespace
 
+AutoTagRows::AutoTagRows(QObject *parent)
+    : ListModel<Tag>(
+          {
+              {"tagId", [](const Tag &t) { return QVariant(t.id); }},
+              {"tagName", [](const Tag &t) { return QVariant(t.name); }},
+              {"tagColor", [](const Tag &t) { return QVariant(t.color.value_or(QString())); }},
+              {"assetCount", [](const Tag &t) { return QVariant::fromValue(t.assetCount); }},
+          },
+          [](const Tag &t) { return t.id; }, parent)
+{
+}
+
 AutoTagDialogState::AutoTagDialogState(AppScope &scope, QString folderId, QString folderName, QObject *parent)
-    : QObject(parent), m_scope(scope), m_folderId(std::move(folderId)), m_folderName(std::move(folderName))
+    : QObject(parent)
+    , m_scope(scope)
+    , m_folderId(std::move(folderId))
+    , m_folderName(std::move(folderName))
+    , m_localRows(new AutoTagRows(this))
+    , m_inheritedRows(new AutoTagRows(this))
+    , m_resultRows(new AutoTagRows(this))
 {
     followResults();
 }
 
-QVariantList AutoTagDialogState::localTags() const { return maps(m_local); }
-QVariantList AutoTagDialogState::inheritedTags() const { return maps(m_inherited); }
-
-QVariantList AutoTagDialogState::results() const
+void AutoTagDialogState::show()
 {
-    QList<Tag> shown;
-    for (const Tag &t : m_results)
+    m_localRows->show(m_local);
+    m_inheritedRows->show(m_inherited);
+    QList<Tag> offered;
+    for (const Tag &t : std::as_const(m_results))
         if (!holds(m_local, t.id))
-            shown << t;
-    return maps(shown);
+            offered << t;
+    m_resultRows->show(offered);
 }
 
 QCoro::Task<void> AutoTagDialogState::load()
@@ -70,17 +73,18 @@ QCoro::Task<void> AutoTagDialogState::load()
         if (self) {
             self->m_local = std::move(own);
             self->m_inherited = std::move(inherited);
-            self->m_loadError.clear();
+            self->setLoadError(QString());
         }
     } catch (const std::exception &error) {
         qCWarning(lcAutoTags) << "Error loading auto-tags:" << error.what();
         // Told, and nothing can be edited: a save now would replace the stored list.
         if (self)
-            self->m_loadError = errorText(error);
+            self->setLoadError(errorText(error));
     }
     if (self) {
-        self->m_loading = false;
-        emit self->changed();
+        self->show();
+        if (std::exchange(self->m_loading, false))
+            emit self->loadingChanged();
     }
 }
 
@@ -101,13 +105,21 @@ void AutoTagDialogState::followResults()
     }
     auto apply = [this, provider] {
         const auto &s = provider->peek();
-        m_resultsStatus = s.isLoading() ? QStringLiteral("loading") : s.hasError() ? QStringLiteral("error") : QStringLiteral("data");
+        const QString status = s.isLoading() ? QStringLiteral("loading") : s.hasError() ? QStringLiteral("error") : QStringLiteral("data");
         m_results = s.hasValue() ? s.value() : QList<Tag>();
-        emit changed();
+        show();
+        if (std::exchange(m_resultsStatus, status) != status)
+            emit resultsStatusChanged();
     };
     m_resultsConnections << connect(provider, &AsyncProviderBase::stateChanged, this, apply);
     provider->read();
     apply();
+}
+
+void AutoTagDialogState::setLoadError(const QString &error)
+{
+    if (std::exchange(m_loadError, error) != error)
+        emit loadErrorChanged();
 }
 
 void AutoTagDialogState::setSearchText(const QString &text)
@@ -125,7 +137,7 @@ void AutoTagDialogState::addTag(const QString &tagId)
     for (const Tag &t : std::as_const(m_results))
         if (t.id == tagId) {
             m_local << t;
-            emit changed();
+            show();
             save();
             return;
         }
@@ -136,7 +148,7 @@ void AutoTagDialogState::removeTag(const QString &tagId)
     if (m_loading || !m_loadError.isEmpty() || !holds(m_local, tagId))
         return;
     m_local.removeIf([&](const Tag &t) { return t.id == tagId; });
-    emit changed();
+    show();
     save();
 }
 

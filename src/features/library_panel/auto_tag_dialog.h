@@ -4,31 +4,42 @@
 // so an add never saves a list that wipes the stored one.
 #pragma once
 
+#include "core/models/list_model.h"
 #include "engine_types_tags.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AppScope;
 class DialogHost;
+
+// Tags as the dialog lists them: roles tagId, tagName, tagColor ("" for none) and assetCount.
+class AutoTagRows : public ListModel<Tag> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the auto-tag dialog")
+public:
+    explicit AutoTagRows(QObject *parent);
+    void show(const QList<Tag> &tags) { updateInPlace(tags); }
+};
 
 class AutoTagDialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by AutoTagDialog::show")
     Q_PROPERTY(QString folderName READ folderName CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The load failed: the reason, shown instead of the lists; nothing can be edited.
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
-    // {id, name, color, count} per tag.
-    Q_PROPERTY(QVariantList localTags READ localTags NOTIFY changed)
-    Q_PROPERTY(QVariantList inheritedTags READ inheritedTags NOTIFY changed)
-    Q_PROPERTY(QVariantList results READ results NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+    // The same models throughout; their rows change in place.
+    Q_PROPERTY(AutoTagRows *localTags READ localTags CONSTANT)
+    Q_PROPERTY(AutoTagRows *inheritedTags READ inheritedTags CONSTANT)
+    // The search's tags the folder has not got yet.
+    Q_PROPERTY(AutoTagRows *results READ results CONSTANT)
     // "loading", "error" or "data": the search results.
-    Q_PROPERTY(QString resultsStatus READ resultsStatus NOTIFY changed)
+    Q_PROPERTY(QString resultsStatus READ resultsStatus NOTIFY resultsStatusChanged)
 
 public:
     AutoTagDialogState(AppScope &scope, QString folderId, QString folderName, QObject *parent = nullptr);
@@ -36,9 +47,9 @@ public:
     QString folderName() const { return m_folderName; }
     bool loading() const { return m_loading; }
     QString loadError() const { return m_loadError; }
-    QVariantList localTags() const;
-    QVariantList inheritedTags() const;
-    QVariantList results() const;
+    AutoTagRows *localTags() const { return m_localRows; }
+    AutoTagRows *inheritedTags() const { return m_inheritedRows; }
+    AutoTagRows *results() const { return m_resultRows; }
     QString resultsStatus() const { return m_resultsStatus; }
     const QList<Tag> &local() const { return m_local; }
     bool saving() const { return m_saving; }
@@ -53,9 +64,14 @@ public:
     QCoro::Task<void> load();
 
 signals:
-    void changed();
+    void loadingChanged();
+    void loadErrorChanged();
+    void resultsStatusChanged();
 
 private:
+    // The lists and texts shown, from the lists held.
+    void show();
+    void setLoadError(const QString &error);
     void followResults();
     void save();
     QCoro::Task<void> runSaves();
@@ -73,6 +89,9 @@ private:
     QString m_search;
     QList<Tag> m_results;
     QString m_resultsStatus = QStringLiteral("loading");
+    AutoTagRows *m_localRows;
+    AutoTagRows *m_inheritedRows;
+    AutoTagRows *m_resultRows;
     std::shared_ptr<void> m_resultsHold;
     QList<QMetaObject::Connection> m_resultsConnections;
     bool m_saving = false;

@@ -99,11 +99,10 @@ void MoveFolderPickerModel::refresh()
     if (forest.hasValue())
         m_rows->setItems(FolderTree::moveDestinations(forest.value(), m_folderId, m_lowerQuery));
     const QString error = forest.hasError() ? forest.errorMessage() : QString();
-    if (status != m_status || error != m_error) {
-        m_status = status;
-        m_error = error;
+    if (std::exchange(m_status, status) != status)
         emit statusChanged();
-    }
+    if (std::exchange(m_error, error) != error)
+        emit errorChanged();
 }
 
 namespace MoveFolderPicker {
@@ -129,11 +128,19 @@ FolderAssetCount::FolderAssetCount(Load load, QObject *parent) : QObject(parent)
     reload();
 }
 
+void FolderAssetCount::show(const QString &status, int count, const QString &error)
+{
+    if (std::exchange(m_status, status) != status)
+        emit statusChanged();
+    if (std::exchange(m_count, count) != count)
+        emit countChanged();
+    if (std::exchange(m_error, error) != error)
+        emit errorChanged();
+}
+
 void FolderAssetCount::reload()
 {
-    m_status = QStringLiteral("loading");
-    m_error.clear();
-    emit changed();
+    show(QStringLiteral("loading"), m_count, QString());
     run(++m_generation);
 }
 
@@ -145,15 +152,12 @@ QCoro::Task<void> FolderAssetCount::run(quint64 generation)
         const qint64 count = co_await loading;
         if (!self || generation != m_generation)
             co_return;
-        m_count = int(std::clamp<qint64>(count, 0, INT32_MAX));
-        m_status = QStringLiteral("data");
+        show(QStringLiteral("data"), int(std::clamp<qint64>(count, 0, INT32_MAX)), QString());
     } catch (const std::exception &e) {
         if (!self || generation != m_generation)
             co_return;
-        m_error = userErrorMessage(Localization::textsFor(this), e);
-        m_status = QStringLiteral("error");
+        show(QStringLiteral("error"), m_count, userErrorMessage(Localization::textsFor(this), e));
     }
-    emit changed();
 }
 
 namespace {

@@ -37,7 +37,7 @@ class MoveFolderPickerModel : public QObject {
     Q_PROPERTY(QString folderName READ folderName CONSTANT)
     // "loading", "error" or "data"
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     MoveFolderPickerModel(AppScope &scope, QString folderId, QString folderName, QObject *parent = nullptr);
@@ -50,6 +50,7 @@ public:
 
 signals:
     void statusChanged();
+    void errorChanged();
 
 private:
     void refresh();
@@ -74,9 +75,9 @@ class FolderAssetCount : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the folder deletion")
     // "loading", "error" or "data"
-    Q_PROPERTY(QString status READ status NOTIFY changed)
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     using Load = std::function<QCoro::Task<qint64>()>;
@@ -88,9 +89,13 @@ public:
     Q_INVOKABLE void reload();
 
 signals:
-    void changed();
+    void statusChanged();
+    void countChanged();
+    void errorChanged();
 
 private:
+    // Each value told when it changed.
+    void show(const QString &status, int count, const QString &error);
     QCoro::Task<void> run(quint64 generation);
     Load m_load;
     QString m_status = QStringLiteral("loading");

@@ -8,51 +8,21 @@ FolderGuideLines::FolderGuideLines(QQuickItem *parent) : QQuickItem(parent)
     setFlag(ItemHasContents, true);
 }
 
-void FolderGuideLines::changed()
+template<class T>
+void FolderGuideLines::change(T &member, const T &value, void (FolderGuideLines::*told)())
 {
-    emit linesChanged();
+    if (member == value)
+        return;
+    member = value;
+    emit(this->*told)();
     update();
 }
 
-void FolderGuideLines::setDepth(int depth)
-{
-    if (m_depth == depth)
-        return;
-    m_depth = depth;
-    changed();
-}
-
-void FolderGuideLines::setIsLast(bool isLast)
-{
-    if (m_isLast == isLast)
-        return;
-    m_isLast = isLast;
-    changed();
-}
-
-void FolderGuideLines::setAncestorLines(const QVariantList &lines)
-{
-    if (m_lines == lines)
-        return;
-    m_lines = lines;
-    changed();
-}
-
-void FolderGuideLines::setAncestorColors(const QVariantList &colors)
-{
-    if (m_colors == colors)
-        return;
-    m_colors = colors;
-    changed();
-}
-
-void FolderGuideLines::setPlainColor(const QColor &color)
-{
-    if (m_plain == color)
-        return;
-    m_plain = color;
-    changed();
-}
+void FolderGuideLines::setDepth(int depth) { change(m_depth, depth, &FolderGuideLines::depthChanged); }
+void FolderGuideLines::setIsLast(bool isLast) { change(m_isLast, isLast, &FolderGuideLines::isLastChanged); }
+void FolderGuideLines::setAncestorLines(const QList<bool> &lines) { change(m_lines, lines, &FolderGuideLines::ancestorLinesChanged); }
+void FolderGuideLines::setAncestorColors(const QStringList &colors) { change(m_colors, colors, &FolderGuideLines::ancestorColorsChanged); }
+void FolderGuideLines::setPlainColor(const QColor &color) { change(m_plain, color, &FolderGuideLines::plainColorChanged); }
 
 void FolderGuideLines::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
@@ -66,14 +36,14 @@ QList<FolderGuideLines::Line> FolderGuideLines::lines() const
     QList<Line> out;
     const qreal h = height();
     for (int i = 0; i < m_depth; ++i) {
-        const QString text = i < m_colors.size() ? m_colors.at(i).toString() : QString();
+        const QString text = i < m_colors.size() ? m_colors.at(i) : QString();
         const QColor tone = text.isEmpty() ? m_plain : QColor::fromString(text);
         // Each column's line stands in its middle; the folder's own column turns to it.
         const qreal x = i * kColumnWidth + kColumnWidth / 2;
         if (i == m_depth - 1) {
             out.append({QRectF(x, 0, 1, m_isLast ? h / 2 : h), tone});
             out.append({QRectF(x, h / 2, kColumnWidth / 2, 1), tone});
-        } else if (i < m_lines.size() && m_lines.at(i).toBool()) {
+        } else if (i < m_lines.size() && m_lines.at(i)) {
             out.append({QRectF(x, 0, 1, h), tone});
         }
     }

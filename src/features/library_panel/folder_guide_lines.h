@@ -4,19 +4,20 @@
 
 #include <QColor>
 #include <QQuickItem>
-#include <QVariantList>
+#include <QList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class FolderGuideLines : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY linesChanged)
-    Q_PROPERTY(bool isLast READ isLast WRITE setIsLast NOTIFY linesChanged)
+    Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
+    Q_PROPERTY(bool isLast READ isLast WRITE setIsLast NOTIFY isLastChanged)
     // Per ancestor from the top: whether its line goes on down (it has siblings below).
-    Q_PROPERTY(QVariantList ancestorLines READ ancestorLines WRITE setAncestorLines NOTIFY linesChanged)
+    Q_PROPERTY(QList<bool> ancestorLines READ ancestorLines WRITE setAncestorLines NOTIFY ancestorLinesChanged)
     // Per ancestor: its line's colour ("#aarrggbb"), or "" for `plainColor`.
-    Q_PROPERTY(QVariantList ancestorColors READ ancestorColors WRITE setAncestorColors NOTIFY linesChanged)
-    Q_PROPERTY(QColor plainColor READ plainColor WRITE setPlainColor NOTIFY linesChanged)
+    Q_PROPERTY(QStringList ancestorColors READ ancestorColors WRITE setAncestorColors NOTIFY ancestorColorsChanged)
+    Q_PROPERTY(QColor plainColor READ plainColor WRITE setPlainColor NOTIFY plainColorChanged)
 
 public:
     static constexpr qreal kColumnWidth = 16;
@@ -27,10 +28,10 @@ public:
     void setDepth(int depth);
     bool isLast() const { return m_isLast; }
     void setIsLast(bool isLast);
-    QVariantList ancestorLines() const { return m_lines; }
-    void setAncestorLines(const QVariantList &lines);
-    QVariantList ancestorColors() const { return m_colors; }
-    void setAncestorColors(const QVariantList &colors);
+    QList<bool> ancestorLines() const { return m_lines; }
+    void setAncestorLines(const QList<bool> &lines);
+    QStringList ancestorColors() const { return m_colors; }
+    void setAncestorColors(const QStringList &colors);
     QColor plainColor() const { return m_plain; }
     void setPlainColor(const QColor &color);
 
@@ -43,18 +44,23 @@ public:
     QList<Line> lines() const;
 
 signals:
-    void linesChanged();
+    void depthChanged();
+    void isLastChanged();
+    void ancestorLinesChanged();
+    void ancestorColorsChanged();
+    void plainColorChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    void changed();
+    template<class T>
+    void change(T &member, const T &value, void (FolderGuideLines::*told)());
 
     int m_depth = 0;
     bool m_isLast = false;
-    QVariantList m_lines;
-    QVariantList m_colors;
+    QList<bool> m_lines;
+    QStringList m_colors;
     QColor m_plain;
 };

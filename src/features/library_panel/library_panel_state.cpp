@@ -35,89 +35,6 @@
 
 Q_LOGGING_CATEGORY(lcLibraryPanel, "quonta.sidebar")
 
-namespace {
-
-QString colorText(const std::optional<qint64> &argb)
-{
-    return argb ? QColor::fromRgba(QRgb(quint32(*argb))).name(QColor::HexArgb) : QString();
-}
-
-// What a folder's row shows that follows only the folder and its place in the tree.
-LibraryPanelRow folderRow(const QList<FolderTree::PreparedForest::Node> &nodes, int at)
-{
-    const FolderTree::PreparedForest::Node &node = nodes.at(at);
-    const FolderWithCount &folder = *node.folder;
-    LibraryPanelRow row;
-    row.kind = QStringLiteral("folder");
-    row.key = QStringLiteral("folder:") + folder.id;
-    row.folderId = folder.id;
-    row.label = folder.name;
-    row.depth = node.depth;
-    row.hasChildren = node.end > at + 1;
-    row.isLast = node.isLast;
-    // Per ancestor from the top: a guide line while it has siblings below, in its colour at 40 %.
-    QList<const FolderTree::PreparedForest::Node *> ancestors(node.depth, nullptr);
-    for (int up = node.parent; up >= 0; up = nodes.at(up).parent)
-        ancestors[nodes.at(up).depth] = &nodes.at(up);
-    for (const FolderTree::PreparedForest::Node *ancestor : std::as_const(ancestors)) {
-        row.ancestorLines.append(!ancestor->isLast);
-        const std::optional<qint64> &color = ancestor->folder->color;
-        QColor tone = color ? QColor::fromRgba(QRgb(quint32(*color))) : QColor();
-        if (tone.isValid())
-            tone.setAlphaF(0.4f);
-        row.ancestorColors.append(tone.isValid() ? tone.name(QColor::HexArgb) : QString());
-    }
-    row.folderIcon = folder.icon.value_or(QString());
-    row.folderColor = colorText(folder.color);
-    row.status = folder.status;
-    row.locked = folder.isLocked;
-    row.securityLevel = folder.securityLevel.value_or(QString());
-    return row;
-}
-
-} // namespace
-
-LibraryPanelRows::LibraryPanelRows(QObject *parent)
-    : ListModel<LibraryPanelRow>(
-          {
-              {"key", [](const LibraryPanelRow &r) { return QVariant(r.key); }},
-              {"kind", [](const LibraryPanelRow &r) { return QVariant(r.kind); }},
-              {"label", [](const LibraryPanelRow &r) { return QVariant(r.label); }},
-              {"icon", [](const LibraryPanelRow &r) { return QVariant(r.icon); }},
-              {"count", [](const LibraryPanelRow &r) { return QVariant(r.count); }},
-              {"selected", [](const LibraryPanelRow &r) { return QVariant(r.selected); }},
-              {"trash", [](const LibraryPanelRow &r) { return QVariant(r.trash); }},
-              {"filterIndex", [](const LibraryPanelRow &r) { return QVariant(r.filterIndex); }},
-              {"folderId", [](const LibraryPanelRow &r) { return QVariant(r.folderId); }},
-              {"depth", [](const LibraryPanelRow &r) { return QVariant(r.depth); }},
-              {"hasChildren", [](const LibraryPanelRow &r) { return QVariant(r.hasChildren); }},
-              {"expanded", [](const LibraryPanelRow &r) { return QVariant(r.expanded); }},
-              {"isLast", [](const LibraryPanelRow &r) { return QVariant(r.isLast); }},
-              {"ancestorLines", [](const LibraryPanelRow &r) { return QVariant(r.ancestorLines); }},
-              {"ancestorColors", [](const LibraryPanelRow &r) { return QVariant(r.ancestorColors); }},
-              {"folderIcon", [](const LibraryPanelRow &r) { return QVariant(r.folderIcon); }},
-              {"folderColor", [](const LibraryPanelRow &r) { return QVariant(r.folderColor); }},
-              {"status", [](const LibraryPanelRow &r) { return QVariant(r.status); }},
-              {"locked", [](const LibraryPanelRow &r) { return QVariant(r.locked); }},
-              {"unlocked", [](const LibraryPanelRow &r) { return QVariant(r.unlocked); }},
-              {"securityLevel", [](const LibraryPanelRow &r) { return QVariant(r.securityLevel); }},
-              {"editing", [](const LibraryPanelRow &r) { return QVariant(r.editing); }},
-              {"nameRuns", [](const LibraryPanelRow &r) { return QVariant(r.nameRuns); }},
-              {"nameRunMatched", [](const LibraryPanelRow &r) { return QVariant(r.nameRunMatched); }},
-              {"section", [](const LibraryPanelRow &r) { return QVariant(r.section); }},
-              {"smartFolderId", [](const LibraryPanelRow &r) { return QVariant(r.smartFolderId); }},
-              {"pinned", [](const LibraryPanelRow &r) { return QVariant(r.pinned); }},
-              {"tagGroupId", [](const LibraryPanelRow &r) { return QVariant(r.tagGroupId); }},
-          },
-          [](const LibraryPanelRow &r) { return r.key; }, parent)
-{
-}
-
-void LibraryPanelRows::update(const QList<LibraryPanelRow> &next)
-{
-    updateInPlace(next);
-}
-
 LibraryPanelState::LibraryPanelState(QObject *parent) : QObject(parent), m_rows(new LibraryPanelRows(this)) {}
 
 LibraryPanelState::~LibraryPanelState() = default;
@@ -197,13 +114,13 @@ void LibraryPanelState::connectScope()
         on(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged);
         m_libraryConnections << connect(FoldersScope::of(*m_scope).folderUnlockStateProvider(), &FolderUnlockState::stateChanged, this,
                                         [this] {
-                                            m_shownForest.reset();
+                                            m_folderSection.dropShown();
                                             // The view notes where it stands before the rows go, once
                                             // for any number of locks until the tree is back.
                                             if (!std::exchange(m_scrollHeld, true))
                                                 emit folderRowsDropping();
                                         });
-        m_shownForest.reset();
+        m_folderSection.dropShown();
         m_scrollHeld = false;
         m_smartCounts.clear();
         followSuperTags();
@@ -281,39 +198,18 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
     appendSmartSections(rows, texts);
 
     // The folders section: its header, then the tree while it is open.
-    const auto &forestState = FoldersScope::of(scope).foldersWithCountsProvider()->peek();
-    if (forestState.hasValue())
-        m_shownForest = forestState.value();
-    else if (forestState.hasError())
-        m_shownForest.reset();
-    LibraryPanelRow header;
-    header.kind = QStringLiteral("header");
-    header.key = QStringLiteral("header:folders");
-    header.section = QStringLiteral("folders");
-    header.label = texts.libraryPanelFolders();
-    header.count = m_shownForest && m_settings.showAssetCountOnFolders
-        ? m_folderTotal.get(*m_shownForest, [](const QList<FolderWithCount> &f) { return FolderWithCount::countTotal(f); })
-        : -1;
-    header.expanded = m_foldersExpanded;
-    rows.append(header);
-    if (!m_foldersExpanded)
-        return rows;
-    if (!m_shownForest) {
-        if (forestState.hasError())
-            rows.append(LibraryPanelRow{.key = QStringLiteral("tree:error"), .kind = QStringLiteral("treeError"),
-                                        .label = fillMessage(texts.libraryPanelError(), {{QStringLiteral("error"), forestState.errorMessage()}})});
-        else
-            rows.append(LibraryPanelRow{.key = QStringLiteral("tree:loading"), .kind = QStringLiteral("treeLoading")});
-        return rows;
-    }
-    const QList<FolderWithCount> &forest = *m_shownForest;
-    if (forest.isEmpty()) {
-        rows.append(LibraryPanelRow{.key = QStringLiteral("tree:empty"), .kind = QStringLiteral("treeEmpty")});
-        return rows;
-    }
     FolderTreeNotifier *treeState = tree();
     const FolderTree::State &state = treeState->state();
-    if (m_settings.expandFolderTreeOnOpen && !state.initialExpansionApplied) {
+    const QStringList unlockedIds = FoldersScope::of(scope).folderUnlockStateProvider()->unlockedFolderIds();
+    const bool treeShown = m_folderSection.append(rows, {.forest = FoldersScope::of(scope).foldersWithCountsProvider()->peek(),
+                                                         .settings = m_settings,
+                                                         .tree = state,
+                                                         .expanded = m_foldersExpanded,
+                                                         .current = current,
+                                                         .tagGroupView = tagGroupView,
+                                                         .unlockedIds = QSet<QString>(unlockedIds.cbegin(), unlockedIds.cend()),
+                                                         .texts = texts});
+    if (treeShown && m_settings.expandFolderTreeOnOpen && !state.initialExpansionApplied) {
         // After this frame, once: several requests before it expand once.
         QPointer<FolderTreeNotifier> target(treeState);
         QPointer<AppScope> guard(m_scope);
@@ -325,51 +221,6 @@ QList<LibraryPanelRow> LibraryPanelState::buildRows()
                 target->applyInitialExpansion(*roots, depth);
         });
     }
-    rows.append(LibraryPanelRow{.key = QStringLiteral("tree:search"), .kind = QStringLiteral("search")});
-    if (m_settings.showFolderLifecycleFilters)
-        rows.append(LibraryPanelRow{.key = QStringLiteral("tree:chips"), .kind = QStringLiteral("chips")});
-    if (state.isLoading)
-        rows.append(LibraryPanelRow{.key = QStringLiteral("tree:progress"), .kind = QStringLiteral("progress")});
-
-    const QStringList unlockedIds = FoldersScope::of(scope).folderUnlockStateProvider()->unlockedFolderIds();
-    FolderTree::FlattenOptions options;
-    options.expanded = state.expandedFolders;
-    options.searchQuery = state.searchQuery;
-    options.lifecycleFilter = state.lifecycleFilter;
-    options.sortKey = state.sortKey;
-    options.hideLockedFolders = m_settings.hideLockedFolders;
-    options.unlockedIds = QSet<QString>(unlockedIds.cbegin(), unlockedIds.cend());
-    // The forest is laid out again only when its list or order changed, and each folder's row
-    // made once per layout: a keystroke only picks which rows show.
-    if (!m_preparedForest.isFor(forest, state.sortKey)) {
-        m_preparedForest = FolderTree::PreparedForest(forest, state.sortKey);
-        m_folderRows = QList<std::optional<LibraryPanelRow>>(m_preparedForest.nodes().size());
-    }
-    const QList<FolderTree::PreparedForest::Node> &nodes = m_preparedForest.nodes();
-    const std::optional<QString> selectedFolder = AssetFilterExt::folderId(current);
-    const bool folderSelected = !tagGroupView && current.is<AssetFilter_ByFolderId>();
-    for (const FolderTree::FlatRow &item : FolderTree::flattenRows(m_preparedForest, options)) {
-        std::optional<LibraryPanelRow> &made = m_folderRows[item.node];
-        if (!made)
-            made = folderRow(nodes, item.node);
-        LibraryPanelRow row = *made;
-        const FolderWithCount &folder = *nodes.at(item.node).folder;
-        row.count = m_settings.showAssetCountOnFolders && folder.assetCount != 0 ? int(folder.assetCount) : -1;
-        row.selected = folderSelected && selectedFolder == folder.id;
-        row.expanded = item.isExpanded;
-        row.unlocked = options.unlockedIds.contains(folder.id);
-        row.editing = state.editingFolderId == folder.id;
-        if (!state.searchQuery.isEmpty()) {
-            const QList<FolderTree::Run> runs = FolderTree::highlightRuns(folder.name, state.searchQuery);
-            if (runs.size() > 1 || (runs.size() == 1 && runs.constFirst().matched)) {
-                for (const FolderTree::Run &run : runs) {
-                    row.nameRuns.append(run.text);
-                    row.nameRunMatched.append(run.matched);
-                }
-            }
-        }
-        rows.append(std::move(row));
-    }
     return rows;
 }
 
@@ -380,12 +231,19 @@ void LibraryPanelState::rebuild()
     emit changed();
     // Compared with what was last told, as the tree's query and the section's flag change
     // before the rebuild they cause.
-    const QVariantList settingsShown{m_settingsStatus, m_settingsError, m_settings.libraryIconSize, m_settings.showAssetCountOnFolders};
-    if (settingsShown != std::exchange(m_settingsShown, settingsShown))
-        emit settingsShownChanged();
-    const QVariantList treeShown{searchQuery(), lifecycleFilter(), m_foldersExpanded};
-    if (treeShown != std::exchange(m_treeShown, treeShown))
-        emit treeShownChanged();
+    const auto tell = [this](auto &shown, const auto &now, void (LibraryPanelState::*told)()) {
+        if (shown == now)
+            return;
+        shown = now;
+        emit(this->*told)();
+    };
+    tell(m_shown.settingsStatus, m_settingsStatus, &LibraryPanelState::settingsStatusChanged);
+    tell(m_shown.settingsError, m_settingsError, &LibraryPanelState::settingsErrorChanged);
+    tell(m_shown.iconSize, m_settings.libraryIconSize, &LibraryPanelState::iconSizeChanged);
+    tell(m_shown.showFolderCounts, m_settings.showAssetCountOnFolders, &LibraryPanelState::showFolderCountsChanged);
+    tell(m_shown.searchQuery, searchQuery(), &LibraryPanelState::searchQueryChanged);
+    tell(m_shown.lifecycleFilter, lifecycleFilter(), &LibraryPanelState::lifecycleFilterChanged);
+    tell(m_shown.foldersExpanded, m_foldersExpanded, &LibraryPanelState::foldersExpandedChanged);
     if (m_scrollHeld && std::none_of(rows.cbegin(), rows.cend(), [](const LibraryPanelRow &r) { return r.kind == QLatin1String("treeLoading"); })) {
         m_scrollHeld = false;
         emit folderRowsRestored();
@@ -716,7 +574,7 @@ void LibraryPanelState::appendSmartSections(QList<LibraryPanelRow> &rows, const 
         row.label = f.name;
         row.depth = depth;
         row.folderIcon = f.icon.value_or(QString());
-        row.folderColor = colorText(f.color);
+        row.folderColor = libraryPanelColorText(f.color);
         row.selected = active && active->id == f.id;
         row.pinned = pins.contains(f.id);
         auto count = m_smartCounts.value(f.id);
@@ -764,7 +622,7 @@ void LibraryPanelState::appendSmartSections(QList<LibraryPanelRow> &rows, const 
                 row.folderId = f.id;
                 row.label = f.name;
                 row.folderIcon = f.icon.value_or(QString());
-                row.folderColor = colorText(f.color);
+                row.folderColor = libraryPanelColorText(f.color);
                 row.selected = current.is<AssetFilter_ByFolderId>() && currentFolder == f.id;
                 row.count = m_settings.showAssetCountOnFolders && f.assetCount >= 1 ? int(f.assetCount) : -1;
                 row.pinned = true;

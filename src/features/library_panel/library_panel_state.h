@@ -1,10 +1,13 @@
 // The library sidebar as one list: the main filters, the folders header, the folder search and
 // lifecycle chips, and the visible folder rows, each a row of one model so that a ListView
-// makes delegates only for the rows in view. The state keeps the folders section's open flag
-// and rebuilds the rows in place (same keys, same delegates) when anything it follows changes.
+// makes delegates only for the rows in view. The state keeps the sections' open flags, follows
+// what the rows show and rebuilds them in place (same keys, same delegates) when it changes, and
+// carries out the rows' actions; the rows themselves are library_panel_rows.h, the folders
+// section's rows FolderSectionRows.
 #pragma once
 
-#include "core/models/list_model.h"
+#include "folder_section_rows.h"
+#include "library_panel_rows.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_smart_folders.h"
 #include "engine_types_tags.h"
@@ -15,65 +18,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
 class FolderTreeNotifier;
-
-struct LibraryPanelRow {
-    QString key;
-    // "filter", "gap", "header", "search", "chips", "progress", "folder", "treeLoading",
-    // "treeError", "treeEmpty"
-    QString kind;
-    QString label;
-    QString icon;
-    int count = -1; // -1: no number
-    bool selected = false;
-    bool trash = false;
-    int filterIndex = -1;
-    // folder rows
-    QString folderId;
-    int depth = 0;
-    bool hasChildren = false;
-    bool expanded = false;
-    bool isLast = false;
-    QVariantList ancestorLines;
-    QVariantList ancestorColors; // per ancestor: its guide line's "#aarrggbb" (its colour at 40 %) or ""
-    QString folderIcon;
-    QString folderColor;
-    QString status;
-    bool locked = false;
-    bool unlocked = false;
-    QString securityLevel;
-    bool editing = false;
-    // While searching: the name's pieces, drawn one after the other as plain text, and whether
-    // each is a match (bold, in the highlight's colours); empty when the name is drawn whole.
-    QStringList nameRuns;
-    QVariantList nameRunMatched;
-    // section headers and smart folder rows
-    QString section; // "pinned", "smart", "folders"
-    QString smartFolderId;
-    bool pinned = false;
-    // super tag rows
-    QString tagGroupId;
-    bool operator==(const LibraryPanelRow &) const = default;
-};
-// Every member is relocatable: rows inserted or removed amid thousands shift by one move of memory.
-Q_DECLARE_TYPEINFO(LibraryPanelRow, Q_RELOCATABLE_TYPE);
-
-class LibraryPanelRows : public ListModel<LibraryPanelRow> {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the library panel")
-public:
-    explicit LibraryPanelRows(QObject *parent);
-    // Goes to `next` by removing, inserting and changing rows in place, never by a reset: the
-    // rows that stay keep their delegates (a focused search field, the scroll position).
-    void update(const QList<LibraryPanelRow> &next);
-};
 
 class LibraryPanelState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -86,13 +36,13 @@ class LibraryPanelState : public QObject, public QQmlParserStatus {
     // "loading", "error" or "data": the panel settings.
     // Each told only when it changed: every row's delegate reads the icon size, and a search
     // keystroke rebuilds the rows with none of these but the query different.
-    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY settingsShownChanged)
-    Q_PROPERTY(QString settingsError READ settingsError NOTIFY settingsShownChanged)
-    Q_PROPERTY(double iconSize READ iconSize NOTIFY settingsShownChanged)
-    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY settingsShownChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY treeShownChanged)
-    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY treeShownChanged)
-    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY treeShownChanged)
+    Q_PROPERTY(QString settingsStatus READ settingsStatus NOTIFY settingsStatusChanged)
+    Q_PROPERTY(QString settingsError READ settingsError NOTIFY settingsErrorChanged)
+    Q_PROPERTY(double iconSize READ iconSize NOTIFY iconSizeChanged)
+    Q_PROPERTY(bool showFolderCounts READ showFolderCounts NOTIFY showFolderCountsChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString lifecycleFilter READ lifecycleFilter NOTIFY lifecycleFilterChanged)
+    Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY foldersExpandedChanged)
 
 public:
     explicit LibraryPanelState(QObject *parent = nullptr);
@@ -164,8 +114,13 @@ signals:
     void toastsChanged();
     // The rows were built again.
     void changed();
-    void settingsShownChanged();
-    void treeShownChanged();
+    void settingsStatusChanged();
+    void settingsErrorChanged();
+    void iconSizeChanged();
+    void showFolderCountsChanged();
+    void searchQueryChanged();
+    void lifecycleFilterChanged();
+    void foldersExpandedChanged();
     // The Super Tags header's add button: the view opens the tag group editor.
     void createTagGroupRequested();
     // A row to bring into view (a new or revealed folder).
@@ -202,33 +157,15 @@ private:
     QPointer<QuontaSnackBar> m_toasts;
     LibraryPanelRows *m_rows;
     QList<FilterWithCount> m_filters; // as listed, index = filterIndex
-    // The folders last shown: a reload of the same library keeps its rows (and the scroll) until
-    // the new list arrives; a switch, a failure and any lock or unlock drop them, so no folder
-    // of a locked one is shown from before the lock.
-    std::optional<QList<FolderWithCount>> m_shownForest;
-    // The folders last shown laid out for flattening, and each one's row as first made from it.
-    FolderTree::PreparedForest m_preparedForest;
-    QList<std::optional<LibraryPanelRow>> m_folderRows;
-    // What a rebuild would otherwise walk every folder for, kept while the folder list is the
-    // same one (its copy is held with it, so its data is never another list's).
-    template<class T> struct PerForest {
-        QList<FolderWithCount> of;
-        T value{};
-        bool made = false;
-        template<class Make> const T &get(const QList<FolderWithCount> &forest, Make make)
-        {
-            if (!made || of.constData() != forest.constData() || of.size() != forest.size()) {
-                of = forest;
-                value = make(forest);
-                made = true;
-            }
-            return value;
-        }
-    };
-    // The values of the properties as last told to the view.
-    QVariantList m_settingsShown;
-    QVariantList m_treeShown;
-    PerForest<int> m_folderTotal;
+    // The folders section; a switch, a failure and any lock or unlock drop its folders, so no
+    // folder of a locked one is shown from before the lock.
+    FolderSectionRows m_folderSection;
+    // The values of the properties as last told to the view; nothing before the first rebuild.
+    struct Shown {
+        std::optional<QString> settingsStatus, settingsError, searchQuery, lifecycleFilter;
+        std::optional<double> iconSize;
+        std::optional<bool> showFolderCounts, foldersExpanded;
+    } m_shown;
     PerForest<QList<FolderWithCount>> m_pinnedFolders;
     LibraryPanelSettingsState m_settings;
     QString m_settingsStatus = QStringLiteral("loading");

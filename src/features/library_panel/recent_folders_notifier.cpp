@@ -1,7 +1,6 @@
 #include "recent_folders_notifier.h"
 
 #include "core/folders/folders_scope.h"
-#include "core/grid/grid_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/settings_store.h"
@@ -42,7 +41,6 @@ RecentFoldersNotifier::RecentFoldersNotifier(AppScope &scope, std::shared_ptr<Se
         this);
     m_objects->watch(this, &RecentFoldersNotifier::stateChanged);
     followFolderTree();
-    GridScope::of(scope).setRecentFoldersObjectsProvider(m_objects);
     // The list in memory belongs to the library it was read from: the next one's is read at once.
     scope.onLibrarySwitch(this, [this] {
         followFolderTree();

@@ -597,7 +597,7 @@ private slots:
         AutoTagDialogState *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = m_dialogs->findChild<AutoTagDialogState *>()) != nullptr, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->loading(), 3000);
-        QCOMPARE(dialog->inheritedTags().size(), 1);
+        QCOMPARE(dialog->inheritedTags()->count(), 1);
         dialog->setSearchText(QStringLiteral("Auto"));
         QTRY_COMPARE_WITH_TIMEOUT(dialog->resultsStatus(), QStringLiteral("data"), 3000);
         dialog->addTag(a); // inherited: nothing

@@ -8,6 +8,7 @@
 // can be made yet). Every wait is on a state, bounded, so a loaded machine only makes it slower.
 // Pictures in English and French with QUONTA_SHOT_DIR set.
 #include "../playback/clips.h"
+#include "support/grid_services.h"
 #include "../widgets/offscreen_stage.h"
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
@@ -276,10 +277,10 @@ private slots:
         m_brokenModel = importFile(writeFile(QStringLiteral("broken.glb"), "glTF but not a model at all"));
         QVERIFY(!m_model.isEmpty() && !m_brokenModel.isEmpty());
 
-        m_scope = std::make_unique<AppScope>();
+        AssetGridDataNotifier *grid = nullptr;
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{}, testsupport::gridServices(grid, AssetGridDataNotifier::Dependencies{}));
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
-        GridScope::of(*m_scope).setAssetGrid(new AssetGridDataNotifier(*m_scope, {}));
         m_images = std::make_unique<DecodedImageCache>(DecodedImageCache::Dependencies{.limits = {64LL * 1024 * 1024, 200}});
         QVERIFY(m_stage.open(QSize(1200, 800)));
         quonta::provideToQml(*qmlEngine(m_stage.stage()), &m_icons);

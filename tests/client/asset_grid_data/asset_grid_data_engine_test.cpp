@@ -3,6 +3,7 @@
 // page, a search paged the same way, the full mode narrowed by favourite, reaction and colour chips, and a smart folder three
 // levels deep.
 #include "api/assets/read.h"
+#include "support/grid_services.h"
 #include "api/assets/write.h"
 #include "api/filters/queries.h"
 #include "api/folders.h"
@@ -106,8 +107,6 @@ class AssetGridDataEngineTest : public QObject {
     {
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
-        m_grid = new AssetGridDataNotifier(*m_scope, {});
-        GridScope::of(*m_scope).setAssetGrid(m_grid);
     }
 
 private slots:
@@ -119,7 +118,7 @@ private slots:
     void init()
     {
         m_libraries.openNext(QStringLiteral("Data"));
-        m_scope = std::make_unique<AppScope>();
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{}, testsupport::gridServices(m_grid, AssetGridDataNotifier::Dependencies{}));
     }
 
     void cleanup()

@@ -2,6 +2,7 @@
 // it, in any order, so overtaken replies, skipped duplicates, deferred refreshes, capacity
 // changes during a fetch and jumps can be played out exactly. Also the edits of a loaded result.
 #include "features/asset_grid/data/asset_grid_notifier.h"
+#include "support/grid_services.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
@@ -141,12 +142,11 @@ private slots:
     void init()
     {
         m_engine = FakeEngine();
-        m_scope = std::make_unique<AppScope>();
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{},
+                                             testsupport::gridServices(m_grid, AssetGridDataNotifier::Dependencies{.calls = m_engine.calls()}));
         // Start-up has opened the library (the case about start-up opens it itself).
         if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("asksOnceTheLibraryIsOpen"))
             RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
-        m_grid = new AssetGridDataNotifier(*m_scope, {.calls = m_engine.calls()});
-        GridScope::of(*m_scope).setAssetGrid(m_grid);
     }
 
     void cleanup()

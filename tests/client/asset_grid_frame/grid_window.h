@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../widgets/offscreen_stage.h"
+#include "support/grid_services.h"
 #include "features/asset_grid/asset_grid_frame_state.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "bridge/wait_for.h"
@@ -44,19 +45,21 @@ public:
     // start-up wires them.
     bool open(QSize size, DecodedImageCache *images = nullptr)
     {
-        scope = std::make_unique<AppScope>();
+        AssetGridDataNotifier *made = nullptr;
+        AppScope::Services services = testsupport::gridServices(made, AssetGridDataNotifier::Dependencies{});
+        if (images)
+            services.settings.limitImageCache = [images](ThumbnailImageCachePolicy::Limits limits) {
+                images->setLimits({limits.bytes, limits.entries});
+            };
+        scope = std::make_unique<AppScope>(AppScope::Stores{}, std::move(services));
         // The library is open, as start-up reports it; the grid asks for nothing before that.
         RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*scope).libraryPathProvider()->future());
-        GridScope::of(*scope).setAssetGrid(new AssetGridDataNotifier(*scope, {}));
         if (!stage.open(size))
             return false;
         quonta::provideToQml(*qmlEngine(stage.stage()), &m_icons);
-        if (images) {
+        if (images)
             ThumbnailImageProvider::installInto(*qmlEngine(stage.stage()), *images);
-            SettingsScope::of(*scope).setImageCacheLimiter(
-                [images](ThumbnailImageCachePolicy::Limits limits) { images->setLimits({limits.bytes, limits.entries}); });
-        }
         grid = stage.place("import Quonta.AssetGridView\n"
                            "AssetGrid { anchors.fill: parent }");
         if (!grid)

@@ -5,6 +5,7 @@
 // seen by the home page through the window's import queue, reloads nothing more; and the open
 // library's id is asked for once, not once per event.
 #include "features/asset_grid/data/asset_grid_notifier.h"
+#include "support/grid_services.h"
 #include "bridge/wait_for.h"
 #include "core/grid/grid_scope.h"
 #include "core/library/engine_events.h"
@@ -52,10 +53,6 @@ private slots:
         QFETCH(bool, inPlace);
         m_libraries.openNext(QStringLiteral("Path"));
         const QStringList shown = importPictures(QStringLiteral("old"), 30);
-        AppScope scope;
-        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
-        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
-
         // A grid of the engine whose page requests are counted, and 300 assets to a page.
         int pageRequests = 0;
         AssetGridDataNotifier::Dependencies deps;
@@ -65,9 +62,11 @@ private slots:
             ++pageRequests;
             return engine(std::move(filter), std::move(search), std::move(columns), limit, offset);
         };
-        auto *grid = new AssetGridDataNotifier(scope, std::move(deps));
-        GridScope::of(scope).setAssetGrid(grid);
+        AssetGridDataNotifier *grid = nullptr;
+        AppScope scope({}, testsupport::gridServices(grid, std::move(deps)));
         grid->applyPageCapacity({300, 900});
+        RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(scope).libraryPathProvider()->future());
         QTRY_VERIFY_WITH_TIMEOUT(grid->state().assets && grid->state().assets->size() == shown.size() && !grid->inFlightLoadKey(),
                                  20000);
         QVERIFY(grid->isPageBacked());

@@ -7,6 +7,7 @@
 #include "core/grid/media_versions.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/tag_view_state.h"
+#include "core/composition/app_scope_services.h"
 #include "core/providers/app_scope.h"
 #include "core/tags/tags_scope.h"
 #include "features/asset_import/import_pack_service.h"
@@ -88,7 +89,10 @@ private slots:
                                 return model ? m_review(*model) : QVariant();
                             },
                             .preferences = {}});
-        AppScope scope;
+        int imagesCleared = 0;
+        AppScope::Services services;
+        services.grid.clearDecodedImages = [&] { ++imagesCleared; };
+        AppScope scope({}, std::move(services));
         WindowImports imports;
         imports.setScope(&scope);
         imports.setDialogs(&dialogs);
@@ -108,8 +112,6 @@ private slots:
             return QVariant(QStringLiteral("started"));
         };
         // What the screens hold before: the tag lists loaded, the Tags page on its starred tags.
-        int imagesCleared = 0;
-        GridScope::of(scope).setDecodedImageCacheClearer([&] { ++imagesCleared; });
         const int thumbnailsBefore = GridScope::of(scope).thumbnailVersionProvider()->versionFor(QStringLiteral("*"));
         TagsScope &tags = TagsScope::of(scope);
         QTRY_VERIFY_WITH_TIMEOUT(tags.uncategorizedTagsProvider()->state().hasValue() && tags.starredTagsProvider()->state().hasValue()
@@ -150,7 +152,10 @@ private slots:
     {
         m_libraries.openNext(QStringLiteral("Closed"));
         DialogHost dialogs({.overlay = {}, .responder = [](const QString &, const QVariantMap &) { return std::optional<QVariant>(QVariant()); }, .preferences = {}});
-        AppScope scope;
+        int imagesCleared = 0;
+        AppScope::Services services;
+        services.grid.clearDecodedImages = [&] { ++imagesCleared; };
+        AppScope scope({}, std::move(services));
         WindowImports imports;
         imports.setScope(&scope);
         imports.setDialogs(&dialogs);

@@ -18,8 +18,8 @@ private slots:
             const char *name;
             int depth;
             bool isLast;
-            QVariantList lines;
-            QVariantList colors;
+            QList<bool> lines;
+            QStringList colors;
             QList<Line> expected;
         };
         const Row table[] = {

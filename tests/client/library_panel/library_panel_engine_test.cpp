@@ -146,8 +146,8 @@ private slots:
         LibraryPanelState panel;
         panel.setScope(&scope);
         panel.componentComplete();
+        // Rows are built from the loaded settings only, so the first ones already leave the counts out.
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(panel, QStringLiteral("superTag:") + three.id), kWait);
-        QTest::qWait(100);
         QCOMPARE(rowOf(panel, QStringLiteral("header:superTags"))->count, -1);
         QCOMPARE(rowOf(panel, QStringLiteral("superTag:") + three.id)->count, -1);
     }
@@ -188,7 +188,7 @@ private slots:
             panel.submitRename(*child, typed);
             QCOMPARE(treeState->state().editingFolderId, std::nullopt);
         }
-        QTest::qWait(50);
+        // Read after any write the panel could have sent.
         QCOMPARE(findFolder(*child)->updatedAt, touched);
         panel.submitRename(*child, QStringLiteral("  Alps  "));
         QTRY_COMPARE_WITH_TIMEOUT(findFolder(*child)->name, QStringLiteral("Alps"), kWait);
@@ -261,7 +261,7 @@ private slots:
         treeState->setSearchQuery(QStringLiteral("x"));
         treeState->restart();
         QCOMPARE(treeState->state().searchQuery, QString());
-        QTest::qWait(50);
+        // The memory store answers at once: the stored key is read by the time restart returns.
         QCOMPARE(treeState->state().lifecycleFilter, QStringLiteral("all"));
     }
 
@@ -273,7 +273,7 @@ private slots:
         RecentFoldersNotifier &recent = RecentFoldersNotifier::of(scope);
         const Folder a = quonta::waitFor(api::createFolder({.name = QStringLiteral("A"), .parentId = std::nullopt}));
         const Folder inner = quonta::waitFor(api::createFolder({.name = QStringLiteral("Inner"), .parentId = a.id}));
-        QTest::qWait(50);
+        // A choice made while the stored list is read waits for it.
         quonta::waitFor(recent.addRecentFolder(inner.id));
         quonta::waitFor(recent.addRecentFolder(a.id));
         QCOMPARE(recent.state(), (QStringList{a.id, inner.id}));

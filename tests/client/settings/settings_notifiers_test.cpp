@@ -6,6 +6,7 @@
 #include "api/settings.h"
 #include "core/app_settings/app_settings_scope.h"
 #include "core/app_settings/settings_repository.h"
+#include "core/composition/app_scope_services.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
 #include "bridge/engine_lib.h"
@@ -111,7 +112,7 @@ private slots:
         p->invalidate();
         QCOMPARE(quonta::waitFor(p->future()).cardLabelMode, CardLabelMode::none);
         QCOMPARE(p->peek().value().reactionHoverDebutDelayMs, 120.5);
-        QCOMPARE(GridScope::of(*m_scope).cardLabelMode(), std::optional<CardLabelMode>(CardLabelMode::none));
+        QCOMPARE(m_settings->cardLabelMode(), std::optional<CardLabelMode>(CardLabelMode::none));
 
         // Stored first, published second.
         recordPublishes(p);
@@ -507,7 +508,10 @@ private slots:
     void thumbnailRenderingMode()
     {
         QList<ThumbnailImageCachePolicy::Limits> applied;
-        m_settings->setImageCacheLimiter([&](ThumbnailImageCachePolicy::Limits l) { applied << l; });
+        AppScope::Services services;
+        services.settings.limitImageCache = [&](ThumbnailImageCachePolicy::Limits l) { applied << l; };
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences, .settings = m_store}, std::move(services));
+        m_settings = &SettingsScope::of(*m_scope);
         put(QLatin1String(ThumbnailRenderingModeNotifier::kStorageKey), QStringLiteral("Performance"));
         auto *m = m_settings->thumbnailRenderingModeProvider();
         quonta::waitFor(m->restored());
@@ -542,7 +546,7 @@ private slots:
         quonta::waitFor(panel->setMaxFolderTreeDepth(7));
         quonta::waitFor(scopes->setScope(QStringLiteral("title"), false));
         bool themeRebuilt = false;
-        m_settings->setThemeInvalidator([&] { themeRebuilt = true; });
+        connect(m_settings, &SettingsScope::settingsReset, this, [&] { themeRebuilt = true; });
 
         // Clearing fails: nothing is rebuilt.
         m_store->failClear = true;

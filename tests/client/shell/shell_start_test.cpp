@@ -1,6 +1,7 @@
 // Start-up decisions of the shell: whether onboarding is due, how a failed library start is
 // classified and where it leads, how onboarding finishes, and library display names.
 #include "app/shell/app_initialization_controller.h"
+#include "support/grid_services.h"
 #include "app/shell/first_launch.h"
 #include "app/shell/library_start.h"
 #include "core/library/library_utils.h"
@@ -231,9 +232,8 @@ private slots:
     void workTheFirstFrameDoesNotShowWaitsForTheGrid()
     {
         QFETCH(bool, gridSettles);
-        AppScope scope({.preferences = freshPreferences()});
-        auto *grid = new HeldGrid(scope);
-        GridScope::of(scope).setAssetGrid(grid);
+        HeldGrid *grid = nullptr;
+        AppScope scope({.preferences = freshPreferences()}, testsupport::gridServices(grid));
         grid->setLoading(true);
         AppRouter router([] { return flags({}); });
         LibraryStart::Dependencies deps;

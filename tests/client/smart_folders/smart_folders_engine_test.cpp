@@ -4,6 +4,7 @@
 // under those chips; the editor (one query for a burst, a stale count dropped, closing gives the
 // grid back, a second Save stores nothing more, a failed save says so); the pins and the list.
 #include "api/assets/read.h"
+#include "support/grid_services.h"
 #include "api/assets/write.h"
 #include "api/settings.h"
 #include "api/folders.h"
@@ -258,20 +259,19 @@ private slots:
     // waits stores nothing more; a failed save keeps the editor open and says why.
     void editorCountsOnceAndSavesOnce()
     {
-        AppScope scope({.settings = std::make_shared<MemoryStore>()});
-        auto *grid = new RecordingGrid(scope, &scope);
-        GridScope::of(scope).setAssetGrid(grid);
+        RecordingGrid *grid = nullptr;
+        AppScope scope({.settings = std::make_shared<MemoryStore>()}, testsupport::gridServices(grid));
         SmartFoldersStore &store = SmartFoldersStore::of(scope);
         int executes = 0, creates = 0;
+        // The first query answers late, after a second one was sent: once the gate opens.
+        QObject firstAnswerGate;
+        bool firstAnswered = false;
         SmartFolderCalls calls = SmartFolderCalls::engine();
-        calls.execute = [&executes](QList<SmartFolderQuery> q) -> QCoro::Task<QList<Asset>> {
+        calls.execute = [&executes, &firstAnswerGate, &firstAnswered](QList<SmartFolderQuery> q) -> QCoro::Task<QList<Asset>> {
             ++executes;
-            // The first query answers late, after a second one was sent.
             if (executes == 1) {
-                QTimer wait;
-                wait.setSingleShot(true);
-                wait.start(600);
-                co_await qCoro(&wait, &QTimer::timeout);
+                co_await qCoro(&firstAnswerGate, &QObject::objectNameChanged);
+                firstAnswered = true;
                 co_return QList<Asset>(7);
             }
             co_return QList<Asset>(q.first().rules.size());
@@ -299,7 +299,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!hud->isLoadingCount(), kWait);
         QCOMPARE(executes, 2);
         QCOMPARE(hud->matchingCount(), 3);
-        QTest::qWait(700); // the first answer arrives now and is dropped
+        firstAnswerGate.setObjectName(QStringLiteral("open")); // the first answer arrives now and is dropped
+        QTRY_VERIFY_WITH_TIMEOUT(firstAnswered, kWait);
         QCOMPARE(hud->matchingCount(), 3);
         QVERIFY(hud->state().rules.at(0).conjunction == Conjunction::or_);
 

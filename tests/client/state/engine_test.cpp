@@ -9,6 +9,7 @@
 #include "api/tags/read.h"
 #include "api/tags/write.h"
 #include "core/providers/app_scope.h"
+#include "core/settings/settings_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/folders/folder_unlock_state.h"
@@ -232,12 +233,14 @@ private slots:
         auto &scope = *m_scope;
         const QString id = importImages(1).first();
         const QString filename = stored(id).filename;
-        GridScope::of(scope).setCardLabelModeSource([] { return std::optional<CardLabelMode>(CardLabelMode::title); });
+        CenterPanelSettings *cards = SettingsScope::of(scope).centerPanelSettingsProvider();
+        quonta::waitFor(cards->future());
+        quonta::waitFor(cards->setCardLabelMode(CardLabelMode::title));
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("Shown title")));
         QCOMPARE(stored(id).title, std::optional<QString>(QStringLiteral("Shown title")));
         QCOMPARE(stored(id).filename, filename);
 
-        GridScope::of(scope).setCardLabelModeSource([] { return std::nullopt; }); // card settings still loading
+        quonta::waitFor(cards->setCardLabelMode(CardLabelMode::filename));
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("renamed.png")));
         QCOMPARE(stored(id).filename, QStringLiteral("renamed.png"));
         QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->assetId(), id); // resynced after the reload

@@ -3,6 +3,7 @@
 // user's typing wins, a new filter dropping an unsent edit, the focus target, and the 19 scopes
 // with their stored switches, which the engine then searches in (all of them, or none).
 #include "api/filters/queries.h"
+#include "support/grid_services.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "core/grid/grid_scope.h"
 #include "core/navigation/current_filter_notifier.h"
@@ -47,13 +48,20 @@ class GlobalSearchTest : public QObject {
 private slots:
     void initTestCase() { m_libraries.startEngine(); }
 
-    void init()
+    // A window whose scope is made with `services`, its bar on it.
+    void openWindow(AppScope::Services services = {})
     {
-        m_libraries.openNext(QStringLiteral("Search"));
-        m_scope = std::make_unique<AppScope>();
+        m_bar.reset();
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{}, std::move(services));
         // The library is open, as start-up reports it; the grid asks for nothing before that.
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         makeBar();
+    }
+
+    void init()
+    {
+        m_libraries.openNext(QStringLiteral("Search"));
+        openWindow();
     }
 
     void cleanup()
@@ -176,8 +184,8 @@ private slots:
                 co_await qCoro(&gate, &QObject::objectNameChanged);
             co_return AssetGridPage{};
         };
-        auto *grid = new AssetGridDataNotifier(*m_scope, {calls});
-        GridScope::of(*m_scope).setAssetGrid(grid);
+        AssetGridDataNotifier *grid = nullptr;
+        openWindow(testsupport::gridServices(grid, AssetGridDataNotifier::Dependencies{calls}));
         const auto settledOn = [grid](const QString &query) {
             const AssetGridState &s = grid->state();
             return !s.isLoading && s.assets && s.searchQuery == query;

@@ -45,23 +45,28 @@ Popup {
 
     component TagChipRow: Flow {
         id: chips
-        property var tags: []
+        property AutoTagRows tags: null
         property bool inherited: false
+        // The chips made, one per tag.
+        readonly property int shown: chipRepeater.count
         width: parent ? parent.width : 0
         spacing: 6
         Repeater {
+            id: chipRepeater
             model: chips.tags
             delegate: Rectangle {
                 id: chip
-                required property var modelData
-                objectName: (chips.inherited ? "inheritedTag_" : "localTag_") + modelData.id
-                readonly property color tagColor: dialog.tint(modelData.color)
+                required property string tagId
+                required property string tagName
+                required property string tagColor
+                objectName: (chips.inherited ? "inheritedTag_" : "localTag_") + tagId
+                readonly property color chipTint: dialog.tint(tagColor)
                 height: 26
                 width: chipRow.implicitWidth + 16
                 radius: 13
-                color: chips.inherited ? dialog.scheme.surfaceContainerHighest : Colors.withAlpha(chip.tagColor, 0.15)
+                color: chips.inherited ? dialog.scheme.surfaceContainerHighest : Colors.withAlpha(chip.chipTint, 0.15)
                 border.width: 1
-                border.color: chips.inherited ? Colors.withAlpha(dialog.scheme.outline, 0.5) : Colors.withAlpha(chip.tagColor, 0.3)
+                border.color: chips.inherited ? Colors.withAlpha(dialog.scheme.outline, 0.5) : Colors.withAlpha(chip.chipTint, 0.3)
                 Row {
                     id: chipRow
                     anchors.centerIn: parent
@@ -69,19 +74,19 @@ Popup {
                     MaterialIcon { visible: chips.inherited; anchors.verticalCenter: parent.verticalCenter; name: "account_tree"; size: 12; color: dialog.scheme.onSurfaceVariant }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: chip.modelData.name
+                        text: chip.tagName
                         font.family: Typography.family
                         font.pixelSize: 12
                         color: dialog.scheme.onSurface
                     }
                     MaterialIcon {
                         visible: !chips.inherited
-                        objectName: "removeAutoTag_" + chip.modelData.id
+                        objectName: "removeAutoTag_" + chip.tagId
                         anchors.verticalCenter: parent.verticalCenter
                         name: "close"
                         size: 14
                         color: dialog.scheme.onSurfaceVariant
-                        TapHandler { enabled: !chips.inherited; onTapped: dialog.dialogState.removeTag(chip.modelData.id) }
+                        TapHandler { enabled: !chips.inherited; onTapped: dialog.dialogState.removeTag(chip.tagId) }
                     }
                 }
             }
@@ -183,12 +188,12 @@ Popup {
                 id: listColumn
                 width: lists.width
                 spacing: 6
-                readonly property bool noInherited: !dialog.dialogState || dialog.dialogState.inheritedTags.length === 0
-                readonly property bool noLocal: !dialog.dialogState || dialog.dialogState.localTags.length === 0
+                readonly property bool noInherited: inheritedRow.shown === 0
+                readonly property bool noLocal: localRow.shown === 0
                 Heading { visible: !listColumn.noInherited; text: dialog.texts.text("autoTagInherited") }
-                TagChipRow { visible: !listColumn.noInherited; inherited: true; tags: dialog.dialogState ? dialog.dialogState.inheritedTags : [] }
+                TagChipRow { id: inheritedRow; visible: !listColumn.noInherited; inherited: true; tags: dialog.dialogState ? dialog.dialogState.inheritedTags : null }
                 Heading { visible: !listColumn.noLocal; text: dialog.texts.text("autoTagLocal") }
-                TagChipRow { visible: !listColumn.noLocal; tags: dialog.dialogState ? dialog.dialogState.localTags : [] }
+                TagChipRow { id: localRow; visible: !listColumn.noLocal; tags: dialog.dialogState ? dialog.dialogState.localTags : null }
                 Column {
                     objectName: "autoTagEmpty"
                     visible: listColumn.noInherited && listColumn.noLocal
@@ -252,7 +257,7 @@ Popup {
                 Text {
                     anchors.centerIn: parent
                     visible: dialog.dialogState !== null && (dialog.dialogState.resultsStatus === "error"
-                             || (dialog.dialogState.resultsStatus === "data" && dialog.dialogState.results.length === 0))
+                             || (dialog.dialogState.resultsStatus === "data" && resultsList.count === 0))
                     text: dialog.dialogState && dialog.dialogState.resultsStatus === "error" ? dialog.texts.text("autoTagSearchFailed")
                                                                                             : dialog.texts.text("autoTagNoTags")
                     color: dialog.dialogState && dialog.dialogState.resultsStatus === "error" ? dialog.scheme.error : dialog.scheme.onSurfaceVariant
@@ -260,14 +265,17 @@ Popup {
                     font.pixelSize: 12
                 }
                 ListView {
+                    id: resultsList
                     anchors.fill: parent
                     clip: true
                     visible: dialog.dialogState !== null && dialog.dialogState.resultsStatus === "data"
-                    model: dialog.dialogState ? dialog.dialogState.results : []
+                    model: dialog.dialogState ? dialog.dialogState.results : null
                     delegate: Item {
                         id: option
-                        required property var modelData
-                        objectName: "autoTagOption_" + modelData.id
+                        required property string tagId
+                        required property string tagName
+                        required property int assetCount
+                        objectName: "autoTagOption_" + tagId
                         width: ListView.view.width
                         height: 28
                         scale: optionHover.hovered ? 1.02 : 1
@@ -279,24 +287,24 @@ Popup {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: option.width - 70
                                 elide: Text.ElideRight
-                                text: option.modelData.name
+                                text: option.tagName
                                 font.family: Typography.family
                                 font.pixelSize: 12
                                 color: dialog.scheme.onSurface
                             }
                         }
                         Text {
-                            visible: option.modelData.count > 0
+                            visible: option.assetCount > 0
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: option.modelData.count
+                            text: option.assetCount
                             opacity: 0.5
                             font.family: Typography.family
                             font.pixelSize: 10
                             color: dialog.scheme.onSurface
                         }
                         HoverHandler { id: optionHover; cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: dialog.dialogState.addTag(option.modelData.id) }
+                        TapHandler { onTapped: dialog.dialogState.addTag(option.tagId) }
                     }
                 }
             }
@@ -309,7 +317,7 @@ Popup {
             Rectangle { width: parent.width; height: 1; color: Colors.withAlpha(dialog.scheme.outlineVariant, 0.3) }
             QuontaButton {
                 objectName: "autoTagApply"
-                visible: lists.ready && dialog.dialogState.localTags.length > 0
+                visible: lists.ready && localRow.shown > 0
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 label: dialog.texts.text("autoTagApply")
