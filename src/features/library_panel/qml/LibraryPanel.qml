@@ -99,7 +99,7 @@ Item {
         }
     }
 
-    BusyIndicator {
+    QuontaBusyIndicator {
         anchors.centerIn: parent
         running: visible
         visible: panelState.settingsStatus === "loading"
@@ -246,7 +246,7 @@ Item {
                 width: 20
                 height: 20
                 active: slot.kind === "sectionLoading"
-                sourceComponent: BusyIndicator { running: true }
+                sourceComponent: QuontaBusyIndicator { running: true }
             }
             Text {
                 id: emptyText
