@@ -30,7 +30,7 @@ QString placeOf(const QQuickItem *item)
         const QString name = at->objectName();
         steps.prepend(name.isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : name);
     }
-    return steps.mid(std::max(0, int(steps.size()) - 6)).join(QLatin1Char('/'));
+    return steps.mid(std::max(0, int(steps.size()) - 12)).join(QLatin1Char('/'));
 }
 
 // The opacity the item is drawn with: its own times every ancestor's.
@@ -46,12 +46,15 @@ QString describe(const QQuickItem *item)
 {
     if (!item)
         return QStringLiteral("(no target)");
-    return QStringLiteral("%1 visible=%2 opacity=%3 size=%4x%5")
+    const QPointF at = item->mapToScene(QPointF(0, 0));
+    return QStringLiteral("%1 at=%6,%7 visible=%2 opacity=%3 size=%4x%5")
         .arg(placeOf(item))
         .arg(item->isVisible() ? 1 : 0)
         .arg(drawnOpacity(item), 0, 'f', 2)
         .arg(item->width())
-        .arg(item->height());
+        .arg(item->height())
+        .arg(at.x())
+        .arg(at.y());
 }
 
 // Every animation still running in the window, and every style spinner still drawn: what keeps
