@@ -3,6 +3,7 @@
 #include "app/composition/window_composition.h"
 #include "app/bench/first_frame_report.h"
 #include "app/bench/grid_scroll_probe.h"
+#include "app/bench/idle_frames_probe.h"
 #include "app/testing/scene_probe.h"
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/first_launch.h"
@@ -66,6 +67,9 @@ constexpr auto kFirstGridFrameVariable = "QUONTA_BENCH_FIRST_GRID_FRAME";
 // For the scrolling benchmark: scrolls the grid in the named layouts and prints frame intervals
 // and memory (app/bench/grid_scroll_probe.h), then ends the process.
 constexpr auto kGridScrollVariable = "QUONTA_BENCH_GRID_SCROLL";
+// For the idle benchmark: once the grid shows, counts the frames the untouched window draws and
+// names what still turns (app/bench/idle_frames_probe.h), then ends the process.
+constexpr auto kIdleFramesVariable = "QUONTA_BENCH_IDLE_FRAMES";
 // For the desktop test: where the window's named items are, written into this folder
 // (app/testing/scene_probe.h).
 constexpr auto kSceneProbeVariable = "QUONTA_TEST_SCENE_PROBE";
@@ -306,6 +310,8 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
         reportFirstGridFrame(p.window);
     if (qEnvironmentVariableIsSet(kGridScrollVariable))
         startGridScrollProbe(p.window, qEnvironmentVariable(kGridScrollVariable));
+    if (qEnvironmentVariableIsSet(kIdleFramesVariable))
+        startIdleFramesProbe(p.window, qEnvironmentVariable(kIdleFramesVariable));
     if (qEnvironmentVariableIsSet(kSceneProbeVariable))
         startSceneProbe(p.window, qEnvironmentVariable(kSceneProbeVariable));
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -25,7 +24,7 @@ Row {
         size: content.iconSize
         color: content.color
     }
-    BusyIndicator {
+    QuontaBusyIndicator {
         objectName: "iconLabelSpinner"
         visible: content.busy
         running: content.busy

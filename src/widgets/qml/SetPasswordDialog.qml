@@ -190,7 +190,7 @@ Popup {
                 }
             }
             Item { width: 1; height: 16 }
-            BusyIndicator {
+            QuontaBusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: dialog.form ? dialog.form.countsLoading : false
                 running: visible

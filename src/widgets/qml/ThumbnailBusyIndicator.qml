@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // The small spinner of a thumbnail whose picture is still being made, in the middle of the
 // thumbnail's box.
 Item {
-    BusyIndicator {
+    QuontaBusyIndicator {
         anchors.centerIn: parent
         width: 16
         height: 16

@@ -485,10 +485,14 @@ TEST(PickerCounts, ShapesAndFileTypes)
     criteria.minWidth = 1000;
     EXPECT_EQ(PickerCounts::shapes(assets, criteria), (PickerCounts::ShapeCounts{1, 0, 1}));
 
+    // Spellings fold into one extension whichever comes first; a name without a dot counts whole.
     const auto stats = PickerCounts::extensions({asset("a.jpeg", 1, 1), asset("b.JPG", 1, 1, {}, "image/jpeg"),
-                                                 asset("c.ico", 1, 1, {}, "image/x-icon"), asset("d.jpg", 1, 1)});
-    ASSERT_EQ(stats.size(), 3);
-    EXPECT_EQ(stats[0], (PickerCounts::ExtensionStat{s("jpg"), 2}));
-    EXPECT_EQ(stats[1], (PickerCounts::ExtensionStat{s("jpeg"), 1}));
-    EXPECT_EQ(stats[2], (PickerCounts::ExtensionStat{s("ico"), 1}));
+                                                 asset("c.ico", 1, 1, {}, "image/x-icon"), asset("d.jpg", 1, 1),
+                                                 asset("e.Jpg", 1, 1), asset("f.tar.JPG", 1, 1), asset("README", 1, 1),
+                                                 asset("readme", 1, 1)});
+    ASSERT_EQ(stats.size(), 4);
+    EXPECT_EQ(stats[0], (PickerCounts::ExtensionStat{s("jpg"), 4}));
+    EXPECT_EQ(stats[1], (PickerCounts::ExtensionStat{s("readme"), 2}));
+    EXPECT_EQ(stats[2], (PickerCounts::ExtensionStat{s("jpeg"), 1}));
+    EXPECT_EQ(stats[3], (PickerCounts::ExtensionStat{s("ico"), 1}));
 }

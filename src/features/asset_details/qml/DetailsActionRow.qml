@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
@@ -108,7 +107,7 @@ Column {
         width: row.width
         height: social.loading ? 36 : strip.height
         visible: row.socialShown && !social.hasError
-        BusyIndicator {
+        QuontaBusyIndicator {
             anchors.centerIn: parent
             width: 24
             height: 24

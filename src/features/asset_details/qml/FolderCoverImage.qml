@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Core
 import Quonta.Theme
 import Quonta.Widgets
@@ -30,7 +29,7 @@ Item {
         radius: 16
         visible: cover.status === CoverAssetPicture.Loading
         color: Colors.withAlpha(Theme.colorScheme.surfaceContainerHighest, 0.3)
-        BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: parent.visible }
+        QuontaBusyIndicator { anchors.centerIn: parent; width: 24; height: 24; running: parent.visible }
     }
     BoxShadow {
         visible: picture.visible

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetDetails
@@ -54,7 +53,7 @@ Item {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            BusyIndicator { visible: row.popup !== null && row.popup.creating; running: visible; width: 18; height: 18 }
+            QuontaBusyIndicator { visible: row.popup !== null && row.popup.creating; running: visible; width: 18; height: 18 }
             MaterialIcon { visible: !(row.popup && row.popup.creating); anchors.verticalCenter: parent.verticalCenter; name: "create_new_folder"; size: 18; color: row.scheme.primary }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -128,7 +128,7 @@ Popup {
         Item {
             width: body.width
             height: dialog.height - y
-            BusyIndicator {
+            QuontaBusyIndicator {
                 anchors.centerIn: parent
                 visible: dialog.popup !== null && dialog.popup.status === "loading"
                 running: visible

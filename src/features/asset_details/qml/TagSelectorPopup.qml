@@ -189,7 +189,7 @@ Popup {
                 Item {
                     width: main.width
                     height: main.height - header.height - footer.height
-                    BusyIndicator {
+                    QuontaBusyIndicator {
                         anchors.centerIn: parent
                         visible: dialog.popup !== null && dialog.popup.status === "loading"
                         running: visible

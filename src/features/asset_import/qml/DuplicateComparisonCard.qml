@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Theme
-import QtQuick.Controls
 import Quonta.Widgets
 import Quonta.Playback
 import Quonta.AssetImport
@@ -108,7 +107,7 @@ Rectangle {
                         backdrop: "transparent"
                     }
                 }
-                BusyIndicator {
+                QuontaBusyIndicator {
                     anchors.centerIn: parent
                     width: 32
                     height: 32

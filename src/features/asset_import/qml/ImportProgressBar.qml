@@ -20,8 +20,8 @@ Item {
 
     implicitHeight: shown.visible ? content.implicitHeight + 16 : 0
     visible: shown.visible
-    // Its own repaint layer: the bar moves often, the window behind it does not.
-    layer.enabled: shown.visible
+    // No layer of its own: the whole window is drawn each frame anyway, and a layer that had held
+    // the turning sign kept drawing the window after the sign gave way to a still mark.
 
     Rectangle {
         anchors.fill: parent
@@ -68,7 +68,9 @@ Item {
                     ctx.arc(width / 2, height / 2, width / 2 - 1, 0, Math.PI * 1.5)
                     ctx.stroke()
                 }
-                RotationAnimator on rotation {
+                // Turned on this thread, not the render thread's: an animator there kept turning once
+                // its sign was hidden, and the whole window drew without end.
+                RotationAnimation on rotation {
                     from: 0
                     to: 360
                     duration: 900

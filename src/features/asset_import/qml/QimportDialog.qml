@@ -470,7 +470,7 @@ Popup {
                 action: () => dialog.startImport()
                 child: dialog.model.isImporting ? spinner : null
             }
-            BusyIndicator {
+            QuontaBusyIndicator {
                 id: spinner
                 visible: dialog.model.isImporting
                 implicitWidth: 20

@@ -54,7 +54,7 @@ FocusScope {
         width: grid.width
         clip: true
 
-        BusyIndicator {
+        QuontaBusyIndicator {
             objectName: "assetPickerProgress"
             anchors.centerIn: parent
             running: visible
@@ -216,7 +216,7 @@ FocusScope {
                 child: grid.controller !== null && grid.controller.busy ? spinner : null
             }
         }
-        BusyIndicator {
+        QuontaBusyIndicator {
             id: spinner
             objectName: "assetPickerSelectSpinner"
             visible: grid.controller !== null && grid.controller.busy

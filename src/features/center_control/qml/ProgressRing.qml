@@ -31,7 +31,9 @@ Item {
             target: ring
             function onColorChanged() { arc.requestPaint() }
         }
-        RotationAnimator on rotation {
+        // Turned on this thread, not the render thread's: an animator there kept turning once
+        // its sign was hidden, and the whole window drew without end.
+        RotationAnimation on rotation {
             from: 0
             to: 360
             duration: 1000

@@ -61,16 +61,27 @@ ShapeCounts shapes(const QList<Asset> &assets, const std::optional<FilterCriteri
 QList<ExtensionStat> extensions(const QList<Asset> &assets)
 {
     QList<ExtensionStat> out;
+    // Each extension is read in place in its file name; only a spelling not met before is lowered
+    // into a string of its own (a library holds a handful of spellings, and a hundred thousand
+    // names). Lowered as extensionOf lowers it: the part after the last dot, or the whole name.
     QHash<QString, qsizetype> at;
+    QHash<QStringView, qsizetype> spelled;
     for (const Asset &asset : assets) {
-        const QString ext = extensionOf(asset.filename);
-        auto found = at.find(ext);
-        if (found == at.end()) {
-            at.insert(ext, out.size());
-            out.append({ext, 1});
-        } else {
-            ++out[*found].count;
+        const QStringView name(asset.filename);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QStringView raw = dot < 0 ? name : name.mid(dot + 1);
+        auto known = spelled.constFind(raw);
+        if (known == spelled.cend()) {
+            const QString ext = raw.toString().toLower();
+            auto found = at.constFind(ext);
+            const qsizetype entry = found == at.cend() ? out.size() : *found;
+            if (found == at.cend()) {
+                at.insert(ext, entry);
+                out.append({ext, 0});
+            }
+            known = spelled.insert(raw, entry);
         }
+        ++out[*known].count;
     }
     std::stable_sort(out.begin(), out.end(), [](const ExtensionStat &a, const ExtensionStat &b) { return a.count > b.count; });
     return out;

@@ -21,7 +21,7 @@ Item {
 
     Component.onCompleted: if (barState) barState.pinSearch = ""
 
-    BusyIndicator {
+    QuontaBusyIndicator {
         anchors.centerIn: parent
         visible: !menu.barState || !menu.barState.pinsLoaded
         width: 24

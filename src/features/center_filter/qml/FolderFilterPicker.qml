@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
@@ -86,7 +85,7 @@ GlassModalContainer {
         Item {
             width: parent.width
             height: picker.height - 44 - 36 - 7 - 44
-            BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: controller.loading }
+            QuontaBusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: controller.loading }
             Text {
                 anchors.centerIn: parent
                 visible: controller.treeEmpty || controller.error !== ""

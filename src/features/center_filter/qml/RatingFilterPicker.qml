@@ -106,7 +106,7 @@ GlassModalContainer {
         Item {
             width: parent.width
             height: picker.height - 40 - 46 - 2 - 48
-            BusyIndicator {
+            QuontaBusyIndicator {
                 anchors.centerIn: parent
                 width: 24
                 height: 24

@@ -46,7 +46,9 @@ Rectangle {
                         ctx.arc(width / 2, height / 2, width / 2 - 2, 0, Math.PI * 1.5)
                         ctx.stroke()
                     }
-                    RotationAnimator on rotation {
+                    // Turned on this thread, not the render thread's: an animator there kept turning once
+                    // its sign was hidden, and the whole window drew without end.
+                    RotationAnimation on rotation {
                         from: 0
                         to: 360
                         duration: 1000

@@ -196,7 +196,7 @@ Item {
                 Column {
                     anchors.centerIn: parent
                     spacing: 16
-                    BusyIndicator {
+                    QuontaBusyIndicator {
                         anchors.horizontalCenter: parent.horizontalCenter
                         running: true
                     }

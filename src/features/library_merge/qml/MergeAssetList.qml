@@ -28,7 +28,7 @@ Item {
         visible: root.querying
         anchors.centerIn: parent
         spacing: 16
-        BusyIndicator {
+        QuontaBusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.querying
         }

@@ -153,7 +153,7 @@ Popup {
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Colors.withAlpha(dialog.scheme.outlineVariant, 0.3) }
         }
 
-        BusyIndicator {
+        QuontaBusyIndicator {
             visible: dialog.dialogState !== null && dialog.dialogState.loading
             running: visible
             anchors.horizontalCenter: parent.horizontalCenter
@@ -248,7 +248,7 @@ Popup {
                 y: search.y + search.height + 6
                 width: parent.width - 32
                 height: 110
-                BusyIndicator {
+                QuontaBusyIndicator {
                     anchors.centerIn: parent
                     width: 20; height: 20
                     visible: dialog.dialogState !== null && dialog.dialogState.resultsStatus === "loading"

@@ -99,7 +99,7 @@ Item {
         }
     }
 
-    BusyIndicator {
+    QuontaBusyIndicator {
         anchors.centerIn: parent
         running: visible
         visible: panelState.settingsStatus === "loading"
@@ -169,6 +169,12 @@ Item {
             required property bool pinned
             required property string tagGroupId
 
+            // A pooled delegate waits off screen with the inputs of the row it last showed: what
+            // moves in it stops until it is reused, or a section's spinner turned there unseen and
+            // kept the window drawing.
+            property bool pooled: false
+            ListView.onReused: pooled = false
+
             // What each kind's item shows; the items of the other kinds keep empty inputs, so a
             // reused delegate lays out only the texts of its own kind.
             readonly property bool isFilter: kind === "filter"
@@ -181,7 +187,10 @@ Item {
             // reaches a delegate whose row is no longer shown; hiding it instead would walk its
             // whole tree twice for every row a search keystroke swaps. The view places it again
             // when it is reused.
-            ListView.onPooled: slot.y = -100000
+            ListView.onPooled: {
+                slot.y = -100000
+                slot.pooled = true
+            }
 
 
             width: ListView.view ? ListView.view.width : 0
@@ -245,8 +254,8 @@ Item {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                active: slot.kind === "sectionLoading"
-                sourceComponent: BusyIndicator { running: true }
+                active: slot.kind === "sectionLoading" && !slot.pooled
+                sourceComponent: QuontaBusyIndicator { running: true }
             }
             Text {
                 id: emptyText

@@ -159,7 +159,7 @@ Popup {
                 implicitHeight: dialog.picker && dialog.picker.status === "data" && destinations.count > 0
                                 ? Math.min(destinations.contentHeight, 300) : 80
                 height: dialog.height - header.height - searchRow.height - 2 - rootTile.height
-                BusyIndicator {
+                QuontaBusyIndicator {
                     anchors.centerIn: parent
                     running: visible
                     visible: !dialog.picker || dialog.picker.status === "loading"

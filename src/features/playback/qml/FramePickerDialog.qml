@@ -213,7 +213,7 @@ Popup {
                         size: 18
                         color: dialog.scheme.onPrimary
                     }
-                    BusyIndicator {
+                    QuontaBusyIndicator {
                         visible: dialog.saving
                         running: dialog.saving
                         anchors.verticalCenter: parent.verticalCenter

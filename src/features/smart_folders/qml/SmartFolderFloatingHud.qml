@@ -174,7 +174,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.max(14, parent.width - parent.fixedWidth - nameField.width)
                             height: 20
-                            BusyIndicator {
+                            QuontaBusyIndicator {
                                 anchors.centerIn: parent
                                 width: 14
                                 height: 14

@@ -91,7 +91,7 @@ FocusScope {
         }
     }
 
-    BusyIndicator {
+    QuontaBusyIndicator {
         anchors.centerIn: parent
         visible: contentState.status === "loading"
         running: visible

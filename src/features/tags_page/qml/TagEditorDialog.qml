@@ -99,7 +99,7 @@ Popup {
         implicitHeight: 520
         showAmbientGlow: true
 
-        BusyIndicator {
+        QuontaBusyIndicator {
             anchors.centerIn: parent
             visible: dialog.editor === null || dialog.editor.loading
             running: visible

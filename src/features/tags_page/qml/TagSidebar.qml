@@ -137,7 +137,7 @@ Item {
                     }
                 }
             }
-            BusyIndicator {
+            QuontaBusyIndicator {
                 visible: slot.kind === "loading"
                 running: visible
                 anchors.centerIn: parent

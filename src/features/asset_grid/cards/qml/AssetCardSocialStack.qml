@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
@@ -61,7 +60,7 @@ Column {
         visible: stack.social.loading
         width: 32
         height: 32
-        BusyIndicator {
+        QuontaBusyIndicator {
             anchors.fill: parent
             anchors.margins: 9
             running: parent.visible

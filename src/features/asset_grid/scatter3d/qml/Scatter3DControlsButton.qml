@@ -113,7 +113,7 @@ Item {
                         visible: sceneFields.loading
                         width: parent.width
                         height: visible ? 72 : 0
-                        BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+                        QuontaBusyIndicator { anchors.centerIn: parent; running: parent.visible }
                     }
                     Column {
                         width: parent.width

@@ -97,7 +97,7 @@ Item {
             readonly property bool loading: linkedTab ? railState.linkedLoading : railState.relatedLoading
             readonly property bool empty: linkedTab ? railState.linkedEmpty : railState.relatedEmpty
 
-            BusyIndicator {
+            QuontaBusyIndicator {
                 anchors.centerIn: parent
                 width: 18
                 height: 18
