@@ -598,7 +598,7 @@ private slots:
         QVERIFY(picture && !picture->isVisible());
         bool switched = false, pictureShown = false, surfaceShown = true;
         // Once the view's bindings followed the switch, before the player could draw anything.
-        const QMetaObject::Connection watch = connect(viewer(), &AssetDisplayViewState::shownChanged, this, [&] {
+        const QMetaObject::Connection watch = connect(viewer(), &AssetDisplayViewState::shownIdChanged, this, [&] {
             if (switched || viewer()->shownId() != m_long)
                 return;
             switched = true;

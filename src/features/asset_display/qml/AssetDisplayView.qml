@@ -82,7 +82,7 @@ FocusScope {
     }
     Connections {
         target: viewState
-        function onShownChanged() {
+        function onAssetShown() {
             if (viewState.status === AssetDisplayViewState.Shown)
                 afterFrame.restart()
             else

@@ -39,7 +39,7 @@ Item {
     // Another asset: the zoom starts again, and after the frame the transform and fit too.
     Connections {
         target: root.viewer
-        function onShownChanged() {
+        function onShownIdChanged() {
             if (root.viewer.shownId === viewport.shownId)
                 return
             viewport.shownId = root.viewer.shownId
@@ -55,7 +55,7 @@ Item {
     Connections {
         target: root.settings
         property bool lastFit: true
-        function onStateChanged() {
+        function onFitScreenChanged() {
             if (root.settings.fitScreen === lastFit)
                 return
             lastFit = root.settings.fitScreen

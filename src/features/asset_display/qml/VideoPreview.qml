@@ -20,7 +20,7 @@ Item {
 
     DetailMediaPlayback {
         id: playback
-        onStateChanged: if (playback.started) surface.restartCount()
+        onStartedChanged: if (playback.started) surface.restartCount()
         service: root.viewer ? root.viewer.playerService : null
         source: root.viewer ? root.viewer.mediaSource : ""
         clipStartUs: root.viewer ? root.viewer.clipStartUs : 0

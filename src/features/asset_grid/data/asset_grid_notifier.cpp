@@ -30,12 +30,20 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <utility>
 
 using namespace grid_data;
 
 AssetGridDataNotifier::AssetGridDataNotifier(AppScope &scope, Dependencies deps, QObject *parent)
     : AssetGridNotifier(scope, parent), m_deps(std::move(deps))
 {
+    // The state is published whole; its two flags tell QML only of their own change.
+    connect(this, &AssetGridNotifier::stateChanged, this, [this, loadingMore = isLoadingMore(), pageBacked = isPageBacked()]() mutable {
+        if (std::exchange(loadingMore, isLoadingMore()) != isLoadingMore())
+            emit loadingMoreChanged();
+        if (std::exchange(pageBacked, isPageBacked()) != isPageBacked())
+            emit pageBackedChanged();
+    });
     connectWindowInputs();
     connectLibraryInputs();
     // The library's own providers are new after a switch; the grid follows them.

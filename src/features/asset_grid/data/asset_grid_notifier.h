@@ -19,8 +19,8 @@
 
 class AssetGridDataNotifier : public AssetGridNotifier {
     Q_OBJECT
-    Q_PROPERTY(bool loadingMore READ isLoadingMore NOTIFY stateChanged)
-    Q_PROPERTY(bool pageBacked READ isPageBacked NOTIFY stateChanged)
+    Q_PROPERTY(bool loadingMore READ isLoadingMore NOTIFY loadingMoreChanged)
+    Q_PROPERTY(bool pageBacked READ isPageBacked NOTIFY pageBackedChanged)
     Q_PROPERTY(int pageSize READ pageSize NOTIFY pageCapacityChanged)
 
 public:
@@ -88,6 +88,8 @@ public:
 
 signals:
     void pageCapacityChanged();
+    void loadingMoreChanged();
+    void pageBackedChanged();
 
 protected:
     void reload() override;
