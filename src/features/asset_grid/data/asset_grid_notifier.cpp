@@ -200,11 +200,9 @@ void AssetGridDataNotifier::build()
                                                             .unlockGeneration = generation}),
                                           paged, enabledSearchColumns());
     m_activeLoadKey = key;
-    if (const AssetGridState *cached = m_memoryCache.get(key)) {
-        AssetGridState hit = *cached;
-        hit.isLoading = false;
+    if (std::optional<AssetGridState> hit = m_kept.result(key)) {
         overtakeRunningLoad();
-        publish(std::move(hit));
+        publish(std::move(*hit));
         return;
     }
     publish(AssetGridState::loadingValue());
@@ -293,7 +291,7 @@ QCoro::Task<void> AssetGridDataNotifier::reloadCurrentView()
 
 void AssetGridDataNotifier::reshuffleRandomAssets()
 {
-    m_randomOrderCache.reset();
+    m_kept.dropRandomOrder();
     CenterPanelScope::of(m_scope).centerControlProvider()->reshuffle();
     auto &nav = NavigationScope::of(m_scope);
     loadFilteredAssets(nav.centerFiltersProvider()->state(), nav.filterProvider()->state(), libraryPath(), std::nullopt,
