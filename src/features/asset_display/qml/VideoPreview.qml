@@ -48,6 +48,7 @@ Item {
                 cache: false
                 visible: !root.drawing
                 source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
+                // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
                 sourceSize: Qt.size(1280, 1280) // qmllint disable type
             }
             VideoSurface {
