@@ -66,7 +66,7 @@ LibraryMenuSelection parseLibraryMenuSelection(const QString &id, const std::opt
     return {Kind::switchTo, id};
 }
 
-LibraryDropdown::LibraryDropdown(QObject *parent) : QObject(parent) 
+LibraryDropdown::LibraryDropdown(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

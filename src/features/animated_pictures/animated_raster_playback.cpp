@@ -85,7 +85,7 @@ AnimatedRasterPlayback::AnimatedRasterPlayback(QObject *library) : QObject(libra
 
 AnimatedRasterPlayback::~AnimatedRasterPlayback() = default;
 
-AnimatedRasterPlaybackWatch::AnimatedRasterPlaybackWatch(QObject *parent) : QObject(parent) 
+AnimatedRasterPlaybackWatch::AnimatedRasterPlaybackWatch(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

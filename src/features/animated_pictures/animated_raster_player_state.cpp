@@ -35,7 +35,7 @@ std::optional<QString> AnimatedRaster::resolveSource(const Asset &asset, const Q
     return *context.libraryPath + QLatin1Char('/') + asset.filePath;
 }
 
-AnimatedRasterPlayerState::AnimatedRasterPlayerState(QObject *parent) : QObject(parent) 
+AnimatedRasterPlayerState::AnimatedRasterPlayerState(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

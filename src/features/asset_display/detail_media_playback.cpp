@@ -7,7 +7,7 @@
 #include <QCoroFuture>
 #include <QTimer>
 
-DetailMediaPlayback::DetailMediaPlayback(QObject *parent) : QObject(parent) 
+DetailMediaPlayback::DetailMediaPlayback(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

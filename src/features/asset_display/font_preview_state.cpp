@@ -31,7 +31,7 @@ std::optional<RegisteredFont> registerAssetFont(const QString &assetId, const QS
     return font;
 }
 
-FontPreviewState::FontPreviewState(QObject *parent) : QObject(parent) 
+FontPreviewState::FontPreviewState(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

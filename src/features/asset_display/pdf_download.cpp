@@ -94,7 +94,7 @@ QUrl mountInMemory(const QByteArray &bytes)
     return url;
 }
 
-PdfDownload::PdfDownload(QObject *parent) : QObject(parent) 
+PdfDownload::PdfDownload(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

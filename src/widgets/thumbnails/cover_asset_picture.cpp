@@ -5,7 +5,7 @@
 #include "core/assets/assets_scope.h"
 #include "core/providers/app_scope.h"
 
-CoverAssetPicture::CoverAssetPicture(QObject *parent) : QObject(parent) 
+CoverAssetPicture::CoverAssetPicture(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }

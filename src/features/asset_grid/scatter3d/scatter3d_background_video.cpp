@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QtDebug>
 
-Scatter3DBackgroundVideo::Scatter3DBackgroundVideo(QObject *parent) : QObject(parent) 
+Scatter3DBackgroundVideo::Scatter3DBackgroundVideo(QObject *parent) : QObject(parent)
 {
     m_notifier.prime(*this);
 }
