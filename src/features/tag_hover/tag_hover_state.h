@@ -60,6 +60,8 @@ struct TagCardProperty {
 class TagCardPropertiesModel : public ListModel<TagCardProperty> {
     Q_OBJECT
     QML_ANONYMOUS
+    // The rows' number, typed for qmllint (the template base is not a QML type).
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     explicit TagCardPropertiesModel(QObject *parent = nullptr)
