@@ -28,6 +28,7 @@ AppInitializationController::AppInitializationController(Dependencies dependenci
         m_deps.afterNextFrame = primaryWindowFrameScheduler(m_deps.windowService ? m_deps.windowService->window() : nullptr);
     if (!m_deps.readSetting)
         m_deps.readSetting = [](QString key) { return api::getSetting(std::move(key)); };
+    m_notifier.prime(*this);
 }
 
 QString AppInitializationController::windowTitleFor(const QString &libraryPath)
@@ -87,7 +88,7 @@ void AppInitializationController::recompute()
     }
     if (next != m_gate) {
         m_gate = next;
-        emit gateChanged();
+        publish();
     }
 }
 
@@ -114,7 +115,7 @@ void AppInitializationController::setSuggestedLibraryName(const QString &name)
     if (next == m_suggestedLibraryName)
         return;
     m_suggestedLibraryName = next;
-    emit onboardingStateChanged();
+    publish();
 }
 
 void AppInitializationController::setPendingManifestPath(const QString &path)
@@ -123,7 +124,7 @@ void AppInitializationController::setPendingManifestPath(const QString &path)
     if (next == m_pendingManifestPath)
         return;
     m_pendingManifestPath = next;
-    emit onboardingStateChanged();
+    publish();
 }
 
 QCoro::Task<void> AppInitializationController::completeOnboarding()
@@ -136,7 +137,7 @@ QCoro::Task<void> AppInitializationController::completeOnboarding()
     const std::optional<QString> manifest = m_pendingManifestPath;
     m_pendingManifestPath.reset();
     m_suggestedLibraryName.reset();
-    emit onboardingStateChanged();
+    publish();
 
     m_onboardingCompleted = true;
     recompute();

@@ -4,6 +4,7 @@
 // the routed application is on screen.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "app/shell/frame_scheduler.h"
 
 #include <QCoroQmlTask>
@@ -27,10 +28,10 @@ class AppInitializationController : public QObject {
     QML_UNCREATABLE("Made once by start-up")
     Q_PROPERTY(Gate gate READ gate NOTIFY gateChanged)
     Q_PROPERTY(QString packPath READ packPath CONSTANT)
-    Q_PROPERTY(bool onboardingCompleted READ onboardingCompleted NOTIFY gateChanged)
+    Q_PROPERTY(bool onboardingCompleted READ onboardingCompleted NOTIFY onboardingCompletedChanged)
     // Left by the migrate step of onboarding for the steps after it.
-    Q_PROPERTY(QString suggestedLibraryName READ suggestedLibraryName WRITE setSuggestedLibraryName NOTIFY onboardingStateChanged)
-    Q_PROPERTY(QString pendingManifestPath READ pendingManifestPath WRITE setPendingManifestPath NOTIFY onboardingStateChanged)
+    Q_PROPERTY(QString suggestedLibraryName READ suggestedLibraryName WRITE setSuggestedLibraryName NOTIFY suggestedLibraryNameChanged)
+    Q_PROPERTY(QString pendingManifestPath READ pendingManifestPath WRITE setPendingManifestPath NOTIFY pendingManifestPathChanged)
 
 public:
     enum class Gate { Loading, Failed, Onboarding, Routed };
@@ -82,9 +83,13 @@ public:
 
 signals:
     void gateChanged();
-    void onboardingStateChanged();
+    void onboardingCompletedChanged();
+    void suggestedLibraryNameChanged();
+    void pendingManifestPathChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void recompute();
     void reportStandaloneStartupReady();
     void libraryPathChanged();
@@ -98,4 +103,5 @@ private:
     std::optional<QString> m_suggestedLibraryName;
     std::optional<QString> m_pendingManifestPath;
     quint64 m_localeGeneration = 0;
+    PropertyNotifier m_notifier;
 };

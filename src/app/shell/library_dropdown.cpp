@@ -66,11 +66,15 @@ LibraryMenuSelection parseLibraryMenuSelection(const QString &id, const std::opt
     return {Kind::switchTo, id};
 }
 
-LibraryDropdown::LibraryDropdown(QObject *parent) : QObject(parent) {}
+LibraryDropdown::LibraryDropdown(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 LibraryDropdown::LibraryDropdown(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies))
 {
     bind();
+    m_notifier.prime(*this);
 }
 
 void LibraryDropdown::classBegin()
@@ -98,14 +102,14 @@ void LibraryDropdown::bind()
         connect(current, &AsyncProviderBase::stateChanged, this, [this] {
             if (const QString *path = m_controller->currentLibraryProvider()->peek().valueOrNull())
                 m_lastPath = *path;
-            emit changed();
+            publish();
         });
         m_controller->currentLibraryProvider()->state();
     }
     if (m_scope) {
         SettingsScope &settings = SettingsScope::of(*m_scope);
         m_settings = settings.settingsProvider();
-        connect(m_settings, &Settings::stateChanged, this, &LibraryDropdown::changed);
+        connect(m_settings, &Settings::stateChanged, this, &LibraryDropdown::publish);
         // Loads the icon, its colour and the language into the cache for the open library.
         settings.librarySettingsPreloaderProvider()->state();
     }

@@ -2,6 +2,8 @@
 // library menu with every known library, whether it is open somewhere, and the library flows.
 #pragma once
 
+#include "core/utils/property_notifier.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
@@ -35,10 +37,10 @@ class LibraryDropdown : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString label READ label NOTIFY changed)
-    Q_PROPERTY(QString iconId READ iconId NOTIFY changed)
-    Q_PROPERTY(QColor iconColor READ iconColor NOTIFY changed)
-    Q_PROPERTY(bool hasIconColor READ hasIconColor NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged)
+    Q_PROPERTY(QString iconId READ iconId NOTIFY iconIdChanged)
+    Q_PROPERTY(QColor iconColor READ iconColor NOTIFY iconColorChanged)
+    Q_PROPERTY(bool hasIconColor READ hasIconColor NOTIFY hasIconColorChanged)
 
 public:
     struct Menu {
@@ -80,9 +82,14 @@ public:
     void componentComplete() override {}
 
 signals:
-    void changed();
+    void labelChanged();
+    void iconIdChanged();
+    void iconColorChanged();
+    void hasIconColorChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void bind();
     Dependencies m_deps;
     bool m_bound = false;
@@ -90,4 +97,5 @@ private:
     QPointer<LibraryController> m_controller;
     QPointer<Settings> m_settings;
     std::optional<QString> m_lastPath;
+    PropertyNotifier m_notifier;
 };

@@ -33,6 +33,7 @@ QCoro::Task<void> openAndGoHome(QPointer<LibraryMissingController> self, QPointe
 LibraryMissingController::LibraryMissingController(QObject *parent)
     : QObject(parent)
 {
+    m_notifier.prime(*this);
 }
 
 LibraryMissingController::LibraryMissingController(Dependencies dependencies, QObject *parent)
@@ -42,6 +43,7 @@ LibraryMissingController::LibraryMissingController(Dependencies dependencies, QO
     , m_dialogs(dependencies.dialogs)
     , m_localization(dependencies.localization)
 {
+    m_notifier.prime(*this);
 }
 
 void LibraryMissingController::classBegin()
@@ -59,7 +61,7 @@ void LibraryMissingController::setLibraryPath(const QString &path)
     if (m_libraryPath == path)
         return;
     m_libraryPath = path;
-    emit libraryPathChanged();
+    publish();
 }
 
 bool LibraryMissingController::canForget() const
@@ -84,7 +86,7 @@ void LibraryMissingController::setState(bool processing, const QString &error)
         return;
     m_isProcessing = processing;
     m_error = error;
-    emit stateChanged();
+    publish();
 }
 
 void LibraryMissingController::handleLocate()

@@ -3,6 +3,8 @@
 // to "/" (the frame opens the library again) or, with no library left, to "/welcome".
 #pragma once
 
+#include "core/utils/property_notifier.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -20,9 +22,9 @@ class LibraryMissingController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged)
-    Q_PROPERTY(bool canForget READ canForget NOTIFY libraryPathChanged)
-    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(bool canForget READ canForget NOTIFY canForgetChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(QString pathFontFamily READ pathFontFamily CONSTANT)
 
 public:
@@ -61,9 +63,13 @@ public:
 
 signals:
     void libraryPathChanged();
-    void stateChanged();
+    void canForgetChanged();
+    void isProcessingChanged();
+    void errorChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void setState(bool processing, const QString &error);
 
     QPointer<LibraryController> m_libraries;
@@ -73,4 +79,5 @@ private:
     QString m_libraryPath;
     bool m_isProcessing = false;
     QString m_error;
+    PropertyNotifier m_notifier;
 };

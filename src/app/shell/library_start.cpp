@@ -62,6 +62,7 @@ LibraryStart::LibraryStart(Dependencies dependencies, QObject *parent)
         engine.ensureSearchIndex = [] { return api::ensureSearchIndex(); };
     if (!engine.startApiServer)
         engine.startApiServer = [] { return api::startApiServer(); };
+    m_notifier.prime(*this);
 }
 
 void LibraryStart::frameCreated(QObject *frame)
@@ -73,7 +74,7 @@ void LibraryStart::frameCreated(QObject *frame)
 void LibraryStart::retry(QObject *frame)
 {
     m_startError.reset();
-    emit changed();
+    publish();
     if (!m_running)
         initializeApp(frame);
 }
@@ -132,7 +133,7 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
         guarded(m_deps.engine.ensureSearchIndex(), "Failed to ensure search index:");
         m_startCompleted = true;
         m_running = false;
-        emit changed();
+        publish();
         emit ready();
         reportReadyAfterNextFrame(frame);
         startAfterFirstGridFrame(frame);
@@ -160,7 +161,7 @@ QCoro::Task<void> LibraryStart::initializeApp(QPointer<QObject> frame)
     case StartFailure::Kind::error:
         m_startError = classified.message;
         m_startCompleted = false;
-        emit changed();
+        publish();
         reportReadyAfterNextFrame(frame);
         if (m_deps.windowService) {
             try {

@@ -4,6 +4,7 @@
 // a frame made again after navigation does not start the library twice.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "app/shell/frame_scheduler.h"
 #include "engine_enums.h"
 
@@ -32,9 +33,9 @@ class LibraryStart : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made once by start-up")
-    Q_PROPERTY(bool startCompleted READ startCompleted NOTIFY changed)
-    Q_PROPERTY(QString startError READ startError NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(bool startCompleted READ startCompleted NOTIFY startCompletedChanged)
+    Q_PROPERTY(QString startError READ startError NOTIFY startErrorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
 
 public:
     struct EngineSteps {
@@ -70,10 +71,14 @@ public:
     QCoro::Task<void> initializeApp(QPointer<QObject> frame);
 
 signals:
-    void changed();
+    void startCompletedChanged();
+    void startErrorChanged();
+    void hasErrorChanged();
     void ready();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     QCoro::Task<void> startApiServer();
     void reportReadyAfterNextFrame(const QPointer<QObject> &frame);
     void startAfterFirstGridFrame(const QPointer<QObject> &frame);
@@ -82,4 +87,5 @@ private:
     bool m_startCompleted = false;
     std::optional<QString> m_startError;
     bool m_running = false;
+    PropertyNotifier m_notifier;
 };

@@ -10,6 +10,7 @@
 Shell::Shell(QObject *parent)
     : QObject(parent)
 {
+    m_notifier.prime(*this);
 }
 
 Shell *Shell::of(const QObject *object)
@@ -20,19 +21,19 @@ Shell *Shell::of(const QObject *object)
 void Shell::setScope(AppScope *scope)
 {
     m_scope = scope;
-    emit changed();
+    publish();
 }
 
 void Shell::setRoot(AppInitializationController *root)
 {
     m_root = root;
-    emit changed();
+    publish();
 }
 
 void Shell::setLibraryStart(LibraryStart *start)
 {
     m_libraryStart = start;
-    emit changed();
+    publish();
 }
 
 QString Shell::displayName(const QString &libraryPath) const

@@ -4,6 +4,7 @@
 // engine before the first view loads; the QML singleton is a facade over it.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/library_actions.h"
 #include "app/shell/library_start.h"
@@ -24,13 +25,13 @@ class Shell : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(AppScope *scope READ scope NOTIFY changed)
-    Q_PROPERTY(AppInitializationController *root READ root NOTIFY changed)
-    Q_PROPERTY(LibraryStart *libraryStart READ libraryStart NOTIFY changed)
+    Q_PROPERTY(AppScope *scope READ scope NOTIFY scopeChanged)
+    Q_PROPERTY(AppInitializationController *root READ root NOTIFY rootChanged)
+    Q_PROPERTY(LibraryStart *libraryStart READ libraryStart NOTIFY libraryStartChanged)
     // The window's dialogs, for views whose actions ask questions.
-    Q_PROPERTY(DialogHost *dialogs READ dialogs NOTIFY changed)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs NOTIFY dialogsChanged)
     // The window's library flows, for views that start one (the import menu's conversion).
-    Q_PROPERTY(QObject *libraryActions READ libraryActionsObject NOTIFY changed)
+    Q_PROPERTY(QObject *libraryActions READ libraryActionsObject NOTIFY libraryActionsChanged)
 
 public:
     // No default arguments: QML then takes the window's instance from create() instead of
@@ -67,9 +68,15 @@ public:
     Q_INVOKABLE QString displayName(const QString &libraryPath) const;
 
 signals:
-    void changed();
+    void scopeChanged();
+    void rootChanged();
+    void libraryStartChanged();
+    void dialogsChanged();
+    void libraryActionsChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     QPointer<AppScope> m_scope;
     QPointer<AppInitializationController> m_root;
     QPointer<LibraryStart> m_libraryStart;
@@ -77,4 +84,5 @@ private:
     QPointer<LibraryActions> m_libraryActions;
     QPointer<AppRouter> m_router;
     QPointer<DialogHost> m_dialogs;
+    PropertyNotifier m_notifier;
 };

@@ -85,7 +85,10 @@ AnimatedRasterPlayback::AnimatedRasterPlayback(QObject *library) : QObject(libra
 
 AnimatedRasterPlayback::~AnimatedRasterPlayback() = default;
 
-AnimatedRasterPlaybackWatch::AnimatedRasterPlaybackWatch(QObject *parent) : QObject(parent) {}
+AnimatedRasterPlaybackWatch::AnimatedRasterPlaybackWatch(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 AnimatedRasterPlaybackWatch::~AnimatedRasterPlaybackWatch() = default;
 
@@ -97,7 +100,7 @@ void AnimatedRasterPlaybackWatch::setScope(AppScope *scope)
     m_scope = scope;
     if (m_scope)
         m_switch = connect(m_scope, &AppScope::librarySwitched, this, &AnimatedRasterPlaybackWatch::follow);
-    emit inputsChanged();
+    publish();
     follow();
 }
 
@@ -106,7 +109,7 @@ void AnimatedRasterPlaybackWatch::setPlaybackScopeId(const QString &id)
     if (id == m_scopeId)
         return;
     m_scopeId = id;
-    emit inputsChanged();
+    publish();
     follow();
 }
 
@@ -118,5 +121,5 @@ void AnimatedRasterPlaybackWatch::follow()
     if (next == m_controller)
         return;
     m_controller = std::move(next);
-    emit controllerChanged();
+    publish();
 }

@@ -8,6 +8,7 @@
 // Entries are auto-dispose: a scope's controller lives while a player or a control holds it.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
 
@@ -92,8 +93,8 @@ private:
 class AnimatedRasterPlaybackWatch : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString playbackScopeId READ playbackScopeId WRITE setPlaybackScopeId NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString playbackScopeId READ playbackScopeId WRITE setPlaybackScopeId NOTIFY playbackScopeIdChanged)
     Q_PROPERTY(AnimatedRasterPlaybackController *controller READ controller NOTIFY controllerChanged)
 
 public:
@@ -106,14 +107,18 @@ public:
     AnimatedRasterPlaybackController *controller() const { return m_controller.get(); }
 
 signals:
-    void inputsChanged();
+    void scopeChanged();
+    void playbackScopeIdChanged();
     void controllerChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void follow();
 
     QPointer<AppScope> m_scope;
     QString m_scopeId;
     std::shared_ptr<AnimatedRasterPlaybackController> m_controller;
     QMetaObject::Connection m_switch;
+    PropertyNotifier m_notifier;
 };

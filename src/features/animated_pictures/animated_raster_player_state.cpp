@@ -35,7 +35,10 @@ std::optional<QString> AnimatedRaster::resolveSource(const Asset &asset, const Q
     return *context.libraryPath + QLatin1Char('/') + asset.filePath;
 }
 
-AnimatedRasterPlayerState::AnimatedRasterPlayerState(QObject *parent) : QObject(parent) {}
+AnimatedRasterPlayerState::AnimatedRasterPlayerState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 AnimatedRasterPlayerState::~AnimatedRasterPlayerState()
 {
@@ -51,7 +54,7 @@ void AnimatedRasterPlayerState::setScope(AppScope *scope)
         return;
     detachFromScope();
     m_scope = scope;
-    emit inputsChanged();
+    publish();
     reconfigure();
 }
 
@@ -69,7 +72,7 @@ void AnimatedRasterPlayerState::setExplicitSource(const QString &source)
     if (source == m_explicitSource)
         return publishSnapshot();
     m_explicitSource = source;
-    emit inputsChanged();
+    publish();
     reconfigure();
 }
 
@@ -80,7 +83,7 @@ void AnimatedRasterPlayerState::setPlaybackScopeId(const QString &id)
     // The old scope keeps its last snapshot; it only forgets this player.
     detachFromScope();
     m_scopeId = id;
-    emit inputsChanged();
+    publish();
     reconfigure();
 }
 
@@ -111,7 +114,7 @@ void AnimatedRasterPlayerState::reconfigure()
     m_webp = nullptr;
     if (m_webpUpdateSeen) {
         m_webpUpdateSeen = false;
-        emit webpUpdateSeenChanged();
+        publish();
     }
     m_source.reset();
     m_follow.disconnectAll();
@@ -154,7 +157,7 @@ void AnimatedRasterPlayerState::configurePlayer()
         });
     }
     attachToScope();
-    emit configured();
+    publish();
     publishSnapshot();
 }
 
@@ -218,7 +221,7 @@ void AnimatedRasterPlayerState::handleWebpUpdate()
     if (!m_webpUpdateSeen && m_webp) {
         // The animation shows: the still thumbnail under it can go.
         m_webpUpdateSeen = true;
-        emit webpUpdateSeenChanged();
+        publish();
     }
     publishSnapshot();
 }

@@ -4,6 +4,7 @@
 // published once, at the end of the turn, carrying the latest state.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "animated_raster_playback.h"
 #include "core/pictures/preview_paths.h"
 #include "core/providers/app_scope.h"
@@ -23,15 +24,15 @@ class QNetworkAccessManager;
 class AnimatedRasterPlayerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString source READ explicitSource WRITE setExplicitSource NOTIFY inputsChanged)
-    Q_PROPERTY(QString playbackScopeId READ playbackScopeId WRITE setPlaybackScopeId NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString source READ explicitSource WRITE setExplicitSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString playbackScopeId READ playbackScopeId WRITE setPlaybackScopeId NOTIFY playbackScopeIdChanged)
 
-    Q_PROPERTY(Kind kind READ kind NOTIFY configured)
-    Q_PROPERTY(QString resolvedSource READ resolvedSourceText NOTIFY configured)
-    Q_PROPERTY(QUrl url READ url NOTIFY configured)
-    Q_PROPERTY(QUrl thumbnailUrl READ thumbnailUrl NOTIFY configured)
-    Q_PROPERTY(GifPlayer *gifPlayer READ gifPlayer NOTIFY configured)
+    Q_PROPERTY(Kind kind READ kind NOTIFY kindChanged)
+    Q_PROPERTY(QString resolvedSource READ resolvedSourceText NOTIFY resolvedSourceChanged)
+    Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_PROPERTY(QUrl thumbnailUrl READ thumbnailUrl NOTIFY thumbnailUrlChanged)
+    Q_PROPERTY(GifPlayer *gifPlayer READ gifPlayer NOTIFY gifPlayerChanged)
     Q_PROPERTY(bool webpUpdateSeen READ webpUpdateSeen NOTIFY webpUpdateSeenChanged)
 
 public:
@@ -76,11 +77,19 @@ public:
     AnimatedRasterPlaybackSnapshot currentSnapshot() const;
 
 signals:
-    void inputsChanged();
-    void configured();
+    void scopeChanged();
+    void sourceChanged();
+    void playbackScopeIdChanged();
+    void kindChanged();
+    void resolvedSourceChanged();
+    void urlChanged();
+    void thumbnailUrlChanged();
+    void gifPlayerChanged();
     void webpUpdateSeenChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void reconfigure();
     void configurePlayer();
     void attachToScope();
@@ -108,6 +117,7 @@ private:
     bool m_publishScheduled = false;
     std::optional<AnimatedRasterPlaybackSnapshot> m_pending;
     bool m_disposed = false;
+    PropertyNotifier m_notifier;
 };
 
 namespace AnimatedRaster {

@@ -5,7 +5,10 @@
 
 #include <numbers>
 
-AnimatedPaletteBackgroundState::AnimatedPaletteBackgroundState(QObject *parent) : QObject(parent) {}
+AnimatedPaletteBackgroundState::AnimatedPaletteBackgroundState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 AnimatedPaletteBackgroundState::~AnimatedPaletteBackgroundState() = default;
 
@@ -14,7 +17,7 @@ void AnimatedPaletteBackgroundState::setScope(AppScope *scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
-    emit sourceChanged();
+    m_notifier.publish(*this);
     watch();
 }
 
@@ -23,16 +26,8 @@ void AnimatedPaletteBackgroundState::setAssetId(const QString &id)
     if (id == m_assetId)
         return;
     m_assetId = id;
-    emit sourceChanged();
+    m_notifier.publish(*this);
     watch();
-}
-
-QVariantList AnimatedPaletteBackgroundState::colors() const
-{
-    QVariantList list;
-    for (const QColor &color : m_colors)
-        list.append(color);
-    return list;
 }
 
 int AnimatedPaletteBackgroundState::periodMs() const
@@ -40,13 +35,15 @@ int AnimatedPaletteBackgroundState::periodMs() const
     return PaletteBackdrop::kPeriodMs;
 }
 
-QVariantMap AnimatedPaletteBackgroundState::blob(int index, double turn) const
+PaletteBlobPlace AnimatedPaletteBackgroundState::blob(int index, double turn) const
 {
     const PaletteBlob b = paletteBlobAt(index, turn * 2 * std::numbers::pi);
-    return {{QStringLiteral("x"), b.center.x()},
-            {QStringLiteral("y"), b.center.y()},
-            {QStringLiteral("radius"), b.radius},
-            {QStringLiteral("opacity"), b.opacity}};
+    PaletteBlobPlace place;
+    place.x = b.center.x();
+    place.y = b.center.y();
+    place.radius = b.radius;
+    place.opacity = b.opacity;
+    return place;
 }
 
 void AnimatedPaletteBackgroundState::watch()
@@ -55,12 +52,12 @@ void AnimatedPaletteBackgroundState::watch()
     m_palette.reset();
     if (m_scope && m_scope->library() && !m_assetId.isEmpty()) {
         m_palette = AssetPalettes::of(*m_scope).assetPaletteProvider().get(m_assetId);
-        m_paletteConnection = connect(m_palette.get(), &AsyncProviderBase::stateChanged, this, &AnimatedPaletteBackgroundState::publish);
+        m_paletteConnection = connect(m_palette.get(), &AsyncProviderBase::stateChanged, this, &AnimatedPaletteBackgroundState::readColors);
     }
-    publish();
+    readColors();
 }
 
-void AnimatedPaletteBackgroundState::publish()
+void AnimatedPaletteBackgroundState::readColors()
 {
     QList<QColor> next;
     if (m_palette) {
@@ -71,5 +68,5 @@ void AnimatedPaletteBackgroundState::publish()
     if (next == m_colors)
         return;
     m_colors = next;
-    emit colorsChanged();
+    m_notifier.publish(*this);
 }

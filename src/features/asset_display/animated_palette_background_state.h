@@ -3,14 +3,13 @@
 // the palette loads, fails or is empty there are no colours and nothing is drawn.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "features/asset_grid/rules/grid_shared_palette.h"
 
 #include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -18,13 +17,30 @@ class AppScope;
 
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 
+// Where one blob stands at a moment of the turn: x and y in alignment units, radius as a share
+// of the shorter side, and its opacity.
+class PaletteBlobPlace {
+    Q_GADGET
+    QML_VALUE_TYPE(paletteBlobPlace)
+    Q_PROPERTY(double x MEMBER x)
+    Q_PROPERTY(double y MEMBER y)
+    Q_PROPERTY(double radius MEMBER radius)
+    Q_PROPERTY(double opacity MEMBER opacity)
+
+public:
+    double x = 0;
+    double y = 0;
+    double radius = 0;
+    double opacity = 0;
+};
+
 class AnimatedPaletteBackgroundState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY sourceChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY sourceChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // Four colours, or none.
-    Q_PROPERTY(QVariantList colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(QList<QColor> colors READ colors NOTIFY colorsChanged)
     Q_PROPERTY(int periodMs READ periodMs CONSTANT)
 
 public:
@@ -35,24 +51,25 @@ public:
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &id);
-    QVariantList colors() const;
+    QList<QColor> colors() const { return m_colors; }
     int periodMs() const;
 
-    // Blob `index` (0 to 2) at `turn` (0 to 1 through the period): x and y in alignment units,
-    // radius as a share of the shorter side, opacity.
-    Q_INVOKABLE QVariantMap blob(int index, double turn) const;
+    // Blob `index` (0 to 2) at `turn` (0 to 1 through the period).
+    Q_INVOKABLE PaletteBlobPlace blob(int index, double turn) const;
 
 signals:
-    void sourceChanged();
+    void scopeChanged();
+    void assetIdChanged();
     void colorsChanged();
 
 private:
     void watch();
-    void publish();
+    void readColors();
 
     AppScope *m_scope = nullptr;
     QString m_assetId;
     std::shared_ptr<AssetPalettes::ColorsProvider> m_palette;
     QMetaObject::Connection m_paletteConnection;
     QList<QColor> m_colors;
+    PropertyNotifier m_notifier;
 };

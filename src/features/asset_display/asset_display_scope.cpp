@@ -83,7 +83,7 @@ void ImageDisplaySettings::publish(ImageDisplayState next)
 {
     m_state = next;
     ++m_revision;
-    emit stateChanged();
+    m_notifier.publish(*this);
 }
 
 void PdfDisplayState::attach(QObject *viewer)
@@ -105,11 +105,14 @@ void PdfDisplayState::detach(QObject *viewer)
 
 void PdfDisplayState::setPageInfo(int currentPage, int pageCount)
 {
-    if (currentPage == m_currentPage && pageCount == m_pageCount)
-        return;
+    const bool pageMoved = currentPage != m_currentPage;
+    const bool countChanged = pageCount != m_pageCount;
     m_currentPage = currentPage;
     m_pageCount = pageCount;
-    emit pageInfoChanged();
+    if (pageMoved)
+        emit currentPageChanged();
+    if (countChanged)
+        emit pageCountChanged();
 }
 
 void PdfDisplayState::goToPage(int page)

@@ -5,6 +5,7 @@
 // and the viewer together.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "image_display_state.h"
 #include "url_captures_provider.h"
 
@@ -50,16 +51,16 @@ class ImageDisplaySettings : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Reached through AssetDisplayScope")
-    Q_PROPERTY(double rotation READ rotation NOTIFY stateChanged)
-    Q_PROPERTY(bool flipX READ flipX NOTIFY stateChanged)
-    Q_PROPERTY(bool flipY READ flipY NOTIFY stateChanged)
-    Q_PROPERTY(bool fitScreen READ fitScreen NOTIFY stateChanged)
+    Q_PROPERTY(double rotation READ rotation NOTIFY rotationChanged)
+    Q_PROPERTY(bool flipX READ flipX NOTIFY flipXChanged)
+    Q_PROPERTY(bool flipY READ flipY NOTIFY flipYChanged)
+    Q_PROPERTY(bool fitScreen READ fitScreen NOTIFY fitScreenChanged)
     // The zoom viewer's starting scale for the fit.
-    Q_PROPERTY(double startScale READ startScale NOTIFY stateChanged)
+    Q_PROPERTY(double startScale READ startScale NOTIFY startScaleChanged)
     // Every operation publishes, also an equal value.
-    Q_PROPERTY(int revision READ revision NOTIFY stateChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
-    using QObject::QObject;
+    explicit ImageDisplaySettings(QObject *parent = nullptr) : QObject(parent) { m_notifier.prime(*this); }
     const ImageDisplayState &state() const { return m_state; }
     double rotation() const { return m_state.rotation; }
     bool flipX() const { return m_state.flipX; }
@@ -77,12 +78,18 @@ public:
     Q_INVOKABLE void resetTransform() { publish(m_state.transformReset()); }
 
 signals:
-    void stateChanged();
+    void rotationChanged();
+    void flipXChanged();
+    void flipYChanged();
+    void fitScreenChanged();
+    void startScaleChanged();
+    void revisionChanged();
 
 private:
     void publish(ImageDisplayState next);
     ImageDisplayState m_state;
     int m_revision = 0;
+    PropertyNotifier m_notifier;
 };
 
 class AssetDragging : public QObject {
@@ -114,8 +121,8 @@ class PdfDisplayState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Reached through AssetDisplayScope")
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pageInfoChanged)
-    Q_PROPERTY(int pageCount READ pageCount NOTIFY pageInfoChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY pageCountChanged)
     Q_PROPERTY(bool registered READ registered NOTIFY registeredChanged)
 public:
     using QObject::QObject;
@@ -133,7 +140,8 @@ public:
     Q_INVOKABLE void zoomDown();
 
 signals:
-    void pageInfoChanged();
+    void currentPageChanged();
+    void pageCountChanged();
     void registeredChanged();
     void pageRequested(int page);
     void zoomUpRequested();

@@ -55,7 +55,10 @@ const PreviewSettingsState *previewSettingsOf(AppScope *scope)
 
 } // namespace
 
-AssetDisplayViewState::AssetDisplayViewState(QObject *parent) : QObject(parent) {}
+AssetDisplayViewState::AssetDisplayViewState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 AssetDisplayViewState::~AssetDisplayViewState()
 {
@@ -75,8 +78,7 @@ void AssetDisplayViewState::setScope(AppScope *scope)
     m_scope = scope;
     m_service = nullptr;
     reconnect();
-    emit scopeChanged();
-    emit settingsChanged();
+    publish();
     resolve();
 }
 
@@ -86,7 +88,7 @@ void AssetDisplayViewState::setAssetId(const QString &id)
         return;
     const bool hadOne = !m_assetId.isEmpty();
     m_assetId = id;
-    emit assetIdChanged();
+    publish();
     // Another asset in the same view: the player stops before the next preview plays.
     if (hadOne)
         stopPlayer();
@@ -117,7 +119,7 @@ void AssetDisplayViewState::reconnect()
     m_connections << connect(SelectionScope::of(*m_scope).selectedAssetProvider(), &SelectedAsset::stateChanged, this,
                              &AssetDisplayViewState::resolve);
     PreviewSettings *settings = SettingsScope::of(*m_scope).previewSettingsProvider();
-    m_connections << connect(settings, &PreviewSettings::stateChanged, this, &AssetDisplayViewState::settingsChanged);
+    m_connections << connect(settings, &PreviewSettings::stateChanged, this, &AssetDisplayViewState::publish);
     m_connections << connect(m_scope, &AppScope::librarySwitched, this, [this] {
         m_standaloneFor.reset();
         m_standalone.reset();
@@ -148,7 +150,7 @@ void AssetDisplayViewState::resolve()
     if (!grid.assets) {
         // The grid has not loaded: a spinner until it has.
         m_status = Status::Loading;
-        emit shownChanged();
+        shown();
         return;
     }
     loadStandalone();
@@ -164,7 +166,7 @@ void AssetDisplayViewState::loadStandalone()
     m_standaloneFor = m_assetId;
     m_standalone.reset();
     m_status = Status::Loading;
-    emit shownChanged();
+    shown();
     const int generation = ++m_standaloneGeneration;
     QPointer<AssetDisplayViewState> self(this);
     auto run = [](QPointer<AssetDisplayViewState> self, QString id, int generation) -> QCoro::Task<void> {
@@ -185,7 +187,7 @@ void AssetDisplayViewState::loadStandalone()
             self->m_asset.reset();
             self->m_loaded.clear();
             self->m_index = -1;
-            emit self->shownChanged();
+            self->shown();
             self->refreshFiles();
         }
     };
@@ -207,7 +209,7 @@ void AssetDisplayViewState::showAsset(std::optional<Asset> asset, QList<Asset> l
     m_status = Status::Shown;
     if (m_backdrop && m_asset)
         m_backdrop->setAsset(*m_asset);
-    emit shownChanged();
+    shown();
     if (!sameAsset)
         refreshFiles();
 }
@@ -266,7 +268,7 @@ void AssetDisplayViewState::applyDerived()
     m_clip = clip;
     if (changed || !m_original) {
         bindFiles(media, derived.mode == DerivedPreview::Mode::region ? regionPath : std::nullopt);
-        emit shownChanged();
+        publish();
     }
 }
 
@@ -281,7 +283,7 @@ void AssetDisplayViewState::bindFiles(const Asset &media, std::optional<QString>
     m_choice = {};
     m_mediaAsset.reset();
     if (!m_scope || !m_asset) {
-        emit filesChanged();
+        publish();
         return;
     }
     m_mediaAsset = media;
@@ -306,7 +308,7 @@ void AssetDisplayViewState::bindFiles(const Asset &media, std::optional<QString>
         in.animated = asset.isAnimated;
         const ImageFileChoice next = chooseImageFile(in);
         m_choice = next;
-        emit filesChanged();
+        publish();
     };
     m_fileConnections << connect(m_original.get(), &DerivedProviderBase::stateChanged, this, recompute);
     m_fileConnections << connect(m_previewEntry.get(), &DerivedProviderBase::stateChanged, this, recompute);
@@ -388,7 +390,7 @@ void AssetDisplayViewState::setBackdrop(AssetThumbnailSources *sources)
     m_backdrop = sources;
     if (m_backdrop && m_asset)
         m_backdrop->setAsset(*m_asset);
-    emit backdropChanged();
+    publish();
 }
 
 void AssetDisplayViewState::stepTo(int loadedIndex)

@@ -7,6 +7,7 @@
 #include "core/pictures/pictures_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
+#include "core/utils/property_notifier.h"
 #include "detail_player_service.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "engine_types_assets.h"
@@ -45,63 +46,63 @@ class AssetDisplayViewState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
-    Q_PROPERTY(AssetDisplayScope *display READ display NOTIFY scopeChanged)
-    Q_PROPERTY(DetailPlayerService *playerService READ playerService NOTIFY scopeChanged)
+    Q_PROPERTY(AssetDisplayScope *display READ display NOTIFY displayChanged)
+    Q_PROPERTY(DetailPlayerService *playerService READ playerService NOTIFY playerServiceChanged)
 
-    Q_PROPERTY(Status status READ status NOTIFY shownChanged)
-    Q_PROPERTY(QString shownId READ shownId NOTIFY shownChanged)
-    Q_PROPERTY(QString fileName READ fileName NOTIFY shownChanged)
-    Q_PROPERTY(QString title READ title NOTIFY shownChanged)
-    Q_PROPERTY(QString mimeType READ mimeType NOTIFY shownChanged)
-    Q_PROPERTY(int pixelWidth READ pixelWidth NOTIFY shownChanged)
-    Q_PROPERTY(int pixelHeight READ pixelHeight NOTIFY shownChanged)
-    Q_PROPERTY(bool animated READ animated NOTIFY shownChanged)
-    Q_PROPERTY(Kind kind READ kind NOTIFY shownChanged)
-    Q_PROPERTY(bool isWebLink READ isWebLink NOTIFY shownChanged)
-    Q_PROPERTY(bool isMedia READ isMedia NOTIFY shownChanged)
-    Q_PROPERTY(bool isVideo READ isVideo NOTIFY shownChanged)
-    Q_PROPERTY(bool isAudio READ isAudio NOTIFY shownChanged)
-    Q_PROPERTY(bool isRasterImage READ isRasterImage NOTIFY shownChanged)
-    Q_PROPERTY(bool isPdf READ isPdf NOTIFY shownChanged)
-    Q_PROPERTY(bool draggable READ draggable NOTIFY shownChanged)
-    Q_PROPERTY(bool showsAssetMenu READ showsAssetMenu NOTIFY shownChanged)
-    Q_PROPERTY(bool tileOpensOnDoubleTap READ tileOpensOnDoubleTap NOTIFY shownChanged)
-    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY shownChanged)
-    Q_PROPERTY(QString fallbackIcon READ fallbackIcon NOTIFY shownChanged)
-    Q_PROPERTY(QString storedThumbnail READ storedThumbnail NOTIFY shownChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString shownId READ shownId NOTIFY shownIdChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY fileNameChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString mimeType READ mimeType NOTIFY mimeTypeChanged)
+    Q_PROPERTY(int pixelWidth READ pixelWidth NOTIFY pixelWidthChanged)
+    Q_PROPERTY(int pixelHeight READ pixelHeight NOTIFY pixelHeightChanged)
+    Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
+    Q_PROPERTY(Kind kind READ kind NOTIFY kindChanged)
+    Q_PROPERTY(bool isWebLink READ isWebLink NOTIFY isWebLinkChanged)
+    Q_PROPERTY(bool isMedia READ isMedia NOTIFY isMediaChanged)
+    Q_PROPERTY(bool isVideo READ isVideo NOTIFY isVideoChanged)
+    Q_PROPERTY(bool isAudio READ isAudio NOTIFY isAudioChanged)
+    Q_PROPERTY(bool isRasterImage READ isRasterImage NOTIFY isRasterImageChanged)
+    Q_PROPERTY(bool isPdf READ isPdf NOTIFY isPdfChanged)
+    Q_PROPERTY(bool draggable READ draggable NOTIFY draggableChanged)
+    Q_PROPERTY(bool showsAssetMenu READ showsAssetMenu NOTIFY showsAssetMenuChanged)
+    Q_PROPERTY(bool tileOpensOnDoubleTap READ tileOpensOnDoubleTap NOTIFY tileOpensOnDoubleTapChanged)
+    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY typeLabelChanged)
+    Q_PROPERTY(QString fallbackIcon READ fallbackIcon NOTIFY fallbackIconChanged)
+    Q_PROPERTY(QString storedThumbnail READ storedThumbnail NOTIFY storedThumbnailChanged)
 
     // Where the asset stands: in the loaded page, and in the whole result.
-    Q_PROPERTY(int index READ index NOTIFY shownChanged)
-    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY shownChanged)
-    Q_PROPERTY(int globalIndex READ globalIndex NOTIFY shownChanged)
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY shownChanged)
-    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY shownChanged)
-    Q_PROPERTY(bool hasNext READ hasNext NOTIFY shownChanged)
+    Q_PROPERTY(int index READ index NOTIFY indexChanged)
+    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY loadedCountChanged)
+    Q_PROPERTY(int globalIndex READ globalIndex NOTIFY globalIndexChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY hasPreviousChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY hasNextChanged)
 
     // The file the previews read: the original on disk, or an encrypted original's loopback
     // address (empty until the server is up; never its path on disk).
-    Q_PROPERTY(bool encrypted READ encrypted NOTIFY shownChanged)
-    Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY filesChanged)
-    Q_PROPERTY(QString previewPath READ previewPath NOTIFY filesChanged)
-    Q_PROPERTY(ImageDrawing imageDrawing READ imageDrawing NOTIFY filesChanged)
-    Q_PROPERTY(QString imageSource READ imageSource NOTIFY filesChanged)
-    Q_PROPERTY(QString imagePlaceholder READ imagePlaceholder NOTIFY filesChanged)
-    Q_PROPERTY(bool imageNaturalSize READ imageNaturalSize NOTIFY filesChanged)
-    Q_PROPERTY(bool canOpenInSystem READ canOpenInSystem NOTIFY filesChanged)
+    Q_PROPERTY(bool encrypted READ encrypted NOTIFY encryptedChanged)
+    Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY mediaSourceChanged)
+    Q_PROPERTY(QString previewPath READ previewPath NOTIFY previewPathChanged)
+    Q_PROPERTY(ImageDrawing imageDrawing READ imageDrawing NOTIFY imageDrawingChanged)
+    Q_PROPERTY(QString imageSource READ imageSource NOTIFY imageSourceChanged)
+    Q_PROPERTY(QString imagePlaceholder READ imagePlaceholder NOTIFY imagePlaceholderChanged)
+    Q_PROPERTY(bool imageNaturalSize READ imageNaturalSize NOTIFY imageNaturalSizeChanged)
+    Q_PROPERTY(bool canOpenInSystem READ canOpenInSystem NOTIFY canOpenInSystemChanged)
 
     // A derived asset (a region or a clip) shows through its source; a clip plays its source
     // inside its range, with a badge. Loading and unavailable states show as the kind Derived.
-    Q_PROPERTY(DerivedMode derivedMode READ derivedMode NOTIFY filesChanged)
-    Q_PROPERTY(QString derivedTitle READ derivedTitle NOTIFY filesChanged)
-    Q_PROPERTY(QString derivedMessage READ derivedMessage NOTIFY filesChanged)
-    Q_PROPERTY(double clipStartUs READ clipStartUs NOTIFY filesChanged)
-    Q_PROPERTY(double clipEndUs READ clipEndUs NOTIFY filesChanged)
-    Q_PROPERTY(QString clipBadge READ clipBadge NOTIFY filesChanged)
+    Q_PROPERTY(DerivedMode derivedMode READ derivedMode NOTIFY derivedModeChanged)
+    Q_PROPERTY(QString derivedTitle READ derivedTitle NOTIFY derivedTitleChanged)
+    Q_PROPERTY(QString derivedMessage READ derivedMessage NOTIFY derivedMessageChanged)
+    Q_PROPERTY(double clipStartUs READ clipStartUs NOTIFY clipStartUsChanged)
+    Q_PROPERTY(double clipEndUs READ clipEndUs NOTIFY clipEndUsChanged)
+    Q_PROPERTY(QString clipBadge READ clipBadge NOTIFY clipBadgeChanged)
 
-    Q_PROPERTY(bool immersiveBackground READ immersiveBackground NOTIFY settingsChanged)
-    Q_PROPERTY(bool showHud READ showHud NOTIFY settingsChanged)
-    Q_PROPERTY(bool showFilmstrip READ showFilmstrip NOTIFY settingsChanged)
-    Q_PROPERTY(double globalVolume READ globalVolume NOTIFY settingsChanged)
+    Q_PROPERTY(bool immersiveBackground READ immersiveBackground NOTIFY immersiveBackgroundChanged)
+    Q_PROPERTY(bool showHud READ showHud NOTIFY showHudChanged)
+    Q_PROPERTY(bool showFilmstrip READ showFilmstrip NOTIFY showFilmstripChanged)
+    Q_PROPERTY(double globalVolume READ globalVolume NOTIFY globalVolumeChanged)
 
     // The backdrop's picture: the view hands its thumbnail sources over, this sets the asset.
     Q_PROPERTY(AssetThumbnailSources *backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
@@ -222,15 +223,69 @@ public:
 
 signals:
     void scopeChanged();
+    void displayChanged();
+    void playerServiceChanged();
     void assetIdChanged();
-    void shownChanged();
-    void filesChanged();
-    void settingsChanged();
+    void statusChanged();
+    void shownIdChanged();
+    void fileNameChanged();
+    void titleChanged();
+    void mimeTypeChanged();
+    void pixelWidthChanged();
+    void pixelHeightChanged();
+    void animatedChanged();
+    void kindChanged();
+    void isWebLinkChanged();
+    void isMediaChanged();
+    void isVideoChanged();
+    void isAudioChanged();
+    void isRasterImageChanged();
+    void isPdfChanged();
+    void draggableChanged();
+    void showsAssetMenuChanged();
+    void tileOpensOnDoubleTapChanged();
+    void typeLabelChanged();
+    void fallbackIconChanged();
+    void storedThumbnailChanged();
+    void indexChanged();
+    void loadedCountChanged();
+    void globalIndexChanged();
+    void totalCountChanged();
+    void hasPreviousChanged();
+    void hasNextChanged();
+    void encryptedChanged();
+    void mediaSourceChanged();
+    void previewPathChanged();
+    void imageDrawingChanged();
+    void imageSourceChanged();
+    void imagePlaceholderChanged();
+    void imageNaturalSizeChanged();
+    void canOpenInSystemChanged();
+    void derivedModeChanged();
+    void derivedTitleChanged();
+    void derivedMessageChanged();
+    void clipStartUsChanged();
+    void clipEndUsChanged();
+    void clipBadgeChanged();
+    void immersiveBackgroundChanged();
+    void showHudChanged();
+    void showFilmstripChanged();
+    void globalVolumeChanged();
     void backdropChanged();
+    // The shown record, its place or the status was replaced (also by a newer copy of the same
+    // asset): what binds the whole asset, not one property, binds again.
+    void assetShown();
 
 private:
     void reconnect();
     void resolve();
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
+    void shown()
+    {
+        publish();
+        emit assetShown();
+    }
     void loadStandalone();
     void showAsset(std::optional<Asset> asset, QList<Asset> loaded, int index, int globalIndex, int total);
     void refreshFiles();
@@ -267,4 +322,5 @@ private:
     QList<QMetaObject::Connection> m_fileConnections;
     QPointer<PresentationController> m_presentation;
     bool m_resumeAfterPresentation = false;
+    PropertyNotifier m_notifier;
 };

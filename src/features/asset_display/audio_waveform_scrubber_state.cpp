@@ -18,6 +18,7 @@ AudioWaveformScrubberState::AudioWaveformScrubberState(QObject *parent) : QObjec
         if (m_service && m_service->existingPlayer())
             m_service->existingPlayer()->seek(m_duration * m_pendingFraction);
     });
+    m_notifier.prime(*this);
 }
 
 AudioWaveformScrubberState::~AudioWaveformScrubberState()
@@ -37,7 +38,7 @@ void AudioWaveformScrubberState::setService(DetailPlayerService *service)
         m_serviceConnection = connect(m_service, &DetailPlayerService::playerChanged, this,
                                       [this] { follow(m_service ? m_service->existingPlayer() : nullptr); });
     follow(m_service ? m_service->existingPlayer() : nullptr);
-    emit serviceChanged();
+    publish();
 }
 
 void AudioWaveformScrubberState::setAssetId(const QString &id)
@@ -46,6 +47,14 @@ void AudioWaveformScrubberState::setAssetId(const QString &id)
         return;
     m_assetId = id;
     loadWaveform();
+}
+
+void AudioWaveformScrubberState::setAreaWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    publish();
 }
 
 void AudioWaveformScrubberState::loadWaveform()
@@ -58,7 +67,7 @@ void AudioWaveformScrubberState::loadWaveform()
             qCDebug(lcAssetDisplay) << "Waveform load failed: " << e.what();
         }
     }
-    emit waveformChanged();
+    publish();
 }
 
 void AudioWaveformScrubberState::follow(MpvPlayer *player)
@@ -75,13 +84,13 @@ void AudioWaveformScrubberState::follow(MpvPlayer *player)
         if (!m_player)
             return;
         m_duration = m_player->duration();
-        emit progressChanged();
+        publish();
     };
     auto takePosition = [this] {
         if (!m_player || m_scrubbing || !hasDuration())
             return;
         m_progress = double(std::llround(m_player->position() * 1000)) / double(std::llround(m_duration * 1000));
-        emit progressChanged();
+        publish();
     };
     m_playerConnections << connect(player, &MpvPlayer::durationChanged, this, takeDuration)
                         << connect(player, &MpvPlayer::positionChanged, this, takePosition);
@@ -100,14 +109,14 @@ void AudioWaveformScrubberState::hoverUpdate(double x)
         return;
     m_hoverX = x;
     m_hovering = true;
-    emit pointerChanged();
+    publish();
 }
 
 void AudioWaveformScrubberState::hoverExit()
 {
     m_hovering = false;
     m_hoverX = 0;
-    emit pointerChanged();
+    publish();
 }
 
 void AudioWaveformScrubberState::scrubStart(double x)
@@ -115,7 +124,7 @@ void AudioWaveformScrubberState::scrubStart(double x)
     if (!hasDuration())
         return;
     m_scrubbing = true;
-    emit pointerChanged();
+    publish();
     seekToPosition(x);
 }
 
@@ -128,13 +137,13 @@ void AudioWaveformScrubberState::scrubUpdate(double x)
 void AudioWaveformScrubberState::scrubEnd()
 {
     m_scrubbing = false;
-    emit pointerChanged();
+    publish();
 }
 
 void AudioWaveformScrubberState::seekToPosition(double x)
 {
     m_pendingFraction = waveformFraction(x, m_width);
     m_progress = m_pendingFraction;
-    emit progressChanged();
+    publish();
     m_seek.start();
 }

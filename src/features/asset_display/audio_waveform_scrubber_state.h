@@ -5,6 +5,7 @@
 // the first player of the process still attaches; it never makes one itself.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "detail_player_service.h"
 
 #include <QByteArray>
@@ -22,16 +23,16 @@ class AudioWaveformScrubberState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DetailPlayerService *service READ service WRITE setService NOTIFY serviceChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY waveformChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // The waveform area's width, for the fraction under the pointer.
-    Q_PROPERTY(double areaWidth MEMBER m_width NOTIFY areaWidthChanged)
+    Q_PROPERTY(double areaWidth READ areaWidth WRITE setAreaWidth NOTIFY areaWidthChanged)
     Q_PROPERTY(QByteArray waveform READ waveform NOTIFY waveformChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY progressChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY pointerChanged)
-    Q_PROPERTY(bool hovering READ hovering NOTIFY pointerChanged)
-    Q_PROPERTY(double hoverX READ hoverX NOTIFY pointerChanged)
-    Q_PROPERTY(QString hoverLabel READ hoverLabel NOTIFY pointerChanged)
+    Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY scrubbingChanged)
+    Q_PROPERTY(bool hovering READ hovering NOTIFY hoveringChanged)
+    Q_PROPERTY(double hoverX READ hoverX NOTIFY hoverXChanged)
+    Q_PROPERTY(QString hoverLabel READ hoverLabel NOTIFY hoverLabelChanged)
 
 public:
     explicit AudioWaveformScrubberState(QObject *parent = nullptr);
@@ -41,6 +42,8 @@ public:
     void setService(DetailPlayerService *service);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &id);
+    double areaWidth() const { return m_width; }
+    void setAreaWidth(double width);
     QByteArray waveform() const { return m_waveform; }
     double duration() const { return m_duration; }
     double progress() const { return m_progress; }
@@ -60,11 +63,18 @@ public:
 signals:
     void serviceChanged();
     void areaWidthChanged();
+    void assetIdChanged();
     void waveformChanged();
+    void durationChanged();
     void progressChanged();
-    void pointerChanged();
+    void scrubbingChanged();
+    void hoveringChanged();
+    void hoverXChanged();
+    void hoverLabelChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void loadWaveform();
     void follow(MpvPlayer *player);
     bool hasDuration() const { return m_duration >= 0.001; }
@@ -84,4 +94,5 @@ private:
     QTimer m_seek;
     QMetaObject::Connection m_serviceConnection;
     QList<QMetaObject::Connection> m_playerConnections;
+    PropertyNotifier m_notifier;
 };

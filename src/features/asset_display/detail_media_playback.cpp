@@ -7,7 +7,10 @@
 #include <QCoroFuture>
 #include <QTimer>
 
-DetailMediaPlayback::DetailMediaPlayback(QObject *parent) : QObject(parent) {}
+DetailMediaPlayback::DetailMediaPlayback(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 DetailMediaPlayback::~DetailMediaPlayback()
 {
@@ -26,11 +29,18 @@ void DetailMediaPlayback::setService(DetailPlayerService *service)
         m_playerConnection = connect(m_service, &DetailPlayerService::playerChanged, this, [this] {
             followVideoSize();
             followClip();
-            emit playerChanged();
+            publish();
         });
-    emit serviceChanged();
-    emit playerChanged();
+    publish();
     schedule();
+}
+
+void DetailMediaPlayback::setMaxOutputSide(int side)
+{
+    if (side == m_maxOutputSide)
+        return;
+    m_maxOutputSide = side;
+    publish();
 }
 
 void DetailMediaPlayback::setSource(const QString &source)
@@ -38,7 +48,7 @@ void DetailMediaPlayback::setSource(const QString &source)
     if (source == m_source)
         return;
     m_source = source;
-    emit sourceChanged();
+    publish();
     schedule();
 }
 
@@ -47,7 +57,7 @@ void DetailMediaPlayback::setClipStartUs(double us)
     if (qint64(us) == m_clip.startUs)
         return;
     m_clip.startUs = qint64(us);
-    emit clipChanged();
+    publish();
     followClip();
 }
 
@@ -56,7 +66,7 @@ void DetailMediaPlayback::setClipEndUs(double us)
     if (qint64(us) == m_clip.endUs)
         return;
     m_clip.endUs = qint64(us);
-    emit clipChanged();
+    publish();
     followClip();
 }
 
@@ -74,7 +84,7 @@ void DetailMediaPlayback::schedule()
 {
     m_started = false;
     m_error.clear();
-    emit stateChanged();
+    publish();
     if (!m_service || m_source.isEmpty() || m_scheduled)
         return;
     // After the frame: the viewer's stop for the previous asset goes first.
@@ -95,7 +105,7 @@ void DetailMediaPlayback::start()
     m_service->videoController();
     followVideoSize();
     followClip();
-    emit playerChanged();
+    publish();
     auto run = [](QPointer<DetailMediaPlayback> self, QPointer<DetailPlayerService> service, QString source,
                   int generation) -> QCoro::Task<void> {
         auto play = service->play(source);
@@ -120,7 +130,7 @@ void DetailMediaPlayback::start()
         }
         self->m_started = ok;
         self->m_error = error;
-        emit self->stateChanged();
+        self->publish();
     };
     run(self, service, m_source, generation);
 }

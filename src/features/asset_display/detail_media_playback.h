@@ -5,6 +5,7 @@
 // start and keeps playback inside the range, from its start again at its end.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "detail_player_service.h"
 #include "temporal_clip_range.h"
 
@@ -25,14 +26,14 @@ class DetailMediaPlayback : public QObject {
     Q_PROPERTY(DetailPlayerService *service READ service WRITE setService NOTIFY serviceChanged)
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     // The longer side of the video texture (1280 in the viewer).
-    Q_PROPERTY(int maxOutputSide MEMBER m_maxOutputSide NOTIFY serviceChanged)
+    Q_PROPERTY(int maxOutputSide READ maxOutputSide WRITE setMaxOutputSide NOTIFY maxOutputSideChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
-    Q_PROPERTY(VideoOutput *videoOutput READ videoOutput NOTIFY playerChanged)
+    Q_PROPERTY(VideoOutput *videoOutput READ videoOutput NOTIFY videoOutputChanged)
     // The clip's range in microseconds; a start not before the end plays the whole media.
-    Q_PROPERTY(double clipStartUs READ clipStartUs WRITE setClipStartUs NOTIFY clipChanged)
-    Q_PROPERTY(double clipEndUs READ clipEndUs WRITE setClipEndUs NOTIFY clipChanged)
-    Q_PROPERTY(bool started READ started NOTIFY stateChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(double clipStartUs READ clipStartUs WRITE setClipStartUs NOTIFY clipStartUsChanged)
+    Q_PROPERTY(double clipEndUs READ clipEndUs WRITE setClipEndUs NOTIFY clipEndUsChanged)
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     explicit DetailMediaPlayback(QObject *parent = nullptr);
@@ -42,6 +43,8 @@ public:
     void setService(DetailPlayerService *service);
     QString source() const { return m_source; }
     void setSource(const QString &source);
+    int maxOutputSide() const { return m_maxOutputSide; }
+    void setMaxOutputSide(int side);
     MpvPlayer *player() const;
     VideoOutput *videoOutput() const;
     double clipStartUs() const { return double(m_clip.startUs); }
@@ -53,12 +56,18 @@ public:
 
 signals:
     void serviceChanged();
+    void maxOutputSideChanged();
     void sourceChanged();
     void playerChanged();
-    void stateChanged();
-    void clipChanged();
+    void videoOutputChanged();
+    void startedChanged();
+    void errorTextChanged();
+    void clipStartUsChanged();
+    void clipEndUsChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void schedule();
     void start();
     void followVideoSize();
@@ -78,4 +87,5 @@ private:
     TemporalClipRange m_clip;
     // A seek to the clip's start is running: position reports wait for it.
     bool m_seeking = false;
+    PropertyNotifier m_notifier;
 };

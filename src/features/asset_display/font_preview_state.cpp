@@ -31,7 +31,10 @@ std::optional<RegisteredFont> registerAssetFont(const QString &assetId, const QS
     return font;
 }
 
-FontPreviewState::FontPreviewState(QObject *parent) : QObject(parent) {}
+FontPreviewState::FontPreviewState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 FontPreviewState::~FontPreviewState()
 {
@@ -46,7 +49,7 @@ void FontPreviewState::setViewer(AssetDisplayViewState *viewer)
         return;
     m_viewer = viewer;
     follow();
-    emit viewerChanged();
+    publish();
 }
 
 void FontPreviewState::follow()
@@ -57,7 +60,7 @@ void FontPreviewState::follow()
     m_assetKey.clear();
     if (!m_viewer)
         return;
-    m_connections << connect(m_viewer, &AssetDisplayViewState::shownChanged, this, &FontPreviewState::assetShown);
+    m_connections << connect(m_viewer, &AssetDisplayViewState::assetShown, this, &FontPreviewState::assetShown);
     m_connections << connect(m_viewer, &AssetDisplayViewState::scopeChanged, this, &FontPreviewState::follow);
     assetShown();
 }
@@ -111,7 +114,7 @@ void FontPreviewState::start()
     m_status = Status::Loading;
     m_outcome = {};
     m_font = {};
-    emit changed();
+    publish();
     if (m_scope && m_asset)
         load(++m_generation);
 }
@@ -123,7 +126,7 @@ void FontPreviewState::settle(quint64 generation, FontOutcome outcome, std::opti
     m_outcome = std::move(outcome);
     m_font = font.value_or(RegisteredFont{});
     m_status = font ? Status::Loaded : Status::Failed;
-    emit changed();
+    publish();
 }
 
 QCoro::Task<void> FontPreviewState::load(quint64 generation)

@@ -4,6 +4,7 @@
 // sheet the family and style to draw in, or why it cannot.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "engine_types_assets.h"
 #include "font_loading.h"
 #include "loopback_get.h"
@@ -37,11 +38,11 @@ class FontPreviewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AssetDisplayViewState *viewer READ viewer WRITE setViewer NOTIFY viewerChanged)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
-    Q_PROPERTY(Failure failure READ failure NOTIFY changed)
-    Q_PROPERTY(QString detail READ detail NOTIFY changed)
-    Q_PROPERTY(QString family READ family NOTIFY changed)
-    Q_PROPERTY(QString styleName READ styleName NOTIFY changed)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(Failure failure READ failure NOTIFY failureChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY detailChanged)
+    Q_PROPERTY(QString family READ family NOTIFY familyChanged)
+    Q_PROPERTY(QString styleName READ styleName NOTIFY styleNameChanged)
 
 public:
     enum class Status { Loading, Loaded, Failed };
@@ -68,9 +69,15 @@ public:
 
 signals:
     void viewerChanged();
-    void changed();
+    void statusChanged();
+    void failureChanged();
+    void detailChanged();
+    void familyChanged();
+    void styleNameChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void follow();
     void assetShown();
     void followServer();
@@ -93,4 +100,5 @@ private:
     LoopbackSend m_send;
     QPointer<QNetworkAccessManager> m_network;
     QList<QMetaObject::Connection> m_connections;
+    PropertyNotifier m_notifier;
 };

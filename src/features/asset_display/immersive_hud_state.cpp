@@ -12,9 +12,20 @@ void ImmersiveHudState::setWindowWidth(double width)
 {
     if (width == m_width)
         return;
+    const HudMetrics before = m_metrics;
     m_width = width;
     m_metrics = hudMetricsFor(width);
-    emit metricsChanged();
+    emit windowWidthChanged();
+    if (m_metrics.contentWidth != before.contentWidth)
+        emit contentWidthChanged();
+    if (m_metrics.compact != before.compact)
+        emit compactChanged();
+    if (m_metrics.narrow != before.narrow)
+        emit narrowChanged();
+    if (m_metrics.gap != before.gap)
+        emit gapChanged();
+    if (m_metrics.iconSize != before.iconSize)
+        emit iconSizeChanged();
 }
 
 void ImmersiveHudState::cycleSpeed(MpvPlayer *player) const

@@ -21,12 +21,12 @@ class ImmersiveHudState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope MEMBER m_scope NOTIFY scopeChanged)
-    Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY metricsChanged)
-    Q_PROPERTY(double contentWidth READ contentWidth NOTIFY metricsChanged)
-    Q_PROPERTY(bool compact READ compact NOTIFY metricsChanged)
-    Q_PROPERTY(bool narrow READ narrow NOTIFY metricsChanged)
-    Q_PROPERTY(double gap READ gap NOTIFY metricsChanged)
-    Q_PROPERTY(int iconSize READ iconSize NOTIFY metricsChanged)
+    Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
+    Q_PROPERTY(double contentWidth READ contentWidth NOTIFY contentWidthChanged)
+    Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
+    Q_PROPERTY(bool narrow READ narrow NOTIFY narrowChanged)
+    Q_PROPERTY(double gap READ gap NOTIFY gapChanged)
+    Q_PROPERTY(int iconSize READ iconSize NOTIFY iconSizeChanged)
 
 public:
     using QObject::QObject;
@@ -59,7 +59,12 @@ public:
 
 signals:
     void scopeChanged();
-    void metricsChanged();
+    void windowWidthChanged();
+    void contentWidthChanged();
+    void compactChanged();
+    void narrowChanged();
+    void gapChanged();
+    void iconSizeChanged();
 
 private:
     QPointer<AppScope> m_scope;

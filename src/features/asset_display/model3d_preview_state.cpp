@@ -51,6 +51,7 @@ Model3dPreviewState::Model3dPreviewState(QObject *parent) : ViewerFollowingState
         m_checking = false;
         fail("the page did not answer in time");
     });
+    primeNotifier();
 }
 
 Model3dPreviewState::~Model3dPreviewState()
@@ -62,7 +63,8 @@ Model3dPreviewState::~Model3dPreviewState()
 
 void Model3dPreviewState::followed()
 {
-    keep(connect(m_viewer, &AssetDisplayViewState::filesChanged, this, &Model3dPreviewState::changed));
+    keep(connect(m_viewer, &AssetDisplayViewState::previewPathChanged, this, &Model3dPreviewState::publish));
+    keep(connect(m_viewer, &AssetDisplayViewState::encryptedChanged, this, &Model3dPreviewState::publish));
 }
 
 // A start that failed, the server being down or gone, is tried again as the server comes back.
@@ -109,7 +111,7 @@ void Model3dPreviewState::open()
     m_failureReason.clear();
     m_rotating = false;
     m_viewReady = false;
-    emit changed();
+    publish();
     if (!m_scope || m_assetId.isEmpty())
         return fail("no asset");
     if (!WebviewManager::available())
@@ -147,7 +149,7 @@ void Model3dPreviewState::open()
     }
     // The web view opens the page now; it has this long to load it.
     m_readyTimer.start(m_timing.viewReady);
-    emit changed();
+    publish();
 }
 
 void Model3dPreviewState::pageLoaded(bool ok)
@@ -195,7 +197,7 @@ void Model3dPreviewState::pageState(int generation, const QString &answer)
     if (failedNow)
         return fail("the page stopped", problem == u"webgl" ? problem : QString());
     m_loading = false;
-    emit changed();
+    publish();
 }
 
 void Model3dPreviewState::fail(const char *why, QString reason)
@@ -205,7 +207,7 @@ void Model3dPreviewState::fail(const char *why, QString reason)
     m_loading = false;
     m_failed = true;
     m_failureReason = std::move(reason);
-    emit changed();
+    publish();
 }
 
 void Model3dPreviewState::release()
@@ -218,7 +220,7 @@ void Model3dPreviewState::release()
         emit runScript(QStringLiteral("window.quontaModelStop?.()"));
         std::unique_ptr<BrowserModelViewer> server = std::move(m_server);
         server->close();
-        emit changed(); // the page address goes, and with it the web view
+        publish(); // the page address goes, and with it the web view
     }
 }
 
@@ -227,6 +229,6 @@ void Model3dPreviewState::toggleRotation()
     if (m_loading || m_failed)
         return;
     m_rotating = !m_rotating;
-    emit changed();
+    publish();
     emit runScript(QStringLiteral("window.quontaModelRotation(%1)").arg(m_rotating ? u"true" : u"false"));
 }

@@ -23,16 +23,16 @@ QString modelSourceRoute(const QString &fileName);
 class Model3dPreviewState : public ViewerFollowingState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(bool rotating READ rotating NOTIFY changed)
-    Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY changed)
-    Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    Q_PROPERTY(bool rotating READ rotating NOTIFY rotatingChanged)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY pageUrlChanged)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY hasPageChanged)
     // The failure panel's picture: the large preview, never for an encrypted model (its icon shows).
-    Q_PROPERTY(QString failurePicture READ failurePicture NOTIFY changed)
+    Q_PROPERTY(QString failurePicture READ failurePicture NOTIFY failurePictureChanged)
     // Why the model could not be drawn when that is known, a key of the "webViewFailure" texts
     // ("webgl": no WebGL; "root": no browser engine for root); empty otherwise.
-    Q_PROPERTY(QString failureReason READ failureReason NOTIFY changed)
+    Q_PROPERTY(QString failureReason READ failureReason NOTIFY failureReasonChanged)
     // The script the web view runs for pageState.
     Q_PROPERTY(QString stateQuery READ stateQuery CONSTANT)
 
@@ -70,7 +70,13 @@ public:
     void setTiming(Timing timing) { m_timing = timing; }
 
 signals:
-    void changed();
+    void loadingChanged();
+    void failedChanged();
+    void rotatingChanged();
+    void pageUrlChanged();
+    void hasPageChanged();
+    void failurePictureChanged();
+    void failureReasonChanged();
     // Ask the page for `window.quontaModelState` and answer through pageState(generation, …).
     void queryPage(int generation);
     // Run `script` in the page, not waited for.

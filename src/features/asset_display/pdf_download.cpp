@@ -94,7 +94,10 @@ QUrl mountInMemory(const QByteArray &bytes)
     return url;
 }
 
-PdfDownload::PdfDownload(QObject *parent) : QObject(parent) {}
+PdfDownload::PdfDownload(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 PdfDownload::~PdfDownload()
 {
@@ -106,7 +109,7 @@ void PdfDownload::setScope(AppScope *scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
-    emit requestChanged();
+    publish();
     followServer();
     start();
 }
@@ -116,7 +119,7 @@ void PdfDownload::setAssetId(const QString &id)
     if (id == m_assetId)
         return;
     m_assetId = id;
-    emit requestChanged();
+    publish();
     start();
 }
 
@@ -163,7 +166,7 @@ void PdfDownload::settle(quint64 generation, Status status, QUrl source, QString
     m_error = std::move(error);
     if (!m_error.isEmpty())
         qCInfo(lcAssetDisplay) << "PDF download failed:" << m_error;
-    emit stateChanged();
+    publish();
 }
 
 QCoro::Task<void> PdfDownload::load(quint64 generation, QString assetId, QString baseUrl)

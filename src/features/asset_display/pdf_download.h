@@ -5,6 +5,7 @@
 // is refused before anything is sent.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "loopback_get.h"
 
 #include <QCoroTask>
@@ -26,14 +27,14 @@ QUrl mountInMemory(const QByteArray &bytes);
 class PdfDownload : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY requestChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     // The encrypted asset to fetch; empty fetches nothing.
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY requestChanged)
-    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     // Where the viewer reads the document once it is Ready.
-    Q_PROPERTY(QUrl source READ source NOTIFY stateChanged)
+    Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
     // Why it failed, in the log's words (the view shows its own text).
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     enum class Status { Idle, Loading, Ready, Failed };
@@ -54,10 +55,15 @@ public:
     void setSend(LoopbackSend send) { m_send = std::move(send); }
 
 signals:
-    void requestChanged();
-    void stateChanged();
+    void scopeChanged();
+    void assetIdChanged();
+    void statusChanged();
+    void sourceChanged();
+    void errorChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void followServer();
     void start();
     void settle(quint64 generation, Status status, QUrl source, QString error);
@@ -73,4 +79,5 @@ private:
     quint64 m_generation = 0;
     LoopbackSend m_send;
     QPointer<QNetworkAccessManager> m_network;
+    PropertyNotifier m_notifier;
 };

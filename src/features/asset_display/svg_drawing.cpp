@@ -103,13 +103,14 @@ void SvgDrawing::load()
 
 void SvgDrawing::setData(const QByteArray &data)
 {
+    const QSizeF sizeBefore = naturalSize();
     const bool ok = !data.isEmpty() && m_renderer.load(withLightCurrentColor(data));
     if (ok != m_ready) {
         m_ready = ok;
         emit readyChanged();
-    } else if (ok) {
-        emit readyChanged();
     }
+    if (naturalSize() != sizeBefore)
+        emit naturalSizeChanged();
     updateTextureSize();
     update();
 }

@@ -17,7 +17,7 @@ class SvgDrawing : public QQuickPaintedItem {
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(double renderScale READ renderScale WRITE setRenderScale NOTIFY renderScaleChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
-    Q_PROPERTY(QSizeF naturalSize READ naturalSize NOTIFY readyChanged)
+    Q_PROPERTY(QSizeF naturalSize READ naturalSize NOTIFY naturalSizeChanged)
 
 public:
     explicit SvgDrawing(QQuickItem *parent = nullptr);
@@ -39,6 +39,7 @@ signals:
     void sourceChanged();
     void renderScaleChanged();
     void readyChanged();
+    void naturalSizeChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;

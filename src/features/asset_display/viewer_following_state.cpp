@@ -22,7 +22,7 @@ void ViewerFollowingState::setViewer(AssetDisplayViewState *viewer)
         return;
     m_viewer = viewer;
     follow();
-    emit viewerChanged();
+    publish();
 }
 
 void ViewerFollowingState::follow()
@@ -32,7 +32,7 @@ void ViewerFollowingState::follow()
     m_assetId.clear();
     if (!m_viewer)
         return;
-    keep(connect(m_viewer, &AssetDisplayViewState::shownChanged, this, [this] { assetShown(); }));
+    keep(connect(m_viewer, &AssetDisplayViewState::assetShown, this, [this] { assetShown(); }));
     keep(connect(m_viewer, &AssetDisplayViewState::scopeChanged, this, &ViewerFollowingState::follow));
     if (m_scope)
         keep(connect(RuntimeScope::of(*m_scope).localServerStateProvider(), &LocalServerState::stateChanged, this,

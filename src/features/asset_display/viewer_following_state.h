@@ -5,6 +5,8 @@
 // adds in `followed`.
 #pragma once
 
+#include "core/utils/property_notifier.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +44,10 @@ protected:
     void keep(const QMetaObject::Connection &connection) { m_connections << connection; }
     // Called first by a subclass' destructor, so that nothing reaches it half destroyed.
     void unfollow();
+    // Emits the NOTIFY of each property (the subclass' too) whose value changed since the last
+    // publish; a subclass primes once its own state is set up.
+    void publish() { m_notifier.publish(*this); }
+    void primeNotifier() { m_notifier.prime(*this); }
 
     QPointer<AssetDisplayViewState> m_viewer;
     QPointer<AppScope> m_scope;
@@ -52,4 +58,5 @@ private:
     void follow();
 
     QList<QMetaObject::Connection> m_connections;
+    PropertyNotifier m_notifier;
 };

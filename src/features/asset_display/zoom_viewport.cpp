@@ -32,8 +32,11 @@ void ZoomViewport::setMatrix(const QMatrix4x4 &matrix)
 {
     if (matrix == m_matrix)
         return;
+    const double scaleBefore = currentScale();
     m_matrix = matrix;
     emit matrixChanged();
+    if (currentScale() != scaleBefore)
+        emit scaleChanged();
     m_settle.start();
 }
 

@@ -16,14 +16,14 @@ class ZoomViewport : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QMatrix4x4 matrix READ matrix NOTIFY matrixChanged)
-    Q_PROPERTY(double scale READ currentScale NOTIFY matrixChanged)
+    Q_PROPERTY(double scale READ currentScale NOTIFY scaleChanged)
     Q_PROPERTY(double settledScale READ settledScale NOTIFY settledScaleChanged)
     Q_PROPERTY(double startScale READ startScale WRITE setStartScale NOTIFY startScaleChanged)
-    Q_PROPERTY(double minScale MEMBER m_minScale NOTIFY limitsChanged)
-    Q_PROPERTY(double maxScale MEMBER m_maxScale NOTIFY limitsChanged)
-    Q_PROPERTY(bool wheelNeedsControl MEMBER m_wheelNeedsControl NOTIFY optionsChanged)
-    Q_PROPERTY(bool doubleTapZoom MEMBER m_doubleTapZoom NOTIFY optionsChanged)
-    Q_PROPERTY(bool panEnabled MEMBER m_panEnabled NOTIFY optionsChanged)
+    Q_PROPERTY(double minScale MEMBER m_minScale NOTIFY minScaleChanged)
+    Q_PROPERTY(double maxScale MEMBER m_maxScale NOTIFY maxScaleChanged)
+    Q_PROPERTY(bool wheelNeedsControl MEMBER m_wheelNeedsControl NOTIFY wheelNeedsControlChanged)
+    Q_PROPERTY(bool doubleTapZoom MEMBER m_doubleTapZoom NOTIFY doubleTapZoomChanged)
+    Q_PROPERTY(bool panEnabled MEMBER m_panEnabled NOTIFY panEnabledChanged)
     // Pressed, panning or zooming: the viewer shows the grabbing hand.
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
 
@@ -45,8 +45,11 @@ signals:
     void matrixChanged();
     void settledScaleChanged();
     void startScaleChanged();
-    void limitsChanged();
-    void optionsChanged();
+    void minScaleChanged();
+    void maxScaleChanged();
+    void wheelNeedsControlChanged();
+    void doubleTapZoomChanged();
+    void panEnabledChanged();
     void draggingChanged();
     // A press and release without a drag.
     void tapped(QPointF position);

@@ -62,7 +62,7 @@ PresentationController::PresentationController(AppScope &scope, Asset asset, QSt
     m_index = at >= 0 ? grid.pagedWindowStart + at : 0;
 
     m_connections << connect(GridScope::of(scope).assetGridProvider(), &AssetGridNotifier::stateChanged, this, [this] {
-        emit gridChanged();
+        publish();
         updateSourceLabel();
     });
     m_connections << connect(NavigationScope::of(scope).filterHistoryProvider(), &FilterHistory::changed, this,
@@ -81,6 +81,7 @@ PresentationController::PresentationController(AppScope &scope, Asset asset, QSt
             m_connections << connect(localization, &Localization::changed, this, &PresentationController::updateSourceLabel);
         updateSourceLabel();
     });
+    m_notifier.prime(*this);
 }
 
 PresentationController::~PresentationController()
@@ -130,7 +131,7 @@ void PresentationController::preparePlayer(const Asset &next, const QString &pat
     if (!next.mimeType.toLower().startsWith(u"video/")) {
         m_videoController = nullptr;
         m_videoReady = false;
-        emit videoChanged();
+        publish();
         if (leavingVideo && m_service)
             m_service->stop();
         return;
@@ -140,7 +141,7 @@ void PresentationController::preparePlayer(const Asset &next, const QString &pat
     MpvPlayer *p = m_service->player();
     m_videoController = m_service->controller();
     m_videoReady = false;
-    emit videoChanged();
+    publish();
     disconnect(m_completion);
     m_completion = connect(p, &MpvPlayer::completedChanged, this, [this, p] {
         if (p->completed() && m_sliding)
@@ -157,7 +158,7 @@ void PresentationController::preparePlayer(const Asset &next, const QString &pat
         co_await play;
         if (self && self->m_current.id == id) {
             self->m_videoReady = true;
-            emit self->videoChanged();
+            self->publish();
         }
     };
     run(self, m_service, path, next.id, !m_sliding);
@@ -170,8 +171,8 @@ void PresentationController::navigateTo(const Asset &asset, qint64 index)
     m_current = asset;
     m_path = path;
     m_index = index;
+    publish();
     emit currentChanged();
-    emit gridChanged();
     if (m_sliding)
         resetSlideshowTimer();
 }
@@ -278,7 +279,7 @@ void PresentationController::startSlideshow()
     // The slideshow waits for the video's end: the file stops repeating.
     if (m_service && isVideo())
         m_service->setLooping(false);
-    emit slideshowChanged();
+    publish();
     resetSlideshowTimer();
 }
 
@@ -288,7 +289,7 @@ void PresentationController::stopSlideshow()
     m_slideshowTimer.stop();
     if (m_service && isVideo())
         m_service->setLooping(true);
-    emit slideshowChanged();
+    publish();
 }
 
 void PresentationController::resetSlideshowTimer()
@@ -302,13 +303,13 @@ void PresentationController::resetSlideshowTimer()
 void PresentationController::toggleRepeat()
 {
     m_repeat = !m_repeat;
-    emit slideshowChanged();
+    publish();
 }
 
 void PresentationController::toggleShuffle()
 {
     m_shuffle = !m_shuffle;
-    emit slideshowChanged();
+    publish();
 }
 
 void PresentationController::setSlideshowInterval(int seconds)
@@ -316,7 +317,7 @@ void PresentationController::setSlideshowInterval(int seconds)
     if (seconds == m_interval)
         return;
     m_interval = seconds;
-    emit slideshowChanged();
+    publish();
     if (m_sliding)
         resetSlideshowTimer();
 }
@@ -355,7 +356,7 @@ void PresentationController::showChrome()
 {
     if (!m_visible) {
         m_visible = true;
-        emit chromeChanged();
+        publish();
     }
     restartChromeTimer();
 }
@@ -367,7 +368,7 @@ void PresentationController::hideChrome(bool ignoreHoveredControls)
     m_chromeTimer.stop();
     if (m_visible) {
         m_visible = false;
-        emit chromeChanged();
+        publish();
     }
 }
 
@@ -384,7 +385,7 @@ void PresentationController::setMouseInFilmstripZone(bool inside)
 {
     if (m_inFilmstrip != inside) {
         m_inFilmstrip = inside;
-        emit chromeChanged();
+        publish();
     }
     if (inside)
         m_chromeTimer.stop();
@@ -434,7 +435,7 @@ void PresentationController::updateSourceLabel()
                                                   folders.hasValue() ? &folders.value() : nullptr, Localization::textsFor(this));
     if (label != m_sourceLabel) {
         m_sourceLabel = label;
-        emit sourceLabelChanged();
+        publish();
     }
 }
 

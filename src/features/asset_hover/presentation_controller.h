@@ -6,6 +6,7 @@
 // only while the slideshow is off.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "presentation_player_service.h"
@@ -33,26 +34,26 @@ class PresentationController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the viewer")
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
-    Q_PROPERTY(QString currentAssetId READ currentAssetId NOTIFY currentChanged)
-    Q_PROPERTY(QString currentFileName READ currentFileName NOTIFY currentChanged)
-    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentChanged)
-    Q_PROPERTY(int currentWidth READ currentWidth NOTIFY currentChanged)
-    Q_PROPERTY(int currentHeight READ currentHeight NOTIFY currentChanged)
-    Q_PROPERTY(bool isVideo READ isVideo NOTIFY currentChanged)
-    Q_PROPERTY(double currentIndex READ currentIndexValue NOTIFY currentChanged)
-    Q_PROPERTY(double total READ totalValue NOTIFY gridChanged)
-    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY gridChanged)
+    Q_PROPERTY(QString currentAssetId READ currentAssetId NOTIFY currentAssetIdChanged)
+    Q_PROPERTY(QString currentFileName READ currentFileName NOTIFY currentFileNameChanged)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(int currentWidth READ currentWidth NOTIFY currentWidthChanged)
+    Q_PROPERTY(int currentHeight READ currentHeight NOTIFY currentHeightChanged)
+    Q_PROPERTY(bool isVideo READ isVideo NOTIFY isVideoChanged)
+    Q_PROPERTY(double currentIndex READ currentIndexValue NOTIFY currentIndexChanged)
+    Q_PROPERTY(double total READ totalValue NOTIFY totalChanged)
+    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY loadedCountChanged)
     // The current asset's place in the grid's loaded window, or -1.
-    Q_PROPERTY(int currentLoadedIndex READ currentLoadedIndex NOTIFY gridChanged)
-    Q_PROPERTY(bool isVisible READ isVisible NOTIFY chromeChanged)
-    Q_PROPERTY(bool isMouseInFilmstripZone READ isMouseInFilmstripZone NOTIFY chromeChanged)
-    Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY videoChanged)
-    Q_PROPERTY(MpvPlayer *player READ player NOTIFY videoChanged)
-    Q_PROPERTY(VideoOutput *videoController READ videoController NOTIFY videoChanged)
-    Q_PROPERTY(bool isSlideshowActive READ isSlideshowActive NOTIFY slideshowChanged)
-    Q_PROPERTY(int slideshowInterval READ slideshowInterval NOTIFY slideshowChanged)
-    Q_PROPERTY(bool isShuffleEnabled READ isShuffleEnabled NOTIFY slideshowChanged)
-    Q_PROPERTY(bool isRepeatEnabled READ isRepeatEnabled NOTIFY slideshowChanged)
+    Q_PROPERTY(int currentLoadedIndex READ currentLoadedIndex NOTIFY currentLoadedIndexChanged)
+    Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
+    Q_PROPERTY(bool isMouseInFilmstripZone READ isMouseInFilmstripZone NOTIFY isMouseInFilmstripZoneChanged)
+    Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged)
+    Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(VideoOutput *videoController READ videoController NOTIFY videoControllerChanged)
+    Q_PROPERTY(bool isSlideshowActive READ isSlideshowActive NOTIFY isSlideshowActiveChanged)
+    Q_PROPERTY(int slideshowInterval READ slideshowInterval NOTIFY slideshowIntervalChanged)
+    Q_PROPERTY(bool isShuffleEnabled READ isShuffleEnabled NOTIFY isShuffleEnabledChanged)
+    Q_PROPERTY(bool isRepeatEnabled READ isRepeatEnabled NOTIFY isRepeatEnabledChanged)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY sourceLabelChanged)
     Q_PROPERTY(AppScope *scope READ scope CONSTANT)
 
@@ -122,15 +123,33 @@ public:
     Q_INVOKABLE double wheelScale(double scale, double angleDeltaY) const;
 
 signals:
+    // The presentation moved to an asset (also the same one again): the view starts it anew.
     void currentChanged();
-    void gridChanged();
-    void chromeChanged();
-    void videoChanged();
-    void slideshowChanged();
+    void currentAssetIdChanged();
+    void currentFileNameChanged();
+    void currentPathChanged();
+    void currentWidthChanged();
+    void currentHeightChanged();
+    void isVideoChanged();
+    void currentIndexChanged();
+    void totalChanged();
+    void loadedCountChanged();
+    void currentLoadedIndexChanged();
+    void isVisibleChanged();
+    void isMouseInFilmstripZoneChanged();
+    void isVideoReadyChanged();
+    void playerChanged();
+    void videoControllerChanged();
+    void isSlideshowActiveChanged();
+    void slideshowIntervalChanged();
+    void isShuffleEnabledChanged();
+    void isRepeatEnabledChanged();
     void sourceLabelChanged();
     void closed();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     QString resolvePath(const Asset &asset) const;
     void preparePlayer(const Asset &next, const QString &path);
     void navigateTo(const Asset &asset, qint64 index);
@@ -161,4 +180,5 @@ private:
     QTimer m_slideshowTimer;
     QMetaObject::Connection m_completion;
     QList<QMetaObject::Connection> m_connections;
+    PropertyNotifier m_notifier;
 };

@@ -335,7 +335,7 @@ void TagCoverSource::setThumbnail(AssetThumbnailSources *thumbnail)
     m_thumbnail = thumbnail;
     if (m_thumbnail) {
         m_thumbnail->setScope(m_scope);
-        connect(m_thumbnail, &AssetThumbnailSources::shownChanged, this, &TagCoverSource::checkPicture);
+        connect(m_thumbnail, &AssetThumbnailSources::modeChanged, this, &TagCoverSource::checkPicture);
     }
     if (m_thumbnail && m_asset)
         m_thumbnail->setAsset(*m_asset);

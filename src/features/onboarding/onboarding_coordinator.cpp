@@ -138,8 +138,10 @@ void OnboardingCoordinator::setHandOver(AppInitializationController *root)
     if (m_handOver)
         disconnect(m_handOver, nullptr, this, nullptr);
     m_handOver = root;
-    if (root)
-        connect(root, &AppInitializationController::onboardingStateChanged, this, &OnboardingCoordinator::handOverChanged);
+    if (root) {
+        connect(root, &AppInitializationController::suggestedLibraryNameChanged, this, &OnboardingCoordinator::handOverChanged);
+        connect(root, &AppInitializationController::pendingManifestPathChanged, this, &OnboardingCoordinator::handOverChanged);
+    }
     emit handOverChanged();
 }
 

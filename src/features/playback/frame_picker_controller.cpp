@@ -58,6 +58,7 @@ FramePickerController::FramePickerController(Asset asset, Dependencies dependenc
     }
     connect(m_player, &MpvPlayer::durationChanged, this, &FramePickerController::onDuration);
     connect(m_player, &MpvPlayer::positionChanged, this, &FramePickerController::onPosition);
+    m_notifier.prime(*this);
 }
 
 FramePickerController::~FramePickerController()
@@ -83,7 +84,7 @@ void FramePickerController::onDuration()
     } else {
         return;
     }
-    emit stateChanged();
+    publish();
 }
 
 void FramePickerController::onPosition()
@@ -91,7 +92,7 @@ void FramePickerController::onPosition()
     if (!m_open || m_dragging || !m_player)
         return;
     m_position = std::floor(m_player->position() * 1000) / 1000;
-    emit stateChanged();
+    publish();
 }
 
 QCoro::Task<void> FramePickerController::load()
@@ -120,7 +121,7 @@ void FramePickerController::scrub(double seconds)
         return;
     m_position = seconds;
     m_dragging = true;
-    emit stateChanged();
+    publish();
     if (m_player)
         m_player->seek(std::floor(seconds * 1000) / 1000);
 }
@@ -130,7 +131,7 @@ void FramePickerController::endScrub()
     if (!m_dragging)
         return;
     m_dragging = false;
-    emit stateChanged();
+    publish();
 }
 
 void FramePickerController::save()
@@ -143,7 +144,7 @@ QCoro::Task<bool> FramePickerController::saveFrame()
     if (m_saving || !m_open)
         co_return false;
     m_saving = true;
-    emit stateChanged();
+    publish();
     QPointer<FramePickerController> self(this);
     // What the refresh needs is taken now: it runs even when the dialog is gone by then.
     const QString assetId = m_asset.id;
@@ -157,7 +158,7 @@ QCoro::Task<bool> FramePickerController::saveFrame()
     } catch (const std::exception &e) {
         if (self && self->m_open) {
             self->m_saving = false;
-            emit self->stateChanged();
+            self->publish();
             emit self->failed(errorText(e));
         }
         co_return false;
@@ -173,7 +174,7 @@ QCoro::Task<bool> FramePickerController::saveFrame()
     }
     if (self && self->m_open) {
         self->m_saving = false;
-        emit self->stateChanged();
+        self->publish();
         emit self->saved();
     }
     co_return true;

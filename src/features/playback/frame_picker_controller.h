@@ -3,6 +3,7 @@
 // thumbnail (and its previews) and then reloads the asset's pictures everywhere.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "mpv_player.h"
 
 #include "core/providers/app_scope.h"
@@ -22,12 +23,12 @@ class FramePickerController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by FramePickerDialog::show")
     Q_PROPERTY(MpvPlayer *player READ player CONSTANT)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY stateChanged)
-    Q_PROPERTY(double position READ position NOTIFY stateChanged)
-    Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
-    Q_PROPERTY(QString positionLabel READ positionLabel NOTIFY stateChanged)
-    Q_PROPERTY(QString durationLabel READ durationLabel NOTIFY stateChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+    Q_PROPERTY(QString positionLabel READ positionLabel NOTIFY positionLabelChanged)
+    Q_PROPERTY(QString durationLabel READ durationLabel NOTIFY durationLabelChanged)
 
 public:
     struct Dependencies {
@@ -71,13 +72,20 @@ public:
     Q_INVOKABLE void closeFromOutside();
 
 signals:
-    void stateChanged();
+    void savingChanged();
+    void durationChanged();
+    void positionChanged();
+    void draggingChanged();
+    void positionLabelChanged();
+    void durationLabelChanged();
     // After a successful save (the dialog closes and toasts); `failed` with the engine's words.
     void saved();
     void failed(const QString &error);
     void closeRequested();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void releasePlayer();
     void onDuration();
     void onPosition();
@@ -92,4 +100,5 @@ private:
     bool m_dragging = false;
     double m_duration = 1.0;
     double m_position = 0.0;
+    PropertyNotifier m_notifier;
 };

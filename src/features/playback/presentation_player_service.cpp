@@ -11,6 +11,7 @@
 PresentationPlayerService::PresentationPlayerService(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_registry(dependencies.registry), m_settings(dependencies.settings)
 {
+    m_notifier.prime(*this);
 }
 
 PresentationPlayerService::~PresentationPlayerService()
@@ -28,7 +29,7 @@ MpvPlayer *PresentationPlayerService::player()
     m_player = new MpvPlayer(c, this);
     if (m_registry)
         m_registry->registerPlayer(m_player);
-    emit playerChanged();
+    publish();
     return m_player;
 }
 
@@ -38,7 +39,7 @@ VideoOutput *PresentationPlayerService::controller()
         MpvPlayer *p = player();
         delete m_output;
         m_output = new VideoOutput(p, this);
-        emit playerChanged();
+        publish();
     }
     return m_output;
 }
@@ -103,7 +104,7 @@ void PresentationPlayerService::dispose()
     MpvPlayer *p = m_player;
     m_player = nullptr;
     m_initialised = false;
-    emit playerChanged();
+    publish();
     try {
         PlayerRegistry::release(m_registry, p, QStringLiteral("presentation provider dispose"));
     } catch (const std::exception &e) {

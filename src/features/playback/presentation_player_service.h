@@ -4,6 +4,7 @@
 // The file repeats only while no slideshow waits for its end.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "detail_player_service.h"
 
 #include <QCoroTask>
@@ -19,7 +20,7 @@ class PresentationPlayerService : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Reached through PlaybackScope")
     Q_PROPERTY(MpvPlayer *player READ existingPlayer NOTIFY playerChanged)
-    Q_PROPERTY(VideoOutput *videoOutput READ existingVideoOutput NOTIFY playerChanged)
+    Q_PROPERTY(VideoOutput *videoOutput READ existingVideoOutput NOTIFY videoOutputChanged)
 
 public:
     struct Dependencies {
@@ -46,11 +47,15 @@ public:
 
 signals:
     void playerChanged();
+    void videoOutputChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     QPointer<PlayerRegistry> m_registry;
     QPointer<PreviewSettings> m_settings;
     QPointer<MpvPlayer> m_player;
     QPointer<VideoOutput> m_output;
     bool m_initialised = false;
+    PropertyNotifier m_notifier;
 };

@@ -145,20 +145,26 @@ void TagHoverController::setOpen(bool open)
     emit openChanged();
 }
 
-QVariantMap TagHoverController::place(QRectF trigger, QSizeF window) const
+TagCardPlacement TagHoverController::place(QRectF trigger, QSizeF window) const
 {
     const taghover::CardPlacement p = taghover::placeCard(trigger, window);
-    return {{QStringLiteral("left"), p.left},
-            {QStringLiteral("top"), p.top},
-            {QStringLiteral("bottomOffset"), p.bottomOffset},
-            {QStringLiteral("above"), p.above},
-            {QStringLiteral("originX"), p.originX}};
+    TagCardPlacement placement;
+    placement.left = p.left;
+    placement.top = p.top;
+    placement.bottomOffset = p.bottomOffset;
+    placement.above = p.above;
+    placement.originX = p.originX;
+    return placement;
 }
 
-QVariantMap TagHoverController::fit(QRectF trigger, QSizeF window, double contentHeight) const
+TagCardBox TagHoverController::fit(QRectF trigger, QSizeF window, double contentHeight) const
 {
     const taghover::CardBox box = taghover::fitCard(trigger, window, contentHeight);
-    return {{QStringLiteral("top"), box.top}, {QStringLiteral("height"), box.height}, {QStringLiteral("above"), box.above}};
+    TagCardBox fitted;
+    fitted.top = box.top;
+    fitted.height = box.height;
+    fitted.above = box.above;
+    return fitted;
 }
 
 void TagHoverDetails::setScope(AppScope *scope)
@@ -166,7 +172,7 @@ void TagHoverDetails::setScope(AppScope *scope)
     if (m_scope == scope)
         return;
     m_scope = scope;
-    emit inputsChanged();
+    publish();
     load();
 }
 
@@ -175,7 +181,7 @@ void TagHoverDetails::setTagId(const QString &id)
     if (m_tagId == id)
         return;
     m_tagId = id;
-    emit inputsChanged();
+    publish();
     load();
 }
 
@@ -184,9 +190,9 @@ void TagHoverDetails::setFallbackCount(int count)
     if (m_fallbackCount == count)
         return;
     m_fallbackCount = count;
-    emit inputsChanged();
+    publish();
     if (!m_tag)
-        emit changed();
+        publish();
 }
 
 void TagHoverDetails::componentComplete()
@@ -208,8 +214,8 @@ void TagHoverDetails::load()
     m_tag.reset();
     m_groupNames.clear();
     m_parentNames.clear();
-    m_properties.clear();
-    emit changed();
+    m_properties->setItems({});
+    publish();
     if (!m_scope || m_tagId.isEmpty())
         return;
     TagsScope &tags = TagsScope::of(*m_scope);
@@ -241,7 +247,7 @@ void TagHoverDetails::followCount()
     auto take = [this] {
         if (const int *count = m_count->peek().valueOrNull(); count && m_liveCount != *count) {
             m_liveCount = *count;
-            emit changed();
+            publish();
         }
     };
     m_connections << connect(m_count.get(), &AsyncProviderBase::stateChanged, this, take);
@@ -263,8 +269,9 @@ void TagHoverDetails::derive()
         if (const QList<Tag> *list = all.valueOrNull())
             m_parentNames = namesOf(m_tag->parentIds, *list);
     }
-    m_properties.clear();
+    QList<TagCardProperty> properties;
     for (const auto &[name, value] : tagCustomProperties(m_tag->groupIds, m_tag->customData, groupList))
-        m_properties.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
-    emit changed();
+        properties.append({name, value});
+    m_properties->setItems(std::move(properties));
+    publish();
 }

@@ -2,6 +2,8 @@
 // process) and what it shows (`TagHoverDetails`, read once when the card opens).
 #pragma once
 
+#include "core/utils/property_notifier.h"
+#include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_tags.h"
 
@@ -12,9 +14,63 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+// The open card's place beside its tag, in window coordinates. Below the tag `top` is the
+// card's top edge; above it `bottomOffset` is its bottom edge's distance from the window's
+// bottom. `originX` in alignment units: -1 the card's left edge, 1 its right edge.
+class TagCardPlacement {
+    Q_GADGET
+    QML_VALUE_TYPE(tagCardPlacement)
+    Q_PROPERTY(double left MEMBER left)
+    Q_PROPERTY(double top MEMBER top)
+    Q_PROPERTY(double bottomOffset MEMBER bottomOffset)
+    Q_PROPERTY(bool above MEMBER above)
+    Q_PROPERTY(double originX MEMBER originX)
+
+public:
+    double left = 0;
+    double top = 0;
+    double bottomOffset = 0;
+    bool above = false;
+    double originX = 0;
+};
+
+// The card's vertical box once its content's height is known.
+class TagCardBox {
+    Q_GADGET
+    QML_VALUE_TYPE(tagCardBox)
+    Q_PROPERTY(double top MEMBER top)
+    Q_PROPERTY(double height MEMBER height)
+    Q_PROPERTY(bool above MEMBER above)
+
+public:
+    double top = 0;
+    double height = 0;
+    bool above = false;
+};
+
+// One custom property the card lists.
+struct TagCardProperty {
+    QString name;
+    QString value;
+    bool operator==(const TagCardProperty &) const = default;
+};
+
+class TagCardPropertiesModel : public ListModel<TagCardProperty> {
+    Q_OBJECT
+    QML_ANONYMOUS
+    // The rows' number, typed for qmllint (the template base is not a QML type).
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    explicit TagCardPropertiesModel(QObject *parent = nullptr)
+        : ListModel<TagCardProperty>({{"name", [](const TagCardProperty &p) { return QVariant(p.name); }},
+                                      {"value", [](const TagCardProperty &p) { return QVariant(p.value); }}},
+                                     [](const TagCardProperty &p) { return p.name; }, parent)
+    {
+    }
+};
 
 class TagHoverController : public QObject {
     Q_OBJECT
@@ -45,11 +101,10 @@ public:
     Q_INVOKABLE void cardExited();
     // Closes at once (the tag's view goes away).
     Q_INVOKABLE void close();
-    // The card's place for a tag at `trigger` (window coordinates) in a window of `window`:
-    // left, top, bottomOffset, above, originX.
-    Q_INVOKABLE QVariantMap place(QRectF trigger, QSizeF window) const;
-    // The card's vertical box once its content is `contentHeight` high: {top, height, above}.
-    Q_INVOKABLE QVariantMap fit(QRectF trigger, QSizeF window, double contentHeight) const;
+    // The card's place for a tag at `trigger` (window coordinates) in a window of `window`.
+    Q_INVOKABLE TagCardPlacement place(QRectF trigger, QSizeF window) const;
+    // The card's vertical box once its content is `contentHeight` high.
+    Q_INVOKABLE TagCardBox fit(QRectF trigger, QSizeF window, double contentHeight) const;
 
 signals:
     void scopeChanged();
@@ -78,25 +133,25 @@ class TagHoverDetails : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString tagId READ tagId WRITE setTagId NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString tagId READ tagId WRITE setTagId NOTIFY tagIdChanged)
     // Shown until the tag's own record arrives.
-    Q_PROPERTY(int fallbackCount READ fallbackCount WRITE setFallbackCount NOTIFY inputsChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(int assetCount READ assetCount NOTIFY changed)
-    Q_PROPERTY(bool starred READ starred NOTIFY changed)
-    Q_PROPERTY(QString description READ description NOTIFY changed)
-    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY changed)
-    Q_PROPERTY(QString colorText READ colorText NOTIFY changed)
-    Q_PROPERTY(QStringList groupIds READ groupIds NOTIFY changed)
-    Q_PROPERTY(QString groupNames READ groupNames NOTIFY changed)
-    Q_PROPERTY(QStringList parentNames READ parentNames NOTIFY changed)
+    Q_PROPERTY(int fallbackCount READ fallbackCount WRITE setFallbackCount NOTIFY fallbackCountChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(int assetCount READ assetCount NOTIFY assetCountChanged)
+    Q_PROPERTY(bool starred READ starred NOTIFY starredChanged)
+    Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
+    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY coverAssetIdChanged)
+    Q_PROPERTY(QString colorText READ colorText NOTIFY colorTextChanged)
+    Q_PROPERTY(QStringList groupIds READ groupIds NOTIFY groupIdsChanged)
+    Q_PROPERTY(QString groupNames READ groupNames NOTIFY groupNamesChanged)
+    Q_PROPERTY(QStringList parentNames READ parentNames NOTIFY parentNamesChanged)
     // {name, value} per custom property, in schema order.
-    Q_PROPERTY(QVariantList properties READ properties NOTIFY changed)
+    Q_PROPERTY(TagCardPropertiesModel *properties READ properties CONSTANT)
 
 public:
-    using QObject::QObject;
+    explicit TagHoverDetails(QObject *parent = nullptr) : QObject(parent) { m_notifier.prime(*this); }
 
     AppScope *scope() const { return m_scope; }
     void setScope(AppScope *scope);
@@ -116,16 +171,29 @@ public:
     QStringList groupIds() const { return m_tag ? m_tag->groupIds : QStringList(); }
     QString groupNames() const { return m_groupNames.join(QStringLiteral(", ")); }
     QStringList parentNames() const { return m_parentNames; }
-    QVariantList properties() const { return m_properties; }
+    TagCardPropertiesModel *properties() const { return m_properties; }
 
     void classBegin() override {}
     void componentComplete() override;
 
 signals:
-    void inputsChanged();
-    void changed();
+    void scopeChanged();
+    void tagIdChanged();
+    void fallbackCountChanged();
+    void loadedChanged();
+    void nameChanged();
+    void assetCountChanged();
+    void starredChanged();
+    void descriptionChanged();
+    void coverAssetIdChanged();
+    void colorTextChanged();
+    void groupIdsChanged();
+    void groupNamesChanged();
+    void parentNamesChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void load();
     // Names and properties from the library's groups and tags as they stand.
     void derive();
@@ -140,9 +208,10 @@ private:
     std::optional<Tag> m_tag;
     QStringList m_groupNames;
     QStringList m_parentNames;
-    QVariantList m_properties;
+    TagCardPropertiesModel *m_properties = new TagCardPropertiesModel(this);
     QList<QMetaObject::Connection> m_connections;
     std::shared_ptr<AsyncProvider<int>> m_count;
     // The last count it answered: a recount in flight keeps it rather than falling back.
     std::optional<int> m_liveCount;
+    PropertyNotifier m_notifier;
 };

@@ -132,7 +132,10 @@ int audioPlaceholderPair(const QString &assetId)
 
 // ---- the view's object
 
-AssetThumbnailSources::AssetThumbnailSources(QObject *parent) : QObject(parent), m_region(new RegionThumbnailGeometry(this)) {}
+AssetThumbnailSources::AssetThumbnailSources(QObject *parent) : QObject(parent), m_region(new RegionThumbnailGeometry(this))
+{
+    m_notifier.prime(*this);
+}
 
 AssetThumbnailSources::~AssetThumbnailSources()
 {
@@ -144,7 +147,7 @@ void AssetThumbnailSources::setScope(AppScope *scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
-    emit inputsChanged();
+    notifyChanges();
     follow();
 }
 
@@ -153,7 +156,7 @@ void AssetThumbnailSources::setAsset(const Asset &asset)
     if (m_asset == asset)
         return;
     m_asset = asset;
-    emit inputsChanged();
+    notifyChanges();
     follow();
 }
 
@@ -171,7 +174,7 @@ void AssetThumbnailSources::setPreviewSizeName(const QString &name)
     if (size == m_previewSize)
         return;
     m_previewSize = size;
-    emit inputsChanged();
+    notifyChanges();
     follow();
 }
 
@@ -180,7 +183,7 @@ void AssetThumbnailSources::setAllowOriginal(bool allow)
     if (allow == m_allowOriginal)
         return;
     m_allowOriginal = allow;
-    emit inputsChanged();
+    notifyChanges();
     follow();
 }
 
@@ -189,7 +192,7 @@ void AssetThumbnailSources::setSourceOverride(const QString &source)
     if (source == m_sourceOverride)
         return;
     m_sourceOverride = source;
-    emit inputsChanged();
+    notifyChanges();
     rebuild();
 }
 
@@ -199,7 +202,7 @@ void AssetThumbnailSources::setSourceOverride(const QString &source)
         if (m_decode.field == value)                                                                                       \
             return;                                                                                                        \
         m_decode.field = value;                                                                                            \
-        emit inputsChanged();                                                                                              \
+        notifyChanges();                                                                                                   \
         rebuild();                                                                                                         \
     }
 QUONTA_DECODE_SETTER(setBoxWidth, width)
@@ -328,7 +331,7 @@ void AssetThumbnailSources::publish(Mode mode, QStringList sources, int position
     m_mode = mode;
     m_sources = std::move(sources);
     m_position = position;
-    emit shownChanged();
+    notifyChanges();
 }
 
 void AssetThumbnailSources::rebuild()

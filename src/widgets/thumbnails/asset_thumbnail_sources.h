@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
+#include "core/utils/property_notifier.h"
 #include "core/models/preview_size.h"
 #include "core/pictures/preview_paths.h"
 #include "core/providers/app_scope.h"
@@ -87,31 +88,31 @@ int audioPlaceholderPair(const QString &assetId);
 class AssetThumbnailSources : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString previewSize READ previewSizeName WRITE setPreviewSizeName NOTIFY inputsChanged)
-    Q_PROPERTY(bool allowOriginal READ allowOriginal WRITE setAllowOriginal NOTIFY inputsChanged)
-    Q_PROPERTY(QString sourceOverride READ sourceOverride WRITE setSourceOverride NOTIFY inputsChanged)
-    Q_PROPERTY(qreal boxWidth READ boxWidth WRITE setBoxWidth NOTIFY inputsChanged)
-    Q_PROPERTY(qreal boxHeight READ boxHeight WRITE setBoxHeight NOTIFY inputsChanged)
-    Q_PROPERTY(int cacheWidth READ cacheWidth WRITE setCacheWidth NOTIFY inputsChanged)
-    Q_PROPERTY(int cacheHeight READ cacheHeight WRITE setCacheHeight NOTIFY inputsChanged)
-    Q_PROPERTY(bool fitContain READ fitContain WRITE setFitContain NOTIFY inputsChanged)
-    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString previewSize READ previewSizeName WRITE setPreviewSizeName NOTIFY previewSizeChanged)
+    Q_PROPERTY(bool allowOriginal READ allowOriginal WRITE setAllowOriginal NOTIFY allowOriginalChanged)
+    Q_PROPERTY(QString sourceOverride READ sourceOverride WRITE setSourceOverride NOTIFY sourceOverrideChanged)
+    Q_PROPERTY(qreal boxWidth READ boxWidth WRITE setBoxWidth NOTIFY boxWidthChanged)
+    Q_PROPERTY(qreal boxHeight READ boxHeight WRITE setBoxHeight NOTIFY boxHeightChanged)
+    Q_PROPERTY(int cacheWidth READ cacheWidth WRITE setCacheWidth NOTIFY cacheWidthChanged)
+    Q_PROPERTY(int cacheHeight READ cacheHeight WRITE setCacheHeight NOTIFY cacheHeightChanged)
+    Q_PROPERTY(bool fitContain READ fitContain WRITE setFitContain NOTIFY fitContainChanged)
+    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY devicePixelRatioChanged)
 
-    Q_PROPERTY(Mode mode READ mode NOTIFY shownChanged)
-    Q_PROPERTY(QUrl source READ source NOTIFY shownChanged)
-    Q_PROPERTY(QSize decodeSize READ decodeSize NOTIFY shownChanged)
-    Q_PROPERTY(QStringList sources READ sources NOTIFY shownChanged)
-    Q_PROPERTY(int position READ position NOTIFY shownChanged)
-    Q_PROPERTY(qreal aspectRatio READ aspectRatio NOTIFY shownChanged)
-    Q_PROPERTY(QString extension READ extension NOTIFY shownChanged)
-    Q_PROPERTY(QString fallbackIcon READ fallbackIcon NOTIFY shownChanged)
-    Q_PROPERTY(int fallbackIconSize READ fallbackIconSize NOTIFY shownChanged)
-    Q_PROPERTY(QColor fallbackStart READ fallbackStart NOTIFY shownChanged)
-    Q_PROPERTY(QColor fallbackEnd READ fallbackEnd NOTIFY shownChanged)
-    Q_PROPERTY(int audioPair READ audioPair NOTIFY shownChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
+    Q_PROPERTY(QSize decodeSize READ decodeSize NOTIFY decodeSizeChanged)
+    Q_PROPERTY(QStringList sources READ sources NOTIFY sourcesChanged)
+    Q_PROPERTY(int position READ position NOTIFY positionChanged)
+    Q_PROPERTY(qreal aspectRatio READ aspectRatio NOTIFY aspectRatioChanged)
+    Q_PROPERTY(QString extension READ extension NOTIFY extensionChanged)
+    Q_PROPERTY(QString fallbackIcon READ fallbackIcon NOTIFY fallbackIconChanged)
+    Q_PROPERTY(int fallbackIconSize READ fallbackIconSize NOTIFY fallbackIconSizeChanged)
+    Q_PROPERTY(QColor fallbackStart READ fallbackStart NOTIFY fallbackStartChanged)
+    Q_PROPERTY(QColor fallbackEnd READ fallbackEnd NOTIFY fallbackEndChanged)
+    Q_PROPERTY(int audioPair READ audioPair NOTIFY audioPairChanged)
     Q_PROPERTY(RegionThumbnailGeometry *region READ region CONSTANT)
-    Q_PROPERTY(AssetThumbnailSources *regionSource READ regionSource NOTIFY shownChanged)
+    Q_PROPERTY(AssetThumbnailSources *regionSource READ regionSource NOTIFY regionSourceChanged)
 
 public:
     enum class Mode {
@@ -172,14 +173,37 @@ public:
     Q_INVOKABLE void sourceFailed();
 
 signals:
-    void inputsChanged();
-    void shownChanged();
+    void scopeChanged();
+    void previewSizeChanged();
+    void allowOriginalChanged();
+    void sourceOverrideChanged();
+    void boxWidthChanged();
+    void boxHeightChanged();
+    void cacheWidthChanged();
+    void cacheHeightChanged();
+    void fitContainChanged();
+    void devicePixelRatioChanged();
+    void modeChanged();
+    void sourceChanged();
+    void decodeSizeChanged();
+    void sourcesChanged();
+    void positionChanged();
+    void aspectRatioChanged();
+    void extensionChanged();
+    void fallbackIconChanged();
+    void fallbackIconSizeChanged();
+    void fallbackStartChanged();
+    void fallbackEndChanged();
+    void audioPairChanged();
+    void regionSourceChanged();
 
 private:
     void follow();
     void rebuild();
     void rebuildDerived();
     void publish(Mode mode, QStringList sources, int position);
+    // Emits the NOTIFY of each property whose value changed since the last call.
+    void notifyChanges() { m_notifier.publish(*this); }
     QString versionKey() const;
 
     QPointer<AppScope> m_scope;
@@ -207,4 +231,5 @@ private:
     ThumbnailFallback m_fallback;
     RegionThumbnailGeometry *m_region = nullptr;
     AssetThumbnailSources *m_regionSource = nullptr;
+    PropertyNotifier m_notifier;
 };

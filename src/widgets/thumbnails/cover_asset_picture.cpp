@@ -5,7 +5,10 @@
 #include "core/assets/assets_scope.h"
 #include "core/providers/app_scope.h"
 
-CoverAssetPicture::CoverAssetPicture(QObject *parent) : QObject(parent) {}
+CoverAssetPicture::CoverAssetPicture(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 CoverAssetPicture::~CoverAssetPicture()
 {
@@ -24,7 +27,7 @@ void CoverAssetPicture::setScope(AppScope *scope)
     if (m_thumbnail)
         m_thumbnail->setScope(scope);
     follow();
-    emit inputsChanged();
+    publish();
 }
 
 void CoverAssetPicture::setAssetId(const QString &id)
@@ -33,7 +36,7 @@ void CoverAssetPicture::setAssetId(const QString &id)
         return;
     m_assetId = id;
     follow();
-    emit inputsChanged();
+    publish();
 }
 
 void CoverAssetPicture::setThumbnail(AssetThumbnailSources *thumbnail)
@@ -44,7 +47,7 @@ void CoverAssetPicture::setThumbnail(AssetThumbnailSources *thumbnail)
     if (m_thumbnail)
         m_thumbnail->setScope(m_scope);
     update();
-    emit inputsChanged();
+    publish();
 }
 
 void CoverAssetPicture::follow()
@@ -75,6 +78,6 @@ void CoverAssetPicture::update()
     }
     if (next != m_status) {
         m_status = next;
-        emit statusChanged();
+        publish();
     }
 }

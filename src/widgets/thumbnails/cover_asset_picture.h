@@ -4,6 +4,8 @@
 // loading for the old one never reaches the thumbnail.
 #pragma once
 
+#include "core/utils/property_notifier.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -16,9 +18,9 @@ class AsyncProviderBase;
 class CoverAssetPicture : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY inputsChanged)
-    Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
+    Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY thumbnailChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
 
 public:
@@ -42,10 +44,14 @@ public:
     Status status() const { return m_status; }
 
 signals:
-    void inputsChanged();
+    void scopeChanged();
+    void assetIdChanged();
+    void thumbnailChanged();
     void statusChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void follow();
     void update();
 
@@ -56,4 +62,5 @@ private:
     QMetaObject::Connection m_recordConnection;
     QMetaObject::Connection m_switchConnection;
     Status m_status = Status::None;
+    PropertyNotifier m_notifier;
 };

@@ -150,10 +150,10 @@ void RegionThumbnailGeometry::setGeometry(const SpatialSelectionGeometry &geomet
 
 void RegionThumbnailGeometry::relayout()
 {
-    emit inputsChanged();
+    publish();
     const RegionThumbnailLayout next = regionThumbnailLayout(m_geometry, m_assetWidth, m_assetHeight, m_available);
     if (next.outcome == m_layout.outcome && next.region == m_layout.region && next.picture == m_layout.picture && next.clip == m_layout.clip)
         return;
     m_layout = next;
-    emit layoutChanged();
+    publish();
 }

@@ -3,6 +3,7 @@
 // cover the fitted box, and the region's outline cuts away the rest. Pure.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "engine_types_semantic_media.h"
 
 #include <QList>
@@ -40,17 +41,17 @@ QList<QPointF> triangulatePolygon(const QList<QPointF> &polygon);
 class RegionThumbnailGeometry : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int assetWidth READ assetWidth WRITE setAssetWidth NOTIFY inputsChanged)
-    Q_PROPERTY(int assetHeight READ assetHeight WRITE setAssetHeight NOTIFY inputsChanged)
-    Q_PROPERTY(QSizeF available READ available WRITE setAvailable NOTIFY inputsChanged)
-    Q_PROPERTY(bool shown READ shown NOTIFY layoutChanged)
-    Q_PROPERTY(bool missingDimensions READ missingDimensions NOTIFY layoutChanged)
-    Q_PROPERTY(QRectF region READ region NOTIFY layoutChanged)
-    Q_PROPERTY(QRectF picture READ picture NOTIFY layoutChanged)
-    Q_PROPERTY(QList<QPointF> clip READ clip NOTIFY layoutChanged)
+    Q_PROPERTY(int assetWidth READ assetWidth WRITE setAssetWidth NOTIFY assetWidthChanged)
+    Q_PROPERTY(int assetHeight READ assetHeight WRITE setAssetHeight NOTIFY assetHeightChanged)
+    Q_PROPERTY(QSizeF available READ available WRITE setAvailable NOTIFY availableChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(bool missingDimensions READ missingDimensions NOTIFY missingDimensionsChanged)
+    Q_PROPERTY(QRectF region READ region NOTIFY regionChanged)
+    Q_PROPERTY(QRectF picture READ picture NOTIFY pictureChanged)
+    Q_PROPERTY(QList<QPointF> clip READ clip NOTIFY clipChanged)
 
 public:
-    using QObject::QObject;
+    explicit RegionThumbnailGeometry(QObject *parent = nullptr) : QObject(parent) { m_notifier.prime(*this); }
     int assetWidth() const { return m_assetWidth; }
     void setAssetWidth(int w);
     int assetHeight() const { return m_assetHeight; }
@@ -66,10 +67,18 @@ public:
     QList<QPointF> clip() const { return m_layout.clip; }
 
 signals:
-    void inputsChanged();
-    void layoutChanged();
+    void assetWidthChanged();
+    void assetHeightChanged();
+    void availableChanged();
+    void shownChanged();
+    void missingDimensionsChanged();
+    void regionChanged();
+    void pictureChanged();
+    void clipChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void relayout();
 
     int m_assetWidth = 0;
@@ -77,4 +86,5 @@ private:
     QSizeF m_available;
     SpatialSelectionGeometry m_geometry = SpatialSelectionGeometry::point(0, 0);
     RegionThumbnailLayout m_layout;
+    PropertyNotifier m_notifier;
 };

@@ -324,11 +324,21 @@ private slots:
         QCOMPARE(viewer()->globalIndex(), 0);
         QCOMPARE(viewer()->totalCount(), int(loaded.size()));
 
+        // Each property tells only of its own change: a step moves the id and the place, never
+        // the result's size, nor a type the next asset shares.
+        QSignalSpy idMoved(viewer(), &AssetDisplayViewState::shownIdChanged);
+        QSignalSpy placeMoved(viewer(), &AssetDisplayViewState::indexChanged);
+        QSignalSpy totalMoved(viewer(), &AssetDisplayViewState::totalCountChanged);
+        QSignalSpy typeMoved(viewer(), &AssetDisplayViewState::mimeTypeChanged);
         viewer()->goNext();
         QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), second, kWait);
         QCOMPARE(history()->count(), before + 1);
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->shownId(), second, kWait);
         QVERIFY(named("previousAssetArrow"));
+        QCOMPARE(idMoved.count(), 1);
+        QCOMPARE(placeMoved.count(), 1);
+        QCOMPARE(totalMoved.count(), 0);
+        QCOMPARE(typeMoved.count(), loaded.first().mimeType == loaded.at(1).mimeType ? 0 : 1);
 
         // The keys of the detail map, with the focus inside the viewer.
         QTRY_VERIFY_WITH_TIMEOUT(m_view->hasActiveFocus(), kWait);
@@ -599,7 +609,7 @@ private slots:
         QVERIFY(picture && !picture->isVisible());
         bool switched = false, pictureShown = false, surfaceShown = true;
         // Once the view's bindings followed the switch, before the player could draw anything.
-        const QMetaObject::Connection watch = connect(viewer(), &AssetDisplayViewState::shownChanged, this, [&] {
+        const QMetaObject::Connection watch = connect(viewer(), &AssetDisplayViewState::shownIdChanged, this, [&] {
             if (switched || viewer()->shownId() != m_long)
                 return;
             switched = true;

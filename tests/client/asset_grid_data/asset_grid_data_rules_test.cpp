@@ -1,6 +1,7 @@
-// The grid data's pure rules: the load key, the memory cache, the paged-or-full decision, the page
+// The grid data's pure rules: the load key, the memory cache and the kept results, the paged-or-full decision, the page
 // capacity and window, the capacity guard, smart-folder ancestry, tag-group conditions and which
 // folder assignments reload.
+#include "features/asset_grid/data/asset_grid_kept_results.h"
 #include "features/asset_grid/data/asset_grid_load_key.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/asset_grid/data/grid_paging.h"
@@ -111,6 +112,39 @@ private slots:
         QVERIFY(!cache.get(QStringLiteral("2")));
         cache.removeWhere([](const QString &k) { return k != QLatin1String("25"); });
         QCOMPARE(cache.keys(), QStringList{QStringLiteral("25")});
+    }
+
+    // What the grid keeps beside the shown result: only loaded results without an error, handed
+    // back as loaded; keeping only the shown view drops the others, and no view drops them all;
+    // an edit reaches the Random view's kept order.
+    void keptResults()
+    {
+        AssetGridKeptResults kept;
+        Asset a = sized(2, 1), b = sized(1, 2);
+        AssetGridState loaded;
+        loaded.assets = QList<Asset>{a};
+        loaded.isLoading = true;
+        AssetGridState failed = loaded;
+        failed.error = QStringLiteral("boom");
+        kept.keep(QStringLiteral("shown"), loaded);
+        kept.keep(QStringLiteral("other"), loaded);
+        kept.keep(QStringLiteral("failed"), failed);
+        kept.keep(QStringLiteral("unloaded"), AssetGridState{});
+        QCOMPARE(kept.keys(), (QStringList{QStringLiteral("shown"), QStringLiteral("other")}));
+        const std::optional<AssetGridState> hit = kept.result(QStringLiteral("shown"));
+        QVERIFY(hit && hit->assets == QList<Asset>{a} && !hit->isLoading);
+        QVERIFY(!kept.result(QStringLiteral("failed")));
+        kept.keepOnly(QStringLiteral("shown"));
+        QCOMPARE(kept.keys(), QStringList{QStringLiteral("shown")});
+        kept.keepOnly(std::nullopt);
+        QVERIFY(kept.keys().isEmpty());
+
+        kept.keepRandomOrder({a, b});
+        kept.editAsset(b.id, [](const Asset &x) { return x.withIsMissing(true); });
+        QVERIFY(kept.randomOrder() && !kept.randomOrder()->at(0).isMissing && kept.randomOrder()->at(1).isMissing);
+        kept.keep(QStringLiteral("shown"), loaded);
+        kept.clear();
+        QVERIFY(!kept.randomOrder() && kept.keys().isEmpty());
     }
 
     // Whether the engine's pages can back the view: a search never decides (the engine pages it

@@ -369,7 +369,7 @@ private slots:
         QVERIFY(red.save(small, "JPEG"));
         // Unchanged version: the kept picture.
         QCOMPARE(QColor(quonta_test::requestPicture(cache, before, {}).pixel(5, 5)).green(), 0x9d);
-        QSignalSpy shown(&sources, &AssetThumbnailSources::shownChanged);
+        QSignalSpy shown(&sources, &AssetThumbnailSources::sourceChanged);
         GridScope::of(scope).thumbnailVersionProvider()->trigger(m_jpeg.id);
         QVERIFY(shown.size() > 0);
         QVERIFY(sources.source() != before);

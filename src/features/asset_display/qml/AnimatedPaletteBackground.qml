@@ -45,7 +45,7 @@ Item {
             Effects.RadialGradient {
                 id: blob
                 required property int index
-                readonly property var place: backdrop.blob(index, root.turn)
+                readonly property paletteBlobPlace place: backdrop.blob(index, root.turn)
                 readonly property color tint: index + 1 < root.colors.length ? root.colors[index + 1] : "transparent"
                 anchors.fill: parent
                 horizontalOffset: place.x * width / 2

@@ -82,7 +82,7 @@ FocusScope {
     }
     Connections {
         target: viewState
-        function onShownChanged() {
+        function onAssetShown() {
             if (viewState.status === AssetDisplayViewState.Shown)
                 afterFrame.restart()
             else
@@ -129,6 +129,7 @@ FocusScope {
         Loader {
             anchors.fill: parent
             active: viewState.status === AssetDisplayViewState.Shown
+            // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
             sourceComponent: MediaPreview {
                 viewer: viewState // qmllint disable unqualified
             }
@@ -191,6 +192,7 @@ FocusScope {
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         visible: view.hudVisible || y < view.height
         active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud && view.hudWanted
+        // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
         sourceComponent: ImmersiveAssetHud {
             scope: view.scope // qmllint disable unqualified
             viewer: viewState // qmllint disable unqualified

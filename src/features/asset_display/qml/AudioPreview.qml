@@ -46,7 +46,7 @@ Item {
             Component.onCompleted: if (root.viewer) root.viewer.bindShownThumbnail(sources)
             Connections {
                 target: root.viewer
-                function onShownChanged() { root.viewer.bindShownThumbnail(cover.sources) }
+                function onAssetShown() { root.viewer.bindShownThumbnail(cover.sources) }
             }
         }
     }

@@ -34,7 +34,7 @@ Item {
         Component.onCompleted: if (root.viewer) root.viewer.bindShownThumbnail(sources)
         Connections {
             target: root.viewer
-            function onShownChanged() { root.viewer.bindShownThumbnail(picture.sources) }
+            function onAssetShown() { root.viewer.bindShownThumbnail(picture.sources) }
         }
     }
 

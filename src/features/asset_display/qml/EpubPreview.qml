@@ -31,6 +31,7 @@ Item {
                 cache: false
                 visible: status === Image.Ready
                 source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
+                // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
                 sourceSize: Qt.size(600, 800) // qmllint disable type
                 layer.enabled: visible
                 layer.effect: Effects.DropShadow {

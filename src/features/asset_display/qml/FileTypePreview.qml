@@ -20,6 +20,7 @@ Item {
         asynchronous: true
         cache: false
         source: root.viewer && root.viewer.storedThumbnail !== "" ? root.viewer.pictureUrl(root.viewer.storedThumbnail) : ""
+        // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
         sourceSize: Qt.size(512, 512) // qmllint disable type
     }
     Column {

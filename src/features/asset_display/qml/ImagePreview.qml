@@ -39,7 +39,7 @@ Item {
     // Another asset: the zoom starts again, and after the frame the transform and fit too.
     Connections {
         target: root.viewer
-        function onShownChanged() {
+        function onShownIdChanged() {
             if (root.viewer.shownId === viewport.shownId)
                 return
             viewport.shownId = root.viewer.shownId
@@ -55,7 +55,7 @@ Item {
     Connections {
         target: root.settings
         property bool lastFit: true
-        function onStateChanged() {
+        function onFitScreenChanged() {
             if (root.settings.fitScreen === lastFit)
                 return
             lastFit = root.settings.fitScreen
@@ -110,6 +110,7 @@ Item {
                     source: wanted && base.status !== Image.Ready && root.viewer && root.viewer.imagePlaceholder !== ""
                             && root.drawing === AssetDisplayViewState.DrawImage && root.width > 0
                             ? root.viewer.pictureUrl(root.viewer.imagePlaceholder) : ""
+                    // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
                     sourceSize: root.decodeSize(1) // qmllint disable type
                 }
                 Timer {
@@ -137,6 +138,7 @@ Item {
                     // Asked only once the view has its size, so the first decode is the one shown.
                     source: root.drawing === AssetDisplayViewState.DrawImage && root.viewer && root.width > 0 && root.height > 0
                             ? root.viewer.pictureUrl(root.viewer.imageSource) : ""
+                    // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
                     sourceSize: root.decodeSize(1) // qmllint disable type
                 }
                 // The zoomed-in decode, over the first one once it is ready; a newer zoom
@@ -152,11 +154,13 @@ Item {
                                                    && !(root.viewer && root.viewer.imageNaturalSize)
                     visible: wanted && status === Image.Ready
                     source: wanted ? base.source : ""
+                    // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
                     sourceSize: wanted ? root.decodeSize(viewport.settledScale) : Qt.size(0, 0) // qmllint disable type
                 }
                 Loader {
                     anchors.fill: parent
                     active: root.drawing === AssetDisplayViewState.DrawAnimated
+                    // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
                     sourceComponent: AnimatedRasterPlayer {
                         scope: root.viewer ? root.viewer.scope : null // qmllint disable unqualified
                         source: root.viewer && root.viewer.encrypted ? root.viewer.imageSource : "" // qmllint disable unqualified
@@ -178,6 +182,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.drawing === AssetDisplayViewState.DrawFallback
+        // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
         sourceComponent: ImageFallback {
             viewer: root.viewer // qmllint disable unqualified
         }

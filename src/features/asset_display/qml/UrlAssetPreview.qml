@@ -345,6 +345,7 @@ Item {
                         y: picker.height + 4
                         padding: 6
                         background: Rectangle { color: Theme.colorScheme.surfaceContainerHighest; radius: 12; border.color: Colors.light(0.08) }
+                        // The content is reached by id, so it is built at once, not deferred.
                         contentItem: Column { // qmllint disable deferred-property-id
                             Repeater {
                                 model: link.captureCount
@@ -499,6 +500,6 @@ Item {
     }
     Connections {
         target: link
-        function onChanged() { if (!link.showsCapture) capture.failed = false }
+        function onShowsCaptureChanged() { if (!link.showsCapture) capture.failed = false }
     }
 }

@@ -20,7 +20,7 @@ Item {
 
     DetailMediaPlayback {
         id: playback
-        onStateChanged: if (playback.started) surface.restartCount()
+        onStartedChanged: if (playback.started) surface.restartCount()
         service: root.viewer ? root.viewer.playerService : null
         source: root.viewer ? root.viewer.mediaSource : ""
         clipStartUs: root.viewer ? root.viewer.clipStartUs : 0
@@ -48,6 +48,7 @@ Item {
                 cache: false
                 visible: !root.drawing
                 source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
+                // Qt 6.4's qmllint types Qt.size() as a QSizeF; sourceSize takes it at run time.
                 sourceSize: Qt.size(1280, 1280) // qmllint disable type
             }
             VideoSurface {

@@ -21,6 +21,7 @@ Q_LOGGING_CATEGORY(lcGridCards, "quonta.grid.cards")
 AssetCardModel::AssetCardModel(QObject *parent)
     : QObject(parent)
 {
+    m_notifier.prime(*this);
 }
 
 AssetCardModel::~AssetCardModel()
@@ -43,7 +44,7 @@ void AssetCardModel::setScope(AppScope *scope)
     m_scope = scope;
     follow();
     pushThumbnail();
-    emit scopeChanged();
+    publish();
 }
 
 void AssetCardModel::setAsset(const CardAsset &asset)
@@ -53,14 +54,11 @@ void AssetCardModel::setAsset(const CardAsset &asset)
     const bool idChanged = asset.id() != m_asset.id();
     m_asset = asset;
     pushThumbnail();
-    emit assetChanged();
-    emit displayNameChanged();
-    emit metaLineChanged();
-    emit customChipsChanged();
+    publish();
     if (idChanged) {
         readHover();
         watchDominantColor();
-        emit renamingChanged();
+        publish();
     }
 }
 
@@ -70,7 +68,7 @@ void AssetCardModel::setThumbnail(AssetThumbnailSources *thumbnail)
         return;
     m_thumbnail = thumbnail;
     pushThumbnail();
-    emit thumbnailChanged();
+    publish();
 }
 
 void AssetCardModel::pushThumbnail()
@@ -88,7 +86,7 @@ void AssetCardModel::follow()
     if (m_scope) {
         auto &hover = AssetHoverScope::of(*m_scope);
         m_connections << connect(hover.assetHoverProvider(), &AssetIdState::assetIdChanged, this, &AssetCardModel::readHover);
-        m_connections << connect(hover.assetRenameIdProvider(), &AssetIdState::assetIdChanged, this, &AssetCardModel::renamingChanged);
+        m_connections << connect(hover.assetRenameIdProvider(), &AssetIdState::assetIdChanged, this, &AssetCardModel::publish);
         if (!m_deps.settings)
             m_connections << connect(SettingsScope::of(*m_scope).centerPanelSettingsProvider(), &AsyncProviderBase::stateChanged,
                                      this, &AssetCardModel::readSettings);
@@ -111,7 +109,7 @@ void AssetCardModel::follow()
     readTagGroups();
     readHover();
     watchDominantColor();
-    emit renamingChanged();
+    publish();
 }
 
 void AssetCardModel::readSettings()
@@ -130,9 +128,7 @@ void AssetCardModel::readSettings()
     const bool propertiesTurnedOn = settings.showCustomProperties && !m_settings.showCustomProperties;
     m_settings = settings;
     m_settingsLoaded = next.has_value();
-    emit settingsChanged();
-    emit displayNameChanged();
-    emit metaLineChanged();
+    publish();
     if (propertiesTurnedOn)
         readTagGroups();
     watchDominantColor();
@@ -150,7 +146,7 @@ void AssetCardModel::readTagGroups()
             groups = value.value();
     }
     m_groups = groups ? card_tags::groupsByName(*groups) : QHash<QString, TagGroup>();
-    emit customChipsChanged();
+    publish();
 }
 
 void AssetCardModel::readHover()
@@ -160,7 +156,7 @@ void AssetCardModel::readHover()
     if (now == m_hovered)
         return;
     m_hovered = now;
-    emit hoveredChanged();
+    publish();
 }
 
 AssetCardModel::LabelMode AssetCardModel::labelMode() const
@@ -302,5 +298,5 @@ void AssetCardModel::readDominantColor()
     if (color == m_dominantColor)
         return;
     m_dominantColor = color;
-    emit dominantColorChanged();
+    publish();
 }

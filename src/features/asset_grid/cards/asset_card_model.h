@@ -3,6 +3,7 @@
 // sees it. One per card; the view holds it.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "card_asset.h"
 #include "core/providers/app_scope.h"
@@ -25,27 +26,27 @@ class AssetCardModel : public QObject {
     Q_PROPERTY(CardAsset asset READ asset WRITE setAsset NOTIFY assetChanged)
     // The card's picture: the model hands it the window's scope and the asset.
     Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY thumbnailChanged)
-    Q_PROPERTY(LabelMode labelMode READ labelMode NOTIFY settingsChanged)
-    Q_PROPERTY(bool showReactionButton READ showReactionButton NOTIFY settingsChanged)
-    Q_PROPERTY(bool showExtensionBadge READ showExtensionBadge NOTIFY settingsChanged)
-    Q_PROPERTY(bool showDimensions READ showDimensions NOTIFY settingsChanged)
-    Q_PROPERTY(bool showFileSize READ showFileSize NOTIFY settingsChanged)
-    Q_PROPERTY(bool showTagPills READ showTagPills NOTIFY settingsChanged)
-    Q_PROPERTY(bool showCustomProperties READ showCustomProperties NOTIFY settingsChanged)
-    Q_PROPERTY(bool showManagedIndicator READ showManagedIndicator NOTIFY settingsChanged)
-    Q_PROPERTY(bool showColorShadow READ showColorShadow NOTIFY settingsChanged)
-    Q_PROPERTY(bool showDuration READ showDuration NOTIFY settingsChanged)
+    Q_PROPERTY(LabelMode labelMode READ labelMode NOTIFY labelModeChanged)
+    Q_PROPERTY(bool showReactionButton READ showReactionButton NOTIFY showReactionButtonChanged)
+    Q_PROPERTY(bool showExtensionBadge READ showExtensionBadge NOTIFY showExtensionBadgeChanged)
+    Q_PROPERTY(bool showDimensions READ showDimensions NOTIFY showDimensionsChanged)
+    Q_PROPERTY(bool showFileSize READ showFileSize NOTIFY showFileSizeChanged)
+    Q_PROPERTY(bool showTagPills READ showTagPills NOTIFY showTagPillsChanged)
+    Q_PROPERTY(bool showCustomProperties READ showCustomProperties NOTIFY showCustomPropertiesChanged)
+    Q_PROPERTY(bool showManagedIndicator READ showManagedIndicator NOTIFY showManagedIndicatorChanged)
+    Q_PROPERTY(bool showColorShadow READ showColorShadow NOTIFY showColorShadowChanged)
+    Q_PROPERTY(bool showDuration READ showDuration NOTIFY showDurationChanged)
     // Nothing to lay along the bottom: no label and no meta, tag or property rows.
-    Q_PROPERTY(bool overlayEmpty READ overlayEmpty NOTIFY settingsChanged)
-    Q_PROPERTY(QString assetId READ assetId NOTIFY assetChanged)
+    Q_PROPERTY(bool overlayEmpty READ overlayEmpty NOTIFY overlayEmptyChanged)
+    Q_PROPERTY(QString assetId READ assetId NOTIFY assetIdChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
-    Q_PROPERTY(QString extension READ extension NOTIFY assetChanged)
-    Q_PROPERTY(QString durationText READ durationText NOTIFY assetChanged)
+    Q_PROPERTY(QString extension READ extension NOTIFY extensionChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY durationTextChanged)
     Q_PROPERTY(QString metaLine READ metaLine NOTIFY metaLineChanged)
-    Q_PROPERTY(bool isMissing READ isMissing NOTIFY assetChanged)
-    Q_PROPERTY(bool isManaged READ isManaged NOTIFY assetChanged)
-    Q_PROPERTY(int tagCount READ tagCount NOTIFY assetChanged)
-    Q_PROPERTY(QStringList topTags READ topTags NOTIFY assetChanged)
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY isMissingChanged)
+    Q_PROPERTY(bool isManaged READ isManaged NOTIFY isManagedChanged)
+    Q_PROPERTY(int tagCount READ tagCount NOTIFY tagCountChanged)
+    Q_PROPERTY(QStringList topTags READ topTags NOTIFY topTagsChanged)
     Q_PROPERTY(QStringList customChips READ customChips NOTIFY customChipsChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
     // The asset's dominant colour while the colour shadow is on; transparent otherwise and
@@ -113,8 +114,25 @@ public:
 signals:
     void scopeChanged();
     void assetChanged();
+    void assetIdChanged();
+    void extensionChanged();
+    void durationTextChanged();
+    void isMissingChanged();
+    void isManagedChanged();
+    void tagCountChanged();
+    void topTagsChanged();
     void thumbnailChanged();
-    void settingsChanged();
+    void labelModeChanged();
+    void showReactionButtonChanged();
+    void showExtensionBadgeChanged();
+    void showDimensionsChanged();
+    void showFileSizeChanged();
+    void showTagPillsChanged();
+    void showCustomPropertiesChanged();
+    void showManagedIndicatorChanged();
+    void showColorShadowChanged();
+    void showDurationChanged();
+    void overlayEmptyChanged();
     void displayNameChanged();
     void metaLineChanged();
     void customChipsChanged();
@@ -125,6 +143,8 @@ signals:
     void renameFailed();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     QCoro::Task<void> send(CardLabelMode mode, QString assetId, QString text);
     void follow();
     void readSettings();
@@ -147,4 +167,5 @@ private:
     QMetaObject::Connection m_dominantConnection;
     ConnectionList m_connections;
     ConnectionList m_libraryConnections;
+    PropertyNotifier m_notifier;
 };

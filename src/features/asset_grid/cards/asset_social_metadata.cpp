@@ -189,6 +189,7 @@ std::shared_ptr<AssetSocialMetadataController> AssetSocialScope::assetSocialMeta
 AssetSocialMetadataView::AssetSocialMetadataView(QObject *parent)
     : QObject(parent)
 {
+    m_notifier.prime(*this);
 }
 
 void AssetSocialMetadataView::setScope(AppScope *scope)
@@ -200,7 +201,7 @@ void AssetSocialMetadataView::setScope(AppScope *scope)
     if (m_scope)
         m_switch = connect(&AssetSocialScope::of(*m_scope), &AssetSocialScope::librarySwitched, this, &AssetSocialMetadataView::follow);
     follow();
-    emit scopeChanged();
+    publish();
 }
 
 void AssetSocialMetadataView::setAssetId(const QString &assetId)
@@ -209,7 +210,7 @@ void AssetSocialMetadataView::setAssetId(const QString &assetId)
         return;
     m_assetId = assetId;
     follow();
-    emit assetIdChanged();
+    publish();
 }
 
 void AssetSocialMetadataView::follow()
@@ -218,9 +219,9 @@ void AssetSocialMetadataView::follow()
     m_controller.reset();
     if (m_scope && !m_assetId.isEmpty()) {
         m_controller = AssetSocialScope::of(*m_scope).assetSocialMetadataProvider(m_assetId);
-        m_changed = connect(m_controller.get(), &AssetSocialMetadataController::changed, this, &AssetSocialMetadataView::stateChanged);
+        m_changed = connect(m_controller.get(), &AssetSocialMetadataController::changed, this, &AssetSocialMetadataView::publish);
     }
-    emit stateChanged();
+    publish();
 }
 
 bool AssetSocialMetadataView::loading() const

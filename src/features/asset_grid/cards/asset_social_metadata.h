@@ -5,6 +5,7 @@
 // drops a later tap.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 
@@ -96,10 +97,10 @@ class AssetSocialMetadataView : public QObject {
     QML_NAMED_ELEMENT(AssetSocialMetadata)
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
-    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY stateChanged)
-    Q_PROPERTY(QStringList reactions READ reactions NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
+    Q_PROPERTY(QStringList reactions READ reactions NOTIFY reactionsChanged)
 
 public:
     explicit AssetSocialMetadataView(QObject *parent = nullptr);
@@ -119,11 +120,16 @@ public:
 signals:
     void scopeChanged();
     void assetIdChanged();
-    void stateChanged();
+    void loadingChanged();
+    void hasErrorChanged();
+    void isFavoriteChanged();
+    void reactionsChanged();
     void favoriteFailed();
     void reactionFailed();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void follow();
     QCoro::Task<void> run(bool favorite, QString emoji);
 
@@ -132,4 +138,5 @@ private:
     std::shared_ptr<AssetSocialMetadataController> m_controller;
     QMetaObject::Connection m_changed;
     QMetaObject::Connection m_switch;
+    PropertyNotifier m_notifier;
 };

@@ -46,6 +46,7 @@ CardGlow::CardGlow(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
+    m_notifier.prime(*this);
 }
 
 void CardGlow::setColor(const QColor &color)
@@ -55,7 +56,7 @@ void CardGlow::setColor(const QColor &color)
     m_color = color;
     m_imageDirty = true;
     update();
-    emit appearanceChanged();
+    publish();
 }
 
 void CardGlow::setBlur(qreal blur)
@@ -66,7 +67,7 @@ void CardGlow::setBlur(qreal blur)
     m_blur = blur;
     m_imageDirty = true;
     update();
-    emit appearanceChanged();
+    publish();
 }
 
 void CardGlow::setRadius(qreal radius)
@@ -77,7 +78,7 @@ void CardGlow::setRadius(qreal radius)
     m_radius = radius;
     m_imageDirty = true;
     update();
-    emit appearanceChanged();
+    publish();
 }
 
 qreal CardGlow::margin() const

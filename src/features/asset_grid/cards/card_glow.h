@@ -5,17 +5,19 @@
 // whole extent: the box sits `blur` plus two pixels inside each edge.
 #pragma once
 
+#include "core/utils/property_notifier.h"
+
 #include <QColor>
 #include <QQuickItem>
 
 class CardGlow : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY appearanceChanged)
-    Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY appearanceChanged)
-    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY blurChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     // How far the box lies inside the item's edges: blur plus two pixels.
-    Q_PROPERTY(qreal margin READ margin NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal margin READ margin NOTIFY marginChanged)
 
 public:
     explicit CardGlow(QQuickItem *parent = nullptr);
@@ -32,14 +34,20 @@ public:
     static QImage glowImage(const QColor &color, qreal blur, qreal radius);
 
 signals:
-    void appearanceChanged();
+    void colorChanged();
+    void blurChanged();
+    void radiusChanged();
+    void marginChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     QColor m_color = QColor(0, 0, 0, 64);
     qreal m_blur = 12;
     qreal m_radius = 12;
     bool m_imageDirty = true;
+    PropertyNotifier m_notifier;
 };

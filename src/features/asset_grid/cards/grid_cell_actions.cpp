@@ -15,6 +15,7 @@
 GridCellActions::GridCellActions(QObject *parent)
     : QObject(parent)
 {
+    m_notifier.prime(*this);
 }
 
 void GridCellActions::setScope(AppScope *scope)
@@ -27,13 +28,12 @@ void GridCellActions::setScope(AppScope *scope)
     if (m_scope) {
         m_selection = connect(GridScope::of(*m_scope).gridSelectionProvider(), &GridSelectionNotifier::stateChanged, this, [this] {
             ++m_revision;
-            emit selectionRevisionChanged();
+            publish();
         });
         m_subfolders = connect(GridSharedScope::of(*m_scope).includeSubfoldersProvider(), &IncludeSubfolders::stateChanged,
-                               this, &GridCellActions::includeSubfoldersChanged);
+                               this, &GridCellActions::publish);
     }
-    emit scopeChanged();
-    emit includeSubfoldersChanged();
+    publish();
 }
 
 bool GridCellActions::isSelected(const QString &assetId) const
@@ -113,7 +113,7 @@ void GridCellActions::setDialogs(DialogHost *dialogs)
     if (dialogs == m_dialogs)
         return;
     m_dialogs = dialogs;
-    emit dialogsChanged();
+    publish();
 }
 
 void GridCellActions::openFolder(const QString &folderId, bool skipDialog)

@@ -4,6 +4,7 @@
 // grid view; cells share it.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "card_asset.h"
 #include "core/providers/app_scope.h"
 #include "widgets/qml_dialog.h"
@@ -19,7 +20,7 @@ class GridCellActions : public QObject {
     // Rises whenever the selection changes, so a cell's `isSelected(id)` binding reads again.
     Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionRevisionChanged)
     // The folder card selected in the grid, or empty.
-    Q_PROPERTY(QString selectedFolderId READ selectedFolderId NOTIFY selectionRevisionChanged)
+    Q_PROPERTY(QString selectedFolderId READ selectedFolderId NOTIFY selectedFolderIdChanged)
     // Deep View: folder views take in the assets of every sub-folder.
     Q_PROPERTY(bool includeSubfolders READ includeSubfolders WRITE setIncludeSubfolders NOTIFY includeSubfoldersChanged)
     // The window's dialogs (the password prompt of a locked folder).
@@ -57,12 +58,15 @@ public:
 signals:
     void scopeChanged();
     void selectionRevisionChanged();
+    void selectedFolderIdChanged();
     void includeSubfoldersChanged();
     void dialogsChanged();
     // The cell asked for the detail view of an asset; nothing answers it until the viewer exists.
     void openRequested(const QString &assetId);
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     Asset freshest(const Asset &asset) const;
 
     QPointer<AppScope> m_scope;
@@ -70,4 +74,5 @@ private:
     int m_revision = 0;
     QMetaObject::Connection m_selection;
     QMetaObject::Connection m_subfolders;
+    PropertyNotifier m_notifier;
 };

@@ -8,6 +8,7 @@
 GridEmptyState::GridEmptyState(QObject *parent)
     : QObject(parent)
 {
+    m_notifier.prime(*this);
 }
 
 GridEmptyState::~GridEmptyState()
@@ -21,7 +22,7 @@ void GridEmptyState::setScope(AppScope *scope)
         return;
     m_scope = scope;
     follow();
-    emit scopeChanged();
+    publish();
 }
 
 GridEmptyState::Kind GridEmptyState::kindOf(const AssetFilter &filter, bool narrowed)
@@ -81,5 +82,5 @@ void GridEmptyState::read()
     m_kind = kind;
     m_folderId = folderId;
     m_folderName = folderName;
-    emit changed();
+    publish();
 }

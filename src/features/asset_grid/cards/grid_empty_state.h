@@ -4,6 +4,7 @@
 // import there would tell the user the library is empty.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "core/folders/folder_with_count.h"
 #include "core/providers/app_scope.h"
@@ -17,9 +18,9 @@ class GridEmptyState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(Kind kind READ kind NOTIFY changed)
-    Q_PROPERTY(QString folderId READ folderId NOTIFY changed)
-    Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
+    Q_PROPERTY(Kind kind READ kind NOTIFY kindChanged)
+    Q_PROPERTY(QString folderId READ folderId NOTIFY folderIdChanged)
+    Q_PROPERTY(QString folderName READ folderName NOTIFY folderNameChanged)
 
 public:
     enum class Kind { Library, Uncategorized, Untagged, Trash, Folder, NoResults };
@@ -41,9 +42,13 @@ public:
 
 signals:
     void scopeChanged();
-    void changed();
+    void kindChanged();
+    void folderIdChanged();
+    void folderNameChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void follow();
     void read();
 
@@ -52,4 +57,5 @@ private:
     QString m_folderId;
     QString m_folderName;
     ConnectionList m_connections;
+    PropertyNotifier m_notifier;
 };

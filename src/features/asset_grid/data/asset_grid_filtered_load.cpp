@@ -273,7 +273,7 @@ QCoro::Task<QList<Asset>> AssetGridDataNotifier::fullModeAssets(QList<ActiveCent
 
     // The main query and the side queries run together; their replies are read in a fixed order.
     std::optional<QCoro::Task<QList<Asset>>> mainTask;
-    if (!(random && m_randomOrderCache && unsearched))
+    if (!(random && m_kept.randomOrder() && unsearched))
         mainTask.emplace(m_deps.calls.filteredAssets(query, searchQuery, columns));
     std::optional<QCoro::Task<QList<Asset>>> favoriteTask;
     if (!plan.favoriteDone)
@@ -304,9 +304,9 @@ QCoro::Task<QList<Asset>> AssetGridDataNotifier::fullModeAssets(QList<ActiveCent
         if (overtaken())
             co_return {};
         if (random && unsearched)
-            m_randomOrderCache = result;
+            m_kept.keepRandomOrder(result);
     } else {
-        result = *m_randomOrderCache;
+        result = *m_kept.randomOrder();
     }
     if (favoriteTask) {
         const QSet<QString> favorites = idSetOf(co_await *favoriteTask);

@@ -1,5 +1,5 @@
-// The results the notifier keeps: missing-file flags on them, the memory cache of filtered
-// results, edits applied to kept copies, and the hand-over between running loads.
+// The results the notifier keeps: missing-file flags on them, the hooks the core notifier calls,
+// handed to AssetGridKeptResults, and the hand-over between running loads.
 #include "asset_grid_notifier.h"
 #include "asset_grid_data_parts.h"
 
@@ -66,11 +66,7 @@ void AssetGridDataNotifier::applyMissingFlagsToShownResult()
 
 void AssetGridDataNotifier::cacheFilteredState(const QString &key, const AssetGridState &state)
 {
-    if (state.error || !state.assets)
-        return;
-    AssetGridState stored = state;
-    stored.isLoading = false;
-    m_memoryCache.put(key, std::move(stored));
+    m_kept.keep(key, state);
 }
 
 void AssetGridDataNotifier::cacheActiveState()
@@ -81,30 +77,17 @@ void AssetGridDataNotifier::cacheActiveState()
 
 void AssetGridDataNotifier::dropInactiveCachedStates()
 {
-    if (!m_activeLoadKey) {
-        m_memoryCache.clear();
-        return;
-    }
-    const QString active = *m_activeLoadKey;
-    m_memoryCache.removeWhere([&](const QString &key) { return key != active; });
+    m_kept.keepOnly(m_activeLoadKey);
 }
 
 void AssetGridDataNotifier::dropKeptResults()
 {
-    m_memoryCache.clear();
-    m_randomOrderCache.reset();
+    m_kept.clear();
 }
 
 void AssetGridDataNotifier::editKeptAsset(const QString &assetId, const std::function<Asset(const Asset &)> &transform)
 {
-    if (!m_randomOrderCache)
-        return;
-    for (Asset &a : *m_randomOrderCache) {
-        if (a.id == assetId) {
-            qCDebug(lcGrid).noquote() << "🎲 [Grid] Updating random cache for " + assetId;
-            a = transform(a);
-        }
-    }
+    m_kept.editAsset(assetId, transform);
 }
 
 void AssetGridDataNotifier::overtakeRunningLoad()
@@ -128,4 +111,52 @@ void AssetGridDataNotifier::finishFilteredLoad(const QString &key)
         if (self)
             self->refreshAssets();
     }, Qt::QueuedConnection);
+}
+
+// ---- the kept results
+
+std::optional<AssetGridState> AssetGridKeptResults::result(const QString &key) const
+{
+    const AssetGridState *kept = m_results.get(key);
+    if (!kept)
+        return std::nullopt;
+    AssetGridState hit = *kept;
+    hit.isLoading = false;
+    return hit;
+}
+
+void AssetGridKeptResults::keep(const QString &key, const AssetGridState &state)
+{
+    if (state.error || !state.assets)
+        return;
+    AssetGridState stored = state;
+    stored.isLoading = false;
+    m_results.put(key, std::move(stored));
+}
+
+void AssetGridKeptResults::keepOnly(const std::optional<QString> &key)
+{
+    if (!key) {
+        m_results.clear();
+        return;
+    }
+    m_results.removeWhere([&](const QString &kept) { return kept != *key; });
+}
+
+void AssetGridKeptResults::editAsset(const QString &assetId, const std::function<Asset(const Asset &)> &transform)
+{
+    if (!m_randomOrder)
+        return;
+    for (Asset &a : *m_randomOrder) {
+        if (a.id == assetId) {
+            qCDebug(lcGrid).noquote() << "🎲 [Grid] Updating random cache for " + assetId;
+            a = transform(a);
+        }
+    }
+}
+
+void AssetGridKeptResults::clear()
+{
+    m_results.clear();
+    m_randomOrder.reset();
 }

@@ -30,12 +30,20 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <utility>
 
 using namespace grid_data;
 
 AssetGridDataNotifier::AssetGridDataNotifier(AppScope &scope, Dependencies deps, QObject *parent)
     : AssetGridNotifier(scope, parent), m_deps(std::move(deps))
 {
+    // The state is published whole; its two flags tell QML only of their own change.
+    connect(this, &AssetGridNotifier::stateChanged, this, [this, loadingMore = isLoadingMore(), pageBacked = isPageBacked()]() mutable {
+        if (std::exchange(loadingMore, isLoadingMore()) != isLoadingMore())
+            emit loadingMoreChanged();
+        if (std::exchange(pageBacked, isPageBacked()) != isPageBacked())
+            emit pageBackedChanged();
+    });
     connectWindowInputs();
     connectLibraryInputs();
     // The library's own providers are new after a switch; the grid follows them.
@@ -192,11 +200,9 @@ void AssetGridDataNotifier::build()
                                                             .unlockGeneration = generation}),
                                           paged, enabledSearchColumns());
     m_activeLoadKey = key;
-    if (const AssetGridState *cached = m_memoryCache.get(key)) {
-        AssetGridState hit = *cached;
-        hit.isLoading = false;
+    if (std::optional<AssetGridState> hit = m_kept.result(key)) {
         overtakeRunningLoad();
-        publish(std::move(hit));
+        publish(std::move(*hit));
         return;
     }
     publish(AssetGridState::loadingValue());
@@ -285,7 +291,7 @@ QCoro::Task<void> AssetGridDataNotifier::reloadCurrentView()
 
 void AssetGridDataNotifier::reshuffleRandomAssets()
 {
-    m_randomOrderCache.reset();
+    m_kept.dropRandomOrder();
     CenterPanelScope::of(m_scope).centerControlProvider()->reshuffle();
     auto &nav = NavigationScope::of(m_scope);
     loadFilteredAssets(nav.centerFiltersProvider()->state(), nav.filterProvider()->state(), libraryPath(), std::nullopt,

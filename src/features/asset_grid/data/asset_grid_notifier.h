@@ -6,6 +6,7 @@
 
 #include "core/utils/connection_list.h"
 #include "asset_grid_calls.h"
+#include "asset_grid_kept_results.h"
 #include "asset_grid_load_key.h"
 #include "core/center_panel/center_control_state.h"
 #include "core/grid/grid_state.h"
@@ -19,8 +20,8 @@
 
 class AssetGridDataNotifier : public AssetGridNotifier {
     Q_OBJECT
-    Q_PROPERTY(bool loadingMore READ isLoadingMore NOTIFY stateChanged)
-    Q_PROPERTY(bool pageBacked READ isPageBacked NOTIFY stateChanged)
+    Q_PROPERTY(bool loadingMore READ isLoadingMore NOTIFY loadingMoreChanged)
+    Q_PROPERTY(bool pageBacked READ isPageBacked NOTIFY pageBackedChanged)
     Q_PROPERTY(int pageSize READ pageSize NOTIFY pageCapacityChanged)
 
 public:
@@ -43,7 +44,7 @@ public:
     const AssetGridPageCapacity &pageCapacity() const { return m_capacity; }
     const std::optional<QString> &activeLoadKey() const { return m_activeLoadKey; }
     const std::optional<QString> &inFlightLoadKey() const { return m_inFlightLoadKey; }
-    QStringList cachedKeys() const { return m_memoryCache.keys(); }
+    QStringList cachedKeys() const { return m_kept.keys(); }
 
     // Derives the state from the window's inputs again (the Retry of the error placeholder).
     Q_INVOKABLE void rebuild();
@@ -88,6 +89,8 @@ public:
 
 signals:
     void pageCapacityChanged();
+    void loadingMoreChanged();
+    void pageBackedChanged();
 
 protected:
     void reload() override;
@@ -155,12 +158,11 @@ private:
     std::optional<NavigationState> m_gridEntry;
     ConnectionList m_libraryConnections;
 
-    std::optional<QList<Asset>> m_randomOrderCache;
     quint64 m_loadGeneration = 0;
     std::optional<QString> m_inFlightLoadKey;
     std::optional<QString> m_activeLoadKey;
     bool m_refreshPending = false;
     GridCapacityReplacement m_capacityReplacement;
-    AssetGridMemoryCache<AssetGridState> m_memoryCache{24};
+    AssetGridKeptResults m_kept;
     AssetGridPageCapacity m_capacity;
 };

@@ -82,7 +82,7 @@ void AssetGridLayout::setWidthRole(const QString &role)
     if (m_widthRole == role)
         return;
     m_widthRole = role;
-    emit sizeRolesChanged();
+    emit widthRoleChanged();
     sizesChanged();
 }
 
@@ -91,7 +91,7 @@ void AssetGridLayout::setHeightRole(const QString &role)
     if (m_heightRole == role)
         return;
     m_heightRole = role;
-    emit sizeRolesChanged();
+    emit heightRoleChanged();
     sizesChanged();
 }
 
@@ -111,7 +111,7 @@ void AssetGridLayout::setViewportY(double y)
     if (m_viewportY == y)
         return;
     m_viewportY = y;
-    emit viewportChanged();
+    emit viewportYChanged();
     polish();
 }
 
@@ -120,7 +120,7 @@ void AssetGridLayout::setViewportHeight(double height)
     if (m_viewportHeight == height)
         return;
     m_viewportHeight = height;
-    emit viewportChanged();
+    emit viewportHeightChanged();
     polish();
 }
 
@@ -129,7 +129,7 @@ void AssetGridLayout::setCacheExtent(double extent)
     if (m_cacheExtent == extent)
         return;
     m_cacheExtent = extent;
-    emit viewportChanged();
+    emit cacheExtentChanged();
     polish();
 }
 

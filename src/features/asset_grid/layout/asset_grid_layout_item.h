@@ -23,16 +23,16 @@ class AssetGridLayout : public QQuickItem {
     Q_PROPERTY(double tileExtent READ tileExtent WRITE setTileExtent NOTIFY tileExtentChanged)
     // The assets; each row's pixel size is read from the roles named below.
     Q_PROPERTY(QAbstractItemModel *model READ model WRITE setModel NOTIFY modelChanged)
-    Q_PROPERTY(QString widthRole READ widthRole WRITE setWidthRole NOTIFY sizeRolesChanged)
-    Q_PROPERTY(QString heightRole READ heightRole WRITE setHeightRole NOTIFY sizeRolesChanged)
+    Q_PROPERTY(QString widthRole READ widthRole WRITE setWidthRole NOTIFY widthRoleChanged)
+    Q_PROPERTY(QString heightRole READ heightRole WRITE setHeightRole NOTIFY heightRoleChanged)
     // Made for each cell; gets `index`, `tileWidth` and `tileHeight` when it declares them (they
     // may be required), again each time it is reused; a pooled cell has index -1.
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
     // The visible part, in this item's coordinates (the Flickable's contentY minus this item's y).
-    Q_PROPERTY(double viewportY READ viewportY WRITE setViewportY NOTIFY viewportChanged)
-    Q_PROPERTY(double viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportChanged)
+    Q_PROPERTY(double viewportY READ viewportY WRITE setViewportY NOTIFY viewportYChanged)
+    Q_PROPERTY(double viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportHeightChanged)
     // Cells are kept this far above and below the visible part.
-    Q_PROPERTY(double cacheExtent READ cacheExtent WRITE setCacheExtent NOTIFY viewportChanged)
+    Q_PROPERTY(double cacheExtent READ cacheExtent WRITE setCacheExtent NOTIFY cacheExtentChanged)
     // The cells that exist and show a tile now.
     Q_PROPERTY(int cellCount READ cellCount NOTIFY cellsChanged)
 
@@ -77,9 +77,12 @@ signals:
     void modeChanged();
     void tileExtentChanged();
     void modelChanged();
-    void sizeRolesChanged();
+    void widthRoleChanged();
+    void heightRoleChanged();
     void delegateChanged();
-    void viewportChanged();
+    void viewportYChanged();
+    void viewportHeightChanged();
+    void cacheExtentChanged();
     void cellsChanged();
 
 protected:

@@ -23,7 +23,7 @@ MarqueeSelectionState MarqueeSelectionState::copyWith(QPointF position, double s
 void MarqueeSelectionNotifier::start(QPointF position, double scrollOffset)
 {
     m_state = {true, position, scrollOffset, position, scrollOffset};
-    emit stateChanged();
+    publish();
 }
 
 void MarqueeSelectionNotifier::update(QPointF position, double scrollOffset)
@@ -31,13 +31,13 @@ void MarqueeSelectionNotifier::update(QPointF position, double scrollOffset)
     if (!m_state.isActive)
         return;
     m_state = m_state.copyWith(position, scrollOffset);
-    emit stateChanged();
+    publish();
 }
 
 void MarqueeSelectionNotifier::end()
 {
     m_state = {};
-    emit stateChanged();
+    publish();
 }
 
 double marqueeEdgeScrollSpeed(double y, double h)

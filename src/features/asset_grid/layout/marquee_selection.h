@@ -4,6 +4,7 @@
 // its top or bottom edge, and hands the touched ids to the grid selection.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "asset_item_registry.h"
 
 #include <QObject>
@@ -28,11 +29,11 @@ struct MarqueeSelectionState {
 
 class MarqueeSelectionNotifier : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool active READ isActive NOTIFY stateChanged)
-    Q_PROPERTY(QRectF selectionRect READ selectionRectOrEmpty NOTIFY stateChanged)
+    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
+    Q_PROPERTY(QRectF selectionRect READ selectionRectOrEmpty NOTIFY selectionRectChanged)
 
 public:
-    using QObject::QObject;
+    explicit MarqueeSelectionNotifier(QObject *parent = nullptr) : QObject(parent) { m_notifier.prime(*this); }
     const MarqueeSelectionState &state() const { return m_state; }
     bool isActive() const { return m_state.isActive; }
     QRectF selectionRectOrEmpty() const { return m_state.selectionRect().value_or(QRectF()); }
@@ -43,10 +44,14 @@ public:
     void end();
 
 signals:
-    void stateChanged();
+    void activeChanged();
+    void selectionRectChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     MarqueeSelectionState m_state;
+    PropertyNotifier m_notifier;
 };
 
 // The drag starts after this much travel from the press.

@@ -12,7 +12,8 @@ MarqueeSelectionArea::MarqueeSelectionArea(QQuickItem *parent) : QQuickItem(pare
     setFiltersChildMouseEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
     makeController();
-    connect(&m_notifier, &MarqueeSelectionNotifier::stateChanged, this, &MarqueeSelectionArea::marqueeChanged);
+    connect(&m_notifier, &MarqueeSelectionNotifier::activeChanged, this, &MarqueeSelectionArea::activeChanged);
+    connect(&m_notifier, &MarqueeSelectionNotifier::selectionRectChanged, this, &MarqueeSelectionArea::selectionRectChanged);
 }
 
 void MarqueeSelectionArea::makeController()
@@ -57,8 +58,6 @@ void MarqueeSelectionArea::setRegistry(AssetItemRegistry *registry)
     if (m_notifier.isActive())
         m_notifier.end();
     makeController();
-    if (registry)
-        connect(registry, &AssetItemRegistry::registeredCountChanged, this, &MarqueeSelectionArea::marqueeChanged);
     emit registryChanged();
 }
 

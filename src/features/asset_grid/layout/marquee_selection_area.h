@@ -15,9 +15,9 @@ class MarqueeSelectionArea : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(QQuickItem *flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
     Q_PROPERTY(AssetItemRegistry *registry READ registry WRITE setRegistry NOTIFY registryChanged)
-    Q_PROPERTY(bool active READ active NOTIFY marqueeChanged)
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
     // The rectangle in this item's coordinates (empty while inactive).
-    Q_PROPERTY(QRectF selectionRect READ selectionRect NOTIFY marqueeChanged)
+    Q_PROPERTY(QRectF selectionRect READ selectionRect NOTIFY selectionRectChanged)
 
 public:
     explicit MarqueeSelectionArea(QQuickItem *parent = nullptr);
@@ -34,7 +34,8 @@ public:
 signals:
     void flickableChanged();
     void registryChanged();
-    void marqueeChanged();
+    void activeChanged();
+    void selectionRectChanged();
     // The ids the rectangle touched during this drag: they replace the grid selection.
     void selectionChanged(const QStringList &ids);
     // A primary click that went down and up on empty space without drawing a rectangle.

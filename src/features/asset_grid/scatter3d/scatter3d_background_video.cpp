@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QtDebug>
 
-Scatter3DBackgroundVideo::Scatter3DBackgroundVideo(QObject *parent) : QObject(parent) {}
+Scatter3DBackgroundVideo::Scatter3DBackgroundVideo(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 Scatter3DBackgroundVideo::~Scatter3DBackgroundVideo()
 {
@@ -34,7 +37,7 @@ void Scatter3DBackgroundVideo::setScope(AppScope *scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
-    emit scopeChanged();
+    publish();
 }
 
 void Scatter3DBackgroundVideo::setEnabled(bool enabled)
@@ -42,7 +45,7 @@ void Scatter3DBackgroundVideo::setEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    emit enabledChanged();
+    publish();
     setUpIfNeeded();
 }
 
@@ -51,7 +54,7 @@ void Scatter3DBackgroundVideo::setSource(const QString &source)
     if (source == m_source)
         return;
     m_source = source;
-    emit sourceChanged();
+    publish();
     setUpIfNeeded();
 }
 
@@ -72,7 +75,7 @@ void Scatter3DBackgroundVideo::setUpIfNeeded()
         return;
     const quint64 generation = ++m_generation;
     m_ready = false;
-    emit livePlayersChanged();
+    publish();
     if (!m_enabled || m_source.trimmed().isEmpty()) {
         // Every player goes, the shown one and set-ups still opening (they see the generation).
         setPlayer(nullptr);
@@ -103,7 +106,7 @@ QCoro::Task<void> Scatter3DBackgroundVideo::setUp(quint64 generation, QString lo
     // Shown at once, in place of the one before: the video item must be attached before the file
     // opens, or libmpv starts it without video.
     setPlayer(made);
-    emit livePlayersChanged();
+    publish();
     QString failure;
     try {
         auto loop = made->setLooping(true);
@@ -134,7 +137,7 @@ QCoro::Task<void> Scatter3DBackgroundVideo::setUp(quint64 generation, QString lo
         co_return;
     }
     m_ready = true;
-    emit livePlayersChanged();
+    publish();
 }
 
 void Scatter3DBackgroundVideo::setPlayer(MpvPlayer *player)
@@ -143,7 +146,7 @@ void Scatter3DBackgroundVideo::setPlayer(MpvPlayer *player)
         return;
     QPointer<MpvPlayer> previous = m_player;
     m_player = player;
-    emit playerChanged();
+    publish();
     if (previous)
         disposePlayer(previous);
 }
@@ -154,7 +157,7 @@ void Scatter3DBackgroundVideo::disposePlayer(MpvPlayer *player)
     m_live.removeAll(QPointer<MpvPlayer>());
     if (player == m_player) {
         m_player = nullptr;
-        emit playerChanged();
+        publish();
     }
     if (m_scope) {
         PlaybackScope::of(*m_scope).playerRegistry()->disposePlayer(player, QStringLiteral("scatter3d background"));
@@ -162,5 +165,5 @@ void Scatter3DBackgroundVideo::disposePlayer(MpvPlayer *player)
         player->dispose();
         player->deleteLater();
     }
-    emit livePlayersChanged();
+    publish();
 }

@@ -4,6 +4,7 @@
 // other player, older or superseded, is disposed, so no stale video keeps looping unseen.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "features/playback/mpv_player.h"
 
@@ -27,11 +28,11 @@ class Scatter3DBackgroundVideo : public QObject, public QQmlParserStatus {
     // The player of the newest set-up (shown while its source opens); none after a failure.
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
     // The newest set-up's source has opened: the video is ready to show.
-    Q_PROPERTY(bool ready READ ready NOTIFY livePlayersChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     // Players made here and not yet disposed (the shown one and set-ups still opening).
     Q_PROPERTY(int livePlayers READ livePlayers NOTIFY livePlayersChanged)
     // Set-ups started so far; a test waits on it.
-    Q_PROPERTY(int setups READ setups NOTIFY livePlayersChanged)
+    Q_PROPERTY(int setups READ setups NOTIFY setupsChanged)
 
 public:
     explicit Scatter3DBackgroundVideo(QObject *parent = nullptr);
@@ -59,9 +60,13 @@ signals:
     void enabledChanged();
     void sourceChanged();
     void playerChanged();
+    void readyChanged();
     void livePlayersChanged();
+    void setupsChanged();
 
 private:
+    // Emits the NOTIFY of each property whose value changed since the last publish.
+    void publish() { m_notifier.publish(*this); }
     void setUpIfNeeded();
     QCoro::Task<void> setUp(quint64 generation, QString location);
     void disposePlayer(MpvPlayer *player);
@@ -75,4 +80,5 @@ private:
     bool m_ready = false;
     QPointer<MpvPlayer> m_player;
     QList<QPointer<MpvPlayer>> m_live;
+    PropertyNotifier m_notifier;
 };

@@ -107,7 +107,7 @@ void SliverPrecomputedScatter3DGrid::setCellDelegate(QQmlComponent *delegate)
     dropCards();
     m_cellDelegate = delegate;
     polish();
-    emit delegateChanged();
+    emit cellDelegateChanged();
 }
 
 void SliverPrecomputedScatter3DGrid::setScrollOffset(double offset)
@@ -199,10 +199,24 @@ void SliverPrecomputedScatter3DGrid::readSettings()
     const Gallery3DSettings clamped = clampedScatter3DSettings(read);
     if (clamped == m_settings)
         return;
+    const double depthBefore = depthSpacing();
+    const QString typeBefore = backgroundType();
+    const QColor colorBefore = backgroundColor();
+    const QString sourceBefore = backgroundSource();
+    const double overlayBefore = overlayOpacity();
     m_settings = clamped;
     updateHeight();
     polish();
-    emit settingsChanged();
+    if (depthSpacing() != depthBefore)
+        emit depthSpacingChanged();
+    if (backgroundType() != typeBefore)
+        emit backgroundTypeChanged();
+    if (backgroundColor() != colorBefore)
+        emit backgroundColorChanged();
+    if (backgroundSource() != sourceBefore)
+        emit backgroundSourceChanged();
+    if (overlayOpacity() != overlayBefore)
+        emit overlayOpacityChanged();
 }
 
 void SliverPrecomputedScatter3DGrid::readSelection()
@@ -269,8 +283,11 @@ void SliverPrecomputedScatter3DGrid::updatePolish()
             polish();
         });
     }
+    const bool progressMoved = progress != m_progress;
     m_progress = progress;
     placeCards();
+    if (progressMoved)
+        emit selectionProgressChanged();
     // While the fly-in moves, every frame is built again, up to the one that reaches 1 (read from
     // this frame's progress: the clock may pass the end between two reads).
     if (m_selectedId && !m_animator.pendingSelectedId() && progress < 1) {
@@ -289,6 +306,7 @@ void SliverPrecomputedScatter3DGrid::updatePolish()
 
 void SliverPrecomputedScatter3DGrid::placeCards()
 {
+    const int countBefore = cardCount();
     const double viewportHeight = m_viewportHeight > 0 ? m_viewportHeight : (window() ? window()->height() : 0);
     Scatter3DSceneInput input;
     input.assets = &m_assets;
@@ -339,7 +357,8 @@ void SliverPrecomputedScatter3DGrid::placeCards()
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
         releaseCard(it.key(), it.value());
     m_cards = kept;
-    emit cardsChanged();
+    if (cardCount() != countBefore)
+        emit cardCountChanged();
 }
 
 Scatter3DPositionedCard *SliverPrecomputedScatter3DGrid::takeCard(const Scatter3DSceneEntry &entry)

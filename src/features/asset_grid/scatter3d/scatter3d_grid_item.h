@@ -33,7 +33,7 @@ class SliverPrecomputedScatter3DGrid : public QQuickItem {
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
     // The grid's cell, made inside each card's `cellHolder` in the cell's own context (a bound
     // component made anywhere else is refused); gets `index`, `tileWidth` and `tileHeight`.
-    Q_PROPERTY(QQmlComponent *cellDelegate READ cellDelegate WRITE setCellDelegate NOTIFY delegateChanged)
+    Q_PROPERTY(QQmlComponent *cellDelegate READ cellDelegate WRITE setCellDelegate NOTIFY cellDelegateChanged)
     // The scroll view's offset and how far this item's top lies above the visible top.
     Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
     Q_PROPERTY(double viewportTop READ viewportTop WRITE setViewportTop NOTIFY viewportTopChanged)
@@ -42,14 +42,14 @@ class SliverPrecomputedScatter3DGrid : public QQuickItem {
     Q_PROPERTY(QPointF hoverPosition READ hoverPosition WRITE setHoverPosition NOTIFY hoverPositionChanged)
     Q_PROPERTY(QPointF pointerAnchor READ pointerAnchor NOTIFY pointerAnchorChanged)
     // The settings as the scene reads them (clamped into the sliders' ranges).
-    Q_PROPERTY(double depthSpacing READ depthSpacing NOTIFY settingsChanged)
+    Q_PROPERTY(double depthSpacing READ depthSpacing NOTIFY depthSpacingChanged)
     // The backdrop's settings: "color", "image" or "video", its colour, source and overlay.
-    Q_PROPERTY(QString backgroundType READ backgroundType NOTIFY settingsChanged)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY settingsChanged)
-    Q_PROPERTY(QString backgroundSource READ backgroundSource NOTIFY settingsChanged)
-    Q_PROPERTY(double overlayOpacity READ overlayOpacity NOTIFY settingsChanged)
-    Q_PROPERTY(int cardCount READ cardCount NOTIFY cardsChanged)
-    Q_PROPERTY(double selectionProgress READ selectionProgress NOTIFY cardsChanged)
+    Q_PROPERTY(QString backgroundType READ backgroundType NOTIFY backgroundTypeChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(QString backgroundSource READ backgroundSource NOTIFY backgroundSourceChanged)
+    Q_PROPERTY(double overlayOpacity READ overlayOpacity NOTIFY overlayOpacityChanged)
+    Q_PROPERTY(int cardCount READ cardCount NOTIFY cardCountChanged)
+    Q_PROPERTY(double selectionProgress READ selectionProgress NOTIFY selectionProgressChanged)
 
 public:
     explicit SliverPrecomputedScatter3DGrid(QQuickItem *parent = nullptr);
@@ -93,13 +93,19 @@ signals:
     void zoomLevelChanged();
     void squareCardsChanged();
     void delegateChanged();
+    void cellDelegateChanged();
     void scrollOffsetChanged();
     void viewportTopChanged();
     void viewportHeightChanged();
     void hoverPositionChanged();
     void pointerAnchorChanged();
-    void settingsChanged();
-    void cardsChanged();
+    void depthSpacingChanged();
+    void backgroundTypeChanged();
+    void backgroundColorChanged();
+    void backgroundSourceChanged();
+    void overlayOpacityChanged();
+    void cardCountChanged();
+    void selectionProgressChanged();
 
 protected:
     void updatePolish() override;

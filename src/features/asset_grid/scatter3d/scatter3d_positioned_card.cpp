@@ -72,7 +72,7 @@ void Scatter3DPositionedCard::setWash(QQuickItem *wash)
         return;
     m_wash = wash;
     updateLook();
-    emit bodyChanged();
+    emit washChanged();
 }
 
 void Scatter3DPositionedCard::setLift(double lift)
@@ -135,9 +135,14 @@ void Scatter3DPositionedCard::updateLook()
         emit blurStepChanged();
     }
     if (layered != m_layerEnabled || (layered && textureSize != m_textureSize)) {
+        const bool enabledBefore = m_layerEnabled;
+        const QSize sizeBefore = m_textureSize;
         m_layerEnabled = layered;
         m_textureSize = textureSize;
-        emit layerChanged();
+        if (m_layerEnabled != enabledBefore)
+            emit layerEnabledChanged();
+        if (m_textureSize != sizeBefore)
+            emit layerTextureSizeChanged();
     }
 
     if (m_body) {

@@ -35,7 +35,7 @@ class Scatter3DPositionedCard : public QQuickItem {
     Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // The item that is turned and scaled, and the grey that lowers a sharp card's contrast.
     Q_PROPERTY(QQuickItem *body READ body WRITE setBody NOTIFY bodyChanged)
-    Q_PROPERTY(QQuickItem *wash READ wash WRITE setWash NOTIFY bodyChanged)
+    Q_PROPERTY(QQuickItem *wash READ wash WRITE setWash NOTIFY washChanged)
     // The hover value (0 … 1), eased by the QML.
     Q_PROPERTY(double lift READ lift WRITE setLift NOTIFY liftChanged)
     Q_PROPERTY(bool interactive READ interactive NOTIFY interactiveChanged)
@@ -43,8 +43,8 @@ class Scatter3DPositionedCard : public QQuickItem {
     Q_PROPERTY(double contrast READ contrast NOTIFY contrastChanged)
     // The face's layer: on only for a visible blur (and never on the software renderer, which
     // has no shaders), at a texture size reduced with the blur; the shader's step per tap.
-    Q_PROPERTY(bool layerEnabled READ layerEnabled NOTIFY layerChanged)
-    Q_PROPERTY(QSize layerTextureSize READ layerTextureSize NOTIFY layerChanged)
+    Q_PROPERTY(bool layerEnabled READ layerEnabled NOTIFY layerEnabledChanged)
+    Q_PROPERTY(QSize layerTextureSize READ layerTextureSize NOTIFY layerTextureSizeChanged)
     Q_PROPERTY(QSizeF blurStep READ blurStep NOTIFY blurStepChanged)
 
 public:
@@ -77,11 +77,13 @@ signals:
     void indexChanged();
     void assetIdChanged();
     void bodyChanged();
+    void washChanged();
     void liftChanged();
     void interactiveChanged();
     void placed();
     void contrastChanged();
-    void layerChanged();
+    void layerEnabledChanged();
+    void layerTextureSizeChanged();
     void blurStepChanged();
 
 private:

@@ -48,6 +48,7 @@ Popup {
         finished()
     }
 
+    // The content is reached by id, so it is built at once, not deferred.
     contentItem: FocusScope { // qmllint disable deferred-property-id
         id: body
         focus: true

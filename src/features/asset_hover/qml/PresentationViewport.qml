@@ -26,7 +26,7 @@ Item {
             root.videoShown = false
             revealVideo.stop()
         }
-        function onVideoChanged() {
+        function onIsVideoReadyChanged() {
             if (root.controller.isVideoReady && !root.videoShown)
                 revealVideo.restart()
         }

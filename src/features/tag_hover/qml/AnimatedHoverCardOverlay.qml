@@ -8,12 +8,12 @@ import Quonta.TagHover
 Item {
     id: overlay
 
-    required property var placement
+    required property tagCardPlacement placement
     // The tag and the window it opened in, for the card's vertical box once its content is known.
     required property rect trigger
     required property size windowSize
     required property TagHoverController controller
-    readonly property var box: controller.fit(trigger, windowSize, card.implicitHeight)
+    readonly property tagCardBox box: controller.fit(trigger, windowSize, card.implicitHeight)
     property AppScope scope: null
     property string tagId
     property int fallbackCount: 0

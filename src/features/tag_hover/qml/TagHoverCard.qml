@@ -230,7 +230,7 @@ GlassModalContainer {
                 Item { visible: properties.visible; width: 1; height: 12 }
                 Column {
                     id: properties
-                    visible: details.properties.length > 0
+                    visible: details.properties.count > 0
                     width: parent.width
                     spacing: 0
                     // The same words in both languages.
@@ -246,10 +246,11 @@ GlassModalContainer {
                     Repeater {
                         model: details.properties
                         delegate: Text {
-                            required property var modelData
+                            required property string name
+                            required property string value
                             width: properties.width
                             bottomPadding: 2
-                            text: modelData.name + ": " + modelData.value
+                            text: name + ": " + value
                             elide: Text.ElideRight
                             font.family: Typography.family
                             font.pointSize: 12

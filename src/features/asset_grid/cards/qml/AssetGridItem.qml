@@ -101,6 +101,7 @@ Item {
             readonly property AssetCard card: item as AssetCard
             anchors.fill: parent
             active: !cell.isList
+            // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
             sourceComponent: AssetCard {
                 scope: cell.scope // qmllint disable unqualified
                 asset: cell.asset // qmllint disable unqualified
@@ -113,6 +114,7 @@ Item {
         Loader {
             anchors.fill: parent
             active: cell.isList
+            // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
             sourceComponent: ListAssetCard {
                 scope: cell.scope // qmllint disable unqualified
                 asset: cell.asset // qmllint disable unqualified

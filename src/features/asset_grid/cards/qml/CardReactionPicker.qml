@@ -42,6 +42,7 @@ Popup {
         picker.forceActiveFocus()
     }
 
+    // The content is reached by id, so it is built at once, not deferred.
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         borderRadius: 24
         blurSigma: 12
