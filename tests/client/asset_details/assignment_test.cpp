@@ -41,6 +41,7 @@
 #include "widgets/thumbnails/cover_asset_picture.h"
 
 #include <QQuickItem>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -516,6 +517,38 @@ private slots:
         folders->removeFolder(QStringLiteral("no-such-folder"));
         QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
         QVERIFY(toasted.first().first().toString().startsWith(QStringLiteral("Failed to remove from the folder: ")));
+    }
+
+    // The engine's refusals reach a French user in French, worded by their code: a file name
+    // another file of the library holds, and a subfolder below the deepest level.
+    void engineRefusalsReadInTheUsersLanguage()
+    {
+        french(true);
+        const AppLocalizations &texts = m_stage.ui().localization()->current();
+        const auto sentence = [&texts](const char *key) { return texts.select(QStringLiteral("userError"), QString::fromLatin1(key)); };
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+
+        const QString taken = QFileInfo(stored(m_ids[0]).filename).completeBaseName();
+        const QString before = stored(m_ids[1]).filename;
+        select(m_ids[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("field_filename") && item("field_filename")->isVisible(), 3000);
+        item("field_filename")->setProperty("text", taken);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 5000);
+        QCOMPARE(toasted.last().first().toString(), texts.detailsSaveFailed() + sentence("fileNameTaken"));
+        QCOMPARE(stored(m_ids[1]).filename, before);
+
+        std::optional<QString> parent;
+        for (int level = 1; level <= 64; ++level)
+            parent = makeFolder(QStringLiteral("Level %1").arg(level), parent);
+        reloadTags();
+        FolderPopupState *popup = openFolderPopup();
+        QVERIFY(popup);
+        popup->promptCreate(*parent);
+        popup->submitForm(QStringLiteral("Too deep"));
+        settle([popup] { return popup->busy(); });
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 2, 5000);
+        QCOMPARE(toasted.last().first().toString(), texts.folderPopupCreateError() + sentence("folderTooDeep"));
+        popup->close();
     }
 
     // The folder details: writes go through one update each; a description is written only
