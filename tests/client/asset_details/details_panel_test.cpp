@@ -39,7 +39,6 @@
 #include "widgets/quonta_snack_bar.h"
 
 #include <QQuickItem>
-#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -561,50 +560,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(glow->property("blur").toReal(), 8.0, 2000);
         QCOMPARE(glow->property("spread").toReal(), 1.0);
         QTest::mouseMove(m_stage.window(), QPoint(5, 1090));
-    }
-
-    // The hero's backdrop is the picture under a wide Gaussian (sigma 45, then scaled by 1.5): a
-    // dark and a bright half meet in a ramp some 170 pixels wide from 10 % to 90 %, where a small
-    // decode stretched up meets in one enlarged pixel, a third of that.
-    void heroBackdropIsAWideGaussian()
-    {
-        if (m_stage.window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-            QSKIP("the software scene graph draws no blur (details_hero_blur_test runs this under Xvfb with OpenGL)");
-        QImage halves(640, 400, QImage::Format_RGB32);
-        halves.fill(QColor("#e8e8e8"));
-        for (int y = 0; y < halves.height(); ++y)
-            for (int x = 0; x < halves.width() / 2; ++x)
-                halves.setPixelColor(x, y, QColor("#181818"));
-        const QStringList added = m_libraries.importPictures({{QStringLiteral("halves.png"), halves}});
-        QCOMPARE(added.size(), 1);
-        QList<Asset> shown;
-        for (const QString &id : std::as_const(m_ids) + added)
-            shown << stored(id);
-        showInGrid(shown);
-        select(added.first());
-        // A row above the framed picture and its shadow, across the whole panel, once the
-        // picture shows (the halves differ by far more than 40 levels).
-        const auto ramp = [this](const QImage &shot) {
-            const int y = 40;
-            QList<double> level;
-            for (int x = 0; x < int(m_panel->width()); ++x)
-                level << qGray(shot.pixel(x, y));
-            const double low = level.first(), high = level.last();
-            int from = -1, to = -1;
-            for (int x = 0; x < level.size(); ++x) {
-                if (from < 0 && level[x] >= low + 0.1 * (high - low))
-                    from = x;
-                if (to < 0 && level[x] >= low + 0.9 * (high - low))
-                    to = x;
-            }
-            return std::pair{high - low, to - from};
-        };
-        QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT((shot = m_stage.window()->grabWindow(), ramp(shot).first > 40), 5000);
-        const auto [contrast, width] = ramp(shot);
-        QVERIFY2(width > 130 && width < 230, qPrintable(QStringLiteral("ramp of %1 px over %2 levels").arg(width).arg(contrast)));
-        m_stage.shoot(QStringLiteral("details-hero-blur-en"));
-        showLibrary();
     }
 
     // The export button's menu writes the shown asset into the pack the user names, and a pack

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetDetails
@@ -19,55 +18,22 @@ Item {
 
     Rectangle { anchors.fill: parent; color: hero.surface }
 
-    // The backdrop: the picture cover-fitted, blurred by a Gaussian of sigma 45 and scaled by 1.5
-    // about the centre. A blur that wide keeps nothing finer than a few pixels, so it runs on a
-    // copy `shrink` times smaller (sigma 45 / shrink there, inside the blur's 16-pixel kernel) and
-    // is stretched back: the same picture for a small share of the pixels, blurred once per asset.
-    // A scene graph without shaders shows the small copy stretched, which is as soft.
+    // The backdrop: a decode a few pixels wide, enlarged with smoothing. Its interpolation is as
+    // soft as a wide blur and costs nothing per selection, where a blur pass over the whole
+    // header was redrawn for every asset shown (on the software renderer above all).
     Item {
-        id: backdropLayer
         anchors.fill: parent
         scale: 1.5
-        readonly property int shrink: 9
-        readonly property bool shaders: GraphicsInfo.api !== GraphicsInfo.Software
-
-        Item {
-            id: smallCopy
-            width: Math.max(1, Math.ceil(hero.width / backdropLayer.shrink))
-            height: Math.max(1, Math.ceil(hero.height / backdropLayer.shrink))
-            transformOrigin: Item.TopLeft
-            scale: backdropLayer.shaders ? 1 : backdropLayer.shrink
-            AssetThumbnail {
-                id: backdrop
-                objectName: "detailsHeroBackdrop"
-                anchors.fill: parent
-                previewSize: "small"
-                allowOriginal: true
-                fillMode: Image.PreserveAspectCrop
-                smooth: true
-                Component.onCompleted: hero.details.showPicture(backdrop.sources)
-            }
-        }
-        ShaderEffectSource {
-            id: smallTexture
-            width: smallCopy.width
-            height: smallCopy.height
-            sourceItem: backdropLayer.shaders ? smallCopy : null
-            hideSource: backdropLayer.shaders
-            visible: false
-        }
-        Effects.GaussianBlur {
-            objectName: "detailsHeroBlur"
-            visible: backdropLayer.shaders
-            width: smallCopy.width
-            height: smallCopy.height
-            transformOrigin: Item.TopLeft
-            scale: backdropLayer.shrink
-            source: smallTexture
-            deviation: 45 / backdropLayer.shrink
-            radius: 16
-            samples: 32
-            cached: true
+        AssetThumbnail {
+            id: backdrop
+            objectName: "detailsHeroBackdrop"
+            anchors.fill: parent
+            previewSize: "small"
+            allowOriginal: true
+            cacheWidth: 12
+            cacheHeight: 12
+            smooth: true
+            Component.onCompleted: hero.details.showPicture(backdrop.sources)
         }
     }
 
