@@ -42,6 +42,7 @@
 
 #include <QQuickItem>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -184,6 +185,8 @@ private slots:
     // Enter on a new name creates the tag with the engine's id.
     void tagPopupPicksAndCreates()
     {
+        // The popup and its rows make every part they show: nothing that failed to load.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Component is not ready")));
         const QString sky = makeTag(QStringLiteral("Sky"));
         const QString skyline = makeTag(QStringLiteral("Skyline"));
         reloadTags();
@@ -520,7 +523,7 @@ private slots:
     }
 
     // The engine's refusals reach a French user in French, worded by their code: a file name
-    // another file of the library holds, and a subfolder below the deepest level.
+    // another asset's file already has, and a subfolder below the deepest level.
     void engineRefusalsReadInTheUsersLanguage()
     {
         french(true);
@@ -528,7 +531,12 @@ private slots:
         const auto sentence = [&texts](const char *key) { return texts.select(QStringLiteral("userError"), QString::fromLatin1(key)); };
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
 
-        const QString taken = QFileInfo(stored(m_ids[0]).filename).completeBaseName();
+        // The first asset takes a name; the second is then refused it.
+        const QString taken = QStringLiteral("shared name");
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("field_filename") && item("field_filename")->isVisible(), 3000);
+        item("field_filename")->setProperty("text", taken);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(stored(m_ids[0]).filename).completeBaseName(), taken, 5000);
         const QString before = stored(m_ids[1]).filename;
         select(m_ids[1]);
         QTRY_VERIFY_WITH_TIMEOUT(item("field_filename") && item("field_filename")->isVisible(), 3000);
