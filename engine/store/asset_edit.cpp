@@ -174,7 +174,8 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
     checkFileName(newName);
     // The ending alone says a file is sealed: a plain file may not take it.
     if (qrx::isEncryptedPath(newName))
-        throw Failure("A file name cannot end in " + std::string(qrx::kExtension) + ", the ending of encrypted files");
+        throw Failure("A file name cannot end in " + std::string(qrx::kExtension) + ", the ending of encrypted files",
+                      EngineErrorCode::encryptedFileEnding);
     const auto asset = findAssetById(lib, id);
     if (!asset)
         throw Failure("Asset not found: " + id);
@@ -194,7 +195,7 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
     // neither name may belong to another asset.
     const bool managedFolder = isInside(lib.assetsDir(), current);
     if (taken(target) || (managedFolder && taken(current.parent_path() / (sealed ? newName : newName + qrx::kExtension))))
-        throw Failure("A file named " + newName + " already exists there");
+        throw Failure("A file named " + newName + " already exists there", EngineErrorCode::fileNameTaken);
     fs::rename(current, target, ec);
     if (ec)
         throw systemFailure("Cannot rename the file", ec);

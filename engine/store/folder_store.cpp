@@ -309,7 +309,7 @@ size_t subtreeHeight(Library &lib, const std::string &id)
 
 [[noreturn]] void tooDeep()
 {
-    throw Failure("Folders nest at most " + std::to_string(kMaxFolderDepth) + " levels deep");
+    throw Failure("Folders nest at most " + std::to_string(kMaxFolderDepth) + " levels deep", EngineErrorCode::folderTooDeep);
 }
 } // namespace
 

@@ -66,6 +66,8 @@ LANGUAGES = {
     "fr": {"locale": "fr_FR.UTF-8", "language": "fr", "first": "Ma bibliothèque Quonta"},
 }
 SECOND_NAME = "Holiday Photos"
+# The sidebar's Trash row, in either language.
+TRASH_LABELS = ("Trash", "Corbeille")
 TITLE_SUFFIX = " \u2014 Quonta"
 
 SCREEN = (1440, 900)
@@ -523,6 +525,26 @@ class Flow:
         except StepFailed:
             pass
         return seen
+
+    def sidebar_count(self, win, labels, expected, what):
+        """Waits until the sidebar row labelled one of `labels` shows the count `expected`;
+        fails naming the count it showed instead."""
+        seen = [None]
+
+        def shown():
+            items = self.scene(win)
+            row = next((i for i in items if i[0] == "rowLabel" and i[5] in labels), None)
+            if not row:
+                return None
+            middle = row[2] + row[4] / 2
+            count = next((i for i in items if i[0] == "rowCount" and i[1] > row[1]
+                          and abs(i[2] + i[4] / 2 - middle) < 4), None)
+            seen[0] = count[5] if count else None
+            return seen[0] if seen[0] == expected else None
+        try:
+            return wait_until(what, STEP_TIMEOUT, shown, interval=0.3)
+        except StepFailed:
+            raise StepFailed("%s: the row shows %r, expected %r" % (what, seen[0], expected))
 
     @staticmethod
     def shows_whole(item, area):
@@ -1397,12 +1419,15 @@ class Flow:
             time.sleep(0.6)
             d.key("Delete")
             self.wait_rows(library(), "the asset in the Trash", "deleted_at IS NOT NULL", 1)
+            # The sidebar counts what the engine holds: the first delete already shows.
+            self.sidebar_count(win, TRASH_LABELS, "1", "the sidebar's Trash count after the first delete")
             box, undo = self.wait_screen("the Item removed toast with Undo", lambda img: self.toast_action(img, win),
                                          timeout=10)
             self.save_picture("%02d-item-removed-toast" % self.step_no)
             d.click(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
             self.wait_rows(library(), "the asset back from the Trash", "deleted_at IS NULL", count)
-            return "toast at %s, Undo at %s: the asset is back" % (box, undo)
+            self.sidebar_count(win, TRASH_LABELS, "0", "the sidebar's Trash count after Undo")
+            return "toast at %s, Undo at %s: the asset is back; the Trash counted 1, then 0" % (box, undo)
 
         def duplicates():
             win = state["win"]

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import Quonta.Localization
 
 // The desktop save dialog. answered(path) with a local path, answered(undefined) when cancelled.
 // Given its window, like every file dialog (see FolderPickerDialog), and started in
@@ -20,6 +21,8 @@ Item {
         title: root.title
         parentWindow: root.Window.window
         fileMode: FileDialog.SaveFile
+        // Qt's own dialog names its button after opening a file, in English only.
+        acceptLabel: Localization.current.text("saveFileDialogAccept")
         currentFolder: root.startFolder
         selectedFile: String(root.startFolder) === "" ? "" : root.startFolder + "/" + encodeURIComponent(root.fileName)
         onAccepted: {

@@ -12,6 +12,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
 #include "core/utils/qml_facade.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/window_messages.h"
 #include "localization/localization.h"
 
@@ -108,7 +109,8 @@ QCoro::Task<void> createFolder(QPointer<NewItemAction> action, QPointer<AppScope
         }
         co_return;
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        // The engine's refusal (a folder too deep) in the window's language; its words go to the log.
+        failure = userErrorMessage(Localization::textsFor(action.data()), e, "A new folder failed");
     }
     QObject *context = action ? static_cast<QObject *>(action.data()) : nullptr;
     reportCommandFailure(context, QStringLiteral("NewItemIntent"), failure, Localization::textsFor(context).shortcutFailed());

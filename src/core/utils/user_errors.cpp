@@ -46,6 +46,12 @@ QString userErrorKeyOf(EngineErrorCode code)
         return QStringLiteral("unsupportedFileType");
     case EngineErrorCode::invalidEntry:
         return QStringLiteral("invalidEntry");
+    case EngineErrorCode::encryptedFileEnding:
+        return QStringLiteral("encryptedFileEnding");
+    case EngineErrorCode::fileNameTaken:
+        return QStringLiteral("fileNameTaken");
+    case EngineErrorCode::folderTooDeep:
+        return QStringLiteral("folderTooDeep");
     case EngineErrorCode::unspecified:
     case EngineErrorCode::noLibraryConfigured:
     case EngineErrorCode::libraryNotReady:

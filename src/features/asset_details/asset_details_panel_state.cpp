@@ -16,6 +16,7 @@
 #include "core/settings/library_panel_settings.h"
 #include "core/settings/settings_scope.h"
 #include "core/utils/qml_facade.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
 #include "localization/localization.h"
@@ -524,8 +525,9 @@ void AssetDetailsPanelState::toast(const QString &message)
 
 void AssetDetailsPanelState::failed(const QString &prefix, const std::exception &error)
 {
-    qCWarning(lcDetails) << prefix << error.what();
-    toast(prefix + errorText(error));
+    // The engine's refusals (a name another file holds, the encrypted ending) by their code, in
+    // the window's language; the raw words go to the log.
+    toast(prefix + userErrorMessage(texts(), error, "A details panel edit failed"));
 }
 
 // ---- edits

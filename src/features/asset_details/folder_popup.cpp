@@ -247,7 +247,8 @@ QCoro::Task<void> FolderPopupState::createFolder(QString name, std::optional<QSt
         }
     } catch (const std::exception &error) {
         if (self)
-            self->m_options.feedback.toast(self->m_options.feedback.texts().folderPopupCreateError() + errorText(error));
+            self->m_options.feedback.toast(self->m_options.feedback.texts().folderPopupCreateError()
+                                           + userErrorMessage(self->m_options.feedback.texts(), error, "A new folder failed"));
     }
     if (self) {
         self->m_creating = false;

@@ -54,7 +54,7 @@ Item {
         // through the panel's scale, a row hovered early put its submenu beside nothing.
         const inPanel = panel ? row.mapToItem(panel, 0, 0) : row.mapToItem(menuRoot, 0, 0)
         const topLeft = panel ? Qt.point(panel.x + inPanel.x, panel.y + inPanel.y) : inPanel
-        const width = 260
+        const width = menuRoot.panelWidthFor(item.children, menuRoot.width - 8)
         const height = Math.min(item.submenuHeight, menuRoot.height - 16)
         const at = ContextMenuGeometry.placeSubmenu(menuRoot.width, menuRoot.height, topLeft.x, topLeft.y, row.width, row.height,
                                                     item.submenuHeight, width, height)

@@ -32,6 +32,25 @@ Item {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
 
+    // A panel's width: 300, or wider where a row's label would not fit on its line (a long
+    // French label, a file ending), never wider than `room`.
+    function panelWidthFor(rows, room) {
+        let widest = 0
+        for (const r of rows || []) {
+            if (r.multiline)
+                continue
+            // The row's icon, gaps and trailing marks around its label.
+            const chrome = 66 + (r.children && r.children.length > 0 ? 20 : 0) + (r.trailingIcon ? 20 : 0)
+            widest = Math.max(widest, Math.ceil(rowMetrics.advanceWidth(r.label)) + chrome)
+        }
+        return Math.max(100, Math.min(room, Math.max(300, widest)))
+    }
+    FontMetrics {
+        id: rowMetrics
+        font.family: Typography.family
+        font.pixelSize: 13
+    }
+
     function open() { settled = false }
     function dismiss() { finish(undefined) }
     function finish(result) {

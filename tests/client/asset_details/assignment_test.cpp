@@ -41,6 +41,8 @@
 #include "widgets/thumbnails/cover_asset_picture.h"
 
 #include <QQuickItem>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -183,6 +185,8 @@ private slots:
     // Enter on a new name creates the tag with the engine's id.
     void tagPopupPicksAndCreates()
     {
+        // The popup and its rows make every part they show: nothing that failed to load.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Component is not ready")));
         const QString sky = makeTag(QStringLiteral("Sky"));
         const QString skyline = makeTag(QStringLiteral("Skyline"));
         reloadTags();
@@ -516,6 +520,43 @@ private slots:
         folders->removeFolder(QStringLiteral("no-such-folder"));
         QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 3000);
         QVERIFY(toasted.first().first().toString().startsWith(QStringLiteral("Failed to remove from the folder: ")));
+    }
+
+    // The engine's refusals reach a French user in French, worded by their code: a file name
+    // another asset's file already has, and a subfolder below the deepest level.
+    void engineRefusalsReadInTheUsersLanguage()
+    {
+        french(true);
+        const AppLocalizations &texts = m_stage.ui().localization()->current();
+        const auto sentence = [&texts](const char *key) { return texts.select(QStringLiteral("userError"), QString::fromLatin1(key)); };
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+
+        // The first asset takes a name; the second is then refused it.
+        const QString taken = QStringLiteral("shared name");
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("field_filename") && item("field_filename")->isVisible(), 3000);
+        item("field_filename")->setProperty("text", taken);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(stored(m_ids[0]).filename).completeBaseName(), taken, 5000);
+        const QString before = stored(m_ids[1]).filename;
+        select(m_ids[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(item("field_filename") && item("field_filename")->isVisible(), 3000);
+        item("field_filename")->setProperty("text", taken);
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 1, 5000);
+        QCOMPARE(toasted.last().first().toString(), texts.detailsSaveFailed() + sentence("fileNameTaken"));
+        QCOMPARE(stored(m_ids[1]).filename, before);
+
+        std::optional<QString> parent;
+        for (int level = 1; level <= 64; ++level)
+            parent = makeFolder(QStringLiteral("Level %1").arg(level), parent);
+        reloadTags();
+        FolderPopupState *popup = openFolderPopup();
+        QVERIFY(popup);
+        popup->promptCreate(*parent);
+        popup->submitForm(QStringLiteral("Too deep"));
+        settle([popup] { return popup->busy(); });
+        QTRY_COMPARE_WITH_TIMEOUT(toasted.size(), 2, 5000);
+        QCOMPARE(toasted.last().first().toString(), texts.folderPopupCreateError() + sentence("folderTooDeep"));
+        popup->close();
     }
 
     // The folder details: writes go through one update each; a description is written only

@@ -124,6 +124,50 @@ private slots:
         selection->deselectAll();
     }
 
+    // Nothing of a card's cell is drawn outside the card: every drawing item of it lies inside
+    // the card's face or under a clip that ends at the face.
+    void aCardsPictureStaysInsideItsFrame()
+    {
+        const auto escapes = [](QQuickItem *face) {
+            QStringList out;
+            const QRectF bounds(QPointF(0, 0), face->size());
+            QList<QQuickItem *> todo = face->childItems();
+            while (!todo.isEmpty()) {
+                QQuickItem *item = todo.takeFirst();
+                if (!item->isVisible() || item->opacity() == 0)
+                    continue;
+                todo << item->childItems();
+                if (!(item->flags() & QQuickItem::ItemHasContents) || item->width() <= 0 || item->height() <= 0)
+                    continue;
+                const QRectF drawn = item->mapRectToItem(face, QRectF(QPointF(0, 0), item->size()));
+                if (bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+                    continue;
+                bool clipped = false;
+                for (QQuickItem *up = item; up && !clipped; up = up == face ? nullptr : up->parentItem())
+                    clipped = up->clip() && bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(up->mapRectToItem(face, QRectF(QPointF(0, 0), up->size())));
+                if (!clipped)
+                    out << QStringLiteral("%1 %2 at %3,%4 %5x%6 in %7x%8")
+                               .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                               .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
+                               .arg(face->width()).arg(face->height());
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!sliver()->scene().isEmpty(), 5000);
+        for (const auto &e : sliver()->scene()) {
+            auto *card = qobject_cast<Scatter3DPositionedCard *>(cardShowing(sliver(), e.assetId));
+            QVERIFY(card);
+            auto *face = card->property("cellHolder").value<QQuickItem *>();
+            QVERIFY(face);
+            // The cell's picture has come (or the card shows its loading box).
+            QTRY_VERIFY_WITH_TIMEOUT(!face->childItems().isEmpty(), 5000);
+            if (card->layerEnabled())
+                continue; // drawn through its layer, whose texture is the face
+            const QStringList out = escapes(face);
+            QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
+        }
+    }
+
     void aClickScrollsTheCardToTheFocalPlane()
     {
         QQuickItem *flick = m_window.named("assetGridFlickable");

@@ -147,6 +147,41 @@ private slots:
         }
     }
 
+    // Every label of a card's menu and of its Export submenu shows whole on its line, in English
+    // and in French (the pack's file ending was cut off).
+    void everyLabelOfTheCardsMenuShowsWhole()
+    {
+        const auto cutLabels = [](QQuickItem *panel) {
+            QStringList cut;
+            QList<QQuickItem *> todo{panel};
+            while (!todo.isEmpty()) {
+                QQuickItem *item = todo.takeFirst();
+                if (item->objectName() == QLatin1String("contextMenuRowLabel") && item->isVisible() && item->property("truncated").toBool())
+                    cut << item->property("text").toString();
+                todo << item->childItems();
+            }
+            return cut;
+        };
+        selection()->deselectAll();
+        for (const char *language : {"en", "fr"}) {
+            m_window.stage.ui().localization()->apply(QString::fromLatin1(language));
+            rightClickCard(m_ids[2]);
+            QQuickItem *panel = inMenu(QStringLiteral("contextMenuPanel"));
+            QVERIFY(panel);
+            QCOMPARE(cutLabels(panel), QStringList());
+            QQuickItem *exports = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((exports = inMenu(QStringLiteral("contextMenuRow_export_submenu"))) != nullptr, 3000);
+            QTest::mouseMove(window(), centreOf(exports));
+            QQuickItem *submenu = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((submenu = inMenu(QStringLiteral("contextSubmenu_export_submenu"))) != nullptr, 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(findItem(submenu, QStringLiteral("contextMenuRow_export_pack")), 3000);
+            QCOMPARE(cutLabels(submenu), QStringList());
+            QVERIFY(submenu->x() + submenu->width() <= window()->width());
+            m_window.stage.shoot(QStringLiteral("menu-asset-export-") + QString::fromLatin1(language));
+            closeMenu();
+        }
+    }
+
     // A card's menu opened where it fits neither below nor above the pointer moves until it lies
     // whole inside the window: every row shows without scrolling.
     void aMenuThatFitsTheWindowLiesWhollyInsideIt()

@@ -236,6 +236,62 @@ private slots:
         QCOMPARE(std::get<DetailViewState>(history->currentState()).assetId, m_ids[3]);
     }
 
+    // Suggestions of every shape, as a masonry lays them out in a rail: no two tiles overlap, and
+    // a tile's reason chips stay above its title (a wide, short tile shows fewer, whole rows).
+    void relatedTilesLieApartWithTheirTitlesClear()
+    {
+        QVariantList tiles;
+        const double aspects[] = {3.4, 0.66, 1.78, 1.0, 2.5, 1.5};
+        for (int i = 0; i < 6; ++i) {
+            QVariantList reasons;
+            for (const char *label : {"contextRailCategoryFolders", "contextRailCategoryColors", "contextRailCategoryType"})
+                reasons << QVariantMap{{QStringLiteral("labelMessage"), QString::fromLatin1(label)}, {QStringLiteral("color"), QStringLiteral("#F4D03F")}};
+            tiles << QVariantMap{{QStringLiteral("assetId"), QStringLiteral("a%1").arg(i)},
+                                 {QStringLiteral("title"), QStringLiteral("suggestion %1.png").arg(i)},
+                                 {QStringLiteral("suggestion"), true},
+                                 {QStringLiteral("matchChip"), QStringLiteral("87%")},
+                                 {QStringLiteral("reasons"), reasons},
+                                 {QStringLiteral("moreReasons"), 2},
+                                 {QStringLiteral("aspect"), aspects[i]}};
+        }
+        QQuickItem *backing = m_stage.place("import Quonta.ContextRail\nRectangle { width: 340; height: 760; color: Theme.colorScheme.surface\n"
+                                            "ContextTileLayout { objectName: 'tiles'; x: 20; y: 20; width: 300 } }");
+        QVERIFY(backing);
+        QQuickItem *layout = childNamed(backing, QStringLiteral("tiles"));
+        QVERIFY(layout);
+        layout->setProperty("tiles", tiles);
+        // A Repeater's tiles are the layout's child items, not its child objects.
+        const auto tilesOf = [layout] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *child : layout->childItems())
+                if (child->objectName() == QLatin1String("contextRailTile"))
+                    found << child;
+            return found;
+        };
+        QList<QQuickItem *> shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = tilesOf()).size() == 6, 3000);
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRectF a(shown[i]->position(), shown[i]->size());
+            for (int j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!a.intersects(QRectF(shown[j]->position(), shown[j]->size())), qPrintable(QStringLiteral("tiles %1 and %2").arg(i).arg(j)));
+            QQuickItem *chips = childNamed(shown[i], QStringLiteral("contextRailReasonChips"));
+            QQuickItem *plate = childNamed(shown[i], QStringLiteral("contextRailTitlePlate"));
+            QVERIFY(chips && plate);
+            const double drawn = chips->clip() ? std::min(chips->height(), chips->childrenRect().height()) : chips->childrenRect().height();
+            QVERIFY2(chips->y() + drawn <= plate->y(), qPrintable(QStringLiteral("tile %1 (%2 high): chips to %3, title from %4")
+                                                                   .arg(i).arg(shown[i]->height()).arg(chips->y() + drawn).arg(plate->y())));
+        }
+        // A tall tile still shows every reason.
+        QQuickItem *tall = shown[1];
+        QQuickItem *chips = childNamed(tall, QStringLiteral("contextRailReasonChips"));
+        QCOMPARE(std::min(chips->height(), chips->childrenRect().height()), chips->childrenRect().height());
+        m_stage.shoot(QStringLiteral("context-rail-tiles-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("context-rail-tiles-fr"));
+        french(false);
+        delete backing;
+    }
+
     // The grid flag and unlinking go through the engine; what shows either end reads again.
     void changesLinksThroughTheEngine()
     {

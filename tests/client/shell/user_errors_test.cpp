@@ -56,6 +56,10 @@ private slots:
         row("undecodable file", C::unreadableFile, false,
             "not-a-jpeg.jpg: Cannot read the image /x/not-a-jpeg.jpg: VipsForeignLoad: is not a known file format", "unreadableFile");
         row("kind not taken", C::unsupportedFileType, false, "readme.txt: not a kind of file Quonta imports", "unsupportedFileType");
+        row("encrypted ending", C::encryptedFileEnding, false,
+            "A file name cannot end in .qrx, the ending of encrypted files", "encryptedFileEnding");
+        row("name taken", C::fileNameTaken, false, "A file named tall.png already exists there", "fileNameTaken");
+        row("folder too deep", C::folderTooDeep, false, "Folders nest at most 64 levels deep", "folderTooDeep");
         // The engine's code decides, never its words.
         row("engine words without their code", C::unspecified, false, "LibraryNotFound: /x/Old.quonta", "other");
         row("system words without their code", C::unspecified, false, "Cannot write /x/a: Permission denied", "other");

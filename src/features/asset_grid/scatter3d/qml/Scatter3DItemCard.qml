@@ -46,6 +46,9 @@ Scatter3DPositionedCard {
         Item {
             id: face
             anchors.fill: parent
+            // The cell's picture and its overlays end at the card's edge: the layer's texture
+            // holds a blurred card to it, a sharp card drawn directly is clipped.
+            clip: !card.layerEnabled
             layer.enabled: card.layerEnabled
             layer.smooth: true
             layer.textureSize: card.layerTextureSize

@@ -75,6 +75,8 @@ Item {
 
             // Grid: the title on a dark plate at the bottom.
             Rectangle {
+                id: titlePlate
+                objectName: "contextRailTitlePlate"
                 visible: !tile.listLayout
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -99,11 +101,18 @@ Item {
 
             // Grid: a suggestion's reasons along the top, from 112 wide.
             Flow {
+                id: reasonChips
+                objectName: "contextRailReasonChips"
                 visible: !tile.listLayout && tile.suggestion && tile.width >= 112
                 x: 5
                 y: 5
                 width: frame.width - 10
                 spacing: 4
+                // Whole rows of chips above the title's plate and no more: a wide, short tile
+                // shows fewer reasons instead of laying them over its title.
+                readonly property int rowsThatFit: Math.max(0, Math.floor((titlePlate.y - 4 - y + spacing) / (16 + spacing)))
+                height: Math.max(0, rowsThatFit * (16 + spacing) - spacing)
+                clip: true
                 ContextReasonChip {
                     text: tile.tile.matchChip || ""
                     chipColor: Theme.current.accentColor
