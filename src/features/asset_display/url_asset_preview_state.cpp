@@ -26,7 +26,10 @@
 
 Q_LOGGING_CATEGORY(lcUrlViewer, "quonta.display.url")
 
-UrlAssetPreviewState::UrlAssetPreviewState(QObject *parent) : ViewerFollowingState(parent) {}
+UrlAssetPreviewState::UrlAssetPreviewState(QObject *parent) : ViewerFollowingState(parent)
+{
+    m_notifier.prime(*this);
+}
 
 UrlAssetPreviewState::~UrlAssetPreviewState()
 {
@@ -94,8 +97,7 @@ void UrlAssetPreviewState::resetFor(std::optional<UrlPreviewTarget> target)
     m_loading = true;
     m_failed = false;
     m_zoom.reset();
-    emit changed();
-    emit zoomChanged();
+    m_notifier.publish(*this);
 }
 
 // Nothing is asked of the loopback API before its address is known: a guessed port would hand
@@ -128,7 +130,7 @@ void UrlAssetPreviewState::selectionChanged(const QString &assetId)
         m_archiveMode = true;
     m_loading = true;
     m_failed = false;
-    emit changed();
+    m_notifier.publish(*this);
     load();
 }
 
@@ -232,7 +234,7 @@ void UrlAssetPreviewState::setMode(bool archive)
     const bool image = m_target && isArchiveImage(*m_target);
     m_loading = !archive || !image;
     m_failed = false;
-    emit changed();
+    m_notifier.publish(*this);
     publishSelection();
     if (!(archive && image))
         load();
@@ -249,8 +251,7 @@ void UrlAssetPreviewState::chooseCapture(int index)
     m_zoom.reset();
     m_loading = !capture.isImage();
     m_failed = false;
-    emit changed();
-    emit zoomChanged();
+    m_notifier.publish(*this);
     publishSelection();
     if (!capture.isImage())
         load();
@@ -261,7 +262,7 @@ void UrlAssetPreviewState::retry()
     // A shown picture is fetched again: the new load gives it a new identity (captureSource).
     m_failed = false;
     m_loading = true;
-    emit changed();
+    m_notifier.publish(*this);
     load();
 }
 
@@ -305,7 +306,7 @@ QCoro::Task<void> UrlAssetPreviewState::load()
     dropHeldPage();
     m_livePage.clear();
     if (hadPage)
-        emit changed();
+        m_notifier.publish(*this);
     if (!m_target) {
         if (m_viewer && m_viewer->mimeType() == u"text/html") {
             auto own = showOwnFile();
@@ -313,7 +314,7 @@ QCoro::Task<void> UrlAssetPreviewState::load()
             co_return;
         }
         m_loading = false;
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     if (m_serverUrl.isEmpty())
@@ -353,7 +354,7 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
     m_loading = false;
     m_failed = false;
     if (showsCapture()) {
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     if (!m_archiveMode) {
@@ -362,18 +363,18 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
         m_failed = m_livePage.isEmpty();
         // Until the web view has the page; where none can be made, none comes.
         m_loading = !m_failed && WebviewManager::available();
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     const QString copyType = m_target->archiveMimeType.value_or(QString()).toLower();
     const bool pdf = copyType == u"application/pdf";
     if (!m_target->archiveId || !(pdf || isPageCopy(copyType)) || m_serverUrl.isEmpty()) {
         m_failed = true;
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     m_loading = true;
-    emit changed();
+    m_notifier.publish(*this);
     const QString mimeType = copyType == u"text/html" ? QStringLiteral("text/html") : QStringLiteral("multipart/related");
     LoopbackReply reply;
     try {
@@ -390,7 +391,7 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
             self->m_capturePdf = mountInMemory(reply.body);
         self->m_failed = self->m_capturePdf.isEmpty();
         self->m_loading = false;
-        emit self->changed();
+        self->m_notifier.publish(*self);
         co_return;
     }
     if (reply.status == 200) {
@@ -401,7 +402,7 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
     }
     self->m_failed = self->m_capturePage.isEmpty();
     self->m_loading = !self->m_failed && WebviewManager::available(); // until the web view has drawn it
-    emit self->changed();
+    self->m_notifier.publish(*self);
 }
 
 // An HTML file that names no web address is a page of its own: it shows as a saved copy.
@@ -411,11 +412,11 @@ QCoro::Task<void> UrlAssetPreviewState::showOwnFile()
     const quint64 generation = m_generation;
     if (m_serverUrl.isEmpty() || m_assetId.isEmpty()) {
         m_loading = !m_serverUrl.isEmpty() ? false : m_loading;
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     m_loading = true;
-    emit changed();
+    m_notifier.publish(*this);
     LoopbackReply reply;
     try {
         auto fetched = fetch(assetFileRoute(m_serverUrl, m_assetId));
@@ -428,7 +429,7 @@ QCoro::Task<void> UrlAssetPreviewState::showOwnFile()
     self->m_loading = false;
     if (reply.status == 200)
         self->m_capturePage = WebviewManager::instance()->holdCapture(reply.body, "text/html");
-    emit self->changed();
+    self->m_notifier.publish(*self);
 }
 
 void UrlAssetPreviewState::pageLoaded()
@@ -436,7 +437,7 @@ void UrlAssetPreviewState::pageLoaded()
     if (!m_loading || (m_livePage.isEmpty() && m_capturePage.isEmpty()))
         return;
     m_loading = false;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void UrlAssetPreviewState::pageFailed()
@@ -445,7 +446,7 @@ void UrlAssetPreviewState::pageFailed()
         return;
     m_loading = false;
     m_failed = true;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 // A GET to the loopback API for the current library, answered whole.
@@ -474,19 +475,19 @@ void UrlAssetPreviewState::setViewport(double width, double height)
     if (next == m_zoom.viewport)
         return;
     m_zoom.viewport = next;
-    emit zoomChanged();
+    m_notifier.publish(*this);
 }
 
 void UrlAssetPreviewState::setZoom(double z)
 {
     m_zoom.setZoom(z);
-    emit zoomChanged();
+    m_notifier.publish(*this);
 }
 
 void UrlAssetPreviewState::wheel(double dx, double dy, bool control, double x, double y)
 {
     m_zoom.wheel(QPointF(dx, dy), control, QPointF(x, y));
-    emit zoomChanged();
+    m_notifier.publish(*this);
 }
 
 void UrlAssetPreviewState::drag(double dx, double dy)
@@ -494,11 +495,11 @@ void UrlAssetPreviewState::drag(double dx, double dy)
     if (!m_zoom.takesDrags())
         return;
     m_zoom.panBy(QPointF(dx, dy));
-    emit zoomChanged();
+    m_notifier.publish(*this);
 }
 
 void UrlAssetPreviewState::measured(double width, double height)
 {
     m_zoom.measured(QSizeF(width, height));
-    emit zoomChanged();
+    m_notifier.publish(*this);
 }

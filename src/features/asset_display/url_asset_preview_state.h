@@ -7,6 +7,7 @@
 // way. Other captures end in the failure view.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "archive_zoom.h"
 #include "loopback_get.h"
 #include "url_asset_data.h"
@@ -25,33 +26,33 @@ class QNetworkAccessManager;
 class UrlAssetPreviewState : public ViewerFollowingState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY changed)
-    Q_PROPERTY(bool isEmbed READ isEmbed NOTIFY changed)
-    Q_PROPERTY(QUrl faviconUrl READ faviconUrl NOTIFY changed)
-    Q_PROPERTY(bool hasArchive READ hasArchive NOTIFY changed)
-    Q_PROPERTY(bool archiveMode READ archiveMode NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(bool showsCapture READ showsCapture NOTIFY changed)
-    Q_PROPERTY(QUrl captureSource READ captureSource NOTIFY changed)
-    Q_PROPERTY(int captureCount READ captureCount NOTIFY changed)
+    Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY hasTargetChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY sourceUrlChanged)
+    Q_PROPERTY(bool isEmbed READ isEmbed NOTIFY isEmbedChanged)
+    Q_PROPERTY(QUrl faviconUrl READ faviconUrl NOTIFY faviconUrlChanged)
+    Q_PROPERTY(bool hasArchive READ hasArchive NOTIFY hasArchiveChanged)
+    Q_PROPERTY(bool archiveMode READ archiveMode NOTIFY archiveModeChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    Q_PROPERTY(bool showsCapture READ showsCapture NOTIFY showsCaptureChanged)
+    Q_PROPERTY(QUrl captureSource READ captureSource NOTIFY captureSourceChanged)
+    Q_PROPERTY(int captureCount READ captureCount NOTIFY captureCountChanged)
     // The web view's page: the live address (http or https), or a saved copy held in memory; an
     // HTML file without links shows its own file that way.
-    Q_PROPERTY(QUrl livePage READ livePage NOTIFY changed)
-    Q_PROPERTY(QUrl capturePage READ capturePage NOTIFY changed)
-    Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
-    Q_PROPERTY(bool hasCapturePage READ hasCapturePage NOTIFY changed)
+    Q_PROPERTY(QUrl livePage READ livePage NOTIFY livePageChanged)
+    Q_PROPERTY(QUrl capturePage READ capturePage NOTIFY capturePageChanged)
+    Q_PROPERTY(bool hasPage READ hasPage NOTIFY hasPageChanged)
+    Q_PROPERTY(bool hasCapturePage READ hasCapturePage NOTIFY hasCapturePageChanged)
     // A saved PDF, held in memory for the PDF preview.
-    Q_PROPERTY(QUrl capturePdf READ capturePdf NOTIFY changed)
-    Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY changed)
+    Q_PROPERTY(QUrl capturePdf READ capturePdf NOTIFY capturePdfChanged)
+    Q_PROPERTY(int chosenIndex READ chosenIndex NOTIFY chosenIndexChanged)
     Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
-    Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY zoomChanged)
-    Q_PROPERTY(double imageLeft READ imageLeft NOTIFY zoomChanged)
-    Q_PROPERTY(double imageTop READ imageTop NOTIFY zoomChanged)
-    Q_PROPERTY(double imageWidth READ imageWidth NOTIFY zoomChanged)
-    Q_PROPERTY(bool takesDrags READ takesDrags NOTIFY zoomChanged)
+    Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY zoomPercentChanged)
+    Q_PROPERTY(double imageLeft READ imageLeft NOTIFY imageLeftChanged)
+    Q_PROPERTY(double imageTop READ imageTop NOTIFY imageTopChanged)
+    Q_PROPERTY(double imageWidth READ imageWidth NOTIFY imageWidthChanged)
+    Q_PROPERTY(bool takesDrags READ takesDrags NOTIFY takesDragsChanged)
 
 public:
     explicit UrlAssetPreviewState(QObject *parent = nullptr);
@@ -116,7 +117,29 @@ public:
     void setSend(LoopbackSend send) { m_send = std::move(send); }
 
 signals:
-    void changed();
+    void hasTargetChanged();
+    void titleChanged();
+    void sourceUrlChanged();
+    void isEmbedChanged();
+    void faviconUrlChanged();
+    void hasArchiveChanged();
+    void archiveModeChanged();
+    void loadingChanged();
+    void failedChanged();
+    void showsCaptureChanged();
+    void captureSourceChanged();
+    void captureCountChanged();
+    void livePageChanged();
+    void capturePageChanged();
+    void hasPageChanged();
+    void hasCapturePageChanged();
+    void capturePdfChanged();
+    void chosenIndexChanged();
+    void zoomPercentChanged();
+    void imageLeftChanged();
+    void imageTopChanged();
+    void imageWidthChanged();
+    void takesDragsChanged();
     void zoomChanged();
     // After "Copy link", for the toast.
     void linkCopied();
@@ -156,4 +179,5 @@ private:
     ArchiveZoom m_zoom;
     LoopbackSend m_send;
     QPointer<QNetworkAccessManager> m_network;
+    PropertyNotifier m_notifier;
 };

@@ -142,7 +142,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
         m_stage.shoot(QStringLiteral("details-image-en"));
         french(true);
-        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows().first().toMap().value("label").toString() == QStringLiteral("Taille"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows()->count() > 0 && state()->infoRows()->items().first().label == QStringLiteral("Taille"), 2000);
         m_stage.shoot(QStringLiteral("details-image-fr"));
         french(false);
 

@@ -499,6 +499,6 @@ Item {
     }
     Connections {
         target: link
-        function onChanged() { if (!link.showsCapture) capture.failed = false }
+        function onShowsCaptureChanged() { if (!link.showsCapture) capture.failed = false }
     }
 }
