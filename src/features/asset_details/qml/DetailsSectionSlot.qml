@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Theme
 import Quonta.Localization
@@ -24,8 +25,8 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetDetailsForm {
-                details: slot.details // qmllint disable unqualified
-                scope: slot.scope // qmllint disable unqualified
+                details: slot.details
+                scope: slot.scope
             }
         }
     }
@@ -35,7 +36,7 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetInfoSection {
-                details: slot.details // qmllint disable unqualified
+                details: slot.details
             }
         }
     }
@@ -45,7 +46,7 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetTagsDisplay {
-                details: slot.details // qmllint disable unqualified
+                details: slot.details
             }
         }
     }
@@ -55,7 +56,7 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetFolderDisplay {
-                details: slot.details // qmllint disable unqualified
+                details: slot.details
             }
         }
     }

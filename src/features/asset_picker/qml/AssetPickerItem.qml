@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core as Core
 import Quonta.Theme
@@ -46,18 +47,18 @@ Item {
             anchors.fill: parent
             active: !cell.isList
             sourceComponent: AssetCard {
-                scope: cell.scope // qmllint disable unqualified
-                asset: cell.asset // qmllint disable unqualified
+                scope: cell.scope
+                asset: cell.asset
             }
         }
         Loader {
             anchors.fill: parent
             active: cell.isList
             sourceComponent: ListAssetCard {
-                scope: cell.scope // qmllint disable unqualified
-                asset: cell.asset // qmllint disable unqualified
-                rowHeight: cell.rowHeight >= 0 ? cell.rowHeight : 56 // qmllint disable unqualified
-                isSelected: cell.isSelected // qmllint disable unqualified
+                scope: cell.scope
+                asset: cell.asset
+                rowHeight: cell.rowHeight >= 0 ? cell.rowHeight : 56
+                isSelected: cell.isSelected
             }
         }
     }
