@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Theme
 import Quonta.Localization
@@ -19,14 +18,16 @@ CollapsiblePanelSection {
          : slot.sectionKey === "folders" ? Localization.current.text("detailsSectionFolders")
          : Localization.current.text("detailsSectionFileInfo")
 
+    // The sections' components go to Loaders, which Qt 6.4 refuses to instantiate when they are
+    // bound to this file's scope, so they read `slot` through the context (the suppressions below).
     Loader {
         width: slot.width
         active: !slot.collapsed && slot.sectionKey === "properties"
         visible: active
         sourceComponent: Component {
             AssetDetailsForm {
-                details: slot.details
-                scope: slot.scope
+                details: slot.details // qmllint disable unqualified
+                scope: slot.scope // qmllint disable unqualified
             }
         }
     }
@@ -36,7 +37,7 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetInfoSection {
-                details: slot.details
+                details: slot.details // qmllint disable unqualified
             }
         }
     }
@@ -46,7 +47,7 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetTagsDisplay {
-                details: slot.details
+                details: slot.details // qmllint disable unqualified
             }
         }
     }
@@ -56,7 +57,7 @@ CollapsiblePanelSection {
         visible: active
         sourceComponent: Component {
             AssetFolderDisplay {
-                details: slot.details
+                details: slot.details // qmllint disable unqualified
             }
         }
     }

@@ -11,7 +11,8 @@ Rectangle {
 
     property InfoRowList rows: null
     property color accent: Theme.colorScheme.primary
-    property var copy: null        // called with the value of a copy button
+    // A copy button's value.
+    signal copyRequested(string value)
     readonly property real labelWidth: DetailsLayout.infoLabelColumnWidth(card.width)
     readonly property var texts: Localization.current
 
@@ -93,7 +94,7 @@ Rectangle {
                         }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                         TapHandler {
-                            onTapped: if (card.copy) card.copy(row.value)
+                            onTapped: card.copyRequested(row.value)
                         }
                     }
                 }

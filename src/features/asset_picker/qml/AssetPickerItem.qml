@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core as Core
 import Quonta.Theme
@@ -41,24 +40,26 @@ Item {
         dominantColor: gridCard.card !== null ? gridCard.card.dominantColor : "transparent"
         onTapped: cell.tapped()
 
+        // The cards' components go to Loaders, which Qt 6.4 refuses to instantiate when they are
+        // bound to this file's scope, so they read `cell` through the context (the suppressions below).
         Loader {
             id: gridCard
             readonly property AssetCard card: item as AssetCard
             anchors.fill: parent
             active: !cell.isList
             sourceComponent: AssetCard {
-                scope: cell.scope
-                asset: cell.asset
+                scope: cell.scope // qmllint disable unqualified
+                asset: cell.asset // qmllint disable unqualified
             }
         }
         Loader {
             anchors.fill: parent
             active: cell.isList
             sourceComponent: ListAssetCard {
-                scope: cell.scope
-                asset: cell.asset
-                rowHeight: cell.rowHeight >= 0 ? cell.rowHeight : 56
-                isSelected: cell.isSelected
+                scope: cell.scope // qmllint disable unqualified
+                asset: cell.asset // qmllint disable unqualified
+                rowHeight: cell.rowHeight >= 0 ? cell.rowHeight : 56 // qmllint disable unqualified
+                isSelected: cell.isSelected // qmllint disable unqualified
             }
         }
     }

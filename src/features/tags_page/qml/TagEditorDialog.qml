@@ -264,7 +264,7 @@ Popup {
                         }
                     }
                     Text {
-                        visible: dialog.editor !== null && dialog.editor.parents.count === 0
+                        visible: dialog.editor !== null && parentChips.count === 0
                         text: dialog.texts.text("tagEditorNoParents")
                         font.family: Typography.family
                         font.pixelSize: Typography.small
@@ -275,6 +275,7 @@ Popup {
                         width: parent.width
                         spacing: 8
                         Repeater {
+                            id: parentChips
                             model: dialog.editor ? dialog.editor.parents : null
                             delegate: Chip {
                                 id: parentChip
