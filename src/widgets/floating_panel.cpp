@@ -76,7 +76,7 @@ void FloatingPanelState::setInitialSize(QSizeF size)
     if (size == m_limits.initialSize)
         return;
     m_limits.initialSize = size;
-    emit limitsChanged();
+    m_notifier.publish(*this);
 }
 
 void FloatingPanelState::setMinSize(QSizeF size)
@@ -84,7 +84,7 @@ void FloatingPanelState::setMinSize(QSizeF size)
     if (size == m_limits.minSize)
         return;
     m_limits.minSize = size;
-    emit limitsChanged();
+    m_notifier.publish(*this);
     if (m_frame.initialized)
         reconcile();
 }
@@ -94,7 +94,7 @@ void FloatingPanelState::setMargin(qreal margin)
     if (margin == m_limits.margin.left())
         return;
     m_limits.margin = QMarginsF(margin, margin, margin, margin);
-    emit limitsChanged();
+    m_notifier.publish(*this);
     if (m_frame.initialized)
         reconcile();
 }
@@ -138,5 +138,5 @@ void FloatingPanelState::setFrame(const FloatingPanelFrame &frame)
     if (frame == m_frame)
         return;
     m_frame = frame;
-    emit frameChanged();
+    m_notifier.publish(*this);
 }

@@ -4,6 +4,7 @@
 // holds one panel's frame for its QML view.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include <QMarginsF>
 #include <QObject>
 #include <QQmlParserStatus>
@@ -50,13 +51,13 @@ class FloatingPanelState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QSizeF initialSize READ initialSize WRITE setInitialSize NOTIFY limitsChanged)
-    Q_PROPERTY(QSizeF minSize READ minSize WRITE setMinSize NOTIFY limitsChanged)
+    Q_PROPERTY(QSizeF initialSize READ initialSize WRITE setInitialSize NOTIFY initialSizeChanged)
+    Q_PROPERTY(QSizeF minSize READ minSize WRITE setMinSize NOTIFY minSizeChanged)
     // The free band kept on every side between the panel and the edges of its space.
-    Q_PROPERTY(qreal margin READ margin WRITE setMargin NOTIFY limitsChanged)
+    Q_PROPERTY(qreal margin READ margin WRITE setMargin NOTIFY marginChanged)
     Q_PROPERTY(QSizeF viewport READ viewport WRITE setViewport NOTIFY viewportChanged)
-    Q_PROPERTY(QPointF position READ position NOTIFY frameChanged)
-    Q_PROPERTY(QSizeF size READ size NOTIFY frameChanged)
+    Q_PROPERTY(QPointF position READ position NOTIFY positionChanged)
+    Q_PROPERTY(QSizeF size READ size NOTIFY sizeChanged)
 
 public:
     using QObject::QObject;
@@ -80,6 +81,11 @@ public:
     Q_INVOKABLE void resize(Qt::Edges edges, qreal dx, qreal dy);
 
 signals:
+    void initialSizeChanged();
+    void minSizeChanged();
+    void marginChanged();
+    void positionChanged();
+    void sizeChanged();
     void limitsChanged();
     void viewportChanged();
     void frameChanged();
@@ -92,4 +98,5 @@ private:
     QSizeF m_viewport;
     FloatingPanelFrame m_frame;
     bool m_complete = true; // a state made in C++ places itself at once
+    PropertyNotifier m_notifier;
 };

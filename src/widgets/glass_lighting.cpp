@@ -49,5 +49,5 @@ void GlassLighting::follow()
     m_lighting = ambient.ambientLighting();
     m_primaryGlow = ambient.primaryGlow();
     m_secondaryGlow = ambient.secondaryGlow();
-    emit changed();
+    m_notifier.publish(*this);
 }

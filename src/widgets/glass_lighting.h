@@ -3,6 +3,7 @@
 // own over the Theme its window provided; it holds nothing but what it derives from the theme.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "theme/ambient_lighting.h"
 
 #include <QColor>
@@ -18,12 +19,12 @@ class GlassLighting : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     // 1 original, 0.35 subtle, 0 flat, the intensity under custom.
-    Q_PROPERTY(double strength READ strength NOTIFY changed)
-    Q_PROPERTY(double spread READ spread NOTIFY changed)
-    Q_PROPERTY(double softness READ softness NOTIFY changed)
-    Q_PROPERTY(bool flat READ flat NOTIFY changed)
-    Q_PROPERTY(QColor primaryGlow READ primaryGlow NOTIFY changed)
-    Q_PROPERTY(QColor secondaryGlow READ secondaryGlow NOTIFY changed)
+    Q_PROPERTY(double strength READ strength NOTIFY strengthChanged)
+    Q_PROPERTY(double spread READ spread NOTIFY spreadChanged)
+    Q_PROPERTY(double softness READ softness NOTIFY softnessChanged)
+    Q_PROPERTY(bool flat READ flat NOTIFY flatChanged)
+    Q_PROPERTY(QColor primaryGlow READ primaryGlow NOTIFY primaryGlowChanged)
+    Q_PROPERTY(QColor secondaryGlow READ secondaryGlow NOTIFY secondaryGlowChanged)
 
 public:
     GlassLighting(Theme *theme, QObject *parent);
@@ -41,7 +42,12 @@ public:
     QColor secondaryGlow() const { return m_secondaryGlow; }
 
 signals:
-    void changed();
+    void strengthChanged();
+    void spreadChanged();
+    void softnessChanged();
+    void flatChanged();
+    void primaryGlowChanged();
+    void secondaryGlowChanged();
 
 private:
     void follow();
@@ -51,4 +57,5 @@ private:
     AmbientLighting m_lighting;
     QColor m_primaryGlow;
     QColor m_secondaryGlow;
+    PropertyNotifier m_notifier;
 };

@@ -45,7 +45,7 @@ SetPasswordForm::SetPasswordForm(Dependencies deps, const AppLocalizations &text
       m_level(initialLevel.isEmpty() ? QStringLiteral("ui_only") : std::move(initialLevel))
 {
     if (m_deps.watchMasterPassword)
-        m_deps.watchMasterPassword(this, [this] { emit changed(); });
+        m_deps.watchMasterPassword(this, [this] { m_notifier.publish(*this); });
     loadCounts();
 }
 
@@ -60,7 +60,7 @@ void SetPasswordForm::setSecurityLevel(const QString &level)
     if (level == m_level)
         return;
     m_level = level;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 QCoro::Task<void> SetPasswordForm::loadCounts()
@@ -79,13 +79,13 @@ QCoro::Task<void> SetPasswordForm::loadCounts()
         co_return;
     self->m_linked = int(linked);
     self->m_countsLoading = false;
-    emit self->changed();
+    self->m_notifier.publish(*self);
 }
 
 void SetPasswordForm::fail(QString message)
 {
     m_error = std::move(message);
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void SetPasswordForm::submit(const QString &password, const QString &confirmation)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/services/asset_actions.h" // EncryptedTrashStrategy
+#include "core/utils/property_notifier.h"
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
@@ -50,11 +51,11 @@ class SetPasswordForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by SetPasswordDialog::show")
-    Q_PROPERTY(bool hasMasterPassword READ hasMasterPassword NOTIFY changed)
-    Q_PROPERTY(QString securityLevel READ securityLevel WRITE setSecurityLevel NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
-    Q_PROPERTY(int linkedFileCount READ linkedFileCount NOTIFY changed)
-    Q_PROPERTY(bool countsLoading READ countsLoading NOTIFY changed)
+    Q_PROPERTY(bool hasMasterPassword READ hasMasterPassword NOTIFY hasMasterPasswordChanged)
+    Q_PROPERTY(QString securityLevel READ securityLevel WRITE setSecurityLevel NOTIFY securityLevelChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(int linkedFileCount READ linkedFileCount NOTIFY linkedFileCountChanged)
+    Q_PROPERTY(bool countsLoading READ countsLoading NOTIFY countsLoadingChanged)
 
 public:
     struct Dependencies {
@@ -95,7 +96,11 @@ public:
     QCoro::Task<void> run(QString password, QString confirmation);
 
 signals:
-    void changed();
+    void hasMasterPasswordChanged();
+    void securityLevelChanged();
+    void errorChanged();
+    void linkedFileCountChanged();
+    void countsLoadingChanged();
     void accepted(const QString &password, const QString &securityLevel);
 
 private:
@@ -109,6 +114,7 @@ private:
     int m_linked = 0;
     bool m_countsLoading = true;
     bool m_dismissed = false;
+    PropertyNotifier m_notifier;
 };
 
 struct SetPasswordResult {

@@ -101,7 +101,10 @@ bool sameApartFromAssignments(const Asset &shown, Asset next)
 
 } // namespace
 
-AssetDetailsPanelState::AssetDetailsPanelState(QObject *parent) : QObject(parent) {}
+AssetDetailsPanelState::AssetDetailsPanelState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 AssetDetailsPanelState::~AssetDetailsPanelState()
 {
@@ -117,7 +120,7 @@ void AssetDetailsPanelState::setScope(AppScope *scope)
         return;
     m_scope = scope;
     follow();
-    emit scopeChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetDetailsPanelState::setDialogs(DialogHost *dialogs)
@@ -125,7 +128,7 @@ void AssetDetailsPanelState::setDialogs(DialogHost *dialogs)
     if (dialogs == m_dialogs)
         return;
     m_dialogs = dialogs;
-    emit dialogsChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetDetailsPanelState::follow()
@@ -188,7 +191,6 @@ void AssetDetailsPanelState::rebuild()
                 if (isTrash(f.filter))
                     trashHasItems = f.count > 0;
     }
-    const bool bodyFlagsChanged = inTrash != m_inTrash || trashHasItems != m_trashHasItems;
     m_inTrash = inTrash;
     m_trashHasItems = trashHasItems;
 
@@ -233,8 +235,6 @@ void AssetDetailsPanelState::rebuild()
         folderId = *selection.selectedFolderId();
     else if (!shown && selection.selectedIds().isEmpty())
         folderId = AssetFilterExt::folderId(NavigationScope::of(scope).filterProvider()->state()).value_or(QString());
-    const bool bodyChangedNow =
-        shown.has_value() != m_asset.has_value() || folderId != m_folderId || batch.has_value() != bool(m_batch);
     m_folderId = folderId;
     const bool batchChangedNow = batch ? !m_batch || !sameBatch(*batch, *m_batch) : bool(m_batch);
     if (batchChangedNow)
@@ -242,10 +242,7 @@ void AssetDetailsPanelState::rebuild()
     showAsset(std::move(shown));
     if (batchChangedNow)
         emit batchChanged();
-    if (bodyFlagsChanged || bodyChangedNow) {
-        emit bodyChanged();
-        emit assetChanged(); // the editable flag follows the Trash
-    }
+    m_notifier.publish(*this);
 }
 
 void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
@@ -276,6 +273,7 @@ void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
         return;
     }
     refreshInfoRows();
+    m_notifier.publish(*this);
     emit assetChanged();
 }
 
@@ -283,10 +281,7 @@ void AssetDetailsPanelState::refreshInfoRows()
 {
     // Only a list that differs is published: a record that changed elsewhere (its tags, its
     // rating) costs the card nothing.
-    if (QVariantList rows = makeInfoRows(); rows != m_infoRows) {
-        m_infoRows = std::move(rows);
-        emit infoRowsChanged();
-    }
+    m_infoRows.show(makeInfoRows());
 }
 
 QCoro::Task<void> AssetDetailsPanelState::upgrade(QString assetId)
@@ -377,7 +372,7 @@ void AssetDetailsPanelState::followPalette()
             m_palette = std::move(palette);
             if (!m_paletteLoading)
                 m_paletteRows.setRows(m_palette);
-            emit paletteChanged();
+            m_notifier.publish(*this);
         };
         auto publishAccent = [this, provider = dominant.get()] {
             const auto &state = provider->state();
@@ -385,7 +380,7 @@ void AssetDetailsPanelState::followPalette()
             if (accent == m_accent)
                 return;
             m_accent = accent;
-            emit accentChanged();
+            m_notifier.publish(*this);
         };
         connect(data.get(), &AsyncProviderBase::stateChanged, this, publishPalette);
         connect(dominant.get(), &AsyncProviderBase::stateChanged, this, publishAccent);
@@ -399,8 +394,7 @@ void AssetDetailsPanelState::followPalette()
     m_paletteRows.setRows({});
     m_accent = QColor();
     m_paletteLoading = false;
-    emit paletteChanged();
-    emit accentChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetDetailsPanelState::setRules(QList<AutomationRule> rules)
@@ -469,6 +463,7 @@ void AssetDetailsPanelState::refreshLayout()
     m_hidden = hidden;
     m_sections = sections;
     m_batchSections = batchSections;
+    m_notifier.publish(*this);
     emit layoutChanged();
 }
 
@@ -485,15 +480,15 @@ qreal AssetDetailsPanelState::heroHeight() const
     return m_asset ? heroPictureSize(m_asset->width, m_asset->height).height() : 250;
 }
 
-QVariantList AssetDetailsPanelState::makeInfoRows() const
+QList<InfoRow> AssetDetailsPanelState::makeInfoRows() const
 {
-    QVariantList rows;
+    QList<InfoRow> rows;
     if (!m_asset)
         return rows;
     const AppLocalizations &t = texts();
     const Asset &a = *m_asset;
     auto row = [&rows](const QString &label, const QString &value, bool copyable = false) {
-        rows.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("copyable"), copyable}});
+        rows.append({.label = label, .value = value, .copyable = copyable});
     };
     row(t.detailsInfoFileSize(), formatFileSize(a.fileSize, {t.detailsUnitBytes(), t.detailsUnitKilobytes(), t.detailsUnitMegabytes(), t.detailsUnitGigabytes()}));
     row(t.detailsInfoType(), a.mimeType);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/utils/property_notifier.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 
@@ -37,56 +38,54 @@ class AssetDetailsPanelState : public QObject {
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
-    Q_PROPERTY(bool inTrash READ inTrash NOTIFY bodyChanged)
-    Q_PROPERTY(bool trashHasItems READ trashHasItems NOTIFY bodyChanged)
-    Q_PROPERTY(QString folderId READ folderId NOTIFY bodyChanged)
+    Q_PROPERTY(bool inTrash READ inTrash NOTIFY inTrashChanged)
+    Q_PROPERTY(bool trashHasItems READ trashHasItems NOTIFY trashHasItemsChanged)
+    Q_PROPERTY(QString folderId READ folderId NOTIFY folderIdChanged)
     // Several assets selected: how many.
-    Q_PROPERTY(int batchCount READ batchCount NOTIFY batchChanged)
+    Q_PROPERTY(int batchCount READ batchCount NOTIFY batchCountChanged)
 
-    Q_PROPERTY(QString assetId READ assetId NOTIFY assetChanged)
-    Q_PROPERTY(QString title READ title NOTIFY assetChanged)
-    Q_PROPERTY(QString filename READ filename NOTIFY assetChanged)
-    Q_PROPERTY(QString filenameStem READ filenameStem NOTIFY assetChanged)
-    Q_PROPERTY(QString extension READ extension NOTIFY assetChanged)
-    Q_PROPERTY(QString description READ description NOTIFY assetChanged)
-    Q_PROPERTY(QString notes READ notes NOTIFY assetChanged)
-    Q_PROPERTY(QString aiPrompt READ aiPrompt NOTIFY assetChanged)
-    Q_PROPERTY(QString linksText READ linksText NOTIFY assetChanged)
-    Q_PROPERTY(int rating READ rating NOTIFY assetChanged)
-    Q_PROPERTY(bool isManaged READ isManaged NOTIFY assetChanged)
-    Q_PROPERTY(bool isMissing READ isMissing NOTIFY assetChanged)
-    Q_PROPERTY(bool isEditable READ isEditable NOTIFY assetChanged)
-    Q_PROPERTY(qreal heroWidth READ heroWidth NOTIFY assetChanged)
-    Q_PROPERTY(qreal heroHeight READ heroHeight NOTIFY assetChanged)
-    // The file card's rows: {label, value, copyable}.
-    Q_PROPERTY(QVariantList infoRows READ infoRows NOTIFY infoRowsChanged)
+    Q_PROPERTY(QString assetId READ assetId NOTIFY assetIdChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString filename READ filename NOTIFY filenameChanged)
+    Q_PROPERTY(QString filenameStem READ filenameStem NOTIFY filenameStemChanged)
+    Q_PROPERTY(QString extension READ extension NOTIFY extensionChanged)
+    Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
+    Q_PROPERTY(QString notes READ notes NOTIFY notesChanged)
+    Q_PROPERTY(QString aiPrompt READ aiPrompt NOTIFY aiPromptChanged)
+    Q_PROPERTY(QString linksText READ linksText NOTIFY linksTextChanged)
+    Q_PROPERTY(int rating READ rating NOTIFY ratingChanged)
+    Q_PROPERTY(bool isManaged READ isManaged NOTIFY isManagedChanged)
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY isMissingChanged)
+    Q_PROPERTY(bool isEditable READ isEditable NOTIFY isEditableChanged)
+    Q_PROPERTY(qreal heroWidth READ heroWidth NOTIFY heroWidthChanged)
+    Q_PROPERTY(qreal heroHeight READ heroHeight NOTIFY heroHeightChanged)
+    // The file card's rows.
+    Q_PROPERTY(InfoRowList *infoRows READ infoRows CONSTANT)
 
     Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
-    // The first ten palette colours: {color, tooltip}.
-    Q_PROPERTY(QVariantList palette READ palette NOTIFY paletteChanged)
-    Q_PROPERTY(bool paletteLoading READ paletteLoading NOTIFY paletteChanged)
+    Q_PROPERTY(bool paletteLoading READ paletteLoading NOTIFY paletteLoadingChanged)
     // The swatches' rows, changed in place; they keep the last palette while the next one
     // loads (the row shows none meanwhile), so a selection refills the swatches already made.
     Q_PROPERTY(PanelRows *paletteRows READ paletteRows CONSTANT)
 
     // What the settings and the rules fired on view let the content show.
-    Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY layoutChanged)
-    Q_PROPERTY(QStringList hiddenKeys READ hiddenKeys NOTIFY layoutChanged)
-    Q_PROPERTY(QStringList sections READ sections NOTIFY layoutChanged)
+    Q_PROPERTY(bool settingsLoaded READ settingsLoaded NOTIFY settingsLoadedChanged)
+    Q_PROPERTY(QStringList hiddenKeys READ hiddenKeys NOTIFY hiddenKeysChanged)
+    Q_PROPERTY(QStringList sections READ sections NOTIFY sectionsChanged)
     // The sections of several assets, in the user's order: "batch_tags", "batch_folders".
-    Q_PROPERTY(QStringList batchSections READ batchSections NOTIFY layoutChanged)
-    Q_PROPERTY(bool showHeader READ showHeader NOTIFY layoutChanged)
-    Q_PROPERTY(bool showActionRow READ showActionRow NOTIFY layoutChanged)
-    Q_PROPERTY(bool showReactions READ showReactions NOTIFY layoutChanged)
-    Q_PROPERTY(bool showTitle READ showTitle NOTIFY layoutChanged)
-    Q_PROPERTY(bool showFilename READ showFilename NOTIFY layoutChanged)
-    Q_PROPERTY(bool showAiPrompt READ showAiPrompt NOTIFY layoutChanged)
-    Q_PROPERTY(bool showPalette READ showPalette NOTIFY layoutChanged)
-    Q_PROPERTY(bool showStars READ showStars NOTIFY layoutChanged)
-    Q_PROPERTY(bool showDescription READ showDescription NOTIFY layoutChanged)
-    Q_PROPERTY(bool showNotes READ showNotes NOTIFY layoutChanged)
-    Q_PROPERTY(bool showLinks READ showLinks NOTIFY layoutChanged)
-    Q_PROPERTY(bool showLinkedAssets READ showLinkedAssets NOTIFY layoutChanged)
+    Q_PROPERTY(QStringList batchSections READ batchSections NOTIFY batchSectionsChanged)
+    Q_PROPERTY(bool showHeader READ showHeader NOTIFY showHeaderChanged)
+    Q_PROPERTY(bool showActionRow READ showActionRow NOTIFY showActionRowChanged)
+    Q_PROPERTY(bool showReactions READ showReactions NOTIFY showReactionsChanged)
+    Q_PROPERTY(bool showTitle READ showTitle NOTIFY showTitleChanged)
+    Q_PROPERTY(bool showFilename READ showFilename NOTIFY showFilenameChanged)
+    Q_PROPERTY(bool showAiPrompt READ showAiPrompt NOTIFY showAiPromptChanged)
+    Q_PROPERTY(bool showPalette READ showPalette NOTIFY showPaletteChanged)
+    Q_PROPERTY(bool showStars READ showStars NOTIFY showStarsChanged)
+    Q_PROPERTY(bool showDescription READ showDescription NOTIFY showDescriptionChanged)
+    Q_PROPERTY(bool showNotes READ showNotes NOTIFY showNotesChanged)
+    Q_PROPERTY(bool showLinks READ showLinks NOTIFY showLinksChanged)
+    Q_PROPERTY(bool showLinkedAssets READ showLinkedAssets NOTIFY showLinkedAssetsChanged)
 
 public:
     enum class Body { Empty, Asset, Folder, Batch };
@@ -129,9 +128,10 @@ public:
     bool isEditable() const { return m_asset && !m_asset->isMissing && !m_inTrash; }
     qreal heroWidth() const;
     qreal heroHeight() const;
-    QVariantList infoRows() const { return m_infoRows; }
+    InfoRowList *infoRows() { return &m_infoRows; }
 
     QColor accent() const { return m_accent; }
+    // The first ten palette colours: {color, tooltip}, as the swatches show them.
     QVariantList palette() const { return m_palette; }
     bool paletteLoading() const { return m_paletteLoading; }
     PanelRows *paletteRows() { return &m_paletteRows; }
@@ -197,15 +197,53 @@ signals:
     void scopeChanged();
     void dialogsChanged();
     void bodyChanged();
+    void inTrashChanged();
+    void trashHasItemsChanged();
+    void folderIdChanged();
+    void batchCountChanged();
+    void assetIdChanged();
+    void titleChanged();
+    void filenameChanged();
+    void filenameStemChanged();
+    void extensionChanged();
+    void descriptionChanged();
+    void notesChanged();
+    void aiPromptChanged();
+    void linksTextChanged();
+    void ratingChanged();
+    void isManagedChanged();
+    void isMissingChanged();
+    void isEditableChanged();
+    void heroWidthChanged();
+    void heroHeightChanged();
+    void accentChanged();
+    void paletteLoadingChanged();
+    void settingsLoadedChanged();
+    void hiddenKeysChanged();
+    void sectionsChanged();
+    void batchSectionsChanged();
+    void showHeaderChanged();
+    void showActionRowChanged();
+    void showReactionsChanged();
+    void showTitleChanged();
+    void showFilenameChanged();
+    void showAiPromptChanged();
+    void showPaletteChanged();
+    void showStarsChanged();
+    void showDescriptionChanged();
+    void showNotesChanged();
+    void showLinksChanged();
+    void showLinkedAssetsChanged();
+    // For the sections built in C++, beside the properties: the shown record was replaced (any
+    // of its fields may differ).
     void assetChanged();
     // The shown asset's tags or folders changed, nothing else of it (the full record following
     // the grid's, which names its tags only): the chips follow, the rest of the pane is left be.
     void assignmentsChanged();
-    void accentChanged();
-    void paletteChanged();
-    void layoutChanged();
+    // The selection of several assets, or its loaded records, changed.
     void batchChanged();
-    void infoRowsChanged();
+    // The settings or the rules changed what the pane shows (its sections, its hidden parts).
+    void layoutChanged();
     // A save of `field` failed or was refused: its field shows the stored value again.
     void commitFailed(const QString &field, const QString &assetId);
 
@@ -215,7 +253,7 @@ private:
     void showAsset(std::optional<Asset> asset);
     void followPalette();
     void refreshLayout();
-    QVariantList makeInfoRows() const;
+    QList<InfoRow> makeInfoRows() const;
     void refreshInfoRows();
     QCoro::Task<void> loadRules();
     QCoro::Task<void> upgrade(QString assetId);
@@ -257,7 +295,7 @@ private:
     QStringList m_hidden;
     QStringList m_sections;
     QStringList m_batchSections;
-    QVariantList m_infoRows;
+    InfoRowList m_infoRows;
     QString m_upgradedId;
     // The batch's full records by id, each with the grid record it was read for: a grid page
     // carries tag names only, no tags by group and no folders.
@@ -265,4 +303,5 @@ private:
     bool m_readingBatch = false;
     QList<QPointer<AssetThumbnailSources>> m_pictures;
     quint64 m_rulesGeneration = 0;
+    PropertyNotifier m_notifier;
 };

@@ -10,7 +10,7 @@ void AssetLinksEditor::setLinksText(const QString &text)
         return;
     m_text = text;
     m_parsed = parseLinks(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-    emit linksChanged();
+    m_notifier.publish(*this);
 }
 
 QVariantList AssetLinksEditor::links() const
@@ -30,7 +30,7 @@ QVariantList AssetLinksEditor::links() const
 QString AssetLinksEditor::publish()
 {
     m_text = writeLinks(m_parsed.links);
-    emit linksChanged();
+    m_notifier.publish(*this);
     return m_text;
 }
 

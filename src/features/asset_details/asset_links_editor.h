@@ -3,6 +3,7 @@
 // neither links JSON nor a web address is shown as an error and never rewritten.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "features/asset_details/logic/details_rules.h"
 
 #include <QObject>
@@ -15,10 +16,10 @@
 class AssetLinksEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString linksText READ linksText WRITE setLinksText NOTIFY linksChanged)
+    Q_PROPERTY(QString linksText READ linksText WRITE setLinksText NOTIFY linksTextChanged)
     // {label, url, downloadUrl, iconHost, openable}
     Q_PROPERTY(QVariantList links READ links NOTIFY linksChanged)
-    Q_PROPERTY(bool unreadable READ unreadable NOTIFY linksChanged)
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY unreadableChanged)
 
 public:
     using QObject::QObject;
@@ -41,6 +42,8 @@ public:
     Q_INVOKABLE bool isOpenable(const QString &url) const;
 
 signals:
+    void linksTextChanged();
+    void unreadableChanged();
     void linksChanged();
 
 private:
@@ -48,4 +51,5 @@ private:
 
     QString m_text;
     asset_details::ParsedLinks m_parsed;
+    PropertyNotifier m_notifier;
 };

@@ -80,7 +80,7 @@ void AssetTagsDisplayState::setDetails(AssetDetailsPanelState *details)
         return;
     m_details = details;
     follow();
-    emit detailsChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetTagsDisplayState::setBatchMode(bool on)
@@ -89,7 +89,7 @@ void AssetTagsDisplayState::setBatchMode(bool on)
         return;
     m_batchMode = on;
     follow();
-    emit detailsChanged();
+    m_notifier.publish(*this);
 }
 
 std::shared_ptr<BatchSelectionState> AssetTagsDisplayState::batch() const { return batchShown(m_details, m_batchMode); }
@@ -160,14 +160,14 @@ void AssetTagsDisplayState::rebuild()
     // for the other's change.
     if (fields != m_groupFields) {
         m_groupFields = fields;
-        emit groupFieldsChanged();
+        m_notifier.publish(*this);
     }
     if (chips == m_chips && editable() == m_shownEditable && solid == m_solid)
         return;
     m_shownEditable = editable();
     m_chips = chips;
     m_chipRows.setRows(m_chips);
-    emit chipsChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetTagsDisplayState::openGroupPopup(const QString &groupId, QPointF fieldCorner, QSizeF window)
@@ -236,7 +236,7 @@ void AssetFolderDisplayState::setDetails(AssetDetailsPanelState *details)
         return;
     m_details = details;
     follow();
-    emit detailsChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetFolderDisplayState::setBatchMode(bool on)
@@ -245,7 +245,7 @@ void AssetFolderDisplayState::setBatchMode(bool on)
         return;
     m_batchMode = on;
     follow();
-    emit detailsChanged();
+    m_notifier.publish(*this);
 }
 
 std::shared_ptr<BatchSelectionState> AssetFolderDisplayState::batch() const { return batchShown(m_details, m_batchMode); }
@@ -291,7 +291,7 @@ void AssetFolderDisplayState::rebuild()
     m_shownEditable = editable();
     m_chips = chips;
     m_chipRows.setRows(m_chips);
-    emit chipsChanged();
+    m_notifier.publish(*this);
 }
 
 void AssetFolderDisplayState::openPopup(QPointF anchor, QSizeF window)

@@ -4,6 +4,7 @@
 // removal from a chip, and the popups their add tiles open.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "logic/assignment_logic.h"
 #include "panel_rows.h"
 
@@ -24,13 +25,13 @@ class AssetTagsDisplayState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
     // The pane's selection of several assets instead of its one asset.
-    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY detailsChanged)
+    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY batchModeChanged)
     // {id, name, color (text), starred, partial} per chip, in the section's order.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     // The same chips as rows that change in place (the section's delegates are kept).
     Q_PROPERTY(PanelRows *chipRows READ chipRows CONSTANT)
-    Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
-    Q_PROPERTY(bool solid READ solid NOTIFY chipsChanged)
+    Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
+    Q_PROPERTY(bool solid READ solid NOTIFY solidChanged)
     // The super tag groups the form shows as fields of their own (their tags stay out of the
     // chips): {groupId, name, tags: [{id, name, color}]}.
     Q_PROPERTY(QVariantList groupFields READ groupFields NOTIFY groupFieldsChanged)
@@ -57,6 +58,9 @@ public:
     Q_INVOKABLE QColor tagColor(const QString &text, const QColor &primary, const QColor &secondary, const QColor &error) const;
 
 signals:
+    void batchModeChanged();
+    void editableChanged();
+    void solidChanged();
     void detailsChanged();
     void chipsChanged();
     void groupFieldsChanged();
@@ -80,6 +84,7 @@ private:
                                      {QStringLiteral("assetCount"), 0}, {QStringLiteral("partial"), false}}};
     QVariantList m_groupFields;
     bool m_solid = false;
+    PropertyNotifier m_notifier;
 };
 
 class AssetFolderDisplayState : public QObject {
@@ -87,12 +92,12 @@ class AssetFolderDisplayState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
     // The pane's selection of several assets instead of its one asset.
-    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY detailsChanged)
+    Q_PROPERTY(bool batchMode READ batchMode WRITE setBatchMode NOTIFY batchModeChanged)
     // {id, name, icon, color (ARGB or undefined), path, partial} per chip.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     // The same chips as rows that change in place (the section's delegates are kept).
     Q_PROPERTY(PanelRows *chipRows READ chipRows CONSTANT)
-    Q_PROPERTY(bool editable READ editable NOTIFY chipsChanged)
+    Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
 
 public:
     explicit AssetFolderDisplayState(QObject *parent = nullptr);
@@ -112,6 +117,8 @@ public:
     Q_INVOKABLE void showChipMenu(const QString &folderId, QPointF position);
 
 signals:
+    void batchModeChanged();
+    void editableChanged();
     void detailsChanged();
     void chipsChanged();
 
@@ -133,6 +140,7 @@ private:
     PanelRows m_chipRows{QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), QString()},
                                      {QStringLiteral("icon"), QString()}, {QStringLiteral("color"), QVariant()},
                                      {QStringLiteral("path"), QString()}, {QStringLiteral("partial"), false}}};
+    PropertyNotifier m_notifier;
 };
 
 // The folder chip's rename: the new name reaches the grid's copies only once the rename went

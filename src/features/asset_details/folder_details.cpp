@@ -21,7 +21,10 @@
 
 Q_LOGGING_CATEGORY(lcFolderDetails, "quonta.folderdetails")
 
-FolderDetailsState::FolderDetailsState(QObject *parent) : QObject(parent) {}
+FolderDetailsState::FolderDetailsState(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 void FolderDetailsState::setScope(AppScope *scope)
 {
@@ -29,7 +32,7 @@ void FolderDetailsState::setScope(AppScope *scope)
         return;
     m_scope = scope;
     follow();
-    emit scopeChanged();
+    m_notifier.publish(*this);
 }
 
 void FolderDetailsState::setDialogs(DialogHost *dialogs)
@@ -37,7 +40,7 @@ void FolderDetailsState::setDialogs(DialogHost *dialogs)
     if (dialogs == m_dialogs)
         return;
     m_dialogs = dialogs;
-    emit scopeChanged();
+    m_notifier.publish(*this);
 }
 
 void FolderDetailsState::setFolderId(const QString &id)
@@ -46,7 +49,6 @@ void FolderDetailsState::setFolderId(const QString &id)
         return;
     m_folderId = id;
     refresh();
-    emit folderIdChanged();
 }
 
 void FolderDetailsState::follow()
@@ -61,7 +63,7 @@ void FolderDetailsState::follow()
         m_connections << connect(m_scope, &AppScope::librarySwitched, this, &FolderDetailsState::follow);
     }
     if (Localization *language = ViewFeedback{this}.localization())
-        m_connections << connect(language, &Localization::changed, this, &FolderDetailsState::folderChanged);
+        m_connections << connect(language, &Localization::changed, this, [this] { m_notifier.publish(*this); });
     refresh();
 }
 
@@ -89,7 +91,7 @@ void FolderDetailsState::refresh()
         m_count = node->assetCount;
         m_coverAssetId = node->latestThumbnail.value_or(QString());
     }
-    emit folderChanged();
+    m_notifier.publish(*this);
 }
 
 bool FolderDetailsState::lockedView() const

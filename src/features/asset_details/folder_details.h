@@ -4,6 +4,7 @@
 // is not unlocked shows the locked view, whose switch asks for the password.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -18,25 +19,25 @@ class FolderDetailsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY scopeChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
     Q_PROPERTY(QString folderId READ folderId WRITE setFolderId NOTIFY folderIdChanged)
-    Q_PROPERTY(bool found READ found NOTIFY folderChanged)
-    Q_PROPERTY(bool lockedView READ lockedView NOTIFY folderChanged)
-    Q_PROPERTY(bool isProtected READ isProtected NOTIFY folderChanged)
-    Q_PROPERTY(QString name READ name NOTIFY folderChanged)
-    Q_PROPERTY(QString icon READ icon NOTIFY folderChanged)
+    Q_PROPERTY(bool found READ found NOTIFY foundChanged)
+    Q_PROPERTY(bool lockedView READ lockedView NOTIFY lockedViewChanged)
+    Q_PROPERTY(bool isProtected READ isProtected NOTIFY isProtectedChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY iconChanged)
     // ARGB, or undefined for the theme's primary colour.
-    Q_PROPERTY(QVariant color READ color NOTIFY folderChanged)
-    Q_PROPERTY(QString status READ status NOTIFY folderChanged)
-    Q_PROPERTY(bool isPinned READ isPinned NOTIFY folderChanged)
-    Q_PROPERTY(QString description READ description NOTIFY folderChanged)
-    Q_PROPERTY(QString securityLevel READ securityLevel NOTIFY folderChanged)
-    Q_PROPERTY(QString countText READ countText NOTIFY folderChanged)
-    Q_PROPERTY(QString createdText READ createdText NOTIFY folderChanged)
-    Q_PROPERTY(QString modifiedText READ modifiedText NOTIFY folderChanged)
-    Q_PROPERTY(QString viewModeText READ viewModeText NOTIFY folderChanged)
+    Q_PROPERTY(QVariant color READ color NOTIFY colorChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged)
+    Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
+    Q_PROPERTY(QString securityLevel READ securityLevel NOTIFY securityLevelChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
+    Q_PROPERTY(QString createdText READ createdText NOTIFY createdTextChanged)
+    Q_PROPERTY(QString modifiedText READ modifiedText NOTIFY modifiedTextChanged)
+    Q_PROPERTY(QString viewModeText READ viewModeText NOTIFY viewModeTextChanged)
     // The folder's latest asset, its cover picture; empty when it has none.
-    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY folderChanged)
+    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY coverAssetIdChanged)
 
 public:
     explicit FolderDetailsState(QObject *parent = nullptr);
@@ -81,8 +82,23 @@ public:
     int busy() const { return m_busy; }
 
 signals:
+    void dialogsChanged();
+    void foundChanged();
+    void lockedViewChanged();
+    void isProtectedChanged();
+    void nameChanged();
+    void iconChanged();
+    void colorChanged();
+    void statusChanged();
+    void isPinnedChanged();
+    void descriptionChanged();
+    void securityLevelChanged();
+    void countTextChanged();
+    void createdTextChanged();
+    void modifiedTextChanged();
+    void viewModeTextChanged();
+    void coverAssetIdChanged();
     void scopeChanged();
-    void folderChanged();
     void folderIdChanged();
     // A description write failed: the field keeps `text` for `folderId`.
     void descriptionFailed(const QString &folderId, const QString &text);
@@ -109,4 +125,5 @@ private:
     bool m_isLocked = false;
     qint64 m_created = 0, m_modified = 0, m_count = 0;
     int m_busy = 0;
+    PropertyNotifier m_notifier;
 };

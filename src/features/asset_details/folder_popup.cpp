@@ -86,14 +86,14 @@ void FolderPopupState::rebuild()
     if (!state.hasValue()) {
         m_status = state.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
         m_rows->setItems({});
-        emit changed();
+        m_notifier.publish(*this);
         return;
     }
     const QList<FolderWithCount> &roots = state.value();
     if (roots.isEmpty()) {
         m_status = QStringLiteral("empty");
         m_rows->setItems({});
-        emit changed();
+        m_notifier.publish(*this);
         return;
     }
     m_status = QStringLiteral("data");
@@ -132,7 +132,7 @@ void FolderPopupState::rebuild()
     for (const FlatFolder &f : flat)
         rows.append({FolderPopupRow::folder, f.id, f.name, {}, f.level, f.hasChildren, f.expanded, m_assigned.contains(f.id)});
     m_rows->setItems(rows);
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void FolderPopupState::setSearchText(const QString &text)
@@ -231,7 +231,7 @@ QCoro::Task<void> FolderPopupState::createFolder(QString name, std::optional<QSt
     AppScope &scope = m_scope;
     m_creating = true;
     ++m_busy;
-    emit changed();
+    m_notifier.publish(*this);
     try {
         auto make = api::createFolder({.name = name, .parentId = parentId});
         const Folder made = co_await make;
@@ -253,7 +253,7 @@ QCoro::Task<void> FolderPopupState::createFolder(QString name, std::optional<QSt
     if (self) {
         self->m_creating = false;
         --self->m_busy;
-        emit self->changed();
+        self->m_notifier.publish(*self);
     }
 }
 
@@ -262,7 +262,7 @@ void FolderPopupState::promptCreate(const QString &parentId)
     const AppLocalizations &t = m_options.feedback.texts();
     m_formParent = parentId.isEmpty() ? std::nullopt : std::optional<QString>(parentId);
     m_formTitle = parentId.isEmpty() ? t.folderPopupNewRootTitle() : t.folderPopupNewSubfolderTitle();
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void FolderPopupState::submitForm(const QString &name)
@@ -277,7 +277,7 @@ void FolderPopupState::cancelForm()
 {
     m_formTitle.clear();
     m_formParent.reset();
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 QCoro::Task<void> FolderPopupState::deleteFolder(QString folderId)

@@ -4,6 +4,7 @@
 // in move mode a pick moves them there and the popup closes.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "logic/assignment_logic.h"
 #include "view_feedback.h"
@@ -59,10 +60,10 @@ class FolderPopupState : public QObject {
     Q_PROPERTY(qreal popupX READ popupX CONSTANT)
     Q_PROPERTY(qreal popupY READ popupY CONSTANT)
     // "loading", "error", "empty" or "data": the folder tree.
-    Q_PROPERTY(QString status READ status NOTIFY changed)
-    Q_PROPERTY(bool creating READ creating NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
     // The create form's title ("" while the search field shows) and its parent.
-    Q_PROPERTY(QString formTitle READ formTitle NOTIFY changed)
+    Q_PROPERTY(QString formTitle READ formTitle NOTIFY formTitleChanged)
 
 public:
     FolderPopupState(AppScope &scope, DialogHost *dialogs, FolderPopupOptions options, QPointF at, QObject *parent = nullptr);
@@ -95,7 +96,9 @@ public:
     QCoro::Task<void> deleteFolder(QString folderId);
 
 signals:
-    void changed();
+    void statusChanged();
+    void creatingChanged();
+    void formTitleChanged();
     void closeRequested();
     void clearSearch();
 
@@ -122,6 +125,7 @@ private:
     bool m_creating = false;
     bool m_closed = false;
     int m_busy = 0;
+    PropertyNotifier m_notifier;
 };
 
 namespace FolderSelectorPopupOverlay {

@@ -39,3 +39,19 @@ void PanelRows::setRows(const QVariantList &rows)
     for (qsizetype i = rows.size(); i < m_rows.size(); ++i)
         write(i, m_blank);
 }
+
+InfoRowList::InfoRowList(QObject *parent)
+    : ListModel<InfoRow>({{"label", [](const InfoRow &r) { return QVariant(r.label); }},
+                          {"value", [](const InfoRow &r) { return QVariant(r.value); }},
+                          {"copyable", [](const InfoRow &r) { return QVariant(r.copyable); }},
+                          {"copyTooltip", [](const InfoRow &r) { return QVariant(r.copyTooltip); }}},
+                         [](const InfoRow &r) { return QString::number(r.position); }, parent)
+{
+}
+
+void InfoRowList::show(QList<InfoRow> rows)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].position = i;
+    setItems(std::move(rows));
+}

@@ -6,6 +6,8 @@
 // before the full one.
 #pragma once
 
+#include "core/models/list_model.h"
+
 #include <QAbstractListModel>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -43,4 +45,30 @@ private:
     QVariantMap m_blank;
     QVariantList m_rows;
     int m_count = 0;
+};
+
+// One row of an info card (the file's facts, a link's facts): a label and its value, which a
+// long value may offer to copy.
+struct InfoRow {
+    QString label;
+    QString value;
+    bool copyable = false;
+    // The copy button's tooltip; empty for the card's own.
+    QString copyTooltip;
+    // Its place in the card: another asset's card of as many rows refills the rows in place.
+    int position = 0;
+
+    bool operator==(const InfoRow &) const = default;
+};
+
+// The rows of an info card, for a delegate that requires `label`, `value`, `copyable` and
+// `copyTooltip`.
+class InfoRowList : public ListModel<InfoRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the details pane")
+public:
+    explicit InfoRowList(QObject *parent = nullptr);
+    // Rows in this order, numbered from 0.
+    void show(QList<InfoRow> rows);
 };

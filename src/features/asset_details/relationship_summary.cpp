@@ -76,7 +76,7 @@ void RelationshipSummaryState::setAssetId(const QString &assetId)
     // Another asset: its own summary, nothing of the previous one meanwhile.
     m_summary = {};
     m_key.clear();
-    emit summaryChanged();
+    m_notifier.publish(*this);
     refetch();
     emit assetIdChanged();
 }
@@ -94,7 +94,7 @@ void RelationshipSummaryState::follow()
                   << connect(m_scope, &AppScope::librarySwitched, this, [this] {
                          m_summary = {};
                          m_key.clear();
-                         emit summaryChanged();
+                         m_notifier.publish(*this);
                          refetch();
                      });
     refetch();
@@ -173,7 +173,7 @@ QCoro::Task<void> RelationshipSummaryState::load(QString baseUrl, QString assetI
     if (summary == self->m_summary)
         co_return;
     self->m_summary = summary;
-    emit self->summaryChanged();
+    self->m_notifier.publish(*self);
     self->readPreviews(summary.previewIds, generation);
 }
 

@@ -3,6 +3,7 @@
 // known, and an answer that comes back for another asset or another library is dropped.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -44,13 +45,13 @@ class RelationshipSummaryState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
-    Q_PROPERTY(bool shown READ shown NOTIFY summaryChanged)
-    Q_PROPERTY(int sources READ sources NOTIFY summaryChanged)
-    Q_PROPERTY(int derived READ derived NOTIFY summaryChanged)
-    Q_PROPERTY(int references READ references NOTIFY summaryChanged)
-    Q_PROPERTY(int archives READ archives NOTIFY summaryChanged)
-    Q_PROPERTY(QStringList previewIds READ previewIds NOTIFY summaryChanged)
-    Q_PROPERTY(int hiddenPreviewCount READ hiddenPreviewCount NOTIFY summaryChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(int sources READ sources NOTIFY sourcesChanged)
+    Q_PROPERTY(int derived READ derived NOTIFY derivedChanged)
+    Q_PROPERTY(int references READ references NOTIFY referencesChanged)
+    Q_PROPERTY(int archives READ archives NOTIFY archivesChanged)
+    Q_PROPERTY(QStringList previewIds READ previewIds NOTIFY previewIdsChanged)
+    Q_PROPERTY(int hiddenPreviewCount READ hiddenPreviewCount NOTIFY hiddenPreviewCountChanged)
     // The preview tiles' tooltips (title, else file name), "" for an asset not read yet.
     Q_PROPERTY(QStringList previewTitles READ previewTitles NOTIFY previewsChanged)
 
@@ -84,9 +85,15 @@ public:
     static int loadsUnderWay();
 
 signals:
+    void shownChanged();
+    void sourcesChanged();
+    void derivedChanged();
+    void referencesChanged();
+    void archivesChanged();
+    void previewIdsChanged();
+    void hiddenPreviewCountChanged();
     void scopeChanged();
     void assetIdChanged();
-    void summaryChanged();
     void previewsChanged();
 
 private:
@@ -106,4 +113,5 @@ private:
     int m_requests = 0;
     QHash<QString, Asset> m_previews;
     QList<QMetaObject::Connection> m_connections;
+    PropertyNotifier m_notifier;
 };

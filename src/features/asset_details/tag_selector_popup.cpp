@@ -294,7 +294,7 @@ void TagSelectorPopupState::rebuild()
     m_sidebarRows = sidebar;
     m_status = status;
     m_error = error;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 std::optional<Tag> TagSelectorPopupState::findTag(const QString &id) const
@@ -349,7 +349,7 @@ void TagSelectorPopupState::toggleSidebar()
 void TagSelectorPopupState::togglePin()
 {
     m_pinned = !m_pinned;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void TagSelectorPopupState::selectGroup(const QString &groupId)

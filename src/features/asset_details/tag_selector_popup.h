@@ -4,6 +4,7 @@
 // stored view flags, the pick and the creation of tags.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "logic/assignment_logic.h"
 #include "view_feedback.h"
@@ -57,19 +58,19 @@ class TagSelectorPopupState : public QObject {
     Q_PROPERTY(TagPopupRows *rows READ rows CONSTANT)
     Q_PROPERTY(qreal popupX READ popupX CONSTANT)
     Q_PROPERTY(qreal popupY READ popupY CONSTANT)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
-    Q_PROPERTY(bool gridView READ gridView NOTIFY changed)
-    Q_PROPERTY(bool sidebarFlag READ sidebarFlag NOTIFY changed)
-    Q_PROPERTY(bool showSidebar READ showSidebar NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool gridView READ gridView NOTIFY gridViewChanged)
+    Q_PROPERTY(bool sidebarFlag READ sidebarFlag NOTIFY sidebarFlagChanged)
+    Q_PROPERTY(bool showSidebar READ showSidebar NOTIFY showSidebarChanged)
     Q_PROPERTY(bool exclusive READ exclusive CONSTANT)
-    Q_PROPERTY(bool pinned READ pinned NOTIFY changed)
-    Q_PROPERTY(bool loadingSettings READ loadingSettings NOTIFY changed)
-    Q_PROPERTY(QString selectedGroupId READ selectedGroupId NOTIFY changed)
+    Q_PROPERTY(bool pinned READ pinned NOTIFY pinnedChanged)
+    Q_PROPERTY(bool loadingSettings READ loadingSettings NOTIFY loadingSettingsChanged)
+    Q_PROPERTY(QString selectedGroupId READ selectedGroupId NOTIFY selectedGroupIdChanged)
     // "loading", "error" or "data": the body's source.
-    Q_PROPERTY(QString status READ status NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QVariantList sidebarRows READ sidebarRows NOTIFY changed)
-    Q_PROPERTY(int highlightIndex READ highlightIndex NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QVariantList sidebarRows READ sidebarRows NOTIFY sidebarRowsChanged)
+    Q_PROPERTY(int highlightIndex READ highlightIndex NOTIFY highlightIndexChanged)
 
 public:
     TagSelectorPopupState(AppScope &scope, TagPopupOptions options, QPointF at, QObject *parent = nullptr);
@@ -110,7 +111,17 @@ public:
     int busy() const { return m_busy; }
 
 signals:
-    void changed();
+    void searchTextChanged();
+    void gridViewChanged();
+    void sidebarFlagChanged();
+    void showSidebarChanged();
+    void pinnedChanged();
+    void loadingSettingsChanged();
+    void selectedGroupIdChanged();
+    void statusChanged();
+    void errorTextChanged();
+    void sidebarRowsChanged();
+    void highlightIndexChanged();
     void closeRequested();
 
 private:
@@ -152,6 +163,7 @@ private:
     std::shared_ptr<void> m_sourceHold;
     QPointer<AsyncProviderBase> m_source;
     QList<QMetaObject::Connection> m_sourceConnections;
+    PropertyNotifier m_notifier;
 };
 
 namespace TagSelectorPopupOverlay {

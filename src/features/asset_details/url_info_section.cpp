@@ -5,6 +5,7 @@
 #include "features/asset_display/asset_display_scope.h"
 #include "features/asset_display/logic/url_asset_data.h"
 #include "localization/localization.h"
+#include "view_feedback.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -24,7 +25,7 @@ void UrlInfoSectionState::setDetails(AssetDetailsPanelState *details)
         return;
     m_details = details;
     follow();
-    emit detailsChanged();
+    m_notifier.publish(*this);
 }
 
 void UrlInfoSectionState::follow()
@@ -33,10 +34,11 @@ void UrlInfoSectionState::follow()
         disconnect(c);
     m_connections.clear();
     if (m_details) {
-        // The info rows change with the asset and with the language: the link card follows both.
+        // The link card follows the asset and the language.
         m_connections << connect(m_details, &AssetDetailsPanelState::assetChanged, this, &UrlInfoSectionState::rebuild)
-                      << connect(m_details, &AssetDetailsPanelState::infoRowsChanged, this, &UrlInfoSectionState::rebuild)
                       << connect(m_details, &AssetDetailsPanelState::scopeChanged, this, &UrlInfoSectionState::rebuild);
+        if (Localization *language = ViewFeedback{m_details.data()}.localization())
+            m_connections << connect(language, &Localization::changed, this, &UrlInfoSectionState::rebuild);
     }
     rebuild();
 }
@@ -59,22 +61,20 @@ void UrlInfoSectionState::rebuild()
             m_watch = provider->watch(id);
         }
     }
-    m_linkRows.clear();
+    QList<InfoRow> rows;
     m_captures.clear();
     m_captureIds.clear();
     m_failed = false;
     if (m_assetId.isEmpty()) {
-        emit changed();
+        m_linkRows.show({});
+        m_notifier.publish(*this);
         return;
     }
     const AppLocalizations &t = Localization::textsFor(this);
     const QString locale = t.localeName();
     auto label = [&t](const char *key) { return t.select(QStringLiteral("urlViewerLabel"), QString::fromLatin1(key)); };
-    auto row = [this](const QString &name, const QString &value, bool copyable, const QString &tooltip = {}) {
-        m_linkRows.append(QVariantMap{{QStringLiteral("label"), name},
-                                      {QStringLiteral("value"), value},
-                                      {QStringLiteral("copyable"), copyable},
-                                      {QStringLiteral("copyTooltip"), tooltip}});
+    auto row = [&rows](const QString &name, const QString &value, bool copyable, const QString &tooltip = {}) {
+        rows.append({.label = name, .value = value, .copyable = copyable, .copyTooltip = tooltip});
     };
     const std::optional<QString> source = urlAssetSource(asset->links);
     row(label("source"), source ? *source : QStringLiteral("-"), source.has_value(), source ? label("copy") : QString());
@@ -104,7 +104,8 @@ void UrlInfoSectionState::rebuild()
         break;
     }
     row(label("captures"), count, false);
-    emit changed();
+    m_linkRows.show(std::move(rows));
+    m_notifier.publish(*this);
 }
 
 void UrlInfoSectionState::retry()
@@ -127,5 +128,5 @@ void UrlInfoSectionState::toggleFileInfo()
         return;
     if (!m_open.remove(m_assetId))
         m_open.insert(m_assetId);
-    emit changed();
+    m_notifier.publish(*this);
 }

@@ -4,6 +4,9 @@
 // for the run. The captures come from the viewer's shared provider, so both show the same list.
 #pragma once
 
+#include "core/utils/property_notifier.h"
+#include "panel_rows.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -19,13 +22,13 @@ class UrlInfoSectionState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AssetDetailsPanelState *details READ details WRITE setDetails NOTIFY detailsChanged)
-    Q_PROPERTY(bool isUrl READ isUrl NOTIFY changed)
-    // The link card's rows: {label, value, copyable, copyTooltip}.
-    Q_PROPERTY(QVariantList linkRows READ linkRows NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool isUrl READ isUrl NOTIFY isUrlChanged)
+    // The link card's rows.
+    Q_PROPERTY(InfoRowList *linkRows READ linkRows CONSTANT)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
     // The captures once read: {label, date}.
-    Q_PROPERTY(QVariantList captures READ captures NOTIFY changed)
-    Q_PROPERTY(bool fileInfoOpen READ fileInfoOpen NOTIFY changed)
+    Q_PROPERTY(QVariantList captures READ captures NOTIFY capturesChanged)
+    Q_PROPERTY(bool fileInfoOpen READ fileInfoOpen NOTIFY fileInfoOpenChanged)
 
 public:
     explicit UrlInfoSectionState(QObject *parent = nullptr);
@@ -34,7 +37,7 @@ public:
     AssetDetailsPanelState *details() const { return m_details; }
     void setDetails(AssetDetailsPanelState *details);
     bool isUrl() const { return !m_assetId.isEmpty(); }
-    QVariantList linkRows() const { return m_linkRows; }
+    InfoRowList *linkRows() { return &m_linkRows; }
     bool failed() const { return m_failed; }
     QVariantList captures() const { return m_captures; }
     bool fileInfoOpen() const { return m_open.contains(m_assetId); }
@@ -45,8 +48,11 @@ public:
     Q_INVOKABLE void toggleFileInfo();
 
 signals:
+    void isUrlChanged();
+    void failedChanged();
+    void capturesChanged();
+    void fileInfoOpenChanged();
     void detailsChanged();
-    void changed();
 
 private:
     void follow();
@@ -57,9 +63,10 @@ private:
     QMetaObject::Connection m_providerConnection;
     QString m_assetId;
     std::shared_ptr<void> m_watch;
-    QVariantList m_linkRows;
+    InfoRowList m_linkRows;
     QVariantList m_captures;
     QStringList m_captureIds;
     bool m_failed = false;
     QSet<QString> m_open;
+    PropertyNotifier m_notifier;
 };

@@ -38,7 +38,7 @@ void EagleImportSetup::setLibraryName(const QString &name)
     m_name = name;
     if (!m_error.isEmpty())
         m_error.clear();
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void EagleImportSetup::selectSource() { chooseSource(); }
@@ -68,7 +68,7 @@ QCoro::Task<void> EagleImportSetup::chooseSource()
     // A name the user typed stays; an empty one or the last suggestion follows the library.
     if (m_createNew && (m_name.trimmed().isEmpty() || m_name.trimmed() == previous))
         m_name = suggestedName(*folder);
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 QCoro::Task<void> EagleImportSetup::chooseDestination()
@@ -79,7 +79,7 @@ QCoro::Task<void> EagleImportSetup::chooseDestination()
         co_return;
     m_destination = *folder;
     m_error.clear();
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 QCoro::Task<void> EagleImportSetup::finishSetup()
@@ -91,18 +91,18 @@ QCoro::Task<void> EagleImportSetup::finishSetup()
     const QString name = m_name.trimmed();
     if (source.isEmpty()) {
         m_error = texts.eagleSetupNeedSource();
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     if (m_createNew && (m_destination.isEmpty() || name.isEmpty())) {
         m_error = texts.eagleSetupNeedDestination();
-        emit changed();
+        m_notifier.publish(*this);
         co_return;
     }
     QPointer<EagleImportSetup> self(this);
     m_analyzing = true;
     m_error.clear();
-    emit changed();
+    m_notifier.publish(*this);
     try {
         QString manifest;
         // An unchanged library whose manifest is still there is not converted again.
@@ -120,7 +120,7 @@ QCoro::Task<void> EagleImportSetup::finishSetup()
         m_plan = EagleImportPlan{source, manifest, m_createNew ? std::optional(m_destination) : std::nullopt,
                                  m_createNew ? std::optional(name) : std::nullopt};
         m_analyzing = false;
-        emit changed();
+        m_notifier.publish(*this);
         emit finished();
     } catch (const std::exception &e) {
         if (!self)
@@ -130,7 +130,7 @@ QCoro::Task<void> EagleImportSetup::finishSetup()
         // the engine's own words.
         const QString reason = failureCode(e) == EngineErrorCode::notALibrary ? m_deps.texts().eagleSetupNotALibrary() : ::errorText(e);
         m_error = fillMessage(m_deps.texts().eagleSetupFailed(), {{QStringLiteral("error"), reason}});
-        emit changed();
+        m_notifier.publish(*this);
     }
 }
 

@@ -4,6 +4,7 @@
 // review and the import of that manifest are the next step's.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/library/eagle_import_plan.h"
 
 #include <QCoroTask>
@@ -23,11 +24,11 @@ class EagleImportSetup : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by EagleImportSetupDialog::show")
     Q_PROPERTY(bool createNewLibrary READ createNewLibrary CONSTANT)
-    Q_PROPERTY(QString sourcePath READ sourcePath NOTIFY changed)
-    Q_PROPERTY(QString destinationParentPath READ destinationParentPath NOTIFY changed)
-    Q_PROPERTY(QString libraryName READ libraryName WRITE setLibraryName NOTIFY changed)
-    Q_PROPERTY(bool analyzing READ analyzing NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString sourcePath READ sourcePath NOTIFY sourcePathChanged)
+    Q_PROPERTY(QString destinationParentPath READ destinationParentPath NOTIFY destinationParentPathChanged)
+    Q_PROPERTY(QString libraryName READ libraryName WRITE setLibraryName NOTIFY libraryNameChanged)
+    Q_PROPERTY(bool analyzing READ analyzing NOTIFY analyzingChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     struct Dependencies {
         // The desktop folder chooser with a title; nothing when cancelled.
@@ -66,7 +67,11 @@ public:
     QCoro::Task<void> finishSetup();
 
 signals:
-    void changed();
+    void sourcePathChanged();
+    void destinationParentPathChanged();
+    void libraryNameChanged();
+    void analyzingChanged();
+    void errorTextChanged();
     // The plan is ready: the view closes with it.
     void finished();
 
@@ -80,6 +85,7 @@ private:
     QString m_source, m_destination, m_name, m_error;
     bool m_analyzing = false;
     std::optional<EagleImportPlan> m_plan;
+    PropertyNotifier m_notifier;
 };
 
 namespace EagleImportSetupDialog {

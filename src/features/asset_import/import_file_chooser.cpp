@@ -188,7 +188,7 @@ void ImportFileChooserState::list(const QString &folder)
     m_folder = folder;
     m_entries = dirs + files;
     m_anchor = -1;
-    emit listingChanged();
+    m_notifier.publish(*this);
 }
 
 void ImportFileChooserState::click(int index, int modifiers)
@@ -213,14 +213,14 @@ void ImportFileChooserState::click(int index, int modifiers)
         m_entries[index].selected = true;
         m_anchor = index;
     }
-    emit listingChanged();
+    m_notifier.publish(*this);
 }
 
 void ImportFileChooserState::selectAllFiles()
 {
     for (Entry &e : m_entries)
         e.selected = !e.isDir;
-    emit listingChanged();
+    m_notifier.publish(*this);
 }
 
 QStringList ImportFileChooserState::selectedPaths() const

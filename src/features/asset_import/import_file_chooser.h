@@ -5,6 +5,7 @@
 // (each byte that is not UTF-8 as U+F780–U+F7FF), so the engine opens the very file.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -16,12 +17,12 @@ class ImportFileChooserState : public QObject {
     QML_ELEMENT
     // The importable extensions, lower case without the dot.
     Q_PROPERTY(QStringList extensions READ extensions WRITE setExtensions NOTIFY extensionsChanged)
-    Q_PROPERTY(QString folder READ folder NOTIFY listingChanged)
+    Q_PROPERTY(QString folder READ folder NOTIFY folderChanged)
     // [{name, path, isDir, selected}]: folders first, then files, each by name regardless of case.
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY listingChanged)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY listingChanged)
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
     // Whether the folder shown could be read.
-    Q_PROPERTY(bool readable READ readable NOTIFY listingChanged)
+    Q_PROPERTY(bool readable READ readable NOTIFY readableChanged)
 
 public:
     struct Entry {
@@ -57,8 +58,11 @@ public:
     static QByteArray encodeName(const QString &name);
 
 signals:
+    void folderChanged();
+    void entriesChanged();
+    void selectedCountChanged();
+    void readableChanged();
     void extensionsChanged();
-    void listingChanged();
 
 private:
     void list(const QString &folder);
@@ -68,4 +72,5 @@ private:
     QList<Entry> m_entries;
     bool m_readable = false;
     int m_anchor = -1;
+    PropertyNotifier m_notifier;
 };

@@ -30,7 +30,7 @@ QimportDialogOptions QimportDialogOptions::forReview(QimportReview review, const
 QimportDialogModel::QimportDialogModel(Dependencies dependencies, QimportDialogOptions options, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_options(std::move(options)), m_tree(new QimportFolderTreeModel(this))
 {
-    connect(m_tree, &QimportFolderTreeModel::changed, this, &QimportDialogModel::changed);
+    m_notifier.prime(*this);
 }
 
 QimportDialogModel::~QimportDialogModel() = default;
@@ -55,7 +55,7 @@ void QimportDialogModel::setImportMode(const QString &mode)
     if (m_isImporting || (mode != QLatin1String("managed") && mode != QLatin1String("referenced")) || mode == m_importMode)
         return;
     m_importMode = mode;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void QimportDialogModel::setFlag(bool &flag, bool on)
@@ -63,7 +63,7 @@ void QimportDialogModel::setFlag(bool &flag, bool on)
     if (flag == on)
         return;
     flag = on;
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void QimportDialogModel::load(const QString &path)
@@ -83,7 +83,7 @@ void QimportDialogModel::load(const QString &path)
         m_tree->setManifest(*loaded.manifest);
         m_loaded = std::move(loaded);
     }
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void QimportDialogModel::pickFile()
@@ -106,7 +106,7 @@ void QimportDialogModel::clearFile()
     m_loaded.reset();
     m_problem.clear();
     m_tree->setManifest(QimportManifest::object());
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 bool QimportDialogModel::start()
@@ -114,7 +114,7 @@ bool QimportDialogModel::start()
     if (!canStart() || !m_filePath)
         return false;
     m_isImporting = true;
-    emit changed();
+    m_notifier.publish(*this);
     QString path = *m_filePath;
     try {
         const bool partial = m_includeFolders && m_tree->selectedIds().size() < m_loaded->folderCount;
@@ -141,7 +141,7 @@ bool QimportDialogModel::start()
         }
     } catch (const std::exception &e) {
         m_isImporting = false;
-        emit changed();
+        m_notifier.publish(*this);
         if (m_deps.toast)
             m_deps.toast(fillMessage(texts().qimportAnalysisFailed(), {{QStringLiteral("error"), errorText(e)}}));
         return false;

@@ -4,6 +4,7 @@
 // view, so it outlives the view and hands the reviewed import to the flow.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/library/qimport_review.h"
 #include "qimport_folder_tree.h"
 #include "qimport_import.h"
@@ -52,21 +53,21 @@ class QimportDialogModel : public QObject {
     Q_PROPERTY(QString startLabel READ startLabel CONSTANT)
     Q_PROPERTY(bool allowEditSetup READ allowEditSetup CONSTANT)
     Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
-    Q_PROPERTY(bool hasFile READ hasFile NOTIFY changed)
-    Q_PROPERTY(QString shownPath READ shownPath NOTIFY changed)
-    Q_PROPERTY(QString problem READ problem NOTIFY changed)
-    Q_PROPERTY(bool countsKnown READ countsKnown NOTIFY changed)
-    Q_PROPERTY(int folderCount READ folderCount NOTIFY changed)
-    Q_PROPERTY(int tagCount READ tagCount NOTIFY changed)
-    Q_PROPERTY(int assetCount READ assetCount NOTIFY changed)
-    Q_PROPERTY(int smartFolderCount READ smartFolderCount NOTIFY changed)
-    Q_PROPERTY(QString importMode READ importMode WRITE setImportMode NOTIFY changed)
-    Q_PROPERTY(bool includeFolders READ includeFolders WRITE setIncludeFolders NOTIFY changed)
-    Q_PROPERTY(bool includeTags READ includeTags WRITE setIncludeTags NOTIFY changed)
-    Q_PROPERTY(bool includeAssets READ includeAssets WRITE setIncludeAssets NOTIFY changed)
-    Q_PROPERTY(bool includeSmartFolders READ includeSmartFolders WRITE setIncludeSmartFolders NOTIFY changed)
-    Q_PROPERTY(bool isImporting READ isImporting NOTIFY changed)
-    Q_PROPERTY(bool canStart READ canStart NOTIFY changed)
+    Q_PROPERTY(bool hasFile READ hasFile NOTIFY hasFileChanged)
+    Q_PROPERTY(QString shownPath READ shownPath NOTIFY shownPathChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(bool countsKnown READ countsKnown NOTIFY countsKnownChanged)
+    Q_PROPERTY(int folderCount READ folderCount NOTIFY folderCountChanged)
+    Q_PROPERTY(int tagCount READ tagCount NOTIFY tagCountChanged)
+    Q_PROPERTY(int assetCount READ assetCount NOTIFY assetCountChanged)
+    Q_PROPERTY(int smartFolderCount READ smartFolderCount NOTIFY smartFolderCountChanged)
+    Q_PROPERTY(QString importMode READ importMode WRITE setImportMode NOTIFY importModeChanged)
+    Q_PROPERTY(bool includeFolders READ includeFolders WRITE setIncludeFolders NOTIFY includeFoldersChanged)
+    Q_PROPERTY(bool includeTags READ includeTags WRITE setIncludeTags NOTIFY includeTagsChanged)
+    Q_PROPERTY(bool includeAssets READ includeAssets WRITE setIncludeAssets NOTIFY includeAssetsChanged)
+    Q_PROPERTY(bool includeSmartFolders READ includeSmartFolders WRITE setIncludeSmartFolders NOTIFY includeSmartFoldersChanged)
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
     Q_PROPERTY(QimportFolderTreeModel *folderTree READ folderTree CONSTANT)
 
 public:
@@ -128,7 +129,21 @@ public:
     const QimportDialogOptions &options() const { return m_options; }
 
 signals:
-    void changed();
+    void hasFileChanged();
+    void shownPathChanged();
+    void problemChanged();
+    void countsKnownChanged();
+    void folderCountChanged();
+    void tagCountChanged();
+    void assetCountChanged();
+    void smartFolderCountChanged();
+    void importModeChanged();
+    void includeFoldersChanged();
+    void includeTagsChanged();
+    void includeAssetsChanged();
+    void includeSmartFoldersChanged();
+    void isImportingChanged();
+    void canStartChanged();
 
 private:
     void setFlag(bool &flag, bool on);
@@ -145,4 +160,5 @@ private:
     QimportFolderTreeModel *m_tree;
     QimportImport::Request m_request;
     std::unique_ptr<QTemporaryDir> m_temporary;
+    PropertyNotifier m_notifier;
 };

@@ -132,7 +132,7 @@ void QimportFolderTreeModel::setManifest(const QimportManifest &manifest)
     for (const auto &node : m_nodes)
         sortByName(node->children);
     refreshSelectedIds();
-    emit changed();
+    m_notifier.publish(*this);
     emit selectionChanged();
 }
 
@@ -172,6 +172,6 @@ void QimportFolderTreeModel::toggle(const QString &externalId)
         return;
     found->setSubtreeSelected(found->selectionValue() != true);
     refreshSelectedIds();
-    emit changed();
+    m_notifier.publish(*this);
     emit selectionChanged();
 }

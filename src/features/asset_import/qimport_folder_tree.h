@@ -4,6 +4,7 @@
 // "apple".
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "qimport_manifest_filter.h"
 
 #include <QObject>
@@ -33,8 +34,8 @@ class QimportFolderTreeModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the manifest review")
     // { externalId, name, assetCount, depth, indent, state: "checked" | "unchecked" | "partial" }
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
 
 public:
     // A folder's rows are indented by this per level, up to kMaxIndent.
@@ -56,7 +57,8 @@ public:
     Q_INVOKABLE void toggle(const QString &externalId);
 
 signals:
-    void changed();
+    void rowsChanged();
+    void isEmptyChanged();
     void selectionChanged();
 
 private:
@@ -65,4 +67,5 @@ private:
     std::vector<std::unique_ptr<ManifestFolderNode>> m_nodes;
     std::vector<ManifestFolderNode *> m_roots;
     QStringList m_selectedIds;
+    PropertyNotifier m_notifier;
 };

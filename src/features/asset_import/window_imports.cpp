@@ -187,6 +187,7 @@ void WindowImports::setScope(AppScope *scope)
         refreshTexts();
     }
     emit scopeChanged();
+    emit stripChanged();
 }
 
 void WindowImports::setDialogs(DialogHost *dialogs)

@@ -55,7 +55,7 @@ class WindowImports : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
-    Q_PROPERTY(ImportProgressStrip *strip READ strip NOTIFY scopeChanged)
+    Q_PROPERTY(ImportProgressStrip *strip READ strip NOTIFY stripChanged)
 
 public:
     explicit WindowImports(QObject *parent = nullptr);
@@ -95,6 +95,8 @@ public:
     void setClipboard(std::function<const QMimeData *()> clipboard) { m_clipboard = std::move(clipboard); }
 
 signals:
+    // A new scope makes a new strip.
+    void stripChanged();
     void scopeChanged();
     void dialogsChanged();
     // The import menu's conversion of another application's library (`appId`, e.g. "eagle"):

@@ -193,7 +193,7 @@ void GridZoomSliderState::setValue(double value)
     if (value == m_value)
         return;
     m_value = value;
-    emit shownChanged();
+    m_notifier.publish(*this);
 }
 
 bool GridZoomSliderState::canZoomOut() const { return GridZoomSteps::canZoomOut(shown()); }
@@ -206,7 +206,7 @@ void GridZoomSliderState::beginDrag()
     m_end.stop();
     m_drag = m_value;
     emit interaction(true);
-    emit shownChanged();
+    m_notifier.publish(*this);
 }
 
 void GridZoomSliderState::dragTo(double value)
@@ -216,7 +216,7 @@ void GridZoomSliderState::dragTo(double value)
     if (*m_drag == value)
         return;
     m_drag = value;
-    emit shownChanged();
+    m_notifier.publish(*this);
 }
 
 void GridZoomSliderState::endDrag(double value)
@@ -239,5 +239,5 @@ void GridZoomSliderState::finish(double value)
     m_end.stop();
     m_end.start();
     if (hadDrag)
-        emit shownChanged();
+        m_notifier.publish(*this);
 }

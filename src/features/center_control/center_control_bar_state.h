@@ -3,6 +3,7 @@
 // the sort popup, built when the popup opens.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "core/center_panel/center_control_state.h"
 #include "core/models/list_model.h"
@@ -103,12 +104,12 @@ class GridZoomSliderState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The zoom shown when no drag is under way.
-    Q_PROPERTY(double value READ value WRITE setValue NOTIFY shownChanged)
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(double shown READ shown NOTIFY shownChanged)
-    Q_PROPERTY(bool dragging READ dragging NOTIFY shownChanged)
-    Q_PROPERTY(bool canZoomOut READ canZoomOut NOTIFY shownChanged)
-    Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY shownChanged)
-    Q_PROPERTY(QString percentLabel READ percentLabel NOTIFY shownChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+    Q_PROPERTY(bool canZoomOut READ canZoomOut NOTIFY canZoomOutChanged)
+    Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY canZoomInChanged)
+    Q_PROPERTY(QString percentLabel READ percentLabel NOTIFY percentLabelChanged)
     Q_PROPERTY(double step READ step CONSTANT)
 
 public:
@@ -135,6 +136,11 @@ public:
     Q_INVOKABLE void stepBy(double delta);
 
 signals:
+    void valueChanged();
+    void draggingChanged();
+    void canZoomOutChanged();
+    void canZoomInChanged();
+    void percentLabelChanged();
     void shownChanged();
     void interaction(bool active);
     void committed(double value);
@@ -144,4 +150,5 @@ private:
     double m_value = 0.45;
     std::optional<double> m_drag;
     QTimer m_end;
+    PropertyNotifier m_notifier;
 };

@@ -173,7 +173,7 @@ void SuperTagGroupHeaderState::update()
         m_content = Content::Missing;
         m_group.reset();
         followCover({});
-        emit changed();
+        m_notifier.publish(*this);
         return;
     }
     const auto &state = TagsScope::of(*m_scope).tagGroupProvider()->peek();
@@ -187,7 +187,7 @@ void SuperTagGroupHeaderState::update()
     const ThemeColorRoles roles = themeColorRoles(theme());
     m_color = m_group && nonEmpty(m_group->color) ? ColorResolver::resolve(m_group->color, roles, roles.primary) : roles.primary;
     followCover(m_content == Content::Cover ? m_group->coverAssetId.value_or(QString()) : QString());
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void SuperTagGroupHeaderState::followCover(const QString &assetId)
@@ -223,7 +223,7 @@ void SuperTagGroupHeaderState::updateCover()
     if (source == m_coverSource)
         return;
     m_coverSource = source;
-    emit coverSourceChanged();
+    m_notifier.publish(*this);
 }
 
 // ---- the tags
@@ -323,7 +323,7 @@ void TagCoverSource::setGroupIds(const QStringList &ids)
 void TagCoverSource::setColorText(const QString &text)
 {
     if (replace(m_tag.color, text.isEmpty() ? std::nullopt : std::optional(text)))
-        emit inputsChanged(); // only the placeholder's colour
+        m_notifier.publish(*this); // only the placeholder's colour
 }
 
 void TagCoverSource::setThumbnail(AssetThumbnailSources *thumbnail)
@@ -340,7 +340,7 @@ void TagCoverSource::setThumbnail(AssetThumbnailSources *thumbnail)
     if (m_thumbnail && m_asset)
         m_thumbnail->setAsset(*m_asset);
     checkPicture();
-    emit inputsChanged();
+    m_notifier.publish(*this);
 }
 
 void TagCoverSource::checkPicture()
@@ -354,7 +354,7 @@ void TagCoverSource::checkPicture()
 
 void TagCoverSource::changeInput()
 {
-    emit inputsChanged();
+    m_notifier.publish(*this);
     // The delegate sets its inputs one after another: look the asset up once they are all in.
     if (m_reloadQueued)
         return;
@@ -407,5 +407,5 @@ void TagCoverSource::setStatus(Status status)
     if (status == m_status)
         return;
     m_status = status;
-    emit statusChanged();
+    m_notifier.publish(*this);
 }

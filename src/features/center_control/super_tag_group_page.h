@@ -3,6 +3,7 @@
 // cover picture of one tag.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
@@ -94,15 +95,15 @@ private:
 class SuperTagGroupHeaderState : public TagGroupFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Content content READ content NOTIFY changed)
-    Q_PROPERTY(double headerHeight READ headerHeight NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString name READ name NOTIFY changed)
-    Q_PROPERTY(QString iconId READ iconId NOTIFY changed)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    Q_PROPERTY(double headerHeight READ headerHeight NOTIFY headerHeightChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(QString iconId READ iconId NOTIFY iconIdChanged)
     // Whether the icon id names an icon; the page shows a label outline for any other.
-    Q_PROPERTY(bool iconKnown READ iconKnown NOTIFY changed)
+    Q_PROPERTY(bool iconKnown READ iconKnown NOTIFY iconKnownChanged)
     // The group's colour; the theme's primary colour for a group without one.
-    Q_PROPERTY(QColor color READ color NOTIFY changed)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
     // The cover asset's cached preview (large, else medium, else small); empty while none exists.
     Q_PROPERTY(QUrl coverSource READ coverSource NOTIFY coverSourceChanged)
 public:
@@ -121,7 +122,13 @@ public:
     QUrl coverSource() const { return m_coverSource; }
 
 signals:
-    void changed();
+    void contentChanged();
+    void headerHeightChanged();
+    void errorTextChanged();
+    void nameChanged();
+    void iconIdChanged();
+    void iconKnownChanged();
+    void colorChanged();
     void coverSourceChanged();
 
 protected:
@@ -139,6 +146,7 @@ private:
     std::shared_ptr<AssetPreviewPathProvider> m_preview;
     QPointer<QObject> m_coverLibrary;
     QUrl m_coverSource;
+    PropertyNotifier m_notifier;
 };
 static_assert(int(SuperTagGroupHeaderState::Content::Cover) == int(TagGroupHeaderContent::Cover));
 
@@ -194,16 +202,16 @@ private:
 class TagCoverSource : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY inputsChanged)
-    Q_PROPERTY(QString tagId READ tagId WRITE setTagId NOTIFY inputsChanged)
-    Q_PROPERTY(QString tagName READ tagName WRITE setTagName NOTIFY inputsChanged)
-    Q_PROPERTY(QString coverAssetId READ coverAssetId WRITE setCoverAssetId NOTIFY inputsChanged)
-    Q_PROPERTY(QStringList groupIds READ groupIds WRITE setGroupIds NOTIFY inputsChanged)
-    Q_PROPERTY(QString colorText READ colorText WRITE setColorText NOTIFY inputsChanged)
-    Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QString tagId READ tagId WRITE setTagId NOTIFY tagIdChanged)
+    Q_PROPERTY(QString tagName READ tagName WRITE setTagName NOTIFY tagNameChanged)
+    Q_PROPERTY(QString coverAssetId READ coverAssetId WRITE setCoverAssetId NOTIFY coverAssetIdChanged)
+    Q_PROPERTY(QStringList groupIds READ groupIds WRITE setGroupIds NOTIFY groupIdsChanged)
+    Q_PROPERTY(QString colorText READ colorText WRITE setColorText NOTIFY colorTextChanged)
+    Q_PROPERTY(AssetThumbnailSources *thumbnail READ thumbnail WRITE setThumbnail NOTIFY thumbnailChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(bool hasTagColor READ hasTagColor NOTIFY inputsChanged)
-    Q_PROPERTY(QColor tagColor READ tagColorValue NOTIFY inputsChanged)
+    Q_PROPERTY(bool hasTagColor READ hasTagColor NOTIFY hasTagColorChanged)
+    Q_PROPERTY(QColor tagColor READ tagColorValue NOTIFY tagColorChanged)
 public:
     enum class Status { Loading, Picture, Placeholder };
     Q_ENUM(Status)
@@ -228,7 +236,15 @@ public:
     QColor tagColorValue() const { return tagColor(m_tag.color).value_or(QColor()); }
 
 signals:
-    void inputsChanged();
+    void scopeChanged();
+    void tagIdChanged();
+    void tagNameChanged();
+    void coverAssetIdChanged();
+    void groupIdsChanged();
+    void colorTextChanged();
+    void thumbnailChanged();
+    void hasTagColorChanged();
+    void tagColorChanged();
     void statusChanged();
 
 private:
@@ -253,4 +269,5 @@ private:
     Status m_status = Status::Loading;
     quint64 m_generation = 0;
     bool m_reloadQueued = false;
+    PropertyNotifier m_notifier;
 };

@@ -20,6 +20,8 @@ ColorPickerController::ColorPickerController(QObject *parent) : QObject(parent)
 
 void ColorPickerController::componentComplete()
 {
+    // The initial values QML set have told their own changes.
+    m_notifier.prime(*this);
     m_tolerance = qBound(0, m_initialTolerance, 100);
     QStringList starting = m_initialColors;
     if (!m_initialSelections.isEmpty()) {
@@ -47,9 +49,7 @@ void ColorPickerController::componentComplete()
         start = QColor(0xF4, 0x43, 0x36);
     start.setAlpha(255);
     setCurrent(start, false);
-    emit chosenChanged();
-    emit modeChanged();
-    emit toleranceChanged();
+    m_notifier.publish(*this);
     if (!m_assetId.isEmpty())
         fetchDocumentColors();
 }
@@ -77,7 +77,7 @@ void ColorPickerController::setCurrent(const QColor &color, bool touched)
     m_exact = QColor::fromRgb(color.rgb());
     if (touched)
         m_touched = true;
-    emit currentChanged();
+    m_notifier.publish(*this);
 }
 
 void ColorPickerController::moveInBox(double saturation, double value)
@@ -86,7 +86,7 @@ void ColorPickerController::moveInBox(double saturation, double value)
     m_value = qBound(0.0, value, 1.0);
     m_exact = QColor();
     m_touched = true;
-    emit currentChanged();
+    m_notifier.publish(*this);
     scheduleReport();
 }
 
@@ -95,7 +95,7 @@ void ColorPickerController::moveHue(double hue)
     m_hue = qBound(0.0, hue, 360.0);
     m_exact = QColor();
     m_touched = true;
-    emit currentChanged();
+    m_notifier.publish(*this);
     scheduleReport();
 }
 
@@ -137,7 +137,7 @@ void ColorPickerController::add(const QColor &color)
 {
     m_debounce.stop();
     choose(QColor::fromRgb(color.rgb()), m_tolerance);
-    emit chosenChanged();
+    m_notifier.publish(*this);
     reportNow(false);
 }
 
@@ -148,7 +148,7 @@ void ColorPickerController::removeChosen(const QColor &color)
         m_chosen.removeAt(at);
         m_tolerances.removeAt(at);
     }
-    emit chosenChanged();
+    m_notifier.publish(*this);
     reportNow(false);
 }
 
@@ -157,12 +157,12 @@ void ColorPickerController::setTolerance(int tolerance)
     const int snapped = qBound(0, int(qRound(tolerance / 5.0) * 5), 100);
     if (snapped != m_tolerance) {
         m_tolerance = snapped;
-        emit toleranceChanged();
+        m_notifier.publish(*this);
     }
     // The slider speaks for the colour being edited when that colour is one of the chosen.
     if (const qsizetype at = m_chosen.indexOf(QColor::fromRgb(current().rgb())); at >= 0 && m_tolerances.at(at) != snapped) {
         m_tolerances[at] = snapped;
-        emit chosenChanged();
+        m_notifier.publish(*this);
     }
     scheduleReport();
 }
@@ -172,7 +172,7 @@ void ColorPickerController::setMode(const QString &mode)
     m_debounce.stop();
     if (mode != m_mode) {
         m_mode = mode;
-        emit modeChanged();
+        m_notifier.publish(*this);
     }
     reportNow(true);
 }
@@ -232,7 +232,7 @@ QCoro::Task<void> ColorPickerController::fetchDocumentColors()
                 ready.append(c);
         }
         m_ready = ready;
-        emit readyColorsChanged();
+        m_notifier.publish(*this);
     } catch (const std::exception &e) {
         qCWarning(lcColorPicker).noquote() << "Failed to fetch asset colors for picker:" << e.what();
     }

@@ -6,6 +6,7 @@
 // drops it.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include <QCoroTask>
 #include <QColor>
 #include <QObject>
@@ -18,20 +19,20 @@ class ColorPickerController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QStringList initialColors MEMBER m_initialColors NOTIFY initialChanged)
-    Q_PROPERTY(QString initialColor MEMBER m_initialColor NOTIFY initialChanged)
-    Q_PROPERTY(QString initialMode MEMBER m_initialMode NOTIFY initialChanged)
-    Q_PROPERTY(int initialTolerance MEMBER m_initialTolerance NOTIFY initialChanged)
+    Q_PROPERTY(QStringList initialColors MEMBER m_initialColors NOTIFY initialColorsChanged)
+    Q_PROPERTY(QString initialColor MEMBER m_initialColor NOTIFY initialColorChanged)
+    Q_PROPERTY(QString initialMode MEMBER m_initialMode NOTIFY initialModeChanged)
+    Q_PROPERTY(int initialTolerance MEMBER m_initialTolerance NOTIFY initialToleranceChanged)
     // Colours already chosen with their tolerances ({hex, tolerance}); before initialColors.
-    Q_PROPERTY(QVariantList initialSelections MEMBER m_initialSelections NOTIFY initialChanged)
-    Q_PROPERTY(QString assetId MEMBER m_assetId NOTIFY initialChanged)
-    Q_PROPERTY(double hue READ hue NOTIFY currentChanged)
-    Q_PROPERTY(double saturation READ saturation NOTIFY currentChanged)
-    Q_PROPERTY(double value READ value NOTIFY currentChanged)
+    Q_PROPERTY(QVariantList initialSelections MEMBER m_initialSelections NOTIFY initialSelectionsChanged)
+    Q_PROPERTY(QString assetId MEMBER m_assetId NOTIFY assetIdChanged)
+    Q_PROPERTY(double hue READ hue NOTIFY hueChanged)
+    Q_PROPERTY(double saturation READ saturation NOTIFY saturationChanged)
+    Q_PROPERTY(double value READ value NOTIFY valueChanged)
     Q_PROPERTY(QColor current READ current NOTIFY currentChanged)
-    Q_PROPERTY(QString hexText READ hexText NOTIFY currentChanged)
+    Q_PROPERTY(QString hexText READ hexText NOTIFY hexTextChanged)
     Q_PROPERTY(QList<QColor> chosen READ chosen NOTIFY chosenChanged)
-    Q_PROPERTY(QList<int> chosenTolerances READ chosenTolerances NOTIFY chosenChanged)
+    Q_PROPERTY(QList<int> chosenTolerances READ chosenTolerances NOTIFY chosenTolerancesChanged)
     Q_PROPERTY(QList<QColor> readyColors READ readyColors NOTIFY readyColorsChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(int tolerance READ tolerance NOTIFY toleranceChanged)
@@ -71,7 +72,17 @@ public:
     Q_INVOKABLE bool isLight(const QColor &color) const;
 
 signals:
-    void initialChanged();
+    void initialColorsChanged();
+    void initialColorChanged();
+    void initialModeChanged();
+    void initialToleranceChanged();
+    void initialSelectionsChanged();
+    void assetIdChanged();
+    void hueChanged();
+    void saturationChanged();
+    void valueChanged();
+    void hexTextChanged();
+    void chosenTolerancesChanged();
     void currentChanged();
     void chosenChanged();
     void readyColorsChanged();
@@ -106,4 +117,5 @@ private:
     QString m_mode = QStringLiteral("any");
     int m_tolerance = 50;
     QTimer m_debounce;
+    PropertyNotifier m_notifier;
 };

@@ -28,8 +28,8 @@ RatingRowListModel::RatingRowListModel(QObject *parent)
 RatingPickerController::RatingPickerController(QObject *parent) : QObject(parent), m_rows(new RatingRowListModel(this))
 {
     m_rows->showLoading();
-    connect(m_rows, &ListModelBase::loadingChanged, this, &RatingPickerController::rowsStateChanged);
-    connect(m_rows, &ListModelBase::errorChanged, this, &RatingPickerController::rowsStateChanged);
+    connect(m_rows, &ListModelBase::loadingChanged, this, [this] { m_notifier.publish(*this); });
+    connect(m_rows, &ListModelBase::errorChanged, this, [this] { m_notifier.publish(*this); });
 }
 
 QStringList RatingPickerController::modes()
@@ -40,6 +40,8 @@ QStringList RatingPickerController::modes()
 
 void RatingPickerController::componentComplete()
 {
+    // What QML set before it completed has told its own changes.
+    m_notifier.prime(*this);
     if (!m_haveCounts)
         loadCounts();
 }
@@ -75,7 +77,7 @@ void RatingPickerController::setInitialRating(int stars)
     if (stars == m_initialRating)
         return;
     m_initialRating = stars;
-    emit initialChanged();
+    m_notifier.publish(*this);
     rebuild();
 }
 
@@ -85,8 +87,7 @@ void RatingPickerController::setInitialMode(const QString &mode)
         return;
     m_initialMode = mode;
     m_mode = mode.isEmpty() ? QStringLiteral("min") : mode;
-    emit initialChanged();
-    emit modeChanged();
+    m_notifier.publish(*this);
     rebuild();
 }
 
@@ -107,7 +108,7 @@ void RatingPickerController::setMode(const QString &mode)
 {
     if (mode != m_mode) {
         m_mode = mode;
-        emit modeChanged();
+        m_notifier.publish(*this);
         rebuild();
     }
     if (mode == QLatin1String("unrated"))
@@ -251,11 +252,13 @@ TypePickerController::TypePickerController(QObject *parent)
 void TypePickerController::setInitial(const QVariantMap &initial)
 {
     m_initial = initial;
-    emit initialChanged();
+    m_notifier.publish(*this);
 }
 
 void TypePickerController::seed()
 {
+    // What QML set before it completed has told its own changes.
+    m_notifier.prime(*this);
     auto list = [this](const char *key) { return m_initial.value(QString::fromLatin1(key)).toStringList(); };
     publish(TypeSelection::initWith(list("includedExtensions"), list("excludedExtensions"), list("includedMimeTypes"),
                                     list("excludedMimeTypes")));
@@ -290,7 +293,7 @@ void TypePickerController::publish(TypeSelection next)
 {
     m_selection = std::move(next);
     rebuildCells();
-    emit selectionChanged();
+    m_notifier.publish(*this);
     emit changed(m_selection.included.items(), m_selection.excluded.items());
 }
 
@@ -331,17 +334,19 @@ ShapePickerController::ShapePickerController(QObject *parent)
 void ShapePickerController::setInitialAny(const QStringList &keys)
 {
     m_initialAny = keys;
-    emit initialChanged();
+    m_notifier.publish(*this);
 }
 
 void ShapePickerController::setInitialAll(const QStringList &keys)
 {
     m_initialAll = keys;
-    emit initialChanged();
+    m_notifier.publish(*this);
 }
 
 void ShapePickerController::seed()
 {
+    // What QML set before it completed has told its own changes.
+    m_notifier.prime(*this);
     publish(ShapeSelection::initWith(m_initialAny, m_initialAll));
 }
 
@@ -375,7 +380,7 @@ void ShapePickerController::publish(ShapeSelection next)
 {
     m_selection = std::move(next);
     rebuildRows();
-    emit selectionChanged();
+    m_notifier.publish(*this);
     emit changed(m_selection.included.items(), {}, {});
 }
 
@@ -442,6 +447,8 @@ FolderPickerController::FolderPickerController(QObject *parent)
 
 void FolderPickerController::componentComplete()
 {
+    // What QML set before it completed has told its own changes.
+    m_notifier.prime(*this);
     publish(SetSelection::initWith(m_initialAll, m_initialAny, m_initialExcluded));
 }
 
@@ -491,14 +498,14 @@ void FolderPickerController::rebuildRows()
     if (empty != m_treeEmpty) {
         m_treeEmpty = empty;
     }
-    emit rowsRebuilt();
+    m_notifier.publish(*this);
 }
 
 void FolderPickerController::publish(SetSelection next)
 {
     m_selection = std::move(next);
     rebuildRows();
-    emit selectionChanged();
+    m_notifier.publish(*this);
     const SetPickResult r = m_selection.result();
     emit changed(r.any, r.all, r.exclude);
 }
@@ -529,7 +536,10 @@ void FolderPickerController::clearAll()
 
 // ---- reactions
 
-ReactionFilterPickerController::ReactionFilterPickerController(QObject *parent) : QObject(parent) {}
+ReactionFilterPickerController::ReactionFilterPickerController(QObject *parent) : QObject(parent)
+{
+    m_notifier.prime(*this);
+}
 
 ReactionFilterPickerController::~ReactionFilterPickerController() = default;
 
@@ -542,8 +552,7 @@ void ReactionFilterPickerController::setScope(AppScope *scope)
     m_recent = m_scope ? std::make_unique<RecentReactions>(
                              AppSettingsScope::of(*m_scope).globalSettingsRepositoryProvider().preferences())
                        : nullptr;
-    emit scopeChanged();
-    emit recentChanged();
+    m_notifier.publish(*this);
 }
 
 QStringList ReactionFilterPickerController::modes()
@@ -560,7 +569,7 @@ QStringList ReactionFilterPickerController::recent() const
 void ReactionFilterPickerController::start(const QStringList &reactions, const QString &mode)
 {
     m_condition = {reactions, mode.isEmpty() ? QStringLiteral("contains") : mode};
-    emit conditionChanged();
+    m_notifier.publish(*this);
 }
 
 QString ReactionFilterPickerController::modeLabel(const QString &mode) const
@@ -579,15 +588,15 @@ void ReactionFilterPickerController::pick(const QString &emoji)
     m_condition = m_condition.picked(emoji);
     if (m_recent) {
         m_recent->record(emoji);
-        emit recentChanged();
+        m_notifier.publish(*this);
     }
-    emit conditionChanged();
+    m_notifier.publish(*this);
     emit changed(m_condition.reactions, m_condition.mode);
 }
 
 void ReactionFilterPickerController::setMode(const QString &mode)
 {
     m_condition = m_condition.withMode(mode);
-    emit conditionChanged();
+    m_notifier.publish(*this);
     emit changed(m_condition.reactions, m_condition.mode);
 }

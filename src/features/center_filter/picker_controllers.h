@@ -4,6 +4,7 @@
 // turns into its chip.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "features/center_filter/logic/picker_counts.h"
 #include "features/center_filter/logic/picker_selections.h"
@@ -54,13 +55,13 @@ class RatingPickerController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(int initialRating READ initialRating WRITE setInitialRating NOTIFY initialChanged)
-    Q_PROPERTY(QString initialMode READ initialMode WRITE setInitialMode NOTIFY initialChanged)
+    Q_PROPERTY(int initialRating READ initialRating WRITE setInitialRating NOTIFY initialRatingChanged)
+    Q_PROPERTY(QString initialMode READ initialMode WRITE setInitialMode NOTIFY initialModeChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
     Q_PROPERTY(RatingRowListModel *rows READ rows CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsStateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY rowsStateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     explicit RatingPickerController(QObject *parent = nullptr);
@@ -86,9 +87,11 @@ public:
     void setCounts(const QMap<int, qint64> &counts);
 
 signals:
-    void initialChanged();
+    void initialRatingChanged();
+    void initialModeChanged();
+    void loadingChanged();
+    void errorChanged();
     void modeChanged();
-    void rowsStateChanged();
     void selected(int stars, const QString &mode);
 
 private:
@@ -101,6 +104,7 @@ private:
     bool m_haveCounts = false;
     QMap<int, qint64> m_counts;
     RatingRowListModel *m_rows;
+    PropertyNotifier m_notifier;
 };
 
 // ---- the pickers that count the grid's result
@@ -168,7 +172,7 @@ class TypePickerController : public GridFollowingController {
     // { includedExtensions, excludedExtensions, includedMimeTypes, excludedMimeTypes } of the chip.
     Q_PROPERTY(QVariantMap initial READ initial WRITE setInitial NOTIFY initialChanged)
     Q_PROPERTY(TypeCellListModel *cells READ cells CONSTANT)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY selectionChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
 
 public:
     explicit TypePickerController(QObject *parent = nullptr);
@@ -184,7 +188,7 @@ public:
 
 signals:
     void initialChanged();
-    void selectionChanged();
+    void searchQueryChanged();
     void changed(const QStringList &included, const QStringList &excluded);
 
 protected:
@@ -199,6 +203,7 @@ private:
     TypeSelection m_selection;
     QList<PickerCounts::ExtensionStat> m_stats;
     TypeCellListModel *m_cells;
+    PropertyNotifier m_notifier;
 };
 
 struct ShapeRow {
@@ -220,11 +225,11 @@ public:
 class ShapePickerController : public GridFollowingController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList initialAny READ initialAny WRITE setInitialAny NOTIFY initialChanged)
-    Q_PROPERTY(QStringList initialAll READ initialAll WRITE setInitialAll NOTIFY initialChanged)
+    Q_PROPERTY(QStringList initialAny READ initialAny WRITE setInitialAny NOTIFY initialAnyChanged)
+    Q_PROPERTY(QStringList initialAll READ initialAll WRITE setInitialAll NOTIFY initialAllChanged)
     Q_PROPERTY(ShapeRowListModel *rows READ rows CONSTANT)
-    Q_PROPERTY(bool customActive READ customActive NOTIFY selectionChanged)
-    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(bool customActive READ customActive NOTIFY customActiveChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY hasSelectionChanged)
 
 public:
     explicit ShapePickerController(QObject *parent = nullptr);
@@ -246,8 +251,10 @@ public:
     Q_INVOKABLE void setCustomTicked(bool ticked, const QString &width, const QString &height);
 
 signals:
-    void initialChanged();
-    void selectionChanged();
+    void initialAnyChanged();
+    void initialAllChanged();
+    void customActiveChanged();
+    void hasSelectionChanged();
     void changed(const QStringList &any, const QStringList &all, const QStringList &excluded);
 
 protected:
@@ -264,6 +271,7 @@ private:
     PickerCounts::ShapeCounts m_counts;
     QString m_appliedCustomKey;
     ShapeRowListModel *m_rows;
+    PropertyNotifier m_notifier;
 };
 
 // ---- folders
@@ -297,16 +305,16 @@ class FolderPickerController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QStringList initialAny MEMBER m_initialAny NOTIFY initialChanged)
-    Q_PROPERTY(QStringList initialAll MEMBER m_initialAll NOTIFY initialChanged)
-    Q_PROPERTY(QStringList initialExcluded MEMBER m_initialExcluded NOTIFY initialChanged)
+    Q_PROPERTY(QStringList initialAny MEMBER m_initialAny NOTIFY initialAnyChanged)
+    Q_PROPERTY(QStringList initialAll MEMBER m_initialAll NOTIFY initialAllChanged)
+    Q_PROPERTY(QStringList initialExcluded MEMBER m_initialExcluded NOTIFY initialExcludedChanged)
     Q_PROPERTY(FolderPickRowListModel *rows READ rows CONSTANT)
-    Q_PROPERTY(bool allLogic READ allLogic WRITE setAllLogic NOTIFY selectionChanged)
-    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
-    Q_PROPERTY(bool treeEmpty READ treeEmpty NOTIFY rowsRebuilt)
-    Q_PROPERTY(bool loading READ loading NOTIFY rowsRebuilt)
-    Q_PROPERTY(QString error READ error NOTIFY rowsRebuilt)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY selectionChanged)
+    Q_PROPERTY(bool allLogic READ allLogic WRITE setAllLogic NOTIFY allLogicChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY hasSelectionChanged)
+    Q_PROPERTY(bool treeEmpty READ treeEmpty NOTIFY treeEmptyChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
 
 public:
     explicit FolderPickerController(QObject *parent = nullptr);
@@ -329,10 +337,16 @@ public:
     Q_INVOKABLE void clearAll();
 
 signals:
+    void initialAnyChanged();
+    void initialAllChanged();
+    void initialExcludedChanged();
+    void allLogicChanged();
+    void hasSelectionChanged();
+    void treeEmptyChanged();
+    void loadingChanged();
+    void errorChanged();
+    void searchQueryChanged();
     void scopeChanged();
-    void initialChanged();
-    void selectionChanged();
-    void rowsRebuilt();
     void changed(const QStringList &any, const QStringList &all, const QStringList &excluded);
 
 private:
@@ -346,6 +360,7 @@ private:
     SetSelection m_selection;
     bool m_treeEmpty = false;
     FolderPickRowListModel *m_rows;
+    PropertyNotifier m_notifier;
 };
 
 // ---- reactions
@@ -354,8 +369,8 @@ class ReactionFilterPickerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QStringList reactions READ reactions NOTIFY conditionChanged)
-    Q_PROPERTY(QString mode READ mode NOTIFY conditionChanged)
+    Q_PROPERTY(QStringList reactions READ reactions NOTIFY reactionsChanged)
+    Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
     Q_PROPERTY(QStringList recent READ recent NOTIFY recentChanged)
 
@@ -378,8 +393,9 @@ public:
     Q_INVOKABLE void setMode(const QString &mode);
 
 signals:
+    void reactionsChanged();
+    void modeChanged();
     void scopeChanged();
-    void conditionChanged();
     void recentChanged();
     void changed(const QStringList &reactions, const QString &mode);
 
@@ -387,4 +403,5 @@ private:
     QPointer<AppScope> m_scope;
     std::unique_ptr<RecentReactions> m_recent;
     ReactionCondition m_condition{{}, QStringLiteral("contains")};
+    PropertyNotifier m_notifier;
 };

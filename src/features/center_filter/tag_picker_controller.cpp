@@ -177,15 +177,17 @@ void TagPickerController::setScope(AppScope *scope)
         connect(tags.tagGroupProvider(), &AsyncProviderBase::stateChanged, this, &TagPickerController::rebuild);
         connect(m_recent, &RecentTags::stateChanged, this, &TagPickerController::rebuild);
     }
-    emit scopeChanged();
+    m_notifier.publish(*this);
     rebuild();
 }
 
 void TagPickerController::componentComplete()
 {
+    // What QML set before it completed has told its own changes.
+    m_notifier.prime(*this);
     m_selection = SetSelection::initWith(m_initialAll, m_initialAny, m_initialExcluded);
     m_seeded = true;
-    emit selectionChanged();
+    m_notifier.publish(*this);
     rebuild();
     loadOptions();
 }
@@ -235,7 +237,7 @@ QCoro::Task<void> TagPickerController::loadOptions()
             qCDebug(lcTagPicker) << "Failed to load tag filter expansion states: not an object of flags";
     }
     m_optionsLoaded = true;
-    emit optionsChanged();
+    m_notifier.publish(*this);
     rebuild();
 }
 
@@ -255,14 +257,14 @@ void TagPickerController::writeOption(const QString &key, bool value)
 void TagPickerController::toggleSidebar()
 {
     m_sidebarVisible = !m_sidebarVisible;
-    emit optionsChanged();
+    m_notifier.publish(*this);
     writeOption(kSidebarKey, m_sidebarVisible);
 }
 
 void TagPickerController::toggleGridView()
 {
     m_gridView = !m_gridView;
-    emit optionsChanged();
+    m_notifier.publish(*this);
     writeOption(kGridViewKey, m_gridView);
 }
 
@@ -346,7 +348,7 @@ void TagPickerController::rebuild()
 void TagPickerController::publish(SetSelection next)
 {
     m_selection = std::move(next);
-    emit selectionChanged();
+    m_notifier.publish(*this);
     rebuild();
     if (!m_seeded)
         return;

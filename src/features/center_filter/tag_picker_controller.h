@@ -3,6 +3,7 @@
 // text, and the tag uses it commits to the recent tags when it closes.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "engine_types_tags.h"
 #include "features/center_filter/logic/picker_selections.h"
@@ -63,15 +64,15 @@ class TagPickerController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QStringList initialAny MEMBER m_initialAny NOTIFY initialChanged)
-    Q_PROPERTY(QStringList initialAll MEMBER m_initialAll NOTIFY initialChanged)
-    Q_PROPERTY(QStringList initialExcluded MEMBER m_initialExcluded NOTIFY initialChanged)
-    Q_PROPERTY(bool optionsLoaded READ optionsLoaded NOTIFY optionsChanged)
-    Q_PROPERTY(bool sidebarVisible READ sidebarVisible NOTIFY optionsChanged)
-    Q_PROPERTY(bool gridView READ gridView NOTIFY optionsChanged)
-    Q_PROPERTY(bool allLogic READ allLogic WRITE setAllLogic NOTIFY selectionChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedGroupId READ selectedGroupId WRITE selectGroup NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList initialAny MEMBER m_initialAny NOTIFY initialAnyChanged)
+    Q_PROPERTY(QStringList initialAll MEMBER m_initialAll NOTIFY initialAllChanged)
+    Q_PROPERTY(QStringList initialExcluded MEMBER m_initialExcluded NOTIFY initialExcludedChanged)
+    Q_PROPERTY(bool optionsLoaded READ optionsLoaded NOTIFY optionsLoadedChanged)
+    Q_PROPERTY(bool sidebarVisible READ sidebarVisible NOTIFY sidebarVisibleChanged)
+    Q_PROPERTY(bool gridView READ gridView NOTIFY gridViewChanged)
+    Q_PROPERTY(bool allLogic READ allLogic WRITE setAllLogic NOTIFY allLogicChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString selectedGroupId READ selectedGroupId WRITE selectGroup NOTIFY selectedGroupIdChanged)
     Q_PROPERTY(TagPickEntryListModel *entries READ entries CONSTANT)
     Q_PROPERTY(TagGroupPickRowListModel *groups READ groups CONSTANT)
 
@@ -110,10 +111,16 @@ public:
     Q_INVOKABLE void createTag(const QString &name);
 
 signals:
+    void initialAnyChanged();
+    void initialAllChanged();
+    void initialExcludedChanged();
+    void optionsLoadedChanged();
+    void sidebarVisibleChanged();
+    void gridViewChanged();
+    void allLogicChanged();
+    void searchQueryChanged();
+    void selectedGroupIdChanged();
     void scopeChanged();
-    void initialChanged();
-    void optionsChanged();
-    void selectionChanged();
     void changed(const QStringList &any, const QStringList &all, const QStringList &excluded);
 
 private:
@@ -141,4 +148,5 @@ private:
     QHash<QString, bool> m_expansion;
     TagPickEntryListModel *m_entries;
     TagGroupPickRowListModel *m_groups;
+    PropertyNotifier m_notifier;
 };

@@ -27,7 +27,7 @@ void ValueDialogState::setKind(const QString &kind)
     if (m_kind == kind)
         return;
     m_kind = kind;
-    emit kindChanged();
+    m_notifier.publish(*this);
 }
 
 void ValueDialogState::setFieldName(const QString &name)
@@ -35,7 +35,7 @@ void ValueDialogState::setFieldName(const QString &name)
     if (m_fieldName == name)
         return;
     m_fieldName = name;
-    emit kindChanged();
+    m_notifier.publish(*this);
 }
 
 const AppLocalizations &ValueDialogState::texts() const

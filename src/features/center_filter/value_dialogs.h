@@ -3,6 +3,7 @@
 // dialog reads the active chip of its kind when it opens and replaces (or removes) it.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/center_filter.h"
 #include "core/providers/app_scope.h"
 #include "localization/app_localizations.h"
@@ -23,7 +24,7 @@ class ValueDialogState : public QObject {
     // The kind the dialog works on ("DateAdded", "FileSize", …).
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     // A custom field's name, which its chips' labels carry ("custom_" kinds).
-    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName NOTIFY kindChanged)
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName NOTIFY fieldNameChanged)
     // The six preset counts in preset order, once the engine has answered; empty before.
     Q_PROPERTY(QVariantList dateCounts READ dateCounts NOTIFY dateCountsChanged)
 
@@ -81,6 +82,7 @@ public:
     Q_INVOKABLE void applyCustomBoolean(const QString &choice);
 
 signals:
+    void fieldNameChanged();
     void scopeChanged();
     void kindChanged();
     void dateCountsChanged();
@@ -107,4 +109,5 @@ private:
     QString m_openedUnit;
     QString m_openedMinText, m_openedMaxText;
     std::optional<qint64> m_openedMin, m_openedMax;
+    PropertyNotifier m_notifier;
 };

@@ -60,7 +60,7 @@ void CommandPaletteState::setScope(AppScope *scope)
         return;
     m_scope = scope;
     makeRegistry();
-    emit sourcesChanged();
+    m_notifier.publish(*this);
 }
 
 void CommandPaletteState::setRouter(AppRouter *router)
@@ -69,7 +69,7 @@ void CommandPaletteState::setRouter(AppRouter *router)
         return;
     m_router = router;
     makeRegistry();
-    emit sourcesChanged();
+    m_notifier.publish(*this);
 }
 
 void CommandPaletteState::setWindow(QQuickWindow *window)
@@ -78,7 +78,7 @@ void CommandPaletteState::setWindow(QQuickWindow *window)
         return;
     m_window = window;
     makeRegistry();
-    emit sourcesChanged();
+    m_notifier.publish(*this);
 }
 
 void CommandPaletteState::setCommands(std::function<QList<QuontaCommandDescriptor>()> commands)
@@ -129,9 +129,9 @@ void CommandPaletteState::refresh()
     else if (m_selected >= m_results.size())
         m_selected = int(m_results.size()) - 1;
     endResetModel();
-    emit countChanged();
+    m_notifier.publish(*this);
     if (before != m_selected)
-        emit selectedIndexChanged();
+        m_notifier.publish(*this);
 }
 
 void CommandPaletteState::setQuery(const QString &query)
@@ -140,8 +140,7 @@ void CommandPaletteState::setQuery(const QString &query)
         return;
     m_query = query;
     m_selected = 0;
-    emit queryChanged();
-    emit selectedIndexChanged();
+    m_notifier.publish(*this);
     refresh();
 }
 
@@ -149,8 +148,7 @@ void CommandPaletteState::reset()
 {
     m_query.clear();
     m_selected = 0;
-    emit queryChanged();
-    emit selectedIndexChanged();
+    m_notifier.publish(*this);
     refresh();
     emit scrollRequested(0);
 }
@@ -164,7 +162,7 @@ void CommandPaletteState::setSelected(int index)
     const QList<int> roles{SelectedRole};
     emit dataChanged(this->index(before), this->index(before), roles);
     emit dataChanged(this->index(index), this->index(index), roles);
-    emit selectedIndexChanged();
+    m_notifier.publish(*this);
 }
 
 void CommandPaletteState::moveSelection(int delta)

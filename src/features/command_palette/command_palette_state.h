@@ -2,6 +2,7 @@
 // selected. The QML dialog draws it and forwards its keys; everything it decides lives here.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "features/command_palette/registry/command_registry.h"
 #include "routing/app_router.h"
@@ -17,13 +18,13 @@ class CommandPaletteState : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY sourcesChanged)
-    Q_PROPERTY(AppRouter *router READ router WRITE setRouter NOTIFY sourcesChanged)
-    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY sourcesChanged)
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(AppRouter *router READ router WRITE setRouter NOTIFY routerChanged)
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(QString emptyText READ emptyText NOTIFY queryChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
 
 public:
     static constexpr qreal kRowHeight = 58;
@@ -80,7 +81,10 @@ public:
     void refresh();
 
 signals:
-    void sourcesChanged();
+    void scopeChanged();
+    void routerChanged();
+    void windowChanged();
+    void emptyTextChanged();
     void queryChanged();
     void selectedIndexChanged();
     void countChanged();
@@ -102,4 +106,5 @@ private:
     QString m_query;
     QList<QuontaCommandDescriptor> m_results;
     int m_selected = 0;
+    PropertyNotifier m_notifier;
 };

@@ -46,7 +46,7 @@ QCoro::Task<void> DragDropNotifier::run(std::function<QCoro::Task<void>(AppScope
         co_return;
     m_busy = true;
     m_error.clear();
-    emit stateChanged();
+    m_notifier.publish(*this);
     try {
         auto running = operation(*scope);
         co_await running;
@@ -54,13 +54,13 @@ QCoro::Task<void> DragDropNotifier::run(std::function<QCoro::Task<void>(AppScope
         if (self) {
             self->m_busy = false;
             self->m_error = errorText(e);
-            emit self->stateChanged();
+            self->m_notifier.publish(*self);
         }
         throw;
     }
     if (self) {
         self->m_busy = false;
-        emit self->stateChanged();
+        self->m_notifier.publish(*self);
     }
 }
 

@@ -3,6 +3,7 @@
 // One per window, made in QML.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "draggable_asset_data.h"
 
 #include <QCoroTask>
@@ -17,9 +18,9 @@ class DragDropNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The last operation's failure; empty after a success.
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
     explicit DragDropNotifier(QObject *parent = nullptr);
@@ -44,8 +45,9 @@ public:
     Q_INVOKABLE void dropAssetsOnFolder(const QString &folderId, const QStringList &ids, const QString &sourceFolderId);
 
 signals:
+    void busyChanged();
+    void errorChanged();
     void scopeChanged();
-    void stateChanged();
 
 private:
     QCoro::Task<void> run(std::function<QCoro::Task<void>(AppScope &)> operation);
@@ -55,4 +57,5 @@ private:
     QPointer<QuontaSnackBar> m_toasts;
     bool m_busy = false;
     QString m_error;
+    PropertyNotifier m_notifier;
 };

@@ -215,7 +215,7 @@ void HomePageState::rebuild()
         emit canToggleLeftPanelChanged();
     }
     if (!m_hasFlags || before.tagsView != flags.tagsView)
-        emit tagsViewChanged();
+        m_notifier.publish(*this);
     if (!m_hasFlags || before.leftShown != flags.leftShown)
         emit leftShownChanged();
     if (!m_hasFlags || before.rightShown != flags.rightShown)

@@ -12,6 +12,7 @@
 //   }
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/workspace/desktop_workspace.h"
 #include "home_panes.h"
 #include "features/home/logic/home_layout.h"
@@ -45,7 +46,7 @@ class HomePageState : public QObject, public QQmlParserStatus {
     // Whether the title bar's toggles act: the left one unless an open asset hides the rail,
     // the right one except on the Tags page.
     Q_PROPERTY(bool canToggleLeftPanel READ canToggleLeftPanel NOTIFY canToggleLeftPanelChanged)
-    Q_PROPERTY(bool canToggleRightPanel READ canToggleRightPanel NOTIFY tagsViewChanged)
+    Q_PROPERTY(bool canToggleRightPanel READ canToggleRightPanel NOTIFY canToggleRightPanelChanged)
     Q_PROPERTY(bool switchingLibrary READ switchingLibrary NOTIFY switchingLibraryChanged)
     // The display name of the library being opened; empty when the switch named none.
     Q_PROPERTY(QString switchingLibraryName READ switchingLibraryName NOTIFY switchingLibraryNameChanged)
@@ -94,11 +95,12 @@ public:
     Q_INVOKABLE void importQueueUpdated(int completedJobs);
 
 signals:
+    void tagsViewChanged();
+    void canToggleRightPanelChanged();
     void workspaceChanged();
     void windowWidthChanged();
     void rowChanged();
     void splitControllerChanged();
-    void tagsViewChanged();
     void detailAssetIdChanged();
     void leftShownChanged();
     void rightShownChanged();
@@ -148,4 +150,5 @@ private:
     HomeLayout::CompletedImportsWatch m_imports;
     bool m_switching = false;
     QString m_switchingName;
+    PropertyNotifier m_notifier;
 };

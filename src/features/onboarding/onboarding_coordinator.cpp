@@ -28,6 +28,7 @@ OnboardingCoordinator::OnboardingCoordinator(Dependencies dependencies, QObject 
 {
     setHandOver(dependencies.handOver);
     m_librarySelection->setObjectName(QString::fromLatin1(LibrarySelection::kProviderName));
+    m_notifier.prime(*this);
 }
 
 void OnboardingCoordinator::classBegin()
@@ -79,7 +80,7 @@ bool OnboardingCoordinator::send(OnboardingEvent event)
     if (!to)
         return false;
     m_step = *to;
-    emit stepChanged();
+    m_notifier.publish(*this);
     if (m_step == OnboardingStep::complete && !m_finishing) {
         m_finishing = true;
         // The completion card stays up a moment even when the engine answered at once.
@@ -139,10 +140,10 @@ void OnboardingCoordinator::setHandOver(AppInitializationController *root)
         disconnect(m_handOver, nullptr, this, nullptr);
     m_handOver = root;
     if (root) {
-        connect(root, &AppInitializationController::suggestedLibraryNameChanged, this, &OnboardingCoordinator::handOverChanged);
-        connect(root, &AppInitializationController::pendingManifestPathChanged, this, &OnboardingCoordinator::handOverChanged);
+        connect(root, &AppInitializationController::suggestedLibraryNameChanged, this, [this] { m_notifier.publish(*this); });
+        connect(root, &AppInitializationController::pendingManifestPathChanged, this, [this] { m_notifier.publish(*this); });
     }
-    emit handOverChanged();
+    m_notifier.publish(*this);
 }
 
 void OnboardingCoordinator::setScope(AppScope *scope)
@@ -150,7 +151,7 @@ void OnboardingCoordinator::setScope(AppScope *scope)
     if (m_scope == scope)
         return;
     m_scope = scope;
-    emit scopeChanged();
+    m_notifier.publish(*this);
 }
 
 QString OnboardingCoordinator::suggestedLibraryName() const
@@ -164,7 +165,7 @@ void OnboardingCoordinator::setSuggestedLibraryName(const QString &name)
         m_handOver->setSuggestedLibraryName(name);
     } else if (m_localSuggestedName != name) {
         m_localSuggestedName = name;
-        emit handOverChanged();
+        m_notifier.publish(*this);
     }
 }
 
@@ -179,6 +180,6 @@ void OnboardingCoordinator::setPendingManifestPath(const QString &path)
         m_handOver->setPendingManifestPath(path);
     } else if (m_localManifestPath != path) {
         m_localManifestPath = path;
-        emit handOverChanged();
+        m_notifier.publish(*this);
     }
 }

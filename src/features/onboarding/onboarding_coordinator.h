@@ -3,6 +3,7 @@
 // the moves below and read the step.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "app/shell/app_initialization_controller.h"
 #include "core/providers/app_scope.h"
 #include "library_selection.h"
@@ -46,11 +47,11 @@ class OnboardingCoordinator : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(OnboardingStepNs::OnboardingStep step READ step NOTIFY stepChanged)
     // "OnboardingStep.welcome", …, for logs and tests; views compare `step` itself.
-    Q_PROPERTY(QString stepName READ stepName NOTIFY stepChanged)
+    Q_PROPERTY(QString stepName READ stepName NOTIFY stepNameChanged)
     // The root that keeps the migrate step's hand-over for the steps after it and for itself.
     Q_PROPERTY(AppInitializationController *handOver READ handOver WRITE setHandOver NOTIFY handOverChanged)
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QString suggestedLibraryName READ suggestedLibraryName NOTIFY handOverChanged)
+    Q_PROPERTY(QString suggestedLibraryName READ suggestedLibraryName NOTIFY suggestedLibraryNameChanged)
 
 public:
     static constexpr int kCompletionDelayMs = 500;
@@ -115,6 +116,8 @@ public:
     void setPendingManifestPath(const QString &path);
 
 signals:
+    void stepNameChanged();
+    void suggestedLibraryNameChanged();
     void stepChanged();
     void handOverChanged();
     void scopeChanged();
@@ -135,4 +138,5 @@ private:
     bool m_finishing = false;
     QString m_localSuggestedName;
     QString m_localManifestPath;
+    PropertyNotifier m_notifier;
 };

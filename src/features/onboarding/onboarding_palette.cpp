@@ -151,7 +151,7 @@ void OnboardingPalette::setSeed(const QColor &seed)
         return;
     m_seed = seed;
     m_scheme = OnboardingColorScheme::fromSeed(m_seed, m_dark);
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void OnboardingPalette::setDark(bool dark)
@@ -160,7 +160,7 @@ void OnboardingPalette::setDark(bool dark)
         return;
     m_dark = dark;
     m_scheme = OnboardingColorScheme::fromSeed(m_seed, m_dark);
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 // ---- PlatformAppearance

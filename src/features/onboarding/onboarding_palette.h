@@ -3,6 +3,7 @@
 // first screens look at home whatever theme the library later picks.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/qml_facade.h"
 
 #include <QColor>
@@ -49,9 +50,9 @@ public:
 class OnboardingPalette : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor seed READ seed WRITE setSeed NOTIFY changed)
-    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    Q_PROPERTY(OnboardingColorScheme scheme READ scheme NOTIFY changed)
+    Q_PROPERTY(QColor seed READ seed WRITE setSeed NOTIFY seedChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    Q_PROPERTY(OnboardingColorScheme scheme READ scheme NOTIFY schemeChanged)
 public:
     explicit OnboardingPalette(QObject *parent = nullptr);
     QColor seed() const { return m_seed; }
@@ -61,12 +62,15 @@ public:
     const OnboardingColorScheme &scheme() const { return m_scheme; }
 
 signals:
-    void changed();
+    void seedChanged();
+    void darkChanged();
+    void schemeChanged();
 
 private:
     QColor m_seed = QColor(0xFF8CA7FF);
     bool m_dark = true;
     OnboardingColorScheme m_scheme;
+    PropertyNotifier m_notifier;
 };
 
 // Whether the desktop prefers dark windows: the settings portal's "color-scheme" (GNOME, KDE,

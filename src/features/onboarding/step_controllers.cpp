@@ -27,7 +27,7 @@ void OnboardingStepController::setCoordinator(OnboardingCoordinator *coordinator
     if (m_coordinator == coordinator)
         return;
     m_coordinator = coordinator;
-    emit coordinatorChanged();
+    publish();
 }
 
 const AppLocalizations &OnboardingStepController::texts() const
@@ -52,7 +52,7 @@ QCoro::Task<std::optional<QString>> OnboardingStepController::chooseFolder(QStri
 void OnboardingStepController::setError(const QString &text)
 {
     m_error = text;
-    emit changed();
+    publish();
 }
 
 // ---- create
@@ -65,7 +65,7 @@ QCoro::Task<void> CreateLibraryController::pickFolder()
         co_return;
     m_parentFolder = *folder;
     m_error.clear();
-    emit changed();
+    publish();
 }
 
 QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
@@ -82,7 +82,7 @@ QCoro::Task<void> CreateLibraryController::create(QString name, QString themeId)
     m_chosenThemeId = themeId;
     m_creating = true;
     m_error.clear();
-    emit changed();
+    publish();
     try {
         const QString path = co_await LibraryOperations::createNewLibrary(themeId, name.trimmed(), m_parentFolder);
         if (!self)
@@ -144,7 +144,7 @@ QCoro::Task<void> OpenLibraryController::loadLibrary(QString path)
     QPointer<OpenLibraryController> self(this);
     m_loading = true;
     m_error.clear();
-    emit changed();
+    publish();
     try {
         co_await LibraryOperations::loadExistingLibrary(m_coordinator ? m_coordinator->libraries() : nullptr, path);
         if (!self || !m_coordinator)
@@ -185,7 +185,7 @@ void MigrateLibraryController::setStep(MigrateStep step)
     if (m_step == step)
         return;
     m_step = step;
-    emit changed();
+    publish();
 }
 
 void MigrateLibraryController::fail(const std::exception &error)

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+#include "core/utils/property_notifier.h"
 #include "onboarding_coordinator.h"
 
 class AppLocalizations;
@@ -19,7 +20,7 @@ class OnboardingStepController : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(OnboardingCoordinator *coordinator READ coordinator WRITE setCoordinator NOTIFY coordinatorChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     using QObject::QObject;
     OnboardingCoordinator *coordinator() const { return m_coordinator; }
@@ -28,9 +29,12 @@ public:
 
 signals:
     void coordinatorChanged();
-    void changed();
+    void errorTextChanged();
 
 protected:
+    // Tells QML the properties of the step (its own and this base's) whose values changed
+    // since it was last told.
+    void publish() { m_notifier.publish(*this); }
     void setError(const QString &text);
     // The window's language: the coordinator's.
     const AppLocalizations &texts() const;
@@ -41,17 +45,27 @@ protected:
 
     QPointer<OnboardingCoordinator> m_coordinator;
     QString m_error;
+
+private:
+    PropertyNotifier m_notifier;
 };
 
 // The create step: the parent folder, then the engine makes the library with the chosen look.
 class CreateLibraryController : public OnboardingStepController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString parentFolder READ parentFolder NOTIFY changed)
-    Q_PROPERTY(bool creating READ creating NOTIFY changed)
+    Q_PROPERTY(QString parentFolder READ parentFolder NOTIFY parentFolderChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
     // What the user asked for last, so a form made anew after a failure keeps it.
-    Q_PROPERTY(QString typedName READ typedName NOTIFY changed)
-    Q_PROPERTY(QString chosenThemeId READ chosenThemeId NOTIFY changed)
+    Q_PROPERTY(QString typedName READ typedName NOTIFY typedNameChanged)
+    Q_PROPERTY(QString chosenThemeId READ chosenThemeId NOTIFY chosenThemeIdChanged)
+
+signals:
+    void parentFolderChanged();
+    void creatingChanged();
+    void typedNameChanged();
+    void chosenThemeIdChanged();
+
 public:
     using OnboardingStepController::OnboardingStepController;
 
@@ -78,7 +92,11 @@ private:
 class OpenLibraryController : public OnboardingStepController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+signals:
+    void loadingChanged();
+
 public:
     using OnboardingStepController::OnboardingStepController;
 
@@ -110,8 +128,13 @@ QString toString(MigrateStep step); // "MigrateStep.selectApp", …
 class MigrateLibraryController : public OnboardingStepController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MigrateStepNs::MigrateStep step READ step NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(MigrateStepNs::MigrateStep step READ step NOTIFY stepChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+signals:
+    void stepChanged();
+    void loadingChanged();
+
 public:
     using OnboardingStepController::OnboardingStepController;
 

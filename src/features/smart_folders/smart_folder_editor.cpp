@@ -51,7 +51,7 @@ void SmartFolderEditor::setScope(AppScope *scope)
         QPointer<SmartFolderEditor> self(this);
         hud()->setTexts([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); });
     }
-    emit scopeChanged();
+    m_notifier.publish(*this);
 }
 
 void SmartFolderEditor::componentComplete()

@@ -2,6 +2,7 @@
 // value inputs need (names and ids for the pickers, colour and search values, units, dates).
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "smart_folder_hud.h"
 
@@ -16,7 +17,7 @@ class SmartFolderEditor : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(SmartFolderHud *hud READ hud NOTIFY scopeChanged)
+    Q_PROPERTY(SmartFolderHud *hud READ hud NOTIFY hudChanged)
 
 public:
     explicit SmartFolderEditor(QObject *parent = nullptr);
@@ -64,9 +65,11 @@ public:
     Q_INVOKABLE void chooseIcon();
 
 signals:
+    void hudChanged();
     void scopeChanged();
 
 private:
     QPointer<AppScope> m_scope;
     bool m_completed = false;
+    PropertyNotifier m_notifier;
 };

@@ -107,7 +107,7 @@ void SmartFolderHud::publish(SmartFolderHudState next)
     for (int i = 0; i < m_state.rules.size(); ++i)
         rows.append({i, m_state.rules.at(i)});
     m_rows->setItems(rows);
-    emit stateChanged();
+    m_notifier.publish(*this);
 }
 
 std::optional<SmartFolder> SmartFolderHud::folderById(const QString &id) const
@@ -310,7 +310,7 @@ QCoro::Task<bool> SmartFolderHud::save()
         co_return false;
     QPointer<SmartFolderHud> self(this);
     m_saving = true;
-    emit stateChanged();
+    m_notifier.publish(*this);
     m_closingAfterSave = true;
     const SmartFolderHudState &s = m_state;
     SmartFolder folder;
@@ -330,7 +330,7 @@ QCoro::Task<bool> SmartFolderHud::save()
         if (self) {
             self->m_closingAfterSave = false;
             self->m_saving = false;
-            emit self->stateChanged();
+            self->m_notifier.publish(*self);
         }
         throw;
     }

@@ -3,6 +3,7 @@
 // with the grid's preview, saving and closing.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "engine_types_smart_folders.h"
 #include "localization/app_localizations.h"
@@ -51,17 +52,17 @@ class SmartFolderHud : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("One per window, reached through SmartFolderEditor")
-    Q_PROPERTY(bool isOpen READ isOpen NOTIFY stateChanged)
-    Q_PROPERTY(bool isEditing READ isEditing NOTIFY stateChanged)
-    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
-    Q_PROPERTY(QString icon READ icon NOTIFY stateChanged)
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY isOpenChanged)
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY iconChanged)
     // "#aarrggbb", or empty without a colour.
-    Q_PROPERTY(QString color READ colorText NOTIFY stateChanged)
-    Q_PROPERTY(bool anyConjunction READ anyConjunction NOTIFY stateChanged)
-    Q_PROPERTY(int matchingCount READ matchingCount NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoadingCount READ isLoadingCount NOTIFY stateChanged)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
-    Q_PROPERTY(int ruleCount READ ruleCount NOTIFY stateChanged)
+    Q_PROPERTY(QString color READ colorText NOTIFY colorChanged)
+    Q_PROPERTY(bool anyConjunction READ anyConjunction NOTIFY anyConjunctionChanged)
+    Q_PROPERTY(int matchingCount READ matchingCount NOTIFY matchingCountChanged)
+    Q_PROPERTY(bool isLoadingCount READ isLoadingCount NOTIFY isLoadingCountChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    Q_PROPERTY(int ruleCount READ ruleCount NOTIFY ruleCountChanged)
     Q_PROPERTY(SmartFolderRuleRows *rules READ rules CONSTANT)
 
 public:
@@ -125,7 +126,16 @@ public:
     Q_INVOKABLE void closeEditor() { close(); }
 
 signals:
-    void stateChanged();
+    void isOpenChanged();
+    void isEditingChanged();
+    void titleChanged();
+    void iconChanged();
+    void colorChanged();
+    void anyConjunctionChanged();
+    void matchingCountChanged();
+    void isLoadingCountChanged();
+    void canSaveChanged();
+    void ruleCountChanged();
     // A message for the window's snack bar (a failed save or opening).
     void failed(const QString &message);
 
@@ -146,4 +156,5 @@ private:
     bool m_closingAfterSave = false;
     bool m_saving = false;
     Texts m_texts;
+    PropertyNotifier m_notifier;
 };

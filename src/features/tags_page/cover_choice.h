@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> chooseCoverFrom(CoverChoice choice, QString 
 // neither once `owner` is gone.
 void pickCoverFor(QObject *owner, CoverChoice choice, std::function<void(QString)> chosen);
 // The same for an editor (a tag's, a tag group's): the window comes from its dependencies, and
-// `saving` and `cover` are its fields, each write told by its `changed` signal.
+// `saving` and `cover` are its fields, each write told by its `publish()`.
 template<class Editor, class Cover>
 void pickCoverInto(Editor *editor, const typename Editor::Dependencies &deps, bool &saving, Cover &cover)
 {
@@ -42,12 +42,21 @@ void pickCoverInto(Editor *editor, const typename Editor::Dependencies &deps, bo
                   .busy =
                       [editor, &saving](bool busy) {
                           saving = busy;
-                          emit editor->changed();
+                          editor->publish();
                       }},
                  [editor, &cover](QString chosen) {
                      cover = std::move(chosen);
-                     emit editor->changed();
+                     editor->publish();
                  });
+}
+// A field of an editor written from QML: only a new value is kept and told.
+template<class Editor, class T>
+void assignField(Editor &editor, T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    editor.publish();
 }
 // What the icon picker needs from the window of an editor.
 IconPickerController::Dependencies iconPickerDependencies(const QPointer<AppScope> &scope, const QPointer<DialogHost> &dialogs,

@@ -57,6 +57,7 @@ TagContentState::TagContentState(QObject *parent) : TagsPageViewState(parent), m
     m_countFont.setPixelSize(11);
     m_nameMetrics = QFontMetricsF(m_nameFont);
     m_countMetrics = QFontMetricsF(m_countFont);
+    m_notifier.prime(*this);
 }
 
 TagContentState::~TagContentState() = default;
@@ -201,8 +202,7 @@ void TagContentState::rebuild()
     m_status = status;
     m_message = message;
     relayout();
-    emit changed();
-    emit selectionChanged();
+    m_notifier.publish(*this);
 }
 
 qreal TagContentState::tileWidth(const Tag &tag) const
@@ -253,7 +253,7 @@ void TagContentState::relayout()
     // changes the lines in view in place and their tiles take the new tags instead of being made
     // again.
     m_lines->updateInPlace(m_layout.lines);
-    emit layoutChanged();
+    m_notifier.publish(*this);
 }
 
 void TagContentState::setViewWidth(double width)
@@ -294,7 +294,7 @@ QString TagContentState::selectionText() const
 void TagContentState::selectionMoved()
 {
     ++m_selectionRevision;
-    emit selectionChanged();
+    m_notifier.publish(*this);
 }
 
 bool TagContentState::isSelected(const QString &tagId) const
@@ -501,9 +501,9 @@ void TagContentState::endBand()
     const bool was = m_dragging;
     m_tracking = false;
     m_dragging = false;
-    emit bandChanged();
+    m_notifier.publish(*this);
     if (was)
-        emit selectionChanged();
+        m_notifier.publish(*this);
 }
 
 QRectF TagContentState::band() const
@@ -515,7 +515,15 @@ void TagContentState::updateBand()
 {
     if (TagSelectionNotifier *selection = selectionOf(m_scope))
         selection->selectAll(taggrid::bandSelection(m_base, shownIds(), m_layout.tiles, band()));
-    emit bandChanged();
+    m_notifier.publish(*this);
+}
+
+void TagContentState::setViewHeight(double height)
+{
+    if (height == m_viewHeight)
+        return;
+    m_viewHeight = height;
+    m_notifier.publish(*this);
 }
 
 void TagContentState::setScrollOffset(double offset)
@@ -523,7 +531,7 @@ void TagContentState::setScrollOffset(double offset)
     if (qFuzzyCompare(offset + 1, m_offset + 1))
         return;
     m_offset = offset;
-    emit scrollOffsetChanged();
+    m_notifier.publish(*this);
     if (m_dragging)
         updateBand();
 }

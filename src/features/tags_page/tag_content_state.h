@@ -3,6 +3,7 @@
 // view; the selection's clicks, keys and rubber band with its automatic scroll; the selection bar.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "logic/tag_grid_logic.h"
@@ -39,26 +40,26 @@ class TagContentState : public TagsPageViewState {
     Q_OBJECT
     QML_ELEMENT
     // The grid viewport's width; the lines are laid out at it.
-    Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY viewWidthChanged)
     Q_PROPERTY(TagGridLines *lines READ lines CONSTANT)
-    Q_PROPERTY(double contentHeight READ contentHeight NOTIFY layoutChanged)
+    Q_PROPERTY(double contentHeight READ contentHeight NOTIFY contentHeightChanged)
     // Changes with every layout, for the lines whose tiles moved without their range changing.
-    Q_PROPERTY(int layoutRevision READ layoutRevision NOTIFY layoutChanged)
+    Q_PROPERTY(int layoutRevision READ layoutRevision NOTIFY layoutRevisionChanged)
     // "loading", "error", "empty" or "data"; `message` is the error or empty line.
-    Q_PROPERTY(QString status READ status NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
-    Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionChanged)
-    Q_PROPERTY(bool selectionBarShown READ selectionBarShown NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectionChanged)
-    Q_PROPERTY(bool solid READ solid NOTIFY changed)
-    Q_PROPERTY(bool bandVisible READ bandVisible NOTIFY bandChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY shownCountChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
+    Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionRevisionChanged)
+    Q_PROPERTY(bool selectionBarShown READ selectionBarShown NOTIFY selectionBarShownChanged)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectionTextChanged)
+    Q_PROPERTY(bool solid READ solid NOTIFY solidChanged)
+    Q_PROPERTY(bool bandVisible READ bandVisible NOTIFY bandVisibleChanged)
     // The band in content coordinates.
     Q_PROPERTY(QRectF band READ band NOTIFY bandChanged)
     // The list's scroll position: the view writes it, automatic scrolling asks for a new one.
     Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
-    Q_PROPERTY(double viewHeight MEMBER m_viewHeight NOTIFY viewHeightChanged)
+    Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY viewHeightChanged)
     // How long a click waits to be sure it is no double click.
     Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
 
@@ -68,6 +69,8 @@ public:
 
     double viewWidth() const { return m_width; }
     void setViewWidth(double width);
+    double viewHeight() const { return m_viewHeight; }
+    void setViewHeight(double height);
     TagGridLines *lines() const { return m_lines; }
     double contentHeight() const { return m_layout.contentHeight; }
     int layoutRevision() const { return m_layoutRevision; }
@@ -130,9 +133,18 @@ public:
     void setActionCalls(TagActionCalls calls) { m_calls = std::move(calls); }
 
 signals:
-    void layoutChanged();
-    void changed();
-    void selectionChanged();
+    void viewWidthChanged();
+    void contentHeightChanged();
+    void layoutRevisionChanged();
+    void statusChanged();
+    void messageChanged();
+    void shownCountChanged();
+    void selectedCountChanged();
+    void selectionRevisionChanged();
+    void selectionBarShownChanged();
+    void selectionTextChanged();
+    void solidChanged();
+    void bandVisibleChanged();
     void bandChanged();
     void scrollOffsetChanged();
     void viewHeightChanged();
@@ -191,4 +203,5 @@ private:
     QStringList m_base;
     QTimer m_scrollTimer;
     TagActionCalls m_calls = TagActionCalls::engine();
+    PropertyNotifier m_notifier;
 };

@@ -53,6 +53,8 @@ TagEditor::TagEditor(Dependencies dependencies, QString tagId, std::optional<Tag
         QString error;
         m_fields = taggroupedit::decodeSchema(m_group->customFieldsSchema, &error);
     }
+    m_fieldRows.updateInPlace(fieldRows());
+    m_notifier.prime(*this);
 }
 
 const AppLocalizations &TagEditor::texts() const
@@ -111,7 +113,7 @@ void TagEditor::loadFrom(const Tag &tag, const QList<Tag> &allTags)
     m_aliases = tag.aliases;
     m_loadedAliases = tag.aliases;
     m_loading = false;
-    emit changed();
+    publish();
 }
 
 QString TagEditor::colorLabel() const
@@ -121,12 +123,32 @@ QString TagEditor::colorLabel() const
     return m_color ? texts().tagEditorCustomColor() : texts().tagEditorNoColor();
 }
 
-QVariantList TagEditor::parents() const
+TagParentRows::TagParentRows(QObject *parent)
+    : ListModel<TagParentRow>({{"tagId", [](const TagParentRow &r) { return QVariant(r.tagId); }},
+                               {"name", [](const TagParentRow &r) { return QVariant(r.name); }}},
+                              [](const TagParentRow &r) { return r.tagId; }, parent)
 {
-    QVariantList out;
+}
+
+TagFieldRows::TagFieldRows(QObject *parent)
+    : ListModel<TagFieldRow>({{"fieldId", [](const TagFieldRow &r) { return QVariant(r.fieldId); }},
+                              {"label", [](const TagFieldRow &r) { return QVariant(r.label); }},
+                              {"type", [](const TagFieldRow &r) { return QVariant(r.type); }},
+                              {"switchedOn", [](const TagFieldRow &r) { return QVariant(r.switchedOn); }},
+                              {"raw", [](const TagFieldRow &r) { return QVariant(r.raw); }},
+                              {"shownText", [](const TagFieldRow &r) { return QVariant(r.shownText); }}},
+                             [](const TagFieldRow &r) { return r.fieldId; }, parent)
+{
+}
+
+void TagEditor::publish()
+{
+    QList<TagParentRow> parents;
     for (const Tag &t : m_parents)
-        out.append(QVariantMap{{QStringLiteral("tagId"), t.id}, {QStringLiteral("name"), t.name}});
-    return out;
+        parents.append({t.id, t.name});
+    m_parentRows.updateInPlace(parents);
+    m_fieldRows.updateInPlace(fieldRows());
+    m_notifier.publish(*this);
 }
 
 QJsonObject TagEditor::fieldOf(const QString &fieldId) const
@@ -137,9 +159,9 @@ QJsonObject TagEditor::fieldOf(const QString &fieldId) const
     return {};
 }
 
-QVariantList TagEditor::fields() const
+QList<TagFieldRow> TagEditor::fieldRows() const
 {
-    QVariantList out;
+    QList<TagFieldRow> out;
     for (const QJsonValue &f : m_fields) {
         const QJsonObject field = f.toObject();
         const QString id = field.value(QStringLiteral("id")).toVariant().toString();
@@ -149,12 +171,12 @@ QVariantList TagEditor::fields() const
         QString shown = raw;
         if (type == QLatin1String("date") || type == QLatin1String("age"))
             shown = PropertyFormatter::format(type, raw).trimmed();
-        out.append(QVariantMap{{QStringLiteral("id"), id},
-                               {QStringLiteral("label"), field.value(QStringLiteral("name")).toString(texts().tagEditorUnnamed())},
-                               {QStringLiteral("type"), type},
-                               {QStringLiteral("on"), value.isBool() && value.toBool()},
-                               {QStringLiteral("raw"), raw},
-                               {QStringLiteral("text"), shown}});
+        out.append({.fieldId = id,
+                    .label = field.value(QStringLiteral("name")).toString(texts().tagEditorUnnamed()),
+                    .type = type,
+                    .switchedOn = value.isBool() && value.toBool(),
+                    .raw = raw,
+                    .shownText = shown});
     }
     return out;
 }
@@ -162,7 +184,7 @@ QVariantList TagEditor::fields() const
 void TagEditor::removeParent(const QString &tagId)
 {
     m_parents.removeIf([&](const Tag &t) { return t.id == tagId; });
-    emit changed();
+    publish();
 }
 
 bool TagEditor::canPickParents() const { return TagPicker::available(); }
@@ -199,7 +221,7 @@ void TagEditor::toggleParent(const QString &tagId)
     for (const Tag &t : std::as_const(m_allTags))
         if (t.id == tagId) {
             m_parents.append(t);
-            emit changed();
+            publish();
             return;
         }
 }
@@ -207,19 +229,19 @@ void TagEditor::toggleParent(const QString &tagId)
 void TagEditor::addAlias(const QString &typed)
 {
     m_aliases = tagedit::withAlias(m_aliases, typed);
-    emit changed();
+    publish();
 }
 
 void TagEditor::removeAlias(const QString &alias)
 {
     m_aliases.removeAll(alias);
-    emit changed();
+    publish();
 }
 
 void TagEditor::clearCover()
 {
     m_coverAssetId.reset();
-    emit changed();
+    publish();
 }
 
 void TagEditor::pickCover()
@@ -249,20 +271,20 @@ void TagEditor::setColor(std::optional<QColor> color, std::optional<QString> the
 {
     m_color = std::move(color);
     m_themeKey = std::move(themeKey);
-    emit changed();
+    publish();
 }
 
 void TagEditor::setFieldText(const QString &fieldId, const QString &text)
 {
     const QString type = fieldOf(fieldId).value(QStringLiteral("type")).toString(QStringLiteral("text"));
     m_values.insert(fieldId, tagedit::typedValue(type, text));
-    emit changed();
+    publish();
 }
 
 void TagEditor::setFieldBool(const QString &fieldId, bool on)
 {
     m_values.insert(fieldId, on);
-    emit changed();
+    publish();
 }
 
 bool TagEditor::setFieldDate(const QString &fieldId, const QString &text)
@@ -271,7 +293,7 @@ bool TagEditor::setFieldDate(const QString &fieldId, const QString &text)
     if (!date.isValid() || date < tagedit::firstDate() || date > tagedit::lastDate())
         return false;
     m_values.insert(fieldId, tagedit::dateText(date));
-    emit changed();
+    publish();
     return true;
 }
 
@@ -291,7 +313,7 @@ QCoro::Task<bool> TagEditor::saveNow()
     }
     QPointer<TagEditor> self(this);
     m_saving = true;
-    emit changed();
+    publish();
     const Calls calls = m_deps.calls;
     const QString tagId = m_tagId;
     TagBasicInfo info;
@@ -322,14 +344,14 @@ QCoro::Task<bool> TagEditor::saveNow()
     } catch (const std::exception &e) {
         if (self) {
             self->m_saving = false;
-            emit self->changed();
+            self->publish();
             self->toast(fillMessage(self->texts().tagEditorSaveError(), {{QStringLiteral("error"), QString::fromUtf8(e.what())}}));
         }
         co_return false;
     }
     if (self) {
         self->m_saving = false;
-        emit self->changed();
+        self->publish();
         emit self->saved();
     }
     co_return true;
@@ -352,4 +374,14 @@ QCoro::Task<void> TagEditor::show(Dependencies dependencies, QString tagId, std:
     co_await shown;
     if (guard)
         guard->deleteLater();
+}
+
+void TagEditor::setName(const QString &value)
+{
+    assignField(*this, m_name, value);
+}
+
+void TagEditor::setDescription(const QString &value)
+{
+    assignField(*this, m_description, value);
 }

@@ -4,6 +4,7 @@
 // open with every edit when a call fails; a second Save repeats the whole sequence.
 #pragma once
 
+#include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "core/services/tag_operations.h"
 #include "engine_types_tags.h"
@@ -11,6 +12,7 @@
 #include "theme/theme.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/utils/property_notifier.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -27,27 +29,62 @@
 
 class AppLocalizations;
 
+// A parent of the edited tag, as its chip shows it.
+struct TagParentRow {
+    QString tagId;
+    QString name;
+    bool operator==(const TagParentRow &) const = default;
+};
+
+class TagParentRows : public ListModel<TagParentRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the tag editor")
+public:
+    explicit TagParentRows(QObject *parent = nullptr);
+};
+
+// A custom field of the tag's group with the tag's value: `raw` as stored, `shownText` as the
+// tag shows it (a date in words), `switchedOn` for a yes/no field.
+struct TagFieldRow {
+    QString fieldId;
+    QString label;
+    QString type;
+    bool switchedOn = false;
+    QString raw;
+    QString shownText;
+    bool operator==(const TagFieldRow &) const = default;
+};
+
+class TagFieldRows : public ListModel<TagFieldRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the tag editor")
+public:
+    explicit TagFieldRows(QObject *parent = nullptr);
+};
+
 class TagEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by TagEditor::show")
     Q_PROPERTY(AppScope *scope READ scope CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
-    Q_PROPERTY(QString description MEMBER m_description NOTIFY changed)
-    Q_PROPERTY(int assetCount READ assetCount NOTIFY changed)
-    Q_PROPERTY(bool hasColor READ hasColor NOTIFY changed)
-    Q_PROPERTY(QColor color READ color NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
+    Q_PROPERTY(int assetCount READ assetCount NOTIFY assetCountChanged)
+    Q_PROPERTY(bool hasColor READ hasColor NOTIFY hasColorChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
     // "Theme KEY", "Custom Color" or "No color selected".
-    Q_PROPERTY(QString colorLabel READ colorLabel NOTIFY changed)
-    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY changed)
-    // {tagId, name} per parent, in the shown order.
-    Q_PROPERTY(QVariantList parents READ parents NOTIFY changed)
-    Q_PROPERTY(QStringList aliases READ aliases NOTIFY changed)
-    // {id, label, type, value, text} per custom field of the group, in schema order.
-    Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
-    Q_PROPERTY(bool hasProperties READ hasProperties NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString colorLabel READ colorLabel NOTIFY colorLabelChanged)
+    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY coverAssetIdChanged)
+    // The parents, in the shown order.
+    Q_PROPERTY(TagParentRows *parents READ parents CONSTANT)
+    Q_PROPERTY(QStringList aliases READ aliases NOTIFY aliasesChanged)
+    // The custom fields of the group, in schema order.
+    Q_PROPERTY(TagFieldRows *fields READ fields CONSTANT)
+    Q_PROPERTY(bool hasProperties READ hasProperties NOTIFY hasPropertiesChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     // The window has a tag picker to choose parents with.
     Q_PROPERTY(bool canPickParents READ canPickParents CONSTANT)
 
@@ -82,14 +119,18 @@ public:
 
     AppScope *scope() const { return m_deps.scope; }
     bool loading() const { return m_loading; }
+    QString name() const { return m_name; }
+    void setName(const QString &value);
+    QString description() const { return m_description; }
+    void setDescription(const QString &value);
     int assetCount() const { return m_tag ? m_tag->assetCount : 0; }
     bool hasColor() const { return m_color.has_value(); }
     QColor color() const { return m_color.value_or(QColor()); }
     QString colorLabel() const;
     QString coverAssetId() const { return m_coverAssetId.value_or(QString()); }
-    QVariantList parents() const;
+    TagParentRows *parents() { return &m_parentRows; }
     QStringList aliases() const { return m_aliases; }
-    QVariantList fields() const;
+    TagFieldRows *fields() { return &m_fieldRows; }
     bool hasProperties() const { return !m_fields.isEmpty(); }
     bool saving() const { return m_saving; }
     const QJsonObject &customValues() const { return m_values; }
@@ -119,14 +160,29 @@ public:
     QCoro::Task<bool> saveNow();
 
 signals:
-    void changed();
+    void loadingChanged();
+    void assetCountChanged();
+    void hasColorChanged();
+    void colorChanged();
+    void colorLabelChanged();
+    void coverAssetIdChanged();
+    void aliasesChanged();
+    void hasPropertiesChanged();
+    void savingChanged();
+    void nameChanged();
+    void descriptionChanged();
     void saved();
     void loadFailed();
+
+public:
+    // Tells QML the properties and rows whose values changed since it was last told.
+    void publish();
 
 private:
     const AppLocalizations &texts() const;
     void toast(const QString &message) const;
     QJsonObject fieldOf(const QString &fieldId) const;
+    QList<TagFieldRow> fieldRows() const;
 
     Dependencies m_deps;
     QString m_tagId;
@@ -146,4 +202,7 @@ private:
     QStringList m_loadedAliases;
     QJsonArray m_fields;
     QJsonObject m_values;
+    TagParentRows m_parentRows;
+    TagFieldRows m_fieldRows;
+    PropertyNotifier m_notifier;
 };

@@ -61,6 +61,7 @@ TagGroupEditor::TagGroupEditor(Dependencies dependencies, std::optional<TagGroup
         };
     if (!calls.now)
         calls.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_notifier.prime(*this);
 }
 
 const AppLocalizations &TagGroupEditor::texts() const
@@ -86,7 +87,7 @@ QColor TagGroupEditor::iconInk() const
 void TagGroupEditor::clearCover()
 {
     m_coverAssetId = QString();
-    emit changed();
+    publish();
 }
 
 void TagGroupEditor::pickCover()
@@ -110,7 +111,7 @@ void TagGroupEditor::openIconPicker()
             co_return;
         self->m_iconId = result->iconId;
         self->m_color = result->color;
-        emit self->changed();
+        self->publish();
     }(this);
 }
 
@@ -121,7 +122,7 @@ void TagGroupEditor::setShowOnCard(int index, bool on)
     QJsonObject field = m_fields.at(index).toObject();
     field.insert(QStringLiteral("show_on_card"), on);
     m_fields.replace(index, field);
-    emit fieldsChanged();
+    publish();
 }
 
 void TagGroupEditor::removeField(int index)
@@ -129,7 +130,7 @@ void TagGroupEditor::removeField(int index)
     if (index < 0 || index >= m_fields.size())
         return;
     m_fields.removeAt(index);
-    emit fieldsChanged();
+    publish();
 }
 
 QVariantMap TagGroupEditor::fieldDraft(int index) const
@@ -143,7 +144,7 @@ bool TagGroupEditor::saveField(int index, const QVariantMap &draft, const QStrin
 {
     if (!taggroupedit::saveField(m_fields, index, QJsonObject::fromVariantMap(draft), name, type))
         return false;
-    emit fieldsChanged();
+    publish();
     return true;
 }
 
@@ -205,14 +206,14 @@ QCoro::Task<bool> TagGroupEditor::saveNow()
     }
     QPointer<TagGroupEditor> self(this);
     m_saving = true;
-    emit changed();
+    publish();
     const TagGroupEdit edit = collect();
     const Calls calls = m_deps.calls;
     auto fail = [self, calls] {
         if (!self)
             return false;
         self->m_saving = false;
-        emit self->changed();
+        self->publish();
         self->toast(fillMessage(self->texts().tagGroupEditorSaveError(), {{QStringLiteral("error"), calls.lastError()}}));
         return false;
     };
@@ -227,7 +228,7 @@ QCoro::Task<bool> TagGroupEditor::saveNow()
         groupId = created->id;
         if (self) {
             self->m_groupId = groupId;
-            emit self->changed();
+            self->publish();
         }
     }
     auto update = calls.updateGroup(*groupId, edit);
@@ -236,7 +237,7 @@ QCoro::Task<bool> TagGroupEditor::saveNow()
         co_return fail();
     if (self) {
         self->m_saving = false;
-        emit self->changed();
+        self->publish();
         emit self->saved();
     }
     co_return true;
@@ -265,7 +266,7 @@ void TagGroupEditorLauncher::setDialogs(DialogHost *dialogs)
     if (dialogs == m_dialogs)
         return;
     m_dialogs = dialogs;
-    emit inputsChanged();
+    emit dialogsChanged();
 }
 
 void TagGroupEditorLauncher::open(const QString &groupId)
@@ -287,4 +288,49 @@ void TagGroupEditorLauncher::open(const QString &groupId)
                                       .localization = engine ? quonta::providedToQml<Localization>(engine) : nullptr,
                                       .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
     TagGroupEditor::show(std::move(deps), std::move(group));
+}
+
+void TagGroupEditor::setName(const QString &value)
+{
+    assignField(*this, m_name, value);
+}
+
+void TagGroupEditor::setWebKey(const QString &value)
+{
+    assignField(*this, m_webKey, value);
+}
+
+void TagGroupEditor::setOrderText(const QString &value)
+{
+    assignField(*this, m_orderText, value);
+}
+
+void TagGroupEditor::setShowInLibrary(bool value)
+{
+    assignField(*this, m_showInLibrary, value);
+}
+
+void TagGroupEditor::setShowInDetails(bool value)
+{
+    assignField(*this, m_showInDetails, value);
+}
+
+void TagGroupEditor::setAlwaysShowInDetails(bool value)
+{
+    assignField(*this, m_alwaysShowInDetails, value);
+}
+
+void TagGroupEditor::setMandatoryImage(bool value)
+{
+    assignField(*this, m_mandatoryImage, value);
+}
+
+void TagGroupEditor::setMandatoryDescription(bool value)
+{
+    assignField(*this, m_mandatoryDescription, value);
+}
+
+void TagGroupEditor::setMandatoryLinks(bool value)
+{
+    assignField(*this, m_mandatoryLinks, value);
 }

@@ -4,6 +4,7 @@
 // edit of the new group, so a retry never makes a second group.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "engine_types_tags.h"
@@ -29,27 +30,27 @@ class TagGroupEditor : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by TagGroupEditor::show")
     Q_PROPERTY(AppScope *scope READ scope CONSTANT)
-    Q_PROPERTY(bool creating READ creating NOTIFY changed)
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
-    Q_PROPERTY(QString webKey MEMBER m_webKey NOTIFY changed)
-    Q_PROPERTY(QString orderText MEMBER m_orderText NOTIFY changed)
-    Q_PROPERTY(bool showInLibrary MEMBER m_showInLibrary NOTIFY changed)
-    Q_PROPERTY(bool showInDetails MEMBER m_showInDetails NOTIFY changed)
-    Q_PROPERTY(bool alwaysShowInDetails MEMBER m_alwaysShowInDetails NOTIFY changed)
-    Q_PROPERTY(bool mandatoryImage MEMBER m_mandatoryImage NOTIFY changed)
-    Q_PROPERTY(bool mandatoryDescription MEMBER m_mandatoryDescription NOTIFY changed)
-    Q_PROPERTY(bool mandatoryLinks MEMBER m_mandatoryLinks NOTIFY changed)
-    Q_PROPERTY(bool hasColor READ hasColor NOTIFY changed)
-    Q_PROPERTY(QColor color READ color NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString webKey READ webKey WRITE setWebKey NOTIFY webKeyChanged)
+    Q_PROPERTY(QString orderText READ orderText WRITE setOrderText NOTIFY orderTextChanged)
+    Q_PROPERTY(bool showInLibrary READ showInLibrary WRITE setShowInLibrary NOTIFY showInLibraryChanged)
+    Q_PROPERTY(bool showInDetails READ showInDetails WRITE setShowInDetails NOTIFY showInDetailsChanged)
+    Q_PROPERTY(bool alwaysShowInDetails READ alwaysShowInDetails WRITE setAlwaysShowInDetails NOTIFY alwaysShowInDetailsChanged)
+    Q_PROPERTY(bool mandatoryImage READ mandatoryImage WRITE setMandatoryImage NOTIFY mandatoryImageChanged)
+    Q_PROPERTY(bool mandatoryDescription READ mandatoryDescription WRITE setMandatoryDescription NOTIFY mandatoryDescriptionChanged)
+    Q_PROPERTY(bool mandatoryLinks READ mandatoryLinks WRITE setMandatoryLinks NOTIFY mandatoryLinksChanged)
+    Q_PROPERTY(bool hasColor READ hasColor NOTIFY hasColorChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
     // The icon's colour on the style circle: contrasting with the group's colour.
-    Q_PROPERTY(QColor iconInk READ iconInk NOTIFY changed)
-    Q_PROPERTY(QString iconId READ iconId NOTIFY changed)
+    Q_PROPERTY(QColor iconInk READ iconInk NOTIFY iconInkChanged)
+    Q_PROPERTY(QString iconId READ iconId NOTIFY iconIdChanged)
     // Whether a cover value is held (also the empty one Clear leaves), and the cover asset.
-    Q_PROPERTY(bool hasCoverValue READ hasCoverValue NOTIFY changed)
-    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY changed)
+    Q_PROPERTY(bool hasCoverValue READ hasCoverValue NOTIFY hasCoverValueChanged)
+    Q_PROPERTY(QString coverAssetId READ coverAssetId NOTIFY coverAssetIdChanged)
     Q_PROPERTY(QVariantList fields READ fields NOTIFY fieldsChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
     // The calls a save makes; tests script them.
@@ -76,6 +77,24 @@ public:
 
     AppScope *scope() const { return m_deps.scope; }
     bool creating() const { return !m_groupId; }
+    QString name() const { return m_name; }
+    QString webKey() const { return m_webKey; }
+    QString orderText() const { return m_orderText; }
+    bool showInLibrary() const { return m_showInLibrary; }
+    bool showInDetails() const { return m_showInDetails; }
+    bool alwaysShowInDetails() const { return m_alwaysShowInDetails; }
+    bool mandatoryImage() const { return m_mandatoryImage; }
+    bool mandatoryDescription() const { return m_mandatoryDescription; }
+    bool mandatoryLinks() const { return m_mandatoryLinks; }
+    void setName(const QString &value);
+    void setWebKey(const QString &value);
+    void setOrderText(const QString &value);
+    void setShowInLibrary(bool value);
+    void setShowInDetails(bool value);
+    void setAlwaysShowInDetails(bool value);
+    void setMandatoryImage(bool value);
+    void setMandatoryDescription(bool value);
+    void setMandatoryLinks(bool value);
     QString title() const { return m_title; }
     bool hasColor() const { return m_color.has_value(); }
     QColor color() const { return m_color.value_or(QColor()); }
@@ -107,9 +126,29 @@ public:
     QCoro::Task<bool> saveNow();
 
 signals:
-    void changed();
+    void creatingChanged();
+    void nameChanged();
+    void webKeyChanged();
+    void orderTextChanged();
+    void showInLibraryChanged();
+    void showInDetailsChanged();
+    void alwaysShowInDetailsChanged();
+    void mandatoryImageChanged();
+    void mandatoryDescriptionChanged();
+    void mandatoryLinksChanged();
+    void hasColorChanged();
+    void colorChanged();
+    void iconInkChanged();
+    void iconIdChanged();
+    void hasCoverValueChanged();
+    void coverAssetIdChanged();
+    void savingChanged();
     void fieldsChanged();
     void saved();
+
+public:
+    // Tells QML the properties whose values changed since it was last told.
+    void publish() { m_notifier.publish(*this); }
 
 private:
     TagGroupEdit collect() const;
@@ -133,6 +172,7 @@ private:
     bool m_mandatoryLinks = false;
     QJsonArray m_fields;
     bool m_saving = false;
+    PropertyNotifier m_notifier;
 };
 
 // Opens the editor from a view: its window's scope, dialogs and toasts, the group by id (empty:
@@ -140,8 +180,8 @@ private:
 class TagGroupEditorLauncher : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppScope *scope MEMBER m_scope NOTIFY inputsChanged)
-    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY inputsChanged)
+    Q_PROPERTY(AppScope *scope MEMBER m_scope NOTIFY scopeChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
 public:
     using QObject::QObject;
     DialogHost *dialogs() const;
@@ -149,7 +189,8 @@ public:
     // Nothing happens for an id no group has.
     Q_INVOKABLE void open(const QString &groupId);
 signals:
-    void inputsChanged();
+    void scopeChanged();
+    void dialogsChanged();
 private:
     QPointer<AppScope> m_scope;
     QPointer<QObject> m_dialogs;

@@ -144,7 +144,7 @@ void TagSidebarState::rebuild()
         }
     }
     m_rows->setItems(rows);
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 void TagSidebarState::choose(const QString &kind, const QString &groupId)

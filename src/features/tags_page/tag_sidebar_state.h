@@ -3,6 +3,7 @@
 // dragged tags on a group row.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
 #include "engine_types_tags.h"
@@ -47,8 +48,8 @@ class TagSidebarState : public TagsPageViewState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(TagSidebarRows *rows READ rows CONSTANT)
-    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-    Q_PROPERTY(int groupCount READ groupCount NOTIFY changed)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(int groupCount READ groupCount NOTIFY groupCountChanged)
 
 public:
     explicit TagSidebarState(QObject *parent = nullptr);
@@ -71,7 +72,8 @@ public:
     void setActionCalls(TagActionCalls calls) { m_calls = std::move(calls); }
 
 signals:
-    void changed();
+    void expandedChanged();
+    void groupCountChanged();
     // The tag group menu of another feature.
     void groupMenuRequested(const QString &groupId, QPointF position);
 
@@ -93,4 +95,5 @@ private:
     TagSidebarRows *m_rows = nullptr;
     bool m_expanded = true;
     TagActionCalls m_calls = TagActionCalls::engine();
+    PropertyNotifier m_notifier;
 };

@@ -54,7 +54,7 @@ void ActivityBarState::followVisibility()
     if (next == m_visibility)
         return;
     m_visibility = next;
-    emit visibilityChanged();
+    m_notifier.publish(*this);
 }
 
 void ActivityBarState::followWorkspace()

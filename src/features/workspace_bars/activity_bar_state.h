@@ -2,6 +2,7 @@
 // allow, which of them is selected, and a tap that switches the workspace and then its route.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/release_feature_visibility.h"
@@ -23,9 +24,9 @@ class ActivityBarState : public QObject {
     // The router the taps go through; without one a tap only switches the workspace.
     Q_PROPERTY(AppRouter *router READ router WRITE setRouter NOTIFY routerChanged)
     // While the switches load (or failed to), only the library item shows.
-    Q_PROPERTY(bool showsCreate READ showsCreate NOTIFY visibilityChanged)
-    Q_PROPERTY(bool showsAutomations READ showsAutomations NOTIFY visibilityChanged)
-    Q_PROPERTY(bool showsExtensions READ showsExtensions NOTIFY visibilityChanged)
+    Q_PROPERTY(bool showsCreate READ showsCreate NOTIFY showsCreateChanged)
+    Q_PROPERTY(bool showsAutomations READ showsAutomations NOTIFY showsAutomationsChanged)
+    Q_PROPERTY(bool showsExtensions READ showsExtensions NOTIFY showsExtensionsChanged)
     Q_PROPERTY(DesktopWorkspaceNs::DesktopWorkspace workspace READ workspace NOTIFY workspaceChanged)
 
 public:
@@ -45,9 +46,11 @@ public:
     Q_INVOKABLE void open(DesktopWorkspaceNs::DesktopWorkspace workspace);
 
 signals:
+    void showsCreateChanged();
+    void showsAutomationsChanged();
+    void showsExtensionsChanged();
     void scopeChanged();
     void routerChanged();
-    void visibilityChanged();
     void workspaceChanged();
 
 private:
@@ -59,4 +62,5 @@ private:
     ConnectionList m_connections;
     DesktopReleaseFeatureVisibility m_visibility;
     DesktopWorkspace m_workspace = DesktopWorkspace::library;
+    PropertyNotifier m_notifier;
 };

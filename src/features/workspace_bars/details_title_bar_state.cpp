@@ -61,5 +61,5 @@ void DetailsTitleBarState::followColour()
     if (next == m_accent)
         return;
     m_accent = next;
-    emit accentChanged();
+    m_notifier.publish(*this);
 }

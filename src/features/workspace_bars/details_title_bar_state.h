@@ -3,6 +3,7 @@
 // view takes the theme's primary colour).
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 
@@ -21,7 +22,7 @@ class DetailsTitleBarState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(double opacity READ opacity NOTIFY opacityChanged)
-    Q_PROPERTY(bool hasAccent READ hasAccent NOTIFY accentChanged)
+    Q_PROPERTY(bool hasAccent READ hasAccent NOTIFY hasAccentChanged)
     Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
 
 public:
@@ -35,6 +36,7 @@ public:
     QColor accent() const { return m_accent; }
 
 signals:
+    void hasAccentChanged();
     void scopeChanged();
     void opacityChanged();
     void accentChanged();
@@ -50,4 +52,5 @@ private:
     std::shared_ptr<AsyncProvider<QColor>> m_dominant;
     double m_opacity = 0;
     QColor m_accent;
+    PropertyNotifier m_notifier;
 };

@@ -40,7 +40,7 @@ void NavigationButtonsState::follow()
     if (next == m_layout)
         return;
     m_layout = next;
-    emit layoutChanged();
+    m_notifier.publish(*this);
 }
 
 void NavigationButtonsState::backToGrid()

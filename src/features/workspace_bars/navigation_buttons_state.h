@@ -2,6 +2,7 @@
 // show and which are enabled for the navigation history, and what a tap on each does.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/models/navigation_state.h"
 #include "core/providers/app_scope.h"
 
@@ -27,9 +28,9 @@ class NavigationButtonsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(bool showsBackToGrid READ showsBackToGrid NOTIFY layoutChanged)
-    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY layoutChanged)
-    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY layoutChanged)
+    Q_PROPERTY(bool showsBackToGrid READ showsBackToGrid NOTIFY showsBackToGridChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
 
 public:
     explicit NavigationButtonsState(QObject *parent = nullptr);
@@ -47,8 +48,10 @@ public:
     Q_INVOKABLE void forward();
 
 signals:
+    void showsBackToGridChanged();
+    void canGoBackChanged();
+    void canGoForwardChanged();
     void scopeChanged();
-    void layoutChanged();
 
 private:
     void follow();
@@ -56,4 +59,5 @@ private:
     QPointer<AppScope> m_scope;
     QMetaObject::Connection m_history;
     NavigationButtonsLayout m_layout;
+    PropertyNotifier m_notifier;
 };

@@ -17,7 +17,7 @@ void DesktopWorkspaceTitleBarState::setScope(AppScope *scope)
         m_connections << connect(presentation, &AutomationWorkspacePresentationNotifier::extensionQueryChanged, this,
                                  &DesktopWorkspaceTitleBarState::follow);
     }
-    emit scopeChanged();
+    m_notifier.publish(*this);
     follow();
 }
 
@@ -26,7 +26,7 @@ void DesktopWorkspaceTitleBarState::setWorkspace(DesktopWorkspace workspace)
     if (m_workspace == workspace)
         return;
     m_workspace = workspace;
-    emit workspaceChanged();
+    m_notifier.publish(*this);
     follow();
 }
 
@@ -51,5 +51,5 @@ void DesktopWorkspaceTitleBarState::follow()
     if (next == m_query)
         return;
     m_query = next;
-    emit queryChanged();
+    m_notifier.publish(*this);
 }

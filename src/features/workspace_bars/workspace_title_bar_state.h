@@ -2,6 +2,7 @@
 // shows and stores. Every edit is stored at once.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "core/providers/app_scope.h"
 #include "core/workspace/desktop_workspace.h"
@@ -17,7 +18,7 @@ class DesktopWorkspaceTitleBarState : public QObject {
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(DesktopWorkspaceNs::DesktopWorkspace workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
     // The automations layout for the automations workspace, the extensions layout otherwise.
-    Q_PROPERTY(bool automations READ automations NOTIFY workspaceChanged)
+    Q_PROPERTY(bool automations READ automations NOTIFY automationsChanged)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
 
 public:
@@ -33,8 +34,9 @@ public:
     Q_INVOKABLE void setQuery(const QString &query);
 
 signals:
-    void scopeChanged();
     void workspaceChanged();
+    void automationsChanged();
+    void scopeChanged();
     void queryChanged();
 
 private:
@@ -44,4 +46,5 @@ private:
     ConnectionList m_connections;
     DesktopWorkspace m_workspace = DesktopWorkspace::extensions;
     QString m_query;
+    PropertyNotifier m_notifier;
 };

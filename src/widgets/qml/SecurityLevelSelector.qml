@@ -1,10 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 
-// qmllint disable unqualified
-// (the delegates read the chooser and their own row by id)
 // The three protection levels as radio rows in one outlined box; a tap calls changed(level),
 // also on the level already chosen. Each level says what it keeps from a reader of the disk,
 // and a note below says what none of them hides. With linked files in the folder, a note says
@@ -53,7 +52,7 @@ Column {
                     id: entry
                     required property var modelData
                     required property int index
-                    readonly property bool picked: selector.selectedLevel === modelData.level
+                    readonly property bool picked: selector.selectedLevel === entry.modelData.level
                     width: options.width
                     Rectangle {
                         visible: entry.index > 0

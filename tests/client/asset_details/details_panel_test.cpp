@@ -142,7 +142,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
         m_stage.shoot(QStringLiteral("details-image-en"));
         french(true);
-        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows().first().toMap().value("label").toString() == QStringLiteral("Taille"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->infoRows()->count() > 0 && state()->infoRows()->items().first().label == QStringLiteral("Taille"), 2000);
         m_stage.shoot(QStringLiteral("details-image-fr"));
         french(false);
 
@@ -608,17 +608,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), link.id, 3000);
         QQuickItem *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = childNamed(m_panel, QStringLiteral("urlLinkCard"))) && shown(card), 3000);
-        auto rows = [&] { return card->property("rows").toList(); };
+        auto rows = [&] { return card->property("rows").value<InfoRowList *>()->items(); };
         QCOMPARE(rows().size(), 4);
-        QCOMPARE(rows().at(0).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("https://news.example/story"));
-        QCOMPARE(rows().at(1).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("news.example"));
+        QCOMPARE(rows().at(0).value, QStringLiteral("https://news.example/story"));
+        QCOMPARE(rows().at(1).value, QStringLiteral("news.example"));
         // No address yet: nothing is asked and the captures are unavailable.
-        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("Unavailable"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("Unavailable"), 3000);
         QVERIFY(shown(item("urlCapturesRetry")));
         QVERIFY(!shown(item("fileInfoCard")));
         m_stage.shoot(QStringLiteral("details-weblink-en"));
         french(true);
-        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("Indisponibles"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("Indisponibles"), 3000);
         m_stage.shoot(QStringLiteral("details-weblink-fr"));
         french(false);
 
@@ -632,7 +632,7 @@ private slots:
                                     {}};
         });
         RuntimeScope::of(*m_scope).localServerStateProvider()->setPort(9);
-        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("1"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().at(3).value, QStringLiteral("1"), 3000);
         QCOMPARE(*asked, QStringList{QStringLiteral("/api/assets/%1/children").arg(link.id)});
         QVERIFY(!shown(item("urlCapturesRetry")));
         QQuickItem *row = item("urlCaptureRow");

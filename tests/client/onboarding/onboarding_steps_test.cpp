@@ -128,7 +128,7 @@ private slots:
         AppInitializationController root({});
         OnboardingCoordinator c;
         c.setHandOver(&root);
-        QSignalSpy changed(&c, &OnboardingCoordinator::handOverChanged);
+        QSignalSpy changed(&c, &OnboardingCoordinator::suggestedLibraryNameChanged);
         c.migrate();
         c.setSuggestedLibraryName(QStringLiteral("Travel"));
         c.setPendingManifestPath(QStringLiteral("/tmp/archive.qimport"));

@@ -153,7 +153,7 @@ private slots:
         t.customData = R"({"height":1.6,"kept":"x"})";
         const Tag p1 = tag("p1", "People"), p2 = tag("p2", "Friends");
         editor.loadFrom(t, {p1, p2, t});
-        QCOMPARE(editor.parents().size(), 1); // a parent that is no tag is neither shown nor removed
+        QCOMPARE(editor.parents()->count(), 1); // a parent that is no tag is neither shown nor removed
         editor.toggleParent(QStringLiteral("t")); // never its own parent
         editor.toggleParent(QStringLiteral("p2"));
         editor.removeParent(QStringLiteral("p1"));
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!asked->isTagDisabled(p2));
         asked->onTagSelected(p2);
         asked->onTagSelected(p1);
-        QCOMPARE(editor.parents(), (QVariantList{QVariantMap{{"tagId", "p2"}, {"name", "Friends"}}}));
+        QCOMPARE(editor.parents()->items(), (QList<TagParentRow>{{QStringLiteral("p2"), QStringLiteral("Friends")}}));
         QVERIFY(asked->isTagSelected(p2));
     }
 

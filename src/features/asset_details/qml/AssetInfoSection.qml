@@ -27,7 +27,7 @@ Column {
         visible: link.isUrl
         rows: link.linkRows
         accent: info.accent
-        copy: (value) => info.details.copyText(value, "")
+        onCopyRequested: value => info.details.copyText(value, "")
     }
     Text {
         objectName: "urlCapturesRetry"
@@ -120,6 +120,6 @@ Column {
         visible: !link.isUrl || link.fileInfoOpen
         rows: info.details.infoRows
         accent: info.accent
-        copy: (value) => info.details.copyText(value, "")
+        onCopyRequested: value => info.details.copyText(value, "")
     }
 }

@@ -18,6 +18,8 @@ CollapsiblePanelSection {
          : slot.sectionKey === "folders" ? Localization.current.text("detailsSectionFolders")
          : Localization.current.text("detailsSectionFileInfo")
 
+    // The sections' components go to Loaders, which Qt 6.4 refuses to instantiate when they are
+    // bound to this file's scope, so they read `slot` through the context (the suppressions below).
     Loader {
         width: slot.width
         active: !slot.collapsed && slot.sectionKey === "properties"

@@ -40,7 +40,7 @@ Flickable {
             shownId = folder.folderId
             description.text = folder.description
         }
-        onFolderChanged: if (!description.activeFocus && folder.folderId === shownId) description.text = folder.description
+        onDescriptionChanged: if (!description.activeFocus && folder.folderId === shownId) description.text = folder.description
         onDescriptionFailed: (failedId, typed) => { if (failedId === folder.folderId) description.text = typed }
         Component.onCompleted: { shownId = folder.folderId; description.text = folder.description }
     }

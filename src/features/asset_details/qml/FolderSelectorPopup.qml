@@ -47,7 +47,7 @@ Popup {
         target: dialog.popup
         function onCloseRequested() { dialog.finish() }
         function onClearSearch() { search.text = "" }
-        function onChanged() {
+        function onFormTitleChanged() {
             if (dialog.popup.formTitle !== "" && !nameField.activeFocus) {
                 nameField.text = ""
                 nameField.forceActiveFocus()

@@ -9,9 +9,10 @@ import Quonta.AssetDetails
 Rectangle {
     id: card
 
-    property var rows: []          // {label, value, copyable, copyTooltip (optional)}
+    property InfoRowList rows: null
     property color accent: Theme.colorScheme.primary
-    property var copy: null        // called with the value of a copy button
+    // A copy button's value.
+    signal copyRequested(string value)
     readonly property real labelWidth: DetailsLayout.infoLabelColumnWidth(card.width)
     readonly property var texts: Localization.current
 
@@ -26,48 +27,50 @@ Rectangle {
         x: 10
         y: 8
         width: card.width - 20
-        // By count: another asset's rows of the same number refill the views in place.
+        // Keyed by place: another asset's rows of the same number refill the views in place.
         Repeater {
-            model: card.rows.length
+            model: card.rows
             delegate: Row {
                 id: row
-                required property int index
-                readonly property var modelData: card.rows[row.index] ?? ({label: "", value: "", copyable: false})
+                required property string label
+                required property string value
+                required property bool copyable
+                required property string copyTooltip
                 objectName: "infoRow"
                 width: column.width
                 topPadding: 2
                 bottomPadding: 2
                 Text {
                     width: card.labelWidth
-                    text: row.modelData.label
+                    text: row.label
                     font.family: Typography.family
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.76)
                 }
                 TextEdit {
-                    visible: !row.modelData.copyable
+                    visible: !row.copyable
                     width: column.width - card.labelWidth
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    text: row.modelData.value
+                    text: row.value
                     font.family: Typography.family
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.92)
                 }
                 Row {
-                    visible: row.modelData.copyable
+                    visible: row.copyable
                     spacing: 4
                     QuontaTooltip {
-                        message: row.modelData.value
+                        message: row.value
                         width: column.width - card.labelWidth - 26
                         height: longValue.height
                         Text {
                             id: longValue
                             width: parent.width
-                            text: row.modelData.value
+                            text: row.value
                             maximumLineCount: 3
                             elide: Text.ElideRight
                             wrapMode: Text.WrapAnywhere
@@ -80,7 +83,7 @@ Rectangle {
                     }
                     QuontaTooltip {
                         objectName: "infoCopy"
-                        message: row.modelData.copyTooltip ? row.modelData.copyTooltip : card.texts.text("detailsInfoCopyPath")
+                        message: row.copyTooltip ? row.copyTooltip : card.texts.text("detailsInfoCopyPath")
                         width: 22
                         height: 22
                         MaterialIcon {
@@ -91,7 +94,7 @@ Rectangle {
                         }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                         TapHandler {
-                            onTapped: if (card.copy) card.copy(row.modelData.value)
+                            onTapped: card.copyRequested(row.value)
                         }
                     }
                 }

@@ -153,7 +153,7 @@ Popup {
                             Keys.onEscapePressed: dialog.finish()
                             Connections {
                                 target: dialog.popup
-                                function onChanged() {
+                                function onSearchTextChanged() {
                                     if (search.text !== dialog.popup.searchText)
                                         search.text = dialog.popup.searchText
                                 }

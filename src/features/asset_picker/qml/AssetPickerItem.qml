@@ -40,6 +40,8 @@ Item {
         dominantColor: gridCard.card !== null ? gridCard.card.dominantColor : "transparent"
         onTapped: cell.tapped()
 
+        // The cards' components go to Loaders, which Qt 6.4 refuses to instantiate when they are
+        // bound to this file's scope, so they read `cell` through the context (the suppressions below).
         Loader {
             id: gridCard
             readonly property AssetCard card: item as AssetCard

@@ -52,6 +52,7 @@ bool ok(int status) { return status >= 200 && status <= 299; }
 MediaContextRailState::MediaContextRailState(QObject *parent)
     : QObject(parent), m_tab(rememberedTab() == QLatin1String("linked") ? Tab::linked : Tab::related)
 {
+    m_notifier.prime(*this);
 }
 
 MediaContextRailState::~MediaContextRailState()
@@ -70,8 +71,7 @@ void MediaContextRailState::setScope(AppScope *scope)
         return;
     m_scope = scope;
     follow();
-    emit scopeChanged();
-    emit displayModeChanged();
+    m_notifier.publish(*this);
 }
 
 void MediaContextRailState::setDialogs(DialogHost *dialogs)
@@ -79,7 +79,7 @@ void MediaContextRailState::setDialogs(DialogHost *dialogs)
     if (dialogs == m_dialogs)
         return;
     m_dialogs = dialogs;
-    emit dialogsChanged();
+    m_notifier.publish(*this);
 }
 
 void MediaContextRailState::setAssetId(const QString &assetId)
@@ -93,10 +93,7 @@ void MediaContextRailState::setAssetId(const QString &assetId)
     m_related.reset();
     m_linkedCount = 0;
     m_key.clear();
-    emit assetIdChanged();
-    emit tabChanged();
-    emit linkedChanged();
-    emit relatedChanged();
+    m_notifier.publish(*this);
     reload(false);
 }
 
@@ -112,9 +109,7 @@ void MediaContextRailState::follow()
                   << connect(&RelationshipRefresh::of(*m_scope), &RelationshipRefresh::bumped, this, [this] { reload(false); })
                   << connect(m_scope, &AppScope::librarySwitched, this, [this] { reload(true); })
                   << connect(SettingsScope::of(*m_scope).previewSettingsProvider(), &AsyncProviderBase::stateChanged, this, [this] {
-                         emit relatedChanged();
-                         emit linkedChanged();
-                         emit displayModeChanged();
+                         m_notifier.publish(*this);
                      });
     reload(false);
 }
@@ -145,9 +140,7 @@ void MediaContextRailState::reload(bool force)
         m_related.reset();
     }
     m_linkedCount = 0;
-    emit tabChanged();
-    emit linkedChanged();
-    emit relatedChanged();
+    m_notifier.publish(*this);
     loadLinked(base, m_assetId, generation);
     loadRelated(base, m_assetId, generation);
 }
@@ -213,7 +206,7 @@ QCoro::Task<void> MediaContextRailState::loadLinked(QString base, QString assetI
     if (!self || self->m_generation != generation)
         co_return;
     self->m_linked = entries;
-    emit self->linkedChanged();
+    self->m_notifier.publish(*self);
     self->bothLoaded(generation);
 }
 
@@ -233,7 +226,7 @@ QCoro::Task<void> MediaContextRailState::loadRelated(QString base, QString asset
     if (!self || self->m_generation != generation)
         co_return;
     self->m_related = entries;
-    emit self->relatedChanged();
+    self->m_notifier.publish(*self);
     self->bothLoaded(generation);
 }
 
@@ -247,7 +240,7 @@ void MediaContextRailState::bothLoaded(quint64 generation)
         m_tab = Tab::linked;
     else if (m_tab == Tab::linked && m_linked->isEmpty())
         m_tab = Tab::related;
-    emit tabChanged();
+    m_notifier.publish(*this);
 }
 
 QString MediaContextRailState::tab() const { return m_tab == Tab::linked ? QStringLiteral("linked") : QStringLiteral("related"); }
@@ -259,7 +252,7 @@ void MediaContextRailState::selectTab(const QString &tab)
     if (picked == m_tab)
         return;
     m_tab = picked;
-    emit tabChanged();
+    m_notifier.publish(*this);
 }
 
 void MediaContextRailState::selectCategory(const QString &tab, const QString &key)
@@ -267,10 +260,10 @@ void MediaContextRailState::selectCategory(const QString &tab, const QString &ke
     const std::optional<Category> picked = categoryFromKey(key);
     if (tab == QLatin1String("linked")) {
         m_linkedCategory = picked;
-        emit linkedChanged();
+        m_notifier.publish(*this);
     } else {
         m_relatedCategory = picked;
-        emit relatedChanged();
+        m_notifier.publish(*this);
     }
 }
 

@@ -5,6 +5,7 @@
 // library or load that is no longer current is dropped.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "context_rail/logic/context_rail_entries.h"
 #include "core/providers/app_scope.h"
 #include "widgets/qml_dialog.h"
@@ -29,19 +30,19 @@ class MediaContextRailState : public QObject {
     Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
     // "linked" or "related".
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
-    Q_PROPERTY(int linkedCount READ linkedCount NOTIFY tabChanged)
-    Q_PROPERTY(bool linkedLoading READ linkedLoading NOTIFY linkedChanged)
-    Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY relatedChanged)
-    Q_PROPERTY(bool linkedEmpty READ linkedEmpty NOTIFY linkedChanged)
-    Q_PROPERTY(bool relatedEmpty READ relatedEmpty NOTIFY relatedChanged)
+    Q_PROPERTY(int linkedCount READ linkedCount NOTIFY linkedCountChanged)
+    Q_PROPERTY(bool linkedLoading READ linkedLoading NOTIFY linkedLoadingChanged)
+    Q_PROPERTY(bool relatedLoading READ relatedLoading NOTIFY relatedLoadingChanged)
+    Q_PROPERTY(bool linkedEmpty READ linkedEmpty NOTIFY linkedEmptyChanged)
+    Q_PROPERTY(bool relatedEmpty READ relatedEmpty NOTIFY relatedEmptyChanged)
     // Chips [{key, labelMessage, color, selected}] after "All" (none at all below two categories).
-    Q_PROPERTY(QVariantList linkedFilters READ linkedFilters NOTIFY linkedChanged)
-    Q_PROPERTY(bool linkedAllSelected READ linkedAllSelected NOTIFY linkedChanged)
-    Q_PROPERTY(QVariantList relatedFilters READ relatedFilters NOTIFY relatedChanged)
-    Q_PROPERTY(bool relatedAllSelected READ relatedAllSelected NOTIFY relatedChanged)
+    Q_PROPERTY(QVariantList linkedFilters READ linkedFilters NOTIFY linkedFiltersChanged)
+    Q_PROPERTY(bool linkedAllSelected READ linkedAllSelected NOTIFY linkedAllSelectedChanged)
+    Q_PROPERTY(QVariantList relatedFilters READ relatedFilters NOTIFY relatedFiltersChanged)
+    Q_PROPERTY(bool relatedAllSelected READ relatedAllSelected NOTIFY relatedAllSelectedChanged)
     // [{titleMessage, preset, tiles: [tile]}], see tileMap for a tile.
-    Q_PROPERTY(QVariantList linkedSections READ linkedSections NOTIFY linkedChanged)
-    Q_PROPERTY(QVariantList relatedTiles READ relatedTiles NOTIFY relatedChanged)
+    Q_PROPERTY(QVariantList linkedSections READ linkedSections NOTIFY linkedSectionsChanged)
+    Q_PROPERTY(QVariantList relatedTiles READ relatedTiles NOTIFY relatedTilesChanged)
     // "masonry", "square" or "list".
     Q_PROPERTY(QString displayMode READ displayMode NOTIFY displayModeChanged)
 
@@ -97,12 +98,21 @@ public:
     static void setRememberedTab(const QString &tab);
 
 signals:
+    void linkedCountChanged();
+    void linkedLoadingChanged();
+    void relatedLoadingChanged();
+    void linkedEmptyChanged();
+    void relatedEmptyChanged();
+    void linkedFiltersChanged();
+    void linkedAllSelectedChanged();
+    void relatedFiltersChanged();
+    void relatedAllSelectedChanged();
+    void linkedSectionsChanged();
+    void relatedTilesChanged();
     void scopeChanged();
     void dialogsChanged();
     void assetIdChanged();
     void tabChanged();
-    void linkedChanged();
-    void relatedChanged();
     void displayModeChanged();
 
 private:
@@ -136,4 +146,5 @@ private:
     QString m_key;
     quint64 m_generation = 0;
     QList<QMetaObject::Connection> m_connections;
+    PropertyNotifier m_notifier;
 };

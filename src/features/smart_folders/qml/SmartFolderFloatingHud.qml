@@ -149,7 +149,7 @@ Item {
                             }
                             Connections {
                                 target: view.hud
-                                function onStateChanged() {
+                                function onTitleChanged() {
                                     if (view.hud.title !== nameField.text)
                                         nameField.text = view.hud.title
                                 }

@@ -37,11 +37,16 @@ Item {
     Accessible.selectable: true
     Accessible.selected: selected
 
-    // The pill's parts read the tile from its inline component, which the linter cannot follow.
+    // The pill is given what it shows: an inline component does not see the tile. Its shadow and
+    // star go to Loaders, which Qt 6.4 refuses to instantiate when they are bound, so they read the
+    // pill through the context.
     // qmllint disable unqualified
     component Pill: Rectangle {
         id: pill
         required property var colors
+        required property bool starred
+        required property string tagName
+        required property int assetCount
         property bool drawShadow: true
         radius: height / 2
         color: pill.colors.fill
@@ -64,7 +69,7 @@ Item {
             anchors.centerIn: parent
             spacing: 0
             Loader {
-                active: tile.starred
+                active: pill.starred
                 visible: active
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: MaterialIcon {
@@ -73,20 +78,20 @@ Item {
                     color: pill.colors.star
                 }
             }
-            Item { visible: tile.starred; width: 4; height: 1 }
+            Item { visible: pill.starred; width: 4; height: 1 }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: tile.name
+                text: pill.tagName
                 font.family: Typography.family
                 font.pixelSize: Typography.body
                 font.weight: pill.colors.weight
                 color: pill.colors.text
             }
-            Item { visible: tile.assetCount > 0; width: 6; height: 1 }
+            Item { visible: pill.assetCount > 0; width: 6; height: 1 }
             Text {
-                visible: tile.assetCount > 0
+                visible: pill.assetCount > 0
                 anchors.verticalCenter: parent.verticalCenter
-                text: String(tile.assetCount)
+                text: String(pill.assetCount)
                 font.family: Typography.family
                 font.pixelSize: Typography.caption
                 color: Colors.withAlpha(pill.colors.text, 0.7)
@@ -99,6 +104,9 @@ Item {
         objectName: "tagPill"
         anchors.fill: parent
         colors: tile.colors
+        starred: tile.starred
+        tagName: tile.name
+        assetCount: tile.assetCount
     }
 
     // The single click waits for the double-click interval, so a double click never selects.
@@ -159,7 +167,8 @@ Item {
         }
     }
 
-    // The lazily made parts below read the tile from their component, which the linter cannot follow.
+    // The lazily made parts below go to Loaders, which Qt 6.4 refuses to instantiate when they are
+    // bound to this file's scope, so they read the tile through the context.
     // qmllint disable unqualified
     // What follows the pointer: the pill in the solid look, "+n-1" after it for n tags. Its
     // content is made on a press, when a drag may follow, so the grid's tiles stay light.
@@ -179,6 +188,9 @@ Item {
                 implicitWidth: tile.width + (countBadge.visible ? countBadge.width + 6 : 0)
                 height: tile.height
                 Pill {
+                    starred: tile.starred
+                    tagName: tile.name
+                    assetCount: tile.assetCount
                     width: tile.width
                     height: tile.height
                     colors: tile.content.pillColors(tile.colorText, false, false, true)

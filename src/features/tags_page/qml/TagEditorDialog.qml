@@ -264,7 +264,7 @@ Popup {
                         }
                     }
                     Text {
-                        visible: dialog.editor !== null && dialog.editor.parents.length === 0
+                        visible: dialog.editor !== null && parentChips.count === 0
                         text: dialog.texts.text("tagEditorNoParents")
                         font.family: Typography.family
                         font.pixelSize: Typography.small
@@ -275,11 +275,14 @@ Popup {
                         width: parent.width
                         spacing: 8
                         Repeater {
-                            model: dialog.editor ? dialog.editor.parents : []
+                            id: parentChips
+                            model: dialog.editor ? dialog.editor.parents : null
                             delegate: Chip {
-                                required property var modelData
-                                text: modelData.name
-                                onRemoved: dialog.editor.removeParent(modelData.tagId)
+                                id: parentChip
+                                required property string tagId
+                                required property string name
+                                text: parentChip.name
+                                onRemoved: dialog.editor.removeParent(parentChip.tagId)
                             }
                         }
                     }
@@ -398,26 +401,31 @@ Popup {
                 visible: tabs.visible && dialog.tab === 1
                 clip: true
                 spacing: 10
-                model: dialog.editor ? dialog.editor.fields : []
+                model: dialog.editor ? dialog.editor.fields : null
                 delegate: Column {
                     id: fieldInput
-                    required property var modelData
+                    required property string fieldId
+                    required property string label
+                    required property string type
+                    required property bool switchedOn
+                    required property string raw
+                    required property string shownText
                     width: ListView.view ? ListView.view.width : 0
                     spacing: 4
-                    readonly property bool isBool: modelData.type === "boolean"
-                    readonly property bool isDate: modelData.type === "date" || modelData.type === "age"
-                    Caption { visible: !fieldInput.isBool; text: fieldInput.modelData.label }
+                    readonly property bool isBool: fieldInput.type === "boolean"
+                    readonly property bool isDate: fieldInput.type === "date" || fieldInput.type === "age"
+                    Caption { visible: !fieldInput.isBool; text: fieldInput.label }
                     Row {
                         visible: fieldInput.isBool
                         spacing: 8
                         Switch {
                             anchors.verticalCenter: parent.verticalCenter
-                            checked: fieldInput.modelData.on
-                            onToggled: dialog.editor.setFieldBool(fieldInput.modelData.id, checked)
+                            checked: fieldInput.switchedOn
+                            onToggled: dialog.editor.setFieldBool(fieldInput.fieldId, checked)
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: fieldInput.modelData.label
+                            text: fieldInput.label
                             font.family: Typography.family
                             font.pixelSize: Typography.body
                             color: dialog.ink
@@ -427,9 +435,9 @@ Popup {
                         objectName: "tagEditorFieldInput"
                         visible: !fieldInput.isBool && !fieldInput.isDate
                         width: parent.width
-                        text: fieldInput.modelData.raw
-                        inputMethodHints: fieldInput.modelData.type === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
-                        onEditingFinished: dialog.editor.setFieldText(fieldInput.modelData.id, text)
+                        text: fieldInput.raw
+                        inputMethodHints: fieldInput.type === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+                        onEditingFinished: dialog.editor.setFieldText(fieldInput.fieldId, text)
                     }
                     // A date or a birth date: a box that opens the calendar on the stored day
                     // (today when there is none); the box shows the date as the tag shows it.
@@ -441,7 +449,7 @@ Popup {
                         hoverScale: 1.01
                         tapAction: () => calendar.open()
                         readonly property date stored: {
-                            const parts = String(fieldInput.modelData.raw).trim().split("-")
+                            const parts = String(fieldInput.raw).trim().split("-")
                             const day = parts.length === 3 ? new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2])) : new Date(NaN)
                             return isNaN(day.getTime()) ? new Date() : day
                         }
@@ -456,7 +464,7 @@ Popup {
                                 id: dateIcon
                                 x: 10
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: fieldInput.modelData.type === "age" ? "cake" : "calendar_today"
+                                name: fieldInput.type === "age" ? "cake" : "calendar_today"
                                 size: 16
                                 color: dialog.muted
                             }
@@ -467,10 +475,10 @@ Popup {
                                 anchors.right: dateArrow.left
                                 anchors.verticalCenter: parent.verticalCenter
                                 elide: Text.ElideRight
-                                text: fieldInput.modelData.text.trim() !== "" ? fieldInput.modelData.text.trim() : dialog.texts.text("tagEditorSelectDate")
+                                text: fieldInput.shownText.trim() !== "" ? fieldInput.shownText.trim() : dialog.texts.text("tagEditorSelectDate")
                                 font.family: Typography.family
                                 font.pixelSize: Typography.body
-                                color: fieldInput.modelData.text.trim() !== "" ? dialog.ink : dialog.muted
+                                color: fieldInput.shownText.trim() !== "" ? dialog.ink : dialog.muted
                             }
                             MaterialIcon {
                                 id: dateArrow
@@ -487,7 +495,7 @@ Popup {
                             firstDate: new Date(1900, 0, 1)
                             lastDate: new Date(2100, 0, 1)
                             initialDate: dateBox.stored
-                            onPicked: day => dialog.editor.setFieldDate(fieldInput.modelData.id, Qt.formatDate(day, "yyyy-MM-dd"))
+                            onPicked: day => dialog.editor.setFieldDate(fieldInput.fieldId, Qt.formatDate(day, "yyyy-MM-dd"))
                         }
                     }
                 }

@@ -77,13 +77,13 @@ void Gallery3DSceneFields::setScope(AppScope *scope)
     if (Gallery3DSettingsController *c = controller()) {
         m_connections << connect(c, &AsyncProviderBase::stateChanged, this, [this] {
             ++m_revision;
-            emit changed();
+            m_notifier.publish(*this);
         });
         c->read();
     }
     ++m_revision;
     emit scopeChanged();
-    emit changed();
+    m_notifier.publish(*this);
 }
 
 bool Gallery3DSceneFields::loading() const

@@ -3,6 +3,7 @@
 // Gallery3DSettingsController.updateSettings, so it is saved and the gallery follows at once.
 #pragma once
 
+#include "core/utils/property_notifier.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/gallery_3d_settings.h"
 #include "core/utils/connection_list.h"
@@ -33,12 +34,12 @@ class Gallery3DSceneFields : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(QString type READ type NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    Q_PROPERTY(QString type READ type NOTIFY typeChanged)
     // {title, textKey, min, max} for each row the current type shows.
-    Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
+    Q_PROPERTY(QVariantList fields READ fields NOTIFY fieldsChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     explicit Gallery3DSceneFields(QObject *parent = nullptr);
@@ -56,8 +57,12 @@ public:
     Q_INVOKABLE void setType(const QString &type);
 
 signals:
+    void loadingChanged();
+    void failedChanged();
+    void typeChanged();
+    void fieldsChanged();
+    void revisionChanged();
     void scopeChanged();
-    void changed();
 
 private:
     Gallery3DSettingsController *controller() const;
@@ -65,4 +70,5 @@ private:
     QPointer<AppScope> m_scope;
     ConnectionList m_connections;
     int m_revision = 0;
+    PropertyNotifier m_notifier;
 };
