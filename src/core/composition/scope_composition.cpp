@@ -30,6 +30,24 @@
 
 // ---- the window's domains
 
+// The scope is made here, beside the domains it builds: the composition is the one place that
+// knows them all and what they call outside the state layer; the scope holds them and the switch.
+AppScope::AppScope(Stores stores, QObject *parent) : AppScope(std::move(stores), Services{}, parent) {}
+
+AppScope::AppScope(Stores stores, Services services, QObject *parent) : QObject(parent)
+{
+    buildDomains(stores, std::move(services));
+    m_mainFilters = new FilterListModel(this);
+    m_tagFilters = new FilterListModel(this);
+    m_folders = new FolderListModel(this);
+    m_knownLibraries = new LibraryPathListModel(this);
+    connect(this, &AppScope::libraryScopeReplaced, this, [this] {
+        followLibraryLists();
+        emit folderUnlockStateChanged();
+        emit centerControlChanged();
+    });
+}
+
 void AppScope::buildDomains(const Stores &stores, Services services)
 {
     m_librarySettings = stores.settings ? stores.settings : librarySettingsStore();

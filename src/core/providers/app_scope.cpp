@@ -1,28 +1,8 @@
 #include "core/providers/app_scope.h"
 
-#include "core/composition/app_scope_services.h"
-
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcState, "quonta.core.state")
-
-// The domains are built by the composition (core/composition/scope_composition.cpp), the one
-// place that knows them all; the scope holds them and the switch.
-AppScope::AppScope(Stores stores, QObject *parent) : AppScope(std::move(stores), Services{}, parent) {}
-
-AppScope::AppScope(Stores stores, Services services, QObject *parent) : QObject(parent)
-{
-    buildDomains(stores, std::move(services));
-    m_mainFilters = new FilterListModel(this);
-    m_tagFilters = new FilterListModel(this);
-    m_folders = new FolderListModel(this);
-    m_knownLibraries = new LibraryPathListModel(this);
-    connect(this, &AppScope::libraryScopeReplaced, this, [this] {
-        followLibraryLists();
-        emit folderUnlockStateChanged();
-        emit centerControlChanged();
-    });
-}
 
 AppScope::~AppScope() = default;
 

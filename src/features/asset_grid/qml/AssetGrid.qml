@@ -115,7 +115,7 @@ FocusScope {
         interaction: frame.zoomInteraction
     }
 
-    QuontaBusyIndicator {
+    BusyIndicator {
         anchors.centerIn: parent
         running: visible
         visible: frame.body === AssetGridFrameState.Progress
@@ -401,7 +401,7 @@ FocusScope {
                     width: content.width
                     visible: frame.loadingMore
                     height: visible ? 50 : 0
-                    QuontaBusyIndicator {
+                    BusyIndicator {
                         anchors.centerIn: parent
                         width: 18
                         height: 18
