@@ -120,3 +120,5 @@ void AnimatedRasterPlaybackWatch::follow()
     m_controller = std::move(next);
     emit controllerChanged();
 }
+
+AppScope *AnimatedRasterPlaybackWatch::scope() const { return m_scope; }

@@ -8,13 +8,15 @@
 // Entries are auto-dispose: a scope's controller lives while a player or a control holds it.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AnimatedRasterPlayerState;
 
@@ -99,7 +101,7 @@ class AnimatedRasterPlaybackWatch : public QObject {
 public:
     explicit AnimatedRasterPlaybackWatch(QObject *parent = nullptr);
     ~AnimatedRasterPlaybackWatch() override;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString playbackScopeId() const { return m_scopeId; }
     void setPlaybackScopeId(const QString &id);

@@ -3,7 +3,6 @@
 // known, and an answer that comes back for another asset or another library is dropped.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "features/asset_details/logic/details_rules.h"
@@ -14,6 +13,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class QNetworkAccessManager;
 
@@ -61,7 +63,7 @@ public:
     explicit RelationshipSummaryState(QObject *parent = nullptr);
     ~RelationshipSummaryState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &assetId);

@@ -6,7 +6,6 @@
 // only while the slideshow is off.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "presentation_player_service.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -61,7 +60,7 @@ public:
     PresentationController(AppScope &scope, Asset asset, QString path, QObject *parent = nullptr);
     ~PresentationController() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     QString sessionId() const { return m_sessionId; }
     const Asset &currentAsset() const { return m_current; }
     QString currentAssetId() const { return m_current.id; }

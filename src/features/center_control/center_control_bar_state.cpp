@@ -241,3 +241,5 @@ void GridZoomSliderState::finish(double value)
     if (hadDrag)
         emit shownChanged();
 }
+
+AppScope *CenterControlBarState::scope() const { return m_scope; }

@@ -409,3 +409,6 @@ void TagCoverSource::setStatus(Status status)
     m_status = status;
     emit statusChanged();
 }
+
+AppScope *TagGroupFollower::scope() const { return m_scope; }
+AppScope *TagCoverSource::scope() const { return m_scope; }

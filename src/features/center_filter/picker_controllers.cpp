@@ -591,3 +591,7 @@ void ReactionFilterPickerController::setMode(const QString &mode)
     emit conditionChanged();
     emit changed(m_condition.reactions, m_condition.mode);
 }
+
+AppScope *GridFollowingController::scope() const { return m_scope; }
+AppScope *FolderPickerController::scope() const { return m_scope; }
+AppScope *ReactionFilterPickerController::scope() const { return m_scope; }

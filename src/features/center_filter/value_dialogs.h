@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/models/center_filter.h"
-#include "core/providers/app_scope.h"
 #include "localization/app_localizations.h"
 
 #include <QDate>
@@ -15,6 +14,9 @@
 #include <functional>
 #include <optional>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class ValueDialogState : public QObject {
     Q_OBJECT
@@ -30,7 +32,7 @@ class ValueDialogState : public QObject {
 public:
     explicit ValueDialogState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString kind() const { return m_kind; }
     void setKind(const QString &kind);

@@ -2,7 +2,6 @@
 // selected. The QML dialog draws it and forwards its keys; everything it decides lives here.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "features/command_palette/registry/command_registry.h"
 #include "routing/app_router.h"
 
@@ -12,6 +11,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class CommandPaletteState : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
@@ -51,7 +53,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     AppRouter *router() const { return m_router; }
     void setRouter(AppRouter *router);

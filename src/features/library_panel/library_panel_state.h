@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_smart_folders.h"
 #include "engine_types_tags.h"
 #include "localization/app_localizations.h"
@@ -20,6 +19,9 @@
 
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class FolderTreeNotifier;
 
@@ -98,7 +100,7 @@ public:
     explicit LibraryPanelState(QObject *parent = nullptr);
     ~LibraryPanelState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -6,6 +6,7 @@
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "migration_manifests.h"
+#include "core/providers/app_scope.h"
 
 #include <QMetaEnum>
 #include <QQmlEngine>
@@ -180,3 +181,5 @@ void OnboardingCoordinator::setPendingManifestPath(const QString &path)
         emit handOverChanged();
     }
 }
+
+AppScope *OnboardingCoordinator::scope() const { return m_scope; }

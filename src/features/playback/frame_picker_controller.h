@@ -5,7 +5,6 @@
 
 #include "mpv_player.h"
 
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 
 #include <QCoroTask>
@@ -14,6 +13,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class PlayerRegistry;
 

@@ -2,7 +2,6 @@
 // value inputs need (names and ids for the pickers, colour and search values, units, dates).
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "smart_folder_hud.h"
 
 #include <QObject>
@@ -10,6 +9,9 @@
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class SmartFolderEditor : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -21,7 +23,7 @@ class SmartFolderEditor : public QObject, public QQmlParserStatus {
 public:
     explicit SmartFolderEditor(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     SmartFolderHud *hud() const;
 

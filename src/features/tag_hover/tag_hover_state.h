@@ -2,7 +2,7 @@
 // process) and what it shows (`TagHoverDetails`, read once when the card opens).
 #pragma once
 
-#include "core/providers/app_scope.h"
+#include "core/providers/provider.h"
 #include "engine_types_tags.h"
 
 #include <QObject>
@@ -15,6 +15,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class TagHoverController : public QObject {
     Q_OBJECT
@@ -30,7 +33,7 @@ public:
     explicit TagHoverController(QObject *parent = nullptr);
     ~TagHoverController() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     int storedCount() const { return m_storedCount; }
     void setStoredCount(int count);
@@ -98,7 +101,7 @@ class TagHoverDetails : public QObject, public QQmlParserStatus {
 public:
     using QObject::QObject;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString tagId() const { return m_tagId; }
     void setTagId(const QString &id);

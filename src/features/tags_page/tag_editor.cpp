@@ -11,6 +11,7 @@
 #include "logic/tag_group_editor_logic.h"
 #include "quonta_core/property_formatter.h"
 #include "theme/theme_color_roles.h"
+#include "core/providers/app_scope.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -353,3 +354,5 @@ QCoro::Task<void> TagEditor::show(Dependencies dependencies, QString tagId, std:
     if (guard)
         guard->deleteLater();
 }
+
+AppScope *TagEditor::scope() const { return m_deps.scope; }

@@ -4,7 +4,6 @@
 // open with every edit when a call fails; a second Save repeats the whole sequence.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "core/services/tag_operations.h"
 #include "engine_types_tags.h"
 #include "localization/localization.h"
@@ -24,6 +23,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AppLocalizations;
 
@@ -80,7 +82,7 @@ public:
     // Fills the editor from a tag and the library's tags (what `load` does once it has them).
     void loadFrom(const Tag &tag, const QList<Tag> &allTags);
 
-    AppScope *scope() const { return m_deps.scope; }
+    AppScope *scope() const;
     bool loading() const { return m_loading; }
     int assetCount() const { return m_tag ? m_tag->assetCount : 0; }
     bool hasColor() const { return m_color.has_value(); }

@@ -13,6 +13,7 @@
 #include "theme/theme_color_roles.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -288,3 +289,5 @@ void TagGroupEditorLauncher::open(const QString &groupId)
                                       .theme = engine ? quonta::providedToQml<Theme>(engine) : nullptr};
     TagGroupEditor::show(std::move(deps), std::move(group));
 }
+
+AppScope *TagGroupEditor::scope() const { return m_deps.scope; }

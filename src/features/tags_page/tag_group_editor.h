@@ -4,7 +4,6 @@
 // edit of the new group, so a retry never makes a second group.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "engine_types_tags.h"
 #include "localization/localization.h"
@@ -21,6 +20,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AppLocalizations;
 
@@ -74,7 +76,7 @@ public:
     // Shows the editor over the window of `dependencies.dialogs`; completes when it closes.
     static QCoro::Task<void> show(Dependencies dependencies, std::optional<TagGroup> group);
 
-    AppScope *scope() const { return m_deps.scope; }
+    AppScope *scope() const;
     bool creating() const { return !m_groupId; }
     QString title() const { return m_title; }
     bool hasColor() const { return m_color.has_value(); }

@@ -63,3 +63,5 @@ void DetailsTitleBarState::followColour()
     m_accent = next;
     emit accentChanged();
 }
+
+AppScope *DetailsTitleBarState::scope() const { return m_scope; }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 
 #include <QColor>
 #include <QMetaObject>
@@ -12,6 +11,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 template<class T>
 class AsyncProvider;
@@ -28,7 +30,7 @@ public:
     explicit DetailsTitleBarState(QObject *parent = nullptr);
     ~DetailsTitleBarState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     double opacity() const { return m_opacity; }
     bool hasAccent() const { return m_accent.isValid(); }

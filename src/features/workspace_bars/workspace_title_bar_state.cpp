@@ -53,3 +53,5 @@ void DesktopWorkspaceTitleBarState::follow()
     m_query = next;
     emit queryChanged();
 }
+
+AppScope *DesktopWorkspaceTitleBarState::scope() const { return m_scope; }

@@ -78,3 +78,5 @@ void CoverAssetPicture::update()
         emit statusChanged();
     }
 }
+
+AppScope *CoverAssetPicture::scope() const { return m_scope; }

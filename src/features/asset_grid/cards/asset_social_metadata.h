@@ -5,7 +5,6 @@
 // drops a later tap.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 
 #include <QCoroTask>
@@ -16,6 +15,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetSocialMetadataController : public QObject {
     Q_OBJECT
@@ -104,7 +106,7 @@ class AssetSocialMetadataView : public QObject {
 public:
     explicit AssetSocialMetadataView(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &assetId);

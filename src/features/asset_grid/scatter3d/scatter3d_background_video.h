@@ -4,7 +4,6 @@
 // other player, older or superseded, is disposed, so no stale video keeps looping unseen.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "features/playback/mpv_player.h"
 
 #include <QCoroTask>
@@ -12,6 +11,9 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class PlayerRegistry;
 
@@ -40,7 +42,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "context_rail/logic/context_rail_entries.h"
-#include "core/providers/app_scope.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -18,6 +17,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class QNetworkAccessManager;
 
@@ -56,7 +58,7 @@ public:
     explicit MediaContextRailState(QObject *parent = nullptr);
     ~MediaContextRailState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -3,7 +3,6 @@
 // Gallery3DSettingsController.updateSettings, so it is saved and the gallery follows at once.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "core/settings/gallery_3d_settings.h"
 #include "core/utils/connection_list.h"
 
@@ -11,6 +10,9 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 struct Gallery3DSceneField {
     const char *title;    // English; what `withValue` is given
@@ -43,7 +45,7 @@ class Gallery3DSceneFields : public QObject {
 public:
     explicit Gallery3DSceneFields(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool loading() const;
     bool failed() const;
