@@ -9,7 +9,6 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
-#include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/smart_folders/smart_folder_state.h"

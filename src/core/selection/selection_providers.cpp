@@ -1,7 +1,6 @@
 #include "core/selection/selection_providers.h"
 
 #include "api/assets/write.h"
-#include "core/providers/app_scope.h"
 #include "core/assets/assets_scope.h"
 #include "core/selection/selection_scope.h"
 

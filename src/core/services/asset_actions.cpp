@@ -7,7 +7,6 @@
 #include "api/folders.h"
 #include "api/tags/write.h"
 #include "core/folders/folder_with_count.h"
-#include "core/providers/app_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/grid/grid_state.h"

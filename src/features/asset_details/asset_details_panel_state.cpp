@@ -37,6 +37,7 @@
 #include "api/assets/read.h"
 #include "api/assets/write.h"
 #include "api/automations.h"
+#include "core/providers/app_scope.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -868,3 +869,5 @@ QColor AssetDetailsPanelState::legibleAccent(const QColor &accent, bool darkThem
 {
     return asset_details::legibleAccent(accent, darkTheme);
 }
+
+AppScope *AssetDetailsPanelState::scope() const { return m_scope; }

@@ -215,3 +215,5 @@ QCoro::Task<void> FolderDetailsState::doUnlock()
     auto unlocking = UnlockFolderDialog::askAndUnlock(m_dialogs.data(), m_scope, this, m_folderId, m_name, m_securityLevel);
     co_await unlocking;
 }
+
+AppScope *FolderDetailsState::scope() const { return m_scope; }

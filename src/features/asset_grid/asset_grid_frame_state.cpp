@@ -26,6 +26,7 @@
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -351,3 +352,5 @@ void AssetGridFrameState::setPastes(bool pastes)
     rebuildKeyActions();
     emit pastesChanged();
 }
+
+AppScope *AssetGridFrameState::scope() const { return m_scope; }

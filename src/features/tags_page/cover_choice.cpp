@@ -4,6 +4,7 @@
 #include "asset_picker_dialog.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
+#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_scope.h"
 #include "theme/theme_color_roles.h"
 
