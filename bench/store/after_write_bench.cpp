@@ -219,31 +219,51 @@ void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::
     }
 
     // 500 assets from one folder to another: one engine call, one transaction, one set.
-    std::vector<std::string> moved(ids.begin() + 20, ids.begin() + 520);
+    std::vector<std::string> moved;
+    for (const uint32_t offset : {2000u, 2300u})
+        for (const auto &asset : gridPage(AssetFilter{AssetFilter_All{}}, offset).assets)
+            if (moved.size() < 500)
+                moved.push_back(asset.id);
     callEngine(5, moved, folder);
-    std::vector<double> engineRuns, bareRuns;
+    // The same bare UPDATE once more through another engine's write transaction, which notes
+    // the rows, builds the set, journals it and posts it: what saying what changed costs.
+    auto other = Library::open(l.folder());
+    std::string list = "[";
+    for (const auto &id : moved)
+        list += (list.size() > 1 ? ",\"" : "\"") + id + "\"";
+    list += "]";
+    std::vector<double> engineRuns, bareRuns, notedRuns;
     bool there = false;
     for (int i = 0; i < 5; ++i) {
         auto start = Clock::now();
         callEngine(294, moved, std::optional<std::string>(there ? otherFolder : folder), there ? folder : otherFolder);
         engineRuns.push_back(millis(Clock::now() - start));
         there = !there;
-        std::string list = "[";
-        for (const auto &id : moved)
-            list += (list.size() > 1 ? ",\"" : "\"") + id + "\"";
-        list += "]";
         start = Clock::now();
         bare.run("UPDATE folder_assets SET folder_id = ? WHERE folder_id = ? AND asset_seq IN "
                  "(SELECT seq FROM assets WHERE id IN (SELECT value FROM json_each(?)))",
-                 {there ? otherFolder : folder, there ? folder : otherFolder, list});
+                 {there ? folder : otherFolder, there ? otherFolder : folder, list});
         bareRuns.push_back(millis(Clock::now() - start));
+        there = !there;
+        start = Clock::now();
+        other->db().transaction([&] {
+            other->db()
+                .prepare("UPDATE folder_assets SET folder_id = ? WHERE folder_id = ? AND asset_seq IN "
+                         "(SELECT seq FROM assets WHERE id IN (SELECT value FROM json_each(?)))")
+                .bind(1, there ? folder : otherFolder)
+                .bind(2, there ? otherFolder : folder)
+                .bind(3, list)
+                .run();
+        });
+        notedRuns.push_back(millis(Clock::now() - start));
         there = !there;
     }
     std::printf("%-34s %10.3f %10.3f %8.2f\n", "move 500 assets between folders", median(engineRuns),
                 median(bareRuns), median(engineRuns) / median(bareRuns));
+    std::printf("%-34s %10.3f %10.3f %8.2f\n", "  the bare UPDATE with its set", median(notedRuns), median(bareRuns),
+                median(notedRuns) / median(bareRuns));
 
     // Another engine on the file writes; this one reads the set back from the journal.
-    auto other = Library::open(l.folder());
     std::vector<double> catchUps;
     for (int i = 0; i < runs; ++i) {
         {

@@ -98,12 +98,18 @@ QCoro::Task<void> ChangeSetApplier::apply(LibraryChanges changes)
     // Changed assets: the records of those on screen (a card, the details panel) are read once.
     QHash<QString, QList<AssetField>> fields;
     QStringList shown;
+    QSet<QString> shownFields; // assets with a change a rule or a view can read (not being opened alone)
     for (const AssetChange &change : changes.assets_changed) {
         if (removed.contains(change.asset_id))
             continue;
         fields.insert(change.asset_id, change.fields);
         AssetsScope::of(scope).assetByIdProvider().invalidate(change.asset_id);
-        if ((grid && grid->loadedAsset(change.asset_id)) || selected->isSelected(change.asset_id))
+        // Being opened changes nothing a card or the panel shows.
+        const bool seen = std::any_of(change.fields.begin(), change.fields.end(),
+                                      [](AssetField f) { return f != AssetField::viewed; });
+        if (seen)
+            shownFields.insert(change.asset_id);
+        if (seen && ((grid && grid->loadedAsset(change.asset_id)) || selected->isSelected(change.asset_id)))
             shown << change.asset_id;
         if (change.fields.contains(AssetField::thumbnail) || change.fields.contains(AssetField::file))
             GridScope::of(scope).thumbnailVersionProvider()->trigger(change.asset_id);
@@ -128,8 +134,7 @@ QCoro::Task<void> ChangeSetApplier::apply(LibraryChanges changes)
     if (grid && !fields.isEmpty())
         grid->applyChangedAssets(fresh, fields);
     for (const Asset &asset : fresh)
-        if (selected->isSelected(asset.id))
-            selected->selectAsset(asset);
+        selected->refreshSelected(asset);
     if (grid && !changes.assets_added.isEmpty())
         grid->applyImportedAssets(changes.assets_added);
 
@@ -140,8 +145,8 @@ QCoro::Task<void> ChangeSetApplier::apply(LibraryChanges changes)
         grid->refreshSidebarCounts();
     if (!changes.tags_changed.isEmpty() || !changes.tag_groups_changed.isEmpty())
         invalidateTagLists(scope);
-    if (!changes.smart_folders_changed.isEmpty() || !changes.assets_changed.isEmpty() ||
-        !changes.assets_removed.isEmpty() || !changes.assets_added.isEmpty())
+    if (!changes.smart_folders_changed.isEmpty() || !shownFields.isEmpty() || !changes.assets_removed.isEmpty() ||
+        !changes.assets_added.isEmpty())
         SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->trigger();
     emit applied(changes);
 }

@@ -13,6 +13,7 @@
 #include "core/center_panel/center_panel_scope.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
+#include "core/library/change_set_applier.h"
 #include "core/library/engine_events.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
@@ -47,6 +48,7 @@ class ChangeSetsPathTest : public QObject {
         std::unique_ptr<EngineEventStream> feed;
         QStringList ids;
         QString folderA, folderB, tag;
+        int applied = 0; // change sets the window applied
     };
 
     std::unique_ptr<Window> openWindow(int pictures)
@@ -106,6 +108,8 @@ class ChangeSetsPathTest : public QObject {
         w->feed = std::make_unique<EngineEventStream>([] { return nullptr; });
         w->dispatcher->subscribe(*w->feed);
         w->feed->start();
+        if (auto *applier = w->lifetime.findChild<ChangeSetApplier *>())
+            connect(applier, &ChangeSetApplier::applied, &w->lifetime, [raw] { ++raw->applied; });
         return w;
     }
 
@@ -181,6 +185,9 @@ private slots:
             done = [&] { return !shown(*w, id) && !selected->state() && w->grid->state().totalCount == 5; };
         }
         QTRY_VERIFY_WITH_TIMEOUT(done(), 5000);
+        // Selecting opens the asset (a write of its own): its set refreshes the selection without
+        // opening it again, so the sets heard stay few instead of chasing each other.
+        QVERIFY(w->applied <= 4);
         // The counts follow: the sidebar's folder sizes are read again.
         if (write.startsWith(QLatin1String("folder"))) {
             auto *folders = FoldersScope::of(scope).foldersWithCountsProvider();
