@@ -42,11 +42,11 @@ FormatPtr openInput(const fs::path &file)
     AVFormatContext *raw = nullptr;
     const int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
     if (rc < 0)
-        throw Failure("Cannot read the media file " + file.filename().string() + ": " + avError(rc));
+        throw Failure("Cannot read the media file " + file.filename().string() + ": " + avError(rc), EngineErrorCode::unreadableFile);
     FormatPtr ctx(raw);
     const int info = avformat_find_stream_info(ctx.get(), nullptr);
     if (info < 0)
-        throw Failure("Cannot read the media file " + file.filename().string() + ": " + avError(info));
+        throw Failure("Cannot read the media file " + file.filename().string() + ": " + avError(info), EngineErrorCode::unreadableFile);
     return ctx;
 }
 

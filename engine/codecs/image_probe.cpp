@@ -13,7 +13,7 @@ void probeImage(const std::filesystem::path &file, MediaFacts &facts)
     // Header only: the pixels are not decoded here.
     VipsImagePtr image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
     if (!image)
-        throw Failure("Cannot read the image " + file.filename().string() + ": " + takeVipsError());
+        throw Failure("Cannot read the image " + file.filename().string() + ": " + takeVipsError(), EngineErrorCode::unreadableFile);
     int w = vips_image_get_width(image.get());
     int h = vips_image_get_height(image.get());
     const int pages = vips_image_get_n_pages(image.get());

@@ -59,4 +59,15 @@ inline Failure systemFailure(const std::string &text, const std::error_code &ec)
     return Failure(text + ": " + ec.message(), systemErrorCode(ec));
 }
 
+// The code an operation reports for a failure it caught: a Failure's own, a system error's by
+// its reason, unspecified for the rest.
+inline EngineErrorCode failureCodeOf(const std::exception &e)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&e))
+        return failure->code;
+    if (const auto *system = dynamic_cast<const std::system_error *>(&e))
+        return systemErrorCode(system->code());
+    return EngineErrorCode::unspecified;
+}
+
 } // namespace qe

@@ -97,6 +97,24 @@ bool hostAllowed(const ApiRequest &req)
     return h == "127.0.0.1:" + port || h == "localhost:" + port;
 }
 
+// A browser marks a request a page of another site makes ("Sec-Fetch-Site: cross-site"); one
+// without those headers still names the page's origin, which for a page of ours is our own
+// address. Origins that are no web page (a browser extension's) pass, as does a request with
+// neither header (the application, players).
+bool crossSite(const ApiRequest &req)
+{
+    if (const auto site = first(req.headers, "sec-fetch-site"); site && lower(trim(*site)) == "cross-site")
+        return true;
+    const auto origin = first(req.headers, "origin");
+    if (!origin)
+        return false;
+    const std::string o = lower(trim(*origin));
+    const std::string port = std::to_string(req.serverPort);
+    if (o == "http://127.0.0.1:" + port || o == "http://localhost:" + port)
+        return false;
+    return o == "null" || o.rfind("http://", 0) == 0 || o.rfind("https://", 0) == 0;
+}
+
 struct Scope {
     std::shared_ptr<Library> lib;
     std::optional<ApiResponse> refusal;
@@ -597,10 +615,19 @@ bool splitAssetPath(const std::string &path, std::string &id, std::string &resou
     return !resource.empty() && resource.find('/') == std::string::npos;
 }
 
+// A tokenless route's answer ends its connection, so whoever asks (anyone on this machine) holds
+// no slot past it.
+ApiResponse closing(ApiResponse response)
+{
+    response.closeConnection = true;
+    response.headers.emplace_back("Connection", "close");
+    return response;
+}
+
 ApiResponse route(const ApiRequest &req)
 {
     if (req.path == "/api/libraries/resolve")
-        return req.method == "GET" ? resolveLibrary(req) : notFound();
+        return req.method == "GET" ? closing(resolveLibrary(req)) : notFound();
 
     std::string assetId, resource;
     if (splitRelationshipPath(req.path, assetId, resource)) {
@@ -660,6 +687,11 @@ ApiResponse route(const ApiRequest &req)
 
 } // namespace
 
+bool isTokenlessRoute(const std::string &path)
+{
+    return path == "/api/libraries/resolve";
+}
+
 void resetUnlockAttempts()
 {
     FolderSessions::instance().resetAttempts();
@@ -676,6 +708,8 @@ std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t decla
         return errorResponse(400, "duplicate_host");
     if (!hostAllowed(head))
         return errorResponse(403, "forbidden_host");
+    if (crossSite(head))
+        return errorResponse(403, "cross_site");
     Scope scope = authorise(head);
     if (scope.refusal)
         return scope.refusal;
@@ -689,6 +723,8 @@ ApiResponse handleApiRequest(const ApiRequest &request)
         return errorResponse(400, "duplicate_host");
     if (!hostAllowed(request))
         return errorResponse(403, "forbidden_host");
+    if (crossSite(request))
+        return errorResponse(403, "cross_site");
     ApiResponse response;
     try {
         response = route(request);

@@ -39,9 +39,13 @@ struct ApiResponse {
     // When set, the body is what this writes, sent as it is written (a write fails once the
     // client is gone); it runs on the connection's thread.
     std::function<void(const std::function<bool(const std::string &)> &write)> stream;
+    // The connection ends after this response.
+    bool closeConnection = false;
 };
 
 ApiResponse handleApiRequest(const ApiRequest &request);
+// Routes anyone may ask without a session token.
+bool isTokenlessRoute(const std::string &path);
 
 // Bodies above this are refused before they are read, except an authorised import's.
 inline constexpr size_t kSmallBodyLimit = 64 * 1024;

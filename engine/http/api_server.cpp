@@ -205,66 +205,102 @@ public:
         int fd = -1;
         std::string client;
         bool waiting = true; // for a request's bytes (head or body), so it may give way to a newcomer
+        bool idle = false;   // kept alive, between two requests
         Clock::time_point since = Clock::now();
         bool listed = false;
     };
 
-    ConnectionTable(size_t total, size_t perClient) : m_total(total), m_perClient(perClient) {}
-
-    // Lists `entry`, making room when needed by closing the connection of the same client (at
-    // its cap) or of anyone (at the total cap) that has waited longest for a request. False
-    // when every connection is busy answering.
-    bool admit(Entry &entry)
+    ConnectionTable(size_t total, size_t perClient, std::chrono::milliseconds displaceAfter, std::chrono::milliseconds admitWait)
+        : m_total(total), m_perClient(perClient), m_displaceAfter(displaceAfter), m_admitWait(admitWait)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_stopped)
-            return false;
-        size_t ofClient = 0;
-        for (const Entry *e : m_entries)
-            ofClient += e->client == entry.client;
-        if (ofClient >= m_perClient && !evictLocked(&entry.client))
-            return false;
-        if (m_entries.size() >= m_total && !evictLocked(nullptr))
-            return false;
-        entry.listed = true;
-        entry.since = Clock::now();
-        m_entries.push_back(&entry);
-        return true;
     }
 
-    void setWaiting(Entry &entry, bool waiting)
+    // Lists `entry`. At a cap (the client's or the total) it takes the place of the connection of
+    // the same client, or of anyone, that has waited longest for a request: an idle kept-alive
+    // one at once, one still receiving its request once it has had `displaceAfter`, so a burst of
+    // clients sending their requests at once queues here instead of closing each other. False
+    // when nothing gives way within `admitWait`.
+    bool admit(Entry &entry)
     {
-        std::lock_guard lock(m_mutex);
-        entry.waiting = waiting;
-        entry.since = Clock::now();
+        std::unique_lock lock(m_mutex);
+        const auto until = Clock::now() + m_admitWait;
+        for (;;) {
+            if (m_stopped)
+                return false;
+            const auto now = Clock::now();
+            size_t ofClient = 0;
+            for (const Entry *e : m_entries)
+                ofClient += e->client == entry.client;
+            const bool clientRoom = ofClient < m_perClient || evictLocked(&entry.client, now);
+            if (clientRoom && (m_entries.size() < m_total || evictLocked(nullptr, now))) {
+                entry.listed = true;
+                entry.since = now;
+                m_entries.push_back(&entry);
+                return true;
+            }
+            if (now >= until)
+                return false;
+            m_changed.wait_until(lock, std::min(until, nextDisplaceableLocked(now)));
+        }
+    }
+
+    void setWaiting(Entry &entry, bool waiting, bool idle = false)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            entry.waiting = waiting;
+            entry.idle = waiting && idle;
+            entry.since = Clock::now();
+        }
+        m_changed.notify_all();
     }
 
     void remove(Entry &entry)
     {
-        std::lock_guard lock(m_mutex);
-        if (entry.listed)
-            m_entries.remove(&entry);
-        entry.listed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (entry.listed)
+                m_entries.remove(&entry);
+            entry.listed = false;
+        }
+        m_changed.notify_all();
     }
 
     // Ends every connection (their threads see the end at once) and admits no more.
     void stop()
     {
-        std::lock_guard lock(m_mutex);
-        m_stopped = true;
-        for (Entry *e : m_entries) {
-            ::shutdown(e->fd, SHUT_RDWR);
-            e->listed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            for (Entry *e : m_entries) {
+                ::shutdown(e->fd, SHUT_RDWR);
+                e->listed = false;
+            }
+            m_entries.clear();
         }
-        m_entries.clear();
+        m_changed.notify_all();
     }
 
 private:
-    bool evictLocked(const std::string *client)
+    bool displaceable(const Entry &e, Clock::time_point now) const
+    {
+        return e.waiting && (e.idle || now - e.since >= m_displaceAfter);
+    }
+
+    Clock::time_point nextDisplaceableLocked(Clock::time_point now) const
+    {
+        Clock::time_point next = Clock::time_point::max();
+        for (const Entry *e : m_entries)
+            if (e->waiting)
+                next = std::min(next, std::max(now, e->since + m_displaceAfter));
+        return next;
+    }
+
+    bool evictLocked(const std::string *client, Clock::time_point now)
     {
         Entry *oldest = nullptr;
         for (Entry *e : m_entries)
-            if (e->waiting && (!client || e->client == *client) && (!oldest || e->since < oldest->since))
+            if (displaceable(*e, now) && (!client || e->client == *client) && (!oldest || e->since < oldest->since))
                 oldest = e;
         if (!oldest)
             return false;
@@ -278,8 +314,10 @@ private:
     }
 
     std::mutex m_mutex;
+    std::condition_variable m_changed;
     std::list<Entry *> m_entries;
     size_t m_total, m_perClient;
+    std::chrono::milliseconds m_displaceAfter, m_admitWait;
     bool m_stopped = false;
 };
 
@@ -290,12 +328,44 @@ struct Serving {
     ConnectionTable::Entry *entry = nullptr;
 };
 thread_local Serving t_serving;
+// Set by a response that ends its connection (a tokenless route's), so the slot goes at once.
+thread_local bool t_closeAfterResponse = false;
 
 void markAnswering()
 {
     if (t_serving.table)
         t_serving.table->setWaiting(*t_serving.entry, false);
 }
+
+// Tokenless routes answer anyone on this machine: a few run at a time, and a request waiting for
+// its turn still counts as waiting for its request, so a newcomer (the application's own
+// request) may take its place. However many local programs ask them, they hold no more of the
+// server than that.
+class TokenlessTurns {
+public:
+    static constexpr int kAtOnce = 4;
+    bool take(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_free.wait_for(lock, wait, [this] { return m_running < kAtOnce; }))
+            return false;
+        ++m_running;
+        return true;
+    }
+    void give()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+        }
+        m_free.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    int m_running = 0;
+};
 
 // Waits until `fd` is readable, the deadline passes (false) or the connection is shut down
 // (readable: the read then sees the end).
@@ -388,8 +458,9 @@ private:
 thread_local bool t_refuseConnection = false;
 
 // Runs connections on threads started as needed, at most `maxThreads`. At most `maxQueued`
-// connections wait for a thread: past that the oldest waiting one is refused at once, so a burst
-// of connections holds no more descriptors and the newest (a real request, likely) gets in.
+// accepted connections wait for a thread: past that the accepting thread waits for room, so the
+// connections of a burst wait in the listen backlog (the kernel's, no descriptor of ours) and
+// none is turned away; the threads' own admission makes room for a newcomer.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
     ConnectionThreads(size_t maxThreads, size_t maxQueued) : m_maxThreads(maxThreads), m_maxQueued(maxQueued) {}
@@ -403,12 +474,10 @@ public:
             refuse(fn);
             return;
         }
-        if (m_jobs.size() >= m_maxQueued) {
-            std::function<void()> oldest = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_jobs.push_back(std::move(fn));
+        m_room.wait(lock, [this] { return m_stopping || m_jobs.size() < m_maxQueued; });
+        if (m_stopping) {
             lock.unlock();
-            refuse(oldest);
+            refuse(fn);
             return;
         }
         m_jobs.push_back(std::move(fn));
@@ -426,6 +495,7 @@ public:
             m_stopping = true;
         }
         m_wake.notify_all();
+        m_room.notify_all();
         // Every connection was shut down first, so each thread finishes its request quickly.
         for (auto &t : m_threads)
             if (t.joinable())
@@ -456,6 +526,7 @@ private:
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
+            m_room.notify_one();
             try {
                 job();
             } catch (...) {
@@ -465,7 +536,7 @@ private:
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_wake, m_room;
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
     size_t m_idle = 0;
@@ -490,7 +561,8 @@ std::string peerAddress(int fd)
 class LoopbackServer : public httplib::Server {
 public:
     explicit LoopbackServer(const ApiServer::Limits &limits)
-        : m_limits(limits), m_table(limits.maxConnections, limits.maxConnectionsPerClient)
+        : m_limits(limits),
+          m_table(limits.maxConnections, limits.maxConnectionsPerClient, limits.displaceAfter, limits.requestTimeout)
     {
         const size_t threads = limits.maxConnections + 8; // evicted connections finishing
         new_task_queue = [threads] { return new ConnectionThreads(threads, 32); };
@@ -537,7 +609,8 @@ private:
         t_serving = {&m_table, &entry};
         bool ok = true;
         for (size_t served = 0; served < kKeepAliveMaxRequests && svr_sock_ != INVALID_SOCKET; ++served) {
-            m_table.setWaiting(entry, true);
+            m_table.setWaiting(entry, true, served > 0);
+            t_closeAfterResponse = false;
             // A new connection has the request time for its whole first request; a kept-alive
             // one the idle time for the first byte of its next.
             const auto start = Clock::now();
@@ -551,7 +624,7 @@ private:
                 req.ranges.clear();
             });
             // A request that ran out of time (its body cut short) leaves nothing worth keeping.
-            if (!ok || closed || Clock::now() >= deadline)
+            if (!ok || closed || t_closeAfterResponse || Clock::now() >= deadline)
                 break;
         }
         t_serving = {};
@@ -617,9 +690,30 @@ uint16_t ApiServer::start(uint16_t preferredPort)
 
     LoopbackServer *raw = server.get();
     auto boundPort = std::make_shared<std::atomic<uint16_t>>(0);
-    auto handler = [boundPort](const httplib::Request &req, httplib::Response &res) {
+    auto turns = std::make_shared<TokenlessTurns>();
+    const auto turnWait = m_limits.requestTimeout;
+    auto handler = [boundPort, turns, turnWait](const httplib::Request &req, httplib::Response &res) {
+        const bool tokenless = isTokenlessRoute(req.path);
+        if (tokenless && !turns->take(turnWait)) {
+            t_closeAfterResponse = true;
+            res.status = 503;
+            res.set_header("Connection", "close");
+            res.set_content("{\"error\":\"busy\"}", "application/json");
+            return;
+        }
         markAnswering();
-        respond(handleApiRequest(toApiRequest(req, boundPort->load())), req, res);
+        ApiResponse answer;
+        try {
+            answer = handleApiRequest(toApiRequest(req, boundPort->load()));
+        } catch (...) {
+            if (tokenless)
+                turns->give();
+            throw;
+        }
+        if (tokenless)
+            turns->give();
+        t_closeAfterResponse = answer.closeConnection;
+        respond(answer, req, res);
     };
     // Every method and path goes through one handler, so unknown ones answer like missing ones.
     server->Get(".*", handler);

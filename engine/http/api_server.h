@@ -5,7 +5,8 @@
 // its first byte, which does not restart on every byte; an idle keep-alive connection is closed
 // after a short wait; and a new connection that finds the caps reached takes the place of the
 // connection that has waited longest for a request or is still receiving one (its head or its
-// body): only a connection being answered holds its place. Nothing beyond the caps is held open, so
+// body) for more than a moment, waiting (bounded) for one while none has: only a connection
+// being answered, or just opened, holds its place. Nothing beyond the caps is held open, so
 // the engine's own files never run short of descriptors.
 #pragma once
 
@@ -32,6 +33,9 @@ public:
         // How long one write may wait for the client to take data.
         std::chrono::milliseconds writeTimeout{10000};
         int listenBacklog = 256;
+        // How long a new connection keeps its place while its request arrives before a newcomer
+        // may take it (an idle kept-alive one gives way at once).
+        std::chrono::milliseconds displaceAfter{250};
     };
 
     static ApiServer &instance();

@@ -336,9 +336,9 @@ std::shared_ptr<const qrx::SecretKey> libraryKeyFor(Library &lib, const std::str
     std::shared_ptr<const qrx::SecretKey> key;
     switch (FolderSessions::instance().tryMasterPassword(lib, password, &key)) {
     case FolderSessions::Attempt::Blocked:
-        throw Failure("Too many attempts; wait a moment and try again", EngineErrorCode::unspecified);
+        throw Failure("Too many attempts; wait a moment and try again", EngineErrorCode::tooManyAttempts);
     case FolderSessions::Attempt::Refused:
-        throw Failure("Incorrect password");
+        throw Failure("Incorrect password", EngineErrorCode::wrongPassword);
     case FolderSessions::Attempt::Accepted:
         break;
     }
@@ -420,7 +420,7 @@ std::optional<Sealing> sealingFor(Library &lib, const std::vector<std::string> &
     else
         sealing.key = KeyVault::instance().key(lib.id());
     if (!sealing.key)
-        throw Failure("This folder keeps its files encrypted: unlock it with the library password first");
+        throw Failure("This folder keeps its files encrypted: unlock it with the library password first", EngineErrorCode::folderLocked);
     return sealing;
 }
 

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/util.h"
 #include "import/qimport.h"
+#include "store/folder_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint64_t kMaxLibraryMetadataBytes = 64ull << 20;
 constexpr uint64_t kMaxItemMetadataBytes = 1ull << 20;
-constexpr size_t kMaxFolderDepth = 64;
 constexpr size_t kMaxNameBytes = 1024;
 constexpr size_t kMaxTextBytes = 64 * 1024;
 

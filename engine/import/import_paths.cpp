@@ -2,12 +2,15 @@
 
 #include "core/failure.h"
 #include "core/util.h"
+#include "crypto/qrx.h"
 #include "store/asset_store.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +32,14 @@ std::string safeExtension(const fs::path &name)
         out += char(std::tolower(c));
     }
     return out;
+}
+
+std::string storedExtension(const fs::path &name)
+{
+    std::string ext = safeExtension(name);
+    if (qrx::isEncryptedPath(ext))
+        ext.clear();
+    return ext;
 }
 
 std::string safeFileName(const std::string &name)
@@ -60,6 +71,40 @@ std::string safeFileName(const std::string &name)
     return out;
 }
 
+void requireImportableFile(const fs::path &file, const std::string &rawPath)
+{
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status))
+        throw Failure("Not a regular file: " + rawPath);
+    // The kernel's own file systems show live process and device state as files whose size
+    // says nothing of what reading them gives.
+    struct statfs fsInfo {};
+    if (::statfs(file.c_str(), &fsInfo) != 0)
+        throw Failure("Cannot read the file: " + rawPath);
+    switch (static_cast<unsigned long>(fsInfo.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+        throw Failure("Not a file to import (it belongs to the system): " + rawPath);
+    default:
+        break;
+    }
+    static_cast<void>(fs::file_size(file, ec));
+    if (ec)
+        throw Failure("The size of the file cannot be read: " + rawPath);
+}
+
 fs::path resolveImportSource(const std::string &rawPath, const fs::path &library, const fs::path &staging)
 {
     if (rawPath.empty())
@@ -72,10 +117,8 @@ fs::path resolveImportSource(const std::string &rawPath, const fs::path &library
     std::error_code ec;
     const fs::path resolved = fs::canonical(given, ec);
     if (ec)
-        throw Failure("File not found: " + rawPath);
-    const auto status = fs::status(resolved, ec);
-    if (ec || !fs::is_regular_file(status))
-        throw Failure("Not a regular file: " + rawPath);
+        throw Failure("File not found: " + rawPath, EngineErrorCode::pathNotFound);
+    requireImportableFile(resolved, rawPath);
     if (!staging.empty()) {
         const fs::path stagingDir = fs::weakly_canonical(staging, ec);
         if (!ec && resolved.parent_path() == stagingDir)
@@ -86,8 +129,9 @@ fs::path resolveImportSource(const std::string &rawPath, const fs::path &library
     return resolved;
 }
 
-void copyFileDurably(const fs::path &from, const fs::path &to, const std::function<bool()> &cancelled)
+uint64_t copyFileDurably(const fs::path &from, const fs::path &to, const std::function<bool()> &cancelled)
 {
+    uint64_t copied = 0;
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -131,6 +175,7 @@ void copyFileDurably(const fs::path &from, const fs::path &to, const std::functi
             }
             done += w;
         }
+        copied += uint64_t(n);
     }
     if (::fsync(out) != 0)
         fail(systemFailure("Cannot write into the library", errno));
@@ -145,6 +190,7 @@ void copyFileDurably(const fs::path &from, const fs::path &to, const std::functi
         fs::remove(tmp, ec);
         throw systemFailure("Cannot write into the library", ec);
     }
+    return copied;
 }
 
 } // namespace qe

@@ -116,12 +116,12 @@ Destination checkDestination(Library &lib, const ImportRequest &request)
     const auto hidden = hiddenFolderIds(lib);
     if (std::find(hidden.begin(), hidden.end(), *d.folderId) != hidden.end()) {
         if (!request.folderPassword || request.folderPassword->empty())
-            throw Failure("The folder is locked: enter its password to import into it");
+            throw Failure("The folder is locked: enter its password to import into it", EngineErrorCode::folderLocked);
         const auto attempt = FolderSessions::instance().tryPassword(lib, *d.folderId, *request.folderPassword, false);
         if (attempt == FolderSessions::Attempt::Blocked)
-            throw Failure("Too many wrong passwords; wait a moment and try again");
+            throw Failure("Too many wrong passwords; wait a moment and try again", EngineErrorCode::tooManyAttempts);
         if (attempt != FolderSessions::Attempt::Accepted)
-            throw Failure("The password of the locked folder is not correct");
+            throw Failure("The password of the locked folder is not correct", EngineErrorCode::wrongPassword);
     }
     // A folder that keeps its files encrypted takes copies sealed with the key, which the
     // password opens or an unlock holds; without either nothing is written.
@@ -316,7 +316,7 @@ private:
             const fs::path source = resolveImportSource(raw, m_lib.folder(), m_lib.stagingDir());
             const bool staged = isStagedFile(m_lib, source);
             if (staged && m_destination.encrypting && !m_destination.sealing)
-                throw Failure("This folder keeps its files encrypted: unlock it with the library password first");
+                throw Failure("This folder keeps its files encrypted: unlock it with the library password first", EngineErrorCode::folderLocked);
             IncomingFile incoming;
             incoming.hash = sha256File(source);
             incoming.filename = source.filename().string();
@@ -371,7 +371,7 @@ private:
             }
             out.kind = Outcome::Failed;
             out.error = displayName(e.what());
-            finish(i, {ImportStreamItem_ImportError{m_lib.id(), toValidUtf8(raw), toValidUtf8(fileLabel(raw) + ": " + e.what())}});
+            finish(i, {ImportStreamItem_ImportError{m_lib.id(), toValidUtf8(raw), toValidUtf8(fileLabel(raw) + ": " + e.what()), failureCodeOf(e)}});
         }
     }
 

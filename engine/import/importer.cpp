@@ -222,7 +222,7 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
     row.duration = facts.duration;
     if (mode != ImportMode::managed)
         sealing = nullptr; // a referenced file is only locked in the interface
-    const std::string name = assetId + safeExtension(source) + (sealing ? qrx::kExtension : "");
+    const std::string name = assetId + storedExtension(source) + (sealing ? qrx::kExtension : "");
     file.journal = std::make_shared<InFlightImport>(lib, assetId, mode == ImportMode::managed ? "assets/" + name : "");
     if (mode == ImportMode::managed) {
         const fs::path target = lib.assetsDir() / name;
@@ -231,7 +231,8 @@ ImportedFile importFileContent(Library &lib, const fs::path &source, const std::
         } else if (staged) {
             moveStagedFile(source, target, cancelled);
         } else {
-            copyFileDurably(source, target, cancelled);
+            // The row records what was copied, whatever the file said of itself beforehand.
+            row.fileSize = int64_t(copyFileDurably(source, target, cancelled));
         }
         file.written = target;
         row.filePath = "assets/" + name;
@@ -371,7 +372,7 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     }
     if (existing->isManaged || staged) {
         // A new name per relink: the old file stays valid until the row points elsewhere.
-        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + safeExtension(source) + (sealing ? qrx::kExtension : "");
+        const std::string name = assetId + "-" + uuidV4().substr(0, 8) + storedExtension(source) + (sealing ? qrx::kExtension : "");
         if (!isSafeAssetId(assetId))
             throw Failure("Invalid asset id");
         journal.emplace(lib, assetId, "assets/" + name);
@@ -480,6 +481,25 @@ void cleanUpInterruptedImports(Library &lib, std::optional<fs::file_time_type> s
         if (temporary && entry.is_regular_file(typeEc))
             fs::remove(entry.path(), typeEc);
     }
+    // Previews half written when their import stopped (".<name>.<uuid>.tmp" beside the finished
+    // ones). One written since the library opened may belong to a preview being made right now.
+    for (const PreviewSize size : {PreviewSize::Small, PreviewSize::Medium, PreviewSize::Large}) {
+        ec.clear();
+        for (const auto &entry : fs::directory_iterator(lib.folder() / "cache" / "previews" / previewSizeName(size), ec)) {
+            std::error_code fileEc;
+            const std::string name = entry.path().filename().string();
+            const bool temporary = name.size() > 5 && name[0] == '.' && name.substr(name.size() - 4) == ".tmp";
+            if (!temporary || !entry.is_regular_file(fileEc))
+                continue;
+            if (stagedBefore) {
+                const auto written = entry.last_write_time(fileEc);
+                if (fileEc || written >= *stagedBefore)
+                    continue;
+            }
+            fs::remove(entry.path(), fileEc);
+        }
+    }
+    ec.clear();
     // Files an encryption run was writing when it stopped.
     cleanUpInterruptedEncryption(lib);
     // What the journal names and no row claims. Everything else stays, whatever the rows say.

@@ -108,10 +108,11 @@ private:
     bool m_held = false;
 };
 
-// Removes what an interrupted import of this library left behind: its temporary files, the
-// managed copies and previews its journal records name that no asset row claims, and the files
-// in its staging folder (only those written before `stagedBefore`, when given: the moment the
-// library opened, so a copy staged since is kept). Skipped while another process is importing
+// Removes what an interrupted import of this library left behind: its temporary files (copies and
+// half-written previews), the managed copies and previews its journal records name that no asset
+// row claims, and the files in its staging folder (staged files and preview temporaries only
+// when written before `stagedBefore`, when given: the moment the library opened, so what is
+// written since is kept). Skipped while another process is importing
 // into the library.
 void cleanUpInterruptedImports(Library &lib, std::optional<std::filesystem::file_time_type> stagedBefore = std::nullopt);
 

@@ -261,8 +261,11 @@ ExportPlan planExport(Library &lib, const PackSelection &selection)
 json packManifest(Library &lib, const ExportPlan &plan)
 {
     json folders = json::array();
-    for (const auto &f : plan.folders)
+    std::set<std::string> packed;
+    for (const auto &f : plan.folders) {
         folders.push_back({{"id", f.id}, {"name", f.name}, {"parent_id", optionalJson(f.parentId)}});
+        packed.insert(f.id);
+    }
     std::map<std::string, Tag> tags;
     std::set<std::string> groupKeys;
     json assets = json::array();
@@ -276,8 +279,10 @@ json packManifest(Library &lib, const ExportPlan &plan)
                 assetTags.push_back({{"tag", t.id}, {"group", key}});
             }
         json assetFolders = json::array();
+        // Only the memberships the pack can hold: a folder outside the exported tree is not in it.
         for (const auto &f : a.folders)
-            assetFolders.push_back(f.id);
+            if (packed.count(f.id))
+                assetFolders.push_back(f.id);
         assets.push_back({{"n", n},
                           {"filename", a.filename},
                           {"file_size", a.fileSize},
@@ -353,6 +358,8 @@ struct PackGroup {
 };
 struct PackContents {
     std::vector<PackFolder> folders; // parents before children
+    size_t foldersTooDeep = 0;       // left out, with everything below them
+    size_t membershipsLeftOut = 0;   // in folders the pack does not hold
     std::vector<PackTag> tags;
     std::vector<PackGroup> groups;
     std::map<int64_t, PackAsset> assets;
@@ -410,7 +417,8 @@ const json &listField(const json &o, const char *key)
     return *it;
 }
 
-// Parents first; a parent that is unknown or a cycle refuses the pack.
+// Parents first; a parent that is unknown or a cycle refuses the pack. Walked with a stack of its
+// own: a pack may chain its entries far deeper than a thread's stack.
 template<class T, class ParentsOf>
 std::vector<T> orderedByParents(std::vector<T> items, ParentsOf parentsOf, const char *what)
 {
@@ -420,23 +428,37 @@ std::vector<T> orderedByParents(std::vector<T> items, ParentsOf parentsOf, const
             badPack(std::string(what) + " \"" + items[i].name + "\" appears twice");
     std::vector<int> state(items.size(), 0); // 0 new, 1 on the path, 2 placed
     std::vector<T> out;
-    std::function<void(size_t)> visit = [&](size_t i) {
-        if (state[i] == 2)
-            return;
+    struct Visit {
+        size_t item;
+        std::vector<std::string> parents;
+        size_t next = 0;
+    };
+    std::vector<Visit> path;
+    auto enter = [&](size_t i) {
         if (state[i] == 1)
             badPack(std::string("the parents of ") + what + " \"" + items[i].name + "\" form a cycle");
         state[i] = 1;
-        for (const auto &p : parentsOf(items[i])) {
-            auto it = byId.find(p);
-            if (it == byId.end())
-                badPack(std::string(what) + " \"" + items[i].name + "\" names an unknown parent");
-            visit(it->second);
-        }
-        state[i] = 2;
-        out.push_back(items[i]);
+        path.push_back({i, parentsOf(items[i])});
     };
-    for (size_t i = 0; i < items.size(); ++i)
-        visit(i);
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (state[start] == 2)
+            continue;
+        enter(start);
+        while (!path.empty()) {
+            Visit &v = path.back();
+            if (v.next == v.parents.size()) {
+                state[v.item] = 2;
+                out.push_back(items[v.item]);
+                path.pop_back();
+                continue;
+            }
+            auto it = byId.find(v.parents[v.next++]);
+            if (it == byId.end())
+                badPack(std::string(what) + " \"" + items[v.item].name + "\" names an unknown parent");
+            if (state[it->second] != 2)
+                enter(it->second);
+        }
+    }
     return out;
 }
 
@@ -463,6 +485,21 @@ PackContents parseManifest(const std::string &bytes)
     c.folders = orderedByParents(std::move(folders), [](const PackFolder &f) {
         return f.parentId ? std::vector<std::string>{*f.parentId} : std::vector<std::string>{};
     }, "folder");
+    // A folder deeper than one can be made here is left out with everything below it; the
+    // memberships in it are left out like those of any folder the pack does not hold.
+    {
+        std::map<std::string, size_t> depth;
+        std::vector<PackFolder> kept;
+        for (auto &f : c.folders) {
+            const size_t level = f.parentId ? depth.at(*f.parentId) + 1 : 1;
+            depth.emplace(f.id, level);
+            if (level <= kMaxFolderDepth)
+                kept.push_back(std::move(f));
+            else
+                ++c.foldersTooDeep;
+        }
+        c.folders = std::move(kept);
+    }
     for (const auto &g : listField(doc, "groups")) {
         if (!g.is_object())
             badPack("a tag group is not an object");
@@ -509,10 +546,15 @@ PackContents parseManifest(const std::string &bytes)
                 badPack("an asset's rating is not 1 to 5");
             p.rating = uint8_t(r->get<int64_t>());
         }
-        p.folders = textList(a, "folders");
-        for (const auto &f : p.folders)
-            if (!folderIds.count(f))
-                badPack("an asset names an unknown folder");
+        // A membership in a folder the pack does not hold is left out and counted, not a reason
+        // to refuse the pack: packs of older versions carried the asset's folders outside the
+        // exported tree.
+        for (auto &f : textList(a, "folders")) {
+            if (folderIds.count(f))
+                p.folders.push_back(std::move(f));
+            else
+                ++c.membershipsLeftOut;
+        }
         for (const auto &t : listField(a, "tags")) {
             if (!t.is_object())
                 badPack("an asset's tag is not an object");
@@ -795,6 +837,9 @@ public:
         progress(0.0, "Checking the pack", "checking");
         const PackContents contents = checkPack(m_lib, m_pack, m_limits);
         LibraryImportLock lock(m_lib, false);
+        if (contents.foldersTooDeep)
+            progress(0.0, std::to_string(contents.foldersTooDeep) + " folders lie deeper than " + std::to_string(kMaxFolderDepth) +
+                              " levels and are left out, with the memberships in them", "error");
         makeStructure(contents);
         m_total = std::max<size_t>(contents.assets.size(), 1);
 
@@ -848,14 +893,17 @@ public:
             std::rethrow_exception(readFailure);
 
         const int imported = m_imported.load(), skipped = m_skipped.load(), failed = m_failed.load();
-        ImportPackSummary summary{imported, skipped, std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
-                                                         std::to_string(failed) + " failed"};
+        const int leftOut = int(contents.membershipsLeftOut);
+        ImportPackSummary summary{imported, skipped,
+                                  std::to_string(imported) + " imported, " + std::to_string(skipped) + " skipped, " +
+                                      std::to_string(failed) + " failed" +
+                                      (leftOut ? ", " + std::to_string(leftOut) + " folder memberships left out" : "")};
         if (stopped())
             progress(double(m_done.load()) / double(m_total), "Import cancelled", "cancelled");
         else
             // The counts travel as numbers: the client writes its own line in the user's language.
             post({{"type", "ImportProgress"}, {"state", "done"}, {"progress", 1.0}, {"message", summary.summaryText}, {"library_id", m_lib.id()},
-                  {"imported", imported}, {"skipped", skipped}, {"failed", failed}});
+                  {"imported", imported}, {"skipped", skipped}, {"failed", failed}, {"memberships_left_out", leftOut}});
         return summary;
     }
 

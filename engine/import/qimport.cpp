@@ -170,10 +170,13 @@ private:
     {
         post({{"type", "ImportProgress"}, {"state", state}, {"progress", fraction}, {"message", message}});
     }
-    void error(const std::string &message)
+    // `item` names what failed (a file's path, a folder's or tag's name) and `code` why, for the
+    // client's words; the message is for the log. Without a code the manifest's entry itself is
+    // unusable.
+    void error(const std::string &message, const std::string &item = {}, EngineErrorCode code = EngineErrorCode::invalidEntry)
     {
         ++m_failed;
-        post({{"type", "ImportError"}, {"message", message}});
+        post({{"type", "ImportError"}, {"message", message}, {"item", item}, {"code", int(code)}});
     }
 
     // Folders are matched by name under their matched parent, so a second import of the same
@@ -204,13 +207,31 @@ private:
         for (const auto &f : allFoldersFlat(m_lib))
             existing.emplace(std::make_pair(f.parentId.value_or(""), detail::trimmed(f.name)), f.id);
         std::set<std::string> attempted;
+        // Levels of the folders made (a top folder is 1), and the entries left out for lying
+        // deeper than a folder can be made: whatever is below one of those is left out with it.
+        std::map<std::string, size_t> level;
+        std::set<std::string> tooDeep;
         auto make = [&](const std::string &id) {
             attempted.insert(id);
             Entry &e = byId.at(id);
+            if (e.parent && tooDeep.count(*e.parent)) {
+                tooDeep.insert(id);
+                return;
+            }
             std::string parent;
+            size_t depth = 1;
             if (e.parent)
-                if (auto it = m_folders.find(*e.parent); it != m_folders.end())
+                if (auto it = m_folders.find(*e.parent); it != m_folders.end()) {
                     parent = it->second;
+                    depth = level.at(*e.parent) + 1;
+                }
+            if (depth > kMaxFolderDepth) {
+                tooDeep.insert(id);
+                error("Folder \"" + e.name + "\": it would lie deeper than " + std::to_string(kMaxFolderDepth) +
+                      " levels; it and the folders inside it are left out");
+                return;
+            }
+            level[id] = depth;
             const auto key = std::make_pair(parent, e.name);
             if (auto it = existing.find(key); it != existing.end()) {
                 m_folders[id] = it->second;
@@ -221,7 +242,7 @@ private:
                 existing.emplace(key, made.id);
                 m_folders[id] = made.id;
             } catch (const std::exception &ex) {
-                error("Folder \"" + e.name + "\": " + ex.what());
+                error("Folder \"" + e.name + "\": " + ex.what(), e.name, failureCodeOf(ex));
             }
         };
         // Each folder after its ancestors, walked without recursion: a manifest may nest
@@ -236,7 +257,7 @@ private:
                 if (!e.parent || !byId.count(*e.parent))
                     break;
                 if (onChain.count(*e.parent)) {
-                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level");
+                    error("Folder \"" + e.name + "\": its parents form a cycle; it is placed at the top level", e.name);
                     e.parent.reset();
                     break;
                 }
@@ -404,56 +425,41 @@ private:
                     for (const auto &g : groupIds)
                         addTagToGroup(m_lib, id, g);
             } catch (const std::exception &ex) {
-                error("Tag \"" + e.tag.name + "\": " + ex.what());
+                error("Tag \"" + e.tag.name + "\": " + ex.what(), e.tag.name, failureCodeOf(ex));
             }
         }
+        // The links go in together, checked against the library's links read once, so a long
+        // chain costs its length.
+        struct Link {
+            const Entry *entry;
+            std::string parentName;
+        };
+        std::vector<Link> named;
+        std::vector<std::pair<std::string, std::string>> links;
         for (const auto &e : entries) {
+            const auto child = findTagIdByName(m_lib, e.tag.name);
+            if (!child)
+                continue;
             for (const auto &p : e.parents) {
-                const auto child = findTagIdByName(m_lib, e.tag.name);
                 const auto parent = findTagIdByName(m_lib, detail::trimmed(p));
-                if (!child)
-                    break;
                 if (!parent) {
-                    error("Tag \"" + e.tag.name + "\": its parent \"" + p + "\" is not in the library");
+                    error("Tag \"" + e.tag.name + "\": its parent \"" + p + "\" is not in the library", e.tag.name);
                     continue;
                 }
-                if (*parent == *child || isAncestor(*child, *parent)) {
-                    error("Tag \"" + e.tag.name + "\": the parent \"" + p + "\" would make a cycle and is left out");
-                    continue;
-                }
-                try {
-                    if (!hasParent(*child, *parent))
-                        addTagParent(m_lib, *child, *parent);
-                } catch (const std::exception &ex) {
-                    error("Tag \"" + e.tag.name + "\": " + ex.what());
-                }
+                named.push_back({&e, p});
+                links.emplace_back(*child, *parent);
             }
         }
-    }
-
-    bool hasParent(const std::string &child, const std::string &parent)
-    {
-        const auto t = tagDetails(m_lib, child);
-        return t && std::find(t->parentIds.begin(), t->parentIds.end(), parent) != t->parentIds.end();
-    }
-
-    // Whether `ancestor` is reached from `tag` by following parent links (bounded by the set of
-    // tags already seen, so stored cycles end the walk).
-    bool isAncestor(const std::string &ancestor, const std::string &tag)
-    {
-        std::set<std::string> seen;
-        std::vector<std::string> next{tag};
-        while (!next.empty()) {
-            const std::string id = next.back();
-            next.pop_back();
-            if (!seen.insert(id).second)
-                continue;
-            if (id == ancestor)
-                return true;
-            if (const auto t = tagDetails(m_lib, id))
-                next.insert(next.end(), t->parentIds.begin(), t->parentIds.end());
+        try {
+            const auto outcomes = addTagParents(m_lib, links);
+            for (size_t i = 0; i < outcomes.size(); ++i)
+                if (outcomes[i] == TagParentLink::cycle)
+                    error("Tag \"" + named[i].entry->tag.name + "\": the parent \"" + named[i].parentName +
+                              "\" would make a cycle and is left out",
+                          named[i].entry->tag.name);
+        } catch (const std::exception &ex) {
+            error(std::string("The tags' parents: ") + ex.what(), std::string(), failureCodeOf(ex));
         }
-        return false;
     }
 
     // One asset entry on its way in: what the manifest says of it, then its file's share.
@@ -465,7 +471,12 @@ private:
         std::string hash;
         std::optional<ImportedFile> file;
         std::string error;
+        EngineErrorCode code = EngineErrorCode::unspecified;
         bool skipped = false, committed = false;
+    };
+    struct BadAsset {
+        std::string message, item;
+        EngineErrorCode code = EngineErrorCode::invalidEntry;
     };
 
     PendingAsset readAssetEntry(const json &a)
@@ -479,9 +490,11 @@ private:
         p.source = fs::path(*pathText);
         if (!p.source.is_absolute())
             throw BadEntry("\"path\" is not absolute: " + *pathText);
-        std::error_code ec;
-        if (!fs::is_regular_file(fs::status(p.source, ec)))
-            throw BadEntry("not a regular file: " + *pathText);
+        try {
+            requireImportableFile(p.source, *pathText);
+        } catch (const Failure &refused) {
+            throw BadEntry(refused.what());
+        }
         p.meta.title = text(a, "title");
         p.meta.notes = text(a, "notes");
         p.meta.links = text(a, "links");
@@ -519,6 +532,7 @@ private:
             p.file = importFileContent(m_lib, p.source, p.hash, uuidV4(), m_options.mode, [this] { return stopped(); });
         } catch (const std::exception &e) {
             p.error = e.what();
+            p.code = failureCodeOf(e);
         }
     }
 
@@ -590,13 +604,29 @@ private:
     void importBatch(const json &assets, size_t start, size_t end)
     {
         std::vector<PendingAsset> batch;
-        std::map<size_t, std::string> badEntries;
+        std::map<size_t, BadAsset> badEntries;
         for (size_t i = start; i < end; ++i) {
             try {
                 batch.push_back(readAssetEntry(assets[i]));
                 batch.back().index = i;
             } catch (const std::exception &e) {
-                badEntries[i] = e.what();
+                BadAsset bad{e.what(), "Asset " + std::to_string(i + 1)};
+                // An entry that names its file is reported by that file; one whose file is not
+                // there says so.
+                std::optional<std::string> path;
+                try {
+                    if (assets[i].is_object())
+                        path = text(assets[i], "path", 4096);
+                } catch (const std::exception &) {
+                }
+                if (path && !path->empty()) {
+                    bad.item = *path;
+                    std::error_code ec;
+                    if (fs::path(*path).is_absolute() && !fs::is_regular_file(fs::status(fs::path(*path), ec))) {
+                        bad.code = EngineErrorCode::pathNotFound;
+                    }
+                }
+                badEntries[i] = std::move(bad);
             }
         }
         parallelForInBackground(batch.size(), [&](size_t k) { prepareFile(batch[k]); });
@@ -618,10 +648,10 @@ private:
             if (p.skipped)
                 ++m_skipped;
             else if (!p.error.empty() && !stopped()) // a cancelled file is no bad entry
-                badEntries[p.index] = p.error;
+                badEntries[p.index] = {p.error, pathToText(p.source), p.code};
         }
-        for (const auto &[i, message] : badEntries)
-            error("Asset " + std::to_string(i + 1) + ": " + message);
+        for (const auto &[i, bad] : badEntries)
+            error("Asset " + std::to_string(i + 1) + ": " + bad.message, bad.item, bad.code);
     }
 
     std::shared_ptr<Library> m_libPtr;

@@ -49,6 +49,10 @@ void registerAssetsModule(ModuleHandlers<AssetsGridPageHandlers, AssetsReadHandl
     };
     h.getFiltersWithCounts = [lib] { return filtersWithCounts(*lib()); };
     h.getRatingCounts = [lib] { return ratingCounts(*lib()); };
+    h.getFacetCounts = [lib](AssetFilter filter, std::optional<std::string> query,
+                             std::optional<std::vector<std::string>> columns) {
+        return facetCounts(*lib(), filter, query, columns);
+    };
 
     // assets/write
     h.addAssetReaction = [lib](std::string id, std::string emoji) { addAssetReaction(*lib(), id, emoji); };

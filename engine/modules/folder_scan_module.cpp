@@ -1,4 +1,4 @@
-// Listing the importable files below a folder.
+// Listing the importable files below a folder, and the files of other kinds it leaves out.
 #include "core/app_state.h"
 #include "store/asset_store.h"
 #include "media/media_probe.h"
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace qe {
 
-std::vector<std::string> scanFolderForImportableFiles(const std::string &folderPath)
+FolderScan scanFolderForImportableFiles(const std::string &folderPath)
 {
     if (folderPath.empty() || !fs::path(folderPath).is_absolute())
         throw Failure("The folder path must be absolute: " + folderPath);
@@ -21,7 +21,7 @@ std::vector<std::string> scanFolderForImportableFiles(const std::string &folderP
     if (ec || !fs::is_directory(root, ec))
         throw Failure("Folder not found: " + folderPath);
     const auto lib = AppState::instance().libraryOrNull();
-    std::vector<std::string> found;
+    FolderScan scan;
     // Symbolic links to folders are not followed, so a link loop cannot make the walk endless.
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -36,12 +36,16 @@ std::vector<std::string> scanFolderForImportableFiles(const std::string &folderP
         }
         if (name.empty() || name.front() == '.' || !entry.is_regular_file(typeEc))
             continue;
+        // Valid text whatever bytes the name holds, and still the file's name for import. A kind
+        // the import does not take is named in the scan, so the import can say what it left out.
         if (isImportableExtension(entry.path()))
-            // Valid text whatever bytes the name holds, and still the file's name for import.
-            found.push_back(pathToText(entry.path()));
+            scan.files.push_back(pathToText(entry.path()));
+        else
+            scan.skipped.push_back({pathToText(entry.path()), EngineErrorCode::unsupportedFileType});
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    std::sort(scan.files.begin(), scan.files.end());
+    std::sort(scan.skipped.begin(), scan.skipped.end(), [](const FileProblem &a, const FileProblem &b) { return a.filePath < b.filePath; });
+    return scan;
 }
 
 void registerFolderScanModule(ModuleHandlers<FolderScanHandlers> &h)

@@ -21,7 +21,7 @@ void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
     h.verifyMasterPassword = [lib](std::string password) {
         switch (FolderSessions::instance().tryMasterPassword(*lib(), password)) {
         case FolderSessions::Attempt::Blocked:
-            throw Failure("Too many attempts; wait a moment and try again");
+            throw Failure("Too many attempts; wait a moment and try again", EngineErrorCode::tooManyAttempts);
         case FolderSessions::Attempt::Refused:
             return false;
         case FolderSessions::Attempt::Accepted:

@@ -107,7 +107,7 @@ void registerThumbnailOpsModule(ModuleHandlers<ThumbnailOpsHandlers> &h)
         const bool sealed = qrx::isEncryptedPath(asset.filePath);
         const auto key = sealed ? KeyVault::instance().key(lib->id()) : nullptr;
         if (sealed && !key)
-            throw Failure("This folder keeps its files encrypted: unlock it with the library password first");
+            throw Failure("This folder keeps its files encrypted: unlock it with the library password first", EngineErrorCode::folderLocked);
         const std::string jpeg = renderJpeg({source, mime, std::nullopt}, kCustomThumbnailLongSide);
         std::string relative = customThumbnailRelativePath(assetId);
         if (sealed) {

@@ -172,27 +172,38 @@ void removeAssetReaction(Library &lib, const std::string &id, const std::string 
 void renameAssetFile(Library &lib, const std::string &id, const std::string &newName)
 {
     checkFileName(newName);
+    // The ending alone says a file is sealed: a plain file may not take it.
+    if (qrx::isEncryptedPath(newName))
+        throw Failure("A file name cannot end in " + std::string(qrx::kExtension) + ", the ending of encrypted files");
     const auto asset = findAssetById(lib, id);
     if (!asset)
         throw Failure("Asset not found: " + id);
     if (asset->filename == newName)
         return;
     const fs::path current(absoluteAssetPath(lib, *asset));
-    const fs::path target = current.parent_path() / newName;
+    // A sealed file keeps its ending under the new name; the name shown is the one given.
+    const bool sealed = qrx::isEncryptedPath(asset->filePath);
+    const std::string stored = sealed ? newName + qrx::kExtension : newName;
+    const fs::path target = current.parent_path() / stored;
     std::error_code ec;
     if (!fs::exists(current, ec))
         throw Failure("The file of this asset is missing: " + current.string());
-    if (fs::exists(target, ec))
+    auto taken = [&](const fs::path &p) { return p != current && fs::exists(p, ec); };
+    // In the library's own folder a file and its sealed twin ("x" and "x.qrx") stand for one
+    // asset caught half way through sealing, and the opening's tidy-up removes one of them:
+    // neither name may belong to another asset.
+    const bool managedFolder = isInside(lib.assetsDir(), current);
+    if (taken(target) || (managedFolder && taken(current.parent_path() / (sealed ? newName : newName + qrx::kExtension))))
         throw Failure("A file named " + newName + " already exists there");
     fs::rename(current, target, ec);
     if (ec)
         throw systemFailure("Cannot rename the file", ec);
     AssetFileUpdate update;
     update.filename = newName;
-    if (asset->isManaged && fs::path(asset->filePath).is_relative())
-        update.filePath = (fs::path(asset->filePath).parent_path() / newName).string();
+    if (asset->isManaged && pathFromText(asset->filePath).is_relative())
+        update.filePath = pathToText(pathFromText(asset->filePath).parent_path() / stored);
     else
-        update.filePath = target.string();
+        update.filePath = pathToText(target);
     try {
         updateAssetFile(lib, id, update);
     } catch (...) {
@@ -208,11 +219,18 @@ void moveAssetToManaged(Library &lib, const std::string &id)
         throw Failure("Asset not found: " + id);
     if (asset->isManaged)
         return;
-    const fs::path source(asset->filePath);
+    // The stored text names the file's own bytes, which are not always UTF-8.
+    const fs::path source = pathFromText(asset->filePath);
+    const std::string shown = pathToText(source);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
-        throw Failure("The file of this asset is missing: " + source.string());
+        throw Failure("The file of this asset is missing: " + shown, EngineErrorCode::pathNotFound);
     std::string name = source.filename().string();
+    // The sealed ending alone tells readers a file is encrypted; this one is plain.
+    if (qrx::isEncryptedPath(name))
+        name.resize(name.size() - std::string_view(qrx::kExtension).size());
+    if (name.empty())
+        name = "file";
     checkFileName(name);
     const fs::path relative = fs::path("assets") / id / name;
     const fs::path target = lib.folder() / relative;
@@ -225,15 +243,15 @@ void moveAssetToManaged(Library &lib, const std::string &id)
     fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
     if (ec || fs::file_size(temp, ec) != fs::file_size(source)) {
         fs::remove(temp, ec);
-        throw Failure("Cannot copy " + source.string() + " into the library");
+        throw Failure("Cannot copy " + shown + " into the library");
     }
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
-        throw systemFailure("Cannot copy " + source.string() + " into the library", ec);
+        throw systemFailure("Cannot copy " + shown + " into the library", ec);
     }
     AssetFileUpdate update;
-    update.filePath = relative.string();
+    update.filePath = pathToText(relative);
     update.isManaged = true;
     update.isMissing = false;
     try {

@@ -623,7 +623,7 @@ void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, c
         // Like an import into it: a locked folder takes assets only once its password opened it.
         const auto hidden = hiddenFolderIds(lib);
         if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
-            throw Failure("The folder is locked: enter its password to add assets to it");
+            throw Failure("The folder is locked: enter its password to add assets to it", EngineErrorCode::folderLocked);
         const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         insertMemberships(lib, seqs, folderId);
         reindexAssets(lib, seqs);
@@ -686,7 +686,11 @@ fs::path pathFromText(const std::string &text)
 
 std::string displayName(const std::string &bytes)
 {
-    return toValidUtf8(bytes);
+    // A name that is not UTF-8 was most likely written in Latin-1, where every byte is a letter.
+    return mapInvalidBytes(bytes, [](std::string &out, unsigned char b) {
+        out += char(0xC0 | (b >> 6));
+        out += char(0x80 | (b & 0x3F));
+    });
 }
 
 std::string absoluteAssetPath(const Library &lib, const Asset &asset)

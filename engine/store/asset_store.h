@@ -122,7 +122,7 @@ std::string pathToText(const std::filesystem::path &path);
 // The path a text from pathToText (or any valid path text) names. A text that names an existing
 // file as it stands is taken as it stands, so a real name using those characters still works.
 std::filesystem::path pathFromText(const std::string &text);
-// A name for people: bytes that are not valid UTF-8 become U+FFFD.
+// A name for people: each byte that is not part of valid UTF-8 is read as its Latin-1 letter.
 std::string displayName(const std::string &bytes);
 
 // The absolute path of an asset's file (managed paths resolved against the library folder), as

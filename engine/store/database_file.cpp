@@ -163,7 +163,9 @@ std::optional<std::string> probeLibraryId(const fs::path &file, std::chrono::mil
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
-    sqlite3_busy_timeout(db, int(std::min<int64_t>(budget.count(), 1000)));
+    // Another process holding the file locked answers "busy" at once: waiting for it would keep
+    // whoever asked (anyone on this machine) on one of the server's few connections.
+    sqlite3_busy_timeout(db, 0);
     // And whatever it still makes the read do stops at the deadline.
     auto deadline = std::chrono::steady_clock::now() + budget;
     sqlite3_progress_handler(db, 1000, &pastDeadline, &deadline);

@@ -68,6 +68,10 @@ AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t of
 AssetGridPage filteredAssetPage(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
                                 const std::optional<std::vector<std::string>> &searchColumns, uint32_t offset,
                                 uint32_t limit);
+// Extensions (most frequent first) and orientations over the whole listing, narrowed as a page of
+// filteredAssetPage is.
+FacetCounts facetCounts(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
+                        const std::optional<std::vector<std::string>> &searchColumns);
 int64_t countAssets(Library &lib, const AssetFilter &filter);
 
 std::vector<Asset> allAssets(Library &lib);

@@ -4,12 +4,14 @@
 #include "store/asset_store.h"
 #include "store/filter_query.h"
 #include "core/failure.h"
+#include "core/log.h"
 #include "store/library_keys.h"
 #include "store/settings_store.h"
 #include "store/store_internal.h"
 #include "core/util.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,13 +51,75 @@ void FolderSessions::clear()
     ++m_generation;
 }
 
+namespace {
+// The failures counted against a library's password, kept in its database ("<count> <blocked
+// until> <written>", milliseconds since the epoch), so neither a reopen nor a new process starts
+// the count afresh.
+constexpr const char *kPasswordFailuresKey = "master_password_failures";
+
+int64_t wallMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+FolderSessions::Failures FolderSessions::storedFailures(Library &lib) const
+{
+    Failures out;
+    try {
+        auto q = lib.db().prepare("SELECT value FROM meta WHERE key = ?");
+        q.bind(1, kPasswordFailuresKey);
+        if (!q.step())
+            return out;
+        long long count = 0, until = 0, written = 0;
+        if (std::sscanf(q.text(0).c_str(), "%lld %lld %lld", &count, &until, &written) != 3 || count < 0 || written < m_forgottenBefore)
+            return out;
+        out.count = int(std::min<long long>(count, 1 << 20));
+        // A clock set back cannot stretch the wait beyond the longest one.
+        const int64_t left = std::min<int64_t>(until - wallMillis(), kLongestPasswordWait.count() * 1000);
+        if (left > 0)
+            out.blockedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(left);
+    } catch (const std::exception &e) {
+        logWarning(lcEncryption, "the password failures could not be read: ", e.what());
+    }
+    return out;
+}
+
+bool FolderSessions::storeFailures(Library &lib, const Failures &failures)
+{
+    try {
+        lib.db().transaction([&] {
+            if (failures.count == 0) {
+                lib.db().prepare("DELETE FROM meta WHERE key = ?").bind(1, kPasswordFailuresKey).run();
+                return;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(failures.blockedUntil - std::chrono::steady_clock::now());
+            const int64_t now = wallMillis();
+            lib.db()
+                .prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)")
+                .bind(1, kPasswordFailuresKey)
+                .bind(2, std::to_string(failures.count) + " " + std::to_string(now + std::max<int64_t>(0, left.count())) + " " +
+                             std::to_string(now))
+                .run();
+        });
+        return true;
+    } catch (const std::exception &e) {
+        logWarning(lcEncryption, "the password failures could not be kept: ", e.what());
+        return false;
+    }
+}
+
 FolderSessions::Attempt FolderSessions::attempt(
     Library &lib, const std::string &password, const std::function<bool()> &eligible,
     const std::function<void(const std::shared_ptr<const qrx::SecretKey> &)> &accepted)
 {
     std::lock_guard attempt(m_attemptMutex);
     const auto now = std::chrono::steady_clock::now();
-    Failures &failures = m_failures[lib.id()];
+    // The library's own count, which another process may have added to; this process's when
+    // the library could not keep it (a read-only file).
+    Failures failures = storedFailures(lib);
+    if (auto kept = m_failures.find(lib.id()); kept != m_failures.end() && kept->second.count > failures.count)
+        failures = kept->second;
     if (now < failures.blockedUntil)
         return Attempt::Blocked;
     MasterPasswordCheck check;
@@ -68,11 +132,18 @@ FolderSessions::Attempt FolderSessions::attempt(
             const int exponent = std::min(failures.count - 5, 8);
             // The wait runs from the refusal, not from the start of the (slow) verification,
             // so a loaded machine cannot eat it up before the caller even hears "refused".
-            failures.blockedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(std::min(300, 1 << exponent));
+            failures.blockedUntil = std::chrono::steady_clock::now() +
+                                    std::min<std::chrono::seconds>(kLongestPasswordWait, std::chrono::seconds(1 << exponent));
         }
+        if (storeFailures(lib, failures))
+            m_failures.erase(lib.id());
+        else
+            m_failures[lib.id()] = failures;
         return Attempt::Refused;
     }
-    failures = Failures{};
+    if (failures.count > 0)
+        storeFailures(lib, Failures{});
+    m_failures.erase(lib.id());
     accepted(check.key);
     return Attempt::Accepted;
 }
@@ -119,6 +190,9 @@ void FolderSessions::resetAttempts()
 {
     std::lock_guard attempt(m_attemptMutex);
     m_failures.clear();
+    // Counts libraries keep from before now are forgotten too (ms: one written this very
+    // millisecond goes with them).
+    m_forgottenBefore = wallMillis() + 1;
 }
 
 bool FolderSessions::isUnlocked(const std::string &folderId) const
@@ -201,6 +275,41 @@ int32_t nextSortOrder(Library &lib, const std::optional<std::string> &parentId)
         q.bind(1, *parentId);
     q.step();
     return int32_t(q.int64(0));
+}
+
+// Counts levels with a recursive statement bound to a folder id and the cap, which stops one past
+// the cap, so a cycle in damaged data ends the count too.
+size_t cappedLevels(Library &lib, const char *sql, const std::string &id)
+{
+    auto q = lib.db().prepare(sql);
+    q.bind(1, id).bind(2, int64_t(kMaxFolderDepth));
+    q.step();
+    return size_t(q.int64(0));
+}
+
+// The folder's level (a top folder is 1).
+size_t folderDepth(Library &lib, const std::string &id)
+{
+    return cappedLevels(lib,
+                        "WITH RECURSIVE up(parent, n) AS (SELECT parent_id, 1 FROM folders WHERE id = ? "
+                        "UNION ALL SELECT f.parent_id, up.n + 1 FROM folders f JOIN up ON f.id = up.parent "
+                        "WHERE up.n <= ?) SELECT coalesce(max(n), 0) FROM up",
+                        id);
+}
+
+// Levels from the folder down to its deepest subfolder (1 without subfolders).
+size_t subtreeHeight(Library &lib, const std::string &id)
+{
+    return cappedLevels(lib,
+                        "WITH RECURSIVE down(id, n) AS (SELECT id, 1 FROM folders WHERE id = ? "
+                        "UNION SELECT f.id, down.n + 1 FROM folders f JOIN down ON f.parent_id = down.id "
+                        "WHERE down.n <= ?) SELECT coalesce(max(n), 0) FROM down",
+                        id);
+}
+
+[[noreturn]] void tooDeep()
+{
+    throw Failure("Folders nest at most " + std::to_string(kMaxFolderDepth) + " levels deep");
 }
 } // namespace
 
@@ -337,23 +446,46 @@ std::vector<Folder> folderTree(Library &lib)
         else
             roots.push_back(&f);
     }
-    std::unordered_set<std::string> onPath;
-    std::function<Folder(const Folder &)> build = [&](const Folder &f) {
-        Folder out = f;
-        // A protected folder shows itself (so it can be unlocked) but nothing inside it.
-        const bool hidden = f.isLocked && !unlocked.count(f.id);
-        if (!hidden && onPath.insert(f.id).second) {
-            if (auto it = children.find(f.id); it != children.end())
-                for (const Folder *c : it->second)
-                    if (!onPath.count(c->id))
-                        out.children.push_back(build(*c));
-            onPath.erase(f.id);
-        }
-        return out;
+    // Walked with a stack of its own: a library may hold a chain far deeper than a thread's
+    // stack. The reply nests no deeper than a user can nest folders, because every reader of it
+    // (the codec, the client's tree) walks it recursively; below that depth a folder's
+    // descendants are listed flat under it, in tree order, so every folder still shows.
+    struct Step {
+        const Folder *folder;
+        size_t depth;
+        size_t attachTo; // index of the node it goes under in `nodes`; npos: a root
     };
+    constexpr size_t npos = size_t(-1);
+    std::vector<Folder> nodes;
+    std::vector<size_t> attached;
+    std::unordered_set<std::string> placed;
+    std::vector<Step> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack.push_back({*it, 1, npos});
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        if (!placed.insert(step.folder->id).second)
+            continue;
+        const size_t index = nodes.size();
+        nodes.push_back(*step.folder);
+        attached.push_back(step.attachTo);
+        // A protected folder shows itself (so it can be unlocked) but nothing inside it.
+        if (step.folder->isLocked && !unlocked.count(step.folder->id))
+            continue;
+        const size_t childAttach = step.depth <= kMaxFolderDepth ? index : step.attachTo;
+        if (auto it = children.find(step.folder->id); it != children.end())
+            for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
+                stack.push_back({*c, step.depth + 1, childAttach});
+    }
+    // Every node comes after the node it goes under, so, taken from the end, a node is complete
+    // when it is moved into its place; its children arrived last first.
     std::vector<Folder> out;
-    for (const Folder *r : roots)
-        out.push_back(build(*r));
+    for (size_t i = nodes.size(); i-- > 0;) {
+        std::reverse(nodes[i].children.begin(), nodes[i].children.end());
+        (attached[i] == npos ? out : nodes[attached[i]].children).push_back(std::move(nodes[i]));
+    }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -376,8 +508,11 @@ Folder createFolder(Library &lib, const std::string &rawName, const std::optiona
     const std::string id = uuidV4();
     auto &db = lib.db();
     db.transaction([&] {
-        if (parentId)
+        if (parentId) {
             requireFolder(lib, *parentId);
+            if (folderDepth(lib, *parentId) >= kMaxFolderDepth)
+                tooDeep();
+        }
         const int64_t now = nowMillis();
         auto ins = db.prepare("INSERT INTO folders (id, name, parent_id, status, sort_order, created_at, updated_at) "
                               "VALUES (?, ?, ?, 'active', ?, ?, ?)");
@@ -408,6 +543,11 @@ Folder renameOrMoveFolder(Library &lib, const std::string &id, const std::string
                 const auto below = subtreeIds(lib, id);
                 if (std::find(below.begin(), below.end(), *parent) != below.end())
                     throw Failure("A folder cannot be moved into itself or one of its subfolders");
+                // Only a move that takes the folder further down can break the cap, so a folder
+                // of an older, deeper chain can still be lifted out of it.
+                const size_t parentDepth = folderDepth(lib, *parent);
+                if (parentDepth + 1 > folderDepth(lib, id) && parentDepth + subtreeHeight(lib, id) > kMaxFolderDepth)
+                    tooDeep();
             }
             if (parent != current.parentId)
                 db.prepare("UPDATE folders SET parent_id = ?, sort_order = ? WHERE id = ?")
@@ -494,7 +634,12 @@ void deleteFolder(Library &lib, const std::string &id)
         auto st = q.prepare(db);
         while (st.step())
             members.push_back(st.int64(0));
-        db.prepare("DELETE FROM folders WHERE id = ?").bind(1, id).run();
+        // Deepest first: each row goes without children, so the cascade never runs down a long chain.
+        auto del = db.prepare("DELETE FROM folders WHERE id = ?");
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+            del.bind(1, *it);
+            del.run();
+        }
         reindexAssets(lib, members);
     });
 }

@@ -46,14 +46,17 @@ public:
     // encryption calls), so no call can be used to guess faster than the unlock.
     Attempt tryMasterPassword(Library &lib, const std::string &password,
                               std::shared_ptr<const qrx::SecretKey> *key = nullptr);
-    // Forgets the failures counted so far (tests).
+    // Forgets the failures counted so far (tests), those the libraries keep included.
     void resetAttempts();
 
 private:
+    static constexpr std::chrono::seconds kLongestPasswordWait{300};
     struct Failures {
         int count = 0;
         std::chrono::steady_clock::time_point blockedUntil{};
     };
+    Failures storedFailures(Library &lib) const;
+    static bool storeFailures(Library &lib, const Failures &failures);
     mutable std::mutex m_mutex;
     Attempt attempt(Library &lib, const std::string &password, const std::function<bool()> &eligible,
                     const std::function<void(const std::shared_ptr<const qrx::SecretKey> &)> &accepted);
@@ -61,7 +64,8 @@ private:
     std::set<std::string> m_keyed; // unlocked with the password, so holding the key
     uint64_t m_generation = 0;
     std::mutex m_attemptMutex; // held across a whole attempt
-    std::map<std::string, Failures> m_failures;
+    std::map<std::string, Failures> m_failures; // counts a library could not keep
+    int64_t m_forgottenBefore = 0;
 };
 
 // Protected folders that are not unlocked, with all their subfolders: their assets stay out of
@@ -73,6 +77,10 @@ bool assetVisible(Library &lib, const std::string &assetId);
 std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string> &assetIds);
 
 std::optional<Folder> findFolder(Library &lib, const std::string &id);
+
+// The deepest level a folder can be made at (a top folder is level 1), by hand, by a move or by
+// an import; the tree nests no deeper.
+constexpr size_t kMaxFolderDepth = 64;
 
 struct FolderProtection {
     bool exists = false;

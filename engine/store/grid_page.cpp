@@ -7,6 +7,7 @@
 #include "store/store_internal.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qe {
 
@@ -169,6 +170,60 @@ AssetGridPage assetGridPage(Library &lib, const AssetFilter &filter, uint32_t of
         return withSearchErrors([&] { return gridPage(lib, AssetFilter{AssetFilter_All{}}, &search, offset, limit); });
     }
     return withSearchErrors([&] { return gridPage(lib, filter, nullptr, offset, limit); });
+}
+
+FacetCounts facetCounts(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,
+                        const std::optional<std::vector<std::string>> &searchColumns)
+{
+    // A search filter is the library narrowed by its search, as its pages are.
+    AssetFilter listed = filter;
+    std::optional<std::string> query = searchQuery;
+    std::optional<std::vector<std::string>> columns = searchColumns;
+    if (const auto *f = std::get_if<AssetFilter_Search>(&filter.value)) {
+        query = f->query;
+        columns = f->scopes;
+        listed = AssetFilter{AssetFilter_All{}};
+    }
+    return withSearchErrors([&] {
+        ReadScope read(lib.db());
+        AssetQuery plan = queryForFilter(lib, listed);
+        if (query && !query->empty()) {
+            const auto scopes = resolveSearchScopes(columns);
+            plan.narrow([&](Sql &w) { appendSearchCondition(w, *query, scopes, SearchProbe::byKey); });
+        }
+        Sql q;
+        q << "SELECT a.filename, coalesce(a.width, 0), coalesce(a.height, 0)" << plan.from << plan.where;
+        auto st = q.prepare(lib.db());
+        std::unordered_map<std::string, int64_t> byExtension;
+        FacetCounts out;
+        while (st.step()) {
+            // The extension as the grid's type criterion reads it: after the last dot, lower case.
+            std::string name = st.text(0);
+            const auto dot = name.rfind('.');
+            std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
+            for (char &c : extension)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            ++byExtension[extension];
+            const int64_t w = st.int64(1);
+            const int64_t h = st.int64(2);
+            if (w < 1 || h < 1)
+                continue;
+            const double ratio = double(w) / double(h);
+            if (ratio > 1.2)
+                ++out.horizontal;
+            else if (ratio < 0.8)
+                ++out.vertical;
+            else
+                ++out.square;
+        }
+        std::vector<std::pair<std::string, int64_t>> sorted(byExtension.begin(), byExtension.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+        for (auto &entry : sorted)
+            out.extensions.emplace_back(std::move(entry.first), entry.second);
+        return out;
+    });
 }
 
 AssetGridPage filteredAssetPage(Library &lib, const AssetFilter &filter, const std::optional<std::string> &searchQuery,

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include <sodium.h>
 
@@ -156,23 +157,40 @@ std::map<std::string, qrx::Level> encryptingFolderLevels(Library &lib, const std
     std::map<std::string, const FolderLevelRow *> byId;
     for (const auto &r : rows)
         byId[r.id] = &r;
-    std::map<std::string, qrx::Level> out;
+    // Each folder's strongest level is its own or its parent's, known once per folder: a walk
+    // up stops at the first folder already known, so a long chain costs its length, not its
+    // square. A folder met again on the way up (a cycle in damaged data) ends the walk.
+    std::map<std::string, std::optional<qrx::Level>> known;
+    auto ownLevel = [&](const FolderLevelRow &r) -> std::optional<qrx::Level> {
+        if (!r.level || (ignoring && r.id == *ignoring))
+            return std::nullopt;
+        return qrx::levelFromName(*r.level);
+    };
     for (const auto &r : rows) {
+        std::vector<const FolderLevelRow *> path;
+        std::set<std::string> onPath;
         std::optional<qrx::Level> best;
-        // Walk up; the depth bound guards against a cycle in damaged data.
-        const FolderLevelRow *at = &r;
-        for (int depth = 0; at && depth < 4096; ++depth) {
-            if (at->level && (!ignoring || at->id != *ignoring))
-                if (const auto level = qrx::levelFromName(*at->level); level && (!best || *level > *best))
-                    best = level;
-            if (!at->parentId)
+        for (const FolderLevelRow *at = &r; at;) {
+            if (auto k = known.find(at->id); k != known.end()) {
+                best = k->second;
                 break;
-            const auto parent = byId.find(*at->parentId);
+            }
+            if (!onPath.insert(at->id).second)
+                break;
+            path.push_back(at);
+            const auto parent = at->parentId ? byId.find(*at->parentId) : byId.end();
             at = parent == byId.end() ? nullptr : parent->second;
         }
-        if (best)
-            out[r.id] = *best;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (const auto level = ownLevel(**it); level && (!best || *level > *best))
+                best = level;
+            known.emplace((*it)->id, best);
+        }
     }
+    std::map<std::string, qrx::Level> out;
+    for (const auto &[id, level] : known)
+        if (level)
+            out[id] = *level;
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/events.h"
 #include "core/failure.h"
 #include "engine_types_events.h"
+#include "store/folder_store.h"
 #include "store/library_keys.h"
 
 #include <sodium.h>
@@ -61,9 +62,17 @@ MasterPasswordCheck requireCurrent(Library &lib, const std::string &password)
 {
     if (!getSetting(lib, kMasterPasswordHashKey))
         throw Failure("No master password is set");
-    MasterPasswordCheck check = checkMasterPassword(lib, password);
-    if (!check.accepted)
-        throw Failure("Incorrect current password");
+    // Under the unlock's count and wait: a change or removal is no faster way to guess.
+    MasterPasswordCheck check;
+    switch (FolderSessions::instance().tryMasterPassword(lib, password, &check.key)) {
+    case FolderSessions::Attempt::Blocked:
+        throw Failure("Too many attempts; wait a moment and try again", EngineErrorCode::tooManyAttempts);
+    case FolderSessions::Attempt::Refused:
+        throw Failure("Incorrect current password", EngineErrorCode::wrongPassword);
+    case FolderSessions::Attempt::Accepted:
+        break;
+    }
+    check.accepted = true;
     return check;
 }
 

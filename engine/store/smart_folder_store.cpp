@@ -380,12 +380,12 @@ std::optional<Sql> numberCondition(const SmartFolderRule &r, const char *expr, b
     return out;
 }
 
-// Width, height and duration: an asset without one counts as 0 in a comparison, as in the grid.
+// Width, height and duration: an asset without one (a sound's height, a text's duration) meets
+// no bound, as in the grid's dimension and duration filters, so a filter turned into rules keeps
+// its members.
 std::optional<Sql> sizeCondition(const SmartFolderRule &r, const char *column)
 {
-    if (r.operator_ == Operator::isEmpty || r.operator_ == Operator::isNotEmpty)
-        return numberCondition(r, column, true);
-    return numberCondition(r, (std::string("coalesce(") + column + ", 0)").c_str(), false);
+    return numberCondition(r, column, true);
 }
 
 std::optional<Sql> dateCondition(const SmartFolderRule &r, const char *column)

@@ -443,6 +443,67 @@ void addTagParent(Library &lib, const std::string &childId, const std::string &p
     });
 }
 
+std::vector<TagParentLink> addTagParents(Library &lib, const std::vector<std::pair<std::string, std::string>> &links)
+{
+    std::vector<TagParentLink> out;
+    lib.db().transaction([&] {
+        out.clear();
+        // Every link by a number per tag, read once.
+        std::unordered_map<std::string, size_t> index;
+        std::vector<std::vector<size_t>> parents;
+        auto number = [&](const std::string &id) {
+            const auto [it, added] = index.emplace(id, parents.size());
+            if (added)
+                parents.emplace_back();
+            return it->second;
+        };
+        {
+            auto q = lib.db().prepare("SELECT child_id, parent_id FROM tag_parents");
+            while (q.step()) {
+                const size_t child = number(q.text(0)), parent = number(q.text(1));
+                parents[child].push_back(parent);
+            }
+        }
+        std::vector<uint32_t> seen;
+        uint32_t round = 0;
+        // Whether `target` is `from` or one of its ancestors; stored cycles end the walk.
+        auto reaches = [&](size_t from, size_t target) {
+            seen.resize(parents.size(), 0);
+            ++round;
+            std::vector<size_t> next{from};
+            while (!next.empty()) {
+                const size_t at = next.back();
+                next.pop_back();
+                if (seen[at] == round)
+                    continue;
+                seen[at] = round;
+                if (at == target)
+                    return true;
+                next.insert(next.end(), parents[at].begin(), parents[at].end());
+            }
+            return false;
+        };
+        auto insert = lib.db().prepare("INSERT INTO tag_parents (child_id, parent_id, position) "
+                                       "VALUES (?, ?, (SELECT coalesce(max(position), -1) + 1 FROM tag_parents WHERE child_id = ?))");
+        for (const auto &[childId, parentId] : links) {
+            const size_t child = number(childId), parent = number(parentId);
+            if (std::find(parents[child].begin(), parents[child].end(), parent) != parents[child].end()) {
+                out.push_back(TagParentLink::present);
+                continue;
+            }
+            if (reaches(parent, child)) {
+                out.push_back(TagParentLink::cycle);
+                continue;
+            }
+            insert.bind(1, childId).bind(2, parentId).bind(3, childId);
+            insert.run();
+            parents[child].push_back(parent);
+            out.push_back(TagParentLink::added);
+        }
+    });
+    return out;
+}
+
 void removeTagParent(Library &lib, const std::string &childId, const std::string &parentId)
 {
     lib.db().transaction([&] {

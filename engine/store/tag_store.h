@@ -36,6 +36,10 @@ void setTagStarred(Library &lib, const std::string &tagId, bool starred);
 void addTagAlias(Library &lib, const std::string &tagId, const std::string &alias);
 void removeTagAlias(Library &lib, const std::string &tagId, const std::string &alias);
 void addTagParent(Library &lib, const std::string &childId, const std::string &parentId);
+// Many (child, parent) links in one transaction, each checked against the library's links as
+// they stand and those added before it, so a long chain costs its length, not its square.
+enum class TagParentLink { added, present, cycle };
+std::vector<TagParentLink> addTagParents(Library &lib, const std::vector<std::pair<std::string, std::string>> &links);
 void removeTagParent(Library &lib, const std::string &childId, const std::string &parentId);
 void addTagToGroup(Library &lib, const std::string &tagId, const std::string &groupId);
 void removeTagFromGroup(Library &lib, const std::string &tagId, const std::string &groupId);

@@ -43,7 +43,9 @@ ThemeColorScheme buildColorScheme(const AppThemeInputs &in)
     ThemeColorScheme s;
     s.isDark = dark;
     s.primary = rgb(in.accentColor);
-    s.onPrimary = rgb(dark ? 0xFF000000 : 0xFFFFFFFF);
+    // Black or white by which reads better on the accent: a light theme's mid-tone accent can
+    // hold white under 4.5:1.
+    s.onPrimary = rgb(readableOn(opaque(in.accentColor)));
     s.secondary = s.tertiary = rgb(companionAccent(in.accentColor, dark));
     s.onSecondary = rgb(0xFF000000);
     s.error = rgb(dark ? 0xFFCF6679 : 0xFFB00020);

@@ -186,4 +186,25 @@ QRgb selectionColor(QRgb accent, bool isDark)
     return withOpacity(accent, isDark ? 0.2 : 0.12);
 }
 
+double relativeLuminance(QRgb color)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(color)) + 0.7152 * linear(qGreen(color)) + 0.0722 * linear(qBlue(color));
+}
+
+double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QRgb readableOn(QRgb background)
+{
+    constexpr QRgb black = 0xFF000000, white = 0xFFFFFFFF;
+    return contrastRatio(white, background) >= contrastRatio(black, background) ? white : black;
+}
+
 } // namespace ThemeColor

@@ -25,6 +25,13 @@ QRgb alphaBlend(QRgb foreground, QRgb background);
 // Each channel moved from a towards b by t and rounded to the nearest step.
 QRgb lerp(QRgb a, QRgb b, double t);
 
+// The relative luminance of an opaque colour (0 black .. 1 white), from its sRGB channels.
+double relativeLuminance(QRgb color);
+// How far apart two opaque colours read, from 1 (the same) to 21 (black on white).
+double contrastRatio(QRgb a, QRgb b);
+// Black or white, whichever reads better on `background` (text and marks on an accent).
+QRgb readableOn(QRgb background);
+
 // Surfaces keep the hue of `color` and bring saturation, lightness and alpha into the band
 // that reads well as a translucent panel on a dark or a light backdrop.
 QRgb glassSurface(QRgb color, bool isDark, double glassOpacity);

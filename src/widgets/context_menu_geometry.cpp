@@ -5,7 +5,10 @@
 QVariantMap ContextMenuGeometry::placeMenu(double windowWidth, double windowHeight, double x, double y, double estimatedHeight) const
 {
     const MenuPlacement placed = ::placeMenu(QSizeF(windowWidth, windowHeight), QPointF(x, y), estimatedHeight);
-    return {{QStringLiteral("opensLeft"), placed.opensLeft},
+    const QPointF at = placed.topLeft(QPointF(x, y), placed.maxHeight);
+    return {{QStringLiteral("x"), at.x()},
+            {QStringLiteral("y"), at.y()},
+            {QStringLiteral("opensLeft"), placed.opensLeft},
             {QStringLiteral("opensUp"), placed.opensUp},
             {QStringLiteral("width"), placed.width},
             {QStringLiteral("maxHeight"), placed.maxHeight},
@@ -19,6 +22,6 @@ QVariantMap ContextMenuGeometry::placeSubmenu(double windowWidth, double windowH
     const QRectF row(rowX, rowY, rowWidth, rowHeight);
     const SubmenuPlacement placed = ::placeSubmenu(QSizeF(windowWidth, windowHeight), row, estimatedHeight);
     const QPointF at = placed.topLeft(row, width, height);
-    return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()}, {QStringLiteral("opensLeft"), placed.opensLeft},
+    return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), keptInsideWindow(at.y(), height, windowHeight)}, {QStringLiteral("opensLeft"), placed.opensLeft},
             {QStringLiteral("opensUp"), placed.opensUp}};
 }

@@ -44,6 +44,8 @@ SetPasswordForm::SetPasswordForm(Dependencies deps, const AppLocalizations &text
     : QObject(parent), m_deps(std::move(deps)), m_texts(texts),
       m_level(initialLevel.isEmpty() ? QStringLiteral("ui_only") : std::move(initialLevel))
 {
+    if (m_deps.watchMasterPassword)
+        m_deps.watchMasterPassword(this, [this] { emit changed(); });
     loadCounts();
 }
 
@@ -95,14 +97,23 @@ QCoro::Task<void> SetPasswordForm::run(QString password, QString confirmation)
 {
     QPointer<SetPasswordForm> self(this);
     const QString level = m_level;
-    if (hasMasterPassword()) {
+    // A Protect pressed while the library's state still loads waits for it: taken as "no master
+    // password", it would ask the engine to set a second one, which it refuses.
+    bool withMaster = hasMasterPassword();
+    if (!withMaster && m_deps.settledMasterPassword) {
+        auto settled = m_deps.settledMasterPassword();
+        withMaster = co_await settled;
+        if (!self || self->m_dismissed)
+            co_return;
+    }
+    if (withMaster) {
         QString chosen;
         if (level != QLatin1String("ui_only")) {
             const std::optional<QString> remembered = m_deps.sessionPassword ? m_deps.sessionPassword() : std::nullopt;
             if (remembered && !remembered->isEmpty()) {
                 chosen = *remembered;
             } else {
-                auto confirm = m_deps.confirmMasterPassword();
+                auto confirm = m_deps.confirmMasterPassword(level);
                 const std::optional<QString> confirmed = co_await confirm;
                 if (!confirmed || !self || self->m_dismissed)
                     co_return;
@@ -134,19 +145,40 @@ QCoro::Task<void> SetPasswordForm::run(QString password, QString confirmation)
 
 namespace SetPasswordDialog {
 
+namespace {
+QCoro::Task<bool> settledMasterPassword(std::shared_ptr<LibrarySecurity> security)
+{
+    try {
+        auto state = security->future();
+        co_return (co_await state).hasMasterPassword;
+    } catch (const std::exception &) {
+        co_return false; // a state that could not be read counts as none, as it is shown
+    }
+}
+} // namespace
+
 SetPasswordForm::Dependencies dependenciesFor(DialogHost *dialogs, QPointer<AppScope> scope, QPointer<QObject> view,
                                               QString folderId)
 {
     QPointer<DialogHost> host(dialogs);
     SetPasswordForm::Dependencies d;
-    d.hasMasterPassword = [scope]() -> std::optional<bool> {
-        if (!scope)
-            return std::nullopt;
-        const auto &state = SettingsScope::of(*scope).librarySecurityProvider()->state();
-        if (!state.hasValue())
-            return std::nullopt;
-        return state.value().hasMasterPassword;
-    };
+    // The form holds the library's security state for as long as it lives: the provider goes
+    // when nobody holds it, and one made afresh for each question would only ever be loading.
+    const std::shared_ptr<LibrarySecurity> security =
+        scope ? SettingsScope::of(*scope).librarySecurityProvider() : std::shared_ptr<LibrarySecurity>();
+    if (security) {
+        security->read();
+        d.hasMasterPassword = [security]() -> std::optional<bool> {
+            const auto &state = security->peek();
+            if (!state.hasValue())
+                return std::nullopt;
+            return state.value().hasMasterPassword;
+        };
+        d.settledMasterPassword = [security] { return settledMasterPassword(security); };
+        d.watchMasterPassword = [security](QObject *context, std::function<void()> changed) {
+            QObject::connect(security.get(), &AsyncProviderBase::stateChanged, context, std::move(changed));
+        };
+    }
     d.sessionPassword = [scope]() -> std::optional<QString> {
         return scope ? SettingsScope::of(*scope).masterPasswordSessionProvider()->state() : std::nullopt;
     };
@@ -161,11 +193,11 @@ SetPasswordForm::Dependencies dependenciesFor(DialogHost *dialogs, QPointer<AppS
         auto set = security->setMasterPassword(std::move(password));
         co_await set;
     };
-    d.confirmMasterPassword = [host, scope, view]() -> QCoro::Task<std::optional<QString>> {
+    d.confirmMasterPassword = [host, scope, view](QString level) -> QCoro::Task<std::optional<QString>> {
         if (!view)
             co_return std::nullopt;
         const AppLocalizations &texts = Localization::textsFor(view);
-        auto ask = UnlockFolderDialog::show(host.data(), scope, view, texts.libraryWord(), QStringLiteral("full_encryption"),
+        auto ask = UnlockFolderDialog::show(host.data(), scope, view, texts.libraryWord(), std::move(level),
                                             texts.setPasswordConfirmTitle(), texts.setPasswordConfirmMessage());
         co_return co_await ask;
     };

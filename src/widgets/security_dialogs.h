@@ -60,13 +60,18 @@ public:
     struct Dependencies {
         // Whether the library has a master password; absent while it loads or when it failed.
         std::function<std::optional<bool>()> hasMasterPassword;
+        // The same once a load that runs has settled, false when it failed: what Protect acts on.
+        std::function<QCoro::Task<bool>()> settledMasterPassword;
+        // Calls `changed` (while `context` lives) whenever that state changes.
+        std::function<void(QObject *context, std::function<void()> changed)> watchMasterPassword;
         // The master password remembered for this run, and remembering one.
         std::function<std::optional<QString>()> sessionPassword;
         std::function<void(QString)> rememberPassword;
         // Sets the library's master password (the engine's text on failure).
         std::function<QCoro::Task<void>(QString)> setMasterPassword;
-        // Asks for the master password to confirm encryption; nothing when cancelled.
-        std::function<QCoro::Task<std::optional<QString>>()> confirmMasterPassword;
+        // Asks for the master password to confirm encryption at the level given; nothing when
+        // cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(QString level)> confirmMasterPassword;
         // The folder's linked (referenced) files, its sub-folders included.
         std::function<QCoro::Task<qint64>()> linkedFileCount;
     };

@@ -6,6 +6,7 @@
 #include "theme/quonta_motion.h"
 #include "theme/theme.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/toast_messages.h"
 
 WindowUi::WindowUi(Dependencies dependencies, QObject *parent)
     : QObject(parent)
@@ -28,5 +29,5 @@ void WindowUi::provideTo(QJSEngine &engine)
     quonta::provideToQml(engine, m_theme);
     quonta::provideToQml(engine, m_motion);
     quonta::provideToQml(engine, m_localization);
-    quonta::provideToQml(engine, m_snackBar);
+    ToastMessages::provide(engine, m_snackBar);
 }

@@ -7,15 +7,18 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   onboarding -> create a library through the folder dialog -> the main window shows it;
   the library menu -> create a second library -> this window switches to it;
   the menu again -> open the first library in a new window;
-  close every window -> every process exits cleanly (status 0, no signal) within a few seconds;
-  the next start -> import a folder of pictures through the empty grid's Import -> clicks and keys
+  maximise the first window, close every window -> every process exits cleanly (status 0, no
+  signal) within a few seconds; the next start brings the window back maximised -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder protected with a password
-  through its menu shows locked, and its locked screen's Unlock with that password opens it;
+  through its menu shows locked, and its locked screen's Unlock with that password opens it; a
+  second folder's protection knows the password is set and asks only for the level;
   the title bar's "+" -> the manifest review chooses a manifest through the file dialog (Ctrl+L
   and typed paths; only manifests listed), shows
-  its folder tree, and Start brings its pictures into a new folder, in the library and the grid;
+  its folder tree, and Start brings its pictures and a 3D model into a new folder, in the library
+  and the grid; a double click on the model opens it: drawn, or a failure view that says why
+  (run by root: no browser engine without its sandbox), and the program goes on;
   the current library's folder deleted, a new start -> the recovery screen -> its folder dialog.
 
 Each step takes a screenshot (kept in the artefact folder as NN-step.png) and checks with a
@@ -69,7 +72,7 @@ SCREEN = (1440, 900)
 STEP_TIMEOUT = 25.0         # the longest a screen may take to appear after the action
 EXIT_TIMEOUT = 30.0         # "within a few seconds", with room for a machine loaded by parallel builds
 WINDOW_TIMEOUT = 45.0       # a new window process: start, engine, library, first frame
-BUDGET = 240.0              # the whole run, well inside CTest's timeout, so cleanup always runs
+BUDGET = 420.0              # the whole run, well inside CTest's timeout, so cleanup always runs
 _deadline = [float("inf")]
 
 
@@ -105,8 +108,11 @@ class Desktop:
         self.wm = None
 
     def env(self):
-        env = dict(os.environ)
+        # The window manager and the X tools keep whatever they write in this run's folder, so
+        # runs beside each other share nothing but the machine.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env["DISPLAY"] = self.display
+        env["HOME"] = os.path.join(self.workdir, "desktop-home")
         return env
 
     def start(self):
@@ -115,6 +121,7 @@ class Desktop:
         for tool in ("xdotool", "xwd", "xprop", "openbox"):
             if not shutil.which(tool):
                 raise StepFailed("%s is missing: run scripts/install-deps" % tool)
+        os.makedirs(os.path.join(self.workdir, "desktop-home"), exist_ok=True)
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
@@ -323,6 +330,20 @@ def png_bytes(seed):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def triangle_glb():
+    """A binary glTF model of one triangle."""
+    positions = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0)
+    doc = json.dumps({
+        "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "buffers": [{"byteLength": len(positions)}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": len(positions)}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [1, 1, 0]}]}, separators=(",", ":")).encode()
+    doc += b" " * (-len(doc) % 4)
+    body = struct.pack("<I", len(doc)) + b"JSON" + doc + struct.pack("<I", len(positions)) + b"BIN\0" + positions
+    return b"glTF" + struct.pack("<II", 2, 12 + len(body)) + body
+
+
 def write_file(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -401,7 +422,9 @@ class Flow:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QT_", "XDG_", "LC_", "GNOME_", "KDE_", "DBUS_", "WAYLAND_", "QUONTA_",
                                     "ENGINE_"))
-               and k not in ("DESKTOP_SESSION", "LANGUAGE", "LANG", "HOME", "DISPLAY")}
+               and k not in ("DESKTOP_SESSION", "LANGUAGE", "LANG", "HOME", "DISPLAY",
+                             # As a user starts it: run by root, the browser engine's sandbox stays on.
+                             "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS")}
         env.update({
             "DISPLAY": self.desktop.display,
             "HOME": self.home,
@@ -484,6 +507,22 @@ class Flow:
                 if attempt + 1 == tries:
                     raise
                 self.log("%s did not take the typed text; clicking it and typing again" % name)
+
+    def wait_text(self, win, name, expected, what, timeout):
+        """Waits until the named item reads `expected`; answers every text it read meanwhile, in
+        turn (the last is `expected` unless the wait ran out)."""
+        seen = []
+
+        def shown():
+            text = next((i[5] for i in self.scene(win) if i[0] == name), None)
+            if text and (not seen or seen[-1] != text):
+                seen.append(text)
+            return text == expected
+        try:
+            wait_until(what, timeout, shown, interval=0.2)
+        except StepFailed:
+            pass
+        return seen
 
     @staticmethod
     def shows_whole(item, area):
@@ -687,28 +726,46 @@ class Flow:
             names = [w.name for w in self.desktop.windows()]
             raise StepFailed("no window titled %r within %.0f s; windows: %r" % (title, timeout, names))
 
-    def click_until(self, what, point, probe, timeout=STEP_TIMEOUT, retry_after=6.0):
-        """Clicks, then waits for the screen the click should bring. Without a change after
-        retry_after seconds, the pointer is nudged (a window that handled the click but drew
-        no new frame shows it then), and failing that the click is repeated once. Either is a
-        fault a user notices, noted as a warning of the step."""
+    def click_until(self, what, point, probe, timeout=STEP_TIMEOUT):
+        """Clicks once, then waits for the screen the click should bring. A click that shows
+        nothing fails the step: a user would have to click again. The failure says whether the
+        window had handled it without drawing (its screen shows once the pointer moves) or
+        swallowed it."""
         self.desktop.click(*point)
         try:
-            return self.wait_screen(what, probe, timeout=retry_after)
+            return self.wait_screen(what, probe, timeout=timeout)
         except StepFailed:
             if self.main is not None and not self.app_alive():
                 raise
         self.desktop.move(point[0] + 3, point[1] + 2)
         try:
-            found = self.wait_screen(what, probe, timeout=2.0)
-            self.warn("%s: the click at %d,%d showed nothing until the pointer moved" % (what, point[0], point[1]))
-            return found
+            self.wait_screen(what, probe, timeout=2.0)
         except StepFailed:
             if self.main is not None and not self.app_alive():
                 raise
-        self.warn("%s: no reaction to the click at %d,%d; clicked again" % (what, point[0], point[1]))
-        self.desktop.click(*point)
-        return self.wait_screen(what, probe, timeout=max(1.0, timeout - retry_after - 2.0))
+            raise StepFailed("%s: the click at %d,%d was swallowed: nothing showed within %.0f s"
+                             % (what, point[0], point[1], timeout))
+        raise StepFailed("%s: the click at %d,%d showed nothing until the pointer moved"
+                         % (what, point[0], point[1]))
+
+    def wait_still(self, what, timeout=5.0):
+        """Waits until two screenshots in a row are the same: what was moving on screen (an
+        entrance, a fade) has come to rest. A screen still moving after `timeout` is noted and
+        taken as it is: only pictures and the next pointer action wait on this."""
+        last = [self.capture()]
+
+        def still():
+            img = self.capture()
+            same = img.rgb == last[0].rgb
+            last[0] = img
+            return img if same else None
+        try:
+            return wait_until("%s to come to rest" % what, timeout, still, interval=0.15)
+        except StepFailed as e:
+            if self.main is not None and not self.app_alive():
+                raise
+            self.log(str(e))
+            return last[0]
 
     def warn(self, text):
         self.warnings.append(text)
@@ -1021,7 +1078,7 @@ class Flow:
                 raise StepFailed("the library folder %s was not made" % second_path)
             # The name prompt's dimming may still be fading out when the label changes: the
             # window every later dimming is measured against is taken once it has settled.
-            time.sleep(1.0)
+            self.wait_still("the switched window")
             state["main2"] = self.wait_screen("the switched window without a veil",
                                               lambda img: img if self.main_window_marks(img, win) else None)
             return "titled %r; label changed (%.1f%%)" % (title, changed * 100)
@@ -1122,15 +1179,37 @@ class Flow:
             ended = self.check_exits()
             return "every window closed (%s last); %d quonta processes so far ended cleanly" % (state["closed"][-1], ended)
 
+        def screen_filled(wid):
+            w = next((x for x in d.windows() if x.id == wid), None)
+            return w if w and w.w >= SCREEN[0] - 8 and w.h >= SCREEN[1] - 8 else None
+
+        def maximised():
+            """The title bar's maximise button on the window that closes last: the window fills
+            the screen (and the next start must bring it back so)."""
+            win = state["win"]
+            d.run(["xdotool", "windowactivate", "--sync", win.id], timeout=10, check=False)
+            time.sleep(0.3)
+            # The middle of the three 46 x 40 window buttons.
+            point = (win.x + win.w - 46 - 23, win.y + 20)
+            self.click_until("the window to fill the screen", point, lambda img: screen_filled(win.id), timeout=10)
+            # The geometry is written once the change has settled.
+            time.sleep(1.2)
+            return "maximised to %r" % screen_filled(win.id)
+
         def reopened():
             # The next start opens the library of the window closed last, not the one a window
-            # closed earlier had opened.
+            # closed earlier had opened, maximised as it was closed.
             expected = state["closed"][-1]
             state["closed"] = []
             self.start_app()
             win = self.window_titled(expected, timeout=WINDOW_TIMEOUT)
-            self.wait_screen("the reopened window's main screen", lambda img: self.main_window_marks(img, win))
-            return "reopened on %r" % expected
+            try:
+                big = wait_until("the reopened window maximised", 10, lambda: screen_filled(win.id))
+            except StepFailed:
+                now = next((x for x in d.windows() if x.id == win.id), win)
+                raise StepFailed("the window closed maximised came back at %dx%d" % (now.w, now.h))
+            self.wait_screen("the reopened window's main screen", lambda img: self.main_window_marks(img, big))
+            return "reopened on %r, maximised (%dx%d)" % (expected, big.w, big.h)
 
         self.steps((("onboarding", onboarding), ("create-form", create_form),
                     ("folder-dialog", folder_dialog_onboarding), ("folder-chosen", folder_chosen),
@@ -1139,6 +1218,7 @@ class Flow:
                     ("menu-folder-dialog", folder_dialog_menu), ("library-name", library_name),
                     ("switched", switched), ("library-menu-two", second_menu),
                     ("open-location-question", open_location_question), ("new-window", new_window),
+                    ("maximised", maximised),
                     # The new window first: the first window, which opened its library earlier,
                     # is then the one on screen at the end.
                     ("all-closed", lambda: closed(first=state["child"].id)), ("reopened", reopened))
@@ -1262,9 +1342,9 @@ class Flow:
                         if state["win"].name.startswith(os.path.basename(p)[:-len(".quonta")]))
 
         def rest(win):
-            # The pointer off the cards (their hover buttons), and a moment for the window to settle.
+            # The pointer off the cards (their hover buttons), and the window settled.
             d.move(win.x + 48 + 100, win.y + win.h - 120)
-            time.sleep(1.0)
+            self.wait_still("the window")
 
         def imported():
             win = self.desktop.windows()[0]
@@ -1284,7 +1364,7 @@ class Flow:
             # The help button at the foot of the activity bar.
             self.click_until("the Help Center over the dimmed grid", (win.x + 24, win.y + win.h - 28),
                              lambda img: self.dimmed(before, img, win))
-            time.sleep(0.6)
+            self.wait_still("the Help Center's entrance")
             # The centred Help Center's navigation lies over the grid's first column of cards:
             # its second row ("Suggestion").
             left = win.x + (win.w - 920) // 2
@@ -1388,7 +1468,7 @@ class Flow:
                 changed, _ = pixels.difference(before, img, grid, step=4)
                 return changed if changed > 0.3 else None
             shown = self.wait_screen("the detail view over the grid", opened)
-            time.sleep(0.8)
+            self.wait_still("the detail view")
             self.save_picture("%02d-detail-view-open" % self.step_no)
             first = self.capture()
             # Twice: the folder holds a copy of one picture, so the first step may land on a
@@ -1421,7 +1501,7 @@ class Flow:
                 changed, _ = pixels.difference(before, img, panel, step=3)
                 return changed if changed > 0.3 else None
             self.wait_screen("the card's menu at the pointer", menu, timeout=10)
-            time.sleep(0.4)
+            self.wait_still("the card's menu")
             self.save_picture("%02d-asset-menu" % self.step_no)
             shown = self.capture()
             # Its padding (8), the asset header (64), the "Open" section title (28): the first
@@ -1433,10 +1513,53 @@ class Flow:
                 covered, _ = pixels.difference(before, img, grid, step=4)
                 return covered if covered > 0.3 and changed > 0.05 else None
             covered = self.wait_screen("the detail view from the menu's first row", opened)
-            time.sleep(0.6)
+            self.wait_still("the detail view")
             self.save_picture("%02d-detail-from-menu" % self.step_no)
             escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
+
+        def link_saved_in_place():
+            """A card's details: the Links field's Add Link, an address typed, Save, whose button
+            lies over the grid's cards. The link is stored on that asset, and the selection stays
+            on it: the press of Save never reaches the card behind the popup."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            g = self.grid_rect(win)
+            d.click(g[0] + 80, g[1] + 130)
+            named = wait_until("the details of the clicked card", STEP_TIMEOUT,
+                               lambda: next((i for i in self.scene(win) if i[0] == "field_filename" and i[5]), None))
+            shown = named[5]
+            # The Links field lies below the panel's fold: the wheel over the panel brings it up.
+            panel = self.find_item(win, "detailsContent", timeout=10)
+            add = None
+            for _ in range(30):
+                add = next((i for i in self.scene(win) if i[0] == "detailsAddLink"), None)
+                if self.shows_whole(add, panel):
+                    break
+                d.move(*self.middle(panel))
+                d.run(["xdotool", "click", "5"])
+                time.sleep(0.4)
+            if not self.shows_whole(add, panel):
+                raise StepFailed("the details panel's Add Link did not come into view")
+            d.click(*self.middle(add))
+            self.fill_field(win, "linkEditorUrl", "https://www.debian.org/")
+            save = self.settled_item(win, "linkEditorSave")
+            self.save_picture("%02d-add-link" % self.step_no)
+            d.click(*self.middle(save))
+            wait_until("the link to be stored", STEP_TIMEOUT,
+                       lambda: self.query(lib, "SELECT filename FROM assets WHERE links LIKE ?", ("%www.debian.org%",)) or None)
+            stored = self.query(lib, "SELECT filename FROM assets WHERE links LIKE ?", ("%www.debian.org%",))
+            # The panel follows a changed selection within a frame or two; a moment shows it.
+            time.sleep(1.5)
+            self.save_picture("%02d-link-saved" % self.step_no)
+            now = next((i[5] for i in self.scene(win) if i[0] == "field_filename"), None)
+            if now != shown:
+                raise StepFailed("after Save the details panel moved from %r to %r: the press reached the card behind"
+                                 % (shown, now))
+            if not any(shown.startswith(os.path.splitext(r[0])[0]) for r in stored):
+                raise StepFailed("the link was stored on %r, not on the shown %r" % (stored, shown))
+            return "Save at %s stored the link on %r; the panel stayed on it" % (self.middle(save), shown)
 
         def folder_lock_unlock():
             """The sidebar's "pictures" folder: its menu's protection row sets a password, which
@@ -1475,9 +1598,43 @@ class Flow:
             wait_until("the locked screen to give way to the folder", STEP_TIMEOUT,
                        lambda: not any(i[0] == "unlockFolderButton" for i in self.scene(win)))
             wait_until("the row's open lock", STEP_TIMEOUT, lambda: lock_shown("lock_open"))
-            time.sleep(0.6)
+            self.wait_still("the opened folder")
             self.save_picture("%02d-unlocked-folder" % self.step_no)
             return "protected \"pictures\" through its menu; its locked screen's Unlock opened it"
+
+        def second_protection():
+            """Another sidebar folder's menu protection row, once the library has its password:
+            the dialog knows the password is set and asks only for the level (no password
+            fields), and Protect locks that folder too."""
+            win = state["win"]
+            lib = library()
+            names = [r[0] for r in self.query(lib, "SELECT name FROM folders WHERE name != 'pictures' AND is_locked = 0 "
+                                                   "ORDER BY name")]
+            folder = next((n for n in ("more", "one", "two") if n in names), names[0] if names else None)
+            if folder is None:
+                raise StepFailed("no second folder to protect (folders: %r)" % names)
+            rest(win)
+            row = self.scroll_to_item(win, "libraryPanelList", "folderRow", folder)
+            d.right_click(*self.middle(row))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_manage_protection", timeout=10)))
+            expected = {"en": "Protect with Library Password",
+                        "fr": "Prot\u00e9ger avec le mot de passe de la biblioth\u00e8que"}[self.lang["language"]]
+            titles = self.wait_text(win, "setPasswordTitle", expected, "the dialog to know the library's password", 10)
+            if titles[-1:] != [expected]:
+                raise StepFailed("the second protection's dialog read %r, never %r" % (titles, expected))
+            if any(i[0] in ("passwordField", "confirmField") for i in self.scene(win)):
+                raise StepFailed("the second protection's dialog asks for a new password")
+            time.sleep(0.4)
+            self.save_picture("%02d-second-protection-dialog" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "protectButton", timeout=5)))
+            locked = lambda: self.query(lib, "SELECT count(*) FROM folders WHERE name = ? AND is_locked = 1",
+                                        (folder,))[0][0] == 1 or None
+            try:
+                wait_until("the second folder to be protected", STEP_TIMEOUT, locked)
+            except StepFailed:
+                error = next((i[5] for i in self.scene(win) if i[0] == "errorText"), None)
+                raise StepFailed("Protect left %r unprotected%s" % (folder, "; the dialog says %r" % error if error else ""))
+            return "%r protected with the library's password, asked only for the level" % folder
 
         def manifest_import():
             """The title bar's "+", "Universal Import (.qimport)": the review chooses a manifest
@@ -1491,18 +1648,20 @@ class Flow:
             pictures = [os.path.join(self.tmp, "manifest-files", s + ".png") for s in stems]
             for seed, path in enumerate(pictures, start=40):
                 write_file(path, png_bytes(seed))
+            model = os.path.join(self.tmp, "manifest-files", "trip-model.glb")
+            write_file(model, triangle_glb())
             # Beside the pictures of the last folder import: the file dialog opens where the user
             # last chose.
             manifest = os.path.join(self.tmp, "again", "more", "trip.qimport")
             write_file(manifest, json.dumps({
                 "folders": [{"external_id": "trip", "name": folder, "parent_external_id": None}],
-                "assets": [{"path": p, "folder_external_ids": ["trip"]} for p in pictures],
+                "assets": [{"path": p, "folder_external_ids": ["trip"]} for p in pictures + [model]],
             }).encode())
             rest(win)
             d.click(*self.middle(self.find_item(win, "titleBarImportFace", timeout=10)))
             d.click(*self.middle(self.find_item(win, "importMenuQimport", timeout=10)))
             choose = self.find_item(win, "qimportSelectFile", timeout=10)
-            time.sleep(0.6)
+            self.wait_still("the manifest review")
             self.save_picture("%02d-manifest-review-empty" % self.step_no)
             # Files of other kinds beside the manifest, which its file dialog does not list.
             decoys = ("notes.txt", "cover.png", "old.quontapack")
@@ -1529,7 +1688,7 @@ class Flow:
                 raise StepFailed("the review shows %r, not the chosen manifest" % shown[5])
             self.find_item(win, "qimportFolderRow_trip")
             importer = self.find_item(win, "qimportTitle")[5]
-            time.sleep(0.6)
+            self.wait_still("the manifest review")
             self.save_picture("%02d-manifest-review-tree" % self.step_no)
             d.click(*self.middle(self.find_item(win, "qimportStartButton", timeout=5)))
             strip = self.find_item(win, "importStripTitle")
@@ -1538,17 +1697,9 @@ class Flow:
             if strip[5] != importer:
                 raise StepFailed("the strip calls the manifest's import %r, not %r" % (strip[5], importer))
             # Its result line is worded in the user's language from the engine's counts.
-            result = {"en": "2 imported, 0 skipped, 0 failed", "fr": "2 importés, 0 ignoré, 0 échec"}[self.lang["language"]]
-            details = []
-
-            def result_shown():
-                detail = next((i[5] for i in self.scene(win) if i[0] == "importStripDetail"), None)
-                if detail and (not details or details[-1] != detail):
-                    details.append(detail)
-                return detail == result
-            try:
-                wait_until("the strip's result line", STEP_TIMEOUT, result_shown, interval=0.2)
-            except StepFailed:
+            result = {"en": "3 imported, 0 skipped, 0 failed", "fr": "3 importés, 0 ignoré, 0 échec"}[self.lang["language"]]
+            details = self.wait_text(win, "importStripDetail", result, "the strip's result line", STEP_TIMEOUT)
+            if details[-1:] != [result]:
                 raise StepFailed("the strip's line read %r, never %r" % (details, result))
             self.save_picture("%02d-manifest-result" % self.step_no)
             marks = ",".join("?" * len(stems))
@@ -1588,10 +1739,58 @@ class Flow:
             rest(win)
             return "strip %r; %r holds %s in the library and on screen" % (strip[5], folder, ", ".join(shown))
 
+        def model_viewer():
+            """A double click on the manifest's 3D model opens it in the detail view. The model
+            draws, or its failure view says why (no WebGL on this display; run by root, no
+            browser engine without its sandbox); the program goes on, and Escape brings the grid
+            back."""
+            win = state["win"]
+            rest(win)
+            card = wait_until("the model's card", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and "trip-model" in i[5]), None))
+            g = self.grid_rect(win)
+            before = self.capture()
+            # The card's picture is above its name.
+            d.double_click(card[1] + card[3] // 2, card[2] - 40)
+            reasons = {
+                "en": {"root": "Web pages and 3D models cannot open while Quonta runs as root",
+                       "webgl": "This display cannot draw 3D models: WebGL is not available here."},
+                "fr": {"root": "Les pages web et les mod\u00e8les 3D ne peuvent pas s\u2019ouvrir lorsque Quonta s\u2019ex\u00e9cute en tant que root",
+                       "webgl": "Cet affichage ne peut pas dessiner de mod\u00e8les 3D : WebGL n\u2019est pas disponible ici."},
+            }[self.lang["language"]]
+
+            def outcome():
+                if not self.app_alive():
+                    raise StepFailed("quonta ended as the 3D model opened (%s)" % exit_text(self.main.poll()))
+                scene = self.scene(win)
+                if any(i[0] == "model3dRotation" for i in scene):
+                    return ("drawn", "")
+                text = next((i[5] for i in scene if i[0] == "model3dFailureText"), None)
+                return ("failed", text) if text else None
+            kind, text = wait_until("the model drawn, or its failure view", 75, outcome, interval=0.5)
+            time.sleep(0.6)
+            self.save_picture("%02d-model-viewer-open" % self.step_no)
+            as_root = os.geteuid() == 0
+            if as_root and not (kind == "failed" and text.startswith(reasons["root"])):
+                raise StepFailed("run by root, the model viewer showed %s %r, not why it cannot open" % (kind, text))
+            if kind == "failed" and not any(text.startswith(r) for r in reasons.values()):
+                raise StepFailed("the model's failure view gives no reason: %r" % text)
+            # Still running, and back to the grid.
+            d.key("Escape")
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, (g[0], g[1], g[2], g[3]), step=4)
+                return True if changed < 0.05 else None
+            self.wait_screen("the grid back after Escape", back)
+            return "the model %s%s; quonta still runs" % (kind, " (%s)" % text[:60] if text else "")
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail), ("folder-lock-unlock", folder_lock_unlock),
-                ("manifest-import", manifest_import))
+                ("menu-open-detail", menu_open_detail), ("link-saved-in-place", link_saved_in_place),
+                ("folder-lock-unlock", folder_lock_unlock),
+                ("second-protection", second_protection), ("manifest-import", manifest_import),
+                ("model-viewer", model_viewer))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -2,7 +2,7 @@
 
 #include "api/settings.h"
 #include "app/shell/first_launch.h"
-#include "app/shell/library_utils.h"
+#include "core/library/library_utils.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"

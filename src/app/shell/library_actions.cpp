@@ -2,9 +2,9 @@
 
 #include "api/api_server.h"
 #include "api/init.h"
-#include "app/shell/library_picker_service.h"
-#include "app/shell/library_utils.h"
-#include "app/shell/user_errors.h"
+#include "widgets/library_picker_service.h"
+#include "core/library/library_utils.h"
+#include "core/utils/user_errors.h"
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/providers/app_scope.h"

@@ -7,6 +7,7 @@
 #include "core/lifecycle/desktop_lifecycle_model.h"
 #include "core/app_settings/settings_repository.h"
 #include "core/library/eagle_import_plan.h"
+#include "core/library/qimport_review.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -31,15 +32,6 @@ struct LibraryOpenDecision {
     bool remember = false;
 };
 
-enum class QimportDialogResult { started, editSetup };
-
-// The review step of an app import: what the dialog shows and the step it runs, when creating,
-// after it closed with `started` and before the import begins.
-struct QimportReview {
-    EagleImportPlan plan;
-    bool createNewLibrary = false;
-    std::function<QCoro::Task<void>()> beforeImport;
-};
 
 class LibraryActions : public QObject {
     Q_OBJECT

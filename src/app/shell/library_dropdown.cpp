@@ -1,8 +1,8 @@
 #include "app/shell/library_dropdown.h"
 
 #include "app/shell/library_actions.h"
-#include "app/shell/library_utils.h"
-#include "app/shell/user_errors.h"
+#include "core/library/library_utils.h"
+#include "core/utils/user_errors.h"
 #include "app/shell/shell.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"

@@ -1,7 +1,7 @@
 #include "app/shell/shell.h"
 
 #include "app/shell/library_actions.h"
-#include "app/shell/library_utils.h"
+#include "core/library/library_utils.h"
 #include "core/providers/app_scope.h"
 
 #include <QJSEngine>

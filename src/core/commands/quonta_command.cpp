@@ -2,8 +2,8 @@
 
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
+#include "core/utils/window_messages.h"
 #include "localization/localization.h"
-#include "widgets/quonta_snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -16,8 +16,8 @@ void reportCommandFailure(const QObject *context, const QString &what, const QSt
     qCWarning(lcCommands).noquote() << "[Commands]" << what << "failed:" << error;
     if (!context)
         return;
-    if (auto *snackBar = quonta::providedToQml<QuontaSnackBar>(qmlEngine(context)))
-        snackBar->showMessage(fillMessage(message, {{QStringLiteral("error"), error}}));
+    if (WindowMessages *messages = quonta::providedToQml<WindowMessages>(qmlEngine(context)))
+        messages->showText(fillMessage(message, {{QStringLiteral("error"), error}}));
 }
 
 QCoro::Task<bool> QuontaCommandDescriptor::execute(const QObject *context) const

@@ -301,10 +301,8 @@ EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppSc
             return;
         if (AssetGridNotifier *grid = GridScope::of(*s).assetGridProvider())
             grid->applyImportedAssets(ids);
-        TagsScope::of(*s).allTagsProvider()->invalidate();
+        TagsScope::of(*s).tagCountsChanged();
         TagsScope::of(*s).tagGroupProvider()->invalidate();
-        TagsScope::of(*s).tagsInGroupProvider().invalidateAll();
-        TagsScope::of(*s).uncategorizedTagsProvider()->invalidate();
     };
     // Every write's change set: applied in place by the window's one applier.
     auto *applier = new ChangeSetApplier(scope, lifetime);

@@ -21,6 +21,7 @@
 #include "core/selection/selection_scope.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tag_editing_scope.h"
+#include "core/tags/tags_scope.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -16,6 +16,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
+#include "core/tags/tags_scope.h"
 #include "engine_types_transfer.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ void afterTrashChange(AppScope &scope)
 {
     GridScope::of(scope).assetGridProvider()->refreshSidebarCounts();
     FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
+    TagsScope::of(scope).tagCountsChanged();
     SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->trigger();
 }
 

@@ -17,8 +17,7 @@
 
 QCoro::Task<void> TagOperations::refreshRelated(QString assetId)
 {
-    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
-    TagsScope::of(m_scope).allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagCountsChanged();
     co_await AssetActions::refreshAsset(m_scope, assetId);
 }
 
@@ -57,8 +56,7 @@ QCoro::Task<void> TagOperations::removeTagFromAssets(QStringList assetIds, QStri
 QCoro::Task<void> TagOperations::removeAllTagsFromAssets(QStringList assetIds)
 {
     co_await api::removeAllTagsFromAssets(assetIds);
-    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
-    TagsScope::of(m_scope).allTagsProvider()->invalidate();
+    TagsScope::of(m_scope).tagCountsChanged();
     for (const QString &id : assetIds)
         co_await AssetActions::refreshAsset(m_scope, id);
     FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
@@ -118,12 +116,7 @@ QCoro::Task<void> TagEditorOperations::invalidateTagProviders()
     co_await QCoro::sleepFor(kRefreshDelay);
     if (!scope)
         co_return;
-    TagsScope::of(m_scope).allTagsProvider()->invalidate();
-    TagsScope::of(m_scope).starredTagsProvider()->invalidate();
-    TagsScope::of(m_scope).tagSearchProvider().invalidateAll();
-    TagsScope::of(m_scope).sectionedTagsProvider()->invalidate();
-    TagsScope::of(m_scope).uncategorizedTagsProvider()->invalidate();
-    TagsScope::of(m_scope).tagsInGroupProvider().invalidateAll();
+    TagsScope::of(m_scope).tagCountsChanged();
 }
 
 QCoro::Task<void> TagEditorOperations::updateBasicInfo(QString tagId, TagBasicInfo info)

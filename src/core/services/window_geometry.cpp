@@ -132,7 +132,10 @@ QCoro::Task<void> WindowGeometry::save()
     if (!m_window || !m_deps.hasLibrary())
         co_return;
     using namespace WindowSettingKeys;
-    const bool isMaximized = m_window->windowStates() & Qt::WindowMaximized;
+    // A hidden window's state is the window manager's leftover (it drops the maximised state of
+    // a window it no longer shows): the last state the window was shown in is kept instead.
+    const Qt::WindowStates states = m_window->isVisible() ? m_window->windowStates() : m_shownStates;
+    const bool isMaximized = states & Qt::WindowMaximized;
     const QSize size = m_window->size();
     const QPoint position = m_window->position();
     auto settings = m_deps.settings;
@@ -161,7 +164,10 @@ bool WindowGeometry::eventFilter(QObject *watched, QEvent *event)
             m_saveTimer->start();
         break;
     case QEvent::WindowStateChange:
-        m_saveTimer->start();
+        if (m_window->isVisible()) {
+            m_shownStates = m_window->windowStates();
+            m_saveTimer->start();
+        }
         break;
     default:
         break;

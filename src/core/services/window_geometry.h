@@ -75,4 +75,6 @@ private:
     StoredWindowGeometry m_applied;
     bool m_tracking = false;
     bool m_maximizeOnShow = false;
+    // The state the window was last shown in.
+    Qt::WindowStates m_shownStates;
 };

@@ -81,11 +81,13 @@ void WindowPresenter::showAndFocus()
     }
     if (m_window->windowStates() & Qt::WindowMinimized)
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
-    // QWindow::show() shows a window in its normal state, so the stored maximised state is
-    // applied after it.
-    m_window->show();
+    // The stored maximised state goes with the first show: a window mapped in its normal state
+    // and asked to maximise right after may be asked before the window manager manages it,
+    // which then keeps it at its normal size.
     if (m_deps.geometry->takeMaximizeOnShow())
         m_window->showMaximized();
+    else
+        m_window->show();
     m_window->requestActivate();
     m_deps.authority->updateWindow({.visible = true, .markActive = true});
     m_deps.knownLibrariesChanged();

@@ -12,8 +12,8 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
 #include "core/utils/qml_facade.h"
+#include "core/utils/window_messages.h"
 #include "localization/localization.h"
-#include "widgets/quonta_snack_bar.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>
@@ -77,15 +77,15 @@ void announceFolder(const QObject *action, const Folder &made, const QList<Folde
     const QObject *context = action;
     while (context && !qmlEngine(context))
         context = context->parent();
-    auto *snackBar = context ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(context)) : nullptr;
-    if (!snackBar)
+    auto *messages = context ? quonta::providedToQml<WindowMessages>(qmlEngine(context)) : nullptr;
+    if (!messages)
         return;
     const AppLocalizations &texts = Localization::textsFor(context);
     const Folder *parent = made.parentId && !made.parentId->isEmpty() ? findFolderInTree(tree, *made.parentId) : nullptr;
     const QString message = parent ? fillMessage(texts.newFolderCreatedInside(), {{QStringLiteral("name"), made.name},
                                                                                    {QStringLiteral("parent"), parent->name}})
                                    : fillMessage(texts.newFolderCreatedAtTop(), {{QStringLiteral("name"), made.name}});
-    snackBar->showMessage(message);
+    messages->showText(message);
 }
 
 // Makes "New Folder" under `parentId` (at the top without one) and refreshes the folder lists.

@@ -55,6 +55,18 @@ TagsScope::TagsScope(AppScope &scope, QObject *library) : QObject(library)
 
 TagsScope::~TagsScope() = default;
 
+void TagsScope::tagCountsChanged()
+{
+    // The counts by name follow the list of all tags (above).
+    m_allTags->invalidate();
+    m_tags->invalidate();
+    m_starredTags->invalidate();
+    m_uncategorizedTags->invalidate();
+    m_sectionedTags->invalidate();
+    m_tagSearch->invalidateAll();
+    m_tagsInGroup->invalidateAll();
+}
+
 RecentTags *TagsScope::recentTagsProvider()
 {
     if (!m_recentTags)

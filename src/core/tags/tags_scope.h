@@ -37,6 +37,9 @@ public:
     // hover card's live count beside the tag's stored one. Kept, and counted again whenever the
     // library's tag list changes, since every assignment change reloads that list.
     ProviderFamily<QString, AsyncProvider<int>> &tagAssetCountProvider() const { return *m_tagAssetCount; }
+    // Every list that shows how many assets carry each tag is read again: after any change of
+    // which assets carry a tag, or of which of them are out of the trash.
+    void tagCountsChanged();
     // Made on first use; they start reading the library's stored state then.
     RecentTags *recentTagsProvider();
     TagExpansion *tagExpansionProvider();

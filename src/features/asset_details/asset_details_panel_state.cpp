@@ -27,6 +27,7 @@
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
 #include "features/asset_details/view_feedback.h"
+#include "features/context_menu/global_menu_actions.h"
 #include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -52,8 +53,13 @@ namespace {
 
 bool isTrash(const AssetFilter &filter) { return filter.is<AssetFilter_Trash>(); }
 
-// The selected ids with the grid's loaded records of them, in selection order.
-assignment::BatchSelectionState batchOf(const QStringList &ids, const AssetGridState &grid)
+// A grid page's record: tag names only, no tags by group and no folders.
+bool isPageRecord(const Asset &a) { return a.tagNames.has_value(); }
+
+// The selected ids with the grid's loaded records of them, in selection order; a page's record
+// gives way to the full record read for it.
+assignment::BatchSelectionState batchOf(const QStringList &ids, const AssetGridState &grid,
+                                        const QHash<QString, std::pair<Asset, Asset>> &fullRecords)
 {
     QHash<QString, qsizetype> wanted;
     for (qsizetype i = 0; i < ids.size(); ++i)
@@ -64,9 +70,14 @@ assignment::BatchSelectionState batchOf(const QStringList &ids, const AssetGridS
             if (auto at = wanted.constFind(a.id); at != wanted.constEnd() && !found[*at])
                 found[*at] = a;
     QList<Asset> loaded;
-    for (auto &a : found)
-        if (a)
+    for (auto &a : found) {
+        if (!a)
+            continue;
+        if (const auto full = fullRecords.constFind(a->id); full != fullRecords.constEnd() && full->first == *a)
+            loaded.append(full->second);
+        else
             loaded.append(std::move(*a));
+    }
     return assignment::BatchSelectionState::fromAssets(ids, std::move(loaded));
 }
 
@@ -152,6 +163,7 @@ void AssetDetailsPanelState::follow()
         m_paletteHold.reset();
         m_dominantHold.reset();
         m_upgradedId.clear();
+        m_batchRecords.clear();
         loadRules();
         followPalette();
         rebuild();
@@ -197,7 +209,9 @@ void AssetDetailsPanelState::rebuild()
             SelectionScope::of(s).selectedAssetProvider()->clearSelection();
         });
     } else if (!selection.selectedFolderId() && selection.selectedIds().size() > 1) {
-        batch = batchOf(selection.selectedIds(), grid);
+        batch = batchOf(selection.selectedIds(), grid, m_batchRecords);
+        if (nextPageRecordOfBatch())
+            readBatchRecords();
     } else if (!selection.selectedFolderId() && selection.selectedIds().size() == 1) {
         // A folder card wins over the ids selected with it.
         const QString id = selection.selectedIds().first();
@@ -285,6 +299,57 @@ QCoro::Task<void> AssetDetailsPanelState::upgrade(QString assetId)
     } catch (const std::exception &error) {
         qCWarning(lcDetails) << "Failed to upgrade asset for details:" << error.what();
     }
+}
+
+std::optional<Asset> AssetDetailsPanelState::nextPageRecordOfBatch() const
+{
+    if (!m_scope)
+        return std::nullopt;
+    const GridSelectionState &selection = GridScope::of(*m_scope).gridSelectionProvider()->state();
+    const AssetGridState &grid = GridScope::of(*m_scope).assetGridProvider()->state();
+    if (selection.selectedFolderId() || selection.selectedIds().size() < 2 || !grid.assets)
+        return std::nullopt;
+    const QSet<QString> wanted(selection.selectedIds().cbegin(), selection.selectedIds().cend());
+    for (const Asset &a : *grid.assets) {
+        if (!wanted.contains(a.id) || !isPageRecord(a))
+            continue;
+        const auto full = m_batchRecords.constFind(a.id);
+        if (full == m_batchRecords.constEnd() || !(full->first == a))
+            return a;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> AssetDetailsPanelState::readBatchRecords()
+{
+    // One read at a time: the running one goes on to whatever the selection still lacks.
+    if (m_readingBatch)
+        co_return;
+    m_readingBatch = true;
+    QPointer<AssetDetailsPanelState> self(this);
+    bool read = false;
+    while (self) {
+        const std::optional<Asset> next = self->nextPageRecordOfBatch();
+        if (!next)
+            break;
+        std::optional<Asset> full;
+        try {
+            auto get = api::getAssetById(next->id);
+            full = co_await get;
+        } catch (const std::exception &error) {
+            qCWarning(lcDetails) << "Failed to read a selected asset for details:" << error.what();
+        }
+        if (!self)
+            co_return;
+        // A record that cannot be read keeps its page's, and is not asked for again.
+        self->m_batchRecords.insert(next->id, {*next, full.value_or(*next)});
+        read = true;
+    }
+    if (!self)
+        co_return;
+    self->m_readingBatch = false;
+    if (read)
+        self->rebuild();
 }
 
 void AssetDetailsPanelState::followPalette()
@@ -384,7 +449,9 @@ void AssetDetailsPanelState::refreshLayout()
             sections << id;
         else if (id == QStringLiteral("file_info") && m_settings.showFileInfo && !hidden.contains(id))
             sections << id;
-        else if ((id == QStringLiteral("tags") || id == QStringLiteral("folders")) && !hidden.contains(id))
+        else if (id == QStringLiteral("tags") && m_settings.showTags && !hidden.contains(id))
+            sections << id;
+        else if (id == QStringLiteral("folders") && m_settings.showFolders && !hidden.contains(id))
             sections << id;
         // The media sections draw nothing.
     }
@@ -705,6 +772,16 @@ void AssetDetailsPanelState::restoreAll()
 {
     if (m_scope)
         doRestoreAll();
+}
+
+void AssetDetailsPanelState::wipeTrash()
+{
+    if (!m_scope)
+        return;
+    const ViewFeedback feedback{this};
+    GlobalMenuActions::handle(MenuContext{.scope = m_scope, .dialogs = m_dialogs, .toasts = feedback.snackBar(), .view = this,
+                                          .texts = [feedback]() -> const AppLocalizations & { return feedback.texts(); }},
+                              QStringLiteral("wipe_trash"));
 }
 
 QCoro::Task<void> AssetDetailsPanelState::doRestoreAll()

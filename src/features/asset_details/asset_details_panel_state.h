@@ -173,6 +173,8 @@ public:
     Q_INVOKABLE void restore();
     Q_INVOKABLE void permanentlyDelete();
     Q_INVOKABLE void restoreAll();
+    // Asks first, as the Trash's menu does.
+    Q_INVOKABLE void wipeTrash();
 
     // ---- links and the social row
     Q_INVOKABLE void openLink(const QString &url);
@@ -217,6 +219,9 @@ private:
     void refreshInfoRows();
     QCoro::Task<void> loadRules();
     QCoro::Task<void> upgrade(QString assetId);
+    // Reads the full records of the selected assets the grid holds only as a page's records.
+    QCoro::Task<void> readBatchRecords();
+    std::optional<Asset> nextPageRecordOfBatch() const;
     const AppLocalizations &texts() const;
     QuontaSnackBar *snackBar() const;
     void failed(const QString &prefix, const std::exception &error);
@@ -254,6 +259,10 @@ private:
     QStringList m_batchSections;
     QVariantList m_infoRows;
     QString m_upgradedId;
+    // The batch's full records by id, each with the grid record it was read for: a grid page
+    // carries tag names only, no tags by group and no folders.
+    QHash<QString, std::pair<Asset, Asset>> m_batchRecords;
+    bool m_readingBatch = false;
     QList<QPointer<AssetThumbnailSources>> m_pictures;
     quint64 m_rulesGeneration = 0;
 };

@@ -12,6 +12,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/services/asset_actions.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
 #include "features/library_panel/auto_tag_dialog.h"
@@ -178,7 +179,8 @@ QCoro::Task<void> FolderPopupState::pickFolder(QString folderId, bool add)
                 self->close();
         } catch (const std::exception &error) {
             if (self)
-                self->m_options.feedback.toast(self->m_options.feedback.texts().folderPopupError() + errorText(error));
+                self->m_options.feedback.toast(self->m_options.feedback.texts().folderPopupError()
+                                               + userErrorMessage(self->m_options.feedback.texts(), error, "A folder change failed"));
         }
     } else {
         // The tick moves at once and comes back when the engine refuses.
@@ -205,7 +207,8 @@ QCoro::Task<void> FolderPopupState::pickFolder(QString folderId, bool add)
                 else
                     self->m_assigned.insert(folderId);
                 self->rebuild();
-                self->m_options.feedback.toast(self->m_options.feedback.texts().folderPopupError() + errorText(error));
+                self->m_options.feedback.toast(self->m_options.feedback.texts().folderPopupError()
+                                               + userErrorMessage(self->m_options.feedback.texts(), error, "A folder change failed"));
             }
         }
     }

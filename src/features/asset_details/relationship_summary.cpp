@@ -32,6 +32,25 @@ void RelationshipRefresh::bumpAll()
     emit bumped();
 }
 
+namespace {
+
+int g_loadsUnderWay = 0;
+
+// Counts a load from its start to its end, whichever way it ends.
+struct LoadUnderWay {
+    LoadUnderWay() { ++g_loadsUnderWay; }
+    ~LoadUnderWay() { --g_loadsUnderWay; }
+    LoadUnderWay(const LoadUnderWay &) = delete;
+    LoadUnderWay &operator=(const LoadUnderWay &) = delete;
+};
+
+} // namespace
+
+int RelationshipSummaryState::loadsUnderWay()
+{
+    return g_loadsUnderWay;
+}
+
 RelationshipSummaryState::RelationshipSummaryState(QObject *parent) : QObject(parent) {}
 
 RelationshipSummaryState::~RelationshipSummaryState()
@@ -126,6 +145,7 @@ QCoro::Task<QByteArray> RelationshipSummaryState::get(QUrl url)
 
 QCoro::Task<void> RelationshipSummaryState::load(QString baseUrl, QString assetId, quint64 generation)
 {
+    const LoadUnderWay underWay;
     QPointer<RelationshipSummaryState> self(this);
     ++m_requests;
     const QString base = baseUrl + QStringLiteral("/api/assets/") + QString::fromUtf8(QUrl::toPercentEncoding(assetId)) +

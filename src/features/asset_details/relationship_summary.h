@@ -80,6 +80,8 @@ public:
     Q_INVOKABLE void showPreview(AssetThumbnailSources *sources, int index);
     // How many summaries were asked of the API (tests).
     int requestCount() const { return m_requests; }
+    // Loads of any summary not yet ended, also those of summaries already gone (tests).
+    static int loadsUnderWay();
 
 signals:
     void scopeChanged();

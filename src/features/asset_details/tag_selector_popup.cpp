@@ -8,6 +8,7 @@
 #include "core/settings/settings_store.h"
 #include "core/tags/tag_picker.h"
 #include "core/tags/tag_providers.h"
+#include "core/tags/tag_sections.h"
 #include "core/tags/tags_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/color_resolver.h"
@@ -255,8 +256,13 @@ void TagSelectorPopupState::rebuild()
         TagExpansion *expansion = tags.tagExpansionProvider();
         in.isExpanded = [expansion](const QString &key) { return expansion->isExpanded(key); };
         const AppLocalizations &t = m_options.feedback.texts();
-        const TagPopupTexts texts{t.tagPopupRecent(), t.tagPopupMostlyUsed(), t.tagPopupStarred(), t.tagPopupUncategorized(),
-                                  t.tagPopupGroupFallback()};
+        const TagPopupTexts texts{t.tagPopupRecent(),
+                                  t.tagPopupMostlyUsed(),
+                                  t.tagPopupStarred(),
+                                  t.tagPopupUncategorized(),
+                                  t.tagPopupGroupFallback(),
+                                  {{TagSectionTitles::starred, QStringLiteral("⭐ ") + t.tagPopupStarred()},
+                                   {TagSectionTitles::uncategorized, QStringLiteral("📂 ") + t.tagPopupUncategorized()}}};
         for (TagPopupRow &row : tagPopupRows(in, texts)) {
             QVariantList maps;
             for (const Tag &tag : std::as_const(row.tags))

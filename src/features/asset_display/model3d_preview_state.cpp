@@ -5,6 +5,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"
 #include "localization/localization.h"
+#include "web_view_manager.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -105,11 +106,14 @@ void Model3dPreviewState::open()
     release();
     m_loading = true;
     m_failed = false;
+    m_failureReason.clear();
     m_rotating = false;
     m_viewReady = false;
     emit changed();
     if (!m_scope || m_assetId.isEmpty())
         return fail("no asset");
+    if (!WebviewManager::available())
+        return fail("the browser engine does not start here", WebviewManager::refusal());
     try {
         const QString libraryId = engineCurrentLibraryId();
         const QString base = RuntimeScope::of(*m_scope).localServerStateProvider()->baseUrlText();
@@ -131,6 +135,7 @@ void Model3dPreviewState::open()
             {QStringLiteral("controls"), texts.text(QStringLiteral("model3dControls"))},
             {QStringLiteral("unsupported"), texts.text(QStringLiteral("model3dUnsupported"))},
             {QStringLiteral("failed"), texts.text(QStringLiteral("model3dFailed"))},
+            {QStringLiteral("noWebGl"), texts.select(QStringLiteral("webViewFailure"), QStringLiteral("webgl"))},
         };
         setup.script = modelViewerScript();
         if (setup.script.isEmpty())
@@ -174,6 +179,11 @@ void Model3dPreviewState::pageState(int generation, const QString &answer)
     m_checking = false;
     m_queryTimer.stop();
     QString state = stateText(answer);
+    QString problem;
+    if (const qsizetype space = state.indexOf(u' '); space >= 0) {
+        problem = state.mid(space + 1);
+        state.truncate(space);
+    }
     if (m_loading && std::chrono::steady_clock::now() >= m_loadDeadline)
         state = QStringLiteral("error");
     if (state != u"loaded" && state != u"error")
@@ -183,17 +193,18 @@ void Model3dPreviewState::pageState(int generation, const QString &answer)
         return;
     qCDebug(lcModel3d) << (failedNow ? "3D viewer model failed" : "3D viewer model loaded");
     if (failedNow)
-        return fail("the page stopped");
+        return fail("the page stopped", problem == u"webgl" ? problem : QString());
     m_loading = false;
     emit changed();
 }
 
-void Model3dPreviewState::fail(const char *why)
+void Model3dPreviewState::fail(const char *why, QString reason)
 {
     qCDebug(lcModel3d) << "3D viewer failed:" << why;
     release();
     m_loading = false;
     m_failed = true;
+    m_failureReason = std::move(reason);
     emit changed();
 }
 

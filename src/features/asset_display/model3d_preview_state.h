@@ -30,6 +30,11 @@ class Model3dPreviewState : public ViewerFollowingState {
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
     // The failure panel's picture: the large preview, never for an encrypted model (its icon shows).
     Q_PROPERTY(QString failurePicture READ failurePicture NOTIFY changed)
+    // Why the model could not be drawn when that is known, a key of the "webViewFailure" texts
+    // ("webgl": no WebGL; "root": no browser engine for root); empty otherwise.
+    Q_PROPERTY(QString failureReason READ failureReason NOTIFY changed)
+    // The script the web view runs for pageState.
+    Q_PROPERTY(QString stateQuery READ stateQuery CONSTANT)
 
 public:
     explicit Model3dPreviewState(QObject *parent = nullptr);
@@ -41,13 +46,19 @@ public:
     QUrl pageUrl() const { return m_server ? m_server->uri() : QUrl(); }
     bool hasPage() const { return m_server != nullptr; }
     QString failurePicture() const;
+    QString failureReason() const { return m_failureReason; }
     BrowserModelViewer *server() const { return m_server.get(); }
 
     Q_INVOKABLE void retry() { open(); }
     Q_INVOKABLE void toggleRotation();
-    // The web view's answers: its page finished loading (or not); the page's state query.
+    // The web view's answers: its page finished loading (or not); the page's state query, which
+    // answers the page's state and, after a space, what stopped it when the page knows.
     Q_INVOKABLE void pageLoaded(bool ok);
     Q_INVOKABLE void pageState(int generation, const QString &state);
+    static QString stateQuery()
+    {
+        return QStringLiteral("window.quontaModelState + (window.quontaModelProblem ? ' ' + window.quontaModelProblem : '')");
+    }
 
     // Tests shorten the waits.
     struct Timing {
@@ -71,7 +82,7 @@ private:
     void followed() override;
     void open();
     void release();
-    void fail(const char *why);
+    void fail(const char *why, QString reason = {});
     void poll();
     bool isCurrent(quint64 generation, const QString &libraryId, const QString &assetId) const;
 
@@ -79,6 +90,7 @@ private:
     quint64 m_generation = 0;
     bool m_loading = true;
     bool m_failed = false;
+    QString m_failureReason;
     bool m_rotating = false;
     bool m_viewReady = false;
     bool m_checking = false;

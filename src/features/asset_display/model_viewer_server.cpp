@@ -29,7 +29,9 @@ constexpr qint64 kUpstreamBuffer = 4 * 1024 * 1024;
 // A body or a page that makes no progress for this long ends the transfer.
 constexpr auto kStall = std::chrono::seconds(60);
 
-constexpr auto kPolicy = "default-src 'none'; script-src 'self' 'unsafe-inline'; style-src 'unsafe-inline'; "
+// 'wasm-unsafe-eval' lets the component compile the WebAssembly decoders it carries (meshopt
+// and zstd compressed models); it allows no eval of script text.
+constexpr auto kPolicy = "default-src 'none'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; "
                          "connect-src 'self' blob:; img-src blob: data:; worker-src blob:; object-src 'none'; "
                          "base-uri 'none'; frame-ancestors 'none'";
 

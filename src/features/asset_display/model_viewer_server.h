@@ -33,7 +33,7 @@ public:
         QUrl accessUri; // the asset's record: its status decides whether the page may go on
         std::function<QCoro::Task<LibraryHeaders>()> headers; // asked anew for each relay
         std::function<bool()> isCurrent; // the preview that started the server still wants it
-        QHash<QString, QString> messages; // "loading", "accessEnded", "controls", "unsupported", "failed"
+        QHash<QString, QString> messages; // "loading", "accessEnded", "controls", "unsupported", "failed", "noWebGl"
         QByteArray script;                // the model component's script
         std::chrono::milliseconds lifetime = std::chrono::hours(8);
         std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);

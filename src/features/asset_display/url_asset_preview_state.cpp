@@ -360,7 +360,8 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
         if (isWebUrl(m_target->url))
             m_livePage = QUrl(m_target->url, QUrl::TolerantMode);
         m_failed = m_livePage.isEmpty();
-        m_loading = !m_failed; // until the web view has the page
+        // Until the web view has the page; where none can be made, none comes.
+        m_loading = !m_failed && WebviewManager::available();
         emit changed();
         co_return;
     }
@@ -399,7 +400,7 @@ QCoro::Task<void> UrlAssetPreviewState::showPage(quint64 generation)
             self->m_capturePage = WebviewManager::instance()->holdCapture(*page, "text/html");
     }
     self->m_failed = self->m_capturePage.isEmpty();
-    self->m_loading = !self->m_failed; // until the web view has drawn it
+    self->m_loading = !self->m_failed && WebviewManager::available(); // until the web view has drawn it
     emit self->changed();
 }
 

@@ -11,6 +11,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <unistd.h>
+
 namespace {
 
 // Everything a capture's page asks for that is not the capture itself is refused: no page
@@ -67,6 +69,43 @@ void prepareWebViews()
     QtWebEngineQuick::initialize();
 }
 
+bool browserSandboxRefusesToStart(unsigned userId, const std::optional<QString> &disableSandbox,
+                                  const std::optional<QString> &chromiumFlags, const QStringList &arguments)
+{
+    if (userId != 0 || disableSandbox)
+        return false;
+    QStringList flags;
+    if (chromiumFlags) {
+        flags = chromiumFlags->split(u' ', Qt::SkipEmptyParts);
+    } else {
+        const qsizetype from = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+        if (from >= 0)
+            flags = arguments.mid(from + 1);
+    }
+    return !flags.contains(QStringLiteral("--no-sandbox"));
+}
+
+namespace {
+std::optional<QString> variable(const char *name)
+{
+    return qEnvironmentVariableIsSet(name) ? std::optional<QString>(qEnvironmentVariable(name)) : std::nullopt;
+}
+} // namespace
+
+bool WebviewManager::available()
+{
+    // Either identity being root is enough for the engine's check.
+    const unsigned user = getuid() == 0 || geteuid() == 0 ? 0 : unsigned(getuid());
+    const QStringList arguments = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+    return !browserSandboxRefusesToStart(user, variable("QTWEBENGINE_DISABLE_SANDBOX"), variable("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                         arguments);
+}
+
+QString WebviewManager::refusal()
+{
+    return available() ? QString() : QStringLiteral("root");
+}
+
 WebviewManager::WebviewManager(QObject *parent) : QObject(parent) {}
 
 WebviewManager *WebviewManager::instance()
@@ -86,6 +125,9 @@ WebviewManager *WebviewManager::create(QQmlEngine *, QJSEngine *)
 
 QQuickWebEngineProfile *WebviewManager::profile()
 {
+    // A profile starts the browser engine, which would end the process here.
+    if (!available())
+        return nullptr;
     if (!m_profile)
         m_profile = makeProfile(this, QStringLiteral("webPages"));
     return m_profile;
@@ -93,6 +135,8 @@ QQuickWebEngineProfile *WebviewManager::profile()
 
 QQuickWebEngineProfile *WebviewManager::captureProfile()
 {
+    if (!available())
+        return nullptr;
     if (!m_captureProfile) {
         m_captureProfile = makeProfile(this, QStringLiteral("webCaptures"));
         m_captureProfile->setUrlRequestInterceptor(new CaptureOnly(m_captureProfile));

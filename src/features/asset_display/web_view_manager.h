@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -20,18 +22,35 @@ Q_MOC_INCLUDE(<QQuickWebEngineProfile>)
 // QGuiApplication is made.
 void prepareWebViews();
 
+// Whether the browser engine would refuse to start: run by root (`userId` 0) with its sandbox
+// on, it ends the whole process the moment a first page or profile needs it. Its sandbox is off
+// when QTWEBENGINE_DISABLE_SANDBOX is set, or "--no-sandbox" is among its flags: those of
+// QTWEBENGINE_CHROMIUM_FLAGS when set, else the program's arguments after "--webEngineArgs".
+bool browserSandboxRefusesToStart(unsigned userId, const std::optional<QString> &disableSandbox,
+                                  const std::optional<QString> &chromiumFlags, const QStringList &arguments);
+
 class WebviewManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QQuickWebEngineProfile *profile READ profile CONSTANT)
     Q_PROPERTY(QQuickWebEngineProfile *captureProfile READ captureProfile CONSTANT)
+    // Whether this process may make web views: the previews that need one show their failure
+    // state with the reason `refusal` (a key of the "webViewFailure" texts) instead of starting
+    // the browser engine.
+    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(QString refusal READ refusal CONSTANT)
 
 public:
     static constexpr const char *kCaptureScheme = "quonta-capture";
 
     static WebviewManager *instance();
     static WebviewManager *create(QQmlEngine *, QJSEngine *);
+
+    // This process's user, environment and arguments.
+    static bool available();
+    // Empty while web views are available.
+    static QString refusal();
 
     // Live pages and the 3D viewer's page.
     QQuickWebEngineProfile *profile();

@@ -115,14 +115,15 @@ QCoro::Task<void> FolderImportService::queueFolderImport(Dependencies deps, bool
     std::optional<QString> destination = _normalizeFolderId(destinationFolderId);
 
     auto scanning = deps.scanFolderForAssets(folderPath);
-    const QList<QString> files = co_await scanning;
+    const FolderScan scan = co_await scanning;
+    const QList<QString> &files = scan.files;
 
+    // The files of kinds the engine does not take go with the first job (or one of their own),
+    // so the import's end names them.
     if (!createFolder) {
-        if (files.isEmpty()) {
+        if (files.isEmpty())
             qCInfo(lcImport).noquote() << "FolderImportService: No supported assets found in " + folderPath;
-            co_return;
-        }
-        deps.queue->queueFiles(files, mode, destination);
+        deps.queue->queueFiles(files, mode, destination, false, scan.skipped);
         co_return;
     }
 
@@ -154,8 +155,11 @@ QCoro::Task<void> FolderImportService::queueFolderImport(Dependencies deps, bool
         co_await ensuring;
     }
 
+    QList<FileProblem> skipped = scan.skipped;
     for (const QString &key : groups.keys)
-        deps.queue->queueFiles(groups.files.value(key), mode, map.value(key));
+        deps.queue->queueFiles(groups.files.value(key), mode, map.value(key), false, std::exchange(skipped, {}));
+    if (!skipped.isEmpty())
+        deps.queue->queueFiles({}, mode, destination, false, skipped);
     if (deps.foldersChanged)
         deps.foldersChanged();
 }

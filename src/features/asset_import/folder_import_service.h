@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine_types_folders.h"
+#include "engine_types_transfer.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -18,7 +19,7 @@ public:
     struct Dependencies {
         ImportQueueNotifier *queue = nullptr;
         // The engine's when unset.
-        std::function<QCoro::Task<QList<QString>>(QString folderPath)> scanFolderForAssets;
+        std::function<QCoro::Task<FolderScan>(QString folderPath)> scanFolderForAssets;
         std::function<QCoro::Task<Folder>(QString name, std::optional<QString> parentId)> createFolder;
         // The folder tree shows the new folders (the library's folder counts are read again).
         std::function<void()> foldersChanged;

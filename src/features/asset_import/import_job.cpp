@@ -35,7 +35,9 @@ QString ImportJob::toString() const
         + QStringLiteral(", status: ") + ::toString(status) + QStringLiteral(", allowDuplicate: ") + flag(allowDuplicate)
         + QStringLiteral(", completedCount: ") + QString::number(completedCount) + QStringLiteral(", pendingDuplicates: ")
         + QString::number(pendingDuplicates) + QStringLiteral(", progress: ") + QString::number(progress)
-        + QStringLiteral(", currentFile: ") + currentFile + QStringLiteral(", error: ") + optional(error) + QLatin1Char(')');
+        + QStringLiteral(", currentFile: ") + currentFile + QStringLiteral(", error: ") + optional(error)
+        + QStringLiteral(", failed: ") + QString::number(problems.failed.size()) + QStringLiteral(", skipped: ")
+        + QString::number(problems.skipped.size()) + QLatin1Char(')');
 }
 
 size_t qHash(const ImportJob &job, size_t seed)
@@ -43,5 +45,5 @@ size_t qHash(const ImportJob &job, size_t seed)
     const size_t paths = qHashRange(job.filePaths.begin(), job.filePaths.end(), seed);
     return qHashMulti(seed, job.id, paths, qint32(job.mode), job.folderId.value_or(QString()), job.folderId.has_value(),
                       int(job.status), job.allowDuplicate, job.completedCount, job.pendingDuplicates, job.progress,
-                      job.currentFile, job.error.value_or(QString()), job.error.has_value());
+                      job.currentFile, job.error.value_or(QString()), job.error.has_value(), qHash(job.problems));
 }

@@ -1,6 +1,7 @@
 // One job of the import queue: the files it brings in, where they go and how far it got.
 #pragma once
 
+#include "widgets/file_problems.h"
 #include "engine_enums.h"
 
 #include <QList>
@@ -25,6 +26,9 @@ struct ImportJob {
     double progress = 0.0;
     QString currentFile;
     std::optional<QString> error;
+    // The files it could not take (their reasons' codes from the engine) and those it was
+    // given to leave out (a folder's files of kinds the engine does not take).
+    FileProblems problems;
 
     // A queued job with a new random id.
     static ImportJob create(QStringList filePaths, ImportMode mode, std::optional<QString> folderId, bool allowDuplicate);
@@ -35,6 +39,7 @@ struct ImportJob {
     ImportJob withProgress(double value) const { return with(&ImportJob::progress, value); }
     ImportJob withCurrentFile(QString value) const { return with(&ImportJob::currentFile, std::move(value)); }
     ImportJob withError(std::optional<QString> value) const { return with(&ImportJob::error, std::move(value)); }
+    ImportJob withProblems(FileProblems value) const { return with(&ImportJob::problems, std::move(value)); }
 
     // Shown or still running, as opposed to completed.
     bool isEnded() const { return status == ImportJobStatus::completed || status == ImportJobStatus::failed; }

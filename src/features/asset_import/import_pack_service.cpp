@@ -97,7 +97,14 @@ std::optional<ImportStripState> PackImportStripSource::stateOf(const PackImportS
     s.hasClose = true;
     s.closeIcon = QStringLiteral("close");
     s.closeTooltip = texts.importStripCancel();
+    s.hasDetails = (state.isDone || state.hasError) && !state.problems.isEmpty();
+    s.detailsLabel = texts.fileProblemsDetails();
     return s;
+}
+
+FileProblems PackImportStripSource::problems() const
+{
+    return m_progress ? m_progress->state().problems : FileProblems{};
 }
 
 std::optional<ImportStripState> PackImportStripSource::state(const AppLocalizations &texts) const

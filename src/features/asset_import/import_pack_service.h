@@ -43,6 +43,8 @@ struct PackImportState {
     bool isDone = false;
     // Set by the engine's last event; the strip words them, never the engine's English line.
     std::optional<ImportResultCounts> counts;
+    // The entries the import could not take, each with its reason's code.
+    FileProblems problems;
 
     static PackImportState idle() { return {}; }
     // Every copy sets the state text; the rest is taken over unless given.
@@ -80,6 +82,7 @@ public:
                                                    Source source = Source::pack);
     std::optional<ImportStripState> state(const AppLocalizations &texts) const override;
     void close() override;
+    FileProblems problems() const override;
 
 private:
     QPointer<PackImportProgressNotifier> m_progress;

@@ -3,6 +3,8 @@
 #include "import_queue.h"
 #include "localization/app_localizations.h"
 
+#include <algorithm>
+
 ImportQueueStripSource::ImportQueueStripSource(ImportQueueNotifier *queue, QObject *parent)
     : ImportStripSource(parent), m_queue(queue)
 {
@@ -11,9 +13,10 @@ ImportQueueStripSource::ImportQueueStripSource(ImportQueueNotifier *queue, QObje
 
 std::optional<ImportStripState> ImportQueueStripSource::stateOf(const QList<ImportJob> &jobs, const AppLocalizations &texts)
 {
+    // A completed job stays in view while it names files it left out.
     QList<ImportJob> shown;
     for (const ImportJob &job : jobs)
-        if (job.status != ImportJobStatus::completed)
+        if (job.status != ImportJobStatus::completed || !job.problems.isEmpty())
             shown.append(job);
     if (shown.isEmpty())
         return std::nullopt;
@@ -25,20 +28,43 @@ std::optional<ImportStripState> ImportQueueStripSource::stateOf(const QList<Impo
     };
     const ImportJob *failedJob = first(ImportJobStatus::failed);
     const ImportJob *running = first(ImportJobStatus::running);
-    const ImportJob &active = running ? *running : failedJob ? *failedJob : shown.first();
+    const ImportJob *queued = first(ImportJobStatus::queued);
+    const ImportJob *reported = failedJob ? failedJob : first(ImportJobStatus::completed);
+    const ImportJob &active = running ? *running : reported ? *reported : shown.first();
+    // Several ended jobs with problems (a folder's subfolders) are summed up as one import.
+    QList<const ImportJob *> withProblems;
+    for (const ImportJob &job : shown)
+        if (job.isEnded() && !job.problems.isEmpty())
+            withProblems.append(&job);
 
     ImportStripState s;
     s.visible = true;
     s.failed = failedJob != nullptr;
+    s.done = !s.failed && !running && !queued;
     s.waiting = active.pendingDuplicates > 0;
     s.title = s.failed ? texts.importStripFailed()
-                       : fillMessage(texts.importStripImporting(), {{QStringLiteral("count"), QString::number(shown.size())}});
-    if (s.waiting)
+            : s.done   ? texts.importStripDone()
+                       : fillMessage(texts.importStripImporting(),
+                                     {{QStringLiteral("count"), QString::number(std::count_if(shown.cbegin(), shown.cend(), [](const ImportJob &job) {
+                                           return !job.isEnded();
+                                       }))}});
+    if (s.waiting) {
         s.detail = texts.importStripWaiting();
-    else if (failedJob)
-        s.detail = failedJob->error.value_or(QString());
-    else
+    } else if (withProblems.size() > 1) {
+        int imported = 0, total = 0;
+        for (const ImportJob *job : withProblems) {
+            imported += job->completedCount;
+            total += int(job->filePaths.size());
+        }
+        s.detail = fileProblemsSummary(texts, texts.importFilesDone(imported, {{QStringLiteral("total"), QString::number(total)}}),
+                                       problemsOf(jobs));
+    } else if (reported) {
+        s.detail = reported->error.value_or(QString());
+    } else {
         s.detail = active.currentFile.isEmpty() ? texts.importStripPreparing() : active.currentFile;
+    }
+    s.hasDetails = !s.waiting && !withProblems.isEmpty();
+    s.detailsLabel = texts.fileProblemsDetails();
     double sum = 0;
     for (const ImportJob &job : shown)
         sum += job.progress;
@@ -52,6 +78,23 @@ std::optional<ImportStripState> ImportQueueStripSource::stateOf(const QList<Impo
 std::optional<ImportStripState> ImportQueueStripSource::state(const AppLocalizations &texts) const
 {
     return m_queue ? stateOf(m_queue->state(), texts) : std::nullopt;
+}
+
+FileProblems ImportQueueStripSource::problemsOf(const QList<ImportJob> &jobs)
+{
+    FileProblems all;
+    for (const ImportJob &job : jobs) {
+        if (!job.isEnded())
+            continue;
+        all.failed.append(job.problems.failed);
+        all.skipped.append(job.problems.skipped);
+    }
+    return all;
+}
+
+FileProblems ImportQueueStripSource::problems() const
+{
+    return m_queue ? problemsOf(m_queue->state()) : FileProblems{};
 }
 
 void ImportQueueStripSource::close()
@@ -101,6 +144,12 @@ void ImportProgressStrip::retry()
 {
     if (ImportStripSource *source = shownSource(); source && m_state.hasRetry)
         source->retry();
+}
+
+void ImportProgressStrip::showDetails()
+{
+    if (ImportStripSource *source = shownSource(); source && m_state.hasDetails && m_viewer)
+        m_viewer(m_state.detail, source->problems());
 }
 
 void ImportProgressStrip::close()

@@ -32,6 +32,8 @@ struct ImportStripState {
     Q_PROPERTY(QString closeIcon MEMBER closeIcon)
     Q_PROPERTY(QString closeTooltip MEMBER closeTooltip)
     Q_PROPERTY(bool closeEnabled MEMBER closeEnabled)
+    Q_PROPERTY(bool hasDetails MEMBER hasDetails)
+    Q_PROPERTY(QString detailsLabel MEMBER detailsLabel)
 public:
     bool visible = false;
     QString title;
@@ -46,6 +48,9 @@ public:
     QString closeIcon;
     QString closeTooltip;
     bool closeEnabled = true;
+    // The operation left files out or could not take them: the strip offers their list.
+    bool hasDetails = false;
+    QString detailsLabel;
     bool operator==(const ImportStripState &) const = default;
 };
 
@@ -57,6 +62,8 @@ public:
     virtual std::optional<ImportStripState> state(const AppLocalizations &texts) const = 0;
     virtual void retry() {}
     virtual void close() {}
+    // The files the shown state counts as failed or left out, for their list.
+    virtual FileProblems problems() const { return {}; }
 
 signals:
     void changed();
@@ -71,6 +78,9 @@ public:
     std::optional<ImportStripState> state(const AppLocalizations &texts) const override;
     // Stops every running import and empties the queue.
     void close() override;
+    FileProblems problems() const override;
+    // Every ended job's failed and left-out files, in the order of the jobs.
+    static FileProblems problemsOf(const QList<ImportJob> &jobs);
 
 private:
     QPointer<ImportQueueNotifier> m_queue;
@@ -99,6 +109,9 @@ public:
 
     Q_INVOKABLE void retry();
     Q_INVOKABLE void close();
+    // Opens the list of the shown operation's failed and left-out files, under its summary.
+    Q_INVOKABLE void showDetails();
+    void setProblemViewer(std::function<void(QString title, FileProblems problems)> viewer) { m_viewer = std::move(viewer); }
 
 signals:
     void stateChanged();
@@ -106,6 +119,7 @@ signals:
 private:
     ImportStripSource *shownSource() const;
 
+    std::function<void(QString, FileProblems)> m_viewer;
     std::function<const AppLocalizations &()> m_texts;
     std::array<QPointer<ImportStripSource>, kSlots> m_sources;
     ImportStripState m_state;

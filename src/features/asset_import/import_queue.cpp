@@ -1,5 +1,7 @@
 #include "import_queue.h"
 
+#include "core/utils/user_errors.h"
+
 #include "api/assets/write.h"
 #include "api/folder_scan.h"
 #include "api/folders.h"
@@ -8,7 +10,6 @@
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
 #include "core/utils/app_exception.h"
-#include "import_failure_text.h"
 #include "import_log.h"
 #include "localization/localization.h"
 #include "bridge/wire_codec.h"
@@ -56,8 +57,8 @@ QStringList trimmedTexts(const QList<QString> &texts)
 } // namespace
 
 struct ImportQueueNotifier::RunState {
-    int failedItems = 0;
-    QString firstItemError;
+    int imported = 0;
+    QList<FileProblem> failed;
     std::optional<QString> actionError;
 };
 
@@ -220,11 +221,19 @@ void ImportQueueNotifier::updateJob(const QString &id, const std::function<Impor
 }
 
 std::optional<QString> ImportQueueNotifier::queueFiles(QStringList filePaths, ImportMode mode, std::optional<QString> folderId,
-                                                       bool allowDuplicate)
+                                                       bool allowDuplicate, QList<FileProblem> skipped)
 {
-    if (filePaths.isEmpty())
+    if (filePaths.isEmpty() && skipped.isEmpty())
         return std::nullopt;
-    const ImportJob job = ImportJob::create(std::move(filePaths), mode, std::move(folderId), allowDuplicate);
+    ImportJob job = ImportJob::create(std::move(filePaths), mode, std::move(folderId), allowDuplicate);
+    job.problems.skipped = std::move(skipped);
+    if (job.filePaths.isEmpty()) {
+        job.status = ImportJobStatus::completed;
+        job.progress = 1.0;
+        job.error = fileProblemsSummary(texts(), texts().importFilesDone(0, {{QStringLiteral("total"), QStringLiteral("0")}}), job.problems);
+        append(job);
+        return job.id;
+    }
     append(job);
     _processJob(job);
     return job.id;
@@ -248,21 +257,19 @@ QCoro::Task<void> ImportQueueNotifier::queueImports(QStringList paths, std::opti
 QCoro::Task<void> ImportQueueNotifier::queueFolder(QString folderPath, ImportMode mode, std::optional<QString> folderId)
 {
     QPointer<ImportQueueNotifier> self(this);
-    QList<QString> files;
+    FolderScan scan;
     try {
-        auto scan = m_deps.engine.scanFolderForAssets(folderPath);
-        files = co_await scan;
+        auto scanning = m_deps.engine.scanFolderForAssets(folderPath);
+        scan = co_await scanning;
     } catch (const std::exception &e) {
         qCWarning(lcImport).noquote() << "ImportQueue: Error scanning folder " + folderPath + ": " + errorText(e);
         co_return;
     }
     if (!self)
         co_return;
-    if (files.isEmpty()) {
+    if (scan.files.isEmpty())
         qCInfo(lcImport).noquote() << "ImportQueue: No supported assets found in " + folderPath;
-        co_return;
-    }
-    queueFiles(files, mode, folderId);
+    queueFiles(scan.files, mode, folderId, false, scan.skipped);
 }
 
 void ImportQueueNotifier::clearAll()
@@ -288,6 +295,8 @@ void ImportQueueNotifier::resetForLibrarySwitch()
 
 void ImportQueueNotifier::_scheduleJobCleanup(const QString &jobId)
 {
+    if (const std::optional<ImportJob> ended = job(jobId); ended && !ended->problems.isEmpty())
+        return;
     QPointer<ImportQueueNotifier> self(this);
     m_deps.later(kCleanupDelayMs, [self, jobId] {
         if (!self)
@@ -334,14 +343,19 @@ QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processJob(ImportJob
         if (!this->job(id))
             throw JobGone();
         // Files the engine could not read and answers that could not be carried out make the
-        // job fail, so that nothing vanishes behind a completed job.
+        // job fail, so that nothing vanishes behind a completed job; the summary says how much
+        // came in, and the job keeps each file with its reason.
+        FileProblems problems = this->job(id)->problems;
+        problems.failed = run.failed;
         std::optional<QString> failure;
-        if (run.failedItems > 0)
-            failure = texts().importItemsFailed(run.failedItems, {{QStringLiteral("message"), run.firstItemError}});
-        else
-            failure = run.actionError;
+        if (!problems.isEmpty())
+            failure = fileProblemsSummary(texts(), texts().importFilesDone(run.imported, {{QStringLiteral("total"), QString::number(job.filePaths.size())}}),
+                                          problems);
+        if (run.actionError)
+            failure = failure ? *failure + QStringLiteral(" · ") + *run.actionError : *run.actionError;
+        const bool failed = !problems.failed.isEmpty() || run.actionError;
         updateJob(id, [&](const ImportJob &j) {
-            const ImportJob ended = j.withStatus(failure ? ImportJobStatus::failed : ImportJobStatus::completed).withProgress(1.0);
+            const ImportJob ended = j.withStatus(failed ? ImportJobStatus::failed : ImportJobStatus::completed).withProgress(1.0).withProblems(problems);
             return failure ? ended.withError(failure) : ended;
         });
         const std::optional<ImportJob> ended = this->job(id);
@@ -351,8 +365,8 @@ QCoro::Task<std::optional<ImportJob>> ImportQueueNotifier::_processJob(ImportJob
         qCDebug(lcImport) << "An import job ended after it left the queue";
     } catch (const std::exception &e) {
         if (self) {
-            qCWarning(lcImport).noquote() << "Fatal error processing import stream: " + errorText(e);
-            const QString error = errorText(e);
+            // A refusal of the whole run (a locked folder, a full disk) in the user's words.
+            const QString error = userErrorMessage(texts(), e, "An import stream failed");
             updateJob(id, [&](const ImportJob &j) { return j.withStatus(ImportJobStatus::failed).withError(error); });
             const std::optional<ImportJob> ended = this->job(id);
             _scheduleJobCleanup(id);
@@ -367,14 +381,12 @@ QCoro::Task<void> ImportQueueNotifier::handleEvent(const ImportJob &job, ImportS
     if (const auto *progress = item.as<ImportStreamItem_ImportProgress>()) {
         updateJob(job.id, [&](const ImportJob &j) { return j.withProgress(progress->progress).withCurrentFile(progress->message); });
     } else if (item.is<ImportStreamItem_AssetImported>()) {
+        ++run.imported;
         updateJob(job.id, [](const ImportJob &j) { return j.withCompletedCount(j.completedCount + 1); });
     } else if (const auto *failed = item.as<ImportStreamItem_ImportError>()) {
-        ++run.failedItems;
-        if (run.firstItemError.isEmpty()) {
-            run.firstItemError = importItemFailureText(texts(), failed->message, failed->file_path);
-            if (run.firstItemError.isEmpty())
-                run.firstItemError = failed->file_path;
-        }
+        // The engine's words go to the log; the user reads the reason its code gives.
+        qCInfo(lcImport).noquote() << "A file could not be imported:" << failed->message;
+        run.failed.append({failed->file_path, failed->code});
     } else if (const auto *duplicate = item.as<ImportStreamItem_DuplicateDetected>()) {
         auto resolving = resolveDuplicate(job, *duplicate, &run);
         co_await resolving;

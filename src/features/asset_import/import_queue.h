@@ -4,6 +4,7 @@
 #pragma once
 
 #include "api/import.h"
+#include "engine_types_transfer.h"
 #include "duplicate_resolver.h"
 #include "import_job.h"
 #include "relink_download.h"
@@ -29,7 +30,7 @@ public:
         std::function<QCoro::Task<void>(QList<QString> assetIds)> permanentlyDeleteAssets;
         std::function<QCoro::Task<void>(QString assetId, QString folderId)> addAssetToFolder;
         std::function<QCoro::Task<void>()> cancelCurrentImport;
-        std::function<QCoro::Task<QList<QString>>(QString folderPath)> scanFolderForAssets;
+        std::function<QCoro::Task<FolderScan>(QString folderPath)> scanFolderForAssets;
         // The engine's when unset.
         std::function<std::shared_ptr<EngineStream>(api::RelinkAssetStreamArgs)> relinkAssetStream;
         static EngineCalls real();
@@ -69,9 +70,10 @@ public:
     std::optional<ImportJob> job(const QString &id) const;
 
     // Appends one job and starts its run without waiting for it; nothing for an empty list.
-    // Answers the new job's id.
+    // Answers the new job's id. `skipped` are files the job reports as left out; with no files
+    // to import they make a job that has ended, so what was left out is still said.
     std::optional<QString> queueFiles(QStringList filePaths, ImportMode mode, std::optional<QString> folderId = std::nullopt,
-                                      bool allowDuplicate = false);
+                                      bool allowDuplicate = false, QList<FileProblem> skipped = {});
     // A directory goes to queueFolder, any other path becomes a job of its own; in order.
     QCoro::Task<void> queueImports(QStringList paths, std::optional<QString> folderId, ImportMode mode);
     // Every supported file under the folder as one job (no library folders are made).
@@ -91,6 +93,8 @@ public:
     // Runs one job to its end; answers the job as it ended, or nothing when it left the queue
     // meanwhile. Never throws.
     QCoro::Task<std::optional<ImportJob>> _processJob(ImportJob job);
+    // An ended job leaves the list after a while; one with files it could not take or left out
+    // stays, for its list of them, until the strip is closed.
     void _scheduleJobCleanup(const QString &jobId);
 
     // Imports from outside (the loopback import API, other processes), as the event feed

@@ -4,7 +4,7 @@
 // view, so it outlives the view and hands the reviewed import to the flow.
 #pragma once
 
-#include "app/shell/library_actions.h"
+#include "core/library/qimport_review.h"
 #include "qimport_folder_tree.h"
 #include "qimport_import.h"
 

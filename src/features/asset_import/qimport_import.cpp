@@ -151,9 +151,18 @@ std::optional<PackImportState> applyEvent(const PackImportState &current, const 
         return next;
     }
     if (type == QLatin1String("ImportError")) {
-        const QJsonValue message = event.value(QStringLiteral("message"));
-        return current.copyWith(QStringLiteral("Error"), true, std::nullopt,
-                                message.isString() ? message.toString() : QStringLiteral("An error occurred"));
+        // One entry that could not be taken: the import goes on, and its end lists each with the
+        // reason its code gives. The engine's own words are for the log.
+        const QString message = event.value(QStringLiteral("message")).toString();
+        qCInfo(lcImport).noquote() << "A manifest entry could not be imported:" << message;
+        const int code = event.value(QStringLiteral("code")).toInt(int(EngineErrorCode::unspecified));
+        QString item = event.value(QStringLiteral("item")).toString();
+        if (item.isEmpty())
+            item = message.section(QStringLiteral(": "), 0, 0);
+        PackImportState next = current.copyWith(QStringLiteral("Error"), true);
+        next.problems.failed.append(
+            {item, code >= 0 && code < EnumInfo<EngineErrorCode>::count ? EngineErrorCode(code) : EngineErrorCode::unspecified});
+        return next;
     }
     return std::nullopt;
 }
@@ -211,8 +220,11 @@ QCoro::Task<void> run(Dependencies deps, Request request)
     }
     if (!progress->state().isDone)
         progress->update(progress->state().copyWith(QStringLiteral("Done"), std::nullopt, true, std::nullopt, 1.0));
+    if (deps.refreshPictures)
+        deps.refreshPictures();
     if (deps.refresh)
         deps.refresh();
+    // An import that could not take every entry stays, for their list, until it is closed.
     if (deps.later && !progress->state().hasError)
         deps.later(3000, [progress] {
             if (progress)

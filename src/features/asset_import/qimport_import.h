@@ -45,8 +45,10 @@ struct Dependencies {
     PackImportProgressNotifier *progress = nullptr;
     // Starts the engine's manifest import; the queue receives its events.
     std::function<std::shared_ptr<PackEventQueue>(api::ImportQimportFileArgs args)> start;
-    // The library views read again.
+    // The library views read again, during the import and at its end.
     std::function<void()> refresh;
+    // At the end only: the previews asked for and every thumbnail shown start again.
+    std::function<void()> refreshPictures;
     // Runs `fn` after `ms` milliseconds (the finished progress hides later).
     std::function<void(int ms, std::function<void()> fn)> later;
     // The user's language, for the strip's first line; without it the line stays English.

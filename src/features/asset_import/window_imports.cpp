@@ -22,6 +22,9 @@
 #include "widgets/qml_dialog.h"
 
 #include "core/grid/grid_scope.h"
+#include "core/grid/media_versions.h"
+#include "core/navigation/tag_view_state.h"
+#include "core/services/preview_cache_service.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tag_providers.h"
@@ -31,6 +34,7 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/utils/qml_facade.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/file_problems.h"
 
 #include <QClipboard>
 #include <QCoroSignal>
@@ -161,6 +165,10 @@ void WindowImports::setScope(AppScope *scope)
     if (scope) {
         QPointer<WindowImports> self(this);
         m_strip = new ImportProgressStrip([self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); }, this);
+        m_strip->setProblemViewer([self](QString title, FileProblems problems) {
+            if (self)
+                showFileProblems(self->m_dialogs, Localization::textsFor(self.data()), std::move(title), std::move(problems));
+        });
         m_queueSource = new ImportQueueStripSource(ImportScope::of(*scope).importQueueProvider(), m_strip);
         m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_queueSource);
         m_packSource = new PackImportStripSource(ImportScope::of(*scope).packImportProgressProvider(), [] { api::cancelCurrentImport(); }, m_strip);
@@ -502,11 +510,49 @@ ImportPackService::Dependencies WindowImports::packDependencies()
     return deps;
 }
 
+namespace {
+
+// Everything a manifest import may have changed on screen, read again: the grid, the folders,
+// every tag list and the Tags page's choice, the smart-folder counts, and the pictures held
+// decoded. The one place that knows this list.
+void refreshViewsAfterManifestImport(AppScope &scope)
+{
+    GridScope::of(scope).clearDecodedImageCache();
+    GridScope::of(scope).assetGridProvider()->refreshAssets();
+    FoldersScope::of(scope).foldersProvider()->invalidate();
+    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
+    TagsScope &tags = TagsScope::of(scope);
+    tags.allTagsProvider()->invalidate();
+    tags.starredTagsProvider()->invalidate();
+    tags.sectionedTagsProvider()->invalidate();
+    tags.tagGroupProvider()->invalidate();
+    tags.uncategorizedTagsProvider()->invalidate();
+    NavigationScope::of(scope).tagViewStateProvider()->selectAll();
+    SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->trigger();
+}
+
+// At the end of a manifest import: previews may have been made for many assets at once.
+void refreshPicturesAfterManifestImport(AppScope &scope)
+{
+    RuntimeScope::of(scope).previewCacheService()->reset();
+    GridScope::of(scope).thumbnailVersionProvider()->triggerAll();
+}
+
+} // namespace
+
 QimportImport::Dependencies WindowImports::qimportDependencies()
 {
     const ImportPackService::Dependencies pack = packDependencies();
     QimportImport::Dependencies deps;
-    deps.refresh = pack.refresh;
+    QPointer<AppScope> scope = m_scope;
+    deps.refresh = [scope] {
+        if (scope)
+            refreshViewsAfterManifestImport(*scope);
+    };
+    deps.refreshPictures = [scope] {
+        if (scope)
+            refreshPicturesAfterManifestImport(*scope);
+    };
     deps.later = pack.later;
     deps.progress = m_qimportProgress;
     deps.texts = pack.texts;

@@ -21,11 +21,25 @@ ColorPickerController::ColorPickerController(QObject *parent) : QObject(parent)
 void ColorPickerController::componentComplete()
 {
     m_tolerance = qBound(0, m_initialTolerance, 100);
-    for (const QString &hex : m_initialColors) {
-        const QColor c = FilterChips::colorFromHex(hex);
-        if (c.isValid() && !m_chosen.contains(c))
-            m_chosen.append(c);
+    QStringList starting = m_initialColors;
+    if (!m_initialSelections.isEmpty()) {
+        starting.clear();
+        for (const QVariant &s : std::as_const(m_initialSelections))
+            starting.append(s.toMap().value(QStringLiteral("hex")).toString());
     }
+    for (const QString &hex : std::as_const(starting)) {
+        const QColor c = FilterChips::colorFromHex(hex);
+        if (c.isValid())
+            choose(QColor::fromRgb(c.rgb()), m_tolerance);
+    }
+    for (const QVariant &s : std::as_const(m_initialSelections)) {
+        const QVariantMap entry = s.toMap();
+        const QColor c = FilterChips::colorFromHex(entry.value(QStringLiteral("hex")).toString());
+        if (c.isValid())
+            choose(QColor::fromRgb(c.rgb()), qBound(0, entry.value(QStringLiteral("tolerance")).toInt(), 100));
+    }
+    if (!m_tolerances.isEmpty())
+        m_tolerance = m_tolerances.last();
     if (!m_initialMode.isEmpty())
         m_mode = m_initialMode;
     QColor start = m_chosen.isEmpty() ? FilterChips::colorFromHex(m_initialColor) : m_chosen.last();
@@ -42,6 +56,8 @@ void ColorPickerController::componentComplete()
 
 QColor ColorPickerController::current() const
 {
+    if (m_exact.isValid())
+        return m_exact;
     return QColor::fromHsvF(float(m_hue / 360.0), float(m_saturation), float(m_value));
 }
 
@@ -57,6 +73,8 @@ void ColorPickerController::setCurrent(const QColor &color, bool touched)
     m_hue = h < 0 ? m_hue : double(h) * 360.0;
     m_saturation = s;
     m_value = v;
+    // Kept as given: hue, saturation and value in floats need not come back to the same digits.
+    m_exact = QColor::fromRgb(color.rgb());
     if (touched)
         m_touched = true;
     emit currentChanged();
@@ -66,6 +84,7 @@ void ColorPickerController::moveInBox(double saturation, double value)
 {
     m_saturation = qBound(0.0, saturation, 1.0);
     m_value = qBound(0.0, value, 1.0);
+    m_exact = QColor();
     m_touched = true;
     emit currentChanged();
     scheduleReport();
@@ -74,6 +93,7 @@ void ColorPickerController::moveInBox(double saturation, double value)
 void ColorPickerController::moveHue(double hue)
 {
     m_hue = qBound(0.0, hue, 360.0);
+    m_exact = QColor();
     m_touched = true;
     emit currentChanged();
     scheduleReport();
@@ -103,12 +123,20 @@ void ColorPickerController::pickReady(const QColor &color)
     add(opaque);
 }
 
+void ColorPickerController::choose(const QColor &rgb, int tolerance)
+{
+    if (const qsizetype at = m_chosen.indexOf(rgb); at >= 0) {
+        m_tolerances[at] = tolerance;
+        return;
+    }
+    m_chosen.append(rgb);
+    m_tolerances.append(tolerance);
+}
+
 void ColorPickerController::add(const QColor &color)
 {
     m_debounce.stop();
-    const QColor rgb = QColor::fromRgb(color.rgb());
-    if (!m_chosen.contains(rgb))
-        m_chosen.append(rgb);
+    choose(QColor::fromRgb(color.rgb()), m_tolerance);
     emit chosenChanged();
     reportNow(false);
 }
@@ -116,7 +144,10 @@ void ColorPickerController::add(const QColor &color)
 void ColorPickerController::removeChosen(const QColor &color)
 {
     m_debounce.stop();
-    m_chosen.removeAll(QColor::fromRgb(color.rgb()));
+    if (const qsizetype at = m_chosen.indexOf(QColor::fromRgb(color.rgb())); at >= 0) {
+        m_chosen.removeAt(at);
+        m_tolerances.removeAt(at);
+    }
     emit chosenChanged();
     reportNow(false);
 }
@@ -127,6 +158,11 @@ void ColorPickerController::setTolerance(int tolerance)
     if (snapped != m_tolerance) {
         m_tolerance = snapped;
         emit toleranceChanged();
+    }
+    // The slider speaks for the colour being edited when that colour is one of the chosen.
+    if (const qsizetype at = m_chosen.indexOf(QColor::fromRgb(current().rgb())); at >= 0 && m_tolerances.at(at) != snapped) {
+        m_tolerances[at] = snapped;
+        emit chosenChanged();
     }
     scheduleReport();
 }
@@ -153,6 +189,30 @@ void ColorPickerController::reportNow(bool withPending)
     if (withPending && m_touched && !colors.contains(pending))
         colors.append(pending);
     emit reported(colors, m_mode, m_tolerance);
+
+    QVariantList selections;
+    auto selection = [this](const QColor &c, int tolerance) {
+        return QVariantMap{{QStringLiteral("hex"), hexOf(c)}, {QStringLiteral("tolerance"), tolerance}};
+    };
+    for (qsizetype i = 0; i < m_chosen.size(); ++i)
+        selections.append(selection(m_chosen.at(i), m_tolerances.at(i)));
+    if (withPending && m_touched) {
+        if (const qsizetype at = m_chosen.indexOf(pending); at >= 0)
+            selections[at] = selection(pending, m_tolerance);
+        else
+            selections.append(selection(pending, m_tolerance));
+    }
+    emit selectionsReported(selections, m_mode);
+}
+
+QString ColorPickerController::hexOf(const QColor &color) const
+{
+    return FilterChips::hexOf(QColor::fromRgb(color.rgb())).mid(1);
+}
+
+bool ColorPickerController::isLight(const QColor &color) const
+{
+    return 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF() > 0.5;
 }
 
 QCoro::Task<void> ColorPickerController::fetchDocumentColors()

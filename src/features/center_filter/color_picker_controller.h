@@ -1,6 +1,7 @@
-// The colour picker's controller, in the filter bar's form (several colours, a mode and one
-// tolerance): the custom colour as hue, saturation and value, the chosen colours, and the report
-// of every change. Moves in the colour box and on the hue slider report 150 ms after they stop;
+// The colour picker's controller: the custom colour as hue, saturation and value, the chosen
+// colours each with its own tolerance, and the report of every change, in the filter bar's form
+// (several colours, a mode and one tolerance: `reported`) and in the rule editor's (every colour
+// with its tolerance: `selectionsReported`). Moves in the colour box and on the hue slider report 150 ms after they stop;
 // every other change reports at once and cancels a report still waiting, and closing the picker
 // drops it.
 #pragma once
@@ -21,6 +22,8 @@ class ColorPickerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString initialColor MEMBER m_initialColor NOTIFY initialChanged)
     Q_PROPERTY(QString initialMode MEMBER m_initialMode NOTIFY initialChanged)
     Q_PROPERTY(int initialTolerance MEMBER m_initialTolerance NOTIFY initialChanged)
+    // Colours already chosen with their tolerances ({hex, tolerance}); before initialColors.
+    Q_PROPERTY(QVariantList initialSelections MEMBER m_initialSelections NOTIFY initialChanged)
     Q_PROPERTY(QString assetId MEMBER m_assetId NOTIFY initialChanged)
     Q_PROPERTY(double hue READ hue NOTIFY currentChanged)
     Q_PROPERTY(double saturation READ saturation NOTIFY currentChanged)
@@ -28,6 +31,7 @@ class ColorPickerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QColor current READ current NOTIFY currentChanged)
     Q_PROPERTY(QString hexText READ hexText NOTIFY currentChanged)
     Q_PROPERTY(QList<QColor> chosen READ chosen NOTIFY chosenChanged)
+    Q_PROPERTY(QList<int> chosenTolerances READ chosenTolerances NOTIFY chosenChanged)
     Q_PROPERTY(QList<QColor> readyColors READ readyColors NOTIFY readyColorsChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(int tolerance READ tolerance NOTIFY toleranceChanged)
@@ -45,6 +49,7 @@ public:
     QColor current() const;
     QString hexText() const;
     const QList<QColor> &chosen() const { return m_chosen; }
+    const QList<int> &chosenTolerances() const { return m_tolerances; }
     const QList<QColor> &readyColors() const { return m_ready; }
     const QString &mode() const { return m_mode; }
     int tolerance() const { return m_tolerance; }
@@ -61,6 +66,9 @@ public:
     // Snapped to steps of 5; debounced.
     Q_INVOKABLE void setTolerance(int tolerance);
     Q_INVOKABLE void setMode(const QString &mode);
+    // "RRGGBB" of a colour, and whether a dark mark reads better on it than a light one.
+    Q_INVOKABLE QString hexOf(const QColor &color) const;
+    Q_INVOKABLE bool isLight(const QColor &color) const;
 
 signals:
     void initialChanged();
@@ -70,24 +78,30 @@ signals:
     void modeChanged();
     void toleranceChanged();
     void reported(const QList<QColor> &colors, const QString &mode, int tolerance);
+    // Each chosen colour as {hex: "RRGGBB", tolerance}, in order.
+    void selectionsReported(const QVariantList &selections, const QString &mode);
 
 private:
     void setCurrent(const QColor &color, bool touched);
     void scheduleReport();
     void reportNow(bool withPending);
     void add(const QColor &color);
+    void choose(const QColor &color, int tolerance);
     QCoro::Task<void> fetchDocumentColors();
 
     QStringList m_initialColors;
     QString m_initialColor;
     QString m_initialMode;
+    QVariantList m_initialSelections;
     int m_initialTolerance = 50;
     QString m_assetId;
     double m_hue = 0;
     double m_saturation = 0;
     double m_value = 0;
     bool m_touched = false;
+    QColor m_exact; // the current colour as set, until the box or the slider moves it
     QList<QColor> m_chosen;
+    QList<int> m_tolerances; // beside m_chosen
     QList<QColor> m_ready;
     QString m_mode = QStringLiteral("any");
     int m_tolerance = 50;

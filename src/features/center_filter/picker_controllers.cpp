@@ -138,7 +138,7 @@ void GridFollowingController::componentComplete()
     m_complete = true;
     // The selection is seeded once the picker's arguments are all in, and the seeding reported.
     seed();
-    recount();
+    gridChanged();
 }
 
 void GridFollowingController::setScope(AppScope *scope)
@@ -156,11 +156,60 @@ void GridFollowingController::followGrid()
         disconnect(m_grid, nullptr, this, nullptr);
     m_grid = m_scope ? GridScope::of(*m_scope).assetGridProvider() : nullptr;
     if (m_grid) {
-        connect(m_grid, &AssetGridNotifier::stateChanged, this, [this] { recount(); });
+        connect(m_grid, &AssetGridNotifier::stateChanged, this, &GridFollowingController::gridChanged);
         connect(m_grid, &QObject::destroyed, this, &GridFollowingController::followGrid, Qt::QueuedConnection);
     }
     if (m_complete)
+        gridChanged();
+}
+
+bool GridFollowingController::gridPages() const
+{
+    return m_grid && m_grid->state().isPageBacked;
+}
+
+void GridFollowingController::gridChanged()
+{
+    if (!m_grid || !gridPages()) {
+        m_listingKey.clear();
+        m_listingCounts.reset();
         recount();
+        return;
+    }
+    const AssetGridState &state = m_grid->state();
+    // Asked again when the listing or its size changed, not for every page the grid loads.
+    if (!state.isLoading && state.filter) {
+        const QString key = state.filter->toString() + QChar(0x1e) + state.searchQuery.value_or(QString()) + QChar(0x1e)
+                            + state.searchColumns.value_or(QStringList()).join(QChar(0x1f)) + QChar(0x1e)
+                            + QString::number(state.totalCount.value_or(-1));
+        if (key != m_listingKey) {
+            m_listingKey = key;
+            m_listingCounts.reset();
+            const std::optional<QString> query = state.searchQuery && !state.searchQuery->isEmpty()
+                                                     ? state.searchQuery
+                                                     : std::nullopt;
+            askListingCounts(*state.filter, query, query ? state.searchColumns : std::nullopt, key);
+        }
+    }
+    recount();
+}
+
+QCoro::Task<void> GridFollowingController::askListingCounts(AssetFilter filter, std::optional<QString> searchQuery,
+                                                            std::optional<QStringList> columns, QString key)
+{
+    QPointer<GridFollowingController> self(this);
+    try {
+        auto call = api::getFacetCounts({.filter = std::move(filter),
+                                         .searchColumns = std::move(columns),
+                                         .searchQuery = std::move(searchQuery)});
+        const FacetCounts counts = co_await call;
+        if (!self || key != m_listingKey)
+            co_return;
+        m_listingCounts = counts;
+        recount();
+    } catch (const std::exception &e) {
+        qCWarning(lcFilterPickers).noquote() << "[Pickers] listing counts failed:" << e.what();
+    }
 }
 
 QList<Asset> GridFollowingController::gridBaseAssets() const
@@ -214,6 +263,14 @@ void TypePickerController::seed()
 
 void TypePickerController::recount()
 {
+    if (gridPages()) {
+        m_stats.clear();
+        if (listingCounts())
+            for (const auto &[extension, count] : listingCounts()->extensions)
+                m_stats.append({extension, count});
+        rebuildCells();
+        return;
+    }
     m_stats = PickerCounts::extensions(gridBaseAssets());
     rebuildCells();
 }
@@ -290,6 +347,14 @@ void ShapePickerController::seed()
 
 void ShapePickerController::recount()
 {
+    if (gridPages()) {
+        // A paged grid has no chips: the listing's orientations are the counts.
+        m_counts = {};
+        if (const auto &counts = listingCounts())
+            m_counts = {counts->horizontal, counts->vertical, counts->square};
+        rebuildRows();
+        return;
+    }
     m_counts = PickerCounts::shapes(gridBaseAssets(), gridCriteria());
     rebuildRows();
 }

@@ -8,6 +8,9 @@
 #include "features/center_filter/logic/picker_counts.h"
 #include "features/center_filter/logic/picker_selections.h"
 
+#include "engine_types_filters.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -123,6 +126,10 @@ protected:
     // The grid's result before its chips (what is shown when it has no other), and its criteria.
     QList<Asset> gridBaseAssets() const;
     std::optional<FilterCriteria> gridCriteria() const;
+    // A paged grid holds a window of its listing, so the listing is counted by the engine: true
+    // while the grid pages; then `listingCounts` holds the engine's answer once it came.
+    bool gridPages() const;
+    const std::optional<FacetCounts> &listingCounts() const { return m_listingCounts; }
     const AppLocalizations &texts() const;
 
     QPointer<AppScope> m_scope;
@@ -131,6 +138,12 @@ protected:
 
 private:
     void followGrid();
+    void gridChanged();
+    QCoro::Task<void> askListingCounts(AssetFilter filter, std::optional<QString> searchQuery,
+                                       std::optional<QStringList> columns, QString key);
+
+    QString m_listingKey; // the listing `m_listingCounts` counts (or is being asked for)
+    std::optional<FacetCounts> m_listingCounts;
 };
 
 struct TypeCell {

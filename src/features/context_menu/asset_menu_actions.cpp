@@ -1,6 +1,7 @@
 #include "asset_menu_actions.h"
 
 #include "core/folders/folder_picker.h"
+#include "widgets/file_problems.h"
 
 #include "api/assets/read.h"
 #include "api/assets/write.h"
@@ -353,9 +354,8 @@ QCoro::Task<void> pasteTags(MenuContext context, QStringList ids)
             }
         }(context, added);
     };
-    context.toast(fillMessage(context.texts().menuTagsPasted(), {{QStringLiteral("tags"), QString::number(tags.size())},
-                                                                 {QStringLiteral("assets"), QString::number(ids.size())}}),
-                  std::move(options));
+    const AppLocalizations &texts = context.texts();
+    context.toast(texts.menuTagsPasted(tags.size(), {{QStringLiteral("assets"), texts.menuTagsPastedAssets(ids.size())}}), std::move(options));
 }
 
 } // namespace
@@ -575,7 +575,8 @@ const QSet<QString> &MenuActions::availableActions()
 QCoro::Task<void> MenuActions::moveToManagedAndReport(MenuContext context, QStringList assetIds)
 {
     int moved = 0;
-    int failed = 0;
+    // Each asset that stayed where it was, with the code of why.
+    QList<std::pair<QString, EngineErrorCode>> refused;
     for (const QString &assetId : std::as_const(assetIds)) {
         try {
             bool done = false;
@@ -584,14 +585,39 @@ QCoro::Task<void> MenuActions::moveToManagedAndReport(MenuContext context, QStri
             moved += done ? 1 : 0;
         } catch (const std::exception &e) {
             qCWarning(lcMenus).noquote() << "Failed to move asset" << assetId << ":" << errorText(e);
-            ++failed;
+            refused.append({assetId, failureCode(e)});
         }
     }
     afterManagedMove(context);
+    if (!context.texts)
+        co_return;
     const AppLocalizations &texts = context.texts();
-    context.toast(failed == 0 ? fillMessage(texts.menuMultiMovedToManaged(), {{QStringLiteral("count"), QString::number(moved)}})
-                              : fillMessage(texts.menuMultiMovedToManagedPartly(), {{QStringLiteral("moved"), QString::number(moved)},
-                                                                                   {QStringLiteral("failed"), QString::number(failed)}}));
+    if (refused.isEmpty()) {
+        context.toast(texts.menuMultiMovedToManaged(moved));
+        co_return;
+    }
+    // The user reads which files stayed and why: by their names, as the list shows files.
+    FileProblems problems;
+    for (const auto &[assetId, code] : std::as_const(refused)) {
+        QString name = assetId;
+        try {
+            auto reading = api::getAssetById(assetId);
+            if (const std::optional<Asset> asset = co_await reading)
+                name = asset->filename;
+        } catch (const std::exception &e) {
+            qCWarning(lcMenus).noquote() << "The name of an asset that was not moved could not be read:" << errorText(e);
+        }
+        problems.failed.append({name, code});
+    }
+    const QString summary = fileProblemsSummary(texts, texts.menuMultiMovedToManaged(moved), problems);
+    SnackBarOptions options;
+    options.duration = std::chrono::seconds(10);
+    options.actionLabel = texts.fileProblemsDetails();
+    options.onAction = [context, summary, problems] {
+        if (context.dialogs && context.texts)
+            showFileProblems(context.dialogs, context.texts(), summary, problems);
+    };
+    context.toast(summary, std::move(options));
 }
 
 QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id, Asset asset)

@@ -1,7 +1,7 @@
 #include "folder_menu_actions.h"
 
 #include "api/folders.h"
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "asset_menu_actions.h"
 #include "core/assets/assets_scope.h"
 #include "core/assets/missing_assets.h"

@@ -1,5 +1,6 @@
 #include "smart_folder_menu_actions.h"
 
+#include "core/utils/user_errors.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
@@ -98,15 +99,20 @@ QCoro::Task<void> remove(MenuContext context, SmartFolder folder)
 }
 
 // The folder's own rules, not its ancestors': what the menu's folder holds by itself. Nothing
-// matched asks nothing (an empty list would be the whole library to the pack writer). A failure
-// is only logged: the export service reports its own.
+// matched writes nothing (an empty list would be the whole library to the pack writer) and says
+// so; a failure to find the assets is toasted as the pack writer's own failures are.
 QCoro::Task<void> exportPack(MenuContext context, SmartFolder folder)
 {
     try {
         auto matching = SmartFoldersStore::of(*context.scope).calls().execute(QList<SmartFolderQuery>{folder.query});
         const QList<Asset> assets = co_await matching;
-        if (assets.isEmpty() || !context.mounted())
+        if (!context.mounted())
             co_return;
+        if (assets.isEmpty()) {
+            if (context.texts)
+                context.toast(context.texts().smartFolderExportNothing());
+            co_return;
+        }
         QStringList ids;
         ids.reserve(assets.size());
         for (const Asset &asset : assets)
@@ -114,7 +120,8 @@ QCoro::Task<void> exportPack(MenuContext context, SmartFolder folder)
         auto exporting = ExportService::exportAsQuontaPack(exportContext(context), std::move(ids));
         co_await exporting;
     } catch (const std::exception &e) {
-        qCWarning(lcMenus) << "Failed to export smart folder assets:" << e.what();
+        if (context.mounted() && context.texts)
+            context.toast(context.texts().libraryExportPackFailed() + userErrorMessage(context.texts(), e, "A smart folder export failed"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/providers/app_scope.h"
 #include "core/services/asset_actions.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
 #include "localization/app_localizations.h"
@@ -106,7 +107,10 @@ QCoro::Task<void> DragDropNotifier::dropOnFolder(QString folderId, DraggableAsse
     } catch (const std::exception &e) {
         qCWarning(lcDragDrop).noquote() << "A drop on a folder failed:" << errorText(e);
         if (self && self->toasts())
-            self->toasts()->showMessage(fillMessage(Localization::textsFor(self.data()).dropFailed(), {{QStringLiteral("error"), errorText(e)}}));
+            {
+            const AppLocalizations &texts = Localization::textsFor(self.data());
+            self->toasts()->showMessage(fillMessage(texts.dropFailed(), {{QStringLiteral("error"), userErrorMessage(texts, e)}}));
+        }
         co_return;
     }
     if (!self || !self->toasts())
@@ -135,7 +139,8 @@ QCoro::Task<void> DragDropNotifier::dropOnFolder(QString folderId, DraggableAsse
                 qCWarning(lcDragDrop).noquote() << "Undo of a folder drop failed:" << errorText(e);
                 if (notifier && notifier->toasts())
                     notifier->toasts()->showMessage(
-                        fillMessage(Localization::textsFor(notifier.data()).dropFailed(), {{QStringLiteral("error"), errorText(e)}}));
+                        fillMessage(Localization::textsFor(notifier.data()).dropFailed(),
+                                    {{QStringLiteral("error"), userErrorMessage(Localization::textsFor(notifier.data()), e)}}));
             }
         }(self, scope, ids, source, folderId, move);
     };

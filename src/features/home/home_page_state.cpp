@@ -1,6 +1,6 @@
 #include "home_page_state.h"
 
-#include "app/shell/library_utils.h"
+#include "core/library/library_utils.h"
 #include "app/shell/shell.h"
 #include "core/assets/assets_scope.h"
 #include "core/grid/grid_scope.h"

@@ -1,8 +1,8 @@
 #include "library_merge_controller.h"
 
 #include "api/cross_import.h"
-#include "app/shell/library_picker_service.h"
-#include "app/shell/library_utils.h"
+#include "widgets/library_picker_service.h"
+#include "core/library/library_utils.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"

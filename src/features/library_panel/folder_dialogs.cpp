@@ -3,7 +3,7 @@
 #include "api/assets/write.h"
 #include "api/encryption.h"
 #include "api/folders.h"
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"

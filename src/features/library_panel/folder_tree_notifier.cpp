@@ -1,7 +1,7 @@
 #include "folder_tree_notifier.h"
 
 #include "api/folders.h"
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/folders/folders_scope.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"

@@ -3,7 +3,7 @@
 #include "folder_dialogs.h"
 #include "folder_tree_notifier.h"
 
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folder_unlock_state.h"
 #include "core/folders/folders_scope.h"

@@ -1,6 +1,6 @@
 #include "library_operations.h"
 
-#include "app/shell/library_utils.h"
+#include "core/library/library_utils.h"
 #include "core/library/library_controller.h"
 #include "core/app_settings/settings_repository.h"
 #include "core/services/security_scoped_access.h"

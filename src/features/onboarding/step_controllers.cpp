@@ -1,8 +1,8 @@
 #include "step_controllers.h"
 
 #include "api/eagle.h"
-#include "app/shell/library_picker_service.h"
-#include "app/shell/user_errors.h"
+#include "widgets/library_picker_service.h"
+#include "core/utils/user_errors.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"

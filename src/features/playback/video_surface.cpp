@@ -256,6 +256,15 @@ void VideoSurface::setOutputSize(QSize size)
     emit outputSizeChanged();
 }
 
+void VideoSurface::restartCount()
+{
+    m_wake->frames = 0;
+    if (m_framesRendered != 0) {
+        m_framesRendered = 0;
+        emit framesRenderedChanged();
+    }
+}
+
 void VideoSurface::takeRenderCount()
 {
     const int frames = m_wake->frames.load();

@@ -46,6 +46,9 @@ public:
     void setOutputSize(QSize size);
     int framesRendered() const { return m_framesRendered; }
     QString renderer() const { return m_renderer; }
+    // Counts from none again: the player a view keeps across media holds the last frame of the
+    // previous one until the next one's first, which is no frame of the new media.
+    Q_INVOKABLE void restartCount();
 
 signals:
     void playerChanged();

@@ -196,16 +196,18 @@ QVariantList SmartFolderEditor::colorEntries(const QString &value) const
     return out;
 }
 
-void SmartFolderEditor::applyColorPick(int index, const QStringList &colors, int tolerance)
+void SmartFolderEditor::applyColorSelections(int index, const QVariantList &selections)
 {
     SmartFolderHud *h = hud();
     if (!h || index < 0 || index >= h->state().rules.size())
         return;
     QList<SmartFolderColorRuleEntry> entries;
-    for (const QString &c : colors)
-        if (const auto hex = normalizeSmartFolderColorHex(c.right(6)))
+    for (const QVariant &s : selections) {
+        const QVariantMap selection = s.toMap();
+        if (const auto hex = normalizeSmartFolderColorHex(selection.value(QStringLiteral("hex")).toString().right(6)))
             if (!std::any_of(entries.cbegin(), entries.cend(), [&](const auto &e) { return e.hex == *hex; }))
-                entries.append({*hex, std::clamp(tolerance, 0, 100)});
+                entries.append({*hex, std::clamp(selection.value(QStringLiteral("tolerance")).toInt(), 0, 100)});
+    }
     h->updateRule(index, h->state().rules.at(index).withValue(encodeSmartFolderColorRuleValue(entries)));
 }
 

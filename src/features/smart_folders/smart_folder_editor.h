@@ -45,7 +45,8 @@ public:
     Q_INVOKABLE void applyReactionPick(int index, const QStringList &reactions, const QString &condition);
     // Colours: [{hex, tolerance}].
     Q_INVOKABLE QVariantList colorEntries(const QString &value) const;
-    Q_INVOKABLE void applyColorPick(int index, const QStringList &colors, int tolerance);
+    // The picker's colours, each {hex, tolerance}, in its order; the operator stays.
+    Q_INVOKABLE void applyColorSelections(int index, const QVariantList &selections);
     Q_INVOKABLE QString withoutColor(const QString &value, const QString &hex) const;
     // Search: {query, scopes}; the scope catalogue in table order.
     Q_INVOKABLE QVariantMap searchValue(const QString &value) const;

@@ -288,7 +288,7 @@ bool TagContentState::selectionBarShown() const
 
 QString TagContentState::selectionText() const
 {
-    return fillMessage(Localization::textsFor(this).tagsPageSelectedCount(), {{QStringLiteral("n"), QString::number(selectedCount())}});
+    return Localization::textsFor(this).tagsPageSelectedCount(selectedCount());
 }
 
 void TagContentState::selectionMoved()

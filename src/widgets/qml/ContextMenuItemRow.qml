@@ -50,7 +50,10 @@ Item {
     function openPanel() {
         if (menuRoot.openSubmenu && menuRoot.openSubmenu !== submenuPanel)
             menuRoot.openSubmenu.destroy()
-        const topLeft = row.mapToItem(menuRoot, 0, 0)
+        // Where the row stands once its panel's entry animation (a scale) is over: mapped
+        // through the panel's scale, a row hovered early put its submenu beside nothing.
+        const inPanel = panel ? row.mapToItem(panel, 0, 0) : row.mapToItem(menuRoot, 0, 0)
+        const topLeft = panel ? Qt.point(panel.x + inPanel.x, panel.y + inPanel.y) : inPanel
         const width = 260
         const height = Math.min(item.submenuHeight, menuRoot.height - 16)
         const at = ContextMenuGeometry.placeSubmenu(menuRoot.width, menuRoot.height, topLeft.x, topLeft.y, row.width, row.height,

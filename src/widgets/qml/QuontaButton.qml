@@ -9,7 +9,7 @@ QuontaHoverable {
     enum Variant { Primary, Secondary, Text, Destructive }
 
     property string label
-    property string icon            // a glyph drawn in the icon slot; empty: no icon
+    property string icon            // an icon's name (or glyph) drawn in the icon slot; empty: no icon
     property var action: null
     property int variant: QuontaButton.Variant.Primary
     property real leftPadding: 16
@@ -61,11 +61,12 @@ QuontaHoverable {
             x: button.fullWidth ? (face.width - width) / 2 : button.leftPadding
             y: button.topPadding
             spacing: button.icon.length > 0 && button.label.length > 0 ? 8 : 0
-            Text {
+            MaterialIcon {
+                objectName: "buttonIcon"
                 visible: button.icon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
-                text: button.icon
-                font.pixelSize: Typography.titleLarge
+                name: button.icon
+                size: Typography.titleLarge
                 color: button.foreground
             }
             Text {

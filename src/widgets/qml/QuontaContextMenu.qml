@@ -24,7 +24,9 @@ Item {
     // The submenu panel open now (one at a time) and the row it belongs to.
     property Item openSubmenu: null
 
-    readonly property var placement: ContextMenuGeometry.placeMenu(width, height, position.x, position.y, estimatedHeight)
+    // Placed by the panel's real height once its rows are made (the estimate only before).
+    readonly property var placement: ContextMenuGeometry.placeMenu(width, height, position.x, position.y,
+                                                                   panel.contentHeight > 0 ? panel.contentHeight : estimatedHeight)
 
     // Lies over the router's overlay, so positions are the window's.
     width: parent ? parent.width : 0
@@ -54,8 +56,8 @@ Item {
         tag: root.tag
         panelWidth: root.placement.width
         maxHeight: root.placement.maxHeight
-        x: root.placement.opensLeft ? root.position.x - width : root.position.x
-        y: root.placement.opensUp ? root.position.y - height : root.position.y
+        x: root.placement.x
+        y: root.placement.y
         originX: root.placement.originX
         originY: root.placement.originY
         focus: true
@@ -76,6 +78,7 @@ Item {
         // name each other); null for the menu itself.
         property var parentRow: null
         readonly property bool hovered: hover.hovered
+        readonly property real contentHeight: column.implicitHeight
 
         width: panelWidth
         height: Math.min(column.implicitHeight, maxHeight)

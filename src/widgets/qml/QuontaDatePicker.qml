@@ -26,7 +26,7 @@ Popup {
     y: parent ? (parent.height - height) / 2 : 0
     width: 300
     padding: 0
-    Overlay.modal: Rectangle { color: Colors.shade(0.25) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0.25) }
     background: Rectangle {
         radius: 12
         color: Theme.colorScheme.surfaceContainerHighest

@@ -81,13 +81,14 @@ Item {
                 border.width: 0.8
                 border.color: Qt.rgba(edge.r, edge.g, edge.b, 0.6)
             }
-            Text {
+            MaterialIcon {
                 id: glyph
+                objectName: "tooltipIcon"
                 x: 10
                 y: 6
                 visible: root.icon.length > 0
-                text: root.icon
-                font.pixelSize: Typography.body
+                name: root.icon
+                size: Typography.body
                 color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.8)
             }
             Text {
@@ -150,11 +151,12 @@ Item {
             bottomPadding: 6
             contentItem: Row {
                 spacing: 6
-                Text {
+                MaterialIcon {
+                    objectName: "tooltipIcon"
                     visible: root.icon.length > 0
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.icon
-                    font.pixelSize: Typography.body
+                    name: root.icon
+                    size: Typography.body
                     color: Qt.rgba(Theme.colorScheme.onSurface.r, Theme.colorScheme.onSurface.g, Theme.colorScheme.onSurface.b, 0.8)
                 }
                 Text {

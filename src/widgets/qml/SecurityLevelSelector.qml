@@ -6,8 +6,9 @@ import Quonta.Widgets
 // qmllint disable unqualified
 // (the delegates read the chooser and their own row by id)
 // The three protection levels as radio rows in one outlined box; a tap calls changed(level),
-// also on the level already chosen. With linked files in the folder, a note says they keep
-// the app lock only.
+// also on the level already chosen. Each level says what it keeps from a reader of the disk,
+// and a note below says what none of them hides. With linked files in the folder, a note says
+// they keep the app lock only.
 Column {
     id: selector
 
@@ -108,6 +109,18 @@ Column {
                 }
             }
         }
+    }
+    // No level hides what the library's database holds about its files; say so beside the choice.
+    Item { width: 1; height: 10 }
+    Text {
+        objectName: "metadataNote"
+        width: parent.width
+        wrapMode: Text.Wrap
+        lineHeight: 1.3
+        text: selector.texts.text("securityLevelMetadataNote")
+        font.family: Typography.family
+        font.pixelSize: Typography.caption
+        color: selector.scheme.onSurfaceVariant
     }
     Item { width: 1; height: 10; visible: selector.linkedFileCount > 0 }
     Row {

@@ -114,6 +114,9 @@ Popup {
                 Text {
                     objectName: "setPasswordTitle"
                     anchors.verticalCenter: parent.verticalCenter
+                    // A longer title (French) wraps beside the lock instead of running out of the card.
+                    width: column.width - 31
+                    wrapMode: Text.Wrap
                     text: dialog.texts.text(dialog.isUpdate ? "setPasswordTitleUpdate"
                                             : dialog.withMaster ? "setPasswordTitleWithMaster" : "setPasswordTitleFirst")
                     font.family: Typography.family

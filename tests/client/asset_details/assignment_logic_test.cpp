@@ -180,7 +180,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("highlighted tag") << QStringList{"Sky", "Skyline"} << 1 << "sk" << "pick:Skyline";
-        QTest::newRow("listed tag named like the text, any case") << QStringList{"Skyline", "Sky"} << 0 << "SKY" << "pick:Sky";
+        QTest::newRow("highlighted row over a listed tag named like the text") << QStringList{"Sky", "Skyline"} << 1 << "sky" << "pick:Skyline";
+        QTest::newRow("highlighted row over the same name in another case") << QStringList{"Skyline", "Sky"} << 0 << "SKY" << "pick:Skyline";
         QTest::newRow("no result creates") << QStringList{} << 0 << "Sunset" << "create:Sunset";
         QTest::newRow("no result but a known tag of that name") << QStringList{} << 0 << " portrait " << "pick:Portrait";
         QTest::newRow("blank text does nothing") << QStringList{} << 0 << "   " << "nothing:";
@@ -268,6 +269,17 @@ private slots:
         if (!group.isEmpty())
             in.selectedGroupId = group;
         QCOMPARE(describe(tagPopupRows(in, kTexts)), expected);
+    }
+    // The shared sections keep their fixed keys and show their titles in the window's language.
+    void sharedSectionsShowTheirTitlesInTheWindowsLanguage()
+    {
+        TagPopupInput in;
+        in.tags = {tag("a", "A")};
+        in.sectionedTags = QList<std::pair<QString, QList<Tag>>>{{QStringLiteral("📂 Uncategorized"), in.tags}};
+        TagPopupTexts french = kTexts;
+        french.sectionTitles = {{QStringLiteral("📂 Uncategorized"), QStringLiteral("📂 Non catégorisés")}};
+        QCOMPARE(describe(tagPopupRows(in, french)),
+                 (QStringList{"section:pregroup_📂 Uncategorized:📂 Non catégorisés", "chips:pregroup_📂 Uncategorized::A"}));
     }
     // A closed section keeps its header and drops its tags.
     void closedSectionsShowOnlyTheirHeader()

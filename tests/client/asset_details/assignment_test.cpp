@@ -1,7 +1,7 @@
 // Tag and folder assignment from the details panel over a real engine and a temporary library,
 // in an offscreen window: the tag popup's picks and creations, the folder popup's toggles,
 // moves and creations, the folder details' writes and lock, and the auto-tag dialog. Each
-// screen is photographed under /tmp/widget-shots (English and French).
+// screen is photographed under QUONTA_SHOT_DIR (English and French).
 #include "details_panel_fixture.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "features/asset_details/assignment_sections.h"
@@ -115,7 +115,6 @@ class AssignmentTest : public DetailsPanelFixture {
     {
         m_stage.shoot(name + QStringLiteral("-en"));
         french(true);
-        QTest::qWait(100);
         m_stage.shoot(name + QStringLiteral("-fr"));
         french(false);
     }
@@ -185,7 +184,7 @@ private slots:
     void tagPopupPicksAndCreates()
     {
         const QString sky = makeTag(QStringLiteral("Sky"));
-        makeTag(QStringLiteral("Skyline"));
+        const QString skyline = makeTag(QStringLiteral("Skyline"));
         reloadTags();
         select(m_ids[0]);
         QTRY_VERIFY_WITH_TIMEOUT(item("addTagTile")->isVisible(), 3000);
@@ -201,14 +200,44 @@ private slots:
         QCOMPARE(tagNames(stored(m_ids[1])), QStringList{});
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(m_ids[0]));
 
-        // "SKY" names a listed tag: Enter toggles it (off) instead of creating "SKY".
-        popup->setSearchText(QStringLiteral("SKY"));
+        // From the search field: "sky", Down to "Skyline", Enter takes the highlighted row, not
+        // the listed tag named like the text (and creates nothing).
+        QQuickWindow *window = m_stage.window();
+        const auto focused = [window] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("tagPopupSearch"), 3000);
+        popup->setSearchText(QStringLiteral("sky"));
         QTRY_VERIFY_WITH_TIMEOUT(popup->status() == QStringLiteral("data") && popup->visibleTags().size() == 2, 5000);
-        popup->submit();
+        QCOMPARE(popup->visibleTags().at(0).name, QStringLiteral("Sky"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(popup->highlightIndex(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
         settle([popup] { return popup->busy(); });
-        QCOMPARE(tagNames(stored(m_ids[0])), QStringList{});
+        QCOMPARE(tagNames(stored(m_ids[0])), (QStringList{"Sky", "Skyline"}));
         QCOMPARE(quonta::waitFor(api::searchTags(QStringLiteral("sky"))).size(), 2);
         QCOMPARE(popup->searchText(), QString());
+
+        // From the list: Right and Left walk it as Down and Up do, Enter picks there too.
+        QQuickItem *root = window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        QQuickItem *list = childNamed(root, QStringLiteral("tagPopupList"));
+        QVERIFY(list);
+        list->forceActiveFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), QStringLiteral("tagPopupList"), 3000);
+        popup->setSearchText(QStringLiteral("sky"));
+        QTRY_VERIFY_WITH_TIMEOUT(popup->status() == QStringLiteral("data") && popup->visibleTags().size() == 2, 5000);
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(popup->highlightIndex(), 1);
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(popup->highlightIndex(), 0);
+        QTest::keyClick(window, Qt::Key_Enter);
+        settle([popup] { return popup->busy(); });
+        QCOMPARE(tagNames(stored(m_ids[0])), QStringList{"Skyline"});
+        popup->pick(skyline);
+        settle([popup] { return popup->busy(); });
+        QCOMPARE(tagNames(stored(m_ids[0])), QStringList{});
 
         // A new name: Enter creates it, with the engine's id, and picks it.
         popup->setSearchText(QStringLiteral("Sunset"));
@@ -229,7 +258,6 @@ private slots:
         QCOMPARE(popup->rows()->items().first().row.kind, assignment::TagPopupRow::createRow);
         popup->toggleView();
         popup->toggleSidebar();
-        QTest::qWait(150);
         shootBoth(QStringLiteral("tag-popup-list-groups"));
         QTRY_COMPARE_WITH_TIMEOUT(quonta::waitFor(api::getSetting(QStringLiteral("tag_selector_grid_view"))), std::optional<QString>("false"), 3000);
         popup->toggleView();
@@ -314,7 +342,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_panel, QStringLiteral("tagChip_") + plain) != nullptr, 3000);
         shootBoth(QStringLiteral("tag-chips-light"));
         quonta::waitFor(SettingsScope::of(*m_scope).tagSettingsProvider()->setVisualMode(TagVisualMode::solid));
-        QTest::qWait(150);
         shootBoth(QStringLiteral("tag-chips-solid"));
         quonta::waitFor(SettingsScope::of(*m_scope).tagSettingsProvider()->setVisualMode(TagVisualMode::light));
 
@@ -326,7 +353,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) != nullptr, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverName"))->property("text").toString(),
                                   QStringLiteral("Plain"), 3000);
-        QTest::qWait(350); // the entry animation
         m_stage.shoot(QStringLiteral("tag-hover-card-chip"));
         QTest::mouseMove(window, QPoint(4, 4));
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(window->contentItem(), QStringLiteral("tagHoverCard")) == nullptr, 3000);
@@ -377,7 +403,6 @@ private slots:
         settle([popup] { return popup->busy(); });
         QCOMPARE(folderNames(stored(m_ids[0])), (QStringList{"Holidays", "Photos"}));
         popup->promptCreate(work);
-        QTest::qWait(100);
         shootBoth(QStringLiteral("folder-popup-create-form"));
         popup->submitForm(QStringLiteral(" Inside "));
         settle([popup] { return popup->busy(); });

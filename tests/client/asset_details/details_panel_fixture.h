@@ -79,6 +79,25 @@ protected:
             assets << stored(id);
         showInGrid(assets);
     }
+    // The grid as its pages hold the library: records with tag names only, no tags by group
+    // and no folders.
+    void showLibraryAsPages()
+    {
+        QList<Asset> assets;
+        for (const QString &id : std::as_const(m_ids)) {
+            Asset a = stored(id);
+            QList<QString> names;
+            for (const auto &[group, tags] : a.groupedTags)
+                for (const Tag &t : tags)
+                    names << t.name;
+            a.tagCount = quint32(names.size());
+            a.tagNames = std::move(names);
+            a.groupedTags = {};
+            a.folders = {};
+            assets << a;
+        }
+        showInGrid(assets);
+    }
     void select(const QString &id)
     {
         selection()->select(id);

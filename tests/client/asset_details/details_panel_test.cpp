@@ -1,13 +1,14 @@
 // The details pane over a real engine and a temporary library, in an offscreen window: what it
 // shows for the selection, edits reaching the engine (a pending one its own asset), renames,
 // stars with undo, the Trash and missing-file actions, and the folds per library. Each screen
-// is photographed under /tmp/widget-shots (English and French).
+// is photographed under QUONTA_SHOT_DIR (English and French).
 #include "details_panel_fixture.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "features/asset_details/assignment_sections.h"
 #include "features/asset_details/panel_sections.h"
 #include "features/asset_details/relationship_summary.h"
 #include "features/asset_details/logic/condition_evaluator.h"
+#include "features/asset_details/logic/details_rules.h"
 #include "features/asset_display/asset_display_scope.h"
 #include "api/api_server.h"
 #include "api/smart_folders.h"
@@ -28,7 +29,10 @@
 #include "core/runtime/runtime_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
+#include "core/filters/filter_lists_scope.h"
+#include "core/settings/settings_scope.h"
 #include "core/settings/settings_store.h"
+#include "core/settings/view_settings.h"
 #include "core/utils/preferences_store.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
@@ -69,8 +73,9 @@ QImage picture(QColor a, QColor b, int w, int h)
 
 class DetailsPanelTest : public DetailsPanelFixture {
     Q_OBJECT
-    // The dialogs asked.
+    // The dialogs asked, and what the last one was given.
     QStringList m_asked;
+    QVariantMap m_askedWith;
 
     static bool shown(QQuickItem *item)
     {
@@ -78,6 +83,12 @@ class DetailsPanelTest : public DetailsPanelFixture {
             if (!i->isVisible())
                 return false;
         return item != nullptr;
+    }
+    // Typed as the keyboard does, one key at a time into the focused field.
+    void typeKeys(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_stage.window(), c.toLatin1());
     }
     void type(const char *field, const QString &text)
     {
@@ -95,8 +106,9 @@ private slots:
                                             {QStringLiteral("third.png"), picture(QColor("#803060"), QColor("#202020"), 300, 300)}});
         QCOMPARE(m_ids.size(), 3);
         QVERIFY(openPanel(QSize(380, 1100), "AssetDetailsPanel { width: 360; height: 1080 }",
-                          [this](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+                          [this](const QString &type, const QVariantMap &with) -> std::optional<QVariant> {
                               m_asked << type;
+                              m_askedWith = with;
                               return m_answers.contains(type) ? std::optional<QVariant>(m_answers.value(type))
                                                               : std::optional<QVariant>(QVariant());
                           }));
@@ -148,8 +160,9 @@ private slots:
         QVERIFY(!SelectionScope::of(*m_scope).selectedAssetProvider()->hasSelection());
     }
 
-    // Several assets: the tags and folders they share, those only some have marked partial; a
-    // removal reaches every selected asset that has it and no other.
+    // Several assets, as the grid's pages hold them (tag names only): the tags and folders they
+    // share, those only some have marked partial; a removal reaches every selected asset that
+    // has it and no other.
     void severalAssetsShowWhatTheyShareAndEditThemAll()
     {
         auto makeTag = [](const QString &name) {
@@ -167,7 +180,7 @@ private slots:
         const QString one = quonta::waitFor(api::createFolder({.name = QStringLiteral("One"), .parentId = std::nullopt})).id;
         quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0], m_ids[1]}, .folderId = both}));
         quonta::waitFor(api::addAssetsToFolder({.assetIds = {m_ids[0]}, .folderId = one}));
-        showLibrary();
+        showLibraryAsPages();
 
         selection()->selectMultiple(QStringList{m_ids[1], m_ids[0]});
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("batchDetails")), 3000);
@@ -175,6 +188,9 @@ private slots:
         auto *tags = item("batchSection_batch_tags")->findChild<AssetTagsDisplayState *>();
         auto *folders = item("batchSection_batch_folders")->findChild<AssetFolderDisplayState *>();
         QVERIFY(tags && folders && tags->editable() && folders->editable());
+        // Below the 40 px strip of the window's buttons over the panel's top.
+        QTRY_VERIFY2_WITH_TIMEOUT(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y() >= 40,
+                                  qPrintable(QString::number(item("batchSection_batch_tags")->mapToItem(m_panel, QPointF(0, 0)).y())), 3000);
         auto partials = [](const QVariantList &chips) {
             QMap<QString, bool> out;
             for (const QVariant &c : chips)
@@ -375,6 +391,177 @@ private slots:
         m_stage.shoot(QStringLiteral("details-links-en"));
     }
 
+    // The Trash's empty state: Restore All and Wipe Trash, which asks first and wipes only on a
+    // yes.
+    void trashEmptyStateWipesAfterAYes()
+    {
+        const QString extra = m_libraries.importPictures({{QStringLiteral("old.png"), picture(Qt::darkCyan, Qt::white, 120, 90)}}).first();
+        quonta::waitFor(api::moveAssetsToTrash({extra}));
+        NavigationScope::of(*m_scope).filterProvider()->showTrash();
+        FilterListsScope::of(*m_scope).mainFiltersProvider()->invalidate();
+        showInGrid({stored(extra)});
+        QQuickItem *wipe = item("detailsWipeTrash");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(wipe), 5000);
+        QVERIFY(shown(item("detailsRestoreAll")));
+        m_stage.shoot(QStringLiteral("details-trash-actions-en"));
+        french(true);
+        QTRY_VERIFY_WITH_TIMEOUT(item("detailsEmptyTitle")->property("text").toString() == QStringLiteral("Actions de corbeille"), 2000);
+        m_stage.shoot(QStringLiteral("details-trash-actions-fr"));
+        french(false);
+
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(wipe));
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")}, 3000);
+        QTest::qWait(200);
+        QVERIFY(stored(extra).deletedAt.has_value());
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(wipe));
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAssetById(extra)).has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty() && toasted.last().first().toString() == QStringLiteral("Trash wiped permanently"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(wipe), 5000);
+        NavigationScope::of(*m_scope).filterProvider()->showAll();
+    }
+
+    // The badge: a referenced asset's opens the asset's menu at the pointer and says so in its
+    // tooltip; a managed asset's does nothing.
+    void referencedBadgeOpensTheAssetMenu()
+    {
+        Asset referenced = stored(m_ids[0]);
+        referenced.isManaged = false;
+        showInGrid({referenced, stored(m_ids[1])});
+        selection()->select(referenced.id);
+        SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(referenced);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->isManaged() && state()->assetId() == referenced.id, 3000);
+        QQuickItem *badge = item("detailsTypeBadge");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(badge), 3000);
+        QCOMPARE(badge->property("message").toString(), QStringLiteral("Referenced (Outside Library) - Click to manage"));
+        french(true);
+        QTRY_COMPARE_WITH_TIMEOUT(badge->property("message").toString(), QStringLiteral("Référencé (Hors bibliothèque) - Cliquer pour gérer"), 2000);
+        french(false);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(badge));
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked, QStringList{QStringLiteral("QuontaContextMenu")}, 3000);
+        QStringList rows;
+        for (const QVariant &row : m_askedWith.value(QStringLiteral("items")).toList())
+            rows << row.toMap().value(QStringLiteral("id")).toString();
+        QVERIFY2(rows.contains(QStringLiteral("move_to_managed")), qPrintable(rows.join(QLatin1Char(','))));
+
+        m_asked.clear();
+        select(m_ids[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->isManaged(), 3000);
+        QCOMPARE(item("detailsTypeBadge")->property("message").toString(), QStringLiteral("Managed (In Library)"));
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(item("detailsTypeBadge")));
+        QTest::qWait(300);
+        QCOMPARE(m_asked, QStringList());
+    }
+
+    // The Tags and Folders sections follow their settings for one asset as for several.
+    void tagsAndFoldersFollowTheirSettings()
+    {
+        DetailsPanelSettings *settings = SettingsScope::of(*m_scope).detailsPanelSettingsProvider();
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->sections().contains(QStringLiteral("tags")) && state()->sections().contains(QStringLiteral("folders")), 3000);
+        quonta::waitFor(settings->setShowTags(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->sections().contains(QStringLiteral("tags")), 3000);
+        QVERIFY(state()->sections().contains(QStringLiteral("folders")));
+        quonta::waitFor(settings->setShowFolders(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->sections().contains(QStringLiteral("folders")), 3000);
+        QVERIFY(state()->sections().contains(QStringLiteral("properties")));
+        m_stage.shoot(QStringLiteral("details-no-tags-folders-en"));
+        quonta::waitFor(settings->setShowTags(true));
+        quonta::waitFor(settings->setShowFolders(true));
+        QTRY_VERIFY_WITH_TIMEOUT(state()->sections().contains(QStringLiteral("tags")) && state()->sections().contains(QStringLiteral("folders")), 3000);
+    }
+
+    // Tab in Description and Notes moves the focus on (Shift+Tab back) and types no tab.
+    void tabLeavesDescriptionAndNotes()
+    {
+        select(m_ids[0]);
+        QQuickItem *description = item("field_description");
+        QQuickItem *notes = item("field_notes");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(description) && shown(notes), 3000);
+        const QString before = description->property("text").toString();
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(description));
+        QTRY_VERIFY_WITH_TIMEOUT(description->hasActiveFocus(), 2000);
+        QTest::keyClick(m_stage.window(), Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(notes->hasActiveFocus(), 2000);
+        QCOMPARE(description->property("text").toString(), before);
+        QTest::keyClick(m_stage.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(description->hasActiveFocus(), 2000);
+        QVERIFY(!notes->property("text").toString().contains(QLatin1Char('\t')));
+        QVERIFY(!description->property("text").toString().contains(QLatin1Char('\t')));
+    }
+
+    // Add Link as a user does it: the address typed, the label the popup filled in from the
+    // domain clicked and typed over, Save; the link lands on the shown asset with that label.
+    void addLinkLabelIsTypedOver()
+    {
+        select(m_ids[2]);
+        QQuickItem *add = item("detailsAddLink");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(add), 3000);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(add));
+        QQuickItem *url = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((url = childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorUrl"))) && shown(url), 3000);
+        typeKeys(QStringLiteral("https://www.debian.org/"));
+        QQuickItem *label = childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorLabel"));
+        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Debian"), 2000);
+        m_stage.shoot(QStringLiteral("details-add-link-en"));
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(label));
+        typeKeys(QStringLiteral("Debian Project"));
+        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Debian Project"), 2000);
+        french(true);
+        QTest::qWait(100);
+        m_stage.shoot(QStringLiteral("details-add-link-fr"));
+        french(false);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(childNamed(m_stage.window()->contentItem(), QStringLiteral("linkEditorSave"))));
+        QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[2]).links.value_or(QString()).contains(QStringLiteral("\"label\":\"Debian Project\"")), 3000);
+        QVERIFY(stored(m_ids[2]).links->contains(QStringLiteral("https://www.debian.org/")));
+        QCOMPARE(state()->assetId(), m_ids[2]);
+    }
+
+    // The action row's one-line layout and the info card's label column follow the panel's
+    // rules at every width, narrow and wide.
+    void layoutFollowsTheRules()
+    {
+        select(m_ids[0]);
+        QQuickItem *row = item("detailsActionRow");
+        QQuickItem *card = item("fileInfoCard");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(row) && shown(card), 3000);
+        const qreal width = m_panel->width();
+        QSet<bool> wide;
+        QSet<qreal> labels;
+        for (const qreal w : {200.0, 240.0, 300.0, 360.0}) {
+            m_panel->setWidth(w);
+            QTRY_COMPARE_WITH_TIMEOUT(row->property("wide").toBool(), asset_details::actionRowIsWide(row->width()), 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(card->property("labelWidth").toReal(), asset_details::infoLabelColumnWidth(card->width()), 2000);
+            wide << row->property("wide").toBool();
+            labels << card->property("labelWidth").toReal();
+        }
+        m_panel->setWidth(width);
+        // Both sides of each rule were met.
+        QCOMPARE(wide.size(), 2);
+        QCOMPARE(labels.size(), 2);
+    }
+
+    // Each palette swatch glows in its own colour, stronger and wider under the pointer.
+    void swatchesGlowInTheirColour()
+    {
+        select(m_ids[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->palette().isEmpty(), 5000);
+        QQuickItem *glow = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((glow = childNamed(m_panel, QStringLiteral("detailsSwatchGlow"))) && shown(glow), 3000);
+        QQuickItem *dot = glow->parentItem();
+        const QColor colour = dot->property("color").value<QColor>();
+        const auto glowOf = [&] { return glow->property("color").value<QColor>(); };
+        QCOMPARE(glowOf().rgb(), colour.rgb());
+        QVERIFY(qAbs(glowOf().alphaF() - 0.3) < 0.01);
+        QCOMPARE(glow->property("blur").toReal(), 4.0);
+        QTest::mouseMove(m_stage.window(), centreOf(dot));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(glowOf().alphaF() - 0.6) < 0.01, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(glow->property("blur").toReal(), 8.0, 2000);
+        QCOMPARE(glow->property("spread").toReal(), 1.0);
+        QTest::mouseMove(m_stage.window(), QPoint(5, 1090));
+    }
+
     // The export button's menu writes the shown asset into the pack the user names, and a pack
     // that cannot be written says why.
     void exportButtonWritesThePackTheUserNames()
@@ -453,7 +640,7 @@ private slots:
         // The section ends below the window: the content is scrolled to its end.
         QQuickItem *content = item("detailsContent");
         content->setProperty("contentY", std::max(0.0, content->property("contentHeight").toDouble() - content->height()));
-        QTest::qWait(50);
+        QVERIFY(QQuickTest::qWaitForPolish(m_stage.window()));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(row));
         QTRY_COMPARE_WITH_TIMEOUT(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(link.id), std::optional<QString>(QStringLiteral("shot-1")), 3000);
         // Retry and invalidation ask again.
@@ -507,20 +694,22 @@ private slots:
     }
 
     // Summaries that go with their panel while their requests to the engine are still being
-    // opened: nothing of a gone summary is read when the answers come (the process going on is
-    // the check).
+    // opened: their loads run to their end when the answers come, reading nothing of the gone
+    // summary (a read would crash the process).
     void relationshipSummaryGoesWhileItsRequestsAreOpened()
     {
         AppScope scope(AppScope::Stores{.preferences = m_preferences});
         RuntimeScope::of(scope).bridgeInitializationProvider()->markInitialized();
         RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        const int before = RelationshipSummaryState::loadsUnderWay();
         for (int i = 0; i < 8; ++i) {
             auto *gone = new RelationshipSummaryState;
             gone->setScope(&scope);
             gone->setAssetId(m_ids[i % m_ids.size()]);
             delete gone;
         }
-        QTest::qWait(500);
+        QCOMPARE(RelationshipSummaryState::loadsUnderWay(), before + 8);
+        QTRY_COMPARE_WITH_TIMEOUT(RelationshipSummaryState::loadsUnderWay(), before, 10000);
     }
 
     // Folds are kept per library: a switch reads the new library's and writes nothing to it.

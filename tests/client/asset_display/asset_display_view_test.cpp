@@ -156,7 +156,6 @@ class AssetDisplayViewTest : public QObject {
     }
     void shoot(const QString &name)
     {
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_stage.window(),
                                       QStringLiteral("asset-display-%1-%2.png").arg(name, m_stage.ui().localization()->localeName())));
     }
@@ -343,8 +342,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), loaded.last().id, kWait);
         viewer()->jumpToTyped(QStringLiteral("abc"));
         viewer()->jumpTo(int(loaded.size()));
-        QTest::qWait(100);
-        QCOMPARE(shownEntry(), loaded.last().id);
+        QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), loaded.last().id, 3000);
 
         history()->goBack();
         QCOMPARE(shownEntry(), QString());
@@ -354,6 +352,22 @@ private slots:
     // On a GPU scene the backdrop is the shown picture, blurred and darkened: neither black nor
     // the window behind it. (The software scene graph cannot blur and leaves it out; this case
     // runs under Xvfb with OpenGL.)
+    // Right pressed as the viewer opens steps already: the keys leave the item that had them
+    // (the grid's) as the viewer is asked for its asset, not a frame later.
+    void theFirstRightStepsWhileTheFirstAssetLoads()
+    {
+        const QList<Asset> loaded = *GridScope::of(*m_scope).assetGridProvider()->state().assets;
+        QQuickItem *grid = m_stage.place("import QtQuick\nItem { width: 10; height: 10 }");
+        QVERIFY(grid);
+        grid->forceActiveFocus();
+        QVERIFY(grid->hasActiveFocus());
+        open(loaded.first().id);
+        // At once, before the frame after which the shown asset takes the keys.
+        QTest::keyClick(m_stage.window(), Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(shownEntry(), loaded.at(1).id, kWait);
+        delete grid;
+    }
+
     void theBackdropIsTheBlurredPicture()
     {
         if (m_stage.window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
@@ -417,10 +431,16 @@ private slots:
             QCOMPARE(pdf->currentPage(), 1);
         }
         if (kind == u"video")
-            QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
         if (kind == u"picture")
             QTRY_COMPARE_WITH_TIMEOUT(named("imagePreviewPicture")->property("status").toInt(), 1, kWait);
         shoot(kind);
+        // Over a picture the pointer says the asset can be dragged out; over a video it does not.
+        QTest::mouseMove(m_stage.window(), QPoint(600, 400));
+        if (kind == u"picture" || kind == u"svg")
+            QTRY_COMPARE_WITH_TIMEOUT(m_stage.window()->cursor().shape(), Qt::PointingHandCursor, kWait);
+        else if (kind == u"video")
+            QVERIFY(m_stage.window()->cursor().shape() != Qt::PointingHandCursor);
         if (kind == u"text" || kind == u"pdf") {
             // A right click asks for the asset menu over the text file's tile, not over a PDF.
             QSignalSpy menu(m_view, SIGNAL(menuRequested(QString, QPointF)));
@@ -430,7 +450,6 @@ private slots:
         if (kind == u"picture") {
             for (const int width : {799, 649}) {
                 m_stage.window()->resize(width, 800);
-                QTest::qWait(200);
                 shoot(QStringLiteral("picture-hud-%1").arg(width));
             }
             m_stage.window()->resize(1200, 800);
@@ -544,7 +563,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(viewer()->derivedMode(), AssetDisplayViewState::DerivedMode::Clip, kWait);
         QCOMPARE(viewer()->clipBadge(), QStringLiteral("clip.png - 0:01-0:02"));
         QTRY_VERIFY_WITH_TIMEOUT(named("clipRangeBadge"), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
         MpvPlayer *player = viewer()->playerService()->existingPlayer();
         QVERIFY(player);
         QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 0.9 && player->position() < 2.0, kWait);
@@ -565,6 +584,35 @@ private slots:
         QVERIFY2(highest < 3.0, qPrintable(QString::number(highest)));
         QTest::mouseMove(m_stage.window(), QPoint(600, 760));
         shoot(QStringLiteral("clip"));
+    }
+
+    // Right from one video to the next keeps the video view and its player; until the next
+    // video's own frames the stage shows its picture, never the previous video's last frame.
+    void theNextVideoNeverShowsThePreviousOne()
+    {
+        open(m_video);
+        QTRY_VERIFY_WITH_TIMEOUT(named("videoSurface") && named("videoSurface")->property("framesRendered").toInt() > 0, kWait);
+        QPointer<QQuickItem> preview = named("videoPreview");
+        QQuickItem *surface = named("videoSurface");
+        auto *picture = preview->findChild<QQuickItem *>(QStringLiteral("videoPreviewPicture"));
+        QVERIFY(picture && !picture->isVisible());
+        bool switched = false, pictureShown = false, surfaceShown = true;
+        // Once the view's bindings followed the switch, before the player could draw anything.
+        const QMetaObject::Connection watch = connect(viewer(), &AssetDisplayViewState::shownChanged, this, [&] {
+            if (switched || viewer()->shownId() != m_long)
+                return;
+            switched = true;
+            pictureShown = picture->isVisible();
+            surfaceShown = surface->isVisible() && surface->opacity() > 0;
+        }, Qt::QueuedConnection);
+        history()->updateDetailViewAsset(m_long);
+        QTRY_VERIFY_WITH_TIMEOUT(switched, kWait);
+        disconnect(watch);
+        QCOMPARE(named("videoPreview"), preview.data());
+        QVERIFY(pictureShown);
+        QVERIFY(!surfaceShown);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible() && surface->property("framesRendered").toInt() > 0, kPlayerWait);
+        QVERIFY(!picture->isVisible());
     }
 
     // Derived assets that cannot show through their source say why (English only).
@@ -943,14 +991,22 @@ private slots:
         m_stage.ui().localization()->apply(language);
         open(m_model);
         QTRY_VERIFY_WITH_TIMEOUT(model3d(), kWait);
-        QVERIFY(model3d()->loading());
+        const bool spinnerFirst = model3d()->loading();
         QTRY_VERIFY_WITH_TIMEOUT(!model3d()->loading(), kWebWait);
+        if (model3d()->failed() && model3d()->failureReason() == u"webgl") {
+            // The offscreen software scene gives the browser engine no WebGL: the panel says so.
+            QTRY_COMPARE_WITH_TIMEOUT(named("model3dFailureText")->property("text").toString(),
+                                      Localization::textsFor(m_stage.stage()).select(QStringLiteral("webViewFailure"), QStringLiteral("webgl")),
+                                      kWait);
+            shoot(QStringLiteral("model-no-webgl"));
+            QSKIP("no WebGL here: asset_display_models_test draws the model under Xvfb with OpenGL");
+        }
+        QVERIFY(spinnerFirst);
         QVERIFY(!model3d()->failed());
         QVERIFY(model3d()->server());
         QVERIFY(named("model3dRotation"));
         model3d()->toggleRotation();
         QVERIFY(model3d()->rotating());
-        QTest::qWait(1500);
         shoot(QStringLiteral("model"));
         model3d()->toggleRotation();
         QVERIFY(!model3d()->rotating());
@@ -975,6 +1031,46 @@ private slots:
         QVERIFY(!retried);
         QTRY_VERIFY_WITH_TIMEOUT(!model3d()->loading(), kWebWait);
         QVERIFY(!model3d()->failed());
+    }
+
+    // Run by root with the browser engine's sandbox on, a first web view would end the process:
+    // the model and the web link show their failure view with why, in both languages, and the
+    // viewer goes on. (A run of its own, without QTWEBENGINE_DISABLE_SANDBOX.)
+    void asRootWebViewsSayWhyTheyCannotOpen()
+    {
+        QVERIFY(browserSandboxRefusesToStart(0, std::nullopt, std::nullopt, {QStringLiteral("quonta")}));
+        QVERIFY(!browserSandboxRefusesToStart(1000, std::nullopt, std::nullopt, {}));
+        QVERIFY(!browserSandboxRefusesToStart(0, QStringLiteral("1"), std::nullopt, {}));
+        QVERIFY(!browserSandboxRefusesToStart(0, std::nullopt, QStringLiteral("--ignore-gpu-blocklist --no-sandbox"), {}));
+        QVERIFY(!browserSandboxRefusesToStart(0, std::nullopt, std::nullopt,
+                                              {QStringLiteral("quonta"), QStringLiteral("--webEngineArgs"), QStringLiteral("--no-sandbox")}));
+        // The flags variable, when set, stands for every flag.
+        QVERIFY(browserSandboxRefusesToStart(0, std::nullopt, QStringLiteral("--ignore-gpu-blocklist"),
+                                             {QStringLiteral("quonta"), QStringLiteral("--webEngineArgs"), QStringLiteral("--no-sandbox")}));
+        if (WebviewManager::available())
+            QSKIP("web views can start here: not root, or the sandbox is off");
+        quonta::waitFor(api::updateAssetLinks({.assetId = m_page, .links = json("[{'url':'%1'}]").arg(m_site.url().toString())}));
+        GridScope::of(*m_scope).assetGridProvider()->refreshAssets();
+        QTRY_VERIFY_WITH_TIMEOUT(GridScope::of(*m_scope).assetGridProvider()->loadedCount() >= 13, kWait);
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+            m_stage.ui().localization()->apply(language);
+            const QString why = Localization::textsFor(m_stage.stage()).select(QStringLiteral("webViewFailure"), QStringLiteral("root"));
+            open(m_model);
+            QTRY_VERIFY_WITH_TIMEOUT(model3d() && model3d()->failed(), kWait);
+            QCOMPARE(model3d()->failureReason(), QStringLiteral("root"));
+            QVERIFY(!model3d()->server());
+            QTRY_COMPARE_WITH_TIMEOUT(named("model3dFailureText")->property("text").toString(), why, kWait);
+            shoot(QStringLiteral("model-as-root"));
+            history()->goBack();
+            open(m_page);
+            QTRY_VERIFY_WITH_TIMEOUT(link() && link()->hasTarget() && !link()->loading(), kWebWait);
+            QTRY_VERIFY_WITH_TIMEOUT(named("urlLoadFailure"), kWait);
+            QVERIFY(!webPage("urlPage"));
+            QCOMPARE(named("urlLoadFailureMessage")->property("detail").toString(), why);
+            shoot(QStringLiteral("web-link-as-root"));
+            history()->goBack();
+        }
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
     }
 
     // A library switch while the capture list loads: the list of the other library is dropped.

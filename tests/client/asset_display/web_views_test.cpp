@@ -72,6 +72,23 @@ class WebViewsTest : public QObject {
         return holder.property(QStringLiteral("value")).toVariant();
     }
     QString pageState(QQuickItem *view) { return run(view, QStringLiteral("window.quontaModelState")).toString(); }
+    // The 3D viewer's server for the triangle model that `engine` answers with, its page given
+    // `messages`.
+    std::unique_ptr<BrowserModelViewer> modelServer(StubSite &engine, QHash<QString, QString> messages)
+    {
+        engine.body = test_models::triangleGlb();
+        engine.type = "model/gltf-binary";
+        BrowserModelViewer::Setup setup;
+        setup.modelUri = engine.url(QStringLiteral("/api/assets/m/file"));
+        setup.accessUri = engine.url(QStringLiteral("/api/assets/m"));
+        setup.isCurrent = [] { return true; };
+        setup.messages = std::move(messages);
+        QFile script(QStringLiteral(":/quonta/model_viewer/model-viewer.min.js"));
+        if (!script.open(QIODevice::ReadOnly))
+            return nullptr;
+        setup.script = script.readAll();
+        return BrowserModelViewer::start(setup);
+    }
 
 private slots:
     void initTestCase()
@@ -87,26 +104,44 @@ private slots:
     void theModelPageLoadsAModelAndStopsWhenAccessEnds()
     {
         StubSite engine;
-        engine.body = test_models::triangleGlb();
-        engine.type = "model/gltf-binary";
-        BrowserModelViewer::Setup setup;
-        setup.modelUri = engine.url(QStringLiteral("/api/assets/m/file"));
-        setup.accessUri = engine.url(QStringLiteral("/api/assets/m"));
-        setup.isCurrent = [] { return true; };
-        setup.messages = {{QStringLiteral("accessEnded"), QStringLiteral("Gone")}};
-        QFile script(QStringLiteral(":/quonta/model_viewer/model-viewer.min.js"));
-        QVERIFY(script.open(QIODevice::ReadOnly));
-        setup.script = script.readAll();
-        auto server = BrowserModelViewer::start(setup);
+        auto server = modelServer(engine, {{QStringLiteral("accessEnded"), QStringLiteral("Gone")}});
+        QVERIFY(server);
         QQuickItem *page = view({{QStringLiteral("url"), server->uri()}});
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(pageState(page), QStringLiteral("loaded"), kWait);
         // The token left the address bar.
         QVERIFY(!page->property("url").toUrl().hasFragment());
+        // The component's WebAssembly decoders (compressed models) compile under the page's policy.
+        run(page, QStringLiteral("window.wasmCheck = 'pending'; WebAssembly.instantiate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]))"
+                                 ".then(() => { window.wasmCheck = 'compiled' }, e => { window.wasmCheck = String(e) })"));
+        QTRY_COMPARE_WITH_TIMEOUT(run(page, QStringLiteral("window.wasmCheck")).toString(), QStringLiteral("compiled"), 5000);
         // The engine starts refusing the asset: the page stops itself at its next check.
         engine.status = 403;
         QTRY_COMPARE_WITH_TIMEOUT(pageState(page), QStringLiteral("error"), 8000);
         QCOMPARE(run(page, QStringLiteral("document.getElementById('status').textContent")).toString(), QStringLiteral("Gone"));
+        delete page;
+    }
+
+    // Where the browser engine gives no WebGL (Mesa's software renderer, which it refuses), the
+    // page stops before the model and says why; its state names the reason for the preview.
+    void withoutWebGlThePageSaysWhy()
+    {
+        StubSite engine;
+        auto server = modelServer(engine, {{QStringLiteral("noWebGl"), QStringLiteral("No WebGL here")}});
+        QVERIFY(server);
+        QQuickItem *page = view({{QStringLiteral("url"), server->uri()}});
+        QVERIFY(page);
+        const QString probe = QStringLiteral("(function () { const c = document.createElement('canvas');"
+                                             " return !!(c.getContext('webgl2') || c.getContext('webgl')) })()");
+        QTRY_VERIFY_WITH_TIMEOUT(run(page, probe).isValid(), kWait);
+        if (run(page, probe).toBool()) {
+            delete page;
+            QSKIP("this browser engine draws WebGL (the test runs again without it)");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(run(page, QStringLiteral("window.quontaModelState + ' ' + window.quontaModelProblem")).toString(),
+                                  QStringLiteral("error webgl"), kWait);
+        QCOMPARE(run(page, QStringLiteral("document.getElementById('status').textContent")).toString(), QStringLiteral("No WebGL here"));
+        QCOMPARE(engine.requests, 0); // neither the access check nor the model was asked for
         delete page;
     }
 

@@ -15,10 +15,12 @@ private slots:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("row");
-        QTest::newRow("nothing") << qint64(0) << "0B" << "0 KB";
-        QTest::newRow("500 bytes") << qint64(500) << "500B" << "0 KB";
-        QTest::newRow("512 bytes") << qint64(512) << "512B" << "1 KB";
-        QTest::newRow("1023") << qint64(1023) << "1023B" << "1 KB";
+        QTest::newRow("nothing") << qint64(0) << "0B" << "0 B";
+        QTest::newRow("500 bytes") << qint64(500) << "500B" << "500 B";
+        // A small file reads in bytes in the list too, never "0 KB".
+        QTest::newRow("293 bytes") << qint64(293) << "293B" << "293 B";
+        QTest::newRow("512 bytes") << qint64(512) << "512B" << "512 B";
+        QTest::newRow("1023") << qint64(1023) << "1023B" << "1023 B";
         QTest::newRow("1024") << qint64(1024) << "1.0KB" << "1 KB";
         QTest::newRow("1536") << qint64(1536) << "1.5KB" << "2 KB";
         QTest::newRow("just under a mebibyte") << qint64(1048575) << "1024.0KB" << "1024 KB";

@@ -1,5 +1,5 @@
 // The grid's card views in a real offscreen window: the hover frame, the cards and the states,
-// each photographed under /tmp/widget-shots.
+// each photographed under QUONTA_SHOT_DIR.
 #include "features/asset_grid/rules/grid_shared_palette.h"
 #include "widgets/offscreen_stage.h"
 #include "features/asset_grid/cards/asset_card_model.h"

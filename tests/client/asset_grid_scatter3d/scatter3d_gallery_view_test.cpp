@@ -1,7 +1,7 @@
 // The 3D gallery as the grid shows it, against the real engine on a temporary library: the
 // gallery the 3D flag brings, a card flying to the front when it is selected, a click on a card
 // scrolling it to the focal plane, the controls panel under its button, and the image and video backdrops (a relative source read from
-// the library's folder). Pictures in English and French under /tmp/widget-shots.
+// the library's folder). Pictures in English and French under QUONTA_SHOT_DIR.
 #include "../asset_grid_frame/grid_window.h"
 #include "../playback/clips.h"
 
@@ -93,7 +93,6 @@ private slots:
     {
         QVERIFY(!m_window.named("assetGridLayout")->isVisible());
         QVERIFY(sliver()->cardCount() <= 30);
-        QTest::qWait(1500); // the pictures
         shootBoth(QStringLiteral("rest"));
 
         // Where there are shaders a card at rest is drawn through its layer exactly when its blur
@@ -157,7 +156,6 @@ private slots:
         const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(button->property("panelOpen").toBool(), 3000);
-        QTest::qWait(400);
         shootBoth(QStringLiteral("controls"));
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!button->property("panelOpen").toBool(), 3000);
@@ -206,7 +204,6 @@ private slots:
                                        QStringLiteral("navy"), 320, 200).isEmpty());
         setBackground(Gallery3DBackgroundType::video, QStringLiteral("#FF000000"), QStringLiteral("backdrops/loop.mp4"));
         QTRY_VERIFY_WITH_TIMEOUT(backgroundItem->property("videoShown").toBool(), 15000);
-        QTest::qWait(800);
         shootBoth(QStringLiteral("video"));
 
         // Back to the default: nothing is drawn.

@@ -215,7 +215,6 @@ private slots:
             QVERIFY(!item(QStringLiteral("duplicatePreviewVideo"), right));
             QTRY_VERIFY_WITH_TIMEOUT(showsCover(right), 10000);
         }
-        QTest::qWait(300); // the popup's opening transition
         QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("duplicate-cards-%1-%2.png").arg(language, video ? "video" : "sound")));
 
         // Cancel: the job ends and nothing new came in.

@@ -117,7 +117,6 @@ private slots:
         duplicates.publish(resolver);
 
         QTRY_VERIFY_WITH_TIMEOUT(item("duplicatePrimary"), 5000);
-        QTest::qWait(300); // the popup's opening transition
         QCOMPARE(item("duplicateTitle")->property("text").toString(),
                  ranked ? texts.duplicatePossibleTitle() : texts.duplicateExistsTitle());
         QCOMPARE(item("duplicateCandidateStrip") != nullptr, ranked);

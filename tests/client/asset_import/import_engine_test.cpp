@@ -10,6 +10,7 @@
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "features/asset_import/duplicate_question_host.h"
+#include "features/asset_import/import_progress_strip.h"
 #include "features/asset_import/import_queue.h"
 #include "localization/app_localizations.h"
 #include "features/asset_import/import_scope.h"
@@ -134,7 +135,8 @@ private slots:
         const ImportJob job = *queue.job(id);
         QCOMPARE(toString(job.status), toString(ImportJobStatus::failed));
         QCOMPARE(job.completedCount, 2);
-        QVERIFY2(job.error.value_or("").startsWith("1 file could not be imported: missing.png"), qPrintable(job.error.value_or("")));
+        QCOMPARE(job.error.value_or(""), QStringLiteral("2 of 3 files imported · 1 failed"));
+        QCOMPARE(job.problems.failed, (QList<FileProblem>{{m_files.filePath("missing.png"), EngineErrorCode::pathNotFound}}));
         QCOMPARE(assetsNamed("good1.png").size(), 1);
         QCOMPARE(assetsNamed("good2.png").size(), 1);
     }
@@ -305,6 +307,91 @@ private slots:
         QVERIFY(queue->state().isEmpty());
         QCOMPARE(ImportScope::of(scope).importQueueProvider(), queue);
         QCOMPARE(assetsNamed("switch.png").size(), 0);
+    }
+
+    // A pick of a text file and a file named .jpg that is no picture: the text comes in, the
+    // job says that half the pick did and lists the other file with its reason, in the window's
+    // language; none of the decoder's words reach the user.
+    void aHalfSuccessfulPickSaysSoAndListsWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << "en" << "1 of 2 files imported · 1 failed"
+                                 << "The file is damaged or in a format Quonta cannot read.";
+        QTest::newRow("French") << "fr" << "1 fichier sur 2 importé · 1 échec"
+                                << "Le fichier est endommagé ou dans un format que Quonta ne sait pas lire.";
+    }
+
+    void aHalfSuccessfulPickSaysSoAndListsWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, summary);
+        QFETCH(QString, reason);
+        static const AppLocalizationsEn english;
+        static const AppLocalizationsFr french;
+        const AppLocalizations &texts = language == QLatin1String("fr") ? static_cast<const AppLocalizations &>(french) : english;
+        ImportQueueNotifier::Dependencies deps = dependencies();
+        deps.texts = [&texts]() -> const AppLocalizations & { return texts; };
+        ImportQueueNotifier queue(std::move(deps));
+        const QString readme = m_files.filePath("readme-" + language + ".txt");
+        const QString fake = m_files.filePath("not-a-jpeg-" + language + ".jpg");
+        // Contents of their own per row, so the second row's files are no duplicates of the first's.
+        for (const auto &[path, bytes] : {std::pair{readme, "Read me first (" + language.toUtf8() + ").\n"},
+                                          std::pair{fake, "plain words, no picture (" + language.toUtf8() + ")"}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QString id = *queue.queueFiles({readme, fake}, ImportMode::managed);
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(queue), 30000);
+        const ImportJob job = *queue.job(id);
+        QCOMPARE(toString(job.status), toString(ImportJobStatus::failed));
+        QCOMPARE(job.error.value_or(""), summary);
+        QCOMPARE(assetsNamed(QFileInfo(readme).fileName()).size(), 1);
+        const QList<FileProblemRow> rows = fileProblemRows(texts, job.problems);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].file, QFileInfo(fake).fileName());
+        QCOMPARE(rows[0].reason, reason);
+        QVERIFY(!rows[0].skipped);
+        // The strip shows the summary and offers the list; it stays until it is closed.
+        const std::optional<ImportStripState> strip = ImportQueueStripSource::stateOf(queue.state(), texts);
+        QVERIFY(strip && strip->failed && strip->hasDetails);
+        QCOMPARE(strip->detail, summary);
+        QCOMPARE(ImportQueueStripSource::problemsOf(queue.state()), job.problems);
+    }
+
+    // A folder's files of kinds the engine does not take are named with their reason at the
+    // import's end, and the rest comes in.
+    void aFolderImportNamesWhatItSkipped()
+    {
+        ImportQueueNotifier queue(dependencies());
+        QDir folder(m_root.filePath(QStringLiteral("mixed")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        picture(folder, "photo.png", 21);
+        for (const char *name : {"notes.txt", "table.xyz"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("words");
+        }
+        quonta::waitFor(queue.queueFolder(folder.path(), ImportMode::managed, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.state().isEmpty() && allEnded(queue), 30000);
+        const ImportJob job = queue.state().value(0);
+        QCOMPARE(toString(job.status), toString(ImportJobStatus::completed));
+        QCOMPARE(assetsNamed("photo.png").size(), 1);
+        QCOMPARE(job.error.value_or(""), QStringLiteral("1 of 1 files imported · 2 skipped"));
+        static const AppLocalizationsEn english;
+        const QList<FileProblemRow> rows = fileProblemRows(english, job.problems);
+        QCOMPARE(rows.size(), 2);
+        for (const FileProblemRow &row : rows) {
+            QVERIFY(row.skipped);
+            QCOMPARE(row.reason, QStringLiteral("Quonta does not import files of this kind."));
+        }
+        QCOMPARE(rows[0].file, QStringLiteral("notes.txt"));
+        QCOMPARE(rows[1].file, QStringLiteral("table.xyz"));
+        const std::optional<ImportStripState> strip = ImportQueueStripSource::stateOf(queue.state(), english);
+        QVERIFY(strip && strip->done && !strip->failed && strip->hasDetails);
+        QCOMPARE(strip->title, english.importStripDone());
     }
 };
 

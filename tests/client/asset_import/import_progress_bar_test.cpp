@@ -4,6 +4,7 @@
 // button empties the queue; a manifest's import from its first phase to its counts, worded in
 // both languages. QUONTA_SHOT_DIR keeps pictures of each state.
 #include "support/screenshots.h"
+#include "widgets/file_problems.h"
 #include "features/asset_import/import_progress_strip.h"
 #include "localization/localization.h"
 #include "scripted_engine.h"
@@ -40,6 +41,7 @@ class ImportProgressBarTest : public QObject {
     std::unique_ptr<ImportQueueStripSource> m_source;
     std::unique_ptr<ImportProgressStrip> m_strip;
     QQuickItem *m_bar = nullptr;
+    std::unique_ptr<DialogHost> m_dialogs;
 
     // By object name in the visual tree.
     QQuickItem *item(const char *name)
@@ -73,6 +75,9 @@ private slots:
         m_strip = std::make_unique<ImportProgressStrip>([language]() -> const AppLocalizations & { return language->current(); });
         connect(language, &Localization::changed, m_strip.get(), &ImportProgressStrip::refresh);
         m_strip->setSource(ImportProgressStrip::Slot::importQueue, m_source.get());
+        m_strip->setProblemViewer([this, language](QString title, FileProblems problems) {
+            showFileProblems(m_dialogs.get(), language->current(), std::move(title), std::move(problems));
+        });
 
         QQmlComponent host(&m_engine);
         host.setData(R"(
@@ -91,6 +96,7 @@ private slots:
         m_window->setProperty("strip", QVariant::fromValue(m_strip.get()));
         m_bar = item("bar");
         QVERIFY(m_bar);
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{.overlay = [this] { return m_bar; }, .responder = {}, .preferences = {}});
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
@@ -132,11 +138,28 @@ private slots:
         // The question is answered; then the second job fails: the title and detail tell it.
         m_duplicates.cancelOpen();
         QTRY_VERIFY(text("importStripDetail") != texts.importStripWaiting());
-        m_scripted.streams[first + 1].stream->addValue(items::importError(QStringLiteral("b.png: unreadable")));
+        m_scripted.streams[first + 1].stream->addValue(items::importError(QStringLiteral("/in/b.png")));
         m_scripted.streams[first + 1].stream->end();
         QTRY_COMPARE(text("importStripTitle"), texts.importStripFailed());
-        QCOMPARE(text("importStripDetail"), fillMessage(texts.importItemsFailed(1), {{"message", "b.png: unreadable"}}));
+        const QString summary = texts.importFilesDone(0, {{"total", "1"}}) + QStringLiteral(" · ") + texts.fileProblemsFailedCount(1);
+        QCOMPARE(text("importStripDetail"), summary);
         shoot(language + "-failed");
+
+        // Its count opens to the file and its reason, in the window's language.
+        QQuickItem *details = item("importStripDetails");
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->property("label").toString(), texts.fileProblemsDetails());
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          details->mapToScene(QPointF(details->width() / 2, details->height() / 2)).toPoint());
+        QTRY_VERIFY(item("fileProblemsList"));
+        QCOMPARE(text("fileProblemsTitle"), summary);
+        QTRY_COMPARE(item("fileProblemsList")->property("count").toInt(), 1);
+        shoot(language + "-failed-details");
+        QQuickItem *closeList = item("fileProblemsClose");
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          closeList->mapToScene(QPointF(closeList->width() / 2, closeList->height() / 2)).toPoint());
+        QTRY_VERIFY(!item("fileProblemsList"));
 
         // Close: the engine is asked to stop and the strip goes at once.
         QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
@@ -218,7 +241,6 @@ private slots:
         QTRY_VERIFY(item("referencedOption") && item("referencedOption")->isVisible());
         QVERIFY(item("createFolderBox")->isVisible());
         QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
-        QTest::qWait(300); // the popup's opening transition
         shoot(language + "-mode-dialog");
         for (const char *name : {"referencedOption", "rememberBox", "importButton"}) {
             QQuickItem *target = item(name);

@@ -54,7 +54,7 @@ private slots:
         QTest::addColumn<QString>("title"); // "-": not shown
         QTest::addColumn<QString>("detail");
         QTest::addColumn<double>("progress");
-        QTest::addColumn<QString>("flags"); // failed, waiting
+        QTest::addColumn<QString>("flags"); // failed, waiting, done, details
 
         using S = ImportJobStatus;
         QTest::newRow("empty") << QList<ImportJob>{} << "en" << "-" << "" << 0.0 << "";
@@ -74,6 +74,23 @@ private slots:
             << "fr" << "Échec de l'importation" << "2 files could not be imported: x" << 0.4 << "failed";
         QTest::newRow("failed without a text") << QList<ImportJob>{job(S::failed, 1.0)} << "en" << "Import failed" << "" << 1.0
                                                << "failed";
+        // An ended job with files it failed or left out stays in view and offers their list.
+        const auto withProblems = [](ImportJob j, QList<FileProblem> failed, QList<FileProblem> skipped) {
+            return j.withProblems({std::move(failed), std::move(skipped)});
+        };
+        QTest::newRow("completed, files skipped")
+            << QList<ImportJob>{withProblems(job(S::completed, 1.0, "", 0, "1 of 1 files imported · 2 skipped"), {},
+                                             {{"/in/a.txt", EngineErrorCode::unsupportedFileType}, {"/in/b.xyz", EngineErrorCode::unsupportedFileType}})}
+            << "en" << "Import complete" << "1 of 1 files imported · 2 skipped" << 1.0 << "done details";
+        QTest::newRow("failed files beside a running job")
+            << QList<ImportJob>{job(S::running, 0.2, "c.png"),
+                                withProblems(job(S::failed, 1.0, "", 0, "1 fichier sur 2 importé · 1 échec"), {{"/in/x.jpg", EngineErrorCode::unreadableFile}}, {})}
+            << "fr" << "Échec de l'importation" << "1 fichier sur 2 importé · 1 échec" << 0.6 << "failed details";
+        // Two ended jobs of one folder import read as one import.
+        QTest::newRow("two jobs with problems")
+            << QList<ImportJob>{withProblems(job(S::completed, 1.0, "", 0, "x"), {}, {{"/in/a.txt", EngineErrorCode::unsupportedFileType}}),
+                                withProblems(job(S::failed, 1.0, "", 0, "y"), {{"/in/x.jpg", EngineErrorCode::unreadableFile}}, {})}
+            << "en" << "Import failed" << "No file was imported · 1 failed · 1 skipped" << 1.0 << "failed details";
     }
 
     void queueTexts()
@@ -94,7 +111,8 @@ private slots:
         QCOMPARE(s->progress, progress);
         QCOMPARE(s->failed, flags.contains("failed"));
         QCOMPARE(s->waiting, flags.contains("waiting"));
-        QVERIFY(!s->done);
+        QCOMPARE(s->done, flags.contains("done"));
+        QCOMPARE(s->hasDetails, flags.contains("details"));
         QVERIFY(s->hasClose && !s->hasRetry);
         QCOMPARE(s->closeTooltip, language == "fr" ? "Annuler l'importation" : "Cancel Import");
     }

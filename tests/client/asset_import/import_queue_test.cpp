@@ -48,13 +48,13 @@ private slots:
         QCOMPARE(job.toString(),
                  QStringLiteral("ImportJob(id: j1, filePaths: [/in/a.png, /in/b.png], mode: ImportMode.referenced, folderId: f1, "
                                 "status: ImportJobStatus.failed, allowDuplicate: true, completedCount: 2, pendingDuplicates: 1, "
-                                "progress: 0.5, currentFile: b.png, error: boom)"));
+                                "progress: 0.5, currentFile: b.png, error: boom, failed: 0, skipped: 0)"));
         ImportJob bare = ImportJob::create({QStringLiteral("/x")}, ImportMode::managed, std::nullopt, false);
         bare.id = QStringLiteral("j2");
         QCOMPARE(bare.toString(),
                  QStringLiteral("ImportJob(id: j2, filePaths: [/x], mode: ImportMode.managed, folderId: null, "
                                 "status: ImportJobStatus.queued, allowDuplicate: false, completedCount: 0, pendingDuplicates: 0, "
-                                "progress: 0, currentFile: , error: null)"));
+                                "progress: 0, currentFile: , error: null, failed: 0, skipped: 0)"));
 
         // Every field takes part in equality, the list element by element and in order.
         const QList<std::pair<const char *, ImportJob>> changed = {
@@ -175,22 +175,15 @@ private slots:
                                      << ImportJobStatus::completed << "-";
         QTest::newRow("unreadable and unknown events pass") << QByteArrayList{"{broken", "[1]", QByteArray("\x7f\0\0\0", 4), imported()}
                                                             << "" << 0.0 << "" << 1 << ImportJobStatus::completed << "-";
+        // Each failed file is kept with its reason's code; the summary says how much came in.
         QTest::newRow("unreadable files fail the job")
-            << QByteArrayList{imported(), importError("b.png: unreadable"), importError("c.png: not a picture")} << "" << 0.0 << "" << 1
-            << ImportJobStatus::failed << "2 files could not be imported: b.png: unreadable";
-        QTest::newRow("one unreadable file") << QByteArrayList{importError("b.png: unreadable")} << "" << 0.0 << "" << 0
-                                             << ImportJobStatus::failed << "1 file could not be imported: b.png: unreadable";
-        // The decoders' own texts never reach the user: they say which file and why, in words.
-        QTest::newRow("a picture the decoder cannot read")
-            << QByteArrayList{importError("x.jpg: Cannot read the image x.jpg: VipsForeignLoad: \"/in/x.jpg\" is not a known file format")}
-            << "" << 0.0 << "" << 0 << ImportJobStatus::failed
-            << "1 file could not be imported: x.jpg: the file is damaged or in a format Quonta cannot read.";
-        QTest::newRow("a clip the decoder cannot read")
-            << QByteArrayList{importError("c.mp4: Cannot read the media file c.mp4: Invalid data found when processing input"), imported()}
-            << "" << 0.0 << "" << 1 << ImportJobStatus::failed
-            << "1 file could not be imported: c.mp4: the file is damaged or in a format Quonta cannot read.";
-        QTest::newRow("stream error") << QByteArrayList{progress(0.2, "a.png"), imported()} << "The disk is full" << 0.2 << "a.png" << 1
-                                      << ImportJobStatus::failed << "The disk is full";
+            << QByteArrayList{imported(), importError("/in/b.png"), importError("/in/c.png", EngineErrorCode::permissionDenied)} << ""
+            << 0.0 << "" << 1 << ImportJobStatus::failed << "1 of 3 files imported · 2 failed";
+        QTest::newRow("one unreadable file") << QByteArrayList{importError("/in/b.png")} << "" << 0.0 << "" << 0
+                                             << ImportJobStatus::failed << "No file was imported · 1 failed";
+        // The engine's words of a failed run go to the log; its code gives the user's sentence.
+        QTest::newRow("stream error") << QByteArrayList{progress(0.2, "a.png"), imported()} << "No space left on device" << 0.2 << "a.png"
+                                      << 1 << ImportJobStatus::failed << "There is not enough free disk space.";
     }
 
     void progressEvents()
@@ -219,7 +212,7 @@ private slots:
         if (streamError.isEmpty())
             engine.streams[0].stream->end();
         else
-            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(streamError)));
+            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(streamError, EngineErrorCode::diskFull)));
         settle();
         const ImportJob ended = queue.state().value(0);
         QCOMPARE(toString(ended.status), toString(status));
@@ -227,6 +220,11 @@ private slots:
         QCOMPARE(ended.completedCount, completed);
         // A normal end shows the whole bar; a broken stream leaves it where it was.
         QCOMPARE(ended.progress, streamError.isEmpty() ? 1.0 : progress);
+        // A job with files it could not take stays for their list; any other goes after a while.
+        if (!ended.problems.isEmpty()) {
+            QVERIFY(engine.timers.isEmpty());
+            return;
+        }
         QCOMPARE(engine.timers.size(), 1);
         engine.elapse();
         QVERIFY(queue.state().isEmpty());
@@ -248,7 +246,7 @@ private slots:
         QTest::newRow("replace") << R::replaceExisting << true << true << "imported" << "" << QStringList{"delete a1"} << "-";
         QTest::newRow("replace whose import fails keeps the original")
             << R::replaceExisting << false << true << "The file is gone" << "" << QStringList{}
-            << "The new file could not be imported, so the existing asset was kept: The file is gone";
+            << "The new file could not be imported, so the existing asset was kept: That file or folder does not exist (any more).";
         QTest::newRow("replace whose deletion fails")
             << R::replaceExisting << false << true << "imported" << "delete" << QStringList{}
             << "The duplicate could not be resolved: The asset is locked";
@@ -312,7 +310,7 @@ private slots:
                 engine.streams[1].stream->end();
                 settle();
             } else {
-                engine.streams[1].stream->addError(std::make_exception_ptr(EngineTextError(replacement)));
+                engine.streams[1].stream->addError(std::make_exception_ptr(EngineTextError(replacement, EngineErrorCode::pathNotFound)));
                 settle();
             }
         }
@@ -430,7 +428,7 @@ private slots:
         QTest::newRow("a file outside staging is kept") << R::useExisting << false << true << 0 << "-";
         QTest::newRow("keep both") << R::keepBoth << true << true << 1 << "-";
         QTest::newRow("replace that fails keeps the asset") << R::replaceExisting << true << true << 1
-                                                            << "The new file could not be imported, so the existing asset was kept: gone";
+                                                            << "The new file could not be imported, so the existing asset was kept: That file or folder does not exist (any more).";
     }
 
     void externalDuplicates()
@@ -471,7 +469,7 @@ private slots:
         asked.completer->complete({.resolution = resolution, .selectedAssetId = "a1", .mergeTags = false});
         settle();
         if (resolution == DuplicateResolution::replaceExisting) {
-            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(QStringLiteral("gone"))));
+            engine.streams[0].stream->addError(std::make_exception_ptr(EngineTextError(QStringLiteral("gone"), EngineErrorCode::pathNotFound)));
             settle();
         }
         QCOMPARE(QFileInfo::exists(file), fileLeft);

@@ -56,10 +56,16 @@ private slots:
         QCOMPARE(noFields->message, QString());
         QVERIFY(!noFields->isDone);
 
-        const auto failed = after(*noFields, R"({"type": "ImportError"})");
+        // A failed entry is kept with what it names and its reason's code; the engine's words
+        // are not shown.
+        const auto failed = after(*noFields, R"({"type": "ImportError", "message": "Asset 2: not a regular file: /in/gone.jpg",
+                                                 "item": "/in/gone.jpg", "code": 14})");
         QVERIFY(failed && failed->hasError);
-        QCOMPARE(failed->message, QStringLiteral("An error occurred"));
+        QCOMPARE(failed->message, QString());
         QCOMPARE(failed->state, QStringLiteral("Error"));
+        QCOMPARE(failed->problems.failed, (QList<FileProblem>{{QStringLiteral("/in/gone.jpg"), EngineErrorCode::pathNotFound}}));
+        const auto bare = after(*failed, R"({"type": "ImportError", "message": "Tag 3: not an object"})");
+        QCOMPARE(bare->problems.failed.value(1), (FileProblem{QStringLiteral("Tag 3"), EngineErrorCode::unspecified}));
 
         const auto done = after(*failed, R"({"type": "ImportProgress", "state": "Done", "progress": 1, "message": "3 imported"})");
         QVERIFY(done && done->isDone);
@@ -83,6 +89,12 @@ private slots:
         QimportImport::Dependencies deps;
         deps.progress = &progress;
         deps.refresh = [&] { seen << "refresh"; };
+        deps.refreshPictures = [&] { seen << "pictures"; };
+        std::function<void()> hide;
+        deps.later = [&](int ms, std::function<void()> fn) {
+            seen << QStringLiteral("later %1").arg(ms);
+            hide = std::move(fn);
+        };
         deps.start = [&](api::ImportQimportFileArgs args) {
             seen << "start " + args.path + " " + args.importMode + (args.importTags ? " tags" : "");
             auto events = std::make_shared<PackEventQueue>();
@@ -99,11 +111,43 @@ private slots:
             co_return;
         };
         quonta::waitFor(QimportImport::run(deps, request));
-        // Below 5 % no refresh; "done" refreshes, and so does the end.
-        QCOMPARE(seen, (QStringList{"before", "start /m.qimport managed", "refresh", "refresh"}));
+        // Below 5 % no refresh; "done" refreshes, and so does the end, pictures first.
+        QCOMPARE(seen, (QStringList{"before", "start /m.qimport managed", "refresh", "pictures", "refresh", "later 3000"}));
         QVERIFY(progress.state().isDone && !progress.state().hasError);
+        hide();
+        QVERIFY(!progress.state().isVisible);
+
+        // Failed items keep the finished import in the strip, for their list, until it is closed.
+        seen.clear();
+        hide = nullptr;
+        deps.start = [&](api::ImportQimportFileArgs) {
+            auto events = std::make_shared<PackEventQueue>();
+            events->push(QStringLiteral(R"({"type": "ImportError", "message": "p1.png: no such file"})"));
+            events->push(QStringLiteral(R"({"type": "ImportProgress", "state": "done", "progress": 1})"));
+            events->push(PackEventQueue::Ended{});
+            return events;
+        };
+        request.beforeImport = nullptr;
+        quonta::waitFor(QimportImport::run(deps, request));
+        QVERIFY(progress.state().isDone && progress.state().hasError && progress.state().isVisible);
+        QVERIFY(!hide);
+        progress.hide();
+        QVERIFY(!progress.state().isVisible);
+
+        // A stream that broke off stays shown until dismissed.
+        seen.clear();
+        hide = nullptr;
+        deps.start = [&](api::ImportQimportFileArgs) {
+            auto events = std::make_shared<PackEventQueue>();
+            events->push(PackEventQueue::Failed{QStringLiteral("The engine stopped")});
+            return events;
+        };
+        quonta::waitFor(QimportImport::run(deps, request));
+        QVERIFY(!hide);
+        QVERIFY(progress.state().hasError && progress.state().isVisible);
 
         seen.clear();
+        deps.start = [&](api::ImportQimportFileArgs) { return std::shared_ptr<PackEventQueue>(); };
         request.beforeImport = [&]() -> QCoro::Task<void> {
             seen << "before";
             throw std::runtime_error("The folder is read-only");

@@ -17,6 +17,7 @@ struct ScriptedEngine {
     QList<Opened> streams;
     QStringList calls;
     QHash<QString, QStringList> scans;            // folder → the files the engine finds
+    QHash<QString, QList<FileProblem>> skips;     // folder → the files the engine's scan leaves out
     QHash<QString, QString> failures;             // call name → the error it fails with
     QList<std::pair<int, std::function<void()>>> timers;
     QString library; // the open library's folder
@@ -43,9 +44,9 @@ struct ScriptedEngine {
             calls << QStringLiteral("cancel");
             co_return;
         };
-        c.scanFolderForAssets = [this](QString folder) -> QCoro::Task<QList<QString>> {
+        c.scanFolderForAssets = [this](QString folder) -> QCoro::Task<FolderScan> {
             fail(QStringLiteral("scan"));
-            co_return scans.value(folder);
+            co_return FolderScan{scans.value(folder), skips.value(folder)};
         };
         return c;
     }
@@ -98,7 +99,10 @@ inline QByteArray progress(double value, const std::optional<QString> &message)
     return encoded(ImportStreamItem::ImportProgress("lib", "importing", value, message.value_or(QString())));
 }
 inline QByteArray imported() { return encoded(ImportStreamItem::AssetImported("lib", "a1", "/in/a.png")); }
-inline QByteArray importError(const QString &message) { return encoded(ImportStreamItem::ImportError("lib", "", message)); }
+inline QByteArray importError(const QString &file, EngineErrorCode code = EngineErrorCode::unreadableFile)
+{
+    return encoded(ImportStreamItem::ImportError("lib", file, QStringLiteral("the engine's own words about ") + file, code));
+}
 inline QByteArray duplicate(const QString &existing, const QString &newFile, const QString &hash,
                             QList<DuplicateCandidate> candidates = {}, QStringList folderIds = {})
 {

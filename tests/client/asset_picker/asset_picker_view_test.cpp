@@ -152,7 +152,6 @@ class AssetPickerViewTest : public QObject {
     }
     void shoot(const QString &name)
     {
-        QTest::qWait(300); // the opening fade and the cards' pictures
         QVERIFY(testsupport::saveShot(m_stage.window(), QStringLiteral("asset-picker-%1.png").arg(name)));
     }
 

@@ -2,7 +2,7 @@
 // with two pictures, a group with a cover and a schema, a group without a cover and a group that
 // wants a picture of every tag: what the bar counts, what its buttons change, what the sort
 // popup offers, the header's heights and the tags as rows and as cover cards, pictured in
-// English and French under /tmp/widget-shots.
+// English and French under QUONTA_SHOT_DIR.
 #include "offscreen_stage.h"
 
 #include "api/init.h"
@@ -406,7 +406,7 @@ private slots:
         QTest::addColumn<QString>("none");
         QTest::addColumn<QString>("one");
         QTest::newRow("en") << "en" << "no assets" << "1 asset";
-        QTest::newRow("fr") << "fr" << "aucun actif" << "1 actif";
+        QTest::newRow("fr") << "fr" << "aucune ressource" << "1 ressource";
     }
     void tagCards()
     {

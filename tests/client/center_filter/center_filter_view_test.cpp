@@ -2,7 +2,7 @@
 // none stored, a toggle while they load), each picker's report turned into its chip and the grid
 // narrowed by it, the counts beside the rows equal to what the grid keeps, the tag picker's
 // options and creation, the colour picker's debounce, pictured in English and French under
-// /tmp/widget-shots.
+// QUONTA_SHOT_DIR.
 #include "offscreen_stage.h"
 
 #include "api/api_server.h"
@@ -36,6 +36,7 @@
 #include "features/center_filter/tag_picker_controller.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "support/scene_items.h"
 #include "support/temporary_libraries.h"
 
 #include <QCoroTimer>
@@ -138,7 +139,8 @@ class CenterFilterViewTest : public QObject {
         if (!QTest::qWaitFor([&] { return childNamed(bar, name) != nullptr; }, 5000))
             return false;
         // The run places its buttons on the next polish.
-        QTest::qWait(100);
+        if (!QQuickTest::qWaitForPolish(m_stage.window()))
+            return false;
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(childNamed(bar, name)));
         return true;
     }
@@ -151,20 +153,7 @@ class CenterFilterViewTest : public QObject {
     }
     // The controller of the picker that shows: a child of an item of the window's scene (the
     // popup's content sits in the window's overlay).
-    template<class T> T *openPicker() const
-    {
-        QQuickItem *root = m_stage.window()->contentItem();
-        while (root->parentItem())
-            root = root->parentItem();
-        QList<QQuickItem *> pending{root};
-        while (!pending.isEmpty()) {
-            QQuickItem *item = pending.takeFirst();
-            if (T *found = item->findChild<T *>(QString(), Qt::FindDirectChildrenOnly))
-                return found;
-            pending += item->childItems();
-        }
-        return nullptr;
-    }
+    template<class T> T *openPicker() const { return quonta_test::sceneChildOfType<T>(m_stage.window()); }
     CenterFilterBarState *barStateOf(QQuickItem *bar) const { return bar->findChild<CenterFilterBarState *>(); }
 
 private slots:
@@ -356,7 +345,6 @@ private slots:
         QTRY_VERIFY(bar->findChild<CenterFilterBarState *>()->rightRegionShown());
         m_stage.shoot(QStringLiteral("center-filter-bar-en"));
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-bar-fr"));
         QVERIFY(clickKind(bar, "Types"));
         QTRY_VERIFY(overlayChild("type_jpg"));
@@ -422,7 +410,6 @@ private slots:
         controller->createTag(QStringLiteral("   "));
         QCOMPARE(int(TagsScope::of(*m_scope).allTagsProvider()->state().valueOr({}).size()), tagsBefore + 1);
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-tags-fr"));
         setLanguage("en");
 
@@ -497,7 +484,6 @@ private slots:
         colors->submitHex(QStringLiteral("12345"));
         QCOMPARE(colors->hexText(), QStringLiteral("FF0000"));
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-color-fr"));
         setLanguage("en");
         colors->moveHue(300);
@@ -547,7 +533,6 @@ private slots:
         click(overlayChild("option_Blue"));
         QTRY_COMPARE(chips().last().label, QStringLiteral("Hue: Blue"));
         setLanguage("fr");
-        QTest::qWait(50);
         m_stage.shoot(QStringLiteral("center-filter-custom-select-fr"));
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
 
@@ -556,7 +541,6 @@ private slots:
         for (const auto &[kind, part] : others) {
             QVERIFY(clickKind(bar, kind));
             QTRY_VERIFY2(overlayChild(part), kind);
-            QTest::qWait(50);
             m_stage.shoot(QStringLiteral("center-filter-%1-fr").arg(QLatin1String(kind)));
             QTest::keyClick(m_stage.window(), Qt::Key_Escape);
             QTRY_VERIFY(!overlayChild(part));

@@ -6,6 +6,7 @@
 #include "features/command_palette/command_palette_state.h"
 #include "localization/localization.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/toast_messages.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -103,7 +104,7 @@ private slots:
         QuontaSnackBar snackBar({}, nullptr);
         Localization localization(nullptr);
         localization.apply(QStringLiteral("en"));
-        quonta::provideToQml(engine, &snackBar);
+        ToastMessages::provide(engine, &snackBar);
         quonta::provideToQml(engine, &localization);
         const QList<QuontaCommandDescriptor> list{command(QStringLiteral("Go"), runs, fails ? failing : nullptr)};
         CommandPaletteState state([list] { return list; });

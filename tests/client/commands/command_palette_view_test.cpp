@@ -1,6 +1,7 @@
 // The palette drawn on an offscreen window with a list of the test's own: a row that cannot run
-// shows its reason and Enter on it does nothing. Pictures go to $QUONTA_PALETTE_SHOTS when set.
+// shows its reason and Enter on it does nothing. Pictures go to $QUONTA_SHOT_DIR when set.
 #include "features/command_palette/command_palette_state.h"
+#include "support/screenshots.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
 #include "support/host_window.h"
@@ -106,12 +107,7 @@ private slots:
         QCOMPARE(ran, 0);
         QCOMPARE(closed.size(), 0);
         QVERIFY(palette->property("opened").toBool());
-        const QString shots = qEnvironmentVariable("QUONTA_PALETTE_SHOTS");
-        if (!shots.isEmpty()) {
-            QTest::qWait(300);
-            QDir().mkpath(shots);
-            window->grabWindow().save(QStringLiteral("%1/palette-disabled-row-%2.png").arg(shots, lang));
-        }
+        QVERIFY(testsupport::saveShot(window.get(), QStringLiteral("palette-disabled-row-%1.png").arg(lang)));
     }
 };
 

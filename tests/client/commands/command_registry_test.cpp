@@ -15,6 +15,7 @@
 #include "routing/app_router.h"
 #include "bridge/wait_for.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/toast_messages.h"
 
 #include <QCoroSignal>
 #include <QQmlEngine>
@@ -354,7 +355,7 @@ private slots:
         QuontaSnackBar snackBar({}, nullptr);
         Localization localization(nullptr);
         localization.apply(QStringLiteral("fr"));
-        quonta::provideToQml(engine, &snackBar);
+        ToastMessages::provide(engine, &snackBar);
         quonta::provideToQml(engine, &localization);
         QObject context;
         QQmlEngine::setContextForObject(&context, engine.rootContext());

@@ -12,6 +12,7 @@
 #include "asset_menu_actions.h"
 #include "asset_menus.h"
 #include "asset_action_rules.h"
+#include "core/filters/filter_lists_scope.h"
 #include "core/folders/folder_picker.h"
 #include "core/grid/grid_selection.h"
 #include "core/tags/tags_scope.h"
@@ -51,6 +52,27 @@ QStringList tagIdsOf(const QString &assetId)
             ids.append(tag.id);
     ids.sort();
     return ids;
+}
+
+// What a list the window shows says of a number: the Trash row's count in the sidebar's filters,
+// a tag's count in the list of all tags; -1 while the list has not loaded.
+qint64 trashCountShown(const AppScope &scope)
+{
+    const auto *filters = FilterListsScope::of(scope).mainFiltersProvider()->peek().valueOrNull();
+    if (filters)
+        for (const FilterWithCount &f : *filters)
+            if (f.filter.is<AssetFilter_Trash>())
+                return f.count;
+    return -1;
+}
+
+qint64 tagCountShown(const AppScope &scope, const QString &tagId)
+{
+    if (const auto *tags = TagsScope::of(scope).allTagsProvider()->peek().valueOrNull())
+        for (const Tag &tag : *tags)
+            if (tag.id == tagId)
+                return tag.assetCount;
+    return -1;
 }
 
 } // namespace
@@ -187,6 +209,9 @@ private slots:
     {
         selection()->selectAll({m_ids[0], m_ids[2]});
         QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        // The sidebar's Trash row, read as the window reads it, follows the first trash at once.
+        FilterListsScope::of(*m_window.scope).mainFiltersProvider()->read();
+        QTRY_COMPARE_WITH_TIMEOUT(trashCountShown(*m_window.scope), 0, 10000);
         // Two selected, the click on one of them: the selection's menu, its trash row.
         const QVariantMap menu = pickOnAsset(m_ids[0], QStringLiteral("trash"));
         QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
@@ -196,9 +221,11 @@ private slots:
         QVERIFY(read(m_ids[0])->deletedAt.has_value());
         QVERIFY(read(m_ids[2])->deletedAt.has_value());
         QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("2 items removed"));
+        QTRY_COMPARE_WITH_TIMEOUT(trashCountShown(*m_window.scope), 2, 10000);
         QVERIFY(toasts()->lastAction());
         toasts()->lastAction()();
         QTRY_VERIFY_WITH_TIMEOUT(!read(m_ids[0])->deletedAt.has_value() && !read(m_ids[2])->deletedAt.has_value(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(trashCountShown(*m_window.scope), 0, 10000);
     }
 
     void ratingOfASelectionRatesEveryAsset()
@@ -249,6 +276,11 @@ private slots:
         quonta::waitFor(api::addTagToAssets({.assetIds = {m_ids[1]}, .group = QStringLiteral("default"), .tagId = redId}));
 
         QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        // The tag lists (the Tags page's, the tag menus' headers) are read before the paste.
+        AppScope &scope = *m_window.scope;
+        TagsScope::of(scope).allTagsProvider()->read();
+        TagsScope::of(scope).allTagsProvider()->invalidate(); // the tags were made behind its back
+        QTRY_COMPARE_WITH_TIMEOUT(tagCountShown(scope, blueId), 1, 10000);
         pickOnAsset(m_ids[0], QStringLiteral("copy_tags"));
         QTRY_COMPARE_WITH_TIMEOUT(TagsScope::of(*m_window.scope).tagClipboardProvider()->state().size(), 2, 10000);
         QCOMPARE(QGuiApplication::clipboard()->text().split(QStringLiteral(", ")).size(), 2);
@@ -257,12 +289,17 @@ private slots:
         QStringList both{redId, blueId};
         both.sort();
         QCOMPARE(tagIdsOf(m_ids[1]), both);
-        QCOMPARE(shown.last().value(0).toString(), QStringLiteral("2 tags pasted to 1 assets"));
+        QCOMPARE(shown.last().value(0).toString(), QStringLiteral("2 tags pasted to 1 asset"));
+        // The lists count what the engine counts, not what they held before.
+        QTRY_COMPARE_WITH_TIMEOUT(tagCountShown(scope, blueId), 2, 10000);
+        QCOMPARE(tagCountShown(scope, redId), 2);
         QVERIFY(toasts()->lastAction());
         toasts()->lastAction()();
         // Red was there before the paste: it stays.
         QTRY_COMPARE_WITH_TIMEOUT(tagIdsOf(m_ids[1]), QStringList{redId}, 10000);
         QCOMPARE(tagIdsOf(m_ids[0]), both);
+        QTRY_COMPARE_WITH_TIMEOUT(tagCountShown(scope, blueId), 1, 10000);
+        QCOMPARE(tagCountShown(scope, redId), 2);
     }
 
     void anEngineFailureIsToastedNotThrown()

@@ -147,6 +147,31 @@ private slots:
         }
     }
 
+    // A card's menu opened where it fits neither below nor above the pointer moves until it lies
+    // whole inside the window: every row shows without scrolling.
+    void aMenuThatFitsTheWindowLiesWhollyInsideIt()
+    {
+        selection()->deselectAll();
+        for (const char *language : {"en", "fr"}) {
+            m_window.stage.ui().localization()->apply(QString::fromLatin1(language));
+            const double pointerY = window()->height() / 2.0 - 20;
+            QMetaObject::invokeMethod(m_menus.get(), "showAssetMenu", Q_ARG(QString, m_ids[0]), Q_ARG(QPointF, QPointF(300, pointerY)));
+            QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr, 5000);
+            QQuickItem *panel = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((panel = inMenu(QStringLiteral("contextMenuPanel"))) && panel->height() > 0, 3000);
+            const double content = panel->property("contentHeight").toDouble();
+            // The fixture is one where the menu is taller than the room on either side.
+            QVERIFY2(content > window()->height() - pointerY && content > pointerY, qPrintable(QString::number(content)));
+            QTRY_COMPARE_WITH_TIMEOUT(panel->height(), content, 3000);
+            const QRectF shown(panel->mapToScene(QPointF(0, 0)), QSizeF(panel->width(), panel->height()));
+            QVERIFY2(shown.top() >= 8 - 0.5 && shown.bottom() <= window()->height() - 8 + 0.5,
+                     qPrintable(QStringLiteral("%1..%2 in %3").arg(shown.top()).arg(shown.bottom()).arg(window()->height())));
+            QVERIFY(inMenu(QStringLiteral("contextMenuRow_trash")));
+            m_window.stage.shoot(QStringLiteral("menu-asset-inside-window-") + QString::fromLatin1(language));
+            closeMenu();
+        }
+    }
+
     void pickingASubmenuRowRunsItAndClosesTheMenu()
     {
         selection()->deselectAll();

@@ -18,9 +18,10 @@ struct PlacementCase {
     QPointF topLeftForEstimate;
 };
 
-MenuPlacement placed(bool left, bool up, double width, double maxHeight, MenuCorner origin)
+MenuPlacement placed(bool left, bool up, double width, double maxHeight, MenuCorner origin, double windowHeight = 900)
 {
     MenuPlacement p;
+    p.windowHeight = windowHeight;
     p.opensLeft = left;
     p.opensUp = up;
     p.width = width;
@@ -78,10 +79,12 @@ TEST(ContextMenuPlacement, OpensTowardsTheRoomItHasAndNeverNarrowerThan100)
          placed(true, false, 242, 200, MenuCorner::topRight), {8, 100}},
         {"tiny window, pointer left of centre: rightwards at the minimum", {150, 900}, {50, 100}, 200,
          placed(false, false, 100, 200, MenuCorner::topLeft), {50, 100}},
-        {"twenty rows low in the window open upwards", {1400, 900}, {100, 700}, 16 + 20 * 34,
-         placed(false, true, 300, 692, MenuCorner::bottomLeft), {100, 700 - 692}},
-        {"too tall but in the upper half: downwards and limited", {1400, 900}, {100, 300}, 1000,
-         placed(false, false, 300, 592, MenuCorner::topLeft), {100, 300}},
+        {"twenty rows low in the window open upwards, kept 8 inside the top", {1400, 900}, {100, 700}, 16 + 20 * 34,
+         placed(false, true, 300, 696, MenuCorner::bottomLeft), {100, 8}},
+        {"fits the window but not below the pointer: moved up until it shows whole", {1400, 900}, {100, 400}, 600,
+         placed(false, false, 300, 600, MenuCorner::topLeft), {100, 292}},
+        {"taller than the window: from its top, limited to it and scrolled", {1400, 900}, {100, 300}, 1000,
+         placed(false, false, 300, 884, MenuCorner::topLeft), {100, 8}},
         {"both ways: bottom-right corner at the pointer", {1400, 900}, {1300, 800}, 400,
          placed(true, true, 300, 400, MenuCorner::bottomRight), {1000, 400}},
     };
@@ -216,6 +219,10 @@ TEST(AssetMenus, TrashAndSelectionMenusInOrder)
     EXPECT_EQ(menuIds(MenuDefinitions::assetCardTrashMenu(en)),
               (QStringList{"open_detail", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "restore", "delete_forever"}));
     EXPECT_EQ(menuIds(MenuDefinitions::multiAssetTrashMenu(en)), (QStringList{"restore", "delete_forever"}));
+    // Restore takes nothing away, so only the deletion is painted destructive, in both menus.
+    for (const QList<ContextMenuItem> &menu : {MenuDefinitions::assetCardTrashMenu(en), MenuDefinitions::multiAssetTrashMenu(en)})
+        for (const ContextMenuItem &item : menu)
+            EXPECT_EQ(item.isDestructive, item.id == QLatin1String("delete_forever")) << item.id.toStdString();
     Asset managed = assetOf(QStringLiteral("image/png"));
     Asset unmanaged = managed;
     unmanaged.isManaged = false;

@@ -1,6 +1,7 @@
 // The folder menu against the real engine on temporary libraries: what it holds (the linked
 // count, the pin, the view's rows only with a view), what its rows do (pin, move to managed,
-// the view's rename, protect and take the protection away without asking again), and the
+// the view's rename, protect and take the protection away without asking again, a second
+// protection and a new level that ask only for the level once a master password exists), and the
 // deletion of an encrypted folder holding an encrypted sub-folder that keeps its assets, all of
 // them decrypted. The menu's and the dialogs' answers come from the window's dialogs.
 #include "api/api_server.h"
@@ -21,6 +22,7 @@
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/security_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +54,16 @@ QVariantMap rowOf(const QVariantList &rows, const QString &id)
     return {};
 }
 
+QList<Folder> flatten(const QList<Folder> &tree)
+{
+    QList<Folder> all;
+    for (const Folder &folder : tree) {
+        all.append(folder);
+        all.append(flatten(folder.children));
+    }
+    return all;
+}
+
 std::optional<Folder> folderOf(const QString &id)
 {
     const QList<Folder> tree = quonta::waitFor(api::getFolderTree());
@@ -69,7 +81,16 @@ class FolderMenusEngineTest : public ScriptedMenuTest {
     {
         auto *provider = FoldersScope::of(scope).foldersWithCountsProvider();
         provider->invalidate();
-        QVERIFY(quonta::waitFor(provider->future()).size() >= 0);
+        // The menus read the tree the engine holds now, each folder with its own state.
+        const QList<FolderWithCount> read = quonta::waitFor(provider->future());
+        const QList<Folder> engine = quonta::waitFor(api::getFolderTree());
+        QCOMPARE(FolderWithCount::countTotal(read), int(flatten(engine).size()));
+        for (const Folder &folder : flatten(engine)) {
+            const FolderWithCount *node = FolderWithCount::findInTree(read, folder.id);
+            QVERIFY2(node, qPrintable(folder.id));
+            QCOMPARE(node->isPinned, folder.isPinned);
+            QCOMPARE(node->isLocked, folder.isLocked);
+        }
     }
 
     std::unique_ptr<FolderMenus> menusFor(AppScope &scope)
@@ -93,12 +114,12 @@ class FolderMenusEngineTest : public ScriptedMenuTest {
     }
 
     // One referenced (linked) picture, outside the library.
-    QString importLinked()
+    QString importLinked(const QString &name = QStringLiteral("linked.png"), QColor color = Qt::darkRed)
     {
-        const QString path = m_libraries.filePath(QStringLiteral("%1/linked.png").arg(m_libraries.number()));
+        const QString path = m_libraries.filePath(QStringLiteral("%1/").arg(m_libraries.number()) + name);
         QDir().mkpath(QFileInfo(path).path());
         QImage image(12, 12, QImage::Format_RGB32);
-        image.fill(Qt::darkRed);
+        image.fill(color);
         image.save(path);
         auto stream = api::importAssetsStream({.allowDuplicates = true, .filePaths = {path}, .folderId = std::nullopt,
                                                .folderPassword = std::nullopt, .mode = ImportMode::referenced});
@@ -107,7 +128,7 @@ class FolderMenusEngineTest : public ScriptedMenuTest {
         QTest::qWaitFor([&] { return done; }, kWait);
         const QList<Asset> all = quonta::waitFor(api::getAllAssets());
         for (const Asset &a : all)
-            if (!a.isManaged)
+            if (!a.isManaged && a.filename == name)
                 return a.id;
         return {};
     }
@@ -165,7 +186,43 @@ private slots:
         quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
         QVERIFY(quonta::waitFor(api::getAssetById(linked))->isManaged);
         QVERIFY(!toasts.isEmpty());
-        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Successfully moved 1 assets to managed."));
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("1 asset moved to managed storage"));
+    }
+
+    // A file that cannot be moved is counted, and the count opens to its name and reason.
+    void aMoveToManagedThatLeavesFilesBehindListsThem()
+    {
+        m_libraries.openNext(QStringLiteral("Partly"));
+        AppScope scope;
+        const QString kept = importLinked(QStringLiteral("kept.png"), Qt::darkGreen);
+        const QString gone = importLinked(QStringLiteral("gone.png"), Qt::darkBlue);
+        QVERIFY(!kept.isEmpty() && !gone.isEmpty() && kept != gone);
+        const Asset goneAsset = *quonta::waitFor(api::getAssetById(gone));
+        QVERIFY(QFile::remove(goneAsset.filePath));
+        const Folder folder = quonta::waitFor(api::createFolder({.name = QStringLiteral("Mixed"), .parentId = std::nullopt}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {kept, gone}, .folderId = folder.id}));
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_picks = {QStringLiteral("move_folder_referenced_to_managed")};
+        quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+        QVERIFY(quonta::waitFor(api::getAssetById(kept))->isManaged);
+        QVERIFY(!quonta::waitFor(api::getAssetById(gone))->isManaged);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("1 asset moved to managed storage · 1 failed"));
+
+        QVariantMap shown;
+        m_answer = [&shown](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("FileProblemsDialog"))
+                shown = properties;
+            return QVariant();
+        };
+        m_toasts->lastAction()();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kWait);
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("1 asset moved to managed storage · 1 failed"));
+        const QVariantList rows = shown.value(QStringLiteral("rows")).toList();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("file")).toString(), goneAsset.filename);
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("That file or folder does not exist (any more)."));
     }
 
     void protectThenTakeTheProtectionAwayWithoutAskingAgain()
@@ -206,6 +263,72 @@ private slots:
         QCOMPARE(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")});
         QVERIFY(!folderOf(folder.id)->isLocked);
         QVERIFY(!FoldersScope::of(scope).folderUnlockStateProvider()->isUnlocked(folder.id));
+    }
+
+    // The first protection sets the library's password through the set-password form; the next
+    // folder's form, and the first folder's when its level goes up to full encryption, know it
+    // is set: they ask only for the level, and encryption confirms the password.
+    void aSecondProtectionAsksOnlyForTheLevel()
+    {
+        m_libraries.openNext(QStringLiteral("Twice"));
+        AppScope scope;
+        RuntimeScope::of(scope).localServerStateProvider()->setPort(quonta::waitFor(api::startApiServer()));
+        const QStringList ids = importPictures(2);
+        QList<Folder> folders;
+        for (int i = 0; i < 2; ++i) {
+            folders.append(quonta::waitFor(api::createFolder({.name = QStringLiteral("Safe %1").arg(i), .parentId = std::nullopt})));
+            quonta::waitFor(api::addAssetsToFolder({.assetIds = {ids[i]}, .folderId = folders[i].id}));
+        }
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+
+        QString level;
+        QList<bool> withMaster; // what each form showed once Protect was pressed
+        QStringList errors;
+        m_answer = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("SetPasswordDialog")) {
+                auto *form = properties.value(QStringLiteral("form")).value<SetPasswordForm *>();
+                if (!form)
+                    return QVariant();
+                form->setSecurityLevel(level);
+                QSignalSpy accepted(form, &SetPasswordForm::accepted);
+                quonta::waitFor(form->run(kPassword, kPassword));
+                withMaster.append(form->hasMasterPassword());
+                errors.append(form->error());
+                if (accepted.isEmpty())
+                    return QVariant();
+                return QVariant(QVariantMap{{QStringLiteral("password"), accepted.first().at(0)},
+                                            {QStringLiteral("securityLevel"), accepted.first().at(1)}});
+            }
+            if (type == QLatin1String("UnlockFolderDialog"))
+                return QVariant(kPassword);
+            if (type == QLatin1String("GlassConfirmationDialog"))
+                return QVariant(true); // "Update Protection"
+            return QVariant();
+        };
+        level = QStringLiteral("ui_only");
+        for (const Folder &folder : folders) {
+            m_picks = {QStringLiteral("manage_protection")};
+            quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
+            waitForTree(scope);
+        }
+        QCOMPARE(errors, (QStringList{QString(), QString()}));
+        QCOMPARE(withMaster.value(1), true);
+        for (const Folder &folder : folders)
+            QCOMPARE(folderOf(folder.id)->securityLevel.value_or(QString()), QStringLiteral("ui_only"));
+
+        // The first folder, opened in this run, goes from the app lock to full encryption.
+        quonta::waitFor(FoldersScope::of(scope).folderUnlockStateProvider()->unlock(folders[0].id, kPassword));
+        waitForTree(scope);
+        m_asked.clear();
+        level = QStringLiteral("full_encryption");
+        m_picks = {QStringLiteral("manage_protection")};
+        quonta::waitFor(menus->folderMenu(folders[0].id, QPointF(10, 10), false, {}));
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("GlassConfirmationDialog"), QStringLiteral("SetPasswordDialog"),
+                                       QStringLiteral("UnlockFolderDialog")}));
+        QCOMPARE(errors.value(2), QString());
+        QCOMPARE(withMaster.value(2), true);
+        QCOMPARE(folderOf(folders[0].id)->securityLevel.value_or(QString()), QStringLiteral("full_encryption"));
     }
 
     // The folder and its sub-folder encrypt at levels of their own; the assets stay in the

@@ -197,10 +197,9 @@ private slots:
         QCOMPARE(labelOf(QStringLiteral("delete")),
                  fr ? QStringLiteral("Supprimer définitivement le dossier") : QStringLiteral("Remove Folder Permanently"));
         // Past the panel's entry, with the sort submenu open.
-        QTest::qWait(300);
+        QVERIFY(QQuickTest::qWaitForPolish(m_host.window.get()));
         QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_sort_submenu"))));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_sort_submenu")) != nullptr, kWait);
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("folder-menu-%1.png").arg(language)));
 
         pick(QStringLiteral("expand_collapse"));
@@ -222,12 +221,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("filter_tag")).isEmpty(), kWait);
         QCOMPARE(labelOf(QStringLiteral("filter_tag")),
                  language == QLatin1String("fr") ? QStringLiteral("Trouver des ressources avec ce tag") : QStringLiteral("Find Assets with Tag"));
-        QTest::qWait(300);
+        QVERIFY(QQuickTest::qWaitForPolish(m_host.window.get()));
         // From elsewhere onto the row: the pointer may still stand where the last case left it.
         QTest::mouseMove(m_host.window.get(), QPoint(620, 880));
         QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_super_tag_toggle_submenu"))));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(menu(), QStringLiteral("contextSubmenu_super_tag_toggle_submenu")) != nullptr, kWait);
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("tag-menu-%1.png").arg(language)));
         QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }
@@ -253,7 +251,6 @@ private slots:
         QCOMPARE(labelOf(QStringLiteral("clear_tags")), fr ? QStringLiteral("Tout effacer") : QStringLiteral("Clear All"));
         QVERIFY(!labelOf(QStringLiteral("copy_tags")).isEmpty());
         QVERIFY(!labelOf(QStringLiteral("paste_tags")).isEmpty());
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("asset-tag-chip-menu-%1.png").arg(language)));
         QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }

@@ -20,6 +20,7 @@
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -235,6 +236,28 @@ private slots:
         QVERIFY(!active->state());
         QCOMPARE(navigation.filterHistoryProvider()->currentIndex(), at > 0 ? at - 1 : at);
         QCOMPARE(listOf(scope).size(), 0);
+    }
+
+    // Exporting a smart folder that matches nothing says so, instead of doing nothing: the user
+    // never believes an export was written.
+    void aSmartFolderExportThatWritesNothingSaysWhy()
+    {
+        AppScope scope;
+        const SmartFolder empty{.id = QStringLiteral("e"), .name = QStringLiteral("Nothing"),
+                                .query = {{rule(FieldType::rating, Operator::gte, QStringLiteral("5"))}}, .createdAt = 1};
+        quonta::waitFor(api::createSmartFolder(empty));
+        listOf(scope);
+        auto menus = menusFor(scope);
+        QSignalSpy shown(m_toasts.get(), &QuontaSnackBar::shown);
+        bool askedForFile = false;
+        m_answer = [&askedForFile](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+            askedForFile = askedForFile || type == QLatin1String("SaveFileDialog");
+            return QVariant();
+        };
+        run(*menus, empty.id, QStringLiteral("export_pack"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kWait);
+        QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("No asset matches this smart folder, so there is nothing to export."));
+        QVERIFY(!askedForFile);
     }
 };
 

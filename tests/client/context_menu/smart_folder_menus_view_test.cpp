@@ -223,7 +223,6 @@ private slots:
         QCOMPARE(labelOf(QStringLiteral("edit_smart_folder")), fr ? QStringLiteral("Modifier le dossier intelligent") : QStringLiteral("Edit Smart Folder"));
         QCOMPARE(labelOf(QStringLiteral("toggle_pin")), fr ? QStringLiteral("Épingler le dossier intelligent") : QStringLiteral("Pin Smart Folder"));
         QCOMPARE(labelOf(QStringLiteral("new_subfolder")), fr ? QStringLiteral("Nouveau sous-dossier") : QStringLiteral("New Subfolder"));
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("smart-folder-menu-%1.png").arg(language)));
 
         QQuickItem *pin = findItem(menu(), QStringLiteral("contextMenuRow_toggle_pin"));
@@ -266,7 +265,6 @@ private slots:
         QVERIFY(recent() > 0);
         openOn(fr ? QStringLiteral("Récemment consultés") : QStringLiteral("Recently Viewed"), QStringLiteral("clear_history"));
         QCOMPARE(labelOf(QStringLiteral("clear_history")), fr ? QStringLiteral("Effacer l'historique") : QStringLiteral("Clear History"));
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("recent-entry-menu-%1.png").arg(language)));
         QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(findItem(menu(), QStringLiteral("contextMenuRow_clear_history"))));
         QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);
@@ -294,7 +292,7 @@ private slots:
             rightClickRow(QStringLiteral("smartFolderRow"), label);
             QTRY_VERIFY_WITH_TIMEOUT(menu() != nullptr && !labelOf(QStringLiteral("export_submenu")).isEmpty(), kWait);
             QCOMPARE(labelOf(QStringLiteral("export_submenu")), QStringLiteral("Export Smart Folder"));
-            QTest::qWait(300);
+            QVERIFY(QQuickTest::qWaitForPolish(m_host.window.get()));
             QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_export_submenu"))));
             QQuickItem *submenu = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((submenu = findItem(menu(), QStringLiteral("contextSubmenu_export_submenu"))) != nullptr, kWait);
@@ -304,7 +302,6 @@ private slots:
             QVERIFY(pack);
             QCOMPARE(findItem(pack, QStringLiteral("contextMenuRowLabel"))->property("text").toString(),
                      QStringLiteral("Export as Quonta Pack (.quontapack)"));
-            QTest::qWait(300);
             QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("smart-folder-export-menu-en.png")));
             QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centreOf(pack));
             QTRY_VERIFY_WITH_TIMEOUT(menu() == nullptr, kWait);

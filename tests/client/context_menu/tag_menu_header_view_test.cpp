@@ -212,7 +212,6 @@ private slots:
         QQuickItem *firstRow = findItem(overlay(), QStringLiteral("contextMenuRow_filter_tag"));
         QVERIFY(firstRow);
         QVERIFY(header()->mapToScene(QPointF(0, header()->height())).y() <= firstRow->mapToScene(QPointF(0, 0)).y() + 0.5);
-        QTest::qWait(300);
         QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("tag-menu-header-%1.png").arg(language)));
         QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
     }

@@ -8,6 +8,7 @@
 #include "api/assets/read.h"
 #include "api/folders.h"
 #include "api/init.h"
+#include "api/settings.h"
 #include "browser_import.h"
 #include "core/grid/grid_selection.h"
 #include "core/runtime/runtime_context.h"
@@ -16,12 +17,15 @@
 #include "draggable_asset_wrapper.h"
 #include "import_queue.h"
 #include "import_scope.h"
+#include "localization/localization.h"
 #include "support/temporary_libraries.h"
 #include "widgets/quonta_snack_bar.h"
 #include "window_imports.h"
 
 #include <QBuffer>
 #include <QMimeData>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 namespace {
@@ -232,6 +236,39 @@ private slots:
         imports.setClipboard([&text] { return &text; });
         quonta::waitFor(imports.pasteNow());
         QCOMPARE(quonta::waitFor(api::getAllAssets()).size(), before + 2);
+    }
+
+    // A drop on a locked folder is refused by the engine with its code, and the toast words the
+    // refusal in the window's language: no English engine sentence behind a French prefix.
+    void aDropOnALockedFolderIsRefusedInTheWindowsLanguage()
+    {
+        const QString vault = quonta::waitFor(api::createFolder({.name = QStringLiteral("Vault"), .parentId = std::nullopt})).id;
+        quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
+        quonta::waitFor(api::setFolderPassword({.folderId = vault, .securityLevel = QStringLiteral("ui_only")}));
+        quonta::waitFor(api::lockFolderSession(vault));
+        DragDropNotifier notifier;
+        QQmlEngine::setContextForObject(&notifier, qmlContext(m_window.grid));
+        notifier.setScope(m_window.scope.get());
+        notifier.setToasts(toasts());
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        const struct {
+            const char *language;
+            const char *toast;
+        } rows[] = {
+            {"en", "Failed: This folder is locked. Unlock it with its password first."},
+            {"fr", "Échec : Ce dossier est verrouillé. Déverrouillez-le d’abord avec son mot de passe."},
+        };
+        for (const auto &row : rows) {
+            m_window.stage.ui().localization()->apply(QString::fromLatin1(row.language));
+            shown.clear();
+            quonta::waitFor(notifier.dropOnFolder(vault, DraggableAssetData::of({m_ids[0]}, std::nullopt)));
+            QCOMPARE(shown.count(), 1);
+            QCOMPARE(shown.value(0).value(0).toString(), QString::fromUtf8(row.toast));
+            m_window.stage.shoot(QStringLiteral("drop-locked-folder-") + QLatin1String(row.language));
+        }
+        m_window.stage.ui().localization()->apply(QStringLiteral("en"));
+        quonta::waitFor(api::unlockFolderSession(vault));
+        QCOMPARE(membersOf(vault), QStringList());
     }
 };
 

@@ -1,8 +1,9 @@
 // The help center: what the feedback form posts and copies (in both languages), when it may be
 // sent, how each answer of the feedback service (a local stand-in) ends, what a dialog closed
 // during a send still does, and the dialog itself on an offscreen window: its sections, the
-// texts the two forms share and the barrier. Pictures go to $QUONTA_HELP_SHOTS when it is set.
+// texts the two forms share and the barrier. Pictures go to $QUONTA_SHOT_DIR when it is set.
 #include "app/shell/shell.h"
+#include "support/screenshots.h"
 #include "bridge/wait_for.h"
 #include "features/help_center/help_center_dialog.h"
 #include "features/help_center/help_center_feedback.h"
@@ -469,12 +470,7 @@ private slots:
         QVERIFY(ui.snackBar()->card());
         QCOMPARE(ui.snackBar()->card()->parentItem(), overlay);
         QVERIFY(overlay->childItems().indexOf(ui.snackBar()->card()) > overlay->childItems().indexOf(view));
-        const QString shots = qEnvironmentVariable("QUONTA_HELP_SHOTS");
-        if (!shots.isEmpty()) {
-            QTest::qWait(600);
-            QDir().mkpath(shots);
-            window->grabWindow().save(QStringLiteral("%1/help-toast-en.png").arg(shots));
-        }
+        QVERIFY(testsupport::saveShot(window.get(), QStringLiteral("help-toast-en.png")));
         QVERIFY(!opening.isReady());
         QTRY_COMPARE_WITH_TIMEOUT(view->opacity(), 1.0, 5000); // faded in
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -516,14 +512,9 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->section(), HelpCenterSection::support);
 
-        const QString shots = qEnvironmentVariable("QUONTA_HELP_SHOTS");
         const auto item = [&](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
         const auto shoot = [&](const QString &name) {
-            if (shots.isEmpty())
-                return;
-            QTest::qWait(400); // the 160 ms cross-fade, for the picture only
-            QDir().mkpath(shots);
-            window->grabWindow().save(QStringLiteral("%1/help-%2-%3.png").arg(shots, name, lang));
+            QVERIFY(testsupport::saveShot(window.get(), QStringLiteral("help-%1-%2.png").arg(name, lang)));
         };
         const auto click = [&](QQuickItem *target) {
             QVERIFY(target);

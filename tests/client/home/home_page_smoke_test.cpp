@@ -1,8 +1,9 @@
 // The home page on an offscreen window over a temporary library: the three panes with a stand-in
 // in the grid's slot, a library switch under its veil, a file dragged in from outside reaching
 // the drop handler under the drop overlay, and one of the application's own asset drags raising
-// nothing. Pictures in English and French go to $QUONTA_HOME_SHOTS when it is set.
+// nothing. Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/init.h"
+#include "support/screenshots.h"
 #include "app/shell/shell.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
@@ -129,12 +130,7 @@ class HomePageSmokeTest : public QObject {
 
     void shoot(const QString &name)
     {
-        const QString folder = qEnvironmentVariable("QUONTA_HOME_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        QDir().mkpath(folder);
-        m_window->grabWindow().save(QStringLiteral("%1/home-%2-%3.png").arg(folder, name, m_ui.localization()->localeName()));
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("home-%1-%2.png").arg(name, m_ui.localization()->localeName())));
     }
 
     // Moves a drag item over the window at `point`, as a pointer would carry it.

@@ -1,7 +1,7 @@
 // The media context rail over a real engine and its loopback API, in an offscreen window: the
 // Related and Linked tabs of an open asset, a tile opening its asset, the grid flag and
 // unlinking through the engine; and, over canned replies, the tab the rail starts on and falls
-// back to, and a refused change. Screens are photographed under /tmp/widget-shots.
+// back to, and a refused change. Screens are photographed under QUONTA_SHOT_DIR.
 #include "../widgets/offscreen_stage.h"
 #include "context_rail/media_context_rail.h"
 #include "support/temporary_libraries.h"
@@ -213,8 +213,8 @@ private slots:
         const QVariantMap clip = sections[1].toMap().value("tiles").toList().first().toMap();
         QCOMPARE(clip.value("labelText").toString(), QStringLiteral("Clip"));
         QVERIFY(clip.value("hasMenu").toBool());
-        QTest::qWait(200);
-        QCOMPARE(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"));
+        QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle")), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"), 3000);
         m_stage.shoot(QStringLiteral("context-rail-linked-en"));
         french(true);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTab_related"))->findChild<QQuickItem *>()->property("text").toString(),
@@ -222,7 +222,8 @@ private slots:
         m_stage.shoot(QStringLiteral("context-rail-linked-fr"));
         french(false);
 
-        // The list layout: rows of 112 with the link's label and type.
+        // The list layout: rows of 112 with the link's label and type (once the settings are read).
+        quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->future());
         quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->setMediaContextRailDisplayMode(MediaContextRailDisplayMode::list));
         QTRY_COMPARE_WITH_TIMEOUT(rail->displayMode(), QStringLiteral("list"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTile"))->height(), 112.0, 2000);

@@ -3,6 +3,7 @@
 // through the engine with the display mode answer, deletions kept inside the icon folder; then
 // the dialog itself in an offscreen window (drag, apply, both languages).
 #include "icon_picker_controller.h"
+#include "support/screenshots.h"
 #include "icon_picker_dialog.h"
 
 #include "api/init.h"
@@ -157,15 +158,7 @@ class IconPickerTest : public QObject {
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(target));
     }
 
-    void shoot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(400); // let the opening and hover transitions finish first
-        QDir().mkpath(dir);
-        m_window->grabWindow().save(QDir(dir).filePath(QStringLiteral("icon-picker-%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("icon-picker-%1.png").arg(name))); }
 
 private slots:
     void initTestCase()

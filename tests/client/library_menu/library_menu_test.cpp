@@ -1,6 +1,7 @@
 // The library menu opened through the context menu manager in a real offscreen window: which
 // rows can be picked and the ids they answer.
 #include "localization/localization.h"
+#include "support/screenshots.h"
 #include "theme/theme_fonts.h"
 #include "widgets/context_menu_manager.h"
 #include "widgets/qml_dialog.h"
@@ -105,12 +106,7 @@ class LibraryMenuTest : public QObject {
 
     void click(QQuickItem *item) { QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centreOf(item)); }
 
-    void shoot(const QString &name)
-    {
-        QTest::qWait(250);
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
-        m_window->grabWindow().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
-    }
+    void shoot(const QString &name) { QVERIFY(testsupport::saveShot(m_window.get(), name + QStringLiteral(".png"))); }
 
 private slots:
     void initTestCase()
@@ -273,7 +269,7 @@ private slots:
         QQuickItem *parentRow = row(QStringLiteral("create_from_app"));
         QTest::mouseMove(m_window.get(), centreOf(parentRow));
         QTRY_VERIFY(row(QStringLiteral("create_eagle")));
-        QTest::qWait(100);
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         QQuickItem *sub = row(QStringLiteral("create_eagle"));
         const QRectF parentRect = parentRow->mapRectToScene(QRectF(0, 0, parentRow->width(), parentRow->height()));
         const QRectF subRect = sub->mapRectToScene(QRectF(0, 0, sub->width(), sub->height()));

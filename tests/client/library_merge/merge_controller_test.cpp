@@ -3,7 +3,7 @@
 
 #include "api/assets/read.h"
 #include "library_merge_controller.h"
-#include "app/shell/library_picker_service.h"
+#include "widgets/library_picker_service.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 

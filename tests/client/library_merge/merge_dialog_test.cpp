@@ -1,6 +1,7 @@
 // The merge dialog in an offscreen window against the real engine: what each view shows, and
 // that failures are shown rather than looking like an empty library.
 #include "merge_libraries.h"
+#include "support/screenshots.h"
 
 #include "library_merge_controller.h"
 #include "library_merge_dialog.h"
@@ -110,15 +111,7 @@ class MergeDialogTest : public QObject {
 
     void waitForListing() { QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isQueryingAssets(), 60000); }
 
-    void shoot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(400); // let the size and hover transitions finish first
-        QDir().mkpath(dir);
-        m_window->grabWindow().save(QDir(dir).filePath(QStringLiteral("merge-%1.png").arg(name)));
-    }
+    void shoot(const QString &name) { QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("merge-%1.png").arg(name))); }
 
 private slots:
     void initTestCase()

@@ -1,6 +1,7 @@
 // The library-missing recovery screen: locating and forgetting against the real engine, each
 // case on an app-data folder of its own, and the screen rendered offscreen in both languages.
 #include "api/init.h"
+#include "support/screenshots.h"
 #include "app/shell/shell.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
@@ -289,9 +290,7 @@ private slots:
             QVERIFY(shownPath->property("truncated").toBool());
         }
 
-        QTest::qWait(200);
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
-        QVERIFY(window->grabWindow().save(QStringLiteral("/tmp/shots/%1.png").arg(shot)));
+        QVERIFY(testsupport::saveShot(window.get(), shot + QStringLiteral(".png")));
     }
 
 };

@@ -1,8 +1,9 @@
 // Onboarding on screen, offscreen, against the real engine: a new library is created from the
 // welcome screen to the completion, clicking as a user would; the folder chooser is answered by
-// the test through the window's dialogs, which onboarding reaches through the window's shell. With QUONTA_ONBOARDING_SHOTS set to a folder, every step is also pictured there, in
+// the test through the window's dialogs, which onboarding reaches through the window's shell. With QUONTA_SHOT_DIR set to a folder, every step is also pictured there, in
 // English and in French.
 #include "api/init.h"
+#include "support/screenshots.h"
 #include "api/settings.h"
 #include "app/shell/shell.h"
 #include "bridge/engine_lib.h"
@@ -116,12 +117,7 @@ class OnboardingSmokeTest : public QObject {
 
     void shoot(const Screen &s, const QString &name)
     {
-        const QString folder = qEnvironmentVariable("QUONTA_ONBOARDING_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(1500); // entrances and cross-fades settle first
-        QDir().mkpath(folder);
-        s.window->grabWindow().save(QStringLiteral("%1/onboarding-%2-%3.png").arg(folder, name, m_ui.localization()->localeName()));
+        QVERIFY(testsupport::saveShot(s.window.get(), QStringLiteral("onboarding-%1-%2.png").arg(name, m_ui.localization()->localeName())));
     }
 
 private slots:

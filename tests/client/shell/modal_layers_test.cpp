@@ -2,8 +2,13 @@
 // control inside the dialog never reaches the card under it, the grid's keys (select all, delete)
 // do nothing while the dialog is open even when the grid kept the focus, and Escape closes the
 // dialog on top instead of clearing the grid's selection.
+#include "features/asset_details/asset_links_editor.h"
 #include "features/asset_grid/layout/grid_key_actions.h"
+#include "support/screenshots.h"
 #include "features/asset_import/duplicate_alert.h"
+#include "features/icon_picker/icon_picker_controller.h"
+#include "features/library_merge/library_merge_controller.h"
+#include "features/playback/frame_picker_controller.h"
 #include "features/help_center/help_center_state.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/app_localizations.h"
@@ -44,6 +49,9 @@ Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LibraryMergePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconPickerPlugin)
 
 namespace {
 
@@ -209,6 +217,10 @@ class ModalLayersTest : public QObject {
     std::unique_ptr<GridKeyActions> m_keys;
     const AppLocalizationsEn m_english;
     std::unique_ptr<DuplicateAlertState> m_duplicate;
+    AssetLinksEditor m_links;
+    LibraryMergeController m_merge{LibraryMergeController::Dependencies{}};
+    IconPickerController m_iconPicker{IconPickerController::Dependencies{}, IconPickerController::Options{}};
+    FramePickerController m_frames{Asset{}, FramePickerController::Dependencies{}};
 
     QObject *make(const QString &module, const QString &type, const QVariantMap &properties)
     {
@@ -231,9 +243,14 @@ class ModalLayersTest : public QObject {
         return object;
     }
 
-    void open(QObject *dialog)
+    // `with`: the arguments of a popup's own open function (the link editor's place and link).
+    void open(QObject *dialog, const QVariantList &with = {})
     {
-        QMetaObject::invokeMethod(dialog, "open");
+        if (with.size() == 4)
+            QMetaObject::invokeMethod(dialog, "open", Q_ARG(QVariant, with[0]), Q_ARG(QVariant, with[1]), Q_ARG(QVariant, with[2]),
+                                      Q_ARG(QVariant, with[3]));
+        else
+            QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY_WITH_TIMEOUT(isShowing(dialog), 3000);
         QObject *popup = popupOf(dialog);
         if (popup)
@@ -315,33 +332,52 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("control"); // clicked inside the dialog, over the card
-        QTest::addColumn<bool>("escapeCloses");
+        QTest::addColumn<QVariantList>("openWith");
         const QVariantMap question{{"title", "Forget"}, {"message", "Forget it?"}, {"confirmLabel", "Forget"}};
-        QTest::newRow("confirmation") << "Quonta.Widgets" << "GlassConfirmationDialog" << question << "cancelButton" << true;
+        QTest::newRow("confirmation") << "Quonta.Widgets" << "GlassConfirmationDialog" << question << "cancelButton" << QVariantList{};
         QTest::newRow("text input") << "Quonta.Widgets" << "GlassInputDialog"
-                                    << QVariantMap{{"title", "Library name"}, {"initialText", "Photos"}} << "cancelButton" << true;
+                                    << QVariantMap{{"title", "Library name"}, {"initialText", "Photos"}} << "cancelButton" << QVariantList{};
         QTest::newRow("removal") << "Quonta.Widgets" << "RemoveAssetsDialog" << QVariantMap{{"count", 2}}
-                                 << "option_moveToTrash" << true;
+                                 << "option_moveToTrash" << QVariantList{};
         QTest::newRow("library menu")
             << "Quonta.Widgets" << "LibraryMenu"
             << QVariantMap{{"position", QPointF(300, 200)},
                            {"libraries", QVariantList{QVariantMap{{"path", "/libs/a.quonta"}, {"name", "A"}, {"open", false}}}}}
-            << "libraryMenuRow" << true;
-        QTest::newRow("help center") << "Quonta.HelpCenter" << "HelpCenterView" << QVariantMap{} << "helpNav-suggestion" << true;
-        QTest::newRow("import mode") << "Quonta.AssetImport" << "ImportModeDialog" << QVariantMap{} << "cancelButton" << true;
-        QTest::newRow("sort") << "Quonta.CenterControl" << "SortPopup" << QVariantMap{} << "sortAscending" << true;
+            << "libraryMenuRow" << QVariantList{};
+        QTest::newRow("help center") << "Quonta.HelpCenter" << "HelpCenterView" << QVariantMap{} << "helpNav-suggestion" << QVariantList{};
+        QTest::newRow("import mode") << "Quonta.AssetImport" << "ImportModeDialog" << QVariantMap{} << "cancelButton" << QVariantList{};
+        QTest::newRow("sort") << "Quonta.CenterControl" << "SortPopup" << QVariantMap{} << "sortAscending" << QVariantList{};
         QTest::newRow("duplicate") << "Quonta.AssetImport" << "DuplicateAlertDialog"
                                    << QVariantMap{{"question", QVariant::fromValue<QObject *>(m_duplicate.get())}}
-                                   << "duplicateMergeBox" << false; // answered only by its buttons
+                                   << "duplicateMergeBox" << QVariantList{};
         QTest::newRow("command palette") << "Quonta.CommandPalette" << "CommandPalette" << QVariantMap{}
-                                         << "commandPaletteField" << true;
+                                         << "commandPaletteField" << QVariantList{};
         QTest::newRow("open location") << "Quonta.Shell" << "LibraryOpenLocationDialog" << QVariantMap{}
-                                       << "rememberBox" << true;
+                                       << "rememberBox" << QVariantList{};
         QTest::newRow("folder deletion") << "Quonta.LibraryPanel" << "DeleteFolderDialog" << QVariantMap{{"folderName", "Box"}}
-                                         << "cancelButton" << true;
-        QTest::newRow("move picker") << "Quonta.LibraryPanel" << "MoveFolderPicker" << QVariantMap{} << "movePickerSearch" << true;
+                                         << "cancelButton" << QVariantList{};
+        QTest::newRow("move picker") << "Quonta.LibraryPanel" << "MoveFolderPicker" << QVariantMap{} << "movePickerSearch" << QVariantList{};
         QTest::newRow("reaction picker") << "Quonta.AssetGrid" << "CardReactionPicker" << QVariantMap{}
-                                         << "searchField" << true;
+                                         << "searchField" << QVariantList{};
+        QTest::newRow("merge") << "Quonta.LibraryMerge" << "LibraryMergeDialog"
+                               << QVariantMap{{"controller", QVariant::fromValue<QObject *>(&m_merge)}} << "closeButton" << QVariantList{};
+        QTest::newRow("icon picker") << "Quonta.IconPicker" << "IconPickerDialog"
+                                     << QVariantMap{{"controller", QVariant::fromValue<QObject *>(&m_iconPicker)}} << "pickerTab_1"
+                                     << QVariantList{};
+        QTest::newRow("frame picker") << "Quonta.Playback" << "FramePickerDialog"
+                                      << QVariantMap{{"controller", QVariant::fromValue<QObject *>(&m_frames)}} << "framePickerCancel"
+                                      << QVariantList{};
+        // The details panel's popups: each closes inside the tap of its own control.
+        const QVariantMap links{{"editor", QVariant::fromValue<QObject *>(&m_links)}};
+        const QVariantMap debian{{"url", "https://www.debian.org/"}, {"label", ""}, {"downloadUrl", ""}};
+        QTest::newRow("link editor close") << "Quonta.AssetDetails" << "LinkEditorPopup" << links << "linkEditorClose"
+                                           << QVariantList{300, 200, QVariant(), -1};
+        QTest::newRow("link editor save") << "Quonta.AssetDetails" << "LinkEditorPopup" << links << "linkEditorSave"
+                                          << QVariantList{300, 200, debian, -1};
+        QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
+                                   << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
+                                                                           QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}
+                                   << "menuEntry_edit" << QVariantList{};
     }
 
     void dialogsHoldTheirInput()
@@ -350,17 +386,17 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QVariantMap, properties);
         QFETCH(QString, control);
-        QFETCH(bool, escapeCloses);
+        QFETCH(QVariantList, openWith);
         QObject *dialog = make(module, type, properties);
         QVERIFY(dialog);
-        open(dialog);
+        open(dialog, openWith);
 
         QQuickItem *target = quonta_test::shownItem(m_window->contentItem(), control);
         QVERIFY2(target, qPrintable(control));
         quonta_test::clickCentre(m_window.get(), target);
         QCOMPARE(m_window->property("cardTaps").toInt(), 0);
         if (!isShowing(dialog))
-            open(dialog); // the control answered it: the keys are tried on it again
+            open(dialog, openWith); // the control answered it: the keys are tried on it again
 
         // The grid keeps or takes the focus back behind the dialog: its keys still stay off.
         m_grid->forceActiveFocus();
@@ -368,8 +404,7 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Delete);
         QVERIFY(isShowing(dialog));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        if (escapeCloses)
-            QTRY_VERIFY_WITH_TIMEOUT(!isShowing(dialog), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isShowing(dialog), 3000);
         QCOMPARE(m_gridCalls, QStringList());
         QCOMPARE(m_window->property("cardTaps").toInt(), 0);
     }
@@ -377,7 +412,7 @@ private slots:
     // The dialogs a user meets over a full grid keep their text legible on the glass, in both
     // themes and languages: every text that reads at 4.5:1 or better on the glass over an empty
     // window still does over the grid's light and dark cards (measured against what lies behind
-    // each text, with the text hidden). Pictures go to /tmp/widget-shots.
+    // each text, with the text hidden). Pictures go to QUONTA_SHOT_DIR.
     void dialogTextReadsOverTheGrid_data()
     {
         QTest::addColumn<QString>("module");
@@ -413,17 +448,16 @@ private slots:
         QObject *dialog = make(module, type, properties);
         QVERIFY(dialog);
         open(dialog);
-        QTest::qWait(Theme::kAnimationMs + 150); // the theme's and the entrance's animations
+        testsupport::settledPicture(m_window.get()); // the theme's and the entrance's animations
 
         const qreal ratio = m_window->effectiveDevicePixelRatio();
         const QList<ShownText> texts = dialogTexts(m_window->contentItem(), m_grid);
         QVERIFY(!texts.isEmpty());
         const auto measure = [&](bool wall) {
             m_window->setProperty("wall", wall);
-            QTest::qWait(100);
+            testsupport::settledPicture(m_window.get());
             const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-            QDir().mkpath(QStringLiteral("/tmp/widget-shots"));
-            m_window->grabWindow().save(QStringLiteral("/tmp/widget-shots/dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain")));
+            testsupport::saveShot(m_window.get(), QStringLiteral("dialog-contrast-%1%2.png").arg(name, wall ? QString() : QStringLiteral("-plain")));
             // Hidden by opacity: hiding them would move what a column lays out below them.
             QList<qreal> opacities;
             for (const ShownText &t : texts) {

@@ -3,7 +3,7 @@
 #include "app/shell/app_initialization_controller.h"
 #include "app/shell/first_launch.h"
 #include "app/shell/library_start.h"
-#include "app/shell/library_utils.h"
+#include "core/library/library_utils.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/app_settings/settings_repository.h"

@@ -1,5 +1,6 @@
 // The one toast of the window, shown in the router's root overlay of a real (offscreen) view.
 #include "routing/app_router.h"
+#include "support/screenshots.h"
 #include "theme/theme.h"
 #include "theme/theme_fonts.h"
 #include "widgets/qml_dialog.h"
@@ -111,11 +112,7 @@ private slots:
         QVERIFY(second && second != first);
         QVERIFY(!first || !first->isVisible());
         QCOMPARE(textsOf(second), QStringLiteral("Remove|Second, a longer message that has to wrap inside the card because it is long"));
-        QTest::qWait(400); // the entrance
-        const QImage shot = m_window->grabWindow();
-        const QString dir = qEnvironmentVariable("QUONTA_SHOT_DIR");
-        if (!dir.isEmpty())
-            shot.save(dir + QStringLiteral("/snack-bar.png"));
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("snack-bar.png")));
         // The card keeps within 360 wide.
         QQuickItem *frame = nullptr;
         for (QQuickItem *item : second->findChildren<QQuickItem *>())

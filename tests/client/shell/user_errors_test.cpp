@@ -1,7 +1,7 @@
 // What a failure says to the user: every engine and flow failure a user can meet maps to a
 // sentence of its own in English and French, by the engine's code where it has one, and none of
 // the raw text (paths, codes, English engine words) reaches the message.
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
 
@@ -27,7 +27,7 @@ private slots:
         };
         row("invalid name", C::invalidLibraryName, true, "Exception: Failed to create library: Invalid library name: a/b.quonta", "invalidName");
         row("parent gone", C::libraryFolderMissing, false, "Library path does not exist: /nonexistent/quonta-parent", "folderMissing");
-        row("file gone", C::pathNotFound, false, "Cannot read /x/a.png: No such file or directory", "folderMissing");
+        row("file gone", C::pathNotFound, false, "Cannot read /x/a.png: No such file or directory", "pathMissing");
         row("not empty", C::libraryExists, false, "The folder /home/ada/Busy.quonta already exists and is not empty", "alreadyExists");
         row("library there", C::libraryExists, false, "A library already exists at /home/ada/Photos.quonta", "alreadyExists");
         row("no permission", C::permissionDenied, false, "Cannot create the library folder /root/x.quonta: Permission denied", "permission");
@@ -47,6 +47,15 @@ private slots:
         row("damaged", C::libraryDamaged, false, "Cannot open library database /x/quonta_library.db: out of memory", "damaged");
         row("damaged, found by the database", C::libraryDamaged, false, "Database error preparing statement: file is not a database",
             "damaged");
+        row("locked folder, drop", C::folderLocked, false, "The folder is locked: enter its password to add assets to it", "folderLocked");
+        row("locked folder, import", C::folderLocked, false, "The folder is locked: enter its password to import into it", "folderLocked");
+        row("encrypted folder", C::folderLocked, false,
+            "This folder keeps its files encrypted: unlock it with the library password first", "folderLocked");
+        row("wrong password", C::wrongPassword, false, "The password of the locked folder is not correct", "wrongPassword");
+        row("too many attempts", C::tooManyAttempts, false, "Too many wrong passwords; wait a moment and try again", "tooManyAttempts");
+        row("undecodable file", C::unreadableFile, false,
+            "not-a-jpeg.jpg: Cannot read the image /x/not-a-jpeg.jpg: VipsForeignLoad: is not a known file format", "unreadableFile");
+        row("kind not taken", C::unsupportedFileType, false, "readme.txt: not a kind of file Quonta imports", "unsupportedFileType");
         // The engine's code decides, never its words.
         row("engine words without their code", C::unspecified, false, "LibraryNotFound: /x/Old.quonta", "other");
         row("system words without their code", C::unspecified, false, "Cannot write /x/a: Permission denied", "other");
@@ -72,7 +81,8 @@ private slots:
             const QString message = userErrorMessage(localization.current(), error, "test");
             QVERIFY(!message.isEmpty());
             QVERIFY2(!message.contains(QLatin1String("/x/")) && !message.contains(QLatin1String("Bad state"))
-                         && !message.contains(QLatin1String("Exception")) && !message.contains(QLatin1String("engine")),
+                         && !message.contains(QLatin1String("Exception")) && !message.contains(QLatin1String("engine"))
+                         && !message.contains(QLatin1String("Vips")) && !message.contains(QLatin1String(".jpg")),
                      qPrintable(message));
             seen.append(message);
         }

@@ -247,6 +247,14 @@ private slots:
         f.window.showMaximized();
         QTRY_COMPARE(f.settings->values.value(QStringLiteral("window_maximized")), QStringLiteral("true"));
         QCOMPARE(f.settings->values.value(QStringLiteral("window_width")), QStringLiteral("1200.0"));
+
+        // Closed: the window manager drops the state of a window it no longer shows, and the
+        // state kept is still the one the window was shown in.
+        f.window.hide();
+        f.window.setWindowStates(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        quonta::waitFor(f.service->geometry().flushPendingSave());
+        QCOMPARE(f.settings->values.value(QStringLiteral("window_maximized")), QStringLiteral("true"));
     }
 
     // Before a library exists (onboarding) moving the window writes nothing and warns of

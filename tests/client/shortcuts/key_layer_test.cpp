@@ -9,6 +9,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/toast_messages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -128,7 +129,7 @@ private slots:
     void initTestCase()
     {
         m_snackBar = new QuontaSnackBar({}, this);
-        quonta::provideToQml(m_engine, m_snackBar);
+        ToastMessages::provide(m_engine, m_snackBar);
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&m_engine, QUrl::fromLocalFile(QStringLiteral(KEY_LAYER_HARNESS)));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));

@@ -15,6 +15,7 @@
 #include "core/utils/qml_facade.h"
 #include "support/temporary_libraries.h"
 #include "widgets/quonta_snack_bar.h"
+#include "widgets/toast_messages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -95,7 +96,7 @@ private slots:
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("Keys"));
         m_scope = std::make_unique<AppScope>();
-        quonta::provideToQml(m_engine, &m_snackBar);
+        ToastMessages::provide(m_engine, &m_snackBar);
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&m_engine, QUrl::fromLocalFile(QStringLiteral(KEY_LAYER_HARNESS)));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));

@@ -12,6 +12,7 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/smart_folders/smart_folders_scope.h"
 #include "features/icons/icon_resolver.h"
+#include "features/center_filter/color_picker_controller.h"
 #include "features/smart_folders/smart_folder_hud.h"
 #include "features/smart_folders/logic/rule_values.h"
 #include "features/smart_folders/smart_folders_store.h"
@@ -235,7 +236,7 @@ private slots:
         hud()->updateTitle(QStringLiteral("Many rules"));
 
         rules->setProperty("contentY", 0);
-        QTest::qWait(100);
+        QVERIFY(QQuickTest::qWaitForPolish(m_stage.window()));
         click(findAll(QStringLiteral("valueSearchScopes")).value(0));
         QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("scopesDone")).isEmpty(), kWait);
         shoot(QStringLiteral("scopes"));
@@ -247,6 +248,65 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("datePickerGrid")).isEmpty(), kWait);
         shoot(QStringLiteral("calendar"));
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+    }
+
+    // A colour rule keeps each colour's own fuzziness and its mode (the operator) through an
+    // edit in the picker, a save and a second opening; the picker shows no mode of its own.
+    void colorRuleKeepsEachTolerance_data() { languages_data(); }
+    void colorRuleKeepsEachTolerance()
+    {
+        QFETCH(QString, language);
+        m_stage.ui().localization()->apply(language);
+        SmartFolder colours{.id = QStringLiteral("colours-") + language, .name = QStringLiteral("Colours"),
+                            .query = {{rule(FieldType::color, Operator::listNone,
+                                            R"([{"hex":"FF0000","tolerance":20},{"hex":"00FF00","tolerance":70}])")}},
+                            .createdAt = 4};
+        quonta::waitFor(api::createSmartFolder(colours));
+        hud()->openForEdit(colours);
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("valueColors")).isEmpty(), kWait);
+        click(findAll(QStringLiteral("valueColors")).value(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("chosen_#FF0000 · ±20")).isEmpty(), kWait);
+        QVERIFY(!findAll(QStringLiteral("chosen_#00FF00 · ±70")).isEmpty());
+        QVERIFY(findAll(QStringLiteral("colorMode_exclude")).isEmpty());
+        QQuickItem *black = findAll(QStringLiteral("ready_000000")).value(0);
+        QVERIFY(black);
+        auto *controller = findAll(QStringLiteral("colorFilterPicker")).value(0)->findChild<ColorPickerController *>();
+        QVERIFY(controller);
+
+        // Black joins at the current fuzziness (the last colour's), then the slider gives it
+        // its own; the other two keep theirs.
+        click(black);
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("readyCheck")).isEmpty(), kWait);
+        controller->setTolerance(35);
+        QTRY_COMPARE_WITH_TIMEOUT(hud()->state().rules.at(0).value,
+                                  QStringLiteral(R"([{"hex":"FF0000","tolerance":20},{"hex":"00FF00","tolerance":70},{"hex":"000000","tolerance":35}])"),
+                                  kWait);
+        QVERIFY(hud()->state().rules.at(0).operator_ == Operator::listNone);
+        QVERIFY(!findAll(QStringLiteral("chosen_#000000 · ±35")).isEmpty());
+        shoot(QStringLiteral("color-rule"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+
+        QVERIFY(quonta::waitFor(hud()->save()));
+        const QList<SmartFolder> stored = quonta::waitFor(api::getAllSmartFolders());
+        const auto saved = std::find_if(stored.cbegin(), stored.cend(), [&](const SmartFolder &f) { return f.id == colours.id; });
+        QVERIFY(saved != stored.cend());
+        QCOMPARE(saved->query.rules.size(), 1);
+        QVERIFY(saved->query.rules.at(0).operator_ == Operator::listNone);
+        QCOMPARE(parseSmartFolderColorRuleValue(saved->query.rules.at(0).value),
+                 (QList<SmartFolderColorRuleEntry>{{QStringLiteral("FF0000"), 20}, {QStringLiteral("00FF00"), 70}, {QStringLiteral("000000"), 35}}));
+
+        // Opened again, the picker starts from the stored fuzziness of every colour.
+        QTRY_VERIFY_WITH_TIMEOUT(findAll(QStringLiteral("colorFilterPicker")).isEmpty(), kWait);
+        hud()->openForEdit(*saved);
+        QTRY_COMPARE_WITH_TIMEOUT(findAll(QStringLiteral("colorChip")).size(), 3, kWait);
+        // Past the chips: a chip itself takes its colour out.
+        QQuickItem *box = findAll(QStringLiteral("valueColors")).value(0);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() - 4, box->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll(QStringLiteral("chosen_#000000 · ±35")).isEmpty(), kWait);
+        QVERIFY(!findAll(QStringLiteral("chosen_#FF0000 · ±20")).isEmpty());
+        QVERIFY(!findAll(QStringLiteral("chosen_#00FF00 · ±70")).isEmpty());
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        quonta::waitFor(api::deleteSmartFolder(colours.id));
     }
 
     // The value dialogs: each one photographed; an edit typed just before the popup closes is

@@ -35,6 +35,23 @@ inline QQuickItem *shownItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// The first object of type T that an item of the window's scene holds as a direct child, nearest
+// the scene's root first (a popup's controller in the overlay included); nothing when none does.
+template<class T> T *sceneChildOfType(QQuickWindow *window)
+{
+    QQuickItem *root = window->contentItem();
+    while (root->parentItem())
+        root = root->parentItem();
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (T *found = item->findChild<T *>(QString(), Qt::FindDirectChildrenOnly))
+            return found;
+        pending += item->childItems();
+    }
+    return nullptr;
+}
+
 // The visible item of that name; nothing when none shows within `ms`.
 inline QQuickItem *waitForShownItem(QQuickWindow *window, const QString &name, int ms = 5000)
 {

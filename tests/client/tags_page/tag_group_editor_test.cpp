@@ -345,6 +345,40 @@ private slots:
                 dialog->setProperty("tab", tab);
             QVERIFY(testsupport::saveShot(window.get(), QStringLiteral("tag-editor-%1-%2.png").arg(tab).arg(language)));
         }
+        // The birth date: a box with the age, whose calendar opens on the stored day; a day
+        // picked there is what Save stores.
+        if (dialog)
+            dialog->setProperty("tab", 1);
+        // Delegates and popups are items of the scene, not object children of the window.
+        const std::function<QList<QQuickItem *>(QQuickItem *)> items = [&items](QQuickItem *from) {
+            QList<QQuickItem *> all{from};
+            for (QQuickItem *child : from->childItems())
+                all += items(child);
+            return all;
+        };
+        const auto shownNamed = [&](const char *name) -> QQuickItem * {
+            for (QQuickItem *i : items(window->contentItem()))
+                if (i->objectName() == QLatin1String(name) && i->isVisible())
+                    return i;
+            return nullptr;
+        };
+        QQuickItem *dateBox = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dateBox = shownNamed("tagEditorDateBox")) != nullptr, kWait);
+        QVERIFY(shownNamed("tagEditorDateText")->property("text").toString().contains(QLatin1Char('2')));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, dateBox->mapToScene(QPointF(dateBox->width() / 2, dateBox->height() / 2)).toPoint());
+        QQuickItem *month = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((month = shownNamed("datePickerGrid")) != nullptr, kWait);
+        QTest::qWait(300); // the calendar's fade
+        QVERIFY(testsupport::saveShot(window.get(), QStringLiteral("tag-editor-date-picker-%1.png").arg(language)));
+        QQuickItem *twentieth = nullptr;
+        for (QQuickItem *cell : items(month))
+            if (cell->property("inMonth").toBool() && cell->property("chosen").isValid())
+                for (QQuickItem *text : cell->childItems())
+                    if (text->property("text").toString() == QStringLiteral("20"))
+                        twentieth = cell;
+        QVERIFY(twentieth);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, twentieth->mapToScene(QPointF(twentieth->width() / 2, twentieth->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!month->isVisible(), kWait);
         if (dialog)
             dialog->setProperty("tab", 0);
         QTest::qWait(50);
@@ -358,6 +392,8 @@ private slots:
         QVERIFY(picked->alignRight);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(shown.isReady(), kWait);
+        const QString data = quonta::waitFor(api::getTagDetails(tagId))->customData.value_or(QString());
+        QVERIFY2(data.contains(QStringLiteral("\"born\":\"2001-03-20\"")), qPrintable(data));
     }
 };
 

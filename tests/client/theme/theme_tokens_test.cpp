@@ -39,6 +39,39 @@ struct PresetExpectation {
     double blurSigma, panelShadowBlur;
 };
 
+// Every text or mark the theme draws on one of its own colours reads at 4.5:1 or more, in every
+// preset: the accent's buttons, checks and badges, the error's, and the panels' text.
+TEST(ThemeTokens, TextReadsOnItsBackgroundInEveryPreset)
+{
+    struct Pair {
+        const char *name;
+        QColor ThemeColorScheme::*text;
+        QColor ThemeColorScheme::*background;
+    };
+    const Pair pairs[] = {
+        {"on the accent", &ThemeColorScheme::onPrimary, &ThemeColorScheme::primary},
+        {"on the error colour", &ThemeColorScheme::onError, &ThemeColorScheme::error},
+        {"text on a panel", &ThemeColorScheme::onSurface, &ThemeColorScheme::surface},
+        {"secondary text on a panel", &ThemeColorScheme::onSurfaceVariant, &ThemeColorScheme::surface},
+        {"text on a raised panel", &ThemeColorScheme::onSurface, &ThemeColorScheme::surfaceContainerHigh},
+        {"secondary text on a raised panel", &ThemeColorScheme::onSurfaceVariant, &ThemeColorScheme::surfaceContainerHigh},
+        {"text on the background", &ThemeColorScheme::onBackground, &ThemeColorScheme::background},
+    };
+    // Black on white and a colour on itself bound the ratio.
+    EXPECT_NEAR(ThemeColor::contrastRatio(0xFF000000, 0xFFFFFFFF), 21.0, 1e-9);
+    EXPECT_NEAR(ThemeColor::contrastRatio(0xFF0288D1, 0xFF0288D1), 1.0, 1e-9);
+    EXPECT_NEAR(ThemeColor::contrastRatio(0xFFFFFFFF, 0xFF0288D1), 3.86, 0.01);
+    for (const AppThemeData &theme : ThemeRepository::presets()) {
+        const ThemeColorScheme &scheme = theme.colorScheme();
+        for (const Pair &pair : pairs) {
+            SCOPED_TRACE(theme.id().toStdString() + ", " + pair.name);
+            const QRgb background = ThemeColor::opaque((scheme.*pair.background).rgba());
+            const QRgb text = ThemeColor::alphaBlend((scheme.*pair.text).rgba(), background);
+            EXPECT_GE(ThemeColor::contrastRatio(text, background), 4.5) << hex(text).toStdString() << " on " << hex(background).toStdString();
+        }
+    }
+}
+
 TEST(ThemeTokens, PresetTokensMatchTheColourRules)
 {
     const PresetExpectation table[] = {
@@ -46,7 +79,7 @@ TEST(ThemeTokens, PresetTokensMatchTheColourRules)
          0x3338BDF8, 0xFFFFFFFF, 0x2E000000, 0xFF4066E7, 0xFF242832, 0xFF212632, 0xFF000000, 0x29FFFFFF,
          0xFFE0E0E0, 22, 14},
         {"clean_light", 0xC7FAFAFA, 0xC2F9FAFB, 0xD1F6F7F9, 0xFFEAEBEC, 0x1A0288D1, 0x148233C1, 0x17000000,
-         0x1F0288D1, 0xFF0288D1, 0x1A000000, 0xFF1836BF, 0xFFFAFAFA, 0xFFF3F4F7, 0xFFFFFFFF, 0x21000000,
+         0x1F0288D1, 0xFF0288D1, 0x1A000000, 0xFF1836BF, 0xFFFAFAFA, 0xFFF3F4F7, 0xFF000000, 0x21000000,
          0xFF333333, 15, 12},
     };
     for (const auto &e : table) {

@@ -199,7 +199,12 @@ private slots:
     {
         QCOMPARE(audioPlaceholderPair(QStringLiteral("a")), 97 % 4);
         QCOMPARE(audioPlaceholderPair(QStringLiteral("ab")), (97 * 31 + 98) % 4);
-        QCOMPARE(audioPlaceholderPair(QStringLiteral("song-42")), audioPlaceholderPair(QStringLiteral("song-42")));
+        // An id keeps its pair from run to run, and neighbouring ids spread over all four.
+        QCOMPARE(audioPlaceholderPair(QStringLiteral("song-42")), 2);
+        QCOMPARE(audioPlaceholderPair(QStringLiteral("song-43")), 3);
+        QCOMPARE(audioPlaceholderPair(QStringLiteral("song-44")), 0);
+        QCOMPARE(audioPlaceholderPair(QStringLiteral("song-45")), 1);
+        QCOMPARE(audioPlaceholderPair(QStringLiteral("3f2a9c1e-7b4d-4e8a-9c21-5d6f0a1b2c3d")), 1);
         QVERIFY(isAudioThumbnailExtension(QStringLiteral("MP3")));
         QCOMPARE(thumbnailExtension(QStringLiteral("archive.tar.gz")), QStringLiteral("gz"));
         QCOMPARE(thumbnailExtension(QStringLiteral("README")), QStringLiteral("readme"));

@@ -2,6 +2,7 @@
 #include "theme/theme.h"
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QPointer>
@@ -87,12 +88,7 @@ class KitTest : public QObject {
         return object;
     }
 
-    void shoot(const QString &name)
-    {
-        QTest::qWait(300); // let transitions finish before the picture
-        QDir().mkpath(QStringLiteral("/tmp/widget-shots"));
-        m_window->grabWindow().save(QStringLiteral("/tmp/widget-shots/") + name + QStringLiteral(".png"));
-    }
+    void shoot(const QString &name) { QVERIFY(testsupport::saveShot(m_window.get(), name + QStringLiteral(".png"))); }
 
     void clearStage()
     {
@@ -227,6 +223,48 @@ private slots:
         shoot(QStringLiteral("tooltip"));
         QTest::mouseMove(m_window.get(), QPoint(5, 5));
         QTRY_VERIFY(!tip->property("shown").toBool());
+    }
+
+    // An icon given by its name draws as the icon font's one glyph for it, not as the name's
+    // letters beside the label: the button's icon slot, and the icon of both tooltip bubbles.
+    void iconNamesDrawAsTheirGlyph_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<bool>("hover");
+        QTest::newRow("button") << QByteArray(R"(QuontaButton { x: 100; y: 100; label: "Add Rule"; icon: "add" })") << false;
+        QTest::newRow("tooltip") << QByteArray(R"(QuontaTooltip { x: 300; y: 200; message: "3D Gallery"; icon: "view_in_ar"
+                                                    Rectangle { width: 28; height: 28; color: "grey" } })")
+                                 << true;
+        QTest::newRow("side tooltip") << QByteArray(R"(QuontaTooltip { x: 300; y: 200; message: "Masonry"; icon: "dashboard"
+                                                         side: QuontaTooltip.Side.Right
+                                                         Rectangle { width: 28; height: 28; color: "grey" } })")
+                                      << true;
+    }
+
+    void iconNamesDrawAsTheirGlyph()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(bool, hover);
+        QQuickItem *item = place(qml);
+        QVERIFY(item);
+        if (hover) {
+            QTest::mouseMove(m_window.get(), centreOf(item));
+            QTRY_VERIFY(item->property("shown").toBool());
+        }
+        QQuickItem *icon = nullptr;
+        const QString name = QString::fromLatin1(hover ? "tooltipIcon" : "buttonIcon");
+        // The bubble belongs to its tooltip, the side bubble to the window.
+        auto findIcon = [&] {
+            icon = item->findChild<QQuickItem *>(name);
+            return icon ? icon : (icon = m_window->contentItem()->findChild<QQuickItem *>(name));
+        };
+        QTRY_VERIFY(findIcon() && icon->isVisible());
+        const qreal size = icon->property("size").toReal();
+        QVERIFY(size > 0);
+        // One square glyph; the name in letters is wider than two of them.
+        QTRY_VERIFY2(icon->implicitWidth() <= size * 1.25,
+                     qPrintable(QStringLiteral("%1 wide at size %2").arg(icon->implicitWidth()).arg(size)));
+        shoot(QStringLiteral("icon-name-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
     void sideTooltip_data()

@@ -4,6 +4,7 @@
 
 #include "theme/theme_fonts.h"
 #include "widgets/window_ui.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -62,13 +63,8 @@ public:
             delete child;
     }
 
-    // Saves the window as /tmp/widget-shots/<name>.png once transitions have run.
-    void shoot(const QString &name)
-    {
-        QTest::qWait(300);
-        QDir().mkpath(QStringLiteral("/tmp/widget-shots"));
-        m_window->grabWindow().save(QStringLiteral("/tmp/widget-shots/") + name + QStringLiteral(".png"));
-    }
+    // Saves the window as <name>.png under QUONTA_SHOT_DIR, when it is set.
+    void shoot(const QString &name) { QVERIFY(testsupport::saveShot(m_window.get(), name + QStringLiteral(".png"))); }
 
     QQuickWindow *window() const { return m_window.get(); }
     QQuickItem *stage() const { return m_stage; }

@@ -2,6 +2,7 @@
 // form's steps with scripted engine answers, the encrypted-Trash question's answers, and
 // pictures of every dialog in both languages.
 #include "bridge/wait_for.h"
+#include "core/providers/app_scope.h"
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "offscreen_stage.h"
@@ -41,8 +42,8 @@ struct Script {
                 throw std::runtime_error(setFailure.toStdString());
             co_return;
         };
-        d.confirmMasterPassword = [this]() -> QCoro::Task<std::optional<QString>> {
-            calls << QStringLiteral("confirm");
+        d.confirmMasterPassword = [this](QString level) -> QCoro::Task<std::optional<QString>> {
+            calls << QStringLiteral("confirm:") + level;
             co_return confirmAnswer;
         };
         d.linkedFileCount = [this]() -> QCoro::Task<qint64> { co_return linked; };
@@ -145,9 +146,11 @@ private slots:
             {"full, remembered", QStringLiteral("full_encryption"), QStringLiteral("master pw"), std::nullopt, true,
              QStringLiteral("master pw"), {}},
             {"full, asked and cancelled", QStringLiteral("full_encryption"), std::nullopt, std::nullopt, false, QString(),
-             {QStringLiteral("confirm")}},
+             {QStringLiteral("confirm:full_encryption")}},
             {"full, asked and given", QStringLiteral("full_encryption"), std::nullopt, QStringLiteral("typed pw"), true,
-             QStringLiteral("typed pw"), {QStringLiteral("confirm"), QStringLiteral("remember:typed pw")}},
+             QStringLiteral("typed pw"), {QStringLiteral("confirm:full_encryption"), QStringLiteral("remember:typed pw")}},
+            {"fast, asked and given", QStringLiteral("fast_header"), std::nullopt, QStringLiteral("typed pw"), true,
+             QStringLiteral("typed pw"), {QStringLiteral("confirm:fast_header"), QStringLiteral("remember:typed pw")}},
         };
         for (const Row &row : rows) {
             Script script;
@@ -165,6 +168,29 @@ private slots:
                 QCOMPARE(accepted.at(0).at(0).toString(), row.password);
             QCOMPARE(form.error(), QString());
         }
+    }
+
+    // The dialog's own confirmation prompt names the level the user chose.
+    void theConfirmationPromptShowsTheChosenLevel()
+    {
+        AppScope scope;
+        const SetPasswordForm::Dependencies d = SetPasswordDialog::dependenciesFor(&m_dialogs, &scope, m_stage.stage(), QString());
+        for (const char *language : {"en", "fr"}) {
+            m_stage.ui().localization()->apply(QString::fromLatin1(language));
+            for (const char *level : {"fast_header", "full_encryption"}) {
+                auto asked = d.confirmMasterPassword(QString::fromLatin1(level));
+                QQuickItem *label = nullptr;
+                QTRY_VERIFY(label = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("unlockLevel")));
+                QTRY_COMPARE(label->property("text").toString(), SecurityLevelInfo::get(QString::fromLatin1(level), Qt::black, texts()).label);
+                QCOMPARE(m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("unlockTitle"))->property("text").toString(),
+                         texts().setPasswordConfirmTitle());
+                m_stage.shoot(QStringLiteral("confirm-%1-%2").arg(QString::fromLatin1(level), QString::fromLatin1(language)));
+                QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+                QVERIFY(!quonta::waitFor(std::move(asked)));
+                QTRY_VERIFY(!m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("unlockLevel")));
+            }
+        }
+        m_stage.ui().localization()->apply(QStringLiteral("en"));
     }
 
     void theEncryptedTrashQuestionAnswersAStrategy()
@@ -303,6 +329,10 @@ private slots:
                 QCOMPARE(title->property("text").toString(), expected);
                 auto *note = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("linkedFilesNote"));
                 QTRY_COMPARE(note->isVisible(), row.linked > 0);
+                // Beside the levels, what none of them hides from a reader of the disk.
+                auto *metadata = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("metadataNote"));
+                QVERIFY(metadata && metadata->isVisible());
+                QCOMPARE(metadata->property("text").toString(), texts().securityLevelMetadataNote());
                 if (row.withError) {
                     auto *error = m_stage.stage()->findChild<QQuickItem *>(QStringLiteral("errorText"));
                     QCOMPARE(error->property("text").toString(), texts().setPasswordTooShort());

@@ -3,6 +3,7 @@
 // a drag to the window manager once and let go, the glass samples what is behind it wherever
 // its card moves, shadows fade smoothly and the input dialog draws its icon and error.
 #include "core/utils/preferences_store.h"
+#include "support/screenshots.h"
 #include "theme/theme_fonts.h"
 #include "widgets/backdrop_region.h"
 #include "widgets/qml_dialog.h"
@@ -97,8 +98,7 @@ private slots:
             QTRY_VERIFY2(dialog->property("visible").toBool(), "the folder chooser never appeared");
             QCOMPARE(dialog->property("parentWindow").value<QWindow *>(), m_window.get());
             QCOMPARE(localPath(dialog->property("currentFolder")), round == 0 ? QDir::homePath() : picked.path());
-            QDir().mkpath(QStringLiteral("/tmp/shots"));
-            m_window->grabWindow().save(QStringLiteral("/tmp/shots/folder-dialog-%1.png").arg(round));
+            QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("folder-dialog-%1.png").arg(round)));
             if (round == 0) {
                 dialog->setProperty("selectedFolder", QUrl::fromLocalFile(picked.path()));
                 QMetaObject::invokeMethod(dialog, "accept");
@@ -228,10 +228,9 @@ private slots:
                 }
             })");
         QVERIFY(scene);
-        QTest::qWait(200);
-        const QImage image = m_window->grabWindow();
+        const QImage image = testsupport::settledPicture(m_window.get());
         QVERIFY(!image.isNull());
-        image.save(QStringLiteral("/tmp/shots/box-shadow.png"));
+        testsupport::keepShot(image, QStringLiteral("box-shadow.png"));
         // From inside the box (y = 140) out to the right, across the blur.
         QList<int> levels;
         for (int x = 290; x <= 330; ++x)
@@ -272,7 +271,7 @@ private slots:
         QCOMPARE(error->property("text").toString(), QStringLiteral("Not that name."));
         QQuickItem *field = m_overlay->findChild<QQuickItem *>(QStringLiteral("inputField"));
         QTRY_COMPARE(field->property("text").toString(), QStringLiteral("a/b"));
-        m_window->grabWindow().save(QStringLiteral("/tmp/shots/input-dialog.png"));
+        QVERIFY(testsupport::saveShot(m_window.get(), QStringLiteral("input-dialog.png")));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(done);
     }

@@ -2,7 +2,7 @@
 // and act for a history, the activity bar over the release switches with its tooltip, the
 // automations and extensions title bars' search and install button, the details strip that
 // lets clicks through, where an import menu pick goes, and pictures of them in English and
-// French under /tmp/widget-shots.
+// French under QUONTA_SHOT_DIR.
 #include "memory_store.h"
 #include "offscreen_stage.h"
 

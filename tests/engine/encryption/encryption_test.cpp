@@ -462,6 +462,62 @@ TEST_F(EncryptionTest, AssetsAddedOrMovedIntoAnEncryptingFolderAreSealed)
     EXPECT_EQ(fs::last_write_time(sealed), written);
 }
 
+// A sealed file renamed from the details keeps the ending that says it is sealed: it reads back
+// decrypted, survives the opening's tidy-up and decrypts to the new name. No plain file takes that
+// ending, by a rename or on its way into the library, and no name is given that the tidy-up
+// would read as the other half of another asset's file.
+TEST_F(EncryptionTest, ARenamedOrMovedFileKeepsTheEndingThatSaysWhetherItIsSealed)
+{
+    writeBytes(src / "secret.bin", randomBytes(200000, 31));
+    writeBytes(src / "plain.bin", randomBytes(50000, 32));
+    writeBytes(src / "looks-sealed.qrx", randomBytes(40000, 33));
+    importIntoFolder({src / "secret.bin"});
+    const std::string secretId = originals.begin()->first;
+    const std::string plainFolder =
+        result<qe::Folder>(call("createFolder", std::string("Plain"), std::optional<std::string>(), std::optional<std::string>())).id;
+    auto importPlain = [&](const std::string &name, qe::ImportMode mode) {
+        auto imported = result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / name).string()},
+                                                            std::optional<std::string>(plainFolder), std::optional<std::string>(), mode, true));
+        EXPECT_EQ(imported.size(), 1u);
+        return imported.empty() ? std::string() : imported[0].id;
+    };
+    const std::string plainId = importPlain("plain.bin", qe::ImportMode::managed);
+    ASSERT_EQ(result<int32_t>(protect("full_encryption")), 1);
+    qe::FolderSessions::instance().unlock(folderId);
+
+    ASSERT_EQ(call("renameAssetFile", secretId, std::string("renamed.bin")).action, 0);
+    const fs::path renamed = fileOf(secretId);
+    EXPECT_EQ(renamed.filename(), "renamed.bin.qrx");
+    EXPECT_EQ(qe::findAssetById(*lib.lib, secretId)->filename, "renamed.bin");
+    EXPECT_EQ(decrypted(*key(), renamed), originals[secretId]);
+    EXPECT_FALSE(fs::exists(renamed.parent_path() / "renamed.bin"));
+    qe::cleanUpInterruptedEncryption(*lib.lib);
+    EXPECT_EQ(decrypted(*key(), fileOf(secretId)), originals[secretId]);
+
+    // Neither half of the sealed pair may go to another asset, and no plain file ends in ".qrx".
+    for (const std::string name : {"renamed.bin", "renamed.bin.qrx", "notes.qrx"})
+        EXPECT_NE(call("renameAssetFile", plainId, name).action, 0) << name;
+    EXPECT_EQ(bytesOf(fileOf(plainId)), bytesOf(src / "plain.bin"));
+    EXPECT_EQ(decrypted(*key(), fileOf(secretId)), originals[secretId]);
+
+    // A plain file named like a sealed one, imported managed or referenced and then moved in,
+    // is stored without the sealed ending and reads as it is.
+    for (const auto mode : {qe::ImportMode::managed, qe::ImportMode::referenced}) {
+        const std::string id = importPlain("looks-sealed.qrx", mode);
+        ASSERT_FALSE(id.empty());
+        if (mode == qe::ImportMode::referenced)
+            ASSERT_EQ(call("moveToManaged", id).action, 0);
+        EXPECT_FALSE(qe::qrx::isEncryptedPath(qe::findAssetById(*lib.lib, id)->filePath)) << qe::findAssetById(*lib.lib, id)->filePath;
+        EXPECT_EQ(bytesOf(fileOf(id)), randomBytes(40000, 33));
+        ASSERT_EQ(call("permanentlyDeleteAssets", std::vector<std::string>{id}).action, 0);
+    }
+
+    // Decrypted, the file takes the new name in clear.
+    const std::string path = result<std::string>(call("decryptAsset", secretId, kPassword));
+    EXPECT_EQ(fs::path(path).filename(), "renamed.bin");
+    EXPECT_EQ(bytesOf(path), originals[secretId]);
+}
+
 // A picture chosen as the thumbnail of an encrypted asset is kept sealed, previews too.
 TEST_F(EncryptionTest, ACustomThumbnailOfAnEncryptedAssetIsSealed)
 {

@@ -3,6 +3,7 @@
 #include "http/byte_ranges.h"
 #include "core/app_state.h"
 #include "engine_harness.h"
+#include "loopback_socket.h"
 #include "media_fixtures.h"
 #include "store/automation_store.h"
 #include "store/folder_store.h"
@@ -88,33 +89,6 @@ protected:
         return id;
     }
 };
-
-// A TCP connection to the loopback server, from another loopback address when `from` is given,
-// or -1.
-int connectTo(uint16_t port, const char *from = nullptr)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (from) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 size_t openDescriptors()
 {
@@ -621,6 +595,129 @@ TEST_F(HttpApiTest, IdleConnectionsDoNotTakeTheEnginesFileDescriptors)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(imported.action, 0) << imported.errorText();
+}
+
+// Local programs that ask what anyone may ask, or many at once: a library another process holds
+// locked is answered "busy" at once, so any number of such askers leave the application's own
+// requests every answer; a burst of the application's own requests is answered whole; and a
+// request a browser marks as another site's is refused on every route.
+TEST_F(HttpApiTest, HostileLocalClients)
+{
+    // A library another process holds locked, as a restore's copy does.
+    const fs::path lockedFolder = lib.dir / "Locked.quonta";
+    qe::Library::create(lockedFolder);
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open((lockedFolder / qe::Library::kDatabaseFile).c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM meta;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string own = "/api/assets/" + photo.id;
+
+    for (const int askers : {50, 80}) {
+        SCOPED_TRACE(std::to_string(askers) + " resolve clients on a locked library");
+        std::atomic<bool> stop{false};
+        std::atomic<int> answered{0}, unexpected{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < askers; ++i)
+            threads.emplace_back([&] {
+                while (!stop) {
+                    auto res = client().Get("/api/libraries/resolve", httplib::Params{{"path", lockedFolder.string()}}, httplib::Headers{});
+                    if (!res)
+                        continue;
+                    ++answered;
+                    if (res->status != 503)
+                        ++unexpected;
+                }
+            });
+        // Every asker is under way before the application asks.
+        for (int i = 0; i < 600 && answered < askers; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int ownAnswers = 0;
+        for (int i = 0; i < 15; ++i) {
+            auto res = client().Get(own, scoped());
+            ownAnswers += res && res->status == 200;
+        }
+        stop = true;
+        for (auto &t : threads)
+            t.join();
+        EXPECT_EQ(ownAnswers, 15);
+        EXPECT_GE(answered, askers);
+        EXPECT_EQ(unexpected, 0) << "a locked library answers busy";
+    }
+    {
+        auto res = client().Get("/api/libraries/resolve", httplib::Params{{"path", lockedFolder.string()}}, httplib::Headers{});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 503);
+        EXPECT_EQ(json::parse(res->body).value("error", ""), "library_busy");
+        EXPECT_EQ(res->get_header_value("Connection"), "close");
+    }
+    sqlite3_close(holder);
+
+    {
+        SCOPED_TRACE("200 simultaneous normal clients");
+        constexpr int kClients = 200;
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::future<int>> answers;
+        for (int i = 0; i < kClients; ++i)
+            answers.push_back(std::async(std::launch::async, [&] {
+                auto c = client();
+                ++ready;
+                while (!go)
+                    std::this_thread::yield();
+                auto res = c.Get(own, scoped());
+                return res ? res->status : -1;
+            }));
+        for (int i = 0; i < 600 && ready < kClients; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        go = true;
+        int ok = 0;
+        for (auto &a : answers)
+            ok += a.get() == 200;
+        EXPECT_EQ(ok, kClients) << "a burst is queued, not dropped";
+    }
+
+    {
+        SCOPED_TRACE("cross-site requests");
+        const std::string ours = "http://127.0.0.1:" + std::to_string(port);
+        auto with = [&](httplib::Headers h, const httplib::Headers &extra) {
+            h.insert(extra.begin(), extra.end());
+            return h;
+        };
+        struct Case {
+            const char *what;
+            httplib::Headers marks;
+            int status;
+        };
+        const Case cases[] = {
+            {"marked cross-site", {{"Sec-Fetch-Site", "cross-site"}}, 403},
+            {"another site's origin", {{"Origin", "https://evil.example"}}, 403},
+            {"an opaque origin", {{"Origin", "null"}}, 403},
+            {"marked same-origin", {{"Sec-Fetch-Site", "same-origin"}, {"Origin", ours}}, 0},
+            {"no marks", {}, 0},
+        };
+        const std::vector<std::pair<std::string, httplib::Headers>> routes = {
+            {"/api/libraries/resolve?path=" + lib.path, {}},
+            {own, scoped()},
+            {own + "/file", scoped()},
+            {own + "/preview?size=small", scoped()},
+            {own + "/relationships/outgoing", scoped()},
+        };
+        for (const auto &cs : cases)
+            for (const auto &[path, headers] : routes) {
+                SCOPED_TRACE(std::string(cs.what) + " " + path);
+                auto res = client().Get(path, with(headers, cs.marks));
+                ASSERT_TRUE(res);
+                if (cs.status)
+                    EXPECT_EQ(res->status, cs.status);
+                else
+                    EXPECT_EQ(res->status, 200);
+            }
+        auto post = client().Post("/api/security/unlock", with(scoped(), {{"Sec-Fetch-Site", "cross-site"}}),
+                                  R"({"folder_id":"x","password":"y"})", "application/json");
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->status, 403);
+        EXPECT_EQ(json::parse(post->body).value("error", ""), "cross_site");
+    }
 }
 
 TEST_F(HttpApiTest, UnlockAndLockShareTheFolderStateAndAreRateLimited)

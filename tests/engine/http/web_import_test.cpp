@@ -4,6 +4,7 @@
 // private and non-web targets, oversize bodies) and the addresses a download may reach.
 #include "core/app_state.h"
 #include "engine_harness.h"
+#include "loopback_socket.h"
 #include "http/web_import.h"
 #include "http/api_server.h"
 #include "media_fixtures.h"
@@ -44,6 +45,30 @@ std::string base64(const std::string &bytes)
         out += {alphabet[n >> 18], alphabet[(n >> 12) & 63], alphabet[(n >> 6) & 63], '='};
     }
     return out;
+}
+
+// Sends only the head of a request (its body never follows) and answers the reply's status,
+// or 0 when the server sent none within a few seconds.
+int statusOfHead(uint16_t port, const std::string &head)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return 0;
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    int status = 0;
+    if (::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size())) {
+        std::string reply;
+        char buffer[512];
+        ssize_t n = 0;
+        while (reply.find("\r\n") == std::string::npos && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, size_t(n));
+        // "HTTP/1.1 413 Payload Too Large"
+        if (reply.rfind("HTTP/1.", 0) == 0 && reply.size() > 12)
+            status = std::atoi(reply.c_str() + 9);
+    }
+    ::close(fd);
+    return status;
 }
 
 std::string readFile(const fs::path &path)
@@ -232,18 +257,18 @@ TEST_F(WebImportTest, RefusesWhatItMayNotFetchOrStore)
         ASSERT_TRUE(reply) << r.name;
         EXPECT_EQ(reply->status, r.status) << r.name << ": " << reply->body;
     }
-    // A body over the limit is refused from its head, and a large one needs the session first.
+    // A body over the limit is refused from its head, and a large one needs the session first:
+    // both are answered while the body has not been sent.
     {
-        httplib::Client c("127.0.0.1", port);
-        c.set_read_timeout(30);
-        const std::string big(qe::kWebImportMaxBody + 1, 'x');
-        auto reply = c.Post("/api/import", {{"x-quonta-library-id", lib.lib->id()}, {"x-quonta-desktop-session", token}}, big, "application/json");
-        if (reply)
-            EXPECT_EQ(reply->status, 413);
-        const std::string medium(200 * 1024, 'x');
-        auto anonymous = httplib::Client("127.0.0.1", port).Post("/api/import", medium, "application/json");
-        if (anonymous)
-            EXPECT_EQ(anonymous->status, 401);
+        const auto head = [&](size_t length, bool session) {
+            std::string text = "POST /api/import HTTP/1.1\r\nHost: 127.0.0.1:" + port_ + "\r\nContent-Type: application/json\r\n" +
+                               "x-quonta-library-id: " + lib.lib->id() + "\r\n";
+            if (session)
+                text += "x-quonta-desktop-session: " + token + "\r\n";
+            return text + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+        };
+        EXPECT_EQ(statusOfHead(port, head(qe::kWebImportMaxBody + 1, true)), 413);
+        EXPECT_EQ(statusOfHead(port, head(200 * 1024, false)), 401);
     }
 }
 

@@ -242,14 +242,14 @@ TEST_F(ImportIntegrityTest, ModifiedAtIsTheFilesOwnTime)
     }
 }
 
-TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsAndListsAsText)
+TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsListsAsTextAndMovesIntoTheLibrary)
 {
     // "café.jpg" written in Latin-1: legal on Linux, not UTF-8.
     const std::string latin1Name = "caf\xe9.jpg";
     const fs::path photo = src.path() / latin1Name;
     writeJpeg(photo, 40, 30, {9, 9, 9}, {200, 200, 200});
 
-    const auto scanned = result<Texts>(call("scanFolderForAssets", src.path().string()));
+    const auto scanned = result<qe::FolderScan>(call("scanFolderForAssets", src.path().string())).files;
     ASSERT_EQ(scanned.size(), 1u);
     EXPECT_EQ(scanned[0], (src.path() / "caf\xef\x9f\xa9.jpg").string()); // the byte, as U+F7E9
 
@@ -258,10 +258,29 @@ TEST_F(ImportIntegrityTest, ALatin1FileNameScansImportsAndListsAsText)
         ASSERT_EQ(reply.action, 0) << reply.errorText();
         const auto assets = result<std::vector<qe::Asset>>(reply);
         ASSERT_EQ(assets.size(), 1u);
-        EXPECT_EQ(assets[0].filename, "caf\xef\xbf\xbd.jpg"); // the unreadable byte shown as U+FFFD
+        EXPECT_EQ(assets[0].filename, "caf\xc3\xa9.jpg"); // the byte read as its Latin-1 letter
         EXPECT_TRUE(fs::exists(qe::previewPath(lib.path, assets[0].id, qe::PreviewSize::Small)));
         // The stored path still reaches the file.
         EXPECT_TRUE(fs::is_regular_file(qe::absoluteAssetPath(*lib.lib, assets[0])));
+        if (mode != qe::ImportMode::referenced)
+            continue;
+        EXPECT_EQ(assets[0].filePath, (src.path() / "caf\xef\x9f\xa9.jpg").string());
+        // Moved into the library, the file is the one on disk, byte for byte, and it leaves
+        // its folder; the stored path reaches the copy.
+        std::ifstream in(photo, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto moved = call("moveToManaged", assets[0].id);
+        ASSERT_EQ(moved.action, 0) << moved.errorText();
+        EXPECT_FALSE(fs::exists(photo));
+        const auto after = result<std::optional<qe::Asset>>(call("getAssetById", assets[0].id));
+        ASSERT_TRUE(after && after->isManaged);
+        EXPECT_NO_THROW(json(after->filePath).dump());
+        std::ifstream copy(qe::absoluteAssetPath(*lib.lib, *after), std::ios::binary);
+        ASSERT_TRUE(copy.good()) << after->filePath;
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>()), before);
+        // Put back for the listings below.
+        fs::copy_file(qe::absoluteAssetPath(*lib.lib, *after), photo);
     }
     // Every listing stays decodable text.
     const auto all = result<std::vector<qe::Asset>>(call("getAllAssets"));

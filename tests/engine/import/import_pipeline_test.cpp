@@ -469,15 +469,24 @@ TEST_F(ImportPipelineTest, StagedCopiesMoveInAndLeftoversGoWhenTheLibraryOpens)
     run = importStream({(staging / "nested" / "deep.jpg").string(), (library.cacheDir() / "elsewhere.jpg").string()}, true);
     EXPECT_EQ(run.ofType("ImportError").size(), 2u);
 
-    // At opening: what was staged before goes, what is staged after stays.
+    // At opening: what was staged before goes, what is staged after stays; so do the half-written
+    // previews an import killed mid-way left (their finished neighbours stay).
     const fs::path leftover = stage("old-leftover.jpg", 5);
-    for (const auto &old : {leftover, again})
+    const fs::path previews = library.folder() / "cache" / "previews" / "small";
+    const fs::path halfPreview = previews / ("." + asset.id + ".jpg.6f1c0a2e-0d4b-4f8e-9a51-3c2b7d9e0f11.tmp");
+    const fs::path freshPreview = previews / ("." + asset.id + ".jpg.0b7e5d2c-1a3f-4c6d-8e9f-2a4b6c8d0e1f.tmp");
+    std::ofstream(halfPreview) << "half a preview";
+    for (const auto &old : {leftover, again, halfPreview})
         fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
     const auto opened = fs::file_time_type::clock::now() - std::chrono::minutes(1);
     const fs::path fresh = stage("fresh.jpg", 6);
+    std::ofstream(freshPreview) << "a preview on its way";
     qe::cleanUpInterruptedImports(library, opened);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_FALSE(fs::exists(again));
+    EXPECT_FALSE(fs::exists(halfPreview));
+    EXPECT_TRUE(fs::exists(freshPreview)) << "a preview being written since the opening stays";
+    EXPECT_TRUE(fs::exists(previews / (asset.id + ".jpg")));
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::exists(staging / "nested" / "deep.jpg")); // folders are nobody's copies
     qe::cleanUpInterruptedImports(library);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -282,8 +283,14 @@ TEST_F(ImportTest, UnreadableFilesAreReportedAndTheRestGoesOn)
     EXPECT_EQ(result<std::vector<qe::Asset>>(run.reply).size(), 1u);
     const auto errors = run.ofType("ImportError");
     ASSERT_EQ(errors.size(), 4u);
-    for (const auto &e : errors)
+    std::map<std::string, int> codes;
+    for (const auto &e : errors) {
         EXPECT_FALSE(e["message"].get<std::string>().empty());
+        codes[e["file_path"].get<std::string>()] = e["code"].get<int>();
+    }
+    // The client words each reason from its code.
+    EXPECT_EQ(codes[(src / "broken.jpg").string()], int(qe::EngineErrorCode::unreadableFile));
+    EXPECT_EQ(codes[(src / "missing.png").string()], int(qe::EngineErrorCode::pathNotFound));
     EXPECT_EQ(run.raw.back().action, 2);
     EXPECT_EQ(assetRows(), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(lib.path) / "assets"), fs::directory_iterator()), 1);
@@ -411,10 +418,14 @@ TEST_F(ImportTest, ScanListsImportableFilesAndSkipsHiddenOnes)
     std::ofstream(src / "notes.txt") << "x";
     std::ofstream(src / ".dot.jpg") << "x";
     fs::create_directory_symlink(src.path(), src / "sub" / "loop");
-    const auto found = result<std::vector<std::string>>(call("scanFolderForAssets", src.path().string()));
+    const auto found = result<qe::FolderScan>(call("scanFolderForAssets", src.path().string()));
     const std::vector<std::string> expected = {(fs::canonical(src.path()) / "a.jpg").string(),
                                                (fs::canonical(src.path()) / "sub" / "deeper" / "clip.mp4").string()};
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found.files, expected);
+    // A kind the import does not take is named with its reason; hidden files are not.
+    ASSERT_EQ(found.skipped.size(), 1u);
+    EXPECT_EQ(found.skipped[0].filePath, (fs::canonical(src.path()) / "notes.txt").string());
+    EXPECT_EQ(found.skipped[0].code, qe::EngineErrorCode::unsupportedFileType);
     EXPECT_EQ(call("scanFolderForAssets", std::string("relative")).action, 1);
     EXPECT_EQ(call("scanFolderForAssets", (src / "nope").string()).action, 1);
 }
@@ -426,7 +437,7 @@ TEST_F(ImportTest, AFolderWalkBringsFontsInAsFonts)
     std::ofstream(src / "type" / "Sans.ttf", std::ios::binary) << std::string("\x00\x01\x00\x00\x00\x0c", 6);
     std::ofstream(src / "type" / "SERIF.OTF", std::ios::binary) << std::string("OTTO\x00\x0c", 6);
     std::ofstream(src / "type" / "web.woff2", std::ios::binary) << std::string("wOF2\x00\x01", 6);
-    const auto found = result<std::vector<std::string>>(call("scanFolderForAssets", src.path().string()));
+    const auto found = result<qe::FolderScan>(call("scanFolderForAssets", src.path().string())).files;
     ASSERT_EQ(found.size(), 3u);
     const auto assets = result<std::vector<qe::Asset>>(call("importAssets", found, std::optional<std::string>(),
                                                             std::optional<std::string>(), qe::ImportMode::managed, true));

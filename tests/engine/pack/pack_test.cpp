@@ -327,4 +327,182 @@ TEST_F(PackTest, HostilePacksChangeNothing)
     }
 }
 
+// Manifests and packs made to hurt the library's structure, each with what the engine must do:
+// a folder chain deeper than folders can be made goes in down to that depth (with one error
+// line; the memberships below are left out and counted) and the tree still answers; a long tag
+// chain goes in whole; files of the kernel's own file systems are refused; a membership in a
+// folder a pack does not hold is left out and counted instead of refusing the pack.
+TEST_F(PackTest, HostileManifestsAndPacks)
+{
+    const size_t cap = qe::kMaxFolderDepth;
+    auto folderChain = [](size_t levels, bool forPack) {
+        json list = json::array();
+        for (size_t i = 0; i < levels; ++i) {
+            const std::string id = "f" + std::to_string(i), parent = i ? "f" + std::to_string(i - 1) : "";
+            if (forPack)
+                list.push_back({{"id", id}, {"name", "L" + std::to_string(i)}, {"parent_id", i ? json(parent) : json(nullptr)}});
+            else
+                list.push_back({{"external_id", id}, {"name", "L" + std::to_string(i)}, {"parent_external_id", i ? json(parent) : json(nullptr)}});
+        }
+        return list;
+    };
+    auto packOf = [&](const json &folders, const json &assetFolders) {
+        const json doc = {{"format", "quontapack"}, {"version", 1}, {"folders", folders}, {"tags", json::array()},
+                          {"groups", json::array()},
+                          {"assets", json::array({{{"n", 0}, {"filename", "x.txt"}, {"file_size", 3}, {"folders", assetFolders}}})}};
+        const std::string text = doc.dump();
+        std::string t;
+        tarMember(t, "pack.json", '0', text.size(), text);
+        tarMember(t, "files/0", '0', 3, "abc");
+        const fs::path pack = out / "hostile.quontapack";
+        writeFile(pack, t + std::string(1024, '\0'));
+        return pack;
+    };
+    auto manifestOf = [&](const json &doc) {
+        const fs::path manifest = out / "hostile.qimport";
+        writeFile(manifest, doc.dump());
+        return manifest;
+    };
+    writeJpeg(files / "m.jpg", 16, 16, {9, 9, 9}, {0, 0, 0});
+
+    struct Case {
+        const char *name;
+        std::function<fs::path()> make;
+        size_t folders, assets, membershipsLeftOut;
+        const char *error; // a part of the one error line; none when empty
+        std::string mode = "referenced";
+    };
+    auto deepManifest = [&](size_t levels) {
+        return [&, levels] {
+            return manifestOf({{"folders", folderChain(levels, false)},
+                               {"assets", json::array({{{"path", (files / "m.jpg").string()},
+                                                        {"folder_external_ids", {"f0", "f" + std::to_string(levels - 1)}}}})}});
+        };
+    };
+    auto deepPack = [&](size_t levels) {
+        return [&, levels] { return packOf(folderChain(levels, true), {"f0", "f" + std::to_string(levels - 1)}); };
+    };
+    std::vector<Case> cases = {
+        {"manifest, 30,000 levels", deepManifest(30000), cap, 1, 0, "deeper than 64 levels"},
+        {"manifest, 100,000 levels", deepManifest(100000), cap, 1, 0, "deeper than 64 levels"},
+        {"pack, 30,000 levels", deepPack(30000), cap, 1, 1, "deeper than 64 levels"},
+        {"pack, 100,000 levels", deepPack(100000), cap, 1, 1, "deeper than 64 levels"},
+        {"pack, a folder it does not hold", [&] { return packOf(folderChain(2, true), {"f1", "elsewhere"}); }, 2, 1, 1, ""},
+        {"manifest, /proc and /sys files",
+         [&] {
+             json assets = json::array();
+             for (const char *p : {"/proc/self/environ", "/proc/self/maps", "/sys/kernel/uevent_seqnum"})
+                 assets.push_back({{"path", p}});
+             return manifestOf({{"assets", assets}});
+         },
+         0, 0, 0, "belongs to the system", "managed"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TestLibrary library;
+        const fs::path input = c.make();
+        const bool isPack = input.extension() == ".quontapack";
+        const int64_t port = harness::openPort();
+        const harness::Reply reply = isPack ? call("importQuontaPack", std::to_string(port), input.string())
+                                            : call("importQimportFile", std::to_string(port), input.string(), c.mode, true, true, true);
+        ASSERT_EQ(reply.action, 0) << harness::errorOf(reply);
+        std::vector<std::string> errors;
+        json done;
+        for (const auto &m : harness::messages(port))
+            if (m.action == 0) {
+                const json item = json::parse(m.text);
+                if (item["type"] == "ImportError" || item.value("state", "") == "error")
+                    errors.push_back(item["message"]);
+                if (item.value("state", "") == "done")
+                    done = item;
+            }
+        if (*c.error) {
+            ASSERT_FALSE(errors.empty());
+            for (const auto &e : errors)
+                EXPECT_NE(e.find(c.error), std::string::npos) << e;
+            if (!isPack)
+                EXPECT_EQ(errors.size(), std::string(c.name).find("/proc") != std::string::npos ? 3u : 1u);
+        } else {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+        if (isPack) {
+            EXPECT_EQ(done.value("memberships_left_out", -1), int(c.membershipsLeftOut));
+            const auto summary = harness::result<qe::ImportPackSummary>(reply).summaryText;
+            EXPECT_EQ(summary.find("memberships left out") != std::string::npos, c.membershipsLeftOut > 0) << summary;
+        }
+        EXPECT_EQ(qe::allFoldersFlat(*library.lib).size(), c.folders);
+        const auto assets = qe::allAssets(*library.lib);
+        ASSERT_EQ(assets.size(), c.assets);
+        if (c.assets)
+            EXPECT_EQ(assets.front().folders.size(), std::min<size_t>(c.folders, 1u)) << "only the membership it can keep";
+        // The tree answers through the call table, and what the library holds shows in it.
+        const auto tree = harness::result<std::vector<qe::Folder>>(call("getFolderTree"));
+        EXPECT_EQ(tree.size(), c.folders ? 1u : 0u);
+        if (!isPack && c.mode == "managed")
+            EXPECT_TRUE(fs::is_empty(library.lib->assetsDir())) << "nothing of the system's files is copied";
+    }
+}
+
+// A long tag chain (each tag the parent of the next) goes in whole, each link once.
+TEST_F(PackTest, LongTagChainManifest)
+{
+    constexpr int kLevels = 2000;
+    harness::TestLibrary library;
+    json tags = json::array();
+    for (int i = 0; i < kLevels; ++i) {
+        json t = {{"name", "L" + std::to_string(i)}};
+        if (i)
+            t["parents"] = {"L" + std::to_string(i - 1)};
+        tags.push_back(t);
+    }
+    writeFile(out / "tags.qimport", json{{"tags", tags}}.dump());
+    const int64_t port = harness::openPort();
+    const auto reply = call("importQimportFile", std::to_string(port), (out / "tags.qimport").string(), std::string("referenced"), true, true, true);
+    ASSERT_EQ(reply.action, 0) << harness::errorOf(reply);
+    for (const auto &m : harness::messages(port))
+        if (m.action == 0)
+            EXPECT_NE(json::parse(m.text)["type"], "ImportError") << m.text;
+    std::map<std::string, std::string> names;
+    const auto all = qe::allTags(*library.lib);
+    for (const auto &t : all)
+        names[t.id] = t.name;
+    ASSERT_EQ(all.size(), size_t(kLevels));
+    for (const auto &t : all) {
+        const int level = std::stoi(t.name.substr(1));
+        if (level == 0)
+            EXPECT_TRUE(t.parentIds.empty());
+        else
+            EXPECT_EQ(t.parentIds, std::vector<std::string>{[&] {
+                          for (const auto &[id, name] : names)
+                              if (name == "L" + std::to_string(level - 1))
+                                  return id;
+                          return std::string();
+                      }()}) << t.name;
+    }
+}
+
+// A folder exported from a library where one of its assets is also in a folder outside it: the
+// pack names only the folders it holds, and goes into another library whole.
+TEST_F(PackTest, FolderPackOfAssetsAlsoElsewhere)
+{
+    harness::TestLibrary source;
+    fill(source);
+    const qe::Folder elsewhere = qe::createFolder(*source.lib, "Elsewhere", std::nullopt);
+    qe::addAssetsToFolder(*source.lib, {byName["a.jpg"].id, byName["c.jpg"].id}, elsewhere.id);
+    const fs::path pack = out / "trips.quontapack";
+    const auto exported = call("exportFolderAsQuontaPack", tripsId, pack.string());
+    ASSERT_EQ(exported.action, 0) << harness::errorOf(exported);
+
+    harness::TestLibrary target;
+    const StreamRun run = importPack(pack);
+    ASSERT_EQ(run.reply.action, 0) << harness::errorOf(run.reply);
+    EXPECT_EQ(run.items.back()["imported"], 2);
+    EXPECT_EQ(run.items.back()["memberships_left_out"], 0);
+    const auto got = signature(*target.lib);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got.at("a.jpg").find("in /Trips/2023"), std::string::npos);
+    EXPECT_EQ(got.at("a.jpg").find("Elsewhere"), std::string::npos);
+    EXPECT_NE(got.at("c.jpg").find("in /Trips"), std::string::npos);
+}
+
 } // namespace

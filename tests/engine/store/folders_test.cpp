@@ -308,5 +308,65 @@ TEST_F(FoldersTest, LockedFolderHidesItsContentsUntilUnlocked)
     EXPECT_NE(callError(kSetFolderPassword, vault.id, std::string("bogus")), "(call succeeded)");
 }
 
+// A chain far deeper than folders can be made (brought in by an earlier import): the library
+// opens again and its tree lists every folder, nested down to the deepest level a folder can be
+// made at and flat below it; counts, moves out of the chain and its deletion work; new folders
+// and moves stop at that level.
+TEST_F(FoldersTest, ADeepChainOpensShowsAndIsWalkedWithoutRecursion)
+{
+    constexpr int kLevels = 30000;
+    const size_t cap = kMaxFolderDepth;
+    lib().db().exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+                    "INSERT INTO folders (id, name, parent_id, status, sort_order, created_at, updated_at) "
+                    "SELECT 'deep-' || i, 'Level ' || i, CASE WHEN i = 0 THEN NULL ELSE 'deep-' || (i - 1) END, "
+                    "'active', 0, 0, 0 FROM n");
+    const std::string member = addAsset("deep.png", 0);
+    call<Unit>(kAddToFolder, member, std::string("deep-29999"));
+    AppState::instance().closeLibrary();
+    call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+
+    auto shape = [&] {
+        std::vector<std::string> order; // tree order
+        size_t deepest = 0;
+        std::vector<std::pair<const Folder *, size_t>> stack;
+        const auto roots = tree();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            stack.push_back({&*it, 1});
+        while (!stack.empty()) {
+            const auto [f, depth] = stack.back();
+            stack.pop_back();
+            order.push_back(f->id);
+            deepest = std::max(deepest, depth);
+            for (auto it = f->children.rbegin(); it != f->children.rend(); ++it)
+                stack.push_back({&*it, depth + 1});
+        }
+        return std::make_pair(order, deepest);
+    };
+    auto [order, deepest] = shape();
+    ASSERT_EQ(order.size(), size_t(kLevels));
+    EXPECT_EQ(deepest, cap + 1) << "below the deepest level every folder hangs flat";
+    for (int i = 0; i < kLevels; i += 997)
+        EXPECT_EQ(order[size_t(i)], "deep-" + std::to_string(i)) << "the chain keeps its order";
+    const auto holder = folder("deep-" + std::to_string(cap - 1));
+    EXPECT_EQ(holder.children.size(), size_t(kLevels) - cap);
+    EXPECT_EQ(call<FolderAssetCounts>(kRecursiveCounts, std::string("deep-0")).referencedCount, 1);
+
+    // New folders and moves stop at the deepest level; lifting a part out of the chain works.
+    EXPECT_EQ(create("At the cap", OptText("deep-" + std::to_string(cap - 2))).parentId, OptText("deep-" + std::to_string(cap - 2)));
+    EXPECT_NE(callError(kCreateFolder, std::string("Too deep"), OptText("deep-" + std::to_string(cap - 1)), OptText())
+                  .find("at most 64 levels"),
+              std::string::npos);
+    call<FolderTree>(kUpdateFolderWithTree, std::string("deep-29990"), std::string("Level 29990"), OptText(""));
+    EXPECT_NE(callError(kUpdateFolderWithTree, std::string("deep-29990"), std::string("Level 29990"), OptText("deep-60"))
+                  .find("at most 64 levels"),
+              std::string::npos)
+        << "ten levels under the 61st";
+    call<FolderTree>(kUpdateFolderWithTree, std::string("deep-29990"), std::string("Level 29990"), OptText("deep-50"));
+
+    call<Unit>(kDeleteFolder, std::string("deep-0"));
+    EXPECT_TRUE(tree().empty());
+    EXPECT_EQ(call<std::vector<Asset>>(kGetAllAssets).size(), 1u) << "the member stays";
+}
+
 } // namespace
 } // namespace qe::test

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include <chrono>
 
 namespace qe::test {
 namespace {
@@ -65,6 +66,52 @@ TEST_F(SettingsTest, MasterPasswordLifecycle)
     EXPECT_EQ(call<OptText>(kGetSetting, std::string(kHashKey)), std::nullopt);
     EXPECT_EQ(call<OptText>(kGetSetting, std::string(kUseKey)), std::nullopt);
     EXPECT_FALSE(call<bool>(kVerifyMasterPassword, std::string("next-pass")));
+}
+
+// The wait after wrong passwords: five wrong guesses and the right one waits too; once a wait is
+// over the next wrong guess starts a longer one at once (no new round of five); the count lives
+// in the library, so a reopen, or a new process finding a count an earlier one left, goes on
+// from it; changing or turning off the password waits the same.
+TEST_F(SettingsTest, PasswordWaitGrowsAndOutlivesAReopen)
+{
+    call<Unit>(kSetMasterPassword, std::string("s3cret-pass"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(call<bool>(kVerifyMasterPassword, std::string("wrong")));
+    EXPECT_NE(callError(kVerifyMasterPassword, std::string("s3cret-pass")).find("Too many attempts"), std::string::npos);
+    EXPECT_NE(callError(kChangeMasterPassword, std::string("s3cret-pass"), std::string("next")).find("Too many attempts"),
+              std::string::npos);
+    EXPECT_NE(callError(kDisableMasterPassword, std::string("s3cret-pass")).find("Too many attempts"), std::string::npos);
+
+    AppState::instance().closeLibrary();
+    call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+    EXPECT_NE(callError(kVerifyMasterPassword, std::string("s3cret-pass")).find("Too many attempts"), std::string::npos)
+        << "a reopen waits on";
+
+    // What an earlier process left: five failures, their wait over.
+    const auto writeCount = [&](int count, int64_t untilFromNow) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        auto q = lib().db().prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('master_password_failures', ?)");
+        q.bind(1, std::to_string(count) + " " + std::to_string(now + untilFromNow) + " " + std::to_string(now + 1000));
+        q.run();
+    };
+    writeCount(5, -1);
+    EXPECT_FALSE(call<bool>(kVerifyMasterPassword, std::string("wrong")));
+    EXPECT_NE(callError(kVerifyMasterPassword, std::string("s3cret-pass")).find("Too many attempts"), std::string::npos)
+        << "one more wrong guess, and the wait is back";
+    {
+        auto q = lib().db().prepare("SELECT value FROM meta WHERE key = 'master_password_failures'");
+        ASSERT_TRUE(q.step());
+        EXPECT_EQ(q.text(0).substr(0, 2), "6 ");
+    }
+    // A long wait left by an earlier process holds here too.
+    writeCount(9, 60000);
+    EXPECT_NE(callError(kVerifyMasterPassword, std::string("s3cret-pass")).find("Too many attempts"), std::string::npos);
+
+    writeCount(5, -1);
+    EXPECT_TRUE(call<bool>(kVerifyMasterPassword, std::string("s3cret-pass")));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(call<bool>(kVerifyMasterPassword, std::string("wrong"))) << "the right one starts the count afresh";
+    EXPECT_TRUE(call<bool>(kVerifyMasterPassword, std::string("s3cret-pass")));
 }
 
 TEST_F(SettingsTest, SecurityKeysSurviveResetAndPlainWrites)

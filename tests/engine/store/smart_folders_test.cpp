@@ -141,8 +141,13 @@ TEST_F(SmartFoldersTest, RulesCoverFieldsAndOperators)
         {rule(F::width, O::gt, "wide"), {}},
         {rule(F::width, O::gt, ""), {c, b, a}},
         {rule(F::dateImported, O::eq, ""), {c, b, a}},
-        // An absent width counts as 0, as in the grid; extensions name types.
-        {rule(F::width, O::lt, "10"), {c}},
+        // An asset without a width, height or duration (the text file) meets no bound, as in the
+        // grid's dimension and duration filters; extensions name types.
+        {rule(F::width, O::lt, "10"), {}},
+        {rule(F::height, O::lte, "64"), {}},
+        {rule(F::duration, O::lte, "1"), {}},
+        {rule(F::duration, O::lt, "1000"), {b}},
+        {rule(F::width, O::neq, "1"), {c, b, a}},
         {rule(F::mediaType, O::listAny, R"([".JPG",".txt"])"), {c, a}},
     };
     for (const auto &[r, expected] : cases)

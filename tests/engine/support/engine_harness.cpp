@@ -125,7 +125,7 @@ nlohmann::json importItem(const qe::ImportStreamItem &item)
         }
         json operator()(const qe::ImportStreamItem_ImportError &e) const
         {
-            return {{"type", "ImportError"}, {"library_id", e.library_id}, {"file_path", e.file_path}, {"message", e.message}};
+            return {{"type", "ImportError"}, {"library_id", e.library_id}, {"file_path", e.file_path}, {"message", e.message}, {"code", int(e.code)}};
         }
     };
     return std::visit(Named{}, item.value);

@@ -174,8 +174,8 @@ SubmitAction submitAction(const QList<Tag> &visible, int highlight, const QStrin
                 return &t;
         return nullptr;
     };
-    if (const Tag *t = named(visible))
-        return {SubmitAction::pick, *t, {}};
+    // The highlighted row is the one the keys point at; a listed tag named like the text waits
+    // for the arrows to reach it.
     if (!visible.isEmpty()) {
         if (highlight >= 0 && highlight < visible.size())
             return {SubmitAction::pick, visible.at(highlight), {}};
@@ -320,7 +320,7 @@ QList<TagPopupRow> tagPopupRows(const TagPopupInput &in, const TagPopupTexts &te
         appendSection(rows, in, QStringLiteral("starred"), texts.starred, starred);
     if (in.sectionedTags) {
         for (const auto &[title, tags] : *in.sectionedTags)
-            appendSection(rows, in, QStringLiteral("pregroup_") + title, title, tags);
+            appendSection(rows, in, QStringLiteral("pregroup_") + title, texts.sectionTitles.value(title, title), tags);
         return rows;
     }
     appendGroupSections(rows, in, texts);

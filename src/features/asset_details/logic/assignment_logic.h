@@ -78,9 +78,9 @@ QString pickGroupKey(bool exclusiveGroup, const std::optional<QString> &initialG
 // After a batch pick went through, the presence it leaves.
 void applyBatchPick(BatchSelectionState &batch, const Tag &tag, PickKind kind);
 
-// Enter and the search field's submit, one rule: a listed tag named like the text (any case) is
-// picked; otherwise the highlighted tag of a non-empty list; otherwise a tag named by the text
-// is created (a blank text does nothing). `known` is every tag of the library: a tag named like
+// Enter and the search field's submit, one rule: a non-empty list picks its highlighted tag
+// (nothing when the highlight lies past its end); an empty one creates a tag named by the text
+// (a blank text does nothing). `known` is every tag of the library: a tag named like
 // the text there is picked, never created twice.
 struct SubmitAction {
     enum Kind { nothing, pick, create } kind = nothing;
@@ -116,6 +116,8 @@ struct TagPopupInput {
 };
 struct TagPopupTexts {
     QString recent, mostlyUsed, starred, uncategorized, groupFallback;
+    // The shared sections' fixed titles (their keys) to the titles shown in the window's language.
+    QHash<QString, QString> sectionTitles;
 };
 inline const QString kUncategorizedGroup = QStringLiteral("__uncategorized__");
 QList<TagPopupRow> tagPopupRows(const TagPopupInput &input, const TagPopupTexts &texts);

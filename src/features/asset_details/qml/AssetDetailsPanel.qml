@@ -79,6 +79,7 @@ Item {
                 details: panelState
             }
             DetailsActionRow {
+                objectName: "detailsActionRow"
                 width: column.width
                 visible: panelState.showActionRow
                 details: panelState

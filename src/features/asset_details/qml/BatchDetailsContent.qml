@@ -31,7 +31,9 @@ Flickable {
     Column {
         id: column
         width: batchView.width
-        topPadding: 12
+        // Below the strip of the window's buttons over the panel's top, as the folder details;
+        // the sections scroll under it.
+        topPadding: 48
 
         Repeater {
             model: batchView.details ? batchView.details.batchSections : []

@@ -129,6 +129,16 @@ Column {
                 leftPadding: 8
                 rightPadding: 8
                 onTextChanged: if (field.multiline) field.edited(text)
+                // Tab and Shift+Tab move on to the next or previous field, as in a line field;
+                // a note has no use for a tab character.
+                Keys.onTabPressed: (event) => area.moveFocus(event, true)
+                Keys.onBacktabPressed: (event) => area.moveFocus(event, false)
+                function moveFocus(event, forward) {
+                    const next = area.nextItemInFocusChain(forward)
+                    if (next && next !== area)
+                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
             }
         }
     }

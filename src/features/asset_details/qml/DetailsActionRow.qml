@@ -6,10 +6,12 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
 import Quonta.AssetGrid
+import Quonta.ContextMenu
 import Quonta.AssetDetails
 
 // The favourite heart, the stars, the export button, the asset's reactions with "More emojis",
-// and the managed or referenced badge. From 210 px on the heart, the stars and the export button
+// and the managed or referenced badge, whose tap on a referenced asset opens the asset's menu
+// (Move to Managed among its rows). From 210 px on the heart, the stars and the export button
 // share a line.
 Column {
     id: row
@@ -17,7 +19,7 @@ Column {
     required property AssetDetailsPanelState details
     property AppScope scope: null
     readonly property var texts: Localization.current
-    readonly property bool wide: row.width >= 210
+    readonly property bool wide: DetailsLayout.actionRowIsWide(row.width)
     readonly property bool starsShown: row.details.showStars
     readonly property bool socialShown: row.details.showReactions
 
@@ -201,7 +203,23 @@ Column {
                 color: badgeRow.ink
             }
         }
-        HoverHandler { id: badgeHover }
+        HoverHandler {
+            id: badgeHover
+            cursorShape: row.details.isManaged ? Qt.ArrowCursor : Qt.PointingHandCursor
+        }
+        TapHandler {
+            enabled: !row.details.isManaged
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: (eventPoint) => {
+                const at = badge.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
+                badgeMenus.showAssetMenu(row.details.assetId, at)
+            }
+        }
+    }
+    AssetMenus {
+        id: badgeMenus
+        scope: row.scope
+        dialogs: row.details.dialogs
     }
     Item { width: 1; height: 8 }
 }

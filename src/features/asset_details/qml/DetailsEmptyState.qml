@@ -4,7 +4,8 @@ import Quonta.Widgets
 import Quonta.Localization
 import Quonta.AssetDetails
 
-// Nothing to show: a hint, or in the Trash what the Trash offers and, with items, Restore All.
+// Nothing to show: a hint, or in the Trash what the Trash offers and, with items, Restore All
+// and Wipe Trash (which asks first).
 Flickable {
     id: empty
 
@@ -73,6 +74,17 @@ Flickable {
             label: empty.texts.text("detailsRestoreAll")
             outline: Colors.withAlpha(Theme.colorScheme.onSurface, 0.2)
             onClicked: empty.details.restoreAll()
+        }
+        Item { width: 1; height: 10; visible: empty.trashActions }
+        DetailsButton {
+            objectName: "detailsWipeTrash"
+            visible: empty.trashActions
+            width: block.width
+            icon: "delete_forever"
+            label: empty.texts.text("menuWipeTrash")
+            fill: Colors.withAlpha(Theme.colorScheme.error, 0.12)
+            foreground: Theme.colorScheme.error
+            onClicked: empty.details.wipeTrash()
         }
     }
 }

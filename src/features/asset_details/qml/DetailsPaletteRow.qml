@@ -34,11 +34,22 @@ Item {
                 width: 18
                 height: 18
                 Rectangle {
+                    id: dot
                     anchors.centerIn: parent
                     width: hover.hovered ? 15 : 12
                     height: width
                     radius: width / 2
                     color: swatch.entry.color
+                    // A glow of its own colour, stronger and wider under the pointer.
+                    BoxShadow {
+                        objectName: "detailsSwatchGlow"
+                        z: -1
+                        color: Colors.withAlpha(swatch.entry.color, hover.hovered ? 0.6 : 0.3)
+                        blur: hover.hovered ? 8 : 4
+                        spread: hover.hovered ? 1 : 0
+                        radius: dot.radius
+                        Behavior on blur { NumberAnimation { duration: QuontaMotion.durationOf(150) } }
+                    }
                     border.width: hover.hovered ? 1.2 : 0.7
                     border.color: Colors.light(hover.hovered ? 0.4 : 0.2)
                     Behavior on width { NumberAnimation { duration: QuontaMotion.durationOf(150) } }

@@ -159,6 +159,10 @@ Flickable {
             Item { width: 1; height: 8 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
+                // Wraps within the panel: a longer sentence (French) is never cut off.
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: content.texts.text("folderDetailsLockedMessage")
                 font.family: Typography.family
                 font.pixelSize: 14

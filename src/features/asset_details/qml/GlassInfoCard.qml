@@ -3,6 +3,7 @@ import QtQuick
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
+import Quonta.AssetDetails
 
 // A framed card of label and value rows; a long value may carry a copy button.
 Rectangle {
@@ -11,7 +12,7 @@ Rectangle {
     property var rows: []          // {label, value, copyable, copyTooltip (optional)}
     property color accent: Theme.colorScheme.primary
     property var copy: null        // called with the value of a copy button
-    readonly property real labelWidth: card.width - 20 < 250 ? 66 : 82
+    readonly property real labelWidth: DetailsLayout.infoLabelColumnWidth(card.width)
     readonly property var texts: Localization.current
 
     height: column.height + 16

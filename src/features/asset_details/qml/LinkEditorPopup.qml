@@ -6,7 +6,8 @@ import Quonta.Localization
 import Quonta.AssetDetails
 
 // The editor of one link, 320 × 300 beside what it was opened from; a click outside closes it.
-// The label follows the address until the user types a label of their own.
+// The label follows the address until the user types a label of their own; until then the label
+// field selects it when it takes the focus.
 Popup {
     id: popup
 
@@ -56,9 +57,11 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
-    dim: false
+    // Qt makes a popup's barrier only for a popup that dims; this one's is clear.
+    dim: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: ModalBarrier { color: "transparent" }
     width: 320
     height: 300
     padding: 16
@@ -74,6 +77,9 @@ Popup {
         property string caption
         property string hint
         property string error
+        // Selects the whole text when the field takes the focus: a text the popup filled in
+        // is replaced by what the user types, not added to.
+        property bool selectOnFocus: false
         signal accepted()
         signal edited()
         width: parent ? parent.width : 0
@@ -97,6 +103,13 @@ Popup {
             }
             onAccepted: input.accepted()
             onTextEdited: input.edited()
+            onActiveFocusChanged: if (activeFocus && input.selectOnFocus) selectLater.restart()
+        }
+        // After the press that gave the focus has placed the cursor.
+        Timer {
+            id: selectLater
+            interval: 0
+            onTriggered: box.selectAll()
         }
         Text {
             visible: input.error !== ""
@@ -121,6 +134,7 @@ Popup {
                 color: Theme.colorScheme.onSurface
             }
             MaterialIcon {
+                objectName: "linkEditorClose"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "close"
@@ -149,6 +163,7 @@ Popup {
             objectName: "linkEditorLabel"
             caption: popup.texts.text("detailsLinkLabel")
             hint: popup.texts.text("detailsLinkLabelHint")
+            selectOnFocus: !popup.labelTyped
             onAccepted: popup.submit()
             // The label the user types (or clears) is theirs; a cleared one follows the address again.
             onEdited: popup.labelTyped = label.text !== ""

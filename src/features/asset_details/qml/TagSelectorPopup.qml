@@ -18,6 +18,29 @@ Popup {
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
 
+    // The popup's keys, wherever the focus is inside it (the search field or the list).
+    function handleKey(event) {
+        if (!popup)
+            return
+        switch (event.key) {
+        case Qt.Key_Up:
+        case Qt.Key_Left:
+            popup.moveHighlight(-1)
+            break
+        case Qt.Key_Down:
+        case Qt.Key_Right:
+            popup.moveHighlight(1)
+            break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            popup.submit(event.modifiers & Qt.ControlModifier)
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+
     function finish() {
         if (settled)
             return
@@ -32,7 +55,8 @@ Popup {
     width: popup && popup.sidebarFlag ? 460 : 340
     height: 520
     modal: true
-    dim: false
+    // Qt makes a popup's barrier only for a popup that dims; this one's is clear.
+    dim: true
     focus: true
     padding: 0
     closePolicy: popup && popup.pinned ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -70,6 +94,7 @@ Popup {
         visible: dialog.popup !== null && !dialog.popup.loadingSettings
 
         Keys.onEscapePressed: dialog.finish()
+        Keys.onPressed: (event) => dialog.handleKey(event)
 
         Row {
             anchors.fill: parent
@@ -122,10 +147,9 @@ Popup {
                             background: Item {}
                             rightPadding: 20
                             onTextEdited: dialog.popup.setSearchText(text)
-                            Keys.onUpPressed: dialog.popup.moveHighlight(-1)
-                            Keys.onDownPressed: dialog.popup.moveHighlight(1)
-                            Keys.onReturnPressed: (event) => dialog.popup.submit(event.modifiers & Qt.ControlModifier)
-                            Keys.onEnterPressed: (event) => dialog.popup.submit(event.modifiers & Qt.ControlModifier)
+                            // Before the field's own handling: Left and Right walk the list
+                            // here too rather than the caret.
+                            Keys.onPressed: (event) => dialog.handleKey(event)
                             Keys.onEscapePressed: dialog.finish()
                             Connections {
                                 target: dialog.popup
@@ -188,6 +212,11 @@ Popup {
                         visible: dialog.popup !== null && dialog.popup.status === "data"
                         model: dialog.popup ? dialog.popup.rows : null
                         boundsBehavior: Flickable.StopAtBounds
+                        // Tab takes the keys to the list; the popup's bindings act there too,
+                        // before the list's own walk of its rows.
+                        activeFocusOnTab: true
+                        keyNavigationEnabled: false
+                        Keys.onPressed: (event) => dialog.handleKey(event)
                         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                         delegate: TagPopupRow {
                             width: list.width

@@ -36,6 +36,9 @@ FocusScope {
 
     focus: true
     clip: false
+    // The keys come here as the viewer is asked for an asset, before that asset is shown: a
+    // Right pressed while the first one still loads would otherwise reach the grid behind.
+    onAssetIdChanged: if (view.assetId !== "") view.forceActiveFocus()
 
     AssetDisplayViewState {
         id: viewState
@@ -114,6 +117,14 @@ FocusScope {
         objectName: "assetDisplayContent"
         anchors.fill: parent
         anchors.topMargin: viewState.isWebLink ? 0 : 40
+
+        // Over a picture that can be dragged out the pointer is the click cursor; over any
+        // other kind, whatever lies under it.
+        HoverHandler {
+            objectName: "assetDisplayDragCursor"
+            enabled: viewState.draggable && viewState.status === AssetDisplayViewState.Shown
+            cursorShape: Qt.PointingHandCursor
+        }
 
         Loader {
             anchors.fill: parent

@@ -20,7 +20,7 @@ Item {
         onQueryPage: generation => {
             const view = pageLoader.item as WebView
             if (view)
-                view.runJavaScript("window.quontaModelState", answer => model.pageState(generation, String(answer)))
+                view.runJavaScript(model.stateQuery, answer => model.pageState(generation, String(answer)))
         }
         onRunScript: script => {
             const view = pageLoader.item as WebView
@@ -33,7 +33,7 @@ Item {
         id: pageLoader
         objectName: "model3dPage"
         anchors.fill: parent
-        active: model.hasPage && !model.failed
+        active: model.hasPage && !model.failed && WebviewManager.available
         // Qt 6.4 refuses bound components in a Loader, hence the unqualified lookups below.
         sourceComponent: WebView {
             readonly property url page: model.pageUrl // qmllint disable unqualified
@@ -80,7 +80,8 @@ Item {
             rightPadding: 32
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: Localization.current.text("model3dFailed")
+            text: model.failureReason !== "" ? Localization.current.select("webViewFailure", model.failureReason)
+                                             : Localization.current.text("model3dFailed")
             color: Colors.light(0.75)
             font.family: Typography.family
             font.pixelSize: Typography.bodyLarge

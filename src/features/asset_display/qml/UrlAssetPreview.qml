@@ -18,6 +18,9 @@ Item {
     property AssetDisplayViewState viewer: null
     readonly property bool htmlFileWithoutLink: !link.hasTarget && viewer !== null && viewer.mimeType === "text/html"
     readonly property bool ownPageShown: htmlFileWithoutLink && link.hasCapturePage
+    // A page that needs the browser engine where it cannot start: the failure view says why.
+    readonly property bool webViewRefused: !WebviewManager.available
+                                           && (ownPageShown || (link.hasTarget && !link.failed && !link.showsCapture && link.hasPage))
 
     UrlAssetPreviewState {
         id: link
@@ -39,7 +42,7 @@ Item {
     }
     FileTypePreview {
         anchors.fill: parent
-        visible: root.htmlFileWithoutLink && !root.ownPageShown
+        visible: root.htmlFileWithoutLink && (!root.ownPageShown || root.webViewRefused)
         viewer: root.htmlFileWithoutLink ? root.viewer : null
     }
     Loader {
@@ -47,7 +50,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 44
         // By address: Qt 6.4 refuses bound components in a Loader.
-        source: root.ownPageShown ? "WebPageView.qml" : ""
+        source: root.ownPageShown && WebviewManager.available ? "WebPageView.qml" : ""
         onLoaded: (item as WebPageView).link = link
     }
     QuontaButton {
@@ -55,11 +58,25 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: parent.height * 0.22
-        visible: root.htmlFileWithoutLink && !root.ownPageShown && !root.viewer.encrypted
+        visible: root.htmlFileWithoutLink && (!root.ownPageShown || root.webViewRefused) && !root.viewer.encrypted
         label: Localization.current.text("displayOpenInSystem")
         action: () => root.viewer.openInSystem()
     }
 
+    Text {
+        objectName: "urlOwnPageRefused"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 56
+        width: Math.min(parent.width - 64, 560)
+        visible: root.htmlFileWithoutLink && root.webViewRefused
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: root.webViewRefused ? Localization.current.select("webViewFailure", WebviewManager.refusal) : ""
+        color: Theme.colorScheme.onSurfaceVariant
+        font.family: Typography.family
+        font.pixelSize: 13
+    }
     component Message: Column {
         id: message
         property string icon
@@ -416,13 +433,14 @@ Item {
                 objectName: "urlLoadFailure"
                 anchors.centerIn: parent
                 width: Math.min(content.width - 64, 520)
-                visible: link.hasTarget && (link.failed || capture.failed)
+                visible: link.hasTarget && (link.failed || capture.failed || root.webViewRefused)
                 spacing: 16
                 Message {
+                    objectName: "urlLoadFailureMessage"
                     width: parent.width
                     icon: "travel_explore"
                     title: Localization.current.text("urlPageLoadFailed")
-                    detail: link.sourceUrl
+                    detail: root.webViewRefused ? Localization.current.select("webViewFailure", WebviewManager.refusal) : link.sourceUrl
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -452,7 +470,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 8
                 source: link.hasTarget && !link.failed && !link.showsCapture
-                        && link.hasPage ? "WebPageView.qml" : ""
+                        && link.hasPage && WebviewManager.available ? "WebPageView.qml" : ""
                 onLoaded: (item as WebPageView).link = link
             }
             Loader {

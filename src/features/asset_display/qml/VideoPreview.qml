@@ -13,9 +13,14 @@ Item {
     objectName: "videoPreview"
 
     property AssetDisplayViewState viewer: null
+    // A frame of this source is on the surface. The next video of the same kind keeps this view
+    // and the player, whose surface shows the previous video's last frame until this one's
+    // first: frames count only once this source started, and until then its picture shows.
+    readonly property bool drawing: playback.started && surface.framesRendered > 0
 
     DetailMediaPlayback {
         id: playback
+        onStateChanged: if (playback.started) surface.restartCount()
         service: root.viewer ? root.viewer.playerService : null
         source: root.viewer ? root.viewer.mediaSource : ""
         clipStartUs: root.viewer ? root.viewer.clipStartUs : 0
@@ -36,11 +41,12 @@ Item {
             height: viewport.height
             transform: Matrix4x4 { matrix: viewport.matrix }
             Image {
+                objectName: "videoPreviewPicture"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 cache: false
-                visible: surface.framesRendered === 0
+                visible: !root.drawing
                 source: root.viewer && root.viewer.previewPath !== "" ? root.viewer.pictureUrl(root.viewer.previewPath) : ""
                 sourceSize: Qt.size(1280, 1280) // qmllint disable type
             }
@@ -51,7 +57,8 @@ Item {
                 player: playback.player
                 fit: VideoSurface.Contain
                 outputSize: playback.videoOutput ? playback.videoOutput.outputSize : Qt.size(0, 0)
-                opacity: framesRendered > 0 ? 1 : 0
+                visible: root.drawing
+                opacity: root.drawing ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
             }
             Rectangle {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace card_texts {
@@ -23,6 +24,9 @@ QString listSize(qint64 bytes)
     const double mebibytes = double(bytes) / 1048576.0;
     if (mebibytes >= 1)
         return QString::number(mebibytes, 'f', 1) + QStringLiteral(" MB");
+    // Under a kilobyte the bytes themselves: a small file never reads "0 KB".
+    if (bytes < 1024)
+        return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" B");
     return QString::number(std::llround(double(bytes) / 1024.0)) + QStringLiteral(" KB");
 }
 

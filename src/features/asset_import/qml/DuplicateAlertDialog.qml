@@ -10,8 +10,7 @@ import Quonta.AssetImport
 // Which version of a duplicated file to keep: the incoming one on the left, a library version
 // on the right, the ranked candidates above them and the merge choice below. Everything it shows
 // and answers comes from `question`; answered(map) on the primary button, answered(undefined)
-// on the close button or Cancel Import. A click beside it does not close it, and it has no keys
-// of its own.
+// on the close button, Cancel Import or Escape. A click beside it does not close it.
 Popup {
     id: dialog
 
@@ -45,7 +44,7 @@ Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: Popup.NoAutoClose
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     padding: 0
     width: parent ? Math.max(760, Math.min(1080, parent.width - 48)) : 760

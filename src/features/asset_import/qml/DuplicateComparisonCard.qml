@@ -133,14 +133,17 @@ Rectangle {
                 radius: 20
                 width: badgeText.implicitWidth + 32
                 height: badgeText.implicitHeight + 12
-                color: root.card.badgeKind === "imported" ? Qt.rgba(0.13, 0.45, 0.95, 0.8)
-                     : root.card.badgeKind === "trashed" ? Qt.rgba(0.9, 0.2, 0.2, 0.8) : Qt.rgba(0, 0, 0, 0.8)
+                // The theme's accent and error with the text colour each is made for, so the badge
+                // reads in a light theme as in a dark one.
+                color: root.card.badgeKind === "imported" ? root.scheme.primary
+                     : root.card.badgeKind === "trashed" ? root.scheme.error : Qt.rgba(0, 0, 0, 0.8)
                 Text {
                     id: badgeText
                     objectName: "duplicateBadge"
                     anchors.centerIn: parent
                     text: root.card.badge
-                    color: "white"
+                    color: root.card.badgeKind === "imported" ? root.scheme.onPrimary
+                         : root.card.badgeKind === "trashed" ? root.scheme.onError : "white"
                     font.family: Typography.family
                     font.pixelSize: 12
                     font.weight: 700

@@ -131,6 +131,13 @@ Item {
             }
         }
 
+        QuontaButton {
+            objectName: "importStripDetails"
+            visible: root.shown.hasDetails
+            variant: QuontaButton.Variant.Text
+            label: root.shown.detailsLabel
+            action: () => root.strip.showDetails()
+        }
         ToolButton {
             objectName: "importStripRetry"
             visible: root.shown.hasRetry

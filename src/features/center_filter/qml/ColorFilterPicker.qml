@@ -7,22 +7,28 @@ import Quonta.Widgets
 import Quonta.Localization
 import Quonta.CenterFilter
 
-// The colour picker of the filter bar: a mode, the fuzziness, the chosen colours as chips, the
+// The colour picker of the filter bar and of the rule editor: a mode (filter bar only), the
+// fuzziness, the chosen colours as chips (in the rule editor each with its own fuzziness), the
 // selected asset's colours (or a row of greys), and a custom colour from a saturation and value
 // box, a hue slider and a hexadecimal field. Every change is reported; moves in the box and on
 // the slider 150 ms after they stop.
 GlassModalContainer {
     id: picker
+    objectName: "colorFilterPicker"
 
     property AppScope scope: null
     property alias initialColors: controller.initialColors
     property alias initialColor: controller.initialColor
     property alias initialMode: controller.initialMode
     property alias initialTolerance: controller.initialTolerance
+    property alias initialSelections: controller.initialSelections
+    // Every colour keeps its own fuzziness; the mode is the opener's, so no mode selector.
+    property bool perColorTolerance: false
     readonly property var texts: Localization.current
     readonly property color ink: Theme.colorScheme.onSurface
     readonly property color accent: Theme.colorScheme.primary
     signal reported(var colors, string mode, int tolerance)
+    signal selectionsReported(var selections, string mode)
     signal closeRequested()
 
     width: 360
@@ -33,6 +39,7 @@ GlassModalContainer {
         id: controller
         assetId: picker.scope && picker.scope.selectedAsset ? picker.scope.selectedAsset.assetId : ""
         onReported: (colors, mode, tolerance) => picker.reported(colors, mode, tolerance)
+        onSelectionsReported: (selections, mode) => picker.selectionsReported(selections, mode)
     }
 
     component SectionTitle: Text {
@@ -56,6 +63,7 @@ GlassModalContainer {
         Row {
             x: 12
             spacing: 6
+            visible: !picker.perColorTolerance
             Repeater {
                 model: [["any", "colorModeAny"], ["all", "colorModeAll"], ["exclude", "colorModeExclude"]]
                 delegate: HoverBox {
@@ -124,6 +132,7 @@ GlassModalContainer {
                 delegate: HoverBox {
                     id: colorChip
                     required property color modelData
+                    required property int index
                     objectName: "chosen_" + chipText.text
                     width: chipRow.implicitWidth + 16
                     height: 26
@@ -144,7 +153,8 @@ GlassModalContainer {
                         Text {
                             id: chipText
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "#" + colorChip.modelData.toString().substring(1).toUpperCase()
+                            text: "#" + controller.hexOf(colorChip.modelData)
+                                  + (picker.perColorTolerance ? " · ±" + controller.chosenTolerances[colorChip.index] : "")
                             font.family: Typography.monoFamily
                             font.pixelSize: 11
                             color: picker.ink
@@ -163,20 +173,34 @@ GlassModalContainer {
             spacing: 6
             clip: true
             model: controller.readyColors
-            delegate: HoverBox {
+            delegate: QuontaTooltip {
                 id: ready
                 required property color modelData
+                readonly property bool selected: controller.hexText === controller.hexOf(modelData)
+                objectName: "ready_" + controller.hexOf(modelData)
                 width: 28
                 height: 28
-                borderRadius: 14
-                hoverScale: 1.1
-                tapAction: () => controller.pickReady(ready.modelData)
-                Rectangle {
+                message: "#" + controller.hexOf(modelData)
+                HoverBox {
                     anchors.fill: parent
-                    radius: 14
-                    color: ready.modelData
-                    border.width: 1
-                    border.color: Colors.withAlpha(picker.ink, 0.2)
+                    borderRadius: 14
+                    hoverScale: 1.1
+                    tapAction: () => controller.pickReady(ready.modelData)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 14
+                        color: ready.modelData
+                        border.width: ready.selected ? 2 : 1
+                        border.color: ready.selected ? picker.accent : Colors.withAlpha(picker.ink, 0.2)
+                    }
+                    MaterialIcon {
+                        objectName: "readyCheck"
+                        anchors.centerIn: parent
+                        visible: ready.selected
+                        name: "check"
+                        size: 16
+                        color: controller.isLight(ready.modelData) ? "black" : "white"
+                    }
                 }
             }
         }

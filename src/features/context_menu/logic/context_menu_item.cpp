@@ -110,9 +110,15 @@ double estimateSubmenuHeight(const QList<ContextMenuItem> &children)
     return height;
 }
 
+double keptInsideWindow(double top, double height, double windowHeight)
+{
+    return std::max(8.0, std::min(top, windowHeight - 8 - height));
+}
+
 QPointF MenuPlacement::topLeft(QPointF position, double height) const
 {
-    return {opensLeft ? position.x() - width : position.x(), opensUp ? position.y() - height : position.y()};
+    const double top = opensUp ? position.y() - height : position.y();
+    return {opensLeft ? position.x() - width : position.x(), keptInsideWindow(top, height, windowHeight)};
 }
 
 MenuPlacement placeMenu(QSizeF window, QPointF position, double estimatedHeight)
@@ -124,9 +130,11 @@ MenuPlacement placeMenu(QSizeF window, QPointF position, double estimatedHeight)
     MenuPlacement out;
     out.opensLeft = right < 300 && x > right;
     out.opensUp = estimatedHeight > below && y > below;
-    const double vertical = out.opensUp ? y : below;
     const double horizontal = out.opensLeft ? x : right;
-    out.maxHeight = std::min(estimatedHeight, std::max(vertical - 8, 100.0));
+    // Rows below the window's edge are rows the user cannot see: a menu that does not fit on its
+    // side of the pointer moves until it fits, so only one taller than the window scrolls.
+    out.windowHeight = window.height();
+    out.maxHeight = std::min(estimatedHeight, std::max(window.height() - 16, 100.0));
     out.width = std::min(300.0, std::max(horizontal - 8, 100.0));
     out.origin = out.opensUp ? (out.opensLeft ? MenuCorner::bottomRight : MenuCorner::bottomLeft)
                              : (out.opensLeft ? MenuCorner::topRight : MenuCorner::topLeft);

@@ -64,12 +64,19 @@ struct MenuPlacement {
     double maxHeight = 0;
     // The pointer's corner of the panel (the entry animation grows from it).
     MenuCorner origin = MenuCorner::topLeft;
-    // The panel's top-left for a panel of height `height` (its shown height, at most maxHeight).
+    double windowHeight = 0;
+    // The panel's top-left for a panel of height `height` (its shown height, at most maxHeight):
+    // at the pointer, moved up or down as far as it takes to lie inside the window.
     QPointF topLeft(QPointF position, double height) const;
     friend bool operator==(const MenuPlacement &, const MenuPlacement &) = default;
 };
 
-// A menu at `position` in a window of `window` size with an estimated height.
+// The top of a panel `height` high placed at `top`, moved to lie 8 inside a window `windowHeight`
+// high; a panel taller than that starts 8 below the window's top.
+double keptInsideWindow(double top, double height, double windowHeight);
+
+// A menu at `position` in a window of `window` size with an estimated height. It scrolls only
+// when it is taller than the window.
 MenuPlacement placeMenu(QSizeF window, QPointF position, double estimatedHeight);
 
 struct SubmenuPlacement {

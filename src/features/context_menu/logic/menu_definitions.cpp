@@ -175,7 +175,10 @@ QList<ContextMenuItem> assetCardTrashMenu(const AppLocalizations &texts)
     copy.children.append(row(QStringLiteral("copy_path"), texts.menuCopyPath(), QStringLiteral("link")));
     copy.children.append(row(QStringLiteral("copy_thumbnail"), texts.menuCopyThumbnail(), QStringLiteral("image")));
     items.append(copy);
-    items.append(destructive(row(QStringLiteral("restore"), texts.menuRestore(), QStringLiteral("restore")), true));
+    // Restoring takes nothing away: only the deletion is painted as destructive.
+    ContextMenuItem restore = row(QStringLiteral("restore"), texts.menuRestore(), QStringLiteral("restore"));
+    restore.dividerBefore = true;
+    items.append(restore);
     items.append(destructive(row(QStringLiteral("delete_forever"), texts.menuDeleteForever(), QStringLiteral("delete_forever")), false));
     return items;
 }

@@ -506,11 +506,12 @@ Item {
                 picker: Component {
                     ColorFilterPicker {
                         scope: builder.editor.scope
-                        initialColors: colorBox.entries.map(e => "#" + e.hex)
+                        initialSelections: colorBox.entries
                         initialColor: colorBox.entries.length > 0 ? "#" + colorBox.entries[0].hex : "#2196F3"
-                        initialMode: "any"
                         initialTolerance: colorBox.entries.length > 0 ? colorBox.entries[colorBox.entries.length - 1].tolerance : 50
-                        onReported: (picked, mode, tolerance) => builder.editor.applyColorPick(builder.ruleIndex, picked, tolerance)
+                        perColorTolerance: true
+                        // The rule's operator is its mode and stays as the rule row set it.
+                        onSelectionsReported: (selections, mode) => builder.editor.applyColorSelections(builder.ruleIndex, selections)
                         onCloseRequested: colorPopup.close()
                     }
                 }

@@ -129,7 +129,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: header.verticalCenter
-                text: dialog.texts.text("tagEditorUsed").replace("{n}", dialog.editor ? dialog.editor.assetCount : 0)
+                text: dialog.texts.plural("tagEditorUsed", dialog.editor ? dialog.editor.assetCount : 0)
                 font.family: Typography.family
                 font.pixelSize: Typography.small
                 color: dialog.muted
@@ -425,24 +425,70 @@ Popup {
                     }
                     Field {
                         objectName: "tagEditorFieldInput"
-                        visible: !fieldInput.isBool
+                        visible: !fieldInput.isBool && !fieldInput.isDate
                         width: parent.width
                         text: fieldInput.modelData.raw
-                        placeholderText: fieldInput.isDate ? dialog.texts.text("tagEditorSelectDate") : ""
                         inputMethodHints: fieldInput.modelData.type === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
-                        onEditingFinished: {
-                            if (fieldInput.isDate)
-                                dialog.editor.setFieldDate(fieldInput.modelData.id, text)
-                            else
-                                dialog.editor.setFieldText(fieldInput.modelData.id, text)
-                        }
+                        onEditingFinished: dialog.editor.setFieldText(fieldInput.modelData.id, text)
                     }
-                    Text {
-                        visible: fieldInput.isDate && fieldInput.modelData.text.length > 0
-                        text: fieldInput.modelData.text
-                        font.family: Typography.family
-                        font.pixelSize: Typography.small
-                        color: dialog.muted
+                    // A date or a birth date: a box that opens the calendar on the stored day
+                    // (today when there is none); the box shows the date as the tag shows it.
+                    QuontaHoverable {
+                        id: dateBox
+                        objectName: "tagEditorDateBox"
+                        visible: fieldInput.isDate
+                        borderRadius: 8
+                        hoverScale: 1.01
+                        tapAction: () => calendar.open()
+                        readonly property date stored: {
+                            const parts = String(fieldInput.modelData.raw).trim().split("-")
+                            const day = parts.length === 3 ? new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2])) : new Date(NaN)
+                            return isNaN(day.getTime()) ? new Date() : day
+                        }
+                        Rectangle {
+                            width: fieldInput.width
+                            height: 36
+                            radius: 8
+                            color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.05)
+                            border.width: 1
+                            border.color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.12)
+                            MaterialIcon {
+                                id: dateIcon
+                                x: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: fieldInput.modelData.type === "age" ? "cake" : "calendar_today"
+                                size: 16
+                                color: dialog.muted
+                            }
+                            Text {
+                                objectName: "tagEditorDateText"
+                                anchors.left: dateIcon.right
+                                anchors.leftMargin: 8
+                                anchors.right: dateArrow.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                elide: Text.ElideRight
+                                text: fieldInput.modelData.text.trim() !== "" ? fieldInput.modelData.text.trim() : dialog.texts.text("tagEditorSelectDate")
+                                font.family: Typography.family
+                                font.pixelSize: Typography.body
+                                color: fieldInput.modelData.text.trim() !== "" ? dialog.ink : dialog.muted
+                            }
+                            MaterialIcon {
+                                id: dateArrow
+                                anchors.right: parent.right
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "arrow_drop_down"
+                                size: 18
+                                color: dialog.muted
+                            }
+                        }
+                        QuontaDatePicker {
+                            id: calendar
+                            firstDate: new Date(1900, 0, 1)
+                            lastDate: new Date(2100, 0, 1)
+                            initialDate: dateBox.stored
+                            onPicked: day => dialog.editor.setFieldDate(fieldInput.modelData.id, Qt.formatDate(day, "yyyy-MM-dd"))
+                        }
                     }
                 }
             }

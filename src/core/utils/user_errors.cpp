@@ -1,4 +1,4 @@
-#include "app/shell/user_errors.h"
+#include "core/utils/user_errors.h"
 
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
@@ -7,10 +7,9 @@
 
 Q_LOGGING_CATEGORY(lcUserErrors, "quonta.errors")
 
-QString userErrorKey(const std::exception &error)
+QString userErrorKeyOf(EngineErrorCode code)
 {
-    // The kind of failure decides; its words (paths, English engine texts) only go to the log.
-    switch (failureCode(error)) {
+    switch (code) {
     case EngineErrorCode::invalidLibraryName:
         return QStringLiteral("invalidName");
     case EngineErrorCode::knownLibrariesBusy:
@@ -20,8 +19,9 @@ QString userErrorKey(const std::exception &error)
     case EngineErrorCode::notALibrary:
         return QStringLiteral("notALibrary");
     case EngineErrorCode::libraryFolderMissing:
-    case EngineErrorCode::pathNotFound:
         return QStringLiteral("folderMissing");
+    case EngineErrorCode::pathNotFound:
+        return QStringLiteral("pathMissing");
     case EngineErrorCode::libraryExists:
         return QStringLiteral("alreadyExists");
     case EngineErrorCode::libraryDamaged:
@@ -34,11 +34,31 @@ QString userErrorKey(const std::exception &error)
         return QStringLiteral("permission");
     case EngineErrorCode::diskFull:
         return QStringLiteral("diskFull");
+    case EngineErrorCode::folderLocked:
+        return QStringLiteral("folderLocked");
+    case EngineErrorCode::wrongPassword:
+        return QStringLiteral("wrongPassword");
+    case EngineErrorCode::tooManyAttempts:
+        return QStringLiteral("tooManyAttempts");
+    case EngineErrorCode::unreadableFile:
+        return QStringLiteral("unreadableFile");
+    case EngineErrorCode::unsupportedFileType:
+        return QStringLiteral("unsupportedFileType");
+    case EngineErrorCode::invalidEntry:
+        return QStringLiteral("invalidEntry");
     case EngineErrorCode::unspecified:
     case EngineErrorCode::noLibraryConfigured:
     case EngineErrorCode::libraryNotReady:
         break;
     }
+    return QString();
+}
+
+QString userErrorKey(const std::exception &error)
+{
+    // The kind of failure decides; its words (paths, English engine texts) only go to the log.
+    if (const QString key = userErrorKeyOf(failureCode(error)); !key.isEmpty())
+        return key;
     switch (flowFailure(error)) {
     case FlowFailure::identityUnavailable:
         return QStringLiteral("identity");
@@ -50,6 +70,12 @@ QString userErrorKey(const std::exception &error)
         break;
     }
     return QStringLiteral("other");
+}
+
+QString userErrorReason(const AppLocalizations &texts, EngineErrorCode code)
+{
+    const QString key = userErrorKeyOf(code);
+    return texts.select(QStringLiteral("userError"), key.isEmpty() ? QStringLiteral("other") : key);
 }
 
 QString userErrorMessage(const AppLocalizations &texts, const std::exception &error, const char *context)

@@ -1,4 +1,4 @@
-#include "app/shell/library_utils.h"
+#include "core/library/library_utils.h"
 
 #include <QStringList>
 

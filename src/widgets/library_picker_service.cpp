@@ -1,4 +1,4 @@
-#include "app/shell/library_picker_service.h"
+#include "widgets/library_picker_service.h"
 
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"

@@ -1,0 +1,2 @@
+#include "features/gallery/gallery.cpp"
+#include "app/shell/shell.h"

@@ -1,0 +1,2 @@
+// The shell of the checker's sample tree.
+#pragma once
