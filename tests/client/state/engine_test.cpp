@@ -18,6 +18,8 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/tags/tag_providers.h"
 #include "core/services/asset_actions.h"
+#include "core/library/engine_events.h"
+#include "core/library/library_controller.h"
 #include "core/services/tag_operations.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
@@ -87,6 +89,11 @@ class EngineStateTest : public QObject {
     int m_libraryCount = 0;
     quint16 m_port = 0;
     std::unique_ptr<AppScope> m_scope;
+    // What every write changed reaches the scope as the running window's does: by the feed.
+    std::unique_ptr<LibraryController> m_controller;
+    std::unique_ptr<QObject> m_lifetime;
+    std::unique_ptr<EngineEventDispatcher> m_dispatcher;
+    std::unique_ptr<EngineEventStream> m_feed;
     QList<Asset> m_assets;
 
     QStringList importImages(int count)
@@ -119,10 +126,21 @@ private slots:
         ++m_libraryCount;
         quonta::waitFor(api::createLibrary({.name = QStringLiteral("L%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
         m_scope = std::make_unique<AppScope>();
+        m_controller = std::make_unique<LibraryController>(*m_scope);
+        m_lifetime = std::make_unique<QObject>();
+        m_dispatcher = std::make_unique<EngineEventDispatcher>(
+            EngineEventDispatcher::applicationHandlers(*m_scope, *m_controller, m_lifetime.get()));
+        m_feed = std::make_unique<EngineEventStream>([] { return nullptr; });
+        m_dispatcher->subscribe(*m_feed);
+        m_feed->start();
     }
 
     void cleanup()
     {
+        m_feed.reset();
+        m_dispatcher.reset();
+        m_lifetime.reset();
+        m_controller.reset();
         m_scope.reset();
         QCoreApplication::processEvents();
     }
@@ -197,9 +215,11 @@ private slots:
             const int trigger = SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state();
             quonta::waitFor(edit.run());
             QVERIFY2(edit.field(stored(id)) == edit.expected, edit.name);
-            QVERIFY2(edit.field(*SelectionScope::of(scope).selectedAssetProvider()->state()) == edit.expected, edit.name);
-            QVERIFY2(edit.field(*GridScope::of(scope).assetGridProvider()->loadedAsset(id)) == edit.expected, edit.name);
-            QCOMPARE(SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state(), trigger + 1);
+            // The write's change set brings the copies along and counts the smart folders again.
+            QTRY_VERIFY2_WITH_TIMEOUT(edit.field(*SelectionScope::of(scope).selectedAssetProvider()->state()) == edit.expected &&
+                                          edit.field(*GridScope::of(scope).assetGridProvider()->loadedAsset(id)) == edit.expected,
+                                      edit.name, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state(), trigger + 1, 5000);
         }
         QVERIFY(std::holds_alternative<AssetContextualSelection>(*SelectionScope::of(scope).contextualSelectionProvider()->state()));
     }
@@ -215,12 +235,12 @@ private slots:
         QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4)); // before the engine answers
         quonta::waitFor(std::move(task));
         QCOMPARE(stored(id).rating, std::optional<quint8>(4));
-        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->state()->rating, std::optional<quint8>(4));
+        QTRY_COMPARE_WITH_TIMEOUT(SelectionScope::of(scope).selectedAssetProvider()->state()->rating, std::optional<quint8>(4), 5000);
 
         auto failing = AssetActions::updateRating(scope, id, quint8(9));
         QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(9));
         QVERIFY(messageOf([&] { quonta::waitFor(std::move(failing)); }).contains(QLatin1String("between 1 and 5")));
-        QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4));
+        QTRY_COMPARE_WITH_TIMEOUT(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4), 5000);
         QCOMPARE(stored(id).rating, std::optional<quint8>(4));
 
         quonta::waitFor(AssetActions::updateRatingForAssets(scope, {id}, std::nullopt));
@@ -232,6 +252,7 @@ private slots:
         auto &scope = *m_scope;
         const QString id = importImages(1).first();
         const QString filename = stored(id).filename;
+        SelectionScope::of(scope).selectedAssetProvider()->selectAsset(stored(id));
         GridScope::of(scope).setCardLabelModeSource([] { return std::optional<CardLabelMode>(CardLabelMode::title); });
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("Shown title")));
         QCOMPARE(stored(id).title, std::optional<QString>(QStringLiteral("Shown title")));
@@ -240,7 +261,9 @@ private slots:
         GridScope::of(scope).setCardLabelModeSource([] { return std::nullopt; }); // card settings still loading
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("renamed.png")));
         QCOMPARE(stored(id).filename, QStringLiteral("renamed.png"));
-        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->assetId(), id); // resynced after the reload
+        // The selected record follows the rename by its change set.
+        QTRY_COMPARE_WITH_TIMEOUT(SelectionScope::of(scope).selectedAssetProvider()->state()->filename, QStringLiteral("renamed.png"), 5000);
+        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->assetId(), id);
     }
 
     void folderMembership()
@@ -256,8 +279,9 @@ private slots:
         const int reloads = GridScope::of(scope).assetGridProvider()->reloadCount();
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f1));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
-        QCOMPARE(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f1});
-        QCOMPARE(GridScope::of(scope).assetGridProvider()->reloadCount(), reloads + 1); // folder unknown to the sidebar tree
+        QTRY_COMPARE_WITH_TIMEOUT(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f1}, 5000);
+        // In place: the view shows every asset whatever its folders.
+        QCOMPARE(GridScope::of(scope).assetGridProvider()->reloadCount(), reloads);
 
         // A move that cannot join the target leaves the asset where it was.
         const QString failure = messageOf([&] {
@@ -269,22 +293,28 @@ private slots:
         quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
         quonta::waitFor(AssetActions::moveAssetsToFolder(scope, {a}, f1, f2));
         QCOMPARE(folderIds(stored(a)), QStringList{f2});
-        QCOMPARE(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2});
+        QTRY_COMPARE_WITH_TIMEOUT(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2}, 5000);
 
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {b}, f2));
         quonta::waitFor(AssetActions::moveAssetsToExclusiveFolder(scope, {a, b}, f1));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
         QCOMPARE(folderIds(stored(b)), QStringList{f1});
 
-        const auto tree = quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
-        QCOMPARE(FolderWithCount::findInTree(tree, f1)->assetCount, 2);
-        QCOMPARE(FolderWithCount::findInTree(tree, f2)->assetCount, 0);
+        // The counts follow the change set (the sidebar recount is debounced).
+        const auto countOf = [&](const QString &folder) -> qint64 {
+            const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
+            const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), folder) : nullptr;
+            return node ? node->assetCount : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(f1), qint64(2), 5000);
+        QCOMPARE(countOf(f2), qint64(0));
 
         quonta::waitFor(AssetActions::removeAssetsFromFolder(scope, {a, b}, f1));
         QVERIFY(folderIds(stored(b)).isEmpty());
 
         // Renaming keeps the folder's other fields on the selected asset's copy.
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f2));
+        QTRY_COMPARE_WITH_TIMEOUT(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2}, 5000);
         const Folder before = SelectionScope::of(scope).selectedAssetProvider()->state()->folders.first();
         AssetActions::updateFolderNameAcrossUI(scope, f2, QStringLiteral("Renamed"));
         const Folder after = SelectionScope::of(scope).selectedAssetProvider()->state()->folders.first();

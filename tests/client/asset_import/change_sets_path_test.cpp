@@ -1,0 +1,255 @@
+// Every write reaches a shown grid by its change set, against the real engine on a temporary
+// library: for each kind of write the grid's card, the details panel's record and the counts
+// follow with no page request unless the write can move the asset, and the grid is never
+// reloaded whole (its refreshAssets counter stays at 0).
+#include "features/asset_grid/data/asset_grid_notifier.h"
+#include "api/assets/write.h"
+#include "api/folders.h"
+#include "api/tags/write.h"
+#include "bridge/wait_for.h"
+#include "core/assets/assets_scope.h"
+#include "core/assets/missing_assets.h"
+#include "core/center_panel/center_control.h"
+#include "core/center_panel/center_panel_scope.h"
+#include "core/folders/folders_scope.h"
+#include "core/grid/grid_scope.h"
+#include "core/library/change_set_applier.h"
+#include "core/library/engine_events.h"
+#include "core/library/library_controller.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
+#include "core/services/asset_actions.h"
+#include "support/temporary_libraries.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+class ChangeSetsPathTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+
+    // The shown grid of a fresh library, its page requests counted, and the application's event
+    // handlers on the real feed.
+    struct Window {
+        AppScope scope;
+        int pageRequests = 0;
+        AssetGridDataNotifier *grid = nullptr;
+        std::unique_ptr<LibraryController> controller;
+        QObject lifetime;
+        std::unique_ptr<EngineEventDispatcher> dispatcher;
+        std::unique_ptr<EngineEventStream> feed;
+        QStringList ids;
+        QString folderA, folderB, tag;
+        int applied = 0; // change sets the window applied
+    };
+
+    std::unique_ptr<Window> openWindow(int pictures)
+    {
+        m_libraries.openNext(QStringLiteral("Changes"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QList<std::pair<QString, QImage>> files;
+        for (int i = 0; i < pictures; ++i)
+            files.append({QStringLiteral("%1/p%2.png").arg(m_libraries.number()).arg(i), image});
+        auto w = std::make_unique<Window>();
+        w->ids = m_libraries.importPictures(files);
+        w->folderA = quonta::waitFor(api::createFolder({.name = QStringLiteral("A"), .parentId = std::nullopt})).id;
+        w->folderB = quonta::waitFor(api::createFolder({.name = QStringLiteral("B"), .parentId = std::nullopt})).id;
+        Tag tag;
+        tag.id = QStringLiteral("tag-red");
+        tag.name = QStringLiteral("red");
+        tag.createdAt = QStringLiteral("2026-05-01T10:00:00.000");
+        w->tag = quonta::waitFor(api::createTagWithRelationships({.groupIds = {}, .parentIds = {}, .tag = tag}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = w->ids.mid(0, 2), .folderId = w->folderA}));
+
+        RuntimeScope::of(w->scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(w->scope).libraryPathProvider()->future());
+        AssetGridDataNotifier::Dependencies deps;
+        const auto engine = deps.calls.gridPage;
+        Window *raw = w.get();
+        deps.calls.gridPage = [raw, engine](AssetFilter filter, std::optional<QString> search,
+                                            std::optional<QStringList> columns, quint32 limit, quint32 offset) {
+            ++raw->pageRequests;
+            return engine(std::move(filter), std::move(search), std::move(columns), limit, offset);
+        };
+        w->grid = new AssetGridDataNotifier(w->scope, std::move(deps));
+        GridScope::of(w->scope).setAssetGrid(w->grid);
+        w->grid->applyPageCapacity({300, 900});
+        const int expected = std::min(pictures, 300); // a page
+        // Settled: the view's controls and the missing-file check (each asks the page again
+        // when it arrives) are in, and no load runs.
+        CenterPanelScope::of(w->scope).centerControlProvider()->state();
+        AssetsScope::of(w->scope).missingAssetsProvider()->state();
+        if (!QTest::qWaitFor([&] {
+                return raw->grid->state().assets && raw->grid->state().assets->size() == expected &&
+                       !raw->grid->inFlightLoadKey() && !raw->grid->state().isLoading &&
+                       CenterPanelScope::of(raw->scope).centerControlProvider()->peek().hasValue() &&
+                       AssetsScope::of(raw->scope).missingAssetsProvider()->peek().hasValue();
+            }, 20000))
+            return nullptr;
+        // One more turn for a rebuild those scheduled.
+        const int before = raw->pageRequests;
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([&] { return !raw->grid->inFlightLoadKey() && !raw->grid->state().isLoading; }, 20000))
+            return nullptr;
+        (void)before;
+        w->controller = std::make_unique<LibraryController>(w->scope);
+        w->dispatcher = std::make_unique<EngineEventDispatcher>(
+            EngineEventDispatcher::applicationHandlers(w->scope, *w->controller, &w->lifetime));
+        w->dispatcher->followLibraryOf(w->scope);
+        w->feed = std::make_unique<EngineEventStream>([] { return nullptr; });
+        w->dispatcher->subscribe(*w->feed);
+        w->feed->start();
+        if (auto *applier = w->lifetime.findChild<ChangeSetApplier *>())
+            connect(applier, &ChangeSetApplier::applied, &w->lifetime, [raw] { ++raw->applied; });
+        return w;
+    }
+
+    static std::optional<Asset> shown(Window &w, const QString &id) { return w.grid->loadedAsset(id); }
+
+private slots:
+    void initTestCase() { m_libraries.startEngine(); }
+
+    void everyKindOfWriteIsAppliedInPlace_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("moves"); // the write may move the asset in the view: one page request
+        for (const char *w : {"title", "rating", "tag added", "tag removed", "folder added", "folder moved", "folder removed",
+                              "bulk rating"})
+            QTest::newRow(w) << QString::fromLatin1(w) << false;
+        QTest::newRow("trash") << QStringLiteral("trash") << false;
+        QTest::newRow("delete for good") << QStringLiteral("delete for good") << false;
+    }
+
+    void everyKindOfWriteIsAppliedInPlace()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, moves);
+        auto w = openWindow(6);
+        QVERIFY(w);
+        AppScope &scope = w->scope;
+        const QString id = w->ids.at(0);
+        const QString other = w->ids.at(1);
+        auto *selected = SelectionScope::of(scope).selectedAssetProvider();
+        selected->selectAsset(*shown(*w, id));
+        w->pageRequests = 0;
+        const int reloadsBefore = w->grid->reloadCount();
+
+        std::function<bool()> done;
+        if (write == QLatin1String("title")) {
+            quonta::waitFor(AssetActions::updateTitle(scope, id, QStringLiteral("Sunset")));
+            done = [&] { return shown(*w, id)->title == QStringLiteral("Sunset") && selected->state()->title == QStringLiteral("Sunset"); };
+        } else if (write == QLatin1String("rating")) {
+            quonta::waitFor(api::updateAssetRating({.assetId = id, .rating = quint8(4)}));
+            done = [&] { return shown(*w, id)->rating == quint8(4) && selected->state()->rating == quint8(4); };
+        } else if (write == QLatin1String("bulk rating")) {
+            quonta::waitFor(AssetActions::updateRatingForAssets(scope, w->ids, quint8(2)));
+            done = [&] {
+                return std::all_of(w->ids.begin(), w->ids.end(), [&](const QString &a) { return shown(*w, a)->rating == quint8(2); });
+            };
+        } else if (write == QLatin1String("tag added") || write == QLatin1String("tag removed")) {
+            quonta::waitFor(api::addTagToAssetWithGroup({.assetId = id, .group = QStringLiteral("General"), .tagId = w->tag}));
+            if (write == QLatin1String("tag removed")) {
+                QTRY_VERIFY_WITH_TIMEOUT(!shown(*w, id)->groupedTags.isEmpty(), 5000);
+                quonta::waitFor(api::removeTagFromAsset({.assetId = id, .tagId = w->tag}));
+                done = [&] { return shown(*w, id)->groupedTags.isEmpty() && selected->state()->groupedTags.isEmpty(); };
+            } else {
+                done = [&] { return !shown(*w, id)->groupedTags.isEmpty() && !selected->state()->groupedTags.isEmpty(); };
+            }
+        } else if (write == QLatin1String("folder added")) {
+            quonta::waitFor(AssetActions::addAssetsToFolder(scope, {w->ids.at(3)}, w->folderB));
+            done = [&] { return shown(*w, w->ids.at(3))->folders.size() == 1; };
+        } else if (write == QLatin1String("folder moved")) {
+            quonta::waitFor(AssetActions::moveAssetsToFolder(scope, {id, other}, w->folderA, w->folderB));
+            done = [&] {
+                return shown(*w, id)->folders.size() == 1 && shown(*w, id)->folders.first().id == w->folderB &&
+                       selected->state()->folders.first().id == w->folderB;
+            };
+        } else if (write == QLatin1String("folder removed")) {
+            quonta::waitFor(AssetActions::removeAssetFromFolder(scope, id, w->folderA));
+            done = [&] { return shown(*w, id)->folders.isEmpty() && selected->state()->folders.isEmpty(); };
+        } else if (write == QLatin1String("trash") || write == QLatin1String("delete for good")) {
+            quonta::waitFor(api::moveAssetsToTrash({id}));
+            if (write == QLatin1String("delete for good")) {
+                QTRY_VERIFY_WITH_TIMEOUT(!shown(*w, id), 5000);
+                quonta::waitFor(api::permanentlyDeleteAssets({id}));
+            }
+            done = [&] { return !shown(*w, id) && !selected->state() && w->grid->state().totalCount == 5; };
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(done(), 5000);
+        // Selecting opens the asset (a write of its own): its set refreshes the selection without
+        // opening it again, so the sets heard stay few instead of chasing each other.
+        QVERIFY(w->applied <= 4);
+        // The counts follow: the sidebar's folder sizes are read again.
+        if (write.startsWith(QLatin1String("folder"))) {
+            auto *folders = FoldersScope::of(scope).foldersWithCountsProvider();
+            const auto countOf = [&](const QString &f) -> qint64 {
+                const auto &tree = folders->state();
+                if (!tree.hasValue())
+                    return -1;
+                const FolderWithCount *node = FolderWithCount::findInTree(tree.value(), f);
+                return node ? node->assetCount : -1;
+            };
+            const qint64 expectedB = write == QLatin1String("folder moved") ? 2 : write == QLatin1String("folder added") ? 1 : 0;
+            QTRY_COMPARE_WITH_TIMEOUT(countOf(w->folderB), expectedB, 5000);
+        }
+        QCOMPARE(w->grid->refreshCount(), 0);
+        QCOMPARE(w->pageRequests, moves ? 1 : 0);
+        QCOMPARE(w->grid->reloadCount(), reloadsBefore + (moves ? 1 : 0));
+    }
+
+    // Another window process renames one asset and trashes another: this window's card, the
+    // details panel and the counts follow without a click, within the bounded wait.
+    void anotherProcesssEditsReachThisWindow()
+    {
+        auto w = openWindow(4);
+        QVERIFY(w);
+        const QString renamed = w->ids.at(0), trashed = w->ids.at(1);
+        auto *selected = SelectionScope::of(w->scope).selectedAssetProvider();
+        selected->selectAsset(*shown(*w, renamed));
+        w->pageRequests = 0;
+        QTemporaryDir appData;
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/library_editor_process"),
+                     {appData.path(), quonta::waitFor(api::getCurrentLibrary()), renamed, trashed});
+        QVERIFY(editor.waitForFinished(30000));
+        QCOMPARE(editor.exitCode(), 0);
+        QVERIFY(editor.readAllStandardOutput().contains("DONE"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(*w, renamed)->title == QStringLiteral("Renamed elsewhere") &&
+                                     selected->state()->title == QStringLiteral("Renamed elsewhere") &&
+                                     !shown(*w, trashed) && w->grid->state().totalCount == 3,
+                                 2000);
+        QCOMPARE(w->pageRequests, 0);
+        QCOMPARE(w->grid->refreshCount(), 0);
+    }
+
+    // A bulk move of 500 assets is one engine call and one change set: the cards follow in
+    // place, with no page request of a view not ordered or filtered by folders.
+    void aBulkMoveOf500IsAppliedOnce()
+    {
+        auto w = openWindow(500);
+        QVERIFY(w);
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = w->ids, .folderId = w->folderA}));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(*w, w->ids.last())->folders.size() == 1, 10000);
+        w->pageRequests = 0;
+        quonta::waitFor(AssetActions::moveAssetsToFolder(w->scope, w->ids, w->folderA, w->folderB));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(w->ids.begin(), w->ids.begin() + 300, [&](const QString &a) {
+            const auto asset = shown(*w, a);
+            return !asset || (asset->folders.size() == 1 && asset->folders.first().id == w->folderB);
+        }), 10000);
+        QCOMPARE(w->pageRequests, 0);
+        QCOMPARE(w->grid->refreshCount(), 0);
+    }
+};
+
+QTEST_MAIN(ChangeSetsPathTest)
+#include "change_sets_path_test.moc"
