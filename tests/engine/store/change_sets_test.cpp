@@ -281,7 +281,7 @@ protected:
         return f;
     }
 
-    std::string tag(const std::string &name) { return createTag(name); }
+    std::string tag(const std::string &name) { return createTagNamed(name); }
 
     fs::path dbFile() { return libraryFolder() / Library::kDatabaseFile; }
 

@@ -17,7 +17,7 @@ protected:
     {
         return call<Folder>(kCreateFolder, name, parent, OptText()).id;
     }
-    std::string tag(const std::string &name) { return createTag(name); }
+    std::string tag(const std::string &name) { return createTagNamed(name); }
     static TextList names(const std::vector<Tag> &tags)
     {
         TextList out;

@@ -183,7 +183,7 @@ protected:
     }
 
     // A tag made through the engine, with the fixed creation time the tests compare.
-    std::string createTag(const std::string &name)
+    std::string createTagNamed(const std::string &name)
     {
         Tag t;
         t.id = uuidV4();
