@@ -1,8 +1,6 @@
 #include "core/grid/grid_state.h"
 
 #include "api/assets/read.h"
-#include "core/center_panel/center_control.h"
-#include "core/center_panel/center_panel_scope.h"
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
@@ -329,25 +327,6 @@ QList<AssetField> membershipFields(const AssetFilter &filter)
         filter.variant());
 }
 
-// The fields an order of the grid sorts by.
-QList<AssetField> orderFields(StandardSortField field)
-{
-    switch (field) {
-    case StandardSortField::dateModified:
-        return {AssetField::dates};
-    case StandardSortField::name:
-        return {AssetField::title, AssetField::file};
-    case StandardSortField::fileSize:
-        return {AssetField::file};
-    case StandardSortField::rating:
-        return {AssetField::rating};
-    case StandardSortField::dateAdded:
-    case StandardSortField::dateDeleted:
-    case StandardSortField::random:
-        break;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -365,11 +344,8 @@ bool AssetGridNotifier::changeMovesAsset(const QList<AssetField> &fields) const
                                           : membershipFields(navigation.filterProvider()->state());
     if (anyField)
         deciding << AssetField::favorite << AssetField::palette;
-    const auto &control = CenterPanelScope::of(m_scope).centerControlProvider()->peek();
-    if (control.hasValue()) {
-        const auto *standard = control.value().sortField.asStandard();
-        deciding << (standard ? orderFields(standard->field) : QList<AssetField>{AssetField::title, AssetField::file, AssetField::rating, AssetField::dates});
-    }
+    if (m_orderFields)
+        deciding << m_orderFields();
     return std::any_of(fields.begin(), fields.end(), [&](AssetField f) { return deciding.contains(f); });
 }
 

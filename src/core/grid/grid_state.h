@@ -62,6 +62,10 @@ public:
     explicit AssetGridNotifier(AppScope &scope, QObject *parent = nullptr);
     ~AssetGridNotifier() override;
 
+    // The fields the grid's current order sorts by: a change of one can move a shown card. The
+    // composition hands it in, as the order lives above the grid.
+    void setOrderFields(std::function<QList<AssetField>()> fields) { m_orderFields = std::move(fields); }
+
     const AssetGridState &state() const { return m_state; }
     int loadedCount() const { return m_state.assets ? int(m_state.assets->size()) : 0; }
     bool isLoading() const { return m_state.isLoading; }
@@ -134,6 +138,7 @@ protected:
     void publish(AssetGridState state);
     void restoreSelectedAsset(const Asset &previous);
     AppScope &m_scope;
+    std::function<QList<AssetField>()> m_orderFields;
 
 private:
     AssetGridState m_state;
