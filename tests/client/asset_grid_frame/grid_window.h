@@ -16,6 +16,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/utils/qml_facade.h"
 #include "features/icons/icon_resolver.h"
+#include "support/window_feed.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
@@ -49,6 +50,8 @@ public:
         RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*scope).libraryPathProvider()->future());
         GridScope::of(*scope).setAssetGrid(new AssetGridDataNotifier(*scope, {}));
+        // What the engine's writes changed reaches the window as it does in the program.
+        feed = std::make_unique<quonta_test::WindowFeed>(*scope);
         if (!stage.open(size))
             return false;
         quonta::provideToQml(*qmlEngine(stage.stage()), &m_icons);
@@ -68,6 +71,7 @@ public:
     {
         stage.clear();
         grid = nullptr;
+        feed.reset();
         scope.reset();
     }
 
@@ -80,6 +84,7 @@ public:
 
     OffscreenStage stage;
     std::unique_ptr<AppScope> scope;
+    std::unique_ptr<quonta_test::WindowFeed> feed; // goes before the scope it hears
     QQuickItem *grid = nullptr;
 
 private:

@@ -18,8 +18,6 @@
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/tags/tag_providers.h"
 #include "core/services/asset_actions.h"
-#include "core/library/engine_events.h"
-#include "core/library/library_controller.h"
 #include "core/services/tag_operations.h"
 #include "bridge/engine_lib.h"
 #include "bridge/wait_for.h"
@@ -32,6 +30,7 @@
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tag_editing_scope.h"
 #include "core/tags/tags_scope.h"
+#include "support/window_feed.h"
 
 #include <QImage>
 #include <QPointer>
@@ -90,10 +89,7 @@ class EngineStateTest : public QObject {
     quint16 m_port = 0;
     std::unique_ptr<AppScope> m_scope;
     // What every write changed reaches the scope as the running window's does: by the feed.
-    std::unique_ptr<LibraryController> m_controller;
-    std::unique_ptr<QObject> m_lifetime;
-    std::unique_ptr<EngineEventDispatcher> m_dispatcher;
-    std::unique_ptr<EngineEventStream> m_feed;
+    std::unique_ptr<quonta_test::WindowFeed> m_feed;
     QList<Asset> m_assets;
 
     QStringList importImages(int count)
@@ -126,21 +122,12 @@ private slots:
         ++m_libraryCount;
         quonta::waitFor(api::createLibrary({.name = QStringLiteral("L%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
         m_scope = std::make_unique<AppScope>();
-        m_controller = std::make_unique<LibraryController>(*m_scope);
-        m_lifetime = std::make_unique<QObject>();
-        m_dispatcher = std::make_unique<EngineEventDispatcher>(
-            EngineEventDispatcher::applicationHandlers(*m_scope, *m_controller, m_lifetime.get()));
-        m_feed = std::make_unique<EngineEventStream>([] { return nullptr; });
-        m_dispatcher->subscribe(*m_feed);
-        m_feed->start();
+        m_feed = std::make_unique<quonta_test::WindowFeed>(*m_scope);
     }
 
     void cleanup()
     {
         m_feed.reset();
-        m_dispatcher.reset();
-        m_lifetime.reset();
-        m_controller.reset();
         m_scope.reset();
         QCoreApplication::processEvents();
     }
