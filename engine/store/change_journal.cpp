@@ -109,6 +109,7 @@ public:
             m_ids.push_back(id);
     }
     std::vector<std::string> take() { return std::move(m_ids); }
+    size_t size() const { return m_ids.size(); }
 
 private:
     std::unordered_set<std::string> m_seen;
@@ -197,10 +198,16 @@ LibraryChanges ChangeJournal::build(const CommitNotes &notes)
             list.push_back(f);
     };
     std::unordered_set<std::string> inserted, deleted;
+    std::vector<std::string> lockChanged; // folders whose lock or protection level moved
     for (const auto &row : notes.rows) {
         const Watched *w = watchedTable(*row.table);
         if (!w)
             continue;
+        if (w->table == std::string_view("folders") && row.op == RowWrite::Op::update && !row.keys.empty() &&
+            row.keys[0] &&
+            std::any_of(row.changed.begin(), row.changed.end(),
+                        [](const std::string &c) { return c == "is_locked" || c == "security_level"; }))
+            lockChanged.push_back(*row.keys[0]);
         if (w->table == std::string_view("assets")) {
             if (!row.keys[1])
                 continue;
@@ -261,6 +268,20 @@ LibraryChanges ChangeJournal::build(const CommitNotes &notes)
         }
         if (countOnly || std::string_view(w->table) == "folder_assets" || std::string_view(w->table) == "tag_assets")
             out.counts = true;
+    }
+    // A folder locked or opened shows or hides everything in it and below it: no field of those
+    // assets says that, so they are named as changed in a way that decides every view.
+    for (const auto &folder : lockChanged) {
+        auto q = m_db.prepare(
+            "WITH RECURSIVE tree(id) AS (SELECT ? UNION SELECT f.id FROM folders f JOIN tree t ON f.parent_id = t.id) "
+            "SELECT a.id FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq WHERE fa.folder_id IN (SELECT id FROM tree)");
+        q.bind(1, folder);
+        while (q.step()) {
+            addField(q.text(0), AssetField::other);
+            if (changed.size() > kMostAssets)
+                return manyChanges();
+        }
+        out.counts = true;
     }
     // An asset that came and went in one commit was never seen; one that went and came back
     // (a replaced row) changed.

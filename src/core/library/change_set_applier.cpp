@@ -117,6 +117,7 @@ QCoro::Task<void> ChangeSetApplier::apply(LibraryChanges changes)
             GridScope::of(scope).colorVersionProvider()->trigger(change.asset_id);
     }
     QList<Asset> fresh;
+    QStringList unreadable; // shown, changed and no longer there to read (a folder locked over it)
     for (const QString &id : shown) {
         try {
             auto read = api::getAssetById(id);
@@ -125,12 +126,18 @@ QCoro::Task<void> ChangeSetApplier::apply(LibraryChanges changes)
                 co_return;
             if (asset)
                 fresh << *asset;
+            else
+                unreadable << id;
         } catch (const std::exception &e) {
             qCDebug(lcChangeSets).noquote() << "Could not read a changed asset:" << errorText(e);
         }
     }
     grid = GridScope::of(scope).assetGridProvider();
     selected = SelectionScope::of(scope).selectedAssetProvider();
+    if (grid && !unreadable.isEmpty())
+        grid->removeAssetsFromGrid(unreadable);
+    for (const QString &id : std::as_const(unreadable))
+        fields.remove(id);
     if (grid && !fields.isEmpty())
         grid->applyChangedAssets(fresh, fields);
     for (const Asset &asset : fresh)

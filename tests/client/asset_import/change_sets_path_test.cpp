@@ -6,6 +6,8 @@
 #include "api/assets/write.h"
 #include "api/folders.h"
 #include "api/tags/write.h"
+#include "api/colors.h"
+#include "api/settings.h"
 #include "bridge/wait_for.h"
 #include "core/assets/assets_scope.h"
 #include "core/assets/missing_assets.h"
@@ -13,9 +15,8 @@
 #include "core/center_panel/center_panel_scope.h"
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
+#include "core/grid/media_versions.h"
 #include "core/library/change_set_applier.h"
-#include "core/library/engine_events.h"
-#include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
@@ -23,6 +24,8 @@
 #include "core/selection/selection_scope.h"
 #include "core/services/asset_actions.h"
 #include "support/temporary_libraries.h"
+#include "support/library_database.h"
+#include "support/window_feed.h"
 
 #include <QImage>
 #include <QProcess>
@@ -42,10 +45,7 @@ class ChangeSetsPathTest : public QObject {
         AppScope scope;
         int pageRequests = 0;
         AssetGridDataNotifier *grid = nullptr;
-        std::unique_ptr<LibraryController> controller;
-        QObject lifetime;
-        std::unique_ptr<EngineEventDispatcher> dispatcher;
-        std::unique_ptr<EngineEventStream> feed;
+        std::unique_ptr<quonta_test::WindowFeed> feed;
         QStringList ids;
         QString folderA, folderB, tag;
         int applied = 0; // change sets the window applied
@@ -101,15 +101,9 @@ class ChangeSetsPathTest : public QObject {
         if (!QTest::qWaitFor([&] { return !raw->grid->inFlightLoadKey() && !raw->grid->state().isLoading; }, 20000))
             return nullptr;
         (void)before;
-        w->controller = std::make_unique<LibraryController>(w->scope);
-        w->dispatcher = std::make_unique<EngineEventDispatcher>(
-            EngineEventDispatcher::applicationHandlers(w->scope, *w->controller, &w->lifetime));
-        w->dispatcher->followLibraryOf(w->scope);
-        w->feed = std::make_unique<EngineEventStream>([] { return nullptr; });
-        w->dispatcher->subscribe(*w->feed);
-        w->feed->start();
-        if (auto *applier = w->lifetime.findChild<ChangeSetApplier *>())
-            connect(applier, &ChangeSetApplier::applied, &w->lifetime, [raw] { ++raw->applied; });
+        w->feed = std::make_unique<quonta_test::WindowFeed>(w->scope);
+        if (auto *applier = w->feed->applier())
+            connect(applier, &ChangeSetApplier::applied, applier, [raw] { ++raw->applied; });
         return w;
     }
 
@@ -127,6 +121,8 @@ private slots:
             QTest::newRow(w) << QString::fromLatin1(w) << false;
         QTest::newRow("trash") << QStringLiteral("trash") << false;
         QTest::newRow("delete for good") << QStringLiteral("delete for good") << false;
+        QTest::newRow("palette") << QStringLiteral("palette") << false;
+        QTest::newRow("folder locked") << QStringLiteral("folder locked") << false;
     }
 
     void everyKindOfWriteIsAppliedInPlace()
@@ -183,6 +179,16 @@ private slots:
                 quonta::waitFor(api::permanentlyDeleteAssets({id}));
             }
             done = [&] { return !shown(*w, id) && !selected->state() && w->grid->state().totalCount == 5; };
+        } else if (write == QLatin1String("palette")) {
+            auto *colours = GridScope::of(scope).colorVersionProvider();
+            const int before = colours->version(id);
+            quonta::waitFor(api::regenerateAssetColors(id));
+            done = [&, colours, before] { return colours->version(id) > before; };
+        } else if (write == QLatin1String("folder locked")) {
+            // Folder A holds the first two: locked, they leave the view in place, with the selection.
+            quonta::waitFor(api::setMasterPassword(QStringLiteral("correct horse")));
+            quonta::waitFor(api::setFolderPassword({.folderId = w->folderA, .securityLevel = QStringLiteral("ui_only")}));
+            done = [&] { return !shown(*w, id) && !shown(*w, other) && !selected->state() && w->grid->state().totalCount == 4; };
         }
         QTRY_VERIFY_WITH_TIMEOUT(done(), 5000);
         // Selecting opens the asset (a write of its own): its set refreshes the selection without
@@ -230,6 +236,63 @@ private slots:
                                  2000);
         QCOMPARE(w->pageRequests, 0);
         QCOMPARE(w->grid->refreshCount(), 0);
+    }
+
+    // A burst of 1,000 tag edits, each its own commit and set, settles to what the library holds:
+    // the cards show the last edit of each, the tag's count follows, and nothing is reloaded.
+    void aBurstOfAThousandTagEditsSettles()
+    {
+        auto w = openWindow(5);
+        QVERIFY(w);
+        w->pageRequests = 0;
+        QSet<QString> tagged;
+        int edits = 0;
+        for (int i = 0; edits < 1000; ++i) {
+            const QString id = w->ids.at(i % 5);
+            // Each asset is tagged and untagged in turn; the last round passes two of them over,
+            // so the burst ends with some tagged and some not.
+            if (i >= 997 && (i % 5) % 2)
+                continue;
+            ++edits;
+            if (tagged.contains(id)) {
+                quonta::waitFor(api::removeTagFromAsset({.assetId = id, .tagId = w->tag}));
+                tagged.remove(id);
+            } else {
+                quonta::waitFor(api::addTagToAssetWithGroup({.assetId = id, .group = QStringLiteral("General"), .tagId = w->tag}));
+                tagged.insert(id);
+            }
+        }
+        QVERIFY(!tagged.isEmpty() && tagged.size() < 5);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(w->ids.begin(), w->ids.end(), [&](const QString &id) {
+            return shown(*w, id)->groupedTags.isEmpty() != tagged.contains(id);
+        }), 5000);
+        qDebug() << "1,000 tag edits were applied in" << w->applied << "settled sets";
+        QCOMPARE(w->grid->refreshCount(), 0);
+        QCOMPARE(w->pageRequests, 0);
+    }
+
+    // Another process wrote more than the journal keeps while this one did not look (its
+    // entries trimmed past the last this engine saw): the window hears "many", reloads once and
+    // shows what the library holds.
+    void aWindowBehindTheJournalsTrimReloadsOnce()
+    {
+        auto w = openWindow(4);
+        QVERIFY(w);
+        const QString id = w->ids.at(2);
+        quonta_test::LibraryDatabase elsewhere(quonta::waitFor(api::getCurrentLibrary()));
+        const QStringList steps = {
+            QStringLiteral("BEGIN IMMEDIATE"),
+            QStringLiteral("UPDATE assets SET title = 'Written while away' WHERE id = ?1"),
+            QStringLiteral("INSERT INTO change_journal (seq, origin, changes) "
+                           "SELECT coalesce(max(seq), 0) + 5000, 'elsewhere', x'' FROM change_journal"),
+            QStringLiteral("DELETE FROM change_journal WHERE seq < (SELECT max(seq) FROM change_journal)"),
+            QStringLiteral("COMMIT"),
+        };
+        for (const QString &step : steps)
+            QCOMPARE(elsewhere.run(step.toUtf8().constData(), step.contains(QLatin1String("?1")) ? QStringList{id} : QStringList{}),
+                     QString());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(*w, id) && shown(*w, id)->title == QStringLiteral("Written while away"), 2000);
+        QCOMPARE(w->grid->refreshCount(), 1);
     }
 
     // A bulk move of 500 assets is one engine call and one change set: the cards follow in

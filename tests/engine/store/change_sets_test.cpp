@@ -220,9 +220,8 @@ const std::set<std::string> kNoLibraryRows = {
 const std::set<std::string> kNotWalkedYet = {
     "importAssetsStream", "importAssets", "relinkAssetStream", "importQuontaPack", "resolvePackDuplicate",
     "importQimportFile", "crossLibraryImport", "mergeLibrary", "encryptFolderAssets",
-    "decryptFolderAssets", "decryptAsset", "moveToManaged", "regenerateThumbnail", "resetThumbnailToDefault",
-    "setThumbnailFromFile", "setThumbnailFromVideoFrame", "regenerateAssetColors", "setFolderPassword",
-    "removeFolderPassword", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
+    "decryptFolderAssets", "decryptAsset", "regenerateThumbnail", "resetThumbnailToDefault",
+    "setThumbnailFromFile", "setThumbnailFromVideoFrame", "regenerateAssetColors", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
     "updateTemporalEvent", "addTemporalLandmark", "deleteTemporalLandmark", "setPreferredSyncLandmark",
     "updateTemporalLandmark", "createScopedTagAssignment", "deleteScopedTagAssignment", "createNamedRegion",
     "promoteSelectionToAsset", "reconcileDerivedAssetBacking", "updateNamedRegion",
@@ -403,6 +402,15 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              // The file was replaced whole: every window reads the library again.
              EXPECT_TRUE(merge(heardChanges()).many);
          }},
+        {"setFolderPassword", [&] {
+             call<Unit>(harness::functionId("setFolderPassword"), f1, std::string("ui_only"));
+         }},
+        {"removeFolderPassword", [&] {
+             call<Unit>(harness::functionId("setFolderPassword"), f1, std::string("ui_only"));
+             harness::clearEvents();
+             call<Unit>(harness::functionId("removeFolderPassword"), f1);
+         }},
+        {"moveToManaged", [&] { call<Unit>(harness::functionId("moveToManaged"), a); }},
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
@@ -463,6 +471,29 @@ TEST_F(ChangeSetsTest, FieldsAndKinds)
     const Heard gone = expectNamed("delete for good", [&] { call<Unit>(kDeleteForGood, TextList{a}); });
     EXPECT_TRUE(gone.removed.count(a));
     EXPECT_TRUE(gone.counts);
+}
+
+// Locking a folder or opening it again hides or shows what it holds (its subfolders' assets
+// too), which no field of theirs says: the set names them with a change that decides every view.
+TEST_F(ChangeSetsTest, ALockNamesWhatTheFolderHolds)
+{
+    const std::string inner = call<Folder>(kCreateFolder, std::string("Inner"), OptText(f1), OptText()).id;
+    call<Unit>(kAddToFolder, c, inner);
+    for (const char *what : {"lock", "open"}) {
+        SCOPED_TRACE(what);
+        harness::clearEvents();
+        if (std::string(what) == "lock")
+            call<Unit>(harness::functionId("setFolderPassword"), f1, std::string("ui_only"));
+        else
+            call<Unit>(harness::functionId("removeFolderPassword"), f1);
+        Heard h = merge(heardChanges());
+        EXPECT_FALSE(h.many);
+        EXPECT_TRUE(h.counts);
+        EXPECT_TRUE(h.names.folders.count(f1));
+        for (const auto &id : {a, b, c})
+            EXPECT_TRUE(h.fields[id].count(AssetField::other)) << id;
+        EXPECT_FALSE(h.fields.count(d));
+    }
 }
 
 // A bulk write is one transaction: one change set that names every asset.
