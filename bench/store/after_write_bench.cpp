@@ -165,6 +165,8 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+double least(const std::vector<double> &runs) { return *std::min_element(runs.begin(), runs.end()); }
+
 void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::string &folder,
                     const std::string &otherFolder, const std::string &tag)
 {
@@ -214,8 +216,8 @@ void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::
             e.bare();
             bareRuns.push_back(millis(Clock::now() - start));
         }
-        std::printf("%-34s %10.3f %10.3f %8.2f\n", e.label, median(engineRuns), median(bareRuns),
-                    median(engineRuns) / median(bareRuns));
+        std::printf("%-34s %10.3f %10.3f %8.2f   min %.3f / %.3f\n", e.label, median(engineRuns), median(bareRuns),
+                    median(engineRuns) / median(bareRuns), least(engineRuns), least(bareRuns));
     }
 
     // 500 assets from one folder to another: one engine call, one transaction, one set.
@@ -258,8 +260,8 @@ void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::
         notedRuns.push_back(millis(Clock::now() - start));
         there = !there;
     }
-    std::printf("%-34s %10.3f %10.3f %8.2f\n", "move 500 assets between folders", median(engineRuns),
-                median(bareRuns), median(engineRuns) / median(bareRuns));
+    std::printf("%-34s %10.3f %10.3f %8.2f   min %.3f / %.3f\n", "move 500 assets between folders", median(engineRuns),
+                median(bareRuns), median(engineRuns) / median(bareRuns), least(engineRuns), least(bareRuns));
     std::printf("%-34s %10.3f %10.3f %8.2f\n", "  the bare UPDATE with its set", median(notedRuns), median(bareRuns),
                 median(notedRuns) / median(bareRuns));
 
