@@ -81,6 +81,15 @@ void ChangeSetApplier::applyMany()
 QCoro::Task<void> ChangeSetApplier::apply(LibraryChanges changes)
 {
     QPointer<ChangeSetApplier> self(this);
+    ++m_applying;
+    co_await applyNow(std::move(changes));
+    if (self)
+        --m_applying;
+}
+
+QCoro::Task<void> ChangeSetApplier::applyNow(LibraryChanges changes)
+{
+    QPointer<ChangeSetApplier> self(this);
     AppScope &scope = m_scope;
     if (changes.many) {
         applyMany();

@@ -20,6 +20,8 @@ public:
 
     // Applies one settled change set; the records of changed assets shown are read once each.
     QCoro::Task<void> apply(LibraryChanges changes);
+    // Whether a set is being applied (its records still being read).
+    bool isApplying() const { return m_applying > 0; }
     // Merges `next` into `into`, as one burst's set.
     static void merge(LibraryChanges &into, const LibraryChanges &next);
 
@@ -29,5 +31,7 @@ signals:
 
 private:
     void applyMany();
+    QCoro::Task<void> applyNow(LibraryChanges changes);
     AppScope &m_scope;
+    int m_applying = 0;
 };

@@ -116,6 +116,9 @@ public:
     // The application routes the engine's switch requests through the user's switching path.
     void setSwitchLibraryHandler(decltype(Handlers::switchLibrary) handler) { m_handlers.switchLibrary = std::move(handler); }
 
+    // Whether change sets wait to be merged and handed on (a burst not yet settled).
+    bool changesPending() const { return m_pendingChanges.has_value(); }
+
     // Whether an event's library id names the open library (trimmed, in any case).
     static bool targetsLibrary(const QString &eventLibraryId, const QString &currentLibraryId);
 

@@ -73,6 +73,8 @@ protected:
 
     void showInGrid(QList<Asset> assets)
     {
+        // What the earlier writes changed lands first, or its page request would replace these.
+        QVERIFY(m_feed->settle());
         const qint64 count = assets.size();
         GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(std::move(assets), count);
     }
@@ -104,6 +106,7 @@ protected:
     }
     void select(const QString &id)
     {
+        QVERIFY(m_feed->settle());
         selection()->select(id);
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(id));
         QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, 3000);

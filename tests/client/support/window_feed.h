@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTest>
 #include <memory>
 
 namespace quonta_test {
@@ -41,6 +42,14 @@ public:
 
     // The window's one applier of change sets (its `applied` signal counts them).
     ChangeSetApplier *applier() const { return m_lifetime->findChild<ChangeSetApplier *>(); }
+    // Waits (bounded) until the change sets heard so far are applied, so a test that sets the
+    // window's state by hand is not overtaken by a set its earlier writes posted.
+    bool settle(int timeoutMs = 5000) const
+    {
+        ChangeSetApplier *changes = applier();
+        return QTest::qWaitFor([&] { return !m_dispatcher->changesPending() && (!changes || !changes->isApplying()); },
+                               timeoutMs);
+    }
 
 private:
     std::unique_ptr<LibraryController> m_controller;
