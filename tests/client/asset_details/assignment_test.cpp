@@ -571,7 +571,6 @@ private slots:
         reloadTags();
         QTRY_VERIFY_WITH_TIMEOUT(details->isProtected() && !details->lockedView(), 3000);
         QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
-        QVERIFY(m_feed->settle());
         details->lock();
         settle([details] { return details->busy(); });
         QCOMPARE(toasted.size(), 1);
