@@ -109,14 +109,16 @@ AssetGridNotifier::AssetGridNotifier(AppScope &scope, QObject *parent) : QObject
 {
     m_sidebarRefresh.setSingleShot(true);
     m_sidebarRefresh.setInterval(200);
-    // A recount asked for before the notifier goes is lost with it; a rebuild keeps it.
+    // A recount asked for before the notifier goes is lost with it; a rebuild keeps it. The counts
+    // on screen stay until the new ones arrive, so the tree and a locked folder's screen never
+    // blink empty for the length of the read.
     connect(&m_sidebarRefresh, &QTimer::timeout, this, [this] {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
-                FoldersScope::of(m_scope).foldersWithCountsProvider()->invalidate();
-                FilterListsScope::of(m_scope).tagFiltersProvider()->invalidate();
+                FilterListsScope::of(m_scope).mainFiltersProvider()->refresh();
+                FoldersScope::of(m_scope).foldersWithCountsProvider()->refresh();
+                FilterListsScope::of(m_scope).tagFiltersProvider()->refresh();
             },
             Qt::QueuedConnection);
     });

@@ -156,7 +156,7 @@ QCoro::Task<void> ChangeSetApplier::applyNow(LibraryChanges changes)
 
     // Counts, the folder tree, tags and smart folders.
     if (!changes.folders_changed.isEmpty())
-        FoldersScope::of(scope).foldersProvider()->invalidate();
+        FoldersScope::of(scope).foldersProvider()->refresh();
     if (grid && (changes.counts || !changes.folders_changed.isEmpty() || !changes.tags_changed.isEmpty()))
         grid->refreshSidebarCounts();
     if (!changes.tags_changed.isEmpty() || !changes.tag_groups_changed.isEmpty())
