@@ -57,6 +57,15 @@ void SelectedAsset::selectAsset(const Asset &asset)
     SelectionScope::of(m_scope).contextualSelectionProvider()->select(AssetContextualSelection{});
 }
 
+void SelectedAsset::refreshSelected(const Asset &asset)
+{
+    if (!m_state || m_state->id != asset.id)
+        return;
+    const auto &missing = AssetsScope::of(m_scope).missingAssetsProvider()->peek();
+    const bool isMissing = missing.hasValue() ? missing.value().contains(asset.id) : asset.isMissing;
+    setState(isMissing != asset.isMissing ? asset.withIsMissing(isMissing) : asset);
+}
+
 void SelectedAsset::clearSelection()
 {
     setState(std::nullopt);

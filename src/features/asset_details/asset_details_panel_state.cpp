@@ -790,8 +790,8 @@ QCoro::Task<void> AssetDetailsPanelState::doRestoreAll()
         auto call = api::restoreAllFromTrash();
         co_await call;
         if (scope) {
+            // The change set brings the restored assets back and recounts the sidebar.
             AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider();
-            grid->refreshAssets();
             grid->refreshSidebarCounts();
         }
     } catch (const std::exception &error) {

@@ -118,6 +118,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QString m_folderId;
     bool m_found = false;
+    QString m_foundId; // the folder m_found was found for
     QString m_name, m_icon, m_status, m_description, m_securityLevel;
     std::optional<QString> m_viewMode;
     QString m_coverAssetId;

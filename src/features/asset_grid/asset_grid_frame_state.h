@@ -175,6 +175,16 @@ private:
     ConnectionList m_controlConnections;
     ConnectionList m_libraryConnections;
     Headers m_headers;
+    // The shown folder as the folder tree last told it: while the tree is read again (after
+    // any write's change set) the view keeps it, so a locked folder's screen does not give way
+    // to the grid for the length of the read.
+    struct KnownFolder {
+        QString id;
+        bool locked = false;
+        bool hasSubfolders = false;
+        QString securityLevel;
+    };
+    KnownFolder m_knownFolder;
     QStringList m_unlocked;
     AssetGridBody m_body = AssetGridBody::Progress;
     QString m_error;
