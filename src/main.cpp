@@ -10,7 +10,6 @@
 #include "app/shell/frame_scheduler.h"
 #include "app/shell/library_start.h"
 #include "app/shell/shell.h"
-#include "core/providers/app_scope.h"
 #include "core/app_settings/settings_repository.h"
 #include "core/lifecycle/desktop_library_handoff.h"
 #include "core/settings/settings_scope.h"

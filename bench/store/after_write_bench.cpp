@@ -13,6 +13,11 @@
 // what the engine's totals cost. After each kind of write the engine's page and total are checked
 // against the bare query's rows at that offset; a difference ends the run.
 //
+// Then what a write itself costs now that it says what it changed: each kind of edit through the
+// engine (its change set built, journalled and posted) against the bare statement doing the same
+// edit on a connection of its own, a 500-asset folder move against the one bare UPDATE, and how
+// long another engine on the same file takes to read the set back from the journal.
+//
 //   bench_after_write [asset count]     (QUONTA_BENCH_LIBRARY / QUONTA_BENCH_KEEP as bench_library_store;
 //                                        QUONTA_BENCH_BUILD_ONLY: build and keep the library, time nothing;
 //                                        QUONTA_BENCH_ONLY=text: only the queries whose label holds it)
@@ -22,6 +27,7 @@
 #include "engine_codec.h"
 #include "bench_library.h"
 #include "store/asset_store.h"
+#include "store/change_journal.h"
 #include "store/filter_query.h"
 #include "store/folder_store.h"
 #include "store/tag_store.h"
@@ -171,6 +177,147 @@ std::string mergedMembers(const std::string &table, const std::string &column, i
     };
     return walk(1) + " UNION ALL " + walk(2) + " AND NOT EXISTS (SELECT 1 FROM " + table +
            " x WHERE x.asset_seq = m.asset_seq AND x." + column + " = ?1) ORDER BY k DESC, s DESC LIMIT 300";
+// A writable connection of its own for the bare statements.
+class BareWriter {
+public:
+    explicit BareWriter(const fs::path &file)
+    {
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    }
+    ~BareWriter() { sqlite3_close(m_db); }
+    void run(const std::string &sql, const std::vector<std::string> &binds)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare write failed: %s\n%s\n", sqlite3_errmsg(m_db), sql.c_str());
+            std::exit(1);
+        }
+        for (size_t i = 0; i < binds.size(); ++i)
+            sqlite3_bind_text(st, int(i + 1), binds[i].c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(st);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+double least(const std::vector<double> &runs) { return *std::min_element(runs.begin(), runs.end()); }
+
+void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::string &folder,
+                    const std::string &otherFolder, const std::string &tag)
+    const fs::path file = l.folder() / Library::kDatabaseFile;
+    BareWriter bare(file);
+    const int runs = 9;
+    int round = 0;
+    struct Edit {
+        const char *label;
+        std::function<void()> engine;
+        std::function<void()> bare;
+    const std::string a = ids.at(10), b = ids.at(11);
+    const std::vector<Edit> edits = {
+        {"title", [&] { callEngine(268, a, std::optional<std::string>("t" + std::to_string(++round))); },
+         [&] { bare.run("UPDATE assets SET title = ? WHERE id = ?", {"b" + std::to_string(++round), a}); }},
+        {"rating", [&] { callEngine(266, a, std::optional<uint8_t>(uint8_t(1 + ++round % 5))); },
+         [&] { bare.run("UPDATE assets SET rating = ? WHERE id = ?", {std::to_string(1 + ++round % 5), a}); }},
+        {"tag add/remove", [&] {
+             if (++round % 2)
+                 callEngine(8, std::vector<std::string>{b}, tag, std::string("General"));
+             else
+                 callEngine(221, std::vector<std::string>{b}, tag);
+         },
+         [&] {
+             if (++round % 2)
+                 bare.run("INSERT OR IGNORE INTO tag_assets (tag_id, asset_seq, group_key, added_at) "
+                          "SELECT ?, seq, 'General', '2026-01-01T00:00:00.000Z' FROM assets WHERE id = ?", {tag, b});
+             else
+                 bare.run("DELETE FROM tag_assets WHERE tag_id = ? AND asset_seq = (SELECT seq FROM assets WHERE id = ?)", {tag, b});
+         }},
+        {"trash/restore", [&] { callEngine(++round % 2 ? 190 : 228, std::vector<std::string>{a}); },
+         [&] {
+             bare.run(++round % 2 ? "UPDATE assets SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE id = ?"
+                                  : "UPDATE assets SET deleted_at = NULL WHERE id = ?",
+                      {a});
+         }},
+    std::printf("\n%-34s %10s %10s %8s\n", "write (change set posted)", "engine ms", "bare ms", "ratio");
+    for (const auto &e : edits) {
+        std::vector<double> engineRuns, bareRuns;
+        for (int i = 0; i < runs; ++i) {
+            auto start = Clock::now();
+            e.engine();
+            engineRuns.push_back(millis(Clock::now() - start));
+            start = Clock::now();
+            e.bare();
+            bareRuns.push_back(millis(Clock::now() - start));
+        }
+        std::printf("%-34s %10.3f %10.3f %8.2f   min %.3f / %.3f\n", e.label, median(engineRuns), median(bareRuns),
+                    median(engineRuns) / median(bareRuns), least(engineRuns), least(bareRuns));
+    }
+
+    // 500 assets from one folder to another: one engine call, one transaction, one set.
+    std::vector<std::string> moved;
+    for (const uint32_t offset : {2000u, 2300u})
+        for (const auto &asset : gridPage(AssetFilter{AssetFilter_All{}}, offset).assets)
+            if (moved.size() < 500)
+                moved.push_back(asset.id);
+    callEngine(5, moved, folder);
+    // The same bare UPDATE once more through another engine's write transaction, which notes
+    // the rows, builds the set, journals it and posts it: what saying what changed costs.
+    auto other = Library::open(l.folder());
+    std::string list = "[";
+    for (const auto &id : moved)
+        list += (list.size() > 1 ? ",\"" : "\"") + id + "\"";
+    list += "]";
+    std::vector<double> engineRuns, bareRuns, notedRuns;
+    bool there = false;
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        callEngine(294, moved, std::optional<std::string>(there ? otherFolder : folder), there ? folder : otherFolder);
+        engineRuns.push_back(millis(Clock::now() - start));
+        there = !there;
+        start = Clock::now();
+        bare.run("UPDATE folder_assets SET folder_id = ? WHERE folder_id = ? AND asset_seq IN "
+                 "(SELECT seq FROM assets WHERE id IN (SELECT value FROM json_each(?)))",
+                 {there ? folder : otherFolder, there ? otherFolder : folder, list});
+        bareRuns.push_back(millis(Clock::now() - start));
+        there = !there;
+        start = Clock::now();
+        other->db().transaction([&] {
+            other->db()
+                .prepare("UPDATE folder_assets SET folder_id = ? WHERE folder_id = ? AND asset_seq IN "
+                         "(SELECT seq FROM assets WHERE id IN (SELECT value FROM json_each(?)))")
+                .bind(1, there ? folder : otherFolder)
+                .bind(2, there ? otherFolder : folder)
+                .bind(3, list)
+                .run();
+        });
+        notedRuns.push_back(millis(Clock::now() - start));
+        there = !there;
+    }
+    std::printf("%-34s %10.3f %10.3f %8.2f   min %.3f / %.3f\n", "move 500 assets between folders", median(engineRuns),
+                median(bareRuns), median(engineRuns) / median(bareRuns), least(engineRuns), least(bareRuns));
+    std::printf("%-34s %10.3f %10.3f %8.2f\n", "  the bare UPDATE with its set", median(notedRuns), median(bareRuns),
+                median(notedRuns) / median(bareRuns));
+
+    // Another engine on the file writes; this one reads the set back from the journal.
+    std::vector<double> catchUps;
+    for (int i = 0; i < runs; ++i) {
+        {
+            // This engine's timer cannot look while its writer is held: the read below is timed whole.
+            std::lock_guard held(l.db().writeMutex());
+            other->db().transaction([&] {
+                other->db().prepare("UPDATE assets SET title = ? WHERE id = ?").bind(1, "o" + std::to_string(i)).bind(2, b).run();
+            });
+        }
+        const auto start = Clock::now();
+        l.changes().catchUp();
+        catchUps.push_back(millis(Clock::now() - start));
+    }
+    std::printf("%-34s %10.3f ms (+ at most %d ms until the timer looks)\n", "another process's set read back",
+                median(catchUps), ChangeJournal::kPollMs);
 }
 
 } // namespace
@@ -355,5 +502,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
+    if (!only || std::string("change sets").find(only) != std::string::npos)
+        changeSetCosts(l, ids, folder, otherFolder, otherTag);
     return 0;
 }

@@ -25,6 +25,7 @@ inline constexpr LogCategory lcImport{"import"};
 inline constexpr LogCategory lcBackup{"backup"};
 inline constexpr LogCategory lcCrossImport{"cross_import"};
 inline constexpr LogCategory lcEncryption{"encryption"};
+inline constexpr LogCategory lcStore{"store"};
 
 enum class LogLevel { Debug, Warning };
 

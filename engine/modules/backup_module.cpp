@@ -1,4 +1,5 @@
 // Recovery points of the open library and their automatic schedule.
+#include "store/change_journal.h"
 #include "core/app_state.h"
 #include "backup/auto_backup.h"
 #include "core/events.h"
@@ -53,6 +54,7 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
         std::erase_if(orphans, [&](const std::string &id) { return hidden.count(id) != 0; });
         // Every window drops what it shows of the library and loads it again.
         Events::instance().broadcast(EngineEvent{EngineEvent_LIBRARY_RESTORED{reopened->id()}});
+        reopened->changes().recordMany();
         return orphans;
     };
     h.getBackupAutoInterval = [] { return backup::autoInterval(*openLibrary()); };

@@ -617,17 +617,20 @@ void setAssetPalette(Library &lib, const std::string &id, const std::vector<Asse
     lib.db().transaction([&] { writePalette(lib.db(), requireAssetSeq(lib, id), palette); });
 }
 
+std::vector<int64_t> detail::addMemberships(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
+{
+    // Like an import into it: a locked folder takes assets only once its password opened it.
+    const auto hidden = hiddenFolderIds(lib);
+    if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
+        throw Failure("The folder is locked: enter its password to add assets to it", EngineErrorCode::folderLocked);
+    auto seqs = requireVisibleAssetSeqs(lib, assetIds);
+    insertMemberships(lib, seqs, folderId);
+    return seqs;
+}
+
 void addAssetsToFolder(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId)
 {
-    lib.db().transaction([&] {
-        // Like an import into it: a locked folder takes assets only once its password opened it.
-        const auto hidden = hiddenFolderIds(lib);
-        if (std::find(hidden.begin(), hidden.end(), folderId) != hidden.end())
-            throw Failure("The folder is locked: enter its password to add assets to it", EngineErrorCode::folderLocked);
-        const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
-        insertMemberships(lib, seqs, folderId);
-        reindexAssets(lib, seqs);
-    });
+    lib.db().transaction([&] { reindexAssets(lib, addMemberships(lib, assetIds, folderId)); });
 }
 
 namespace {

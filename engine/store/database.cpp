@@ -122,6 +122,19 @@ Statement &Statement::bindBlob(int index, const void *data, size_t size)
 
 bool Statement::step()
 {
+    // A write on its own commits as one transaction like any other, so what it changed is
+    // noted, kept in the journal and posted.
+    if (m_owner && m_owner->m_database && m_owner->m_database->observesWrites() && sqlite3_get_autocommit(m_db) &&
+        !sqlite3_stmt_readonly(m_stmt)) {
+        bool row = false;
+        m_owner->m_database->transaction([&] { row = stepOnce(); });
+        return row;
+    }
+    return stepOnce();
+}
+
+bool Statement::stepOnce()
+{
     int rc = sqlite3_step(m_stmt);
     // A write outside a transaction meets the same lock held elsewhere: it may be tried again.
     if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(m_db)) {
@@ -284,6 +297,7 @@ Database::Database(const std::filesystem::path &file, Mode mode) : m_file(file),
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     m_writer = std::make_unique<Connection>(openConnection(file, flags));
     m_writer->m_commits = &m_commits;
+    m_writer->m_database = this;
     sqlite3 *db = m_writer->handle();
     sqlite3_busy_timeout(db, 5000);
     execOn(db, "PRAGMA journal_mode=WAL");
@@ -355,7 +369,8 @@ void Database::noteWrite(void *self, sqlite3 *conn, int op, const char *schema, 
                          long long newKey)
 {
     auto *db = static_cast<Database *>(self);
-    if (!table)
+    // What the observer writes before a commit is its own record of the commit.
+    if (!table || db->m_observing)
         return;
     // Temporary tables belong to the connection, not to the library's state.
     if (schema && std::strcmp(schema, "main") != 0)
@@ -400,20 +415,83 @@ void Database::noteWrite(void *self, sqlite3 *conn, int op, const char *schema, 
         }
         db->noteAsset(table, seq);
     }
-    if (op != SQLITE_UPDATE || oldKey != newKey || names == db->m_columns.end() || int(names->second.size()) != count) {
-        db->noteEntry(table);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
+    bool columnsKnown =
+        op == SQLITE_UPDATE && oldKey == newKey && names != db->m_columns.end() && int(names->second.size()) == count;
+    std::vector<std::string> changed;
+    for (int i = 0; columnsKnown && i < count; ++i) {
         sqlite3_value *before = nullptr, *after = nullptr;
         if (sqlite3_preupdate_old(conn, i, &before) != SQLITE_OK || sqlite3_preupdate_new(conn, i, &after) != SQLITE_OK ||
-            !before || !after) {
-            db->noteEntry(table);
-            return;
-        }
-        if (!sameValue(before, after))
-            db->noteEntry(std::string(table) + '.' + names->second[size_t(i)]);
+            !before || !after)
+            columnsKnown = false;
+        else if (!sameValue(before, after))
+            changed.push_back(names->second[size_t(i)]);
     }
+    if (!columnsKnown) {
+        changed.clear();
+        db->noteEntry(table);
+    } else {
+        for (const auto &column : changed)
+            db->noteEntry(std::string(table) + '.' + column);
+    }
+    if (db->m_observer)
+        db->noteRow(table, op, std::move(changed), conn, count);
+}
+
+void Database::noteRow(const char *table, int op, std::vector<std::string> changed, sqlite3 *conn, int count)
+{
+    const auto watched = m_watched.find(table);
+    if (watched == m_watched.end() || m_notes.overflow)
+        return;
+    // Past this many rows the notes say only that they are too many.
+    constexpr size_t kMostRows = 20000;
+    if (m_notes.rows.size() >= kMostRows) {
+        m_notes.rows.clear();
+        m_notes.overflow = true;
+        return;
+    }
+    RowWrite row;
+    row.table = &watched->first;
+    row.op = op == SQLITE_INSERT ? RowWrite::Op::insert : op == SQLITE_DELETE ? RowWrite::Op::remove : RowWrite::Op::update;
+    row.changed = std::move(changed);
+    const auto names = m_columns.find(table);
+    for (const auto &column : watched->second) {
+        std::optional<std::string> value;
+        if (names != m_columns.end() && int(names->second.size()) == count) {
+            const auto at = std::find(names->second.begin(), names->second.end(), column);
+            sqlite3_value *v = nullptr;
+            const int i = int(at - names->second.begin());
+            if (at != names->second.end() &&
+                (op == SQLITE_DELETE ? sqlite3_preupdate_old(conn, i, &v) : sqlite3_preupdate_new(conn, i, &v)) == SQLITE_OK &&
+                v && sqlite3_value_type(v) != SQLITE_NULL)
+                value = std::string(reinterpret_cast<const char *>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        }
+        row.keys.push_back(std::move(value));
+    }
+    m_notes.rows.push_back(std::move(row));
+}
+
+void Database::setCommitObserver(CommitObserver *observer)
+{
+    std::lock_guard lock(m_writeMutex);
+    m_observer = observer;
+    m_watched.clear();
+    if (observer)
+        for (auto &[table, columns] : observer->watchedColumns())
+            m_watched.emplace(table, std::move(columns));
+}
+
+std::optional<int64_t> Database::othersDataVersion()
+{
+    std::unique_lock lock(m_writeMutex, std::try_to_lock);
+    if (!lock.owns_lock() || m_depth > 0)
+        return std::nullopt;
+    sqlite3_stmt *st = nullptr;
+    std::optional<int64_t> version;
+    if (sqlite3_prepare_v2(m_writer->handle(), "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
 }
 
 void Database::refreshColumnNames()
@@ -554,6 +632,10 @@ Statement Database::prepare(const char *sql)
 
 void Database::exec(const char *sql)
 {
+    if (m_observer && sqlite3_get_autocommit(m_writer->handle()) && !inWriteTransaction()) {
+        transaction([&] { execOn(m_writer->handle(), sql); });
+        return;
+    }
     execOn(m_writer->handle(), sql);
     if (sqlite3_get_autocommit(m_writer->handle()))
         noteCommit();
@@ -584,9 +666,11 @@ void Database::transaction(const std::function<void()> &fn)
         m_written.clear();
         m_writtenAssets.clear();
         m_assetsBefore.clear();
+        m_notes = CommitNotes{};
         refreshColumnNames();
     }
     ++m_depth;
+    bool observed = false;
     try {
         try {
             fn();
@@ -597,10 +681,24 @@ void Database::transaction(const std::function<void()> &fn)
             throw;
         }
         --m_depth;
+        if (outer && m_observer && (!m_notes.rows.empty() || m_notes.overflow)) {
+            observed = true;
+            m_observing = true;
+            try {
+                m_observer->beforeCommit(m_notes);
+            } catch (...) {
+                m_observing = false;
+                throw;
+            }
+            m_observing = false;
+        }
         prepareOn(*m_writer, outer ? "COMMIT" : "RELEASE nested").run();
     } catch (...) {
         if (outer) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_notes = CommitNotes{};
+            if (observed)
+                m_observer->afterRollback();
             m_writeOwner.store(std::thread::id());
         } else {
             sqlite3_exec(db, "ROLLBACK TO nested", nullptr, nullptr, nullptr);
@@ -621,8 +719,11 @@ void Database::transaction(const std::function<void()> &fn)
                 m_log.erase(m_log.begin(), m_log.begin() + kLogLength / 2);
             m_log.push_back(std::move(record));
         }
+        m_notes = CommitNotes{};
         m_writeOwner.store(std::thread::id());
         noteCommit();
+        if (observed)
+            m_observer->afterCommit();
     }
 }
 

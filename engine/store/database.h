@@ -42,6 +42,7 @@ private:
 
     sqlite3 *m_db;
     std::atomic<uint64_t> *m_commits = nullptr; // the writer's commit counter
+    Database *m_database = nullptr;             // set on the write connection
     std::mutex m_cacheMutex;
     std::unordered_multimap<std::string, sqlite3_stmt *> m_idle;
 };
@@ -86,10 +87,40 @@ public:
 
 private:
     friend class Database;
+    bool stepOnce();
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     Connection *m_owner = nullptr;
     std::string m_sql;
+};
+
+// One row a write transaction wrote in a table someone watches (`Database::setCommitObserver`):
+// the watched columns' values as text (the old ones for a removed row, the new ones otherwise;
+// nullopt for NULL) and, for an update that kept the row's key, the columns it changed.
+struct RowWrite {
+    enum class Op : uint8_t { insert, update, remove };
+    const std::string *table = nullptr; // the watched table's name, owned by the database
+    Op op = Op::insert;
+    std::vector<std::optional<std::string>> keys;
+    std::vector<std::string> changed; // empty for an update whose columns are not known
+};
+struct CommitNotes {
+    std::vector<RowWrite> rows;
+    bool overflow = false; // more rows than are kept: what they were is not known
+};
+
+// Told about every write transaction of the write connection that wrote a watched table.
+class CommitObserver {
+public:
+    virtual ~CommitObserver() = default;
+    // The watched tables and, per table, the columns whose values each row write carries.
+    virtual std::vector<std::pair<std::string, std::vector<std::string>>> watchedColumns() const = 0;
+    // Inside the write transaction, just before it commits: statements may read and write
+    // (what they write is not noted). Throwing rolls the transaction back.
+    virtual void beforeCommit(const CommitNotes &notes) = 0;
+    // After the commit of a transaction whose notes beforeCommit saw, or after its rollback.
+    virtual void afterCommit() = 0;
+    virtual void afterRollback() = 0;
 };
 
 class Database {
@@ -125,6 +156,8 @@ public:
     uint64_t commitCount() const { return m_commits.load(std::memory_order_acquire); }
     // True while this thread runs a write transaction.
     bool inWriteTransaction() const;
+    // Whether a write outside a transaction must become one, so its change set is noted.
+    bool observesWrites() const { return m_observer != nullptr; }
 
     // Writes the whole write-ahead log into the database file (at shutdown, before a copy).
     void checkpoint();
@@ -156,6 +189,12 @@ public:
         std::unordered_map<int64_t, AssetBefore> assetsBefore; // by asset key, for the `assets` rows written
     };
     std::optional<WriteLog> writesBetween(uint32_t from, uint32_t to) const;
+
+    // Set once, before the first write; null stops the notes.
+    void setCommitObserver(CommitObserver *observer);
+    // `PRAGMA data_version` of the write connection, which moves only when another connection
+    // (another process: this one's readers never write) committed; nullopt while a write runs.
+    std::optional<int64_t> othersDataVersion();
 
 private:
     friend class ReadScope;
@@ -190,6 +229,12 @@ private:
     // The column names of every table, read again when the schema changes (outside the hook,
     // which must not run statements), so an update names the columns it changed.
     void refreshColumnNames();
+    void noteRow(const char *table, int op, std::vector<std::string> changed, sqlite3 *conn, int count);
+    CommitObserver *m_observer = nullptr;
+    bool m_observing = false;
+    // Watched table → the indexes of its watched columns (into m_columns' list for the table).
+    std::unordered_map<std::string, std::vector<std::string>> m_watched;
+    CommitNotes m_notes;
     std::vector<std::string> m_written;
     std::unordered_map<std::string, std::optional<std::vector<int64_t>>> m_writtenAssets;
     std::unordered_map<int64_t, AssetBefore> m_assetsBefore;

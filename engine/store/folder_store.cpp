@@ -669,17 +669,22 @@ void removeFolderProtection(Library &lib, const std::string &id)
 }
 
 namespace {
-// Runs `deleteSql` (binds: a folder id, then an asset's seq) for each of the visible assets
-// `assetIds`, and refreshes their search text.
-void deleteMemberships(Library &lib, const std::vector<std::string> &assetIds, const char *deleteSql,
-                       const std::string &folderId)
+// Runs `deleteSql` (binds: a folder id, then an asset's seq) for each of the assets `seqs`.
+void deleteMembershipRows(Library &lib, const std::vector<int64_t> &seqs, const char *deleteSql, const std::string &folderId)
 {
-    const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
     auto del = lib.db().prepare(deleteSql);
     for (const int64_t seq : seqs) {
         del.bind(1, folderId).bind(2, seq);
         del.run();
     }
+}
+
+// The same for the visible assets `assetIds`, and refreshes their search text.
+void deleteMemberships(Library &lib, const std::vector<std::string> &assetIds, const char *deleteSql,
+                       const std::string &folderId)
+{
+    const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
+    deleteMembershipRows(lib, seqs, deleteSql, folderId);
     reindexAssets(lib, seqs);
 }
 } // namespace
@@ -695,15 +700,19 @@ void removeAssetsFromFolder(Library &lib, const std::vector<std::string> &assetI
 void moveAssetsBetweenFolders(Library &lib, const std::vector<std::string> &assetIds,
                               const std::optional<std::string> &fromFolderId, const std::string &toFolderId)
 {
+    // Each asset's search text is written once, after both halves of the move.
     lib.db().transaction([&] {
-        addAssetsToFolder(lib, assetIds, toFolderId);
+        const auto seqs = addMemberships(lib, assetIds, toFolderId);
         if (fromFolderId) {
-            if (*fromFolderId != toFolderId)
-                removeAssetsFromFolder(lib, assetIds, *fromFolderId);
-            return;
+            if (*fromFolderId != toFolderId) {
+                requireFolder(lib, *fromFolderId);
+                deleteMembershipRows(lib, seqs, "DELETE FROM folder_assets WHERE folder_id = ? AND asset_seq = ?", *fromFolderId);
+            }
+        } else {
+            // A visible asset belongs to no locked folder, so this leaves only folders it may leave.
+            deleteMembershipRows(lib, seqs, "DELETE FROM folder_assets WHERE folder_id <> ? AND asset_seq = ?", toFolderId);
         }
-        // A visible asset belongs to no locked folder, so this leaves only folders it may leave.
-        deleteMemberships(lib, assetIds, "DELETE FROM folder_assets WHERE folder_id <> ? AND asset_seq = ?", toFolderId);
+        reindexAssets(lib, seqs);
     });
 }
 

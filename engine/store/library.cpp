@@ -1,6 +1,7 @@
 #include "store/library.h"
 
 #include "core/failure.h"
+#include "store/change_journal.h"
 #include "store/schema.h"
 #include "core/util.h"
 
@@ -17,6 +18,7 @@ Library::Library(fs::path folder, std::unique_ptr<Database> db) : m_folder(std::
         m_id = uuidV4();
         m_db->prepare("INSERT INTO meta (key, value) VALUES ('library_id', ?)").bind(1, m_id).run();
     }
+    m_changes = std::make_unique<ChangeJournal>(*m_db, m_id);
     fs::create_directories(assetsDir());
     fs::create_directories(cacheDir());
     // Only this user may put files where imports move them in from.
@@ -24,6 +26,8 @@ Library::Library(fs::path folder, std::unique_ptr<Database> db) : m_folder(std::
     fs::create_directories(stagingDir(), ec);
     fs::permissions(stagingDir(), fs::perms::owner_all, fs::perm_options::replace, ec);
 }
+
+Library::~Library() = default;
 
 std::optional<std::string> storedLibraryId(Database &db)
 {

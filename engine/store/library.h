@@ -11,6 +11,8 @@
 
 namespace qe {
 
+class ChangeJournal;
+
 class Library {
 public:
     static constexpr const char *kDatabaseFile = "quonta_library.db";
@@ -24,6 +26,9 @@ public:
     std::string path() const { return m_folder.string(); }
     const std::string &id() const { return m_id; }
     Database &db() { return *m_db; }
+    // What every commit changed, posted on the event feed, this process's and others'.
+    ChangeJournal &changes() { return *m_changes; }
+    ~Library();
     std::filesystem::path assetsDir() const { return m_folder / "assets"; }
     std::filesystem::path cacheDir() const { return m_folder / "cache"; }
     // Where temporary copies wait to be imported (outside imports, downloads for a relink):
@@ -41,6 +46,7 @@ private:
     std::filesystem::path m_folder;
     std::unique_ptr<Database> m_db;
     std::string m_id;
+    std::unique_ptr<ChangeJournal> m_changes; // goes before the database it observes
     std::once_flag m_likenessMade;
     std::shared_ptr<LikenessCache> m_likeness;
 };

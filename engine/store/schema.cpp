@@ -489,6 +489,9 @@ const std::vector<const char *> &migrations()
         "  position INTEGER NOT NULL,"
         "  PRIMARY KEY (folder_id, tag_id)) WITHOUT ROWID;"
         "CREATE INDEX IF NOT EXISTS folder_auto_tags_by_tag ON folder_auto_tags (tag_id);",
+        // 13: what each commit changed, in the interface's encoding, for the other processes
+        // of the library (trimmed to the newest entries)
+        "CREATE TABLE IF NOT EXISTS change_journal (seq INTEGER PRIMARY KEY, origin TEXT NOT NULL, changes BLOB NOT NULL);",
     };
     return list;
 }

@@ -63,6 +63,10 @@ constexpr int kRecentDays = 7;
 // "a.seq NOT IN (...)" for the hidden folders, or nothing when no folder is hidden.
 void appendVisibility(Sql &where, Library &lib);
 
+// Puts the visible assets `assetIds` into the folder (refused for a locked one) and returns their
+// keys; their search rows are left to the caller, so a move reindexes each asset once.
+std::vector<int64_t> addMemberships(Library &lib, const std::vector<std::string> &assetIds, const std::string &folderId);
+
 // Keeps the search rows of these assets in step with their data.
 void reindexAssets(Library &lib, const std::vector<int64_t> &seqs);
 void reindexAssetsWhere(Library &lib, const Sql &seqQuery);

@@ -15,7 +15,7 @@ const QStringList &declaredMessageNames()
 #define QUONTA_MESSAGE(name, text) QStringLiteral(#name),
 #define QUONTA_PLURAL(name, zero, one, other)
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_en.inc"
+#include "localization/message_names_en.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT
@@ -29,7 +29,7 @@ const QStringList &declaredPluralNames()
 #define QUONTA_MESSAGE(name, text)
 #define QUONTA_PLURAL(name, zero, one, other) QStringLiteral(#name),
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_en.inc"
+#include "localization/message_names_en.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT
@@ -46,7 +46,7 @@ const QHash<QString, Getter> &messageGetters()
 #define QUONTA_MESSAGE(name, text) {QStringLiteral(#name), &AppLocalizations::name},
 #define QUONTA_PLURAL(name, zero, one, other)
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_en.inc"
+#include "localization/message_names_en.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT
@@ -60,7 +60,7 @@ const QHash<QString, FormsGetter> &pluralGetters()
 #define QUONTA_MESSAGE(name, text)
 #define QUONTA_PLURAL(name, zero, one, other) {QStringLiteral(#name), &AppLocalizations::name##Forms},
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_en.inc"
+#include "localization/message_names_en.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT

@@ -1,6 +1,8 @@
 // Every text the user sees, in English and in French. The texts live in messages_en.inc and
 // messages_fr.inc, one line per message in each; the English file also declares the message,
-// so a message missing from the French file fails to compile.
+// so a message missing from the French file fails to compile. The declarations read the names
+// alone (message_names_xx.inc, made by the build from those files), so editing a text rebuilds
+// only that language's texts.
 #pragma once
 
 #include <QHash>
@@ -48,7 +50,7 @@ public:
     virtual PluralForms name##Forms() const = 0;                                                \
     QString name(double count, const MessageArgs &args = {}) const { return plural(name##Forms(), count, args); }
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_en.inc"
+#include "localization/message_names_en.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT
@@ -96,7 +98,7 @@ public:
 #define QUONTA_MESSAGE(name, text) QString name() const override;
 #define QUONTA_PLURAL(name, zero, one, other) PluralForms name##Forms() const override;
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_en.inc"
+#include "localization/message_names_en.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT
@@ -112,7 +114,7 @@ public:
 #define QUONTA_MESSAGE(name, text) QString name() const override;
 #define QUONTA_PLURAL(name, zero, one, other) PluralForms name##Forms() const override;
 #define QUONTA_SELECT(message, key, text)
-#include "localization/messages_fr.inc"
+#include "localization/message_names_fr.inc"
 #undef QUONTA_MESSAGE
 #undef QUONTA_PLURAL
 #undef QUONTA_SELECT

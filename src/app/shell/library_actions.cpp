@@ -7,7 +7,6 @@
 #include "core/utils/user_errors.h"
 #include "core/library/library_controller.h"
 #include "core/lifecycle/desktop_library_handoff.h"
-#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/services/window_service.h"
 #include "core/utils/app_exception.h"

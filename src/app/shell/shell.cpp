@@ -45,3 +45,5 @@ QObject *Shell::libraryActionsObject() const
 {
     return m_libraryActions;
 }
+
+AppScope *Shell::scope() const { return m_scope; }

@@ -9,7 +9,6 @@
 #include "app/shell/library_actions.h"
 #include "app/shell/library_start.h"
 #include "core/library/library_controller.h"
-#include "core/providers/app_scope.h"
 #include "core/utils/qml_facade.h"
 #include "routing/app_router.h"
 #include "widgets/qml_dialog.h"
@@ -17,6 +16,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class QJSEngine;
 class QQmlEngine;
@@ -43,7 +45,7 @@ public:
     // its engine was given none.
     static Shell *of(const QObject *object);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     AppInitializationController *root() const { return m_root; }
     LibraryStart *libraryStart() const { return m_libraryStart; }
 

@@ -11,6 +11,7 @@
 #include "core/folders/folders_scope.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
+#include "core/grid/grid_state.h"
 #include "core/library/library_scope.h"
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
@@ -27,6 +28,30 @@
 #include "core/tags/tag_editing_scope.h"
 #include "core/tags/tags_scope.h"
 #include "core/workspace/desktop_workspace.h"
+
+namespace {
+
+// The fields an order of the grid sorts by.
+QList<AssetField> orderFields(StandardSortField field)
+{
+    switch (field) {
+    case StandardSortField::dateModified:
+        return {AssetField::dates};
+    case StandardSortField::name:
+        return {AssetField::title, AssetField::file};
+    case StandardSortField::fileSize:
+        return {AssetField::file};
+    case StandardSortField::rating:
+        return {AssetField::rating};
+    case StandardSortField::dateAdded:
+    case StandardSortField::dateDeleted:
+    case StandardSortField::random:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 // ---- the window's domains
 
@@ -67,6 +92,15 @@ void AppScope::buildDomains(const Stores &stores, Services services)
     replaceLibraryScope();
     // The grid's notifier last: it follows the filter, the runtime and the open library.
     m_domains.grid->buildAssetGrid(*this);
+    // The order is the open library's: read when asked, as a switch replaces it.
+    m_domains.grid->assetGridProvider()->setOrderFields([this] {
+        const auto &shown = CenterPanelScope::of(*this).centerControlProvider()->peek();
+        if (!shown.hasValue())
+            return QList<AssetField>{};
+        const auto *standard = shown.value().sortField.asStandard();
+        return standard ? orderFields(standard->field)
+                        : QList<AssetField>{AssetField::title, AssetField::file, AssetField::rating, AssetField::dates};
+    });
     connect(m_domains.runtime->libraryPathProvider(), &AsyncProviderBase::stateChanged, this, &AppScope::libraryPathChanged);
 }
 

@@ -9,7 +9,6 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
-#include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/smart_folders/smart_folder_state.h"
@@ -109,14 +108,16 @@ AssetGridNotifier::AssetGridNotifier(AppScope &scope, QObject *parent) : QObject
 {
     m_sidebarRefresh.setSingleShot(true);
     m_sidebarRefresh.setInterval(200);
-    // A recount asked for before the notifier goes is lost with it; a rebuild keeps it.
+    // A recount asked for before the notifier goes is lost with it; a rebuild keeps it. The counts
+    // on screen stay until the new ones arrive, so the tree and a locked folder's screen never
+    // blink empty for the length of the read.
     connect(&m_sidebarRefresh, &QTimer::timeout, this, [this] {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
-                FoldersScope::of(m_scope).foldersWithCountsProvider()->invalidate();
-                FilterListsScope::of(m_scope).tagFiltersProvider()->invalidate();
+                FilterListsScope::of(m_scope).mainFiltersProvider()->refresh();
+                FoldersScope::of(m_scope).foldersWithCountsProvider()->refresh();
+                FilterListsScope::of(m_scope).tagFiltersProvider()->refresh();
             },
             Qt::QueuedConnection);
     });
@@ -258,6 +259,7 @@ void AssetGridNotifier::reload()
 
 void AssetGridNotifier::refreshAssets()
 {
+    ++m_refreshCount;
     const std::optional<Asset> selected = SelectionScope::of(m_scope).selectedAssetProvider()->state();
     dropKeptResults();
     if (!deferRefresh())
@@ -268,6 +270,136 @@ void AssetGridNotifier::refreshAssets()
     if (selected) {
         QMetaObject::invokeMethod(
             this, [this, previous = *selected] { restoreSelectedAsset(previous); }, Qt::QueuedConnection);
+    }
+}
+
+namespace {
+
+// The fields that decide whether an asset is in a view of `filter` (beyond the trash, which
+// decides it for every view).
+QList<AssetField> membershipFields(const AssetFilter &filter)
+{
+    return std::visit(
+        [](const auto &v) -> QList<AssetField> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, AssetFilter_All> || std::is_same_v<T, AssetFilter_Trash> ||
+                          std::is_same_v<T, AssetFilter_Random>)
+                return {};
+            else if constexpr (std::is_same_v<T, AssetFilter_RecentlyUsed> || std::is_same_v<T, AssetFilter_Recent>)
+                return {AssetField::viewed};
+            else if constexpr (std::is_same_v<T, AssetFilter_Images> || std::is_same_v<T, AssetFilter_Videos> ||
+                               std::is_same_v<T, AssetFilter_Audios> || std::is_same_v<T, AssetFilter_Documents> ||
+                               std::is_same_v<T, AssetFilter_Sources> || std::is_same_v<T, AssetFilter_RawPhotos> ||
+                               std::is_same_v<T, AssetFilter_Fonts> || std::is_same_v<T, AssetFilter_Model3d> ||
+                               std::is_same_v<T, AssetFilter_Others> || std::is_same_v<T, AssetFilter_ByFileType> ||
+                               std::is_same_v<T, AssetFilter_ByMimeTypes> || std::is_same_v<T, AssetFilter_ByFileSize>)
+                return {AssetField::file};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByFolderId> || std::is_same_v<T, AssetFilter_ByFolders> ||
+                               std::is_same_v<T, AssetFilter_Uncategorized>)
+                return {AssetField::folders};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByTagId> || std::is_same_v<T, AssetFilter_ByTags> ||
+                               std::is_same_v<T, AssetFilter_Untagged> || std::is_same_v<T, AssetFilter_AllTags>)
+                return {AssetField::tags};
+            else if constexpr (std::is_same_v<T, AssetFilter_Favorites>)
+                return {AssetField::favorite};
+            else if constexpr (std::is_same_v<T, AssetFilter_HighlyRated> || std::is_same_v<T, AssetFilter_ByRating>)
+                return {AssetField::rating};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByReactions> || std::is_same_v<T, AssetFilter_AnyReaction>)
+                return {AssetField::reactions};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByColors>)
+                return {AssetField::palette};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByDimensions> || std::is_same_v<T, AssetFilter_ByShapes> ||
+                               std::is_same_v<T, AssetFilter_ByDuration>)
+                return {AssetField::dimensions};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByDateAdded> || std::is_same_v<T, AssetFilter_ByDateModified>)
+                return {AssetField::dates};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByDescription>)
+                return {AssetField::description};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByNote>)
+                return {AssetField::notes};
+            else if constexpr (std::is_same_v<T, AssetFilter_ByUrl>)
+                return {AssetField::links};
+            else
+                // A search, the automations view: any text or relation may decide.
+                return {AssetField::title,  AssetField::file,  AssetField::tags,        AssetField::folders,
+                        AssetField::rating, AssetField::notes, AssetField::description, AssetField::links,
+                        AssetField::prompt, AssetField::reactions, AssetField::dimensions, AssetField::dates};
+        },
+        filter.variant());
+}
+
+
+} // namespace
+
+bool AssetGridNotifier::changeMovesAsset(const QList<AssetField> &fields) const
+{
+    if (fields.contains(AssetField::trash) || fields.contains(AssetField::other))
+        return true;
+    auto &navigation = NavigationScope::of(m_scope);
+    // Chips, a search, a smart folder and a tag group's page read any field.
+    const bool anyField = !navigation.centerFiltersProvider()->state().isEmpty() ||
+                          !navigation.searchQueryProvider()->state().trimmed().isEmpty() ||
+                          SmartFoldersScope::of(m_scope).activeSmartFolderProvider()->isActive() ||
+                          std::holds_alternative<TagGroupViewState>(navigation.filterHistoryProvider()->currentGridState());
+    QList<AssetField> deciding = anyField ? membershipFields(AssetFilter::search(QString(), {}))
+                                          : membershipFields(navigation.filterProvider()->state());
+    if (anyField)
+        deciding << AssetField::favorite << AssetField::palette;
+    if (m_orderFields)
+        deciding << m_orderFields();
+    return std::any_of(fields.begin(), fields.end(), [&](AssetField f) { return deciding.contains(f); });
+}
+
+void AssetGridNotifier::applyChangedAssets(const QList<Asset> &fresh, const QHash<QString, QList<AssetField>> &fields)
+{
+    bool moved = false;
+    // An asset that went to the trash leaves every other view, one back from it leaves the
+    // Trash: out of the view in place, with the selection.
+    const bool trashView = std::holds_alternative<AssetFilter_Trash>(NavigationScope::of(m_scope).filterProvider()->state().variant());
+    QStringList leaving;
+    QList<Asset> staying;
+    for (const Asset &asset : fresh) {
+        const QList<AssetField> changed = fields.value(asset.id);
+        if (changed.contains(AssetField::trash) && asset.deletedAt.has_value() != trashView)
+            leaving << asset.id;
+        else
+            staying << asset;
+    }
+    if (!leaving.isEmpty())
+        removeAssetsFromGrid(leaving);
+    // Every card replaced in one published state, however many the write touched.
+    QHash<QString, Asset> byId;
+    for (const Asset &asset : staying) {
+        if (changeMovesAsset(fields.value(asset.id)) &&
+            (holdsAsset(m_state.assets, asset.id) || holdsAsset(m_state.baseAssets, asset.id)))
+            moved = true;
+        byId.insert(asset.id, asset);
+        editKeptAsset(asset.id, [&](const Asset &) { return asset; });
+    }
+    if (!byId.isEmpty()) {
+        const auto edit = [&](const Asset &a) -> std::optional<Asset> {
+            const auto it = byId.constFind(a.id);
+            return it == byId.constEnd() ? std::nullopt : std::optional<Asset>(*it);
+        };
+        AssetGridState next = m_state.next();
+        const bool held = mapAssets(next.assets, edit) | mapAssets(next.baseAssets, edit);
+        if (held) {
+            next.isLoading = false;
+            next.error = m_state.error;
+            publish(std::move(next));
+            cacheActiveState();
+        }
+    }
+    // Assets the view does not hold may enter it: a change that decides membership asks the page.
+    if (!moved)
+        for (auto it = fields.begin(); it != fields.end() && !moved; ++it)
+            moved = !leaving.contains(it.key()) && changeMovesAsset(it.value()) && !holdsAsset(m_state.assets, it.key());
+    dropInactiveCachedStates();
+    if (moved) {
+        qCDebug(lcGrid) << "A change can move a shown asset: asking for the page again";
+        ++m_pageRequests;
+        if (!deferRefresh())
+            reload();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/models/center_filter.h"
 #include "engine_types_assets.h"
+#include "engine_types_events.h"
 #include "engine_types_filters.h"
 
 #include <QCoroTask>
@@ -61,6 +62,10 @@ public:
     explicit AssetGridNotifier(AppScope &scope, QObject *parent = nullptr);
     ~AssetGridNotifier() override;
 
+    // The fields the grid's current order sorts by: a change of one can move a shown card. The
+    // composition hands it in, as the order lives above the grid.
+    void setOrderFields(std::function<QList<AssetField>()> fields) { m_orderFields = std::move(fields); }
+
     const AssetGridState &state() const { return m_state; }
     int loadedCount() const { return m_state.assets ? int(m_state.assets->size()) : 0; }
     bool isLoading() const { return m_state.isLoading; }
@@ -81,8 +86,19 @@ public:
     void setLoadedAssets(QList<Asset> assets, qint64 totalCount);
 
     // Reloads the current view (after the running filtered load, when one runs), recounts the
-    // sidebar and brings the selected asset back from the reloaded result.
+    // sidebar and brings the selected asset back from the reloaded result. Only a change set
+    // that says "many" needs it; everything else is applied in place.
     void refreshAssets();
+    int refreshCount() const { return m_refreshCount; }
+
+    // ---- what a write changed (a settled change set, this window's or another's)
+    // Whether a change of `fields` can move a shown asset in or out of the view or along its
+    // order, so the view must ask for its page again instead of replacing the card.
+    bool changeMovesAsset(const QList<AssetField> &fields) const;
+    // The fresh records of changed assets: cards are replaced in place; when a change can move
+    // one, the view asks for its page once (no reload of everything else).
+    void applyChangedAssets(const QList<Asset> &fresh, const QHash<QString, QList<AssetField>> &fields);
+    int pageRequestCount() const { return m_pageRequests; }
     virtual QCoro::Task<void> refreshAndResyncSelected(QString assetId);
     void refreshAfterFolderAssignment(bool changesVisibility = false);
     // Keeps only the shown view's cached result.
@@ -122,10 +138,13 @@ protected:
     void publish(AssetGridState state);
     void restoreSelectedAsset(const Asset &previous);
     AppScope &m_scope;
+    std::function<QList<AssetField>()> m_orderFields;
 
 private:
     AssetGridState m_state;
     int m_reloadCount = 0;
+    int m_refreshCount = 0;
+    int m_pageRequests = 0;
     int m_importsAnnounced = 0;
     QTimer m_sidebarRefresh;
 };

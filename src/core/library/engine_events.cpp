@@ -2,6 +2,7 @@
 
 #include "api/api_server.h"
 #include "api/init.h"
+#include "core/library/change_set_applier.h"
 #include "core/library/library_controller.h"
 #include "core/providers/app_scope.h"
 #include "core/grid/grid_state.h"
@@ -128,6 +129,36 @@ EngineEventDispatcher::EngineEventDispatcher(Handlers handlers, QObject *parent)
     m_importSettle.setSingleShot(true);
     m_importSettle.setInterval(kImportSettleMs);
     connect(&m_importSettle, &QTimer::timeout, this, &EngineEventDispatcher::flushImportedAssets);
+    m_changesSettle.setSingleShot(true);
+    m_changesSettle.setInterval(kChangesSettleMs);
+    connect(&m_changesSettle, &QTimer::timeout, this, &EngineEventDispatcher::flushChanges);
+}
+
+void EngineEventDispatcher::collectChanges(const LibraryChanges &changes)
+{
+    if (!m_changesAge.isValid())
+        m_changesAge.start();
+    if (m_pendingChanges)
+        ChangeSetApplier::merge(*m_pendingChanges, changes);
+    else
+        m_pendingChanges = changes;
+    if (m_changesAge.elapsed() >= kChangesMaxDelayMs)
+        flushChanges();
+    else
+        m_changesSettle.start();
+}
+
+void EngineEventDispatcher::flushChanges()
+{
+    m_changesSettle.stop();
+    m_changesAge.invalidate();
+    std::optional<LibraryChanges> changes = std::exchange(m_pendingChanges, std::nullopt);
+    if (!changes)
+        return;
+    // New assets this process's imports announce take the import path (one per burst).
+    changes->assets_added.removeIf([&](const QString &id) { return m_importedAssetIds.contains(id); });
+    if (m_handlers.libraryChanges)
+        m_handlers.libraryChanges(*changes);
 }
 
 void EngineEventDispatcher::collectImportedAsset(const QString &assetId)
@@ -244,7 +275,11 @@ void EngineEventDispatcher::handle(const EngineEvent &event)
         },
         // Window messages went to the window roles on the way in.
         [](const EngineEvent_RESTORE_WINDOW &) {}, [](const EngineEvent_HANDOFF_LIBRARY_WINDOW &) {},
-        [](const EngineEvent_LIBRARY_ACTIVATED &) {}, [](const EngineEvent_GLOBAL_QUIT &) {});
+        [](const EngineEvent_LIBRARY_ACTIVATED &) {}, [](const EngineEvent_GLOBAL_QUIT &) {},
+        [&](const EngineEvent_LibraryChanged &e) {
+            if (ofOpenLibrary(e.library_id))
+                collectChanges(e.changes);
+        });
 }
 
 EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppScope &scope, LibraryController &controller,
@@ -268,6 +303,13 @@ EngineEventDispatcher::Handlers EngineEventDispatcher::applicationHandlers(AppSc
             grid->applyImportedAssets(ids);
         TagsScope::of(*s).tagCountsChanged();
         TagsScope::of(*s).tagGroupProvider()->invalidate();
+    };
+    // Every write's change set: applied in place by the window's one applier.
+    auto *applier = new ChangeSetApplier(scope, lifetime);
+    QPointer<ChangeSetApplier> changes(applier);
+    h.libraryChanges = [changes](const LibraryChanges &c) {
+        if (changes)
+            changes->apply(c);
     };
     h.settingChanged = [s](const QString &key) {
         if (key == QLatin1String("recent_tags_list"))

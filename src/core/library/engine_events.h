@@ -79,6 +79,8 @@ public:
         std::function<void(const QString &path)> switchLibrary;
         // The open library's database was replaced from a recovery point.
         std::function<void()> libraryRestored;
+        // Once per burst of writes (any window's, any process's), what they changed, merged.
+        std::function<void(const LibraryChanges &)> libraryChanges;
         std::function<void(const QString &state, const QString &message, double progress)> importProgress;
         std::function<void(const DuplicateEvent &)> duplicateDetected;
         // The id of the library the engine has open: asked once, and again only after
@@ -90,6 +92,11 @@ public:
     // than kImportMaxDelayMs, so a long import still refreshes the views now and then.
     static constexpr int kImportSettleMs = 500;
     static constexpr int kImportMaxDelayMs = 2000;
+    // A burst of change sets (a run of edits, a bulk write's commits) is applied once no set
+    // arrived for kChangesSettleMs, and at the latest kChangesMaxDelayMs after its first set,
+    // so one edit shows within a frame or two.
+    static constexpr int kChangesSettleMs = 16;
+    static constexpr int kChangesMaxDelayMs = 200;
 
     explicit EngineEventDispatcher(Handlers handlers, QObject *parent = nullptr);
 
@@ -109,6 +116,9 @@ public:
     // The application routes the engine's switch requests through the user's switching path.
     void setSwitchLibraryHandler(decltype(Handlers::switchLibrary) handler) { m_handlers.switchLibrary = std::move(handler); }
 
+    // Whether change sets wait to be merged and handed on (a burst not yet settled).
+    bool changesPending() const { return m_pendingChanges.has_value(); }
+
     // Whether an event's library id names the open library (trimmed, in any case).
     static bool targetsLibrary(const QString &eventLibraryId, const QString &currentLibraryId);
 
@@ -117,10 +127,15 @@ private:
     bool ofOpenLibrary(const QString &libraryId);
     void collectImportedAsset(const QString &assetId);
     void flushImportedAssets();
+    void collectChanges(const LibraryChanges &changes);
+    void flushChanges();
 
     Handlers m_handlers;
     QString m_openLibraryId; // empty until asked, and while none is open
     QTimer m_importSettle;
     QElapsedTimer m_burstAge;
     QStringList m_importedAssetIds;
+    QTimer m_changesSettle;
+    QElapsedTimer m_changesAge;
+    std::optional<LibraryChanges> m_pendingChanges;
 };

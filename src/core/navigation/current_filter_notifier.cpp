@@ -1,6 +1,5 @@
 #include "core/navigation/current_filter_notifier.h"
 
-#include "core/providers/app_scope.h"
 #include "core/navigation/filter_history.h"
 #include "core/smart_folders/smart_folder_state.h"
 #include "core/navigation/tag_view_state.h"

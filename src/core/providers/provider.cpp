@@ -19,6 +19,15 @@ void AsyncProviderBase::invalidate()
         beginBuild();
 }
 
+void AsyncProviderBase::refresh()
+{
+    if (!m_started)
+        return;
+    m_keepShown = true;
+    beginBuild();
+    m_keepShown = false;
+}
+
 void AsyncProviderBase::beginBuild()
 {
     startBuild(beginGeneration());

@@ -52,6 +52,9 @@ public:
     // Drops the value. A provider that was read builds again at once; an unread one waits for
     // its first read. Builds still running are superseded and their results dropped.
     Q_INVOKABLE void invalidate();
+    // Builds again as invalidate does, but a value already shown stays until the new one replaces
+    // it: a recount after a write must not blank what a view shows for the length of its read.
+    Q_INVOKABLE void refresh();
 
     // Rebuild whenever `source` emits `signal` (how a provider watches another).
     template<class Sender, class Signal>
@@ -74,6 +77,8 @@ protected:
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     quint64 beginGeneration() { return ++m_generation; }
     void published();
+    // Whether the build being started is a refresh, which keeps the value shown meanwhile.
+    bool keepsShownValue() const { return m_keepShown; }
 
 private:
     void beginBuild();
@@ -81,6 +86,7 @@ private:
     QString m_name;
     quint64 m_generation = 0;
     bool m_started = false;
+    bool m_keepShown = false;
     // What the properties last announced.
     Status m_shownStatus = Status::Loading;
     QString m_shownError;
@@ -145,8 +151,10 @@ protected:
 
     void startBuild(quint64 generation) override
     {
-        m_state = AsyncValue<T>::loading();
-        published();
+        if (!keepsShownValue() || !m_state.hasValue()) {
+            m_state = AsyncValue<T>::loading();
+            published();
+        }
         run(QPointer<AsyncProvider>(this), m_build, generation);
     }
 

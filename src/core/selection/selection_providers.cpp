@@ -1,7 +1,6 @@
 #include "core/selection/selection_providers.h"
 
 #include "api/assets/write.h"
-#include "core/providers/app_scope.h"
 #include "core/assets/assets_scope.h"
 #include "core/selection/selection_scope.h"
 
@@ -56,6 +55,15 @@ void SelectedAsset::selectAsset(const Asset &asset)
         selected = asset.withIsMissing(isMissing);
     setState(std::move(selected));
     SelectionScope::of(m_scope).contextualSelectionProvider()->select(AssetContextualSelection{});
+}
+
+void SelectedAsset::refreshSelected(const Asset &asset)
+{
+    if (!m_state || m_state->id != asset.id)
+        return;
+    const auto &missing = AssetsScope::of(m_scope).missingAssetsProvider()->peek();
+    const bool isMissing = missing.hasValue() ? missing.value().contains(asset.id) : asset.isMissing;
+    setState(isMissing != asset.isMissing ? asset.withIsMissing(isMissing) : asset);
 }
 
 void SelectedAsset::clearSelection()

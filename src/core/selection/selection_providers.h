@@ -75,6 +75,9 @@ public:
     // Marks the asset opened in the engine without waiting, corrects its missing-file flag
     // and makes it the inspected thing.
     void selectAsset(const Asset &asset);
+    // The selected asset's record as a write left it: replaces it while it stays selected,
+    // without opening it again (opening is itself a write).
+    void refreshSelected(const Asset &asset);
     Q_INVOKABLE void clearSelection();
     // Drops the selection without touching the contextual selection (the library switch).
     void reset();

@@ -7,7 +7,6 @@
 #include "api/folders.h"
 #include "api/tags/write.h"
 #include "core/folders/folder_with_count.h"
-#include "core/providers/app_scope.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/grid/grid_state.h"
@@ -42,14 +41,6 @@ std::optional<QString> textOrNothing(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// A write to one asset's text field: then the record is read again where it is shown and the
-// smart folders are counted again.
-QCoro::Task<void> writeThenRefresh(AppScope &scope, QString assetId, QCoro::Task<void> write)
-{
-    co_await write;
-    co_await AssetActions::refreshAsset(scope, assetId);
-    triggerSmartFolderRefresh(scope);
-}
 
 // A move the engine refused leaves the grid's copies (edited ahead of it) and the folders' counts
 // to be read again before the failure goes on to the caller.
@@ -127,31 +118,32 @@ QCoro::Task<void> AssetActions::refreshAsset(AppScope &scope, QString assetId, b
     }
 }
 
-// ---- text fields
+// ---- text fields: the write alone; its change set brings the record to where it is shown and
+// counts the smart folders again.
 
-QCoro::Task<void> AssetActions::updateTitle(AppScope &scope, QString assetId, QString title)
+QCoro::Task<void> AssetActions::updateTitle(AppScope &, QString assetId, QString title)
 {
-    return writeThenRefresh(scope, assetId, api::updateAssetTitle({.assetId = assetId, .title = textOrNothing(title)}));
+    return api::updateAssetTitle({.assetId = assetId, .title = textOrNothing(title)});
 }
 
-QCoro::Task<void> AssetActions::updateDescription(AppScope &scope, QString assetId, QString description)
+QCoro::Task<void> AssetActions::updateDescription(AppScope &, QString assetId, QString description)
 {
-    return writeThenRefresh(scope, assetId, api::updateAssetDescription({.assetId = assetId, .description = description}));
+    return api::updateAssetDescription({.assetId = assetId, .description = description});
 }
 
-QCoro::Task<void> AssetActions::updateNotes(AppScope &scope, QString assetId, QString notes)
+QCoro::Task<void> AssetActions::updateNotes(AppScope &, QString assetId, QString notes)
 {
-    return writeThenRefresh(scope, assetId, api::updateAssetNotes({.assetId = assetId, .notes = textOrNothing(notes)}));
+    return api::updateAssetNotes({.assetId = assetId, .notes = textOrNothing(notes)});
 }
 
-QCoro::Task<void> AssetActions::updateLinks(AppScope &scope, QString assetId, QString links)
+QCoro::Task<void> AssetActions::updateLinks(AppScope &, QString assetId, QString links)
 {
-    return writeThenRefresh(scope, assetId, api::updateAssetLinks({.assetId = assetId, .links = textOrNothing(links)}));
+    return api::updateAssetLinks({.assetId = assetId, .links = textOrNothing(links)});
 }
 
-QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &scope, QString assetId, QString prompt)
+QCoro::Task<void> AssetActions::updateAiPrompt(AppScope &, QString assetId, QString prompt)
 {
-    return writeThenRefresh(scope, assetId, api::updateAssetAiPrompt({.aiPrompt = textOrNothing(prompt), .assetId = assetId}));
+    return api::updateAssetAiPrompt({.aiPrompt = textOrNothing(prompt), .assetId = assetId});
 }
 
 QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId, QString newName)
@@ -164,12 +156,12 @@ QCoro::Task<void> AssetActions::updateFilename(AppScope &scope, QString assetId,
     co_await renameAssetFile(scope, assetId, newName);
 }
 
-QCoro::Task<void> AssetActions::renameAssetFile(AppScope &scope, QString assetId, QString newName)
+QCoro::Task<void> AssetActions::renameAssetFile(AppScope &, QString assetId, QString newName)
 {
+    // The change set replaces the card and the details panel's record, and asks for the page
+    // again only when the view is ordered by name.
     auto call = api::renameAssetFile({.assetId = assetId, .newName = newName});
     co_await call;
-    co_await GridScope::of(scope).assetGridProvider()->refreshAndResyncSelected(assetId);
-    triggerSmartFolderRefresh(scope);
 }
 
 // ---- rating
@@ -181,8 +173,6 @@ QCoro::Task<void> AssetActions::updateRating(AppScope &scope, QString assetId, s
         GridScope::of(scope).assetGridProvider()->updateAssetRating(assetId, rating);
         auto call = api::updateAssetRating({.assetId = assetId, .rating = rating});
         co_await call;
-        co_await refreshAsset(scope, assetId);
-        triggerSmartFolderRefresh(scope);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -192,12 +182,11 @@ QCoro::Task<void> AssetActions::updateRating(AppScope &scope, QString assetId, s
     }
 }
 
-QCoro::Task<void> AssetActions::updateRatingForAssets(AppScope &scope, QStringList assetIds, std::optional<quint8> rating)
+QCoro::Task<void> AssetActions::updateRatingForAssets(AppScope &, QStringList assetIds, std::optional<quint8> rating)
 {
+    // One transaction for the whole selection; its change set updates the cards in place.
     auto call = api::setRatingForAssets({.assetIds = assetIds, .rating = rating});
     co_await call;
-    GridScope::of(scope).assetGridProvider()->refreshAssets();
-    triggerSmartFolderRefresh(scope);
 }
 
 // ---- tags
@@ -277,9 +266,6 @@ QCoro::Task<void> AssetActions::addTagsToAssets(AppScope &scope, QStringList ass
             {.assetIds = assetIds, .group = tag.groupIds.isEmpty() ? kDefaultGroup : tag.groupIds.first(), .tagId = tag.id});
         co_await call;
     }
-    TagsScope::of(scope).tagCountsChanged();
-    GridScope::of(scope).assetGridProvider()->refreshAssets();
-    triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::removeAllTagsFromAssets(AppScope &scope, QStringList assetIds)
@@ -315,39 +301,27 @@ QCoro::Task<void> AssetActions::addAssetsToFolder(AppScope &scope, QStringList a
         co_return;
     auto call = api::addAssetsToFolder({.assetIds = assetIds, .folderId = folderId});
     co_await call;
-    const auto folder = findFolderInTree(currentFolderTree(scope), folderId);
     qCDebug(lcState) << "Added" << assetIds.size() << "assets to folder" << folderId;
-    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-    for (const QString &id : assetIds)
-        co_await refreshAsset(scope, id);
-    // An unknown folder may hide or show anything; a locked one changes what the grid may show.
-    GridScope::of(scope).assetGridProvider()->refreshAfterFolderAssignment(folder ? folder->isLocked : true);
-    triggerSmartFolderRefresh(scope);
+    // A locked folder changes what the grid may show; its change set cannot say that.
+    const auto folder = findFolderInTree(currentFolderTree(scope), folderId);
+    if (folder && folder->isLocked)
+        GridScope::of(scope).assetGridProvider()->refreshAfterFolderAssignment(true);
 }
 
-QCoro::Task<void> AssetActions::removeAssetFromFolder(AppScope &scope, QString assetId, QString folderId)
+QCoro::Task<void> AssetActions::removeAssetFromFolder(AppScope &, QString assetId, QString folderId)
 {
     auto call = api::removeAssetFromFolder({.assetId = assetId, .folderId = folderId});
     co_await call;
     qCDebug(lcState) << "Removed asset" << assetId << "from folder" << folderId;
-    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-    co_await refreshAsset(scope, assetId);
-    GridScope::of(scope).assetGridProvider()->refreshAfterFolderAssignment(false);
-    triggerSmartFolderRefresh(scope);
 }
 
-QCoro::Task<void> AssetActions::removeAssetsFromFolder(AppScope &scope, QStringList assetIds, QString folderId)
+QCoro::Task<void> AssetActions::removeAssetsFromFolder(AppScope &, QStringList assetIds, QString folderId)
 {
     if (assetIds.isEmpty())
         co_return;
     // One engine transaction: a refusal leaves every asset in the folder.
     auto call = api::removeAssetsFromFolder({.assetIds = assetIds, .folderId = folderId});
     co_await call;
-    FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-    for (const QString &id : assetIds)
-        co_await refreshAsset(scope, id);
-    GridScope::of(scope).assetGridProvider()->refreshAssets();
-    triggerSmartFolderRefresh(scope);
 }
 
 QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList assetIds, QString sourceFolderId,
@@ -372,9 +346,6 @@ QCoro::Task<void> AssetActions::moveAssetsToFolder(AppScope &scope, QStringList 
         auto move = api::moveAssetsBetweenFolders(
             {.assetIds = assetIds, .sourceFolderId = sourceFolderId, .targetFolderId = targetFolderId});
         co_await move;
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-        triggerSmartFolderRefresh(scope);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -393,11 +364,6 @@ QCoro::Task<void> AssetActions::moveAssetsToExclusiveFolder(AppScope &scope, QSt
         auto move = api::moveAssetsBetweenFolders(
             {.assetIds = assetIds, .sourceFolderId = std::nullopt, .targetFolderId = folderId});
         co_await move;
-        FoldersScope::of(scope).foldersWithCountsProvider()->invalidate();
-        for (const QString &id : assetIds)
-            co_await refreshAsset(scope, id);
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        triggerSmartFolderRefresh(scope);
     } catch (...) {
         failure = std::current_exception();
     }

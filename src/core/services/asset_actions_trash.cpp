@@ -283,12 +283,7 @@ QCoro::Task<QStringList> AssetActions::restoreFromTrash(AppScope &scope, std::op
     qCDebug(lcTrash) << "[AssetActions] Restored" << restored.size() << "assets";
     if (!guard)
         co_return restored;
-    // The trash view lets them go; any other view loads them back in.
-    AssetGridNotifier *grid = GridScope::of(*guard).assetGridProvider();
-    if (NavigationScope::of(*guard).filterProvider()->state().is<AssetFilter_Trash>())
-        grid->removeAssetsFromGrid(restored);
-    else
-        grid->refreshAssets();
+    // The change set takes them out of the Trash view and asks another view's page for them.
     afterTrashChange(*guard);
     co_return restored;
 }
@@ -301,9 +296,7 @@ QCoro::Task<void> wholeTrash(QPointer<AppScope> scope, QCoro::Task<void> call)
     co_await call;
     if (!scope)
         co_return;
-    AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider();
-    grid->refreshAssets();
-    grid->invalidateOtherGridCaches();
+    GridScope::of(*scope).assetGridProvider()->invalidateOtherGridCaches();
     afterTrashChange(*scope);
 }
 

@@ -104,9 +104,8 @@ QCoro::Task<void> TagOperations::deleteTag(QString tagId)
     TagsScope::of(m_scope).starredTagsProvider()->invalidate();
     TagsScope::of(m_scope).sectionedTagsProvider()->invalidate();
     TagsScope::of(m_scope).uncategorizedTagsProvider()->invalidate();
-    SelectionScope::of(m_scope).selectedAssetProvider()->reset();
-    GridScope::of(m_scope).assetGridProvider()->refreshAssets();
-    FilterListsScope::of(m_scope).mainFiltersProvider()->invalidate();
+    // The change set names every asset that lost the tag: their cards and the details panel
+    // follow, and the counts.
 }
 
 // ---- TagEditorOperations

@@ -198,3 +198,6 @@ void SeekBackwardAction::invoke(const Intent &)
     if (DetailPlayerControl *p = player())
         p->seekUs(p->positionUs() - kDetailSeekStepUs);
 }
+
+AppScope *NewItemAction::scope() const { return m_scope; }
+AppScope *StepAssetAction::scope() const { return m_scope; }

@@ -10,7 +10,8 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/providers/app_scope.h"
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class ShortcutAction : public QObject {
     Q_OBJECT
@@ -98,7 +99,7 @@ public:
     IntentType intentType() const override { return ::intentType<NewItemIntent>(); }
     void invoke(const Intent &intent) override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
 
 signals:
@@ -123,7 +124,7 @@ public:
     StepAssetAction(int step, QObject *parent) : ShortcutAction(parent), m_step(step) {}
     void invoke(const Intent &intent) override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
 
 signals:

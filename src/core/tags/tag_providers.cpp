@@ -3,7 +3,6 @@
 
 #include "api/tags/read.h"
 #include "api/tags/write.h"
-#include "core/providers/app_scope.h"
 #include "core/tags/tags_scope.h"
 
 namespace {

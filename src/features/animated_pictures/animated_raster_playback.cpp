@@ -123,3 +123,5 @@ void AnimatedRasterPlaybackWatch::follow()
     m_controller = std::move(next);
     publish();
 }
+
+AppScope *AnimatedRasterPlaybackWatch::scope() const { return m_scope; }

@@ -17,6 +17,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class AnimatedRasterPlayerState;
 
 class AnimatedRasterPlaybackSnapshot {
@@ -100,7 +103,7 @@ class AnimatedRasterPlaybackWatch : public QObject {
 public:
     explicit AnimatedRasterPlaybackWatch(QObject *parent = nullptr);
     ~AnimatedRasterPlaybackWatch() override;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString playbackScopeId() const { return m_scopeId; }
     void setPlaybackScopeId(const QString &id);

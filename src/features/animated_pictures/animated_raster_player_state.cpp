@@ -4,6 +4,7 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"
+#include "core/providers/app_scope.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -334,3 +335,5 @@ void AnimatedRasterPlayerState::publishPending()
     if (m_controller)
         m_controller->setSnapshot(snapshot);
 }
+
+AppScope *AnimatedRasterPlayerState::scope() const { return m_scope; }

@@ -7,7 +7,6 @@
 #include "core/utils/property_notifier.h"
 #include "animated_raster_playback.h"
 #include "core/pictures/preview_paths.h"
-#include "core/providers/app_scope.h"
 #include "core/utils/connection_list.h"
 #include "animation_state.h"
 #include "gif_player.h"
@@ -18,6 +17,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class QNetworkAccessManager;
 
@@ -42,7 +44,7 @@ public:
     explicit AnimatedRasterPlayerState(QObject *parent = nullptr);
     ~AnimatedRasterPlayerState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     const std::optional<Asset> &asset() const { return m_asset; }
     void setAsset(const Asset &asset);

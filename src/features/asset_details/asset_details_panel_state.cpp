@@ -37,6 +37,7 @@
 #include "api/assets/read.h"
 #include "api/assets/write.h"
 #include "api/automations.h"
+#include "core/providers/app_scope.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -789,8 +790,8 @@ QCoro::Task<void> AssetDetailsPanelState::doRestoreAll()
         auto call = api::restoreAllFromTrash();
         co_await call;
         if (scope) {
+            // The change set brings the restored assets back and recounts the sidebar.
             AssetGridNotifier *grid = GridScope::of(*scope).assetGridProvider();
-            grid->refreshAssets();
             grid->refreshSidebarCounts();
         }
     } catch (const std::exception &error) {
@@ -868,3 +869,5 @@ QColor AssetDetailsPanelState::legibleAccent(const QColor &accent, bool darkThem
 {
     return asset_details::legibleAccent(accent, darkTheme);
 }
+
+AppScope *AssetDetailsPanelState::scope() const { return m_scope; }

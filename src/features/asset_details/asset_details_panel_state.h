@@ -8,7 +8,6 @@
 // moved on still goes to that asset, compared with the value shown when it was typed.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "core/settings/view_settings.h"
 #include "features/asset_grid/rules/grid_shared_palette.h"
 #include "engine_types_assets.h"
@@ -28,6 +27,9 @@
 #include "core/utils/property_notifier.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AppLocalizations;
 class QuontaSnackBar;
@@ -94,7 +96,7 @@ public:
     explicit AssetDetailsPanelState(QObject *parent = nullptr);
     ~AssetDetailsPanelState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -72,10 +72,15 @@ void FolderDetailsState::refresh()
     const FolderWithCount *node = nullptr;
     if (m_scope && !m_folderId.isEmpty()) {
         const auto &tree = FoldersScope::of(*m_scope).foldersWithCountsProvider()->state();
+        // Read again after a write (any change set's recount): the folder shown stays, and its
+        // actions answer, until the new tree is in.
+        if (tree.isLoading() && m_found && m_foundId == m_folderId)
+            return;
         if (tree.hasValue())
             node = FolderWithCount::findInTree(tree.value(), m_folderId);
     }
     m_found = node != nullptr;
+    m_foundId = m_found ? m_folderId : QString();
     if (node) {
         m_name = node->name;
         m_icon = node->icon.value_or(QString());
@@ -215,3 +220,5 @@ QCoro::Task<void> FolderDetailsState::doUnlock()
     auto unlocking = UnlockFolderDialog::askAndUnlock(m_dialogs.data(), m_scope, this, m_folderId, m_name, m_securityLevel);
     co_await unlocking;
 }
+
+AppScope *FolderDetailsState::scope() const { return m_scope; }

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 class DialogHost;
 
 class FolderDetailsState : public QObject {
@@ -42,7 +43,7 @@ class FolderDetailsState : public QObject {
 public:
     explicit FolderDetailsState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);
@@ -117,6 +118,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QString m_folderId;
     bool m_found = false;
+    QString m_foundId; // the folder m_found was found for
     QString m_name, m_icon, m_status, m_description, m_securityLevel;
     std::optional<QString> m_viewMode;
     QString m_coverAssetId;

@@ -2,6 +2,7 @@
 
 #include "core/settings/settings_scope.h"
 #include "core/settings/settings_store.h"
+#include "core/providers/app_scope.h"
 
 #include <QLoggingCategory>
 
@@ -111,3 +112,5 @@ void PanelSectionState::toggle()
     if (m_scope && !m_key.isEmpty())
         PanelSectionStates::of(*m_scope).toggle(m_key);
 }
+
+AppScope *PanelSectionState::scope() const { return m_scope; }

@@ -3,8 +3,6 @@
 // library switch forgets it and reads the new library's, so a fold never crosses libraries.
 #pragma once
 
-#include "core/providers/app_scope.h"
-
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -12,6 +10,9 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class SettingsStore;
 
@@ -49,7 +50,7 @@ class PanelSectionState : public QObject {
 
 public:
     using QObject::QObject;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString sectionKey() const { return m_key; }
     void setSectionKey(const QString &key);

@@ -5,6 +5,7 @@
 #include "core/services/library_scoped_request.h"
 
 #include "api/assets/read.h"
+#include "core/providers/app_scope.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -215,3 +216,5 @@ void RelationshipSummaryState::showPreview(AssetThumbnailSources *sources, int i
     sources->setScope(m_scope);
     sources->setAsset(*it);
 }
+
+AppScope *RelationshipSummaryState::scope() const { return m_scope; }

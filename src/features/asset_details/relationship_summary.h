@@ -16,6 +16,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class QNetworkAccessManager;
 
 // The counters whose change makes the summaries read again: one per asset and one for all,
@@ -62,7 +65,7 @@ public:
     explicit RelationshipSummaryState(QObject *parent = nullptr);
     ~RelationshipSummaryState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &assetId);

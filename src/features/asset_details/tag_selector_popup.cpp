@@ -1,6 +1,5 @@
 #include "tag_selector_popup.h"
 
-#include "core/providers/app_scope.h"
 #include "core//selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/services/asset_actions.h"

@@ -552,3 +552,5 @@ void AssetDisplayViewState::endPresentation()
         service->existingPlayer()->play();
     m_resumeAfterPresentation = false;
 }
+
+AppScope *AssetDisplayViewState::scope() const { return m_scope; }

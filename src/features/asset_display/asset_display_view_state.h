@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/pictures/pictures_scope.h"
-#include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
 #include "core/utils/property_notifier.h"
 #include "detail_player_service.h"
@@ -120,7 +119,7 @@ public:
     explicit AssetDisplayViewState(QObject *parent = nullptr);
     ~AssetDisplayViewState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &id);

@@ -5,8 +5,6 @@
 
 #include "hud_rules.h"
 
-#include "core/providers/app_scope.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,7 @@
 #include "model3d_preview_state.h"
 
 #include "asset_display_view_state.h"
+#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"

@@ -2,6 +2,7 @@
 
 #include "asset_display_scope.h"
 #include "asset_display_view_state.h"
+#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"

@@ -1,6 +1,5 @@
 #include "url_captures_provider.h"
 
-#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"

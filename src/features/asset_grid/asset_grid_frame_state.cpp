@@ -26,6 +26,7 @@
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -156,10 +157,14 @@ void AssetGridFrameState::refresh()
             headers.folderId = byFolder->folderId;
             auto &folders = FoldersScope::of(*m_scope);
             const auto &tree = folders.foldersWithCountsProvider()->state();
-            if (const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), headers.folderId) : nullptr) {
-                in.folderLocked = node->isLocked && !folders.folderUnlockStateProvider()->isUnlocked(node->id);
-                in.hasSubfolders = !node->children.isEmpty();
-                headers.folderSecurityLevel = node->securityLevel.value_or(QString());
+            if (const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), headers.folderId) : nullptr)
+                m_knownFolder = {node->id, node->isLocked, !node->children.isEmpty(), node->securityLevel.value_or(QString())};
+            else if (tree.hasValue() || m_knownFolder.id != headers.folderId)
+                m_knownFolder = {};
+            if (m_knownFolder.id == headers.folderId) {
+                in.folderLocked = m_knownFolder.locked && !folders.folderUnlockStateProvider()->isUnlocked(m_knownFolder.id);
+                in.hasSubfolders = m_knownFolder.hasSubfolders;
+                headers.folderSecurityLevel = m_knownFolder.securityLevel;
             }
         }
         if (const auto *byTag = filter.as<AssetFilter_ByTagId>()) {
@@ -351,3 +356,5 @@ void AssetGridFrameState::setPastes(bool pastes)
     rebuildKeyActions();
     emit pastesChanged();
 }
+
+AppScope *AssetGridFrameState::scope() const { return m_scope; }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/center_panel/center_control.h"
-#include "core/providers/app_scope.h"
 #include "core/utils/connection_list.h"
 #include "core/utils/property_notifier.h"
 #include "engine_types_tags.h"
@@ -19,6 +18,9 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetGridNotifier;
 class GridKeyActions;
@@ -67,7 +69,7 @@ public:
 
     explicit AssetGridFrameState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);
@@ -173,6 +175,16 @@ private:
     ConnectionList m_controlConnections;
     ConnectionList m_libraryConnections;
     Headers m_headers;
+    // The shown folder as the folder tree last told it: while the tree is read again (after
+    // any write's change set) the view keeps it, so a locked folder's screen does not give way
+    // to the grid for the length of the read.
+    struct KnownFolder {
+        QString id;
+        bool locked = false;
+        bool hasSubfolders = false;
+        QString securityLevel;
+    };
+    KnownFolder m_knownFolder;
     QStringList m_unlocked;
     AssetGridBody m_body = AssetGridBody::Progress;
     QString m_error;

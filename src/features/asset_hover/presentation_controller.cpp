@@ -14,6 +14,7 @@
 #include "playback_scope.h"
 #include "presentation_rules.h"
 #include "presentation_source.h"
+#include "core/providers/app_scope.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -463,3 +464,5 @@ double PresentationController::wheelScale(double scale, double angleDeltaY) cons
 {
     return PresentationRules::wheelScale(scale, angleDeltaY);
 }
+
+AppScope *PresentationController::scope() const { return m_scope; }

@@ -62,7 +62,7 @@ public:
     PresentationController(AppScope &scope, Asset asset, QString path, QObject *parent = nullptr);
     ~PresentationController() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     QString sessionId() const { return m_sessionId; }
     const Asset &currentAsset() const { return m_current; }
     QString currentAssetId() const { return m_current.id; }

@@ -2,6 +2,7 @@
 
 #include "localization/app_localizations.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
+#include "core/providers/app_scope.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -465,3 +466,5 @@ DuplicateResolutionResult duplicateAnswerFrom(const QVariant &answer, const QStr
     result.mergeTags = !merge.isValid() || merge.toBool();
     return result;
 }
+
+AppScope *DuplicateAlertState::scope() const { return m_in.scope; }

@@ -6,7 +6,6 @@
 
 #include "duplicate_resolver.h"
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "core/utils/property_notifier.h"
 #include "engine_types_assets.h"
 
@@ -19,6 +18,9 @@
 
 class AppLocalizations;
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 // A ranked candidate whose asset still exists, in the engine's order.
 struct DuplicateCandidateEntry {
@@ -175,7 +177,7 @@ public:
 
     DuplicateAlertState(Inputs inputs, std::function<const AppLocalizations &()> texts, QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_in.scope; }
+    AppScope *scope() const;
     QString title() const;
     QString subtitle() const;
     bool keepExisting() const { return m_keepExisting; }

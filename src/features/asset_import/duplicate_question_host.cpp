@@ -221,3 +221,5 @@ QCoro::Task<void> DuplicateQuestionHost::ask(QPointer<DuplicateQuestionHost> sel
         self->askNext();
     }
 }
+
+AppScope *DuplicateQuestionHost::scope() const { return m_scope; }

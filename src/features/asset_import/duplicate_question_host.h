@@ -20,6 +20,7 @@
 
 class AppLocalizations;
 class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class DuplicateQuestionHost : public QObject {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
     // A question taken but not yet shown is answered cancel: the frame that would ask is gone.
     ~DuplicateQuestionHost() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

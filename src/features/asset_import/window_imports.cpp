@@ -637,3 +637,5 @@ QCoro::Task<void> WindowImports::pasteNow()
     auto pasting = BrowserImportFlow::paste(browserDependencies());
     co_await pasting;
 }
+
+AppScope *WindowImports::scope() const { return m_scope; }

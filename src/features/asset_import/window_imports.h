@@ -20,6 +20,7 @@
 #include <optional>
 
 class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 class ImportProgressStrip;
 class ImportQueueNotifier;
 class ImportQueueStripSource;
@@ -61,7 +62,7 @@ public:
     explicit WindowImports(QObject *parent = nullptr);
     ~WindowImports() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -2,6 +2,7 @@
 
 #include "core/center_panel/center_control_state.h"
 #include "features/asset_grid/layout/grid_geometry.h"
+#include "core/providers/app_scope.h"
 
 #include <cmath>
 
@@ -195,3 +196,5 @@ void AssetPickerController::selectionTouched(bool tellHost)
     if (tellHost && m_options.onSelectionChanged)
         m_options.onSelectionChanged(m_selection.remembered());
 }
+
+AppScope *AssetPickerController::scope() const { return m_scope; }

@@ -14,7 +14,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/providers/app_scope.h"
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetPickerController : public QAbstractListModel {
     Q_OBJECT
@@ -81,7 +82,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     QString title() const { return m_options.title; }
     bool multiSelect() const { return m_options.multiSelect; }
     bool searchAsYouType() const { return m_options.searchAsYouType; }

@@ -241,3 +241,5 @@ void GridZoomSliderState::finish(double value)
     if (hadDrag)
         m_notifier.publish(*this);
 }
+
+AppScope *CenterControlBarState::scope() const { return m_scope; }

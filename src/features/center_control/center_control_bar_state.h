@@ -7,7 +7,6 @@
 #include "core/utils/connection_list.h"
 #include "core/center_panel/center_control_state.h"
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 
 #include <QObject>
@@ -15,6 +14,9 @@
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AppLocalizations;
 class AssetGridNotifier;
@@ -59,7 +61,7 @@ public:
     explicit CenterControlBarState(QObject *parent = nullptr);
     ~CenterControlBarState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString countLabel() const { return m_countLabel; }
     QString currentSortFieldLabel() const { return m_sortFieldLabel; }

@@ -409,3 +409,6 @@ void TagCoverSource::setStatus(Status status)
     m_status = status;
     m_notifier.publish(*this);
 }
+
+AppScope *TagGroupFollower::scope() const { return m_scope; }
+AppScope *TagCoverSource::scope() const { return m_scope; }

@@ -5,7 +5,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "tag_page_layout.h"
 #include "theme/theme.h"
@@ -18,6 +17,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AppLocalizations;
 class AssetPreviewPathProvider;
@@ -60,7 +62,7 @@ class TagGroupFollower : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
 public:
     using QObject::QObject;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString groupId() const { return m_groupId; }
     void setGroupId(const QString &id);
@@ -217,7 +219,7 @@ public:
     Q_ENUM(Status)
     explicit TagCoverSource(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString tagId() const { return m_tag.id; }
     void setTagId(const QString &id);

@@ -436,3 +436,5 @@ void CenterFilterBarState::applyTypes(const QStringList &included, const QString
 {
     replaceChip(QStringLiteral("type"), FilterChips::types(currentChips(), included, excluded, texts(), nowMs()));
 }
+
+AppScope *CenterFilterBarState::scope() const { return m_scope; }

@@ -15,8 +15,10 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class AppLocalizations;
-#include "core/providers/app_scope.h"
 class CenterFiltersNotifier;
 class Localization;
 class PinnedFilters;
@@ -95,7 +97,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     KindButtonListModel *kinds() const { return m_kinds; }
     FilterChipListModel *chips() const { return m_chips; }

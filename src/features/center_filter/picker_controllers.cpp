@@ -600,3 +600,7 @@ void ReactionFilterPickerController::setMode(const QString &mode)
     m_notifier.publish(*this);
     emit changed(m_condition.reactions, m_condition.mode);
 }
+
+AppScope *GridFollowingController::scope() const { return m_scope; }
+AppScope *FolderPickerController::scope() const { return m_scope; }
+AppScope *ReactionFilterPickerController::scope() const { return m_scope; }

@@ -17,8 +17,10 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class AppLocalizations;
-#include "core/providers/app_scope.h"
 class AssetGridNotifier;
 class RecentReactions;
 
@@ -118,7 +120,7 @@ public:
     using QObject::QObject;
     void classBegin() override {}
     void componentComplete() override;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
 
 signals:
@@ -320,7 +322,7 @@ public:
     explicit FolderPickerController(QObject *parent = nullptr);
     void classBegin() override {}
     void componentComplete() override;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     FolderPickRowListModel *rows() const { return m_rows; }
     bool allLogic() const { return m_selection.logic == SetLogic::all; }
@@ -377,7 +379,7 @@ class ReactionFilterPickerController : public QObject {
 public:
     explicit ReactionFilterPickerController(QObject *parent = nullptr);
     ~ReactionFilterPickerController() override;
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     const QStringList &reactions() const { return m_condition.reactions; }
     const QString &mode() const { return m_condition.mode; }

@@ -426,3 +426,5 @@ QCoro::Task<void> TagPickerController::create(QString name)
     if (self)
         self->m_creating = false;
 }
+
+AppScope *TagPickerController::scope() const { return m_scope; }

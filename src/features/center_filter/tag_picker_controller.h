@@ -15,7 +15,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/providers/app_scope.h"
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class RecentTags;
 class SettingsStore;
 
@@ -86,7 +88,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool optionsLoaded() const { return m_optionsLoaded; }
     bool sidebarVisible() const { return m_sidebarVisible; }

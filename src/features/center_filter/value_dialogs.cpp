@@ -6,6 +6,7 @@
 #include "localization/localization.h"
 #include "logic/date_presets.h"
 #include "logic/value_dialog_rules.h"
+#include "core/providers/app_scope.h"
 
 #include <QLoggingCategory>
 #include <QUuid>
@@ -401,3 +402,5 @@ void ValueDialogState::applyCustomBoolean(const QString &choice)
     replaceCustom(QStringLiteral("boolean"), {{QStringLiteral("value"), yes}},
                   yes ? texts().customFilterYes() : texts().customFilterNo());
 }
+
+AppScope *ValueDialogState::scope() const { return m_scope; }

@@ -5,7 +5,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/models/center_filter.h"
-#include "core/providers/app_scope.h"
 #include "localization/app_localizations.h"
 
 #include <QDate>
@@ -16,6 +15,9 @@
 #include <functional>
 #include <optional>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class ValueDialogState : public QObject {
     Q_OBJECT
@@ -31,7 +33,7 @@ class ValueDialogState : public QObject {
 public:
     explicit ValueDialogState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString kind() const { return m_kind; }
     void setKind(const QString &kind);

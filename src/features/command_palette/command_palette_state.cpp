@@ -3,6 +3,7 @@
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/search_focus_node.h"
 #include "features/command_palette/registry/command_search.h"
+#include "core/providers/app_scope.h"
 
 CommandPaletteState::CommandPaletteState(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -201,3 +202,5 @@ QCoro::Task<void> CommandPaletteState::run(QuontaCommandDescriptor command)
     if (self && succeeded)
         emit self->closeRequested();
 }
+
+AppScope *CommandPaletteState::scope() const { return m_scope; }

@@ -14,6 +14,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class CommandPaletteState : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -52,7 +55,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     AppRouter *router() const { return m_router; }
     void setRouter(AppRouter *router);

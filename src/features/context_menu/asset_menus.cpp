@@ -7,6 +7,7 @@
 #include "core/grid/grid_state.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
 #include "core/tags/tags_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "context_menu_item.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "menu_context.h"
 #include "menu_host.h"
@@ -17,6 +16,8 @@
 #include <QPointF>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+
+class AppScope;
 
 class AppLocalizations;
 

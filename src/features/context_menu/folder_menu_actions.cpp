@@ -94,8 +94,8 @@ QCoro::Task<void> moveSubtreeToManaged(MenuContext context, QString folderId)
     co_await moving;
     if (!context.scope)
         co_return;
+    // The moved files' change sets update their cards.
     AssetsScope::of(*context.scope).missingAssetsProvider()->verifyReferencedAssets();
-    GridScope::of(*context.scope).assetGridProvider()->refreshAssets();
 }
 
 QCoro::Task<void> applyStyle(QPointer<AppScope> scope, QString folderId, std::optional<QString> icon, std::optional<qint64> color)

@@ -1,6 +1,7 @@
 #include "folder_menus.h"
 
 #include "api/folders.h"
+#include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/qml_facade.h"
 #include "folder_menu_actions.h"

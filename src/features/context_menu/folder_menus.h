@@ -4,7 +4,6 @@
 // window, made in QML.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "menu_context.h"
 #include "menu_host.h"
 #include "widgets/qml_dialog.h"
@@ -17,6 +16,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
 
 class FolderMenus : public MenuHost {
     Q_OBJECT

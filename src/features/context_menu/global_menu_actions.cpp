@@ -21,8 +21,8 @@ void afterTrashChange(const MenuContext &context)
 {
     if (!context.scope)
         return;
+    // The trash's change set takes its assets out of the views; the counts are read again.
     AssetGridNotifier *grid = GridScope::of(*context.scope).assetGridProvider();
-    grid->refreshAssets();
     grid->refreshSidebarCounts();
     FoldersScope::of(*context.scope).foldersWithCountsProvider()->invalidate();
 }

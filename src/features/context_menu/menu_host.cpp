@@ -2,6 +2,7 @@
 
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
+#include "core/providers/app_scope.h"
 
 #include <QQmlEngine>
 
@@ -32,3 +33,5 @@ MenuContext MenuHost::hostContext() const
     context.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
     return context;
 }
+
+AppScope *MenuHost::scope() const { return m_scope; }

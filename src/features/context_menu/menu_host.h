@@ -2,13 +2,15 @@
 // actions are handed, the menu object standing for the view that opened the menu.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "menu_context.h"
 #include "widgets/qml_dialog.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class MenuHost : public QObject {
     Q_OBJECT
@@ -19,7 +21,7 @@ class MenuHost : public QObject {
 public:
     explicit MenuHost(QObject *parent = nullptr) : QObject(parent) {}
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -1,5 +1,6 @@
 #include "smart_folder_menus.h"
 
+#include "core/providers/app_scope.h"
 #include "localization/app_localizations.h"
 #include "menu_definitions.h"
 #include "smart_folder_menu_actions.h"

@@ -1,5 +1,6 @@
 #include "tag_menus.h"
 
+#include "core/providers/app_scope.h"
 #include "core/tags/tag_sections.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"

@@ -152,3 +152,5 @@ void DragDropNotifier::dropAssetsOnFolder(const QString &folderId, const QString
 {
     dropOnFolder(folderId, DraggableAssetData::of(ids, sourceFolderId.isEmpty() ? std::nullopt : std::optional<QString>(sourceFolderId)));
 }
+
+AppScope *DragDropNotifier::scope() const { return m_scope; }

@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/providers/app_scope.h"
 #include "widgets/quonta_snack_bar.h"
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class DragDropNotifier : public QObject {
     Q_OBJECT
@@ -25,7 +27,7 @@ class DragDropNotifier : public QObject {
 public:
     explicit DragDropNotifier(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }

@@ -157,3 +157,5 @@ void DraggableAssetWrapper::runDrag()
     emit draggingChanged();
     drag->deleteLater();
 }
+
+AppScope *DraggableAssetWrapper::scope() const { return m_scope; }

@@ -9,7 +9,8 @@
 
 #include "draggable_asset_data.h"
 
-#include "core/providers/app_scope.h"
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class DraggableAssetWrapper : public QQuickItem {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
 
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &id);
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool dragging() const { return m_dragging; }
 

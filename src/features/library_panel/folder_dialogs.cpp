@@ -445,14 +445,13 @@ Calls windowCalls(QPointer<AppScope> scope, DialogHost *dialogs)
         co_await trashing;
     };
     calls.deleteFolder = [](QString id) { return api::deleteFolder(std::move(id)); };
-    calls.deleted = [scope](QString folderId, FolderDeletionStrategy strategy) {
+    calls.deleted = [scope](QString folderId, FolderDeletionStrategy) {
         if (!scope)
             return;
         AssetActions::handleFolderDeleted(*scope, folderId);
         FoldersScope::of(*scope).foldersProvider()->invalidate();
+        // Assets the deletion trashed leave the grid by the change set.
         GridScope::of(*scope).assetGridProvider()->refreshSidebarCounts();
-        if (strategy == FolderDeletionStrategy::moveAssetsToTrash)
-            GridScope::of(*scope).assetGridProvider()->refreshAssets();
     };
     return calls;
 }

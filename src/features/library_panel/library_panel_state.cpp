@@ -27,6 +27,7 @@
 #include "localization/app_localizations.h"
 #include "localization/localization.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QColor>
 #include <algorithm>
@@ -709,3 +710,5 @@ void LibraryPanelState::openSmartFolder(const QString &smartFolderId)
             return;
         }
 }
+
+AppScope *LibraryPanelState::scope() const { return m_scope; }

@@ -9,6 +9,7 @@
 #include "folder_section_rows.h"
 #include "library_panel_rows.h"
 #include "core/providers/app_scope.h"
+#include "core/models/list_model.h"
 #include "engine_types_smart_folders.h"
 #include "engine_types_tags.h"
 #include "localization/app_localizations.h"
@@ -22,6 +23,9 @@
 
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class FolderTreeNotifier;
 
@@ -48,7 +52,7 @@ public:
     explicit LibraryPanelState(QObject *parent = nullptr);
     ~LibraryPanelState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

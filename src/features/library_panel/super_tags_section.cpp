@@ -6,6 +6,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "core/utils/color_resolver.h"

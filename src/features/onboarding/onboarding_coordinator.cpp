@@ -6,6 +6,7 @@
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "migration_manifests.h"
+#include "core/providers/app_scope.h"
 
 #include <QMetaEnum>
 #include <QQmlEngine>
@@ -183,3 +184,5 @@ void OnboardingCoordinator::setPendingManifestPath(const QString &path)
         m_notifier.publish(*this);
     }
 }
+
+AppScope *OnboardingCoordinator::scope() const { return m_scope; }

@@ -5,7 +5,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "app/shell/app_initialization_controller.h"
-#include "core/providers/app_scope.h"
 #include "library_selection.h"
 
 #include <QObject>
@@ -15,6 +14,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 namespace OnboardingStepNs {
 Q_NAMESPACE
@@ -97,7 +99,7 @@ public:
 
     AppInitializationController *handOver() const;
     void setHandOver(AppInitializationController *root);
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     LibrarySelection *librarySelection() const { return m_librarySelection; }
     // Where converted manifests wait: the scope's set, or this onboarding's own without a scope.

@@ -4,7 +4,6 @@
 #include "widgets/library_picker_service.h"
 #include "core/utils/user_errors.h"
 #include "core/library/library_controller.h"
-#include "core/providers/app_scope.h"
 #include "core/utils/app_exception.h"
 #include "localization/localization.h"
 #include "library_operations.h"

@@ -3,6 +3,7 @@
 #include "detail_player_service.h"
 #include "mpv_player.h"
 #include "playback_scope.h"
+#include "core/providers/app_scope.h"
 
 DetailPlayerKeys::DetailPlayerKeys(DetailPlayerService *service, QObject *parent) : DetailPlayerControl(parent), m_service(service) {}
 
@@ -52,3 +53,5 @@ void DetailPlayerKeys::seekUs(qint64 positionUs)
     if (MpvPlayer *p = player())
         p->seek(double(positionUs) / 1'000'000.0);
 }
+
+AppScope *DetailPlayerKeys::scope() const { return m_scope; }

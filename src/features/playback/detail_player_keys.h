@@ -8,6 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class DetailPlayerService;
 class MpvPlayer;
 
@@ -22,7 +25,7 @@ public:
     // A service of the caller's own (tests).
     DetailPlayerKeys(DetailPlayerService *service, QObject *parent);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
 
     bool isPlaying() const override;

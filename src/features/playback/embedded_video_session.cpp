@@ -141,3 +141,5 @@ QCoro::Task<void> EmbeddedVideoSession::openSource()
         }
     }
 }
+
+AppScope *EmbeddedVideoSession::scope() const { return m_scope; }

@@ -6,12 +6,14 @@
 
 #include "mpv_player.h"
 
-#include "core/providers/app_scope.h"
-
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class PlayerRegistry;
 
@@ -39,7 +41,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString source() const { return m_source; }
     void setSource(const QString &source);

@@ -1,5 +1,6 @@
 #include "frame_picker_controller.h"
 
+#include "core/providers/app_scope.h"
 #include "features/playback/logic/media_source_uri.h"
 #include "playback_scope.h"
 #include "player_registry.h"

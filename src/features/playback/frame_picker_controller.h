@@ -6,7 +6,6 @@
 #include "core/utils/property_notifier.h"
 #include "mpv_player.h"
 
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 
 #include <QCoroTask>
@@ -15,6 +14,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class PlayerRegistry;
 

@@ -18,6 +18,7 @@
 #include "logic/rule_fields.h"
 #include "logic/rule_values.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -309,3 +310,5 @@ void SmartFolderEditor::chooseIcon()
             target->updateColor(qint64(result->color->rgba()));
     }(target, std::move(deps), std::move(options));
 }
+
+AppScope *SmartFolderEditor::scope() const { return m_scope; }

@@ -12,6 +12,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class SmartFolderEditor : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -22,7 +25,7 @@ class SmartFolderEditor : public QObject, public QQmlParserStatus {
 public:
     explicit SmartFolderEditor(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     SmartFolderHud *hud() const;
 

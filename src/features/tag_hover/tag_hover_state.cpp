@@ -7,6 +7,7 @@
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "logic/hover_card_placement.h"
+#include "core/providers/app_scope.h"
 
 #include <QCoroTask>
 #include <cmath>
@@ -275,3 +276,6 @@ void TagHoverDetails::derive()
     m_properties->setItems(std::move(properties));
     publish();
 }
+
+AppScope *TagHoverController::scope() const { return m_scope; }
+AppScope *TagHoverDetails::scope() const { return m_scope; }

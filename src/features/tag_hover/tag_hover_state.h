@@ -5,6 +5,7 @@
 #include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
 #include "core/providers/app_scope.h"
+#include "core/providers/provider.h"
 #include "engine_types_tags.h"
 
 #include <QObject>
@@ -71,6 +72,8 @@ public:
     {
     }
 };
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class TagHoverController : public QObject {
     Q_OBJECT
@@ -86,7 +89,7 @@ public:
     explicit TagHoverController(QObject *parent = nullptr);
     ~TagHoverController() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     int storedCount() const { return m_storedCount; }
     void setStoredCount(int count);
@@ -153,7 +156,7 @@ class TagHoverDetails : public QObject, public QQmlParserStatus {
 public:
     explicit TagHoverDetails(QObject *parent = nullptr) : QObject(parent) { m_notifier.prime(*this); }
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString tagId() const { return m_tagId; }
     void setTagId(const QString &id);

@@ -4,6 +4,7 @@
 #include "asset_picker_dialog.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
+#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_scope.h"
 #include "theme/theme_color_roles.h"
 
@@ -40,8 +41,7 @@ QCoro::Task<std::optional<QString>> chooseCoverFrom(CoverChoice choice, QString 
     try {
         auto import = api::importAssets({*path});
         const QList<Asset> imported = co_await import;
-        if (choice.scope)
-            GridScope::of(*choice.scope).assetGridProvider()->refreshAssets();
+        // The new asset reaches the grid by the feed, as every import's does.
         if (!imported.isEmpty())
             cover = imported.first().id;
     } catch (const std::exception &e) {

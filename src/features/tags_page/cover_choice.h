@@ -3,7 +3,6 @@
 // joins the library and shows in the grid; a failed import is toasted.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "icon_picker_controller.h"
 #include "theme/theme.h"
 #include "localization/localization.h"
@@ -14,6 +13,8 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+
+class AppScope;
 
 struct CoverChoice {
     QPointer<AppScope> scope;

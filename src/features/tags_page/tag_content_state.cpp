@@ -3,6 +3,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/tag_view_state.h"
+#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/settings/settings_scope.h"

@@ -5,7 +5,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "logic/tag_grid_logic.h"
 #include "tag_selection_actions.h"
 #include "tags_page_view_state.h"
@@ -24,6 +23,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
 
 class Localization;
 class Theme;

@@ -11,6 +11,7 @@
 #include "logic/tag_group_editor_logic.h"
 #include "quonta_core/property_formatter.h"
 #include "theme/theme_color_roles.h"
+#include "core/providers/app_scope.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -385,3 +386,4 @@ void TagEditor::setDescription(const QString &value)
 {
     assignField(*this, m_description, value);
 }
+AppScope *TagEditor::scope() const { return m_deps.scope; }

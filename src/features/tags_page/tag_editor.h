@@ -27,6 +27,9 @@
 #include <functional>
 #include <optional>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class AppLocalizations;
 
 // A parent of the edited tag, as its chip shows it.
@@ -117,7 +120,7 @@ public:
     // Fills the editor from a tag and the library's tags (what `load` does once it has them).
     void loadFrom(const Tag &tag, const QList<Tag> &allTags);
 
-    AppScope *scope() const { return m_deps.scope; }
+    AppScope *scope() const;
     bool loading() const { return m_loading; }
     QString name() const { return m_name; }
     void setName(const QString &value);

@@ -13,6 +13,7 @@
 #include "theme/theme_color_roles.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -334,3 +335,4 @@ void TagGroupEditor::setMandatoryLinks(bool value)
 {
     assignField(*this, m_mandatoryLinks, value);
 }
+AppScope *TagGroupEditor::scope() const { return m_deps.scope; }

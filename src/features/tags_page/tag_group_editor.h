@@ -23,6 +23,9 @@
 #include <functional>
 #include <optional>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class AppLocalizations;
 
 class TagGroupEditor : public QObject {
@@ -75,7 +78,7 @@ public:
     // Shows the editor over the window of `dependencies.dialogs`; completes when it closes.
     static QCoro::Task<void> show(Dependencies dependencies, std::optional<TagGroup> group);
 
-    AppScope *scope() const { return m_deps.scope; }
+    AppScope *scope() const;
     bool creating() const { return !m_groupId; }
     QString name() const { return m_name; }
     QString webKey() const { return m_webKey; }

@@ -123,9 +123,8 @@ QCoro::Task<void> TagSelectionActions::deleteTags(TagActionContext context, QLis
         AppScope &scope = *context.scope;
         NavigationScope::of(scope).tagSelectionProvider()->clear();
         refresh(scope);
+        // The change sets name the assets that lost the tags: cards, panel and counts follow.
         SelectionScope::of(scope).selectedAssetProvider()->reset();
-        GridScope::of(scope).assetGridProvider()->refreshAssets();
-        FilterListsScope::of(scope).mainFiltersProvider()->invalidate();
     }
     if (failure)
         toast(context, errorToast(texts, *failure));

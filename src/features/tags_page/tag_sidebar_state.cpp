@@ -2,6 +2,7 @@
 
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/tag_view_state.h"
+#include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "core/utils/color_resolver.h"

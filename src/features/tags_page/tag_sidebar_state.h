@@ -5,7 +5,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_tags.h"
 #include "tag_selection_actions.h"
 #include "tags_page_view_state.h"
@@ -20,6 +19,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <map>
 #include <memory>
+
+class AppScope;
 
 class Localization;
 class Theme;

@@ -3,6 +3,7 @@
 #include "core/utils/qml_facade.h"
 #include "localization/localization.h"
 #include "theme/theme.h"
+#include "core/providers/app_scope.h"
 
 #include <QQmlEngine>
 
@@ -45,3 +46,5 @@ void TagsPageViewState::componentComplete()
         connect(m_theme, &Theme::currentChanged, this, &TagsPageViewState::languageOrThemeChanged);
     follow();
 }
+
+AppScope *TagsPageViewState::scope() const { return m_scope; }

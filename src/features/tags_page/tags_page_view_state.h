@@ -4,7 +4,6 @@
 // changes; `languageOrThemeChanged` hears the rest.
 #pragma once
 
-#include "core/providers/app_scope.h"
 #include "localization/localization.h"
 #include "theme/theme.h"
 #include "widgets/qml_dialog.h"
@@ -14,6 +13,9 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class TagsPageViewState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -26,7 +28,7 @@ class TagsPageViewState : public QObject, public QQmlParserStatus {
 public:
     using QObject::QObject;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -175,3 +175,6 @@ QQuickItem *SearchFocusTarget::field() const
 {
     return m_scope ? qobject_cast<QQuickItem *>(NavigationScope::of(*m_scope).searchFocusNodeProvider()->target()) : nullptr;
 }
+
+AppScope *GlobalSearchBarState::scope() const { return m_scope; }
+AppScope *SearchFocusTarget::scope() const { return m_scope; }

@@ -13,13 +13,15 @@
 #pragma once
 
 #include "core/navigation/search_focus_node.h"
-#include "core/providers/app_scope.h"
 #include <QObject>
 #include <QQuickItem>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 Q_MOC_INCLUDE("core/navigation/search_focus_node.h")
 
@@ -47,7 +49,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     const QString &text() const { return m_text; }
     bool focused() const { return m_focused; }
@@ -104,7 +106,7 @@ class SearchFocusTarget : public QObject {
 public:
     using QObject::QObject;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QQuickItem *field() const;
 

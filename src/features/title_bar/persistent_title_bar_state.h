@@ -11,7 +11,6 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 #include "features/title_bar/logic/title_bar_layout.h"
 
 #include <QCoroTask>
@@ -21,6 +20,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 // The layout as QML reads it: one value, replaced as a whole.
 class TitleBarGeometry {

@@ -126,3 +126,5 @@ QString SearchScopeMenuModel::iconForColumn(const QString &column)
     };
     return icons.value(column, QStringLiteral("search_rounded"));
 }
+
+AppScope *SearchScopeMenuModel::scope() const { return m_scope; }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 #include "core/models/list_model.h"
 
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class SearchScopes;
 
@@ -37,7 +39,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     const QString &language() const { return m_language; }
     void setLanguage(const QString &language);

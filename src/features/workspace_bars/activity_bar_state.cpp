@@ -73,3 +73,5 @@ void ActivityBarState::open(DesktopWorkspace workspace)
     if (m_router)
         m_router->go(workspacePath(workspace));
 }
+
+AppScope *ActivityBarState::scope() const { return m_scope; }

@@ -4,7 +4,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 #include "core/settings/release_feature_visibility.h"
 #include "core/workspace/desktop_workspace.h"
 #include "routing/app_router.h"
@@ -13,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 // The route of each workspace.
 QString workspacePath(DesktopWorkspace workspace);
@@ -32,7 +34,7 @@ class ActivityBarState : public QObject {
 public:
     explicit ActivityBarState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     AppRouter *router() const { return m_router; }
     void setRouter(AppRouter *router);

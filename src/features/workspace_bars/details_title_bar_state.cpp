@@ -63,3 +63,5 @@ void DetailsTitleBarState::followColour()
     m_accent = next;
     m_notifier.publish(*this);
 }
+
+AppScope *DetailsTitleBarState::scope() const { return m_scope; }

@@ -5,7 +5,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 
 #include <QColor>
 #include <QMetaObject>
@@ -13,6 +12,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 template<class T>
 class AsyncProvider;
@@ -29,7 +31,7 @@ public:
     explicit DetailsTitleBarState(QObject *parent = nullptr);
     ~DetailsTitleBarState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     double opacity() const { return m_opacity; }
     bool hasAccent() const { return m_accent.isValid(); }

@@ -60,3 +60,5 @@ void NavigationButtonsState::forward()
     if (m_scope && m_layout.forwardEnabled)
         m_scope->filter()->goForward();
 }
+
+AppScope *NavigationButtonsState::scope() const { return m_scope; }

@@ -4,13 +4,15 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/models/navigation_state.h"
-#include "core/providers/app_scope.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 // What the row shows for a history whose current entry is `index`. Back to grid is offered only
 // over a detail view or the asset graph; every button is 26 px wide with its margins.
@@ -35,7 +37,7 @@ class NavigationButtonsState : public QObject {
 public:
     explicit NavigationButtonsState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
 
     bool showsBackToGrid() const { return m_layout.backToGrid; }

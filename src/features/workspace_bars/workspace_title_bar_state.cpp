@@ -53,3 +53,5 @@ void DesktopWorkspaceTitleBarState::follow()
     m_query = next;
     m_notifier.publish(*this);
 }
+
+AppScope *DesktopWorkspaceTitleBarState::scope() const { return m_scope; }

@@ -4,13 +4,15 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 #include "core/workspace/desktop_workspace.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class DesktopWorkspaceTitleBarState : public QObject {
     Q_OBJECT
@@ -24,7 +26,7 @@ class DesktopWorkspaceTitleBarState : public QObject {
 public:
     explicit DesktopWorkspaceTitleBarState(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DesktopWorkspace workspace() const { return m_workspace; }
     void setWorkspace(DesktopWorkspace workspace);

@@ -455,3 +455,5 @@ void AssetThumbnailSources::sourceFailed()
     }
     publish(isAudioThumbnailExtension(extension()) ? Mode::Audio : Mode::Fallback, m_sources, 0);
 }
+
+AppScope *AssetThumbnailSources::scope() const { return m_scope; }

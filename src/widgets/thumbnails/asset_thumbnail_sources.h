@@ -8,7 +8,6 @@
 #include "core/utils/property_notifier.h"
 #include "core/models/preview_size.h"
 #include "core/pictures/preview_paths.h"
-#include "core/providers/app_scope.h"
 #include "widgets/thumbnails/region_thumbnail_layout.h"
 #include "engine_types_assets.h"
 
@@ -21,6 +20,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetPreviewPathProvider;
 class AsyncProviderBase;
@@ -128,7 +130,7 @@ public:
     explicit AssetThumbnailSources(QObject *parent = nullptr);
     ~AssetThumbnailSources() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     const std::optional<Asset> &asset() const { return m_asset; }
     void setAsset(const Asset &asset);

@@ -81,3 +81,5 @@ void CoverAssetPicture::update()
         publish();
     }
 }
+
+AppScope *CoverAssetPicture::scope() const { return m_scope; }

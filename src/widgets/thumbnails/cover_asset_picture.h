@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 class AssetThumbnailSources;
 class AsyncProviderBase;
 
@@ -35,7 +36,7 @@ public:
     explicit CoverAssetPicture(QObject *parent = nullptr);
     ~CoverAssetPicture() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &id);

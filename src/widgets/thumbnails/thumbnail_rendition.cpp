@@ -1,6 +1,7 @@
 #include "widgets/thumbnails/thumbnail_rendition.h"
 
 #include "core/settings/settings_scope.h"
+#include "core/providers/app_scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,3 +78,5 @@ void ThumbnailRenditionPlan::update()
     m_rendition = next;
     emit renditionChanged();
 }
+
+AppScope *ThumbnailRenditionPlan::scope() const { return m_scope; }

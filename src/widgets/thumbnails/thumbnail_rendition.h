@@ -3,13 +3,14 @@
 #pragma once
 
 #include "core/models/preview_size.h"
-#include "core/providers/app_scope.h"
 #include "core/settings/thumbnail_rendering_mode.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 // How smoothly a decoded picture is drawn: low is plain bilinear, medium adds mipmaps.
 enum class ThumbnailFilterQuality { low, medium };
@@ -56,7 +57,7 @@ class ThumbnailRenditionPlan : public QObject {
 public:
     explicit ThumbnailRenditionPlan(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     qreal boxWidth() const { return m_width; }
     void setBoxWidth(qreal width);

@@ -4,6 +4,7 @@
 // still PNG offscreen. GIFs are written with ffmpeg, WebPs with libwebp's encoder.
 #include "animated_raster_playback.h"
 #include "animated_raster_player_state.h"
+#include "core/providers/app_scope.h"
 #include "core/services/library_scoped_request.h"
 #include "gif_player.h"
 #include "tiny_http_server.h"

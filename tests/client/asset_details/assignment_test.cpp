@@ -177,6 +177,7 @@ private slots:
         TagSelectorPopupOverlay::hide(m_dialogs.get());
         m_stage.clear();
         m_panel = nullptr;
+        m_feed.reset();
         m_scope.reset();
     }
 

@@ -6,6 +6,7 @@
 #include "../widgets/offscreen_stage.h"
 #include "features/asset_details/asset_details_panel_state.h"
 #include "support/temporary_libraries.h"
+#include "support/window_feed.h"
 
 #include "api/assets/read.h"
 #include "core/grid/grid_scope.h"
@@ -35,6 +36,7 @@ protected:
     QTemporaryDir m_home;
     std::shared_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<quonta_test::WindowFeed> m_feed; // goes before the scope it hears
     std::unique_ptr<DialogHost> m_dialogs;
     // What the next dialog answers (by its QML type).
     QHash<QString, QVariant> m_answers;
@@ -50,6 +52,8 @@ protected:
         m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
+        // What the engine's writes changed reaches the panel as it does in the program.
+        m_feed = std::make_unique<quonta_test::WindowFeed>(*m_scope);
         if (!m_stage.open(size))
             return false;
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
@@ -69,6 +73,8 @@ protected:
 
     void showInGrid(QList<Asset> assets)
     {
+        // What the earlier writes changed lands first, or its page request would replace these.
+        QVERIFY(m_feed->settle());
         const qint64 count = assets.size();
         GridScope::of(*m_scope).assetGridProvider()->setLoadedAssets(std::move(assets), count);
     }
@@ -100,6 +106,7 @@ protected:
     }
     void select(const QString &id)
     {
+        QVERIFY(m_feed->settle());
         selection()->select(id);
         SelectionScope::of(*m_scope).selectedAssetProvider()->selectAsset(stored(id));
         QTRY_COMPARE_WITH_TIMEOUT(state()->assetId(), id, 3000);

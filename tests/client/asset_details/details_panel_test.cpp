@@ -125,6 +125,7 @@ private slots:
     {
         m_stage.clear();
         m_panel = nullptr;
+        m_feed.reset();
         m_scope.reset();
     }
 

@@ -388,6 +388,8 @@ private slots:
         m_grid->setProperty("dialogs", QVariant::fromValue<QObject *>(&dialogs));
         FolderUnlockState *unlock = FoldersScope::of(*m_window.scope).folderUnlockStateProvider();
         QSignalSpy toasts(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        // The lock and folders of the case before land first: their recount reads the view again.
+        QVERIFY(m_window.feed->settle());
         setFilter(AssetFilter::byFolderId(m_vaultId));
         QQuickItem *locked = m_window.named("gridLockedState");
         QTRY_VERIFY_WITH_TIMEOUT(locked->property("item").value<QObject *>() != nullptr, 20000);

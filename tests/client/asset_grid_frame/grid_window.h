@@ -17,6 +17,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/utils/qml_facade.h"
 #include "features/icons/icon_resolver.h"
+#include "support/window_feed.h"
 #include "widgets/thumbnails/decoded_image_cache.h"
 #include "widgets/thumbnails/thumbnail_image_provider.h"
 
@@ -55,6 +56,8 @@ public:
         // The library is open, as start-up reports it; the grid asks for nothing before that.
         RuntimeScope::of(*scope).bridgeInitializationProvider()->markInitialized();
         quonta::waitFor(RuntimeScope::of(*scope).libraryPathProvider()->future());
+        // What the engine's writes changed reaches the window as it does in the program.
+        feed = std::make_unique<quonta_test::WindowFeed>(*scope);
         if (!stage.open(size))
             return false;
         quonta::provideToQml(*qmlEngine(stage.stage()), &m_icons);
@@ -71,6 +74,7 @@ public:
     {
         stage.clear();
         grid = nullptr;
+        feed.reset();
         scope.reset();
     }
 
@@ -83,6 +87,7 @@ public:
 
     OffscreenStage stage;
     std::unique_ptr<AppScope> scope;
+    std::unique_ptr<quonta_test::WindowFeed> feed; // goes before the scope it hears
     QQuickItem *grid = nullptr;
 
 private:

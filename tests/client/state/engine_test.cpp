@@ -31,6 +31,7 @@
 #include "core/smart_folders/smart_folders_scope.h"
 #include "core/tags/tag_editing_scope.h"
 #include "core/tags/tags_scope.h"
+#include "support/window_feed.h"
 
 #include <QImage>
 #include <QPointer>
@@ -88,6 +89,8 @@ class EngineStateTest : public QObject {
     int m_libraryCount = 0;
     quint16 m_port = 0;
     std::unique_ptr<AppScope> m_scope;
+    // What every write changed reaches the scope as the running window's does: by the feed.
+    std::unique_ptr<quonta_test::WindowFeed> m_feed;
     QList<Asset> m_assets;
 
     QStringList importImages(int count)
@@ -120,10 +123,12 @@ private slots:
         ++m_libraryCount;
         quonta::waitFor(api::createLibrary({.name = QStringLiteral("L%1.quonta").arg(m_libraryCount), .parentDir = m_libraries.path()}));
         m_scope = std::make_unique<AppScope>();
+        m_feed = std::make_unique<quonta_test::WindowFeed>(*m_scope);
     }
 
     void cleanup()
     {
+        m_feed.reset();
         m_scope.reset();
         QCoreApplication::processEvents();
     }
@@ -198,9 +203,11 @@ private slots:
             const int trigger = SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state();
             quonta::waitFor(edit.run());
             QVERIFY2(edit.field(stored(id)) == edit.expected, edit.name);
-            QVERIFY2(edit.field(*SelectionScope::of(scope).selectedAssetProvider()->state()) == edit.expected, edit.name);
-            QVERIFY2(edit.field(*GridScope::of(scope).assetGridProvider()->loadedAsset(id)) == edit.expected, edit.name);
-            QCOMPARE(SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state(), trigger + 1);
+            // The write's change set brings the copies along and counts the smart folders again.
+            QTRY_VERIFY2_WITH_TIMEOUT(edit.field(*SelectionScope::of(scope).selectedAssetProvider()->state()) == edit.expected &&
+                                          edit.field(*GridScope::of(scope).assetGridProvider()->loadedAsset(id)) == edit.expected,
+                                      edit.name, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(SmartFoldersScope::of(scope).smartFolderRefreshTriggerProvider()->state(), trigger + 1, 5000);
         }
         QVERIFY(std::holds_alternative<AssetContextualSelection>(*SelectionScope::of(scope).contextualSelectionProvider()->state()));
     }
@@ -216,12 +223,12 @@ private slots:
         QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4)); // before the engine answers
         quonta::waitFor(std::move(task));
         QCOMPARE(stored(id).rating, std::optional<quint8>(4));
-        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->state()->rating, std::optional<quint8>(4));
+        QTRY_COMPARE_WITH_TIMEOUT(SelectionScope::of(scope).selectedAssetProvider()->state()->rating, std::optional<quint8>(4), 5000);
 
         auto failing = AssetActions::updateRating(scope, id, quint8(9));
         QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(9));
         QVERIFY(messageOf([&] { quonta::waitFor(std::move(failing)); }).contains(QLatin1String("between 1 and 5")));
-        QCOMPARE(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4));
+        QTRY_COMPARE_WITH_TIMEOUT(GridScope::of(scope).assetGridProvider()->loadedAsset(id)->rating, std::optional<quint8>(4), 5000);
         QCOMPARE(stored(id).rating, std::optional<quint8>(4));
 
         quonta::waitFor(AssetActions::updateRatingForAssets(scope, {id}, std::nullopt));
@@ -233,6 +240,7 @@ private slots:
         auto &scope = *m_scope;
         const QString id = importImages(1).first();
         const QString filename = stored(id).filename;
+        SelectionScope::of(scope).selectedAssetProvider()->selectAsset(stored(id));
         CenterPanelSettings *cards = SettingsScope::of(scope).centerPanelSettingsProvider();
         quonta::waitFor(cards->future());
         quonta::waitFor(cards->setCardLabelMode(CardLabelMode::title));
@@ -243,7 +251,9 @@ private slots:
         quonta::waitFor(cards->setCardLabelMode(CardLabelMode::filename));
         quonta::waitFor(AssetActions::updateFilename(scope, id, QStringLiteral("renamed.png")));
         QCOMPARE(stored(id).filename, QStringLiteral("renamed.png"));
-        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->assetId(), id); // resynced after the reload
+        // The selected record follows the rename by its change set.
+        QTRY_COMPARE_WITH_TIMEOUT(SelectionScope::of(scope).selectedAssetProvider()->state()->filename, QStringLiteral("renamed.png"), 5000);
+        QCOMPARE(SelectionScope::of(scope).selectedAssetProvider()->assetId(), id);
     }
 
     void folderMembership()
@@ -259,8 +269,9 @@ private slots:
         const int reloads = GridScope::of(scope).assetGridProvider()->reloadCount();
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f1));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
-        QCOMPARE(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f1});
-        QCOMPARE(GridScope::of(scope).assetGridProvider()->reloadCount(), reloads + 1); // folder unknown to the sidebar tree
+        QTRY_COMPARE_WITH_TIMEOUT(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f1}, 5000);
+        // In place: the view shows every asset whatever its folders.
+        QCOMPARE(GridScope::of(scope).assetGridProvider()->reloadCount(), reloads);
 
         // A move that cannot join the target leaves the asset where it was.
         const QString failure = messageOf([&] {
@@ -272,22 +283,28 @@ private slots:
         quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
         quonta::waitFor(AssetActions::moveAssetsToFolder(scope, {a}, f1, f2));
         QCOMPARE(folderIds(stored(a)), QStringList{f2});
-        QCOMPARE(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2});
+        QTRY_COMPARE_WITH_TIMEOUT(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2}, 5000);
 
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {b}, f2));
         quonta::waitFor(AssetActions::moveAssetsToExclusiveFolder(scope, {a, b}, f1));
         QCOMPARE(folderIds(stored(a)), QStringList{f1});
         QCOMPARE(folderIds(stored(b)), QStringList{f1});
 
-        const auto tree = quonta::waitFor(FoldersScope::of(scope).foldersWithCountsProvider()->future());
-        QCOMPARE(FolderWithCount::findInTree(tree, f1)->assetCount, 2);
-        QCOMPARE(FolderWithCount::findInTree(tree, f2)->assetCount, 0);
+        // The counts follow the change set (the sidebar recount is debounced).
+        const auto countOf = [&](const QString &folder) -> qint64 {
+            const auto &tree = FoldersScope::of(scope).foldersWithCountsProvider()->state();
+            const FolderWithCount *node = tree.hasValue() ? FolderWithCount::findInTree(tree.value(), folder) : nullptr;
+            return node ? node->assetCount : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(f1), qint64(2), 5000);
+        QCOMPARE(countOf(f2), qint64(0));
 
         quonta::waitFor(AssetActions::removeAssetsFromFolder(scope, {a, b}, f1));
         QVERIFY(folderIds(stored(b)).isEmpty());
 
         // Renaming keeps the folder's other fields on the selected asset's copy.
         quonta::waitFor(AssetActions::addAssetsToFolder(scope, {a}, f2));
+        QTRY_COMPARE_WITH_TIMEOUT(folderIds(*SelectionScope::of(scope).selectedAssetProvider()->state()), QStringList{f2}, 5000);
         const Folder before = SelectionScope::of(scope).selectedAssetProvider()->state()->folders.first();
         AssetActions::updateFolderNameAcrossUI(scope, f2, QStringLiteral("Renamed"));
         const Folder after = SelectionScope::of(scope).selectedAssetProvider()->state()->folders.first();

@@ -1,6 +1,7 @@
 #include "logic/hover_card_placement.h"
 #include "tag_hover_state.h"
 #include "bridge/wait_for.h"
+#include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/tag_settings.h"
 #include "workspace_bars/memory_store.h"

@@ -17,14 +17,7 @@ protected:
     {
         return call<Folder>(kCreateFolder, name, parent, OptText()).id;
     }
-    std::string tag(const std::string &name)
-    {
-        Tag t;
-        t.id = uuidV4();
-        t.name = name;
-        t.createdAt = "2026-05-01T10:00:00.000";
-        return call<std::string>(kCreateTag, t, TextList{}, TextList{});
-    }
+    std::string tag(const std::string &name) { return createTagNamed(name); }
     static TextList names(const std::vector<Tag> &tags)
     {
         TextList out;

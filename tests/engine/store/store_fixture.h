@@ -182,6 +182,16 @@ protected:
         return insertAsset(lib(), extra);
     }
 
+    // A tag made through the engine, with the fixed creation time the tests compare.
+    std::string createTagNamed(const std::string &name)
+    {
+        Tag t;
+        t.id = uuidV4();
+        t.name = name;
+        t.createdAt = "2026-05-01T10:00:00.000";
+        return call<std::string>(kCreateTag, t, std::vector<std::string>{}, std::vector<std::string>{});
+    }
+
     static std::vector<std::string> ids(const std::vector<Asset> &assets)
     {
         std::vector<std::string> out;

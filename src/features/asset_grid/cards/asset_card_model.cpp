@@ -13,6 +13,7 @@
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "features/asset_grid/rules/grid_shared_palette.h"
+#include "core/providers/app_scope.h"
 
 #include <QLoggingCategory>
 
@@ -300,3 +301,5 @@ void AssetCardModel::readDominantColor()
     m_dominantColor = color;
     publish();
 }
+
+AppScope *AssetCardModel::scope() const { return m_scope; }

@@ -6,7 +6,6 @@
 #include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "card_asset.h"
-#include "core/providers/app_scope.h"
 #include "core/settings/view_settings.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 
@@ -18,6 +17,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetCardModel : public QObject {
     Q_OBJECT
@@ -71,7 +72,7 @@ public:
     ~AssetCardModel() override;
     void setDependencies(Dependencies deps);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     CardAsset asset() const { return m_asset; }
     void setAsset(const CardAsset &asset);

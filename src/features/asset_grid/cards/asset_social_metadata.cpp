@@ -4,6 +4,7 @@
 #include "api/assets/write.h"
 #include "core/filters/filter_lists_scope.h"
 #include "core/services/asset_actions.h"
+#include "core/providers/app_scope.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
@@ -275,3 +276,5 @@ QCoro::Task<void> AssetSocialMetadataView::run(bool favorite, QString emoji)
             favorite ? emit self->favoriteFailed() : emit self->reactionFailed();
     }
 }
+
+AppScope *AssetSocialMetadataView::scope() const { return m_scope; }

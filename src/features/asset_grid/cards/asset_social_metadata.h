@@ -18,6 +18,9 @@
 #include <functional>
 #include <memory>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class AssetSocialMetadataController : public QObject {
     Q_OBJECT
 
@@ -105,7 +108,7 @@ class AssetSocialMetadataView : public QObject {
 public:
     explicit AssetSocialMetadataView(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &assetId);

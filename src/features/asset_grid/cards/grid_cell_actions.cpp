@@ -10,6 +10,7 @@
 #include "features/asset_grid/rules/grid_shared.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/unlock_folder_dialog.h"
+#include "core/providers/app_scope.h"
 
 
 GridCellActions::GridCellActions(QObject *parent)
@@ -137,3 +138,5 @@ void GridCellActions::pickReaction(const QString &assetId)
     if (m_scope && m_dialogs && !assetId.isEmpty())
         pickCardReaction(*m_scope, *m_dialogs, assetId, this);
 }
+
+AppScope *GridCellActions::scope() const { return m_scope; }

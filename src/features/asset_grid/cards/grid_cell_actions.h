@@ -6,12 +6,14 @@
 
 #include "core/utils/property_notifier.h"
 #include "card_asset.h"
-#include "core/providers/app_scope.h"
 #include "widgets/qml_dialog.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class GridCellActions : public QObject {
     Q_OBJECT
@@ -29,7 +31,7 @@ class GridCellActions : public QObject {
 public:
     explicit GridCellActions(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     int selectionRevision() const { return m_revision; }
     QString selectedFolderId() const;

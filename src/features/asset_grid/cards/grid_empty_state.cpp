@@ -4,6 +4,7 @@
 #include "core/navigation/center_filters_notifier.h"
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
+#include "core/providers/app_scope.h"
 
 GridEmptyState::GridEmptyState(QObject *parent)
     : QObject(parent)
@@ -84,3 +85,5 @@ void GridEmptyState::read()
     m_folderName = folderName;
     publish();
 }
+
+AppScope *GridEmptyState::scope() const { return m_scope; }

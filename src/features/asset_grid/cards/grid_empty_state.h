@@ -7,12 +7,14 @@
 #include "core/utils/property_notifier.h"
 #include "core/utils/connection_list.h"
 #include "core/folders/folder_with_count.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_filters.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class GridEmptyState : public QObject {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     explicit GridEmptyState(QObject *parent = nullptr);
     ~GridEmptyState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     Kind kind() const { return m_kind; }
     QString folderId() const { return m_folderId; }

@@ -263,3 +263,5 @@ void HoverableCardState::stopDebut()
     m_hoverTimer.stop();
     emit debutPendingChanged();
 }
+
+AppScope *HoverableCardState::scope() const { return m_scope; }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/utils/connection_list.h"
-#include "core/providers/app_scope.h"
 #include "core/settings/view_settings.h"
 
 #include <QObject>
@@ -13,6 +12,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetHoverScope;
 
@@ -45,7 +47,7 @@ public:
 
     void setDependencies(Dependencies deps) { m_deps = std::move(deps); }
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString assetId() const { return m_assetId; }
     void setAssetId(const QString &assetId);

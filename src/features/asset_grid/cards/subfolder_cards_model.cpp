@@ -3,6 +3,7 @@
 #include "card_texts.h"
 #include "core/folders/folders_scope.h"
 #include "localization/localization.h"
+#include "core/providers/app_scope.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -125,3 +126,5 @@ void SubfolderCardsModel::rebuild()
                                      Qt::QueuedConnection);
     setItems(rows);
 }
+
+AppScope *SubfolderCardsModel::scope() const { return m_scope; }

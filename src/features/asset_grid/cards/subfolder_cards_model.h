@@ -7,11 +7,13 @@
 #include "core/folders/folder_with_count.h"
 #include "core/models/list_model.h"
 #include "core/pictures/pictures_scope.h"
-#include "core/providers/app_scope.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 struct SubfolderCard {
     FolderWithCount folder;
@@ -32,7 +34,7 @@ public:
     explicit SubfolderCardsModel(QObject *parent = nullptr);
     ~SubfolderCardsModel() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QString folderId() const { return m_folderId; }
     void setFolderId(const QString &folderId);

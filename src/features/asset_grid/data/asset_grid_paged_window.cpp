@@ -14,7 +14,6 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/filter_history.h"
 #include "core/navigation/navigation_scope.h"
-#include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/selection/selection_providers.h"

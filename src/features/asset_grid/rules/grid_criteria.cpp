@@ -1,6 +1,5 @@
 #include "grid_criteria.h"
 
-#include "core/providers/app_scope.h"
 #include "core/tags/tags_scope.h"
 
 #include <QDateTime>

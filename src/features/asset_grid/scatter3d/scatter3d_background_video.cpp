@@ -3,6 +3,7 @@
 #include "features/playback/logic/media_source_uri.h"
 #include "features/playback/playback_scope.h"
 #include "features/playback/player_registry.h"
+#include "core/providers/app_scope.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -167,3 +168,5 @@ void Scatter3DBackgroundVideo::disposePlayer(MpvPlayer *player)
     }
     publish();
 }
+
+AppScope *Scatter3DBackgroundVideo::scope() const { return m_scope; }

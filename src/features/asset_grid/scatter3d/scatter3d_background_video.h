@@ -14,6 +14,9 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 class PlayerRegistry;
 
 class Scatter3DBackgroundVideo : public QObject, public QQmlParserStatus {
@@ -41,7 +44,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

@@ -5,6 +5,7 @@
 #include "core/grid/grid_selection.h"
 #include "core/settings/settings_scope.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
+#include "core/providers/app_scope.h"
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
@@ -407,3 +408,5 @@ void SliverPrecomputedScatter3DGrid::clearHoverIfCurrent(const QString &assetId)
             hover->clear();
     });
 }
+
+AppScope *SliverPrecomputedScatter3DGrid::scope() const { return m_scope; }

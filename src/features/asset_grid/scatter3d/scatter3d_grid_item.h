@@ -9,7 +9,6 @@
 #include "scatter3d_scene.h"
 #include "scatter3d_view_rules.h"
 
-#include "core/providers/app_scope.h"
 #include "core/utils/connection_list.h"
 
 #include <QAbstractItemModel>
@@ -19,6 +18,9 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class SliverPrecomputedScatter3DGrid : public QQuickItem {
     Q_OBJECT
@@ -55,7 +57,7 @@ public:
     explicit SliverPrecomputedScatter3DGrid(QQuickItem *parent = nullptr);
     ~SliverPrecomputedScatter3DGrid() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     QAbstractItemModel *model() const { return m_model; }
     void setModel(QAbstractItemModel *model);

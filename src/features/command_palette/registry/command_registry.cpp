@@ -1,6 +1,5 @@
 #include "command_registry.h"
 
-#include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/settings/settings_scope.h"

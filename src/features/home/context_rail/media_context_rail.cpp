@@ -14,6 +14,7 @@
 #include "localization/localization.h"
 #include "widgets/context_menu_manager.h"
 #include "widgets/quonta_snack_bar.h"
+#include "core/providers/app_scope.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -547,3 +548,5 @@ void MediaContextRailState::toast(const QString &message)
     if (toasts)
         toasts->showMessage(message);
 }
+
+AppScope *MediaContextRailState::scope() const { return m_scope; }

@@ -7,7 +7,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "context_rail/logic/context_rail_entries.h"
-#include "core/providers/app_scope.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -19,6 +18,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class QNetworkAccessManager;
 
@@ -57,7 +59,7 @@ public:
     explicit MediaContextRailState(QObject *parent = nullptr);
     ~MediaContextRailState() override;
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     DialogHost *dialogs() const { return m_dialogs; }
     void setDialogs(DialogHost *dialogs);

@@ -1,6 +1,7 @@
 #include "gallery_3d_scene_fields.h"
 
 #include "core/settings/settings_scope.h"
+#include "core/providers/app_scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,3 +144,5 @@ void Gallery3DSceneFields::setType(const QString &type)
         return out;
     });
 }
+
+AppScope *Gallery3DSceneFields::scope() const { return m_scope; }

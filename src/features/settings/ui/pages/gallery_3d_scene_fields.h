@@ -13,6 +13,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppScope;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+
 struct Gallery3DSceneField {
     const char *title;    // English; what `withValue` is given
     const char *textKey;  // localized title; the description is textKey + "Description"
@@ -44,7 +47,7 @@ class Gallery3DSceneFields : public QObject {
 public:
     explicit Gallery3DSceneFields(QObject *parent = nullptr);
 
-    AppScope *scope() const { return m_scope; }
+    AppScope *scope() const;
     void setScope(AppScope *scope);
     bool loading() const;
     bool failed() const;
