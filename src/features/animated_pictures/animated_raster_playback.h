@@ -9,7 +9,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
 
 #include <QObject>

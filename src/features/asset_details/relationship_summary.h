@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 #include "features/asset_details/logic/details_rules.h"

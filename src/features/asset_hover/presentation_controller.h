@@ -7,7 +7,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 #include "presentation_player_service.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "features/command_palette/registry/command_registry.h"
 #include "routing/app_router.h"
 

@@ -8,7 +8,6 @@
 
 #include "folder_section_rows.h"
 #include "library_panel_rows.h"
-#include "core/providers/app_scope.h"
 #include "core/models/list_model.h"
 #include "engine_types_smart_folders.h"
 #include "engine_types_tags.h"

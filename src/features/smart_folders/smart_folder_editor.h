@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "smart_folder_hud.h"
 
 #include <QObject>

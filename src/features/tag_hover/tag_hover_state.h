@@ -4,7 +4,6 @@
 
 #include "core/utils/property_notifier.h"
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "core/providers/provider.h"
 #include "engine_types_tags.h"
 

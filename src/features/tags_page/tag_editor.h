@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/models/list_model.h"
-#include "core/providers/app_scope.h"
 #include "core/services/tag_operations.h"
 #include "engine_types_tags.h"
 #include "localization/localization.h"

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "core/tags/tag_providers.h"
 #include "engine_types_tags.h"
 #include "localization/localization.h"

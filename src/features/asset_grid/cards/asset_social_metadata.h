@@ -6,7 +6,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "engine_types_assets.h"
 
 #include <QCoroTask>

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "features/playback/mpv_player.h"
 
 #include <QCoroTask>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
-#include "core/providers/app_scope.h"
 #include "core/settings/gallery_3d_settings.h"
 #include "core/utils/connection_list.h"
 
