@@ -1404,12 +1404,23 @@ class Flow:
                 raise StepFailed("Ctrl+A and Delete over the Help Center moved %d assets to the Trash" % trashed)
             d.key("Escape")
             self.wait_screen("the Help Center to close on Escape", lambda img: not self.dimmed(before, img, win))
-            # Nothing behind was selected: the grid and the details look as before.
+            # Nothing behind was selected: the grid and the details look as before. The pointer
+            # rested over a card while the Help Center closed; it leaves across that card, so
+            # the card hears it go and folds its hover buttons (they fold on a short delay).
+            d.move(*point)
             rest(win)
             g = self.grid_rect(win)
-            changed, _ = pixels.difference(before, self.capture(), (g[0], g[1], win.x + win.w - g[0], g[3]), step=2)
-            if changed > 0.004:
-                raise StepFailed("the grid changed behind the Help Center (%.1f%% of it)" % (changed * 100))
+            area = (g[0], g[1], win.x + win.w - g[0], g[3])
+            seen = []
+
+            def as_before(img):
+                changed, _ = pixels.difference(before, img, area, step=2)
+                seen.append(changed)
+                return changed <= 0.004
+            try:
+                self.wait_screen("the grid as it was before the Help Center", as_before, timeout=5.0)
+            except StepFailed:
+                raise StepFailed("the grid changed behind the Help Center (%.1f%% of it)" % (seen[-1] * 100))
             return "clicked %d,%d in the Help Center, Ctrl+A, Delete: nothing trashed, grid unchanged" % point
 
         def delete_undo():
