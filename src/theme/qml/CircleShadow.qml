@@ -3,7 +3,7 @@ import QtQuick.Shapes
 
 // The soft shadow or glow of a circle of `diameter` whose box sits at (0, 0) in the parent:
 // a disc grown by `spread`, moved by the offset and faded over `blur` like a Gaussian.
-Shape {
+WindowShape {
     id: root
 
     property real diameter: 64
@@ -29,22 +29,26 @@ Shape {
         return Qt.rgba(color.r, color.g, color.b, color.a * alpha)
     }
 
-    ShapePath {
-        strokeWidth: -1
-        strokeColor: "transparent"
-        fillGradient: RadialGradient {
-            centerX: root.outer; centerY: root.outer; centerRadius: root.outer
-            focalX: root.outer; focalY: root.outer; focalRadius: 0
-            GradientStop { position: root.stopAt(root.core - 2 * root.sigma); color: root.faded(1.0) }
-            GradientStop { position: root.stopAt(root.core - root.sigma); color: root.faded(0.84) }
-            GradientStop { position: root.stopAt(root.core); color: root.faded(0.5) }
-            GradientStop { position: root.stopAt(root.core + root.sigma); color: root.faded(0.16) }
-            GradientStop { position: 1.0; color: root.faded(0.0) }
-        }
-        PathAngleArc {
-            centerX: root.outer; centerY: root.outer
-            radiusX: root.outer; radiusY: root.outer
-            startAngle: 0; sweepAngle: 360
+    // qmllint disable unqualified
+    sourceComponent: Shape {
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillGradient: RadialGradient {
+                centerX: root.outer; centerY: root.outer; centerRadius: root.outer
+                focalX: root.outer; focalY: root.outer; focalRadius: 0
+                GradientStop { position: root.stopAt(root.core - 2 * root.sigma); color: root.faded(1.0) }
+                GradientStop { position: root.stopAt(root.core - root.sigma); color: root.faded(0.84) }
+                GradientStop { position: root.stopAt(root.core); color: root.faded(0.5) }
+                GradientStop { position: root.stopAt(root.core + root.sigma); color: root.faded(0.16) }
+                GradientStop { position: 1.0; color: root.faded(0.0) }
+            }
+            PathAngleArc {
+                centerX: root.outer; centerY: root.outer
+                radiusX: root.outer; radiusY: root.outer
+                startAngle: 0; sweepAngle: 360
+            }
         }
     }
+    // qmllint enable unqualified
 }

@@ -229,27 +229,35 @@ Item {
                         sigma: 12
                     }
                 }
-                Shape {
+                WindowShape {
                     id: canMask
                     anchors.fill: parent
                     visible: false
                     layer.enabled: canBlur.active
-                    ShapePath { strokeWidth: -1; fillColor: Colors.white; PathSvg { path: trash.outline } }
-                }
-                Shape {
-                    anchors.fill: parent
-                    antialiasing: true
-                    ShapePath { strokeWidth: -1; fillColor: root.inkAt(0.03); PathSvg { path: trash.outline } }
-                    ShapePath {
-                        strokeWidth: 1
-                        strokeColor: root.inkAt(0.1)
-                        fillGradient: LinearGradient {
-                            x1: 0; y1: 0; x2: 0; y2: trash.height
-                            GradientStop { position: 0; color: root.inkAt(0.08) }
-                            GradientStop { position: 1; color: root.inkAt(0.02) }
-                        }
-                        PathSvg { path: trash.outline }
+                    // qmllint disable unqualified
+                    sourceComponent: Shape {
+                        ShapePath { strokeWidth: -1; fillColor: Colors.white; PathSvg { path: trash.outline } }
                     }
+                    // qmllint enable unqualified
+                }
+                WindowShape {
+                    anchors.fill: parent
+                    // qmllint disable unqualified
+                    sourceComponent: Shape {
+                        antialiasing: true
+                        ShapePath { strokeWidth: -1; fillColor: root.inkAt(0.03); PathSvg { path: trash.outline } }
+                        ShapePath {
+                            strokeWidth: 1
+                            strokeColor: root.inkAt(0.1)
+                            fillGradient: LinearGradient {
+                                x1: 0; y1: 0; x2: 0; y2: trash.height
+                                GradientStop { position: 0; color: root.inkAt(0.08) }
+                                GradientStop { position: 1; color: root.inkAt(0.02) }
+                            }
+                            PathSvg { path: trash.outline }
+                        }
+                    }
+                    // qmllint enable unqualified
                 }
                 // The lid and the grooves, cut by the can's box.
                 Item {

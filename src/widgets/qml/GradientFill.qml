@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Shapes
+import Quonta.Theme
 
 // Fills its box (with rounded corners when `radius` is set) with `gradient`, a LinearGradient
 // or RadialGradient of QtQuick.Shapes. A gradient that reaches past the edges is cut by them,
 // which is how glows stay inside their frame.
-Shape {
+WindowShape {
     id: root
 
     property real radius: 0
@@ -22,10 +23,14 @@ Shape {
           + " V " + r
           + " A " + r + " " + r + " 0 0 1 " + r + " 0 Z"
 
-    ShapePath {
-        strokeWidth: -1
-        strokeColor: "transparent"
-        fillGradient: root.gradient
-        PathSvg { path: root.outline }
+    // qmllint disable unqualified
+    sourceComponent: Shape {
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillGradient: root.gradient
+            PathSvg { path: root.outline }
+        }
     }
+    // qmllint enable unqualified
 }

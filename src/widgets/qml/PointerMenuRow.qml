@@ -29,7 +29,7 @@ Rectangle {
         return Qt.rgba(c.r, c.g, c.b, 0.15)
     }
 
-    Shape {
+    WindowShape {
         visible: row.checked
         x: 10
         anchors.verticalCenter: parent.verticalCenter
@@ -37,16 +37,20 @@ Rectangle {
         height: 16
         layer.enabled: true
         layer.samples: 4
-        ShapePath {
-            strokeColor: Colors.success
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            startX: 2.5; startY: 8.5
-            PathLine { x: 6.5; y: 12.5 }
-            PathLine { x: 13.5; y: 4 }
+        // qmllint disable unqualified
+        sourceComponent: Shape {
+            ShapePath {
+                strokeColor: Colors.success
+                strokeWidth: 2
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                startX: 2.5; startY: 8.5
+                PathLine { x: 6.5; y: 12.5 }
+                PathLine { x: 13.5; y: 4 }
+            }
         }
+        // qmllint enable unqualified
     }
     Text {
         id: labelText
@@ -60,7 +64,7 @@ Rectangle {
         font.family: Typography.family
         font.pixelSize: Typography.bodyLarge
     }
-    Shape {
+    WindowShape {
         visible: row.submenu
         anchors.right: parent.right
         anchors.rightMargin: 10
@@ -69,15 +73,19 @@ Rectangle {
         height: 10
         layer.enabled: true
         layer.samples: 4
-        ShapePath {
-            strokeColor: row.textColor
-            strokeWidth: 1.6
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            startX: 3; startY: 1
-            PathLine { x: 7; y: 5 }
-            PathLine { x: 3; y: 9 }
+        // qmllint disable unqualified
+        sourceComponent: Shape {
+            ShapePath {
+                strokeColor: row.textColor
+                strokeWidth: 1.6
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                startX: 3; startY: 1
+                PathLine { x: 7; y: 5 }
+                PathLine { x: 3; y: 9 }
+            }
         }
+        // qmllint enable unqualified
     }
     MouseArea {
         id: area
@@ -99,22 +107,26 @@ Rectangle {
         height: 24
         radius: 12
         color: hovered ? Qt.rgba(row.textColor.r, row.textColor.g, row.textColor.b, 0.12) : "transparent"
-        Shape {
+        WindowShape {
             anchors.centerIn: parent
             width: 10
             height: 10
             layer.enabled: true
             layer.samples: 4
-            ShapePath {
-                strokeColor: Qt.rgba(row.textColor.r, row.textColor.g, row.textColor.b, forgetButton.hovered ? 1 : 0.6)
-                strokeWidth: 1.6
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                startX: 1; startY: 1
-                PathLine { x: 9; y: 9 }
-                PathMove { x: 9; y: 1 }
-                PathLine { x: 1; y: 9 }
+            // qmllint disable unqualified
+            sourceComponent: Shape {
+                ShapePath {
+                    strokeColor: Qt.rgba(row.textColor.r, row.textColor.g, row.textColor.b, forgetButton.hovered ? 1 : 0.6)
+                    strokeWidth: 1.6
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    startX: 1; startY: 1
+                    PathLine { x: 9; y: 9 }
+                    PathMove { x: 9; y: 1 }
+                    PathLine { x: 1; y: 9 }
+                }
             }
+            // qmllint enable unqualified
         }
         MouseArea {
             id: forgetMouse

@@ -247,6 +247,42 @@ private slots:
         scene.reset();
     }
 
+    // A popup's drawn shapes (the glass frame's glows, a menu row's check and arrow) survive the
+    // popup closing and opening again many times: each time its items leave the window and come
+    // back, and the software renderer used to reuse a freed node and crash on the next frame.
+    void shapesSurviveAPopupOpeningAgain()
+    {
+        auto scene = make(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Quonta.Widgets
+            Item {
+                property alias popup: popup
+                Popup {
+                    id: popup
+                    parent: Overlay.overlay
+                    width: 320; height: 200
+                    background: Item {}
+                    contentItem: GlassModalContainer {
+                        PointerMenuRow { label: "Kept"; checked: true; submenu: true; forgetId: "gone" }
+                    }
+                }
+            })");
+        QVERIFY(scene);
+        auto *popup = scene->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        for (int round = 0; round < 60; ++round) {
+            QMetaObject::invokeMethod(popup, "open");
+            QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), 3000);
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            m_window->grabWindow();
+            QMetaObject::invokeMethod(popup, "close");
+            QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), 3000);
+            m_window->grabWindow();
+        }
+        scene.reset();
+    }
+
     // The input dialog's title icon is the Material pencil from the installed icon font, and
     // a refused answer shows its reason under the field.
     void inputDialogIconAndError()
