@@ -3,6 +3,7 @@
 // finds changed (assets, folders, tags, tag groups, smart folders), and another process's commits
 // come back through the change journal.
 #include "store_fixture.h"
+#include "media_fixtures.h"
 
 #include "engine_types.h"
 #include "store/change_journal.h"
@@ -218,10 +219,8 @@ const std::set<std::string> kNoLibraryRows = {
 // Write functions whose writes this walk does not reach yet (files, media or another library
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
-    "importAssetsStream", "importAssets", "relinkAssetStream", "importQuontaPack", "resolvePackDuplicate",
-    "importQimportFile", "crossLibraryImport", "mergeLibrary", "encryptFolderAssets",
-    "decryptFolderAssets", "decryptAsset", "regenerateThumbnail", "resetThumbnailToDefault",
-    "setThumbnailFromFile", "setThumbnailFromVideoFrame", "regenerateAssetColors", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
+    "importAssetsStream", "relinkAssetStream", "importQuontaPack", "resolvePackDuplicate",
+    "importQimportFile", "crossLibraryImport", "mergeLibrary", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
     "updateTemporalEvent", "addTemporalLandmark", "deleteTemporalLandmark", "setPreferredSyncLandmark",
     "updateTemporalLandmark", "createScopedTagAssignment", "deleteScopedTagAssignment", "createNamedRegion",
     "promoteSelectionToAsset", "reconcileDerivedAssetBacking", "updateNamedRegion",
@@ -282,6 +281,46 @@ protected:
 
     std::string tag(const std::string &name) { return createTagNamed(name); }
 
+    // Real media files imported into the library (managed copies), optionally into a folder.
+    std::vector<std::string> imported(const std::vector<fs::path> &files, OptText folder = {})
+    {
+        TextList paths;
+        for (const auto &f : files)
+            paths.push_back(f.string());
+        std::vector<std::string> ids;
+        for (const auto &asset : call<std::vector<Asset>>(harness::functionId("importAssets"), paths, folder, OptText(),
+                                                          ImportMode::managed, true))
+            ids.push_back(asset.id);
+        return ids;
+    }
+    fs::path picture(const std::string &name, fixtures::Rgb left = {200, 40, 40})
+    {
+        const fs::path file = root() / "media" / name;
+        fs::create_directories(file.parent_path());
+        fixtures::writeJpeg(file, 320, 200, left, {40, 40, 200});
+        return file;
+    }
+    fs::path video(const std::string &name)
+    {
+        const fs::path file = root() / "media" / name;
+        fs::create_directories(file.parent_path());
+        fixtures::writeVideo(file, 160, 120, 24, 12);
+        return file;
+    }
+    // A folder protected at `level` holding one imported picture, with the master password set.
+    std::string protectedPicture(const std::string &level)
+    {
+        call<Unit>(harness::functionId("setMasterPassword"), std::string(kMasterPassword));
+        const std::string id = imported({picture("secret.jpg")}, OptText(f1)).front();
+        call<Unit>(harness::functionId("setFolderPassword"), f1, level);
+        return id;
+    }
+    void encrypt()
+    {
+        call<int32_t>(harness::functionId("encryptFolderAssets"), f1, std::string(kMasterPassword), std::string("full_encryption"));
+    }
+    static constexpr const char *kMasterPassword = "correct horse battery";
+
     fs::path dbFile() { return libraryFolder() / Library::kDatabaseFile; }
 
     // Runs `write`, then checks that the change sets heard name everything the rows say changed.
@@ -306,6 +345,7 @@ protected:
     }
 
     std::string a, b, c, d, f1, f2, t1, t2, group;
+    std::string media; // the imported file a row writes to
 };
 
 TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
@@ -411,9 +451,47 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              call<Unit>(harness::functionId("removeFolderPassword"), f1);
          }},
         {"moveToManaged", [&] { call<Unit>(harness::functionId("moveToManaged"), a); }},
+        {"importAssets", [&] {
+             call<std::vector<Asset>>(harness::functionId("importAssets"), TextList{picture("new.jpg").string()}, OptText(f2),
+                                      OptText(), ImportMode::managed, true);
+         }},
+        {"regenerateThumbnail", [&] { call<Unit>(harness::functionId("regenerateThumbnail"), media); }},
+        {"resetThumbnailToDefault", [&] { call<Unit>(harness::functionId("resetThumbnailToDefault"), media); }},
+        {"setThumbnailFromFile", [&] {
+             call<Unit>(harness::functionId("setThumbnailFromFile"), media, picture("cover.jpg", {10, 200, 10}).string());
+         }},
+        {"setThumbnailFromVideoFrame", [&] { call<Unit>(harness::functionId("setThumbnailFromVideoFrame"), media, 1.0); }},
+        {"regenerateAssetColors", [&] { call<std::vector<AssetPaletteColor>>(harness::functionId("regenerateAssetColors"), media); }},
+        {"encryptFolderAssets", [&] { encrypt(); }},
+        {"decryptFolderAssets", [&] {
+             call<int32_t>(harness::functionId("decryptFolderAssets"), f1, std::string(kMasterPassword));
+         }},
+        {"decryptAsset", [&] { call<std::string>(harness::functionId("decryptAsset"), media, std::string(kMasterPassword)); }},
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
+         }},
+    };
+
+    // What a row's write needs that is not its own change: done before the library is read.
+    const std::map<std::string, std::function<void()>> setups = {
+        {"regenerateThumbnail", [&] { media = imported({picture("p.jpg")}).front(); }},
+        {"resetThumbnailToDefault", [&] {
+             media = imported({picture("p.jpg")}).front();
+             call<Unit>(harness::functionId("setThumbnailFromFile"), media, picture("cover.jpg", {10, 200, 10}).string());
+         }},
+        {"setThumbnailFromFile", [&] { media = imported({picture("p.jpg")}).front(); }},
+        {"setThumbnailFromVideoFrame", [&] { media = imported({video("clip.mp4")}).front(); }},
+        {"regenerateAssetColors", [&] { media = imported({picture("p.jpg")}).front(); }},
+        {"encryptFolderAssets", [&] { media = protectedPicture("full_encryption"); }},
+        {"decryptFolderAssets", [&] {
+             media = protectedPicture("full_encryption");
+             encrypt();
+         }},
+        {"decryptAsset", [&] {
+             media = protectedPicture("full_encryption");
+             encrypt();
+             call<Unit>(harness::functionId("unlockFolderSession"), f1);
          }},
     };
 
@@ -429,7 +507,13 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         TearDown();
         StoreTest::SetUp();
         fixture();
-        expectNamed(name, row);
+        try {
+            if (setups.count(name))
+                setups.at(name)();
+            expectNamed(name, row);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << name << ": " << e.what();
+        }
     }
 }
 
