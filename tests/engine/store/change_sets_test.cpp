@@ -220,7 +220,7 @@ const std::set<std::string> kNoLibraryRows = {
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
     "importAssetsStream", "relinkAssetStream", "importQuontaPack", "resolvePackDuplicate",
-    "importQimportFile", "crossLibraryImport", "mergeLibrary", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
+    "importQimportFile", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
     "updateTemporalEvent", "addTemporalLandmark", "deleteTemporalLandmark", "setPreferredSyncLandmark",
     "updateTemporalLandmark", "createScopedTagAssignment", "deleteScopedTagAssignment", "createNamedRegion",
     "promoteSelectionToAsset", "reconcileDerivedAssetBacking", "updateNamedRegion",
@@ -315,6 +315,15 @@ protected:
         call<Unit>(harness::functionId("setFolderPassword"), f1, level);
         return id;
     }
+    // A second library holding a tagged picture in a folder of its own, this one open again.
+    void otherLibrary()
+    {
+        other = call<std::string>(harness::functionId("createLibrary"), root().string(), std::string("other"));
+        const std::string folder = call<Folder>(kCreateFolder, std::string("Elsewhere"), OptText(), OptText()).id;
+        media = imported({picture("merged.jpg")}, OptText(folder)).front();
+        call<Unit>(kTagAssets, TextList{media}, tag("far"), std::string("General"));
+        call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+    }
     void encrypt()
     {
         call<int32_t>(harness::functionId("encryptFolderAssets"), f1, std::string(kMasterPassword), std::string("full_encryption"));
@@ -346,6 +355,7 @@ protected:
 
     std::string a, b, c, d, f1, f2, t1, t2, group;
     std::string media; // the imported file a row writes to
+    fs::path other;    // the library a merge reads
 };
 
 TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
@@ -463,6 +473,19 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         {"setThumbnailFromVideoFrame", [&] { call<Unit>(harness::functionId("setThumbnailFromVideoFrame"), media, 1.0); }},
         {"regenerateAssetColors", [&] { call<std::vector<AssetPaletteColor>>(harness::functionId("regenerateAssetColors"), media); }},
         {"encryptFolderAssets", [&] { encrypt(); }},
+        {"mergeLibrary", [&] {
+             EXPECT_EQ(call<CrossImportReport>(harness::functionId("mergeLibrary"), (other / Library::kDatabaseFile).string(),
+                                               (other / "assets").string())
+                           .importedCount,
+                       1u);
+         }},
+        {"crossLibraryImport", [&] {
+             EXPECT_EQ(call<CrossImportReport>(harness::functionId("crossLibraryImport"),
+                                               (other / Library::kDatabaseFile).string(), (other / "assets").string(),
+                                               TextList{media})
+                           .importedCount,
+                       1u);
+         }},
         {"decryptFolderAssets", [&] {
              call<int32_t>(harness::functionId("decryptFolderAssets"), f1, std::string(kMasterPassword));
          }},
@@ -484,6 +507,8 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         {"setThumbnailFromVideoFrame", [&] { media = imported({video("clip.mp4")}).front(); }},
         {"regenerateAssetColors", [&] { media = imported({picture("p.jpg")}).front(); }},
         {"encryptFolderAssets", [&] { media = protectedPicture("full_encryption"); }},
+        {"mergeLibrary", [&] { otherLibrary(); }},
+        {"crossLibraryImport", [&] { otherLibrary(); }},
         {"decryptFolderAssets", [&] {
              media = protectedPicture("full_encryption");
              encrypt();
