@@ -219,7 +219,7 @@ const std::set<std::string> kNoLibraryRows = {
 // Write functions whose writes this walk does not reach yet (files, media or another library
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
-    "importAssetsStream", "relinkAssetStream", "importQuontaPack", "resolvePackDuplicate",
+    "importQuontaPack", "resolvePackDuplicate",
     "importQimportFile", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
     "updateTemporalEvent", "addTemporalLandmark", "deleteTemporalLandmark", "setPreferredSyncLandmark",
     "updateTemporalLandmark", "createScopedTagAssignment", "deleteScopedTagAssignment", "createNamedRegion",
@@ -473,6 +473,17 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         {"setThumbnailFromVideoFrame", [&] { call<Unit>(harness::functionId("setThumbnailFromVideoFrame"), media, 1.0); }},
         {"regenerateAssetColors", [&] { call<std::vector<AssetPaletteColor>>(harness::functionId("regenerateAssetColors"), media); }},
         {"encryptFolderAssets", [&] { encrypt(); }},
+        {"importAssetsStream", [&] {
+             const auto reply = harness::call(harness::functionId("importAssetsStream"), std::to_string(harness::openPort()),
+                                              TextList{picture("streamed.jpg").string()}, OptText(f2), OptText(),
+                                              ImportMode::managed, true);
+             EXPECT_EQ(reply.action, 0) << reply.errorText();
+         }},
+        {"relinkAssetStream", [&] {
+             const auto reply = harness::call(harness::functionId("relinkAssetStream"), std::to_string(harness::openPort()), a,
+                                              picture("moved.jpg").string());
+             EXPECT_EQ(reply.action, 0) << reply.errorText();
+         }},
         {"mergeLibrary", [&] {
              EXPECT_EQ(call<CrossImportReport>(harness::functionId("mergeLibrary"), (other / Library::kDatabaseFile).string(),
                                                (other / "assets").string())
