@@ -177,6 +177,8 @@ std::string mergedMembers(const std::string &table, const std::string &column, i
     };
     return walk(1) + " UNION ALL " + walk(2) + " AND NOT EXISTS (SELECT 1 FROM " + table +
            " x WHERE x.asset_seq = m.asset_seq AND x." + column + " = ?1) ORDER BY k DESC, s DESC LIMIT 300";
+}
+
 // A writable connection of its own for the bare statements.
 class BareWriter {
 public:
@@ -205,10 +207,10 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-double least(const std::vector<double> &runs) { return *std::min_element(runs.begin(), runs.end()); }
 
 void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::string &folder,
                     const std::string &otherFolder, const std::string &tag)
+{
     const fs::path file = l.folder() / Library::kDatabaseFile;
     BareWriter bare(file);
     const int runs = 9;
@@ -217,6 +219,7 @@ void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::
         const char *label;
         std::function<void()> engine;
         std::function<void()> bare;
+    };
     const std::string a = ids.at(10), b = ids.at(11);
     const std::vector<Edit> edits = {
         {"title", [&] { callEngine(268, a, std::optional<std::string>("t" + std::to_string(++round))); },
@@ -242,6 +245,7 @@ void changeSetCosts(Library &l, const std::vector<std::string> &ids, const std::
                                   : "UPDATE assets SET deleted_at = NULL WHERE id = ?",
                       {a});
          }},
+    };
     std::printf("\n%-34s %10s %10s %8s\n", "write (change set posted)", "engine ms", "bare ms", "ratio");
     for (const auto &e : edits) {
         std::vector<double> engineRuns, bareRuns;
