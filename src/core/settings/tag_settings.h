@@ -36,8 +36,8 @@ public:
     // Settles when the background load that is running has ended (at once when none is).
     QCoro::Task<void> loaded();
 
-    // Each publishes at once, then stores; a failed write reaches the caller and the
-    // published value stays.
+    // Each publishes at once, then stores; a failed write is logged, the field shows the stored
+    // value again and writeFailed names the key (the caller sees no failure).
     QCoro::Task<void> setDisplayStyle(TagDisplayStyle value);
     QCoro::Task<void> setVisualMode(TagVisualMode value);
     QCoro::Task<void> toggleSidebarCount(bool value);
@@ -49,6 +49,8 @@ public:
 signals:
     void stateChanged();
     void loadFinished();
+    // A write failed; the shown value went back to the stored one.
+    void writeFailed(const QString &key);
 
 private:
     enum Field : unsigned {
@@ -68,5 +70,7 @@ private:
     bool m_loading = false;
     // Fields the user set while the load ran: the load does not overwrite them.
     unsigned m_setDuringLoad = 0;
+    // The values the store holds, as far as this notifier knows (loaded, then each write that held).
+    TagSettingsState m_stored;
     Q_OBJECT_BINDABLE_PROPERTY(TagSettingsNotifier, TagSettingsState, m_state, &TagSettingsNotifier::stateChanged)
 };
