@@ -195,3 +195,11 @@ QCoro::Task<void> TagSettingsNotifier::setHoverCardVolume(double value)
     return publishThenStore(Volume, withField(state(), &TagSettingsState::hoverCardVolume, value), key(Keys::volume),
                             fromReal(value));
 }
+
+void TagSettingsNotifier::followStoredSidebarCounts(bool value)
+{
+    m_stored.showSidebarCounts = value;
+    if (m_loading)
+        m_setDuringLoad |= SidebarCounts;
+    m_state = withField(state(), &TagSettingsState::showSidebarCounts, value);
+}

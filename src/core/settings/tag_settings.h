@@ -45,6 +45,9 @@ public:
     QCoro::Task<void> setHoverCardDelay(double value);
     QCoro::Task<void> toggleHoverCardPlayVideo(bool value);
     QCoro::Task<void> setHoverCardVolume(double value);
+    // "library.show_tag_count" was stored by the library panel's settings: shown here too,
+    // nothing written.
+    void followStoredSidebarCounts(bool value);
 
 signals:
     void stateChanged();

@@ -1,0 +1,106 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Quonta.Localization
+import Quonta.Theme
+import Quonta.Widgets
+import Quonta.SettingsPages
+import Quonta.Settings
+
+// The settings window over the whole library window: the sidebar of categories with its search
+// on the left, the chosen category's label and page on the right. Its close control, Escape or a
+// click on the barrier closes it; every opening starts with an empty search.
+FloatingWindowDialog {
+    id: dialog
+
+    property SettingsContext context: null
+    property string initialCategory: "General"
+    readonly property alias windowState: state
+    readonly property var texts: Localization.current
+
+    title: texts.text("settingsWindowTitle")
+    barrierName: "settingsWindowBarrier"
+    windowName: "settingsWindow"
+    fadeDuration: 200
+    initialSize: Qt.size(900, 650) // qmllint disable type
+    minSize: Qt.size(600, 400) // qmllint disable type
+
+    SettingsWindowState {
+        id: state
+        context: dialog.context
+        Component.onCompleted: selectedCategory = dialog.initialCategory
+    }
+
+    Item {
+        anchors.fill: parent
+
+        SettingsSidebar {
+            id: sidebar
+            objectName: "settingsSidebar"
+            width: 240
+            height: parent.height
+            windowState: state
+            onCategorySelected: (id) => state.selectedCategory = id
+        }
+        Rectangle {
+            id: divider
+            x: sidebar.width
+            width: 1
+            height: parent.height
+            color: Theme.isDark ? Colors.light(31 / 255) : Colors.shade(31 / 255)
+        }
+        Item {
+            id: content
+            x: divider.x + 1
+            width: parent.width - x
+            height: parent.height
+
+            Text {
+                id: header
+                objectName: "settingsCategoryHeader"
+                x: 24
+                y: 18
+                width: parent.width - 48
+                text: state.categoryLabelKey !== "" ? dialog.texts.text(state.categoryLabelKey) : state.selectedCategory
+                elide: Text.ElideRight
+                font.family: Typography.family
+                font.pixelSize: Typography.title
+                font.weight: 700
+                color: Theme.current.primaryTextColor
+            }
+
+            Loader {
+                id: page
+                objectName: "settingsPage"
+                y: header.y + header.height + 12
+                width: parent.width
+                height: parent.height - y
+                sourceComponent: {
+                    switch (state.selectedCategory) {
+                    case "General": return general
+                    case "Appearance": return appearance
+                    case "Grid": return grid
+                    case "Viewer": return viewer
+                    case "Library Panel": return libraryPanel
+                    case "Details Panel": return detailsPanel
+                    case "Tags": return tags
+                    case "Search": return search
+                    case "Beta features": return beta
+                    default: return comingSoon
+                    }
+                }
+            }
+        }
+    }
+
+    Component { id: general; GeneralSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: appearance; AppearanceSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: grid; GridSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: viewer; PreviewSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: libraryPanel; LibraryPanelSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: detailsPanel; DetailsPanelSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: tags; TagSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: search; SearchSettingsPage { context: dialog.context; searchQuery: state.query } }
+    Component { id: beta; ReleaseVisibilitySettingsPage { context: dialog.context } }
+    Component { id: comingSoon; ComingSoonPage {} }
+}
