@@ -48,7 +48,9 @@ QVariant SettingsPageState::value(const QString &field) const
 {
     const auto it = m_fields.constFind(field);
     if (it == m_fields.constEnd() || !it->get) {
-        qCWarning(lcSettingsPages) << "No settings field" << field;
+        // Before the context is set nothing is known yet.
+        if (m_context)
+            qCWarning(lcSettingsPages) << "No settings field" << field;
         return {};
     }
     return it->get();

@@ -1,12 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 import Quonta.Settings
 
+// Unbound: its pages come through a Loader, which Qt 6.4 refuses for bound components.
 // The settings window over the whole library window: the sidebar of categories with its search
 // on the left, the chosen category's label and page on the right. Its close control, Escape or a
 // click on the barrier closes it; every opening starts with an empty search.
@@ -15,7 +14,7 @@ FloatingWindowDialog {
 
     property SettingsContext context: null
     property string initialCategory: "General"
-    readonly property alias windowState: state
+    readonly property alias windowState: pst
     readonly property var texts: Localization.current
 
     title: texts.text("settingsWindowTitle")
@@ -26,7 +25,7 @@ FloatingWindowDialog {
     minSize: Qt.size(600, 400) // qmllint disable type
 
     SettingsWindowState {
-        id: state
+        id: pst
         context: dialog.context
         Component.onCompleted: selectedCategory = dialog.initialCategory
     }
@@ -39,8 +38,8 @@ FloatingWindowDialog {
             objectName: "settingsSidebar"
             width: 240
             height: parent.height
-            windowState: state
-            onCategorySelected: (id) => state.selectedCategory = id
+            windowState: pst
+            onCategorySelected: (id) => pst.selectedCategory = id
         }
         Rectangle {
             id: divider
@@ -61,7 +60,7 @@ FloatingWindowDialog {
                 x: 24
                 y: 18
                 width: parent.width - 48
-                text: state.categoryLabelKey !== "" ? dialog.texts.text(state.categoryLabelKey) : state.selectedCategory
+                text: pst.categoryLabelKey !== "" ? dialog.texts.text(pst.categoryLabelKey) : pst.selectedCategory
                 elide: Text.ElideRight
                 font.family: Typography.family
                 font.pixelSize: Typography.title
@@ -76,7 +75,7 @@ FloatingWindowDialog {
                 width: parent.width
                 height: parent.height - y
                 sourceComponent: {
-                    switch (state.selectedCategory) {
+                    switch (pst.selectedCategory) {
                     case "General": return general
                     case "Appearance": return appearance
                     case "Grid": return grid
@@ -93,14 +92,15 @@ FloatingWindowDialog {
         }
     }
 
-    Component { id: general; GeneralSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: appearance; AppearanceSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: grid; GridSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: viewer; PreviewSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: libraryPanel; LibraryPanelSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: detailsPanel; DetailsPanelSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: tags; TagSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: search; SearchSettingsPage { context: dialog.context; searchQuery: state.query } }
-    Component { id: beta; ReleaseVisibilitySettingsPage { context: dialog.context } }
+    // Qt 6.4 refuses bound components in a Loader, so the pages read the outer ids through their context.
+    Component { id: general; GeneralSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: appearance; AppearanceSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: grid; GridSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: viewer; PreviewSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: libraryPanel; LibraryPanelSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: detailsPanel; DetailsPanelSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: tags; TagSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: search; SearchSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: beta; ReleaseVisibilitySettingsPage { context: dialog.context } } // qmllint disable unqualified
     Component { id: comingSoon; ComingSoonPage {} }
 }

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import Quonta.Localization
 import Quonta.Theme
-import Quonta.Widgets
 import Quonta.SettingsPages
 
 // The ambient lighting of the current theme: a preset, and for "custom" three sliders that
@@ -13,13 +12,13 @@ Column {
 
     property SettingsContext context: null
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
 
     spacing: 10
 
-    AppearancePageState { id: state; context: section.context }
+    AppearancePageState { id: pst; context: section.context }
 
-    function v(field) { state.revision; return state.value(field) }
+    function v(field) { pst.revision; return pst.value(field) }
     function t(key) { return section.texts.text(key) }
 
     component LightingSlider: Row {
@@ -37,8 +36,8 @@ Column {
             from: row.from
             to: row.to
             value: section.v(row.field)
-            onMoved: state.change(row.field, value, false)
-            onPressedChanged: if (!pressed) { state.change(row.field, value, true); value = Qt.binding(() => section.v(row.field)) }
+            onMoved: pst.change(row.field, value, false)
+            onPressedChanged: if (!pressed) { pst.change(row.field, value, true); value = Qt.binding(() => section.v(row.field)) }
         }
         Text { anchors.verticalCenter: parent.verticalCenter; text: Math.round((slider.pressed ? slider.value : section.v(row.field)) * 100) + "%"; font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.secondaryTextColor }
     }
@@ -47,23 +46,20 @@ Column {
         required property string field
         required property string label
         property color fallback
-        readonly property color shown: { const c = section.v(field); return c !== undefined && c !== null ? c : fallback }
+        readonly property color shown: { const c = section.v(control.field); return c !== undefined && c !== null ? c : control.fallback }
         objectName: "ambientColor:" + field
         text: label
         icon.source: ""
         leftPadding: 36
         Rectangle { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; radius: 9; color: Qt.rgba(control.shown.r, control.shown.g, control.shown.b, 1) }
-        onClicked: section.editColor(field, label, Qt.rgba(shown.r, shown.g, shown.b, 1))
+        onClicked: section.editColor(control.field, control.label, Qt.rgba(control.shown.r, control.shown.g, control.shown.b, 1))
     }
 
-    function editColor(field, label, initial) {
-        if (!colorDialog.item)
-            colorDialog.active = true
-        const dialog = colorDialog.item as AmbientColorDialog
-        dialog.field = field
-        dialog.title = label
-        dialog.initialColor = initial
-        dialog.open()
+    function editColor(field: string, label: string, initial: color) {
+        colorDialog.field = field
+        colorDialog.title = label
+        colorDialog.initialColor = initial
+        colorDialog.open()
     }
 
     Text { width: section.width; text: section.t("settingsAmbientTitle"); font.family: Typography.family; font.pixelSize: Typography.title; font.weight: 700; color: Theme.current.primaryTextColor }
@@ -78,9 +74,9 @@ Column {
                 required property var modelData
                 objectName: "ambientPreset:" + modelData[0]
                 checkable: true
-                checked: section.v("preset") === modelData[0]
-                text: section.t(modelData[1])
-                onClicked: { state.change("preset", modelData[0], true); checked = Qt.binding(() => section.v("preset") === chip.modelData[0]) }
+                checked: section.v("preset") === chip.modelData[0]
+                text: section.t(chip.modelData[1])
+                onClicked: { pst.change("preset", chip.modelData[0], true); checked = Qt.binding(() => section.v("preset") === chip.modelData[0]) }
             }
         }
     }
@@ -102,15 +98,12 @@ Column {
         objectName: "ambientReset"
         flat: true
         text: section.t("settingsAmbientReset")
-        onClicked: state.resetLighting()
+        onClicked: pst.resetLighting()
     }
 
-    Loader {
+    AmbientColorDialog {
         id: colorDialog
-        active: false
-        sourceComponent: AmbientColorDialog {
-            presets: state.colorPresets
-            onColorPicked: (field, color) => state.change(field, color, true)
-        }
+        presets: pst.colorPresets
+        onColorPicked: (field, color) => pst.change(field, color, true)
     }
 }

@@ -14,7 +14,7 @@ Flickable {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
 
     contentWidth: width
     contentHeight: column.implicitHeight + 40
@@ -22,7 +22,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    DetailsPanelPageState { id: state; context: page.context }
+    DetailsPanelPageState { id: pst; context: page.context }
 
     function t(key) { return page.texts.text(key) }
 
@@ -36,17 +36,17 @@ Flickable {
         { title: "settingsDetailsControl", rows: [["allowAutomationOverrides", "settingsDetailsOverrides"]] }
     ]
 
-    BusyIndicator { anchors.centerIn: parent; visible: state.loading; running: visible }
+    BusyIndicator { anchors.centerIn: parent; visible: pst.loading; running: visible }
     Text {
         anchors.centerIn: parent
-        visible: state.failed
-        text: page.t("settingsError") + ": " + state.errorText
+        visible: pst.failed
+        text: page.t("settingsError") + ": " + pst.errorText
         color: Theme.current.secondaryTextColor
     }
 
     Column {
         id: column
-        visible: !state.loading && !state.failed
+        visible: !pst.loading && !pst.failed
         x: 24
         y: 8
         width: page.width - 48
@@ -76,7 +76,7 @@ Flickable {
                             bottomPadding: 8
                             title: page.t(modelData[1])
                             description: page.t(modelData[1] + "Description")
-                            trailing: SettingsSwitch { pageState: state; field: row.modelData[0] }
+                            trailing: SettingsSwitch { pageState: pst; field: row.modelData[0] }
                         }
                     }
                 }
@@ -101,8 +101,8 @@ Flickable {
             QuontaReorderableList {
                 objectName: "detailsSectionOrder"
                 width: column.width
-                items: state.sections.map(s => ({ id: s.id, icon: s.icon, label: s.labelKey !== "" ? page.t(s.labelKey) : s.id }))
-                onReorder: (oldIndex, newIndex) => state.reorder(oldIndex, newIndex)
+                items: [...pst.sections].map(s => ({ id: s.id, icon: s.icon, label: s.labelKey !== "" ? page.t(s.labelKey) : s.id }))
+                onReorder: (oldIndex, newIndex) => pst.reorder(oldIndex, newIndex)
             }
             Item { width: 1; height: 48 }
         }

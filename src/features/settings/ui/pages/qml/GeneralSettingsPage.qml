@@ -16,7 +16,7 @@ Flickable {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
 
     contentWidth: width
     contentHeight: column.implicitHeight + 40
@@ -25,12 +25,13 @@ Flickable {
     ScrollBar.vertical: ScrollBar {}
 
     GeneralSettingsPageState {
-        id: state
+        id: pst
         context: page.context
         onToast: (message) => QuontaSnackBar.show(message)
     }
 
-    function v(field) { state.revision; return state.value(field) }
+    function languageIndex(choice: string): int { return choice === "english" ? 1 : choice === "french" ? 2 : 0 }
+    function v(field) { pst.revision; return pst.value(field) }
     function t(key) { return page.texts.text(key) }
     function has(words) { return page.searchQuery === "" || words.toLowerCase().indexOf(page.searchQuery) >= 0 }
 
@@ -107,19 +108,19 @@ Flickable {
                 model: [{ value: "system", label: page.t("settingsLanguageSystem") },
                         { value: "english", label: page.t("settingsLanguageEnglish") },
                         { value: "french", label: page.t("settingsLanguageFrench") }]
-                currentIndex: Math.max(0, ["system", "english", "french"].indexOf(page.v("language")))
-                onActivated: (index) => state.set("language", ["system", "english", "french"][index])
+                currentIndex: page.languageIndex(page.v("language"))
+                onActivated: (index) => pst.set("language", ["system", "english", "french"][index])
             }
         }
 
         SettingsSectionTitle { width: column.width; title: page.t("settingsGeneralInterfaceTitle"); searchQuery: page.searchQuery }
         Block {
             objectName: "generalLifecycleBlock"
-            shown: !state.closePolicyFailed && page.has("close window background tray quit browser mobile lifecycle library open")
-            QuontaBusyIndicator { visible: state.closePolicyLoading; width: 20; height: 20 }
-            Label { visible: !state.closePolicyLoading; text: page.t("settingsCloseLabel") }
+            shown: !pst.closePolicyFailed && page.has("close window background tray quit browser mobile lifecycle library open")
+            QuontaBusyIndicator { visible: pst.closePolicyLoading; width: 20; height: 20 }
+            Label { visible: !pst.closePolicyLoading; text: page.t("settingsCloseLabel") }
             QuontaChoiceList {
-                visible: !state.closePolicyLoading
+                visible: !pst.closePolicyLoading
                 width: column.width
                 objectName: "closePolicyChoice"
                 items: [
@@ -127,20 +128,20 @@ Flickable {
                     QuontaChoiceItem { value: "quit_when_final_window_closes"; icon: "power_settings_new"; label: page.t("settingsCloseQuit") }
                 ]
                 value: page.v("closePolicy")
-                onChanged: (value) => state.set("closePolicy", value)
+                onChanged: (value) => pst.set("closePolicy", value)
             }
-            Note { visible: !state.closePolicyLoading; text: page.t("settingsCloseNote") }
+            Note { visible: !pst.closePolicyLoading; text: page.t("settingsCloseNote") }
             Label { text: page.t("settingsOpenLabel") }
-            QuontaBusyIndicator { visible: !state.openBehaviorLoaded; width: 20; height: 20 }
+            QuontaBusyIndicator { visible: !pst.openBehaviorLoaded; width: 20; height: 20 }
             QuontaSegmentedChoice {
                 objectName: "openBehaviorChoice"
-                visible: state.openBehaviorLoaded
+                visible: pst.openBehaviorLoaded
                 maxWidth: column.width
                 segments: [{ value: "ask", label: page.t("settingsOpenAsk") },
                            { value: "current_window", label: page.t("settingsOpenCurrent") },
                            { value: "new_window", label: page.t("settingsOpenNew") }]
                 selected: [page.v("openBehavior")]
-                onSelectionChanged: (selection) => state.set("openBehavior", selection[0])
+                onSelectionChanged: (selection) => pst.set("openBehavior", selection[0])
             }
         }
 
@@ -154,7 +155,7 @@ Flickable {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.WrapAnywhere
-                text: state.libraryPath !== "" ? state.libraryPath : page.t("settingsLibraryPathUnknown")
+                text: pst.libraryPath !== "" ? pst.libraryPath : page.t("settingsLibraryPathUnknown")
                 font.family: "Consolas, monospace"
                 font.pixelSize: Typography.caption
                 color: Theme.current.secondaryTextColor
@@ -167,7 +168,7 @@ Flickable {
                     objectName: "libraryIconTile"
                     width: 44
                     height: 44
-                    tapAction: () => state.chooseLibraryIcon()
+                    tapAction: () => pst.chooseLibraryIcon()
                     QuontaIcon {
                         anchors.centerIn: parent
                         iconId: page.v("libraryIcon") !== "" ? page.v("libraryIcon") : "material:photo_library"
@@ -183,7 +184,7 @@ Flickable {
                 trailing: Button {
                     objectName: "mergeLibraryButton"
                     text: page.t("settingsMergeLibrary")
-                    onClicked: state.mergeLibrary()
+                    onClicked: pst.mergeLibrary()
                 }
             }
         }
@@ -197,7 +198,7 @@ Flickable {
                 searchQuery: page.searchQuery
                 title: page.t("settingsAlwaysShowImport")
                 description: page.t("settingsAlwaysShowImportDescription")
-                trailing: SettingsSwitch { pageState: state; field: "alwaysShowImportDialog" }
+                trailing: SettingsSwitch { pageState: pst; field: "alwaysShowImportDialog" }
             }
             Label { visible: page.v("alwaysShowImportDialog") === false; text: page.t("settingsDefaultImportMode") }
             QuontaSegmentedChoice {
@@ -206,14 +207,14 @@ Flickable {
                 segments: [{ value: "managed", label: page.t("settingsImportManaged"), icon: "inventory_2" },
                            { value: "referenced", label: page.t("settingsImportReferenced"), icon: "link" }]
                 selected: [page.v("importMode")]
-                onSelectionChanged: (selection) => state.set("importMode", selection[0])
+                onSelectionChanged: (selection) => pst.set("importMode", selection[0])
             }
             QuontaSettingRow {
                 width: column.width
                 searchQuery: page.searchQuery
                 title: page.t("settingsCreateFolder")
                 description: page.t("settingsCreateFolderDescription")
-                trailing: SettingsSwitch { pageState: state; field: "createFolder" }
+                trailing: SettingsSwitch { pageState: pst; field: "createFolder" }
             }
             Block {
                 objectName: "duplicateDepthBlock"
@@ -226,7 +227,7 @@ Flickable {
                                { value: "balanced", label: page.t("settingsDepthBalanced") },
                                { value: "deep", label: page.t("settingsDepthDeep") }]
                     selected: [page.v("duplicateDepth")]
-                    onSelectionChanged: (selection) => state.set("duplicateDepth", selection[0])
+                    onSelectionChanged: (selection) => pst.set("duplicateDepth", selection[0])
                 }
             }
             Block {
@@ -236,14 +237,14 @@ Flickable {
                 Note { text: page.t("settingsThresholdDescription") }
                 SettingsValueSlider {
                     id: threshold
-                    pageState: state
+                    pageState: pst
                     field: "duplicateThreshold"
                     from: 0
                     to: 100
                     stepSize: 5
                     integer: true
                     sliderWidth: Math.min(360, column.width - 60)
-                    format: (value) => Math.round(value) + "%"
+                    rounded: true; suffix: "%"
                 }
                 Note { text: page.t(threshold.stored < 75 ? "settingsThresholdLowNote" : "settingsThresholdHighNote") }
             }
@@ -252,21 +253,21 @@ Flickable {
         SettingsSectionTitle { width: column.width; title: page.t("settingsGeneralSupportTitle"); searchQuery: page.searchQuery }
         ActionTile {
             icon: "help_outline"; title: page.t("settingsDocumentation"); subtitle: page.t("settingsDocumentationDescription")
-            onActivated: state.openUrl(state.websiteUrl + "/docs")
+            onActivated: pst.openUrl(pst.websiteUrl + "/docs")
         }
         ActionTile {
             objectName: "sendFeedbackTile"
             icon: "rate_review"; title: page.t("settingsSendFeedback"); subtitle: page.t("settingsSendFeedbackDescription")
-            onActivated: state.openHelpCenter(1)
+            onActivated: pst.openHelpCenter(1)
         }
         ActionTile {
             objectName: "reportIssueTile"
             icon: "report"; title: page.t("settingsReportIssue"); subtitle: page.t("settingsReportIssueDescription")
-            onActivated: state.openHelpCenter(2)
+            onActivated: pst.openHelpCenter(2)
         }
         ActionTile {
-            icon: "language"; title: page.t("settingsWebsite"); subtitle: state.websiteUrl
-            onActivated: state.openUrl(state.websiteUrl)
+            icon: "language"; title: page.t("settingsWebsite"); subtitle: pst.websiteUrl
+            onActivated: pst.openUrl(pst.websiteUrl)
         }
 
         SettingsSectionTitle { width: column.width; title: page.t("settingsGeneralAboutTitle"); searchQuery: page.searchQuery }
@@ -278,14 +279,14 @@ Flickable {
                 MaterialIcon { name: "info_outline"; size: 22; color: Theme.current.accentColor; anchors.verticalCenter: parent.verticalCenter }
                 Column {
                     Label { width: implicitWidth; text: "Quonta" }
-                    Note { width: implicitWidth; text: page.texts.text("settingsAboutVersion").replace("{version}", state.appVersion) }
+                    Note { width: implicitWidth; text: page.texts.text("settingsAboutVersion").replace("{version}", pst.appVersion) }
                 }
             }
             Note { text: page.t("settingsAboutLegal") }
             QuontaHoverable {
                 width: storeText.implicitWidth + 20
                 height: 26
-                tapAction: () => state.openUrl(state.storeUrl)
+                tapAction: () => pst.openUrl(pst.storeUrl)
                 Text { id: storeText; anchors.centerIn: parent; text: page.t("settingsAboutStore"); font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.accentColor }
             }
         }
@@ -294,12 +295,12 @@ Flickable {
         ActionTile {
             objectName: "resetApplicationTile"
             icon: "refresh"; title: page.t("settingsResetApp"); subtitle: page.t("settingsResetAppDescription")
-            onActivated: state.resetApplication()
+            onActivated: pst.resetApplication()
         }
         ActionTile {
             objectName: "resetSettingsTile"
             icon: "settings_backup_restore"; title: page.t("settingsResetSettings"); subtitle: page.t("settingsResetSettingsDescription")
-            onActivated: state.resetSettings()
+            onActivated: pst.resetSettings()
         }
     }
 }

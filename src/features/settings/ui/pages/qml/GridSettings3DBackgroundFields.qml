@@ -15,18 +15,18 @@ Column {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
 
-    visible: !state.loading && !state.failed
+    visible: !pst.loading && !pst.failed
     spacing: 4
 
     Gallery3DBackgroundFieldsState {
-        id: state
+        id: pst
         context: fields.context
         onToast: (message) => QuontaSnackBar.show(fields.texts.text("settingsGridSaveFailed").replace("{error}", message))
     }
 
-    function v(field) { state.revision; return state.value(field) }
+    function v(field) { pst.revision; return pst.value(field) }
     function t(key) { return fields.texts.text(key) }
 
     GridSectionHeader { width: fields.width; title: fields.t("settingsGrid3DBackground"); searchQuery: fields.searchQuery }
@@ -41,7 +41,7 @@ Column {
             segments: [{ value: "color", label: fields.t("settingsGridBackgroundColorType") }, { value: "image", label: fields.t("settingsGridBackgroundImageType") },
                        { value: "video", label: fields.t("settingsGridBackgroundVideoType") }]
             selected: [fields.v("type")]
-            onSelectionChanged: (selection) => state.set("type", selection[0])
+            onSelectionChanged: (selection) => pst.set("type", selection[0])
         }
     }
     GridSettingRow {
@@ -56,13 +56,13 @@ Column {
                 objectName: "backgroundPickColor"
                 leftPadding: 34
                 text: { const hex = fields.v("colorHex"); return hex !== "" ? hex : fields.t("settingsGridPickColor") }
-                onClicked: state.pickColor()
-                Rectangle { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; radius: 8; color: { state.revision; return state.color } border.width: 1; border.color: Theme.current.secondaryTextColor }
+                onClicked: pst.pickColor()
+                Rectangle { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; radius: 8; color: { pst.revision; return pst.color } border.width: 1; border.color: Theme.current.secondaryTextColor }
             }
             Button {
                 objectName: "backgroundDefault"
                 text: fields.t("settingsGridDefaultBackground")
-                onClicked: state.defaultBackground()
+                onClicked: pst.defaultBackground()
             }
         }
     }
@@ -77,11 +77,11 @@ Column {
             spacing: 8
             Row {
                 spacing: 8
-                Button { objectName: "backgroundChooseAsset"; text: fields.t("settingsGridChooseAsset"); onClicked: state.pickFromLibrary() }
-                Button { objectName: "backgroundBrowse"; text: fields.t("settingsGridBackgroundBrowse"); onClicked: state.pickFromDisk() }
+                Button { objectName: "backgroundChooseAsset"; text: fields.t("settingsGridChooseAsset"); onClicked: pst.pickFromLibrary() }
+                Button { objectName: "backgroundBrowse"; text: fields.t("settingsGridBackgroundBrowse"); onClicked: pst.pickFromDisk() }
             }
             Text {
-                text: state.sourceName !== "" ? state.sourceName : fields.t("settingsGridNoSource")
+                text: pst.sourceName !== "" ? pst.sourceName : fields.t("settingsGridNoSource")
                 font.family: Typography.family
                 font.pixelSize: 11
                 color: Theme.current.secondaryTextColor
@@ -99,7 +99,7 @@ Column {
             from: 0
             to: 1
             value: fields.v("overlayOpacity")
-            onMoved: state.set("overlayOpacity", value)
+            onMoved: pst.set("overlayOpacity", value)
         }
     }
 }

@@ -14,7 +14,7 @@ Flickable {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
 
     contentWidth: width
     contentHeight: column.implicitHeight + 40
@@ -22,32 +22,32 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    GridSettingsPageState { id: state; context: page.context }
+    GridSettingsPageState { id: pst; context: page.context }
 
-    function v(field) { state.revision; return state.value(field) }
+    function v(field) { pst.revision; return pst.value(field) }
     function t(key) { return page.texts.text(key) }
 
     component Toggle: GridToggleRow {
         property string key
         objectName: "gridRow:" + field
         width: column.width
-        pageState: state
+        pageState: pst
         searchQuery: page.searchQuery
         title: page.t(key)
         description: page.t(key + "Description")
     }
 
-    BusyIndicator { anchors.centerIn: parent; visible: state.loading; running: visible }
+    BusyIndicator { anchors.centerIn: parent; visible: pst.loading; running: visible }
     Text {
         anchors.centerIn: parent
-        visible: state.failed
-        text: page.t("settingsError") + ": " + state.errorText
+        visible: pst.failed
+        text: page.t("settingsError") + ": " + pst.errorText
         color: Theme.current.secondaryTextColor
     }
 
     Column {
         id: column
-        visible: !state.loading && !state.failed
+        visible: !pst.loading && !pst.failed
         x: 24
         y: 8
         width: page.width - 48
@@ -65,7 +65,7 @@ Flickable {
                 segments: [{ value: "title", label: page.t("settingsGridLabelTitle") }, { value: "filename", label: page.t("settingsGridLabelFilename") },
                            { value: "none", label: page.t("settingsGridLabelNone") }]
                 selected: [page.v("cardLabelMode")]
-                onSelectionChanged: (selection) => state.set("cardLabelMode", selection[0])
+                onSelectionChanged: (selection) => pst.set("cardLabelMode", selection[0])
             }
         }
         Item { width: 1; height: 12 }
@@ -80,7 +80,7 @@ Flickable {
                 maxWidth: 260; availableWidth: 260
                 segments: [{ value: "quality", label: page.t("settingsGridQuality") }, { value: "performance", label: page.t("settingsGridPerformance") }]
                 selected: [page.v("thumbnailRenderingMode")]
-                onSelectionChanged: (selection) => state.set("thumbnailRenderingMode", selection[0])
+                onSelectionChanged: (selection) => pst.set("thumbnailRenderingMode", selection[0])
             }
         }
         Toggle { field: "showReactionButton"; key: "settingsGridReaction" }
@@ -93,8 +93,8 @@ Flickable {
             title: page.t("settingsGridReactionDebut")
             description: page.t("settingsGridReactionDebutDescription")
             trailing: SettingsValueSlider {
-                pageState: state; field: "reactionHoverDebutDelayMs"; from: 0; to: 500; stepSize: 50
-                format: (value) => Math.trunc(value) + page.t("settingsMsSuffix")
+                pageState: pst; field: "reactionHoverDebutDelayMs"; from: 0; to: 500; stepSize: 50
+                suffix: page.t("settingsMsSuffix")
             }
         }
         Toggle { field: "showExtensionBadge"; key: "settingsGridExtension" }

@@ -14,7 +14,7 @@ Flickable {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
     readonly property bool french: texts.localeName.startsWith("fr")
 
     contentWidth: width
@@ -23,7 +23,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    LibraryPanelPageState { id: state; context: page.context }
+    LibraryPanelPageState { id: pst; context: page.context }
 
     function t(key) { return page.texts.text(key) }
 
@@ -38,20 +38,20 @@ Flickable {
         bottomPadding: 6
         title: page.t(key)
         description: page.t(key + "Description")
-        trailing: SettingsSwitch { pageState: state; field: row.field }
+        trailing: SettingsSwitch { pageState: pst; field: row.field }
     }
 
-    BusyIndicator { anchors.centerIn: parent; visible: state.loading; running: visible }
+    BusyIndicator { anchors.centerIn: parent; visible: pst.loading; running: visible }
     Text {
         anchors.centerIn: parent
-        visible: state.failed
-        text: page.t("settingsError") + ": " + state.errorText
+        visible: pst.failed
+        text: page.t("settingsError") + ": " + pst.errorText
         color: Theme.current.secondaryTextColor
     }
 
     Column {
         id: column
-        visible: !state.loading && !state.failed
+        visible: !pst.loading && !pst.failed
         x: 24
         y: 8
         width: page.width - 48
@@ -62,7 +62,7 @@ Flickable {
             objectName: "panelRow:libraryIconSize"
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
             title: page.t("settingsPanelIconSize"); description: page.t("settingsPanelIconSizeDescription")
-            trailing: SettingsValueSlider { pageState: state; field: "libraryIconSize"; from: 12; to: 24; stepSize: 2; format: (value) => String(Math.trunc(value)) }
+            trailing: SettingsValueSlider { pageState: pst; field: "libraryIconSize"; from: 12; to: 24; stepSize: 2; suffix: "" }
         }
         Item { width: 1; height: 12 }
         SettingsSectionTitle { width: column.width; title: page.t("settingsPanelFolderTree"); searchQuery: page.searchQuery }
@@ -74,7 +74,7 @@ Flickable {
             objectName: "panelRow:maxFolderTreeDepth"
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
             title: page.t("settingsPanelDepth"); description: page.t("settingsPanelDepthDescription")
-            trailing: SettingsValueSlider { pageState: state; field: "maxFolderTreeDepth"; from: 1; to: 6; stepSize: 1; integer: true; format: (value) => String(Math.trunc(value)) }
+            trailing: SettingsValueSlider { pageState: pst; field: "maxFolderTreeDepth"; from: 1; to: 6; stepSize: 1; integer: true; suffix: "" }
         }
         Item { width: 1; height: 12 }
         SettingsSectionTitle { width: column.width; title: page.t("settingsPanelSections"); searchQuery: page.searchQuery }
@@ -85,13 +85,13 @@ Flickable {
         Item { width: 1; height: 12 }
         SettingsSectionTitle { width: column.width; title: page.t("settingsPanelPrimaryFilters"); searchQuery: page.searchQuery }
         Repeater {
-            model: state.filterRows.filter(r => r.primary)
+            model: [...pst.filterRows].filter(r => r.primary)
             delegate: filterRow
         }
         Item { width: 1; height: 12 }
         SettingsSectionTitle { width: column.width; title: page.t("settingsPanelTypeFilters"); searchQuery: page.searchQuery }
         Repeater {
-            model: state.filterRows.filter(r => !r.primary)
+            model: [...pst.filterRows].filter(r => !r.primary)
             delegate: filterRow
         }
     }
@@ -109,7 +109,7 @@ Flickable {
             bottomPadding: 6
             title: modelData.primary ? page.t("settingsPanelPrimaryFilterTitle").replace("{label}", label) : label
             description: page.t("settingsPanelFilterDescription").replace("{label}", label)
-            trailing: SettingsSwitch { pageState: state; field: row.modelData.field }
+            trailing: SettingsSwitch { pageState: pst; field: row.modelData.field }
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
@@ -10,16 +9,16 @@ Flickable {
     id: page
 
     property SettingsContext context: null
-    readonly property alias pageState: state
-    readonly property bool betaOn: { state.revision; return state.value("betaFeaturesEnabled") === true }
-    readonly property bool usable: betaOn && !state.loading
+    readonly property alias pageState: pst
+    readonly property bool betaOn: { pst.revision; return pst.value("betaFeaturesEnabled") === true }
+    readonly property bool usable: betaOn && !pst.loading
 
     contentWidth: width
     contentHeight: column.implicitHeight + 40
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
-    BetaSettingsPageState { id: state; context: page.context }
+    BetaSettingsPageState { id: pst; context: page.context }
 
     Column {
         id: column
@@ -32,7 +31,7 @@ Flickable {
             width: column.width
             title: "Enable Beta Features"
             description: "Beta features are unfinished, may change, and can be disabled at any time."
-            trailing: SettingsSwitch { pageState: state; field: "betaFeaturesEnabled"; enabled: !state.loading }
+            trailing: SettingsSwitch { pageState: pst; field: "betaFeaturesEnabled"; enabled: !pst.loading }
         }
         Rectangle { width: column.width; height: 1; color: Theme.isDark ? Colors.light(0.08) : Colors.shade(0.08) }
         QuontaSettingRow {
@@ -40,14 +39,14 @@ Flickable {
             opacity: page.usable ? 1 : 0.45
             title: "Show Automations"
             description: "Adds the Automations workspace back to the activity bar when Beta Features are enabled."
-            trailing: SettingsSwitch { pageState: state; field: "automationsEnabled"; enabled: page.usable }
+            trailing: SettingsSwitch { pageState: pst; field: "automationsEnabled"; enabled: page.usable }
         }
         QuontaSettingRow {
             width: column.width
             opacity: page.usable ? 1 : 0.45
             title: "Show Extensions"
             description: "Requires Beta Features. Adds the Extensions workspace for local extension development and internal fixtures."
-            trailing: SettingsSwitch { pageState: state; field: "developerModeEnabled"; enabled: page.usable }
+            trailing: SettingsSwitch { pageState: pst; field: "developerModeEnabled"; enabled: page.usable }
         }
     }
 }

@@ -14,7 +14,7 @@ Flickable {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
 
     contentWidth: width
     contentHeight: column.implicitHeight + 40
@@ -22,7 +22,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    SearchSettingsPageState { id: state; context: page.context }
+    SearchSettingsPageState { id: pst; context: page.context }
 
     function label(column) { return page.texts.select("searchFieldLabel", column) }
     function description(column) { return page.texts.text("settingsSearchScopeDescription").replace("{label}", label(column)) }
@@ -47,7 +47,7 @@ Flickable {
         SettingsCard {
             width: column.width
             Repeater {
-                model: state.scopes
+                model: pst.scopes
                 delegate: QuontaSettingRow {
                     id: tile
                     required property var modelData
@@ -60,7 +60,7 @@ Flickable {
                     bottomPadding: 8
                     title: page.label(modelData.column)
                     description: page.description(modelData.column)
-                    trailing: SettingsSwitch { pageState: state; field: "scope:" + tile.modelData.column }
+                    trailing: SettingsSwitch { pageState: pst; field: "scope:" + tile.modelData.column }
                     Rectangle {
                         width: 32; height: 32; radius: 8
                         y: (tile.height - height) / 2
@@ -86,9 +86,9 @@ Flickable {
             visible: page.searchQuery === ""
             width: column.width
             wrapMode: Text.Wrap
-            text: state.activeCount === state.scopeCount
-                  ? page.texts.text("settingsSearchAllActive").replace("{n}", state.scopeCount)
-                  : page.texts.text("settingsSearchSomeActive").replace("{k}", state.activeCount).replace("{n}", state.scopeCount)
+            text: pst.activeCount === pst.scopeCount
+                  ? page.texts.text("settingsSearchAllActive").replace("{n}", pst.scopeCount)
+                  : page.texts.text("settingsSearchSomeActive").replace("{k}", pst.activeCount).replace("{n}", pst.scopeCount)
             font.family: Typography.family
             font.pixelSize: Typography.caption
             color: Theme.current.secondaryTextColor

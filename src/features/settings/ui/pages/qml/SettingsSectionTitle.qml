@@ -4,7 +4,7 @@ import Quonta.Theme
 // A page's section title; hidden while the settings search holds a text that the title does
 // not contain (judged by its own title alone).
 Text {
-    id: title
+    id: heading
 
     property string title
     property string searchQuery

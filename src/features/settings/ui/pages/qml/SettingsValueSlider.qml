@@ -15,8 +15,11 @@ Row {
     property real stepSize: 0
     property real sliderWidth: 150
     property bool integer: false
-    // The text before the slider, from the slider's value.
-    property var format: (v) => String(v)
+    // The text before the slider: the value times `factor`, its whole part (or rounded), then `suffix`.
+    property real factor: 1
+    property bool rounded: false
+    property string suffix
+    function formatted(v: real): string { return (rounded ? Math.round(v * factor) : Math.trunc(v * factor + 1e-9)) + suffix }
     readonly property real stored: {
         if (!pageState)
             return from
@@ -31,7 +34,7 @@ Row {
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        text: root.format(slider.pressed ? slider.value : root.stored)
+        text: root.formatted(slider.pressed ? slider.value : root.stored)
         font.family: Typography.family
         font.pixelSize: Typography.caption
         font.weight: 600

@@ -14,7 +14,7 @@ Flickable {
     property SettingsContext context: null
     property string searchQuery
     readonly property var texts: Localization.current
-    readonly property alias pageState: state
+    readonly property alias pageState: pst
     readonly property bool french: texts.localeName.startsWith("fr")
 
     contentWidth: width
@@ -23,9 +23,9 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    TagSettingsPageState { id: state; context: page.context }
+    TagSettingsPageState { id: pst; context: page.context }
 
-    function v(field) { state.revision; return state.value(field) }
+    function v(field) { pst.revision; return pst.value(field) }
     function t(key) { return page.texts.text(key) }
     function has(text) { return page.searchQuery === "" || text.toLowerCase().indexOf(page.searchQuery) >= 0 }
 
@@ -56,7 +56,7 @@ Flickable {
                 Text { visible: choice.description !== ""; width: parent.width; text: choice.description; wrapMode: Text.Wrap; font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.secondaryTextColor }
             }
         }
-        TapHandler { onTapped: state.set(choice.field, choice.value) }
+        TapHandler { onTapped: pst.set(choice.field, choice.value) }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
@@ -83,28 +83,28 @@ Flickable {
         QuontaSettingRow {
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
             title: page.t("settingsTagsCounts"); description: page.t("settingsTagsCountsDescription")
-            trailing: SettingsSwitch { pageState: state; field: "showSidebarCounts" }
+            trailing: SettingsSwitch { pageState: pst; field: "showSidebarCounts" }
         }
 
         SettingsSectionTitle { width: column.width; upperCase: true; title: page.t("settingsTagsBehaviors"); searchQuery: page.searchQuery }
         QuontaSettingRow {
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
             title: page.t("settingsTagsHoverCard"); description: page.t("settingsTagsHoverCardDescription")
-            trailing: SettingsSwitch { pageState: state; field: "showTagHoverCard" }
+            trailing: SettingsSwitch { pageState: pst; field: "showTagHoverCard" }
         }
         QuontaSettingRow {
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
             title: page.t("settingsTagsHoverDelay"); description: page.t("settingsTagsHoverDelayDescription")
             trailing: SettingsValueSlider {
-                pageState: state; field: "hoverCardDelayMs"; from: 100; to: 2000; stepSize: 100
+                pageState: pst; field: "hoverCardDelayMs"; from: 100; to: 2000; stepSize: 100
                 enabled: page.v("showTagHoverCard") === true
-                format: (value) => Math.trunc(value) + page.t("settingsMsSuffix")
+                suffix: page.t("settingsMsSuffix")
             }
         }
         QuontaSettingRow {
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
             title: page.t("settingsTagsPlayVideo"); description: page.t("settingsTagsPlayVideoDescription")
-            trailing: SettingsSwitch { pageState: state; field: "hoverCardPlayVideo"; enabled: page.v("showTagHoverCard") === true }
+            trailing: SettingsSwitch { pageState: pst; field: "hoverCardPlayVideo"; enabled: page.v("showTagHoverCard") === true }
         }
         QuontaSettingRow {
             width: column.width; searchQuery: page.searchQuery; topPadding: 6; bottomPadding: 6
@@ -114,9 +114,9 @@ Flickable {
                 MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: volume.stored === 0 ? "volume_off" : "volume_up"; size: 18; color: Theme.current.secondaryTextColor }
                 SettingsValueSlider {
                     id: volume
-                    pageState: state; field: "hoverCardVolume"; from: 0; to: 1; stepSize: 0.05
+                    pageState: pst; field: "hoverCardVolume"; from: 0; to: 1; stepSize: 0.05
                     enabled: page.v("showTagHoverCard") === true && page.v("hoverCardPlayVideo") === true
-                    format: (value) => Math.trunc(value * 100 + 1e-9) + page.t("settingsPercentSuffix")
+                    factor: 100; suffix: page.t("settingsPercentSuffix")
                 }
             }
         }
