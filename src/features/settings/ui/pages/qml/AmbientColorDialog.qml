@@ -27,6 +27,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     width: 360
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onOpened: hex.text = dialog.initialColor.toString().substring(1, 7).toUpperCase()
 
