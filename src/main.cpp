@@ -295,6 +295,7 @@ QCoro::Task<void> startUp(Process &p, QStringList arguments)
          .router = router,
          .dialogs = dialogs,
          .shell = shell,
+         .qml = &p.qml,
          .packPath = packPath},
         QCoreApplication::instance());
     p.scope = window.scope;

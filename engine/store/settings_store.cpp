@@ -113,17 +113,19 @@ void deleteSetting(Library &lib, const std::string &key)
 
 void clearAllSettings(Library &lib)
 {
+    // Every key of the library's security stays: the master password, and mobile access with its
+    // token (whatever "library.security." names).
     std::vector<std::string> removed;
     lib.db().transaction([&] {
-        auto q = lib.db().prepare("SELECT key FROM settings WHERE key NOT IN (?, ?) ORDER BY key");
-        q.bind(1, kMasterPasswordHashKey).bind(2, kUseMasterPasswordKey);
+        auto q = lib.db().prepare("SELECT key FROM settings WHERE substr(key, 1, ?) <> ? ORDER BY key");
+        q.bind(1, int64_t(kSecurityKeyPrefix.size())).bind(2, std::string(kSecurityKeyPrefix));
         while (q.step())
             removed.push_back(q.text(0));
         q.reset();
         lib.db()
-            .prepare("DELETE FROM settings WHERE key NOT IN (?, ?)")
-            .bind(1, kMasterPasswordHashKey)
-            .bind(2, kUseMasterPasswordKey)
+            .prepare("DELETE FROM settings WHERE substr(key, 1, ?) <> ?")
+            .bind(1, int64_t(kSecurityKeyPrefix.size()))
+            .bind(2, std::string(kSecurityKeyPrefix))
             .run();
     });
     announce(lib, removed);

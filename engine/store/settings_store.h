@@ -6,17 +6,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qe {
 
 inline constexpr const char *kMasterPasswordHashKey = "library.security.master_password_hash";
 inline constexpr const char *kUseMasterPasswordKey = "library.security.use_master_password";
+// Every key of the library's security (the master password, mobile access and its token) begins so.
+inline constexpr std::string_view kSecurityKeyPrefix = "library.security.";
 
 std::optional<std::string> getSetting(Library &lib, const std::string &key);
 // The two security keys are refused here: they change only with the master password.
 void setSetting(Library &lib, const std::string &key, const std::string &value);
 void deleteSetting(Library &lib, const std::string &key);
-// Removes every setting except the two security keys.
+// Removes every setting except those of the library's security (kSecurityKeyPrefix).
 void clearAllSettings(Library &lib);
 
 void setMasterPassword(Library &lib, const std::string &newPassword);

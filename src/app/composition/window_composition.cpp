@@ -18,6 +18,8 @@
 #include "core/utils/app_exception.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
 #include "features/asset_import/eagle_import_setup_dialog.h"
+#include "features/asset_picker/asset_picker_dialog.h"
+#include "features/settings/ui/pages/settings_context.h"
 #include "features/asset_import/import_scope.h"
 #include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
@@ -110,6 +112,25 @@ std::function<QCoro::Task<std::optional<EagleImportPlan>>(bool, std::optional<Ea
     };
 }
 
+// The settings window's way to the window: its scope and dialogs, the library views' refresh
+// after a merge and the asset picker for the 3D background.
+QCoro::Task<void> refreshAfterMerge(QPointer<LibraryController> libraries)
+{
+    if (libraries)
+        co_await libraries->refreshLibraryState();
+}
+
+QCoro::Task<std::optional<QString>> chooseAssetPath(QPointer<AppScope> scope, QPointer<DialogHost> dialogs, QString title)
+{
+    if (!scope || !dialogs)
+        co_return std::nullopt;
+    auto pick = AssetPickerDialog::show(AssetPickerDialog::Dependencies{.scope = scope.data(), .dialogs = dialogs}, {}, title);
+    const std::optional<Asset> asset = co_await pick;
+    if (!asset)
+        co_return std::nullopt;
+    co_return asset->filePath;
+}
+
 } // namespace
 
 ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
@@ -173,6 +194,18 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
                                               owner);
     shell->setLibraryController(libraryController);
     shell->setLibraryActions(libraryActions);
+    if (parts.qml) {
+        QPointer<LibraryController> libraries(libraryController);
+        QPointer<AppScope> scopeRef(&scope);
+        QPointer<DialogHost> dialogsRef(parts.dialogs);
+        auto *settingsContext = new SettingsContext(
+            {.scope = &scope,
+             .dialogs = parts.dialogs,
+             .refreshLibrary = [libraries] { return refreshAfterMerge(libraries); },
+             .chooseAssetPath = [scopeRef, dialogsRef](QString title) { return chooseAssetPath(scopeRef, dialogsRef, std::move(title)); }},
+            owner);
+        quonta::provideToQml(*parts.qml, settingsContext);
+    }
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     followOutsideImports(*dispatcher, scope);

@@ -14,6 +14,7 @@ class DecodedImageCache;
 class DialogHost;
 class FirstLaunch;
 class IconResolver;
+class QJSEngine;
 class LibraryStart;
 class PreferencesStore;
 class SettingsStore;
@@ -42,6 +43,8 @@ struct WindowParts {
     AppRouter *router = nullptr;
     DialogHost *dialogs = nullptr;
     Shell *shell = nullptr;
+    // The window's QML engine: the settings window's context is handed to it.
+    QJSEngine *qml = nullptr;
     // A pack named on the command line, imported once the window is routed.
     QString packPath;
 };
@@ -53,8 +56,8 @@ struct ComposedWindow {
     LibraryStart *libraryStart = nullptr;
 };
 
-// The scope, the first-launch gate, the library start and switch, and the engine's events, handed
-// to the shell; the events start flowing at once, acted on once the gate has an answer. `owner`
+// The scope, the first-launch gate, the library start and switch, the settings window's context
+// (handed to the QML engine) and the engine's events, handed to the shell; the events start flowing at once, acted on once the gate has an answer. `owner`
 // owns everything made.
 ComposedWindow composeWindow(const WindowParts &parts, QObject *owner);
 

@@ -19,6 +19,7 @@ import Quonta.Home
 import Quonta.LibraryPanel
 import Quonta.Localization
 import Quonta.Routing
+import Quonta.Settings
 import Quonta.Shell
 import Quonta.Shortcuts
 import Quonta.SmartFolders
@@ -191,8 +192,8 @@ Item {
             Component.onCompleted: forceActiveFocus()
 
             // The global shortcut map. Dialogs open in the root overlay, outside this branch, so
-            // while one has the focus these keys do not reach it. The settings window gets its
-            // action when it exists; until then its keys pass.
+            // while one has the focus these keys do not reach it. Ctrl+Comma opens the settings
+            // window on its General page.
             KeyLayer.shortcuts: AppShortcuts.globalDefaults
             GoBackAction {
                 history: Shell.scope ? Shell.scope.filterHistory : null
@@ -207,6 +208,7 @@ Item {
             }
             OpenSettingsAction {
                 onCommandPaletteRequested: palette.show()
+                onSettingsRequested: SettingsWindow.openTo(working, "General")
             }
             // Ctrl+N: a folder inside the one the grid shows, else at the top.
             NewItemAction {

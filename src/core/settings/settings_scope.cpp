@@ -223,6 +223,9 @@ void SettingsScope::rebuildAfterSettingsReset()
         m_tags->invalidate();
     if (m_searchScopes)
         m_searchScopes->invalidate();
+    // The rendering mode went with the rest: the grid decodes for quality again.
+    if (m_thumbnailMode)
+        m_thumbnailMode->invalidate();
     // The switches are gone with the rest: the workspaces they showed go too.
     if (m_releaseVisibility)
         m_releaseVisibility->invalidate();

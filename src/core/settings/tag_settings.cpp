@@ -28,6 +28,26 @@ bool trueUnlessFalse(const std::optional<QString> &text)
 {
     return !text || *text != QLatin1String("false");
 }
+
+// Copies the fields named in `fields` from `from` into `to`.
+void copyFields(unsigned fields, const TagSettingsState &from, TagSettingsState &to, unsigned displayStyle, unsigned visualMode,
+                unsigned counts, unsigned hoverCard, unsigned delay, unsigned playVideo, unsigned volume)
+{
+    if (fields & displayStyle)
+        to.displayStyle = from.displayStyle;
+    if (fields & visualMode)
+        to.visualMode = from.visualMode;
+    if (fields & counts)
+        to.showSidebarCounts = from.showSidebarCounts;
+    if (fields & hoverCard)
+        to.showTagHoverCard = from.showTagHoverCard;
+    if (fields & delay)
+        to.hoverCardDelayMs = from.hoverCardDelayMs;
+    if (fields & playVideo)
+        to.hoverCardPlayVideo = from.hoverCardPlayVideo;
+    if (fields & volume)
+        to.hoverCardVolume = from.hoverCardVolume;
+}
 } // namespace
 
 TagSettingsNotifier::TagSettingsNotifier(std::shared_ptr<SettingsStore> store, QObject *parent)
@@ -43,6 +63,7 @@ void TagSettingsNotifier::invalidate()
     m_setDuringLoad = 0;
     m_loading = true;
     m_state = TagSettingsState{};
+    m_stored = TagSettingsState{};
     load(generation);
 }
 
@@ -100,6 +121,10 @@ QCoro::Task<void> TagSettingsNotifier::load(quint64 generation)
         if (!(keep & Volume))
             next.hoverCardVolume = loaded.hoverCardVolume;
         self->m_state = next;
+        // What the store holds: the loaded values, and those the user stored meanwhile.
+        TagSettingsState stored = loaded;
+        copyFields(keep, self->m_stored, stored, DisplayStyle, VisualMode, SidebarCounts, HoverCard, HoverDelay, PlayVideo, Volume);
+        self->m_stored = stored;
     }
     self->m_loading = false;
     emit self->loadFinished();
@@ -110,8 +135,23 @@ QCoro::Task<void> TagSettingsNotifier::publishThenStore(Field field, TagSettings
     if (m_loading)
         m_setDuringLoad |= field;
     m_state = next;
+    QPointer<TagSettingsNotifier> self(this);
+    const quint64 generation = m_generation;
     auto store = m_store;
-    co_await store->setSetting(std::move(k), std::move(text));
+    try {
+        co_await store->setSetting(k, std::move(text));
+        if (self && self->m_generation == generation)
+            copyFields(field, next, self->m_stored, DisplayStyle, VisualMode, SidebarCounts, HoverCard, HoverDelay, PlayVideo, Volume);
+    } catch (const std::exception &e) {
+        // The value shown goes back to the one the store holds.
+        qCWarning(lcSettingsNotifiers).noquote() << "Failed to store " + k + ": " + errorText(e);
+        if (!self || self->m_generation != generation)
+            co_return;
+        TagSettingsState shown = self->m_state.value();
+        copyFields(field, self->m_stored, shown, DisplayStyle, VisualMode, SidebarCounts, HoverCard, HoverDelay, PlayVideo, Volume);
+        self->m_state = shown;
+        emit self->writeFailed(k);
+    }
 }
 
 QCoro::Task<void> TagSettingsNotifier::setDisplayStyle(TagDisplayStyle value)
@@ -154,4 +194,12 @@ QCoro::Task<void> TagSettingsNotifier::setHoverCardVolume(double value)
 {
     return publishThenStore(Volume, withField(state(), &TagSettingsState::hoverCardVolume, value), key(Keys::volume),
                             fromReal(value));
+}
+
+void TagSettingsNotifier::followStoredSidebarCounts(bool value)
+{
+    m_stored.showSidebarCounts = value;
+    if (m_loading)
+        m_setDuringLoad |= SidebarCounts;
+    m_state = withField(state(), &TagSettingsState::showSidebarCounts, value);
 }

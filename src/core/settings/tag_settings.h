@@ -36,8 +36,8 @@ public:
     // Settles when the background load that is running has ended (at once when none is).
     QCoro::Task<void> loaded();
 
-    // Each publishes at once, then stores; a failed write reaches the caller and the
-    // published value stays.
+    // Each publishes at once, then stores; a failed write is logged, the field shows the stored
+    // value again and writeFailed names the key (the caller sees no failure).
     QCoro::Task<void> setDisplayStyle(TagDisplayStyle value);
     QCoro::Task<void> setVisualMode(TagVisualMode value);
     QCoro::Task<void> toggleSidebarCount(bool value);
@@ -45,10 +45,15 @@ public:
     QCoro::Task<void> setHoverCardDelay(double value);
     QCoro::Task<void> toggleHoverCardPlayVideo(bool value);
     QCoro::Task<void> setHoverCardVolume(double value);
+    // "library.show_tag_count" was stored by the library panel's settings: shown here too,
+    // nothing written.
+    void followStoredSidebarCounts(bool value);
 
 signals:
     void stateChanged();
     void loadFinished();
+    // A write failed; the shown value went back to the stored one.
+    void writeFailed(const QString &key);
 
 private:
     enum Field : unsigned {
@@ -68,5 +73,7 @@ private:
     bool m_loading = false;
     // Fields the user set while the load ran: the load does not overwrite them.
     unsigned m_setDuringLoad = 0;
+    // The values the store holds, as far as this notifier knows (loaded, then each write that held).
+    TagSettingsState m_stored;
     Q_OBJECT_BINDABLE_PROPERTY(TagSettingsNotifier, TagSettingsState, m_state, &TagSettingsNotifier::stateChanged)
 };

@@ -49,8 +49,7 @@ private:
 };
 
 // Ctrl+Shift+P asks for the command palette, Ctrl+Comma for the settings window; the view that
-// installs the action opens what it has (the settings window does not exist yet, so nothing
-// listens for it).
+// installs the action opens them (StaticApp: the settings window on its General page).
 class OpenSettingsAction : public ShortcutAction {
     Q_OBJECT
     QML_ELEMENT

@@ -3,6 +3,7 @@
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/search_focus_node.h"
 #include "features/command_palette/registry/command_search.h"
+#include "features/settings/ui/settings_window.h"
 #include "core/providers/app_scope.h"
 
 CommandPaletteState::CommandPaletteState(QObject *parent) : QAbstractListModel(parent) {}
@@ -98,8 +99,13 @@ void CommandPaletteState::makeRegistry()
         // "Search Library" focuses whatever search field holds the window's search focus target.
         QPointer<SearchFocusNode> node(NavigationScope::of(*m_scope).searchFocusNodeProvider());
         const auto searchField = [node]() -> QQuickItem * { return node ? qobject_cast<QQuickItem *>(node->target()) : nullptr; };
+        // "Open Settings" opens the settings window of the palette's window.
+        QPointer<QQuickWindow> window(m_window);
+        const auto openSettings = [window](QString category) {
+            SettingsWindow::openTo(SettingsWindow::contextOf(window.data()), std::move(category));
+        };
         m_registry = std::make_unique<QuontaCommandRegistry>(
-            QuontaCommandRegistry::Dependencies{m_scope, m_router, m_window, searchField});
+            QuontaCommandRegistry::Dependencies{m_scope, m_router, m_window, searchField, openSettings});
         connect(m_registry.get(), &QuontaCommandRegistry::changed, this, &CommandPaletteState::refresh);
     }
     refresh();

@@ -122,9 +122,10 @@ class CommandRegistryTest : public QObject {
         SettingsScope *settings;
         AppRouter router;
         QuontaCommandRegistry registry;
-        Fixture(AppRouter::VisibilityReader visibility, QQuickWindow *window, std::function<QQuickItem *()> searchField)
+        Fixture(AppRouter::VisibilityReader visibility, QQuickWindow *window, std::function<QQuickItem *()> searchField,
+                std::function<void(QString)> openSettings = {})
             : scope({.settings = std::make_shared<SwitchStore>(visibility)}), settings(&SettingsScope::of(scope)), router(visibility),
-              registry({&scope, &router, window, std::move(searchField)})
+              registry({&scope, &router, window, std::move(searchField), std::move(openSettings)})
         {
         }
         // The list once the switches have been read (or have failed); still loading: at once.
@@ -228,6 +229,26 @@ private slots:
         changed.clear();
         SelectionScope::of(f.scope).selectedAssetProvider()->clearSelection();
         QCOMPARE(changed.count(), 1);
+    }
+
+    // With the settings window there, "Open Settings" comes before "Search Library", with its
+    // shortcut, and opens the window on its General page once the palette's frame is drawn.
+    void settingsCommandOpensGeneral()
+    {
+        QStringList opened;
+        QQuickWindow window;
+        window.resize(200, 200);
+        Fixture f(reader(Reading::settled, {}), &window, searchField(), [&](QString category) { opened << category; });
+        const QList<QuontaCommandDescriptor> commands = f.settled();
+        QCOMPARE(idsOf(commands), QStringList({"navigation.library.open", "navigation.settings.open", "assets.search"}));
+        const QuontaCommandDescriptor &settings = commands.at(1);
+        QCOMPARE(settings.title, QStringLiteral("Open Settings"));
+        QCOMPARE(settings.shortcut, std::optional<QString>(QStringLiteral("Ctrl+,")));
+        QCOMPARE(settings.icon, QStringLiteral("material:settings_outlined"));
+        quonta::waitFor(settings.action());
+        QVERIFY(opened.isEmpty()); // not before the palette's frame
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{QStringLiteral("General")}, 5000);
     }
 
     void releaseSwitchChangeAsksForRebuild()

@@ -376,6 +376,17 @@ private slots:
         m_store->release();
         quonta::waitFor(std::move(choice));
         QCOMPARE(stored(QStringLiteral("tag_display_style")), std::optional<QString>("groupedList"));
+
+        // A refused write is caught and logged: the field shows the stored value again, the
+        // others keep theirs.
+        QStringList failedKeys;
+        connect(t, &TagSettingsNotifier::writeFailed, this, [&](const QString &k) { failedKeys << k; });
+        m_store->failingWrites = {m_store->writes + 1};
+        QCOMPARE(failureOf([&] { quonta::waitFor(t->setHoverCardDelay(300)); }), QStringLiteral("<no error>"));
+        QCOMPARE(t->state().hoverCardDelayMs, 1200.0);
+        QCOMPARE(t->state().hoverCardVolume, 0.8);
+        QCOMPARE(failedKeys, QStringList{QStringLiteral("tag_hover_card_delay")});
+        QCOMPARE(stored(QStringLiteral("tag_hover_card_delay")), std::optional<QString>("1200"));
     }
 
     void gallery3DStorage()
@@ -556,7 +567,11 @@ private slots:
         QVERIFY(!themeRebuilt);
 
         m_store->failClear = false;
+        auto *mode = m_settings->thumbnailRenderingModeProvider();
+        quonta::waitFor(mode->setMode(ThumbnailRenderingMode::performance));
         quonta::waitFor(reset->resetAllSettings());
+        quonta::waitFor(mode->restored());
+        QCOMPARE(mode->state(), ThumbnailRenderingMode::quality);
         QVERIFY(quonta::waitFor(panel->future()) == LibraryPanelSettingsState{});
         QCOMPARE(scopes->enabledColumns(), QStringList());
         QVERIFY(themeRebuilt);

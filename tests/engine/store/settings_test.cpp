@@ -132,6 +132,20 @@ TEST_F(SettingsTest, SecurityKeysSurviveResetAndPlainWrites)
     EXPECT_TRUE(call<bool>(kVerifyMasterPassword, std::string("pass1234")));
 }
 
+TEST_F(SettingsTest, ResetKeepsMobileAccessAndItsToken)
+{
+    call<Unit>(kSetSetting, std::string("library.security.mobile_access_enabled"), std::string("true"));
+    call<Unit>(kSetSetting, std::string("library.security.mobile_access_token"), std::string("tok-123"));
+    call<Unit>(kSetSetting, std::string("library.securityish"), std::string("x"));
+    call<Unit>(kSetSetting, std::string("grid.card_label_mode"), std::string("title"));
+    call<Unit>(kClearAllSettings);
+
+    EXPECT_EQ(call<OptText>(kGetSetting, std::string("library.security.mobile_access_enabled")), OptText("true"));
+    EXPECT_EQ(call<OptText>(kGetSetting, std::string("library.security.mobile_access_token")), OptText("tok-123"));
+    EXPECT_EQ(call<OptText>(kGetSetting, std::string("library.securityish")), std::nullopt);
+    EXPECT_EQ(call<OptText>(kGetSetting, std::string("grid.card_label_mode")), std::nullopt);
+}
+
 TEST_F(SettingsTest, SettingsBelongToTheirLibrary)
 {
     call<Unit>(kSetSetting, std::string("theme"), std::string("dark"));

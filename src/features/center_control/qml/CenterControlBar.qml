@@ -5,10 +5,11 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.Localization
 import Quonta.CenterControl
+import Quonta.Settings
 
 // The thin bar under the filter bar: how many assets the grid holds (or how many are selected)
-// with their size at the left; the zoom slider, the sort button, the layouts and the 3D gallery
-// at the right. Every control acts on the open library's center control state; while that loads
+// with their size at the left; the zoom slider, the sort button, the layouts, the 3D gallery
+// and the grid settings at the right. Every control acts on the open library's center control state; while that loads
 // (or failed) the defaults show. The content scrolls sideways when the bar is too narrow.
 Item {
     id: bar
@@ -38,6 +39,7 @@ Item {
         property string icon
         property bool highlighted: false
         property bool enabledState: true
+        property real iconSize: 17
         signal activated()
         preferBelow: true
         width: 28
@@ -57,7 +59,7 @@ Item {
             MaterialIcon {
                 anchors.centerIn: parent
                 name: button.icon
-                size: 17
+                size: button.iconSize
                 color: button.highlighted ? bar.accent : bar.ink
                 opacity: button.enabledState ? (button.highlighted ? 1.0 : 0.72) : 0.3
             }
@@ -196,6 +198,15 @@ Item {
                     message: bar.texts.text("center3dGallery")
                     highlighted: bar.galleryOn
                     onActivated: { if (bar.control) bar.control.set3dGalleryEnabled(!bar.galleryOn) }
+                }
+                Item { width: 10; height: 1 }
+                BarIconButton {
+                    id: gridSettings
+                    objectName: "gridSettingsButton"
+                    icon: "tune"
+                    iconSize: 16
+                    message: bar.texts.text("gridSettingsButton")
+                    onActivated: SettingsWindow.openTo(gridSettings, "Grid")
                 }
             }
         }

@@ -96,6 +96,16 @@ QList<QuontaCommandDescriptor> QuontaCommandRegistry::build() const
                                 "extension_outlined",
                                 {QStringLiteral("plugins"), QStringLiteral("extensions"), QStringLiteral("developer")}, std::nullopt,
                                 goTo(AppRouter::kExtensions, std::nullopt)));
+    if (m_deps.openSettings) {
+        const std::function<void(QString)> openSettings = m_deps.openSettings;
+        commands.append(command("navigation.settings.open", "Open Settings", "Navigation", "Open Quonta preferences.", "settings_outlined",
+                                {QStringLiteral("preferences"), QStringLiteral("configuration"), QStringLiteral("settings")},
+                                QStringLiteral("Ctrl+,"), [openSettings, window] {
+                                    // Over the window once the palette is gone.
+                                    afterPalette(window, [openSettings] { openSettings(QStringLiteral("General")); });
+                                    return finished();
+                                }));
+    }
     if (m_deps.searchField) {
         const std::function<QQuickItem *()> searchField = m_deps.searchField;
         commands.append(command("assets.search", "Search Library", "Assets", "Focus the global asset search field.", "search_rounded",

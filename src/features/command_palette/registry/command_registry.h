@@ -1,7 +1,7 @@
 // The commands a window offers right now, in display order. The list is built afresh on every
 // request, so it follows the open library's release switches; the registry tells its palette to
 // rebuild when they or the selected asset change. Only commands whose target exists in this
-// build are listed: the settings window and the media tools join when they land.
+// build are listed: the media tools join when they land.
 #pragma once
 
 #include "core/commands/quonta_command.h"
@@ -28,6 +28,8 @@ public:
         QPointer<QQuickWindow> window;
         // The global search field, when the window has one; unset: "Search Library" is not listed.
         std::function<QQuickItem *()> searchField;
+        // Opens the settings window at a category ("General"); unset: "Open Settings" is not listed.
+        std::function<void(QString)> openSettings;
     };
 
     explicit QuontaCommandRegistry(Dependencies dependencies, QObject *parent = nullptr);

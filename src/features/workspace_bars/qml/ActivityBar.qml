@@ -2,13 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Core
 import Quonta.HelpCenter
+import Quonta.Settings
 import Quonta.Routing
 import Quonta.Localization
 import Quonta.WorkspaceBars
 
 // The workspace switcher at the window's left edge: the logo, then Library and the workspaces
-// the open library's release switches allow (only Library while they load), and Help at the
-// bottom. A tap switches the workspace, then goes to its route. Scrolls when the window is
+// the open library's release switches allow (only Library while they load), and Help and
+// Preferences at the bottom. A tap switches the workspace, then goes to its route. Scrolls when the window is
 // shorter than its content.
 Flickable {
     id: bar
@@ -76,7 +77,7 @@ Flickable {
         }
     }
 
-    // Help at the bottom; Preferences joins it, 8 px below, once the settings window exists.
+    // Help at the bottom, and Preferences 8 px below it.
     Column {
         id: bottom
         objectName: "activityBottom"
@@ -89,6 +90,16 @@ Flickable {
             selectedIcon: "help"
             label: bar.texts.text("activityHelp")
             onTapped: HelpCenterDialog.show(help, HelpCenterSection.Support)
+        }
+        Item { width: 1; height: 8 }
+        ActivityIcon {
+            id: preferences
+            objectName: "activityPreferences"
+            icon: "settings"
+            outlinedAtRest: true
+            selectedIcon: "settings"
+            label: bar.texts.text("settingsPreferences")
+            onTapped: SettingsWindow.openTo(preferences, "General")
         }
         Item { width: 1; height: 8 }
     }
