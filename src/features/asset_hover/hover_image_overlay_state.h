@@ -92,6 +92,7 @@ public:
 
     // The delay of the running close, or -1.
     int pendingCloseMs() const { return m_pendingCloseMs; }
+    bool closing() const { return m_pendingCloseMs >= 0; }
     bool overTrigger() const { return m_overTrigger; }
     bool overOverlay() const { return m_overOverlay; }
 

@@ -21,6 +21,14 @@ Item {
     readonly property rect box: overlay ? overlay.boxRect(Qt.size(width, height), overlay.anchor) : Qt.rect(0, 0, 0, 0)
 
     property real entrance
+    Timer {
+        id: afterDelivery
+        interval: 0
+        onTriggered: {
+            if (content.overlay && catcher.containsMouse)
+                content.overlay.outsideHover(Qt.point(catcher.mouseX, catcher.mouseY))
+        }
+    }
     NumberAnimation on entrance { from: 0; to: 1; duration: QuontaMotion.durationOf(200); easing.type: Easing.OutQuad }
 
     Rectangle {
@@ -31,10 +39,15 @@ Item {
     }
 
     MouseArea {
+        id: catcher
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.AllButtons
         onPositionChanged: (mouse) => { if (content.overlay) content.overlay.outsideHover(Qt.point(mouse.x, mouse.y)) }
+        // The catcher comes up under a pointer standing on the trigger, whose exit follows in
+        // the same delivery: the pointer's place is told after it, so a hand at rest on the
+        // trigger keeps the box.
+        onEntered: afterDelivery.restart()
         onWheel: (wheel) => wheel.accepted = true
     }
 
