@@ -7,6 +7,7 @@ import QtQuick.Shapes
 import Quonta.AssetDisplay
 import Quonta.AssetDetails
 import Quonta.AssetGridView
+import Quonta.AssetHover
 import Quonta.AssetImport
 import Quonta.CommandPalette
 import Quonta.ContextMenu
@@ -317,6 +318,7 @@ Item {
             scope: Shell.scope
             dialogs: Shell.dialogs
             importButton: importButtonComponent // qmllint disable unqualified
+            hoverLayer: cardHoverLayer // qmllint disable unqualified
             onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
             onAssetOpenRequested: assetId => {
                 if (Shell.scope) // qmllint disable unqualified
@@ -344,6 +346,11 @@ Item {
         ImportProgressBar {
             strip: imports.strip // qmllint disable unqualified
         }
+    }
+    // A grid card's hover previews.
+    Component {
+        id: cardHoverLayer
+        AssetCardHoverOverlay {}
     }
     Component {
         id: importButtonComponent

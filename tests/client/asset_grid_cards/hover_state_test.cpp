@@ -200,6 +200,7 @@ private slots:
         a->state->pointerEntered();
         a->state->dragStarted();
         QVERIFY(!a->state->hovered() && !a->state->debutPending() && !a->state->raised());
+        QVERIFY(hover().assetHoverProvider()->assetId().isEmpty()); // a drag clears the hovered asset
         QCOMPARE(hide.count(), 1);
     }
 };

@@ -108,14 +108,17 @@ bool HoverableCardState::pickerOpenHere() const
         && AssetHoverScope::of(*m_scope).activeReactionPickerAssetIdProvider()->assetId() == m_assetId;
 }
 
+std::optional<PreviewSettingsState> loadedPreviewSettings(AppScope *scope)
+{
+    if (!scope)
+        return std::nullopt;
+    const auto &value = SettingsScope::of(*scope).previewSettingsProvider()->state();
+    return value.hasValue() ? std::optional<PreviewSettingsState>(value.value()) : std::nullopt;
+}
+
 std::optional<PreviewSettingsState> HoverableCardState::previewSettings() const
 {
-    if (m_deps.previewSettings)
-        return m_deps.previewSettings();
-    if (!m_scope)
-        return std::nullopt;
-    const auto &value = SettingsScope::of(*m_scope).previewSettingsProvider()->state();
-    return value.hasValue() ? std::optional<PreviewSettingsState>(value.value()) : std::nullopt;
+    return m_deps.previewSettings ? m_deps.previewSettings() : loadedPreviewSettings(m_scope);
 }
 
 void HoverableCardState::pointerEntered()
@@ -146,7 +149,7 @@ void HoverableCardState::onHoverChanged(bool value)
         return;
     if (value == m_hovered)
         return;
-    const bool overlayShowing = m_deps.anyOverlayShowing && m_deps.anyOverlayShowing();
+    const bool overlayShowing = m_deps.anyOverlayShowing ? m_deps.anyOverlayShowing() : m_overlayShowing;
     if (!value && (overlayShowing || pickerOpenHere()))
         return; // the card stays hovered until they close
     stopDebut();
@@ -185,7 +188,18 @@ void HoverableCardState::dragStarted()
 {
     if (!m_hovered)
         return;
+    // The hovered asset goes with the card's layer: no other card's preview may take it over
+    // under the drag.
     giveWay();
+    releaseHoveredAsset();
+}
+
+void HoverableCardState::setOverlayShowing(bool value)
+{
+    if (value == m_overlayShowing)
+        return;
+    m_overlayShowing = value;
+    emit overlayShowingChanged();
 }
 
 void HoverableCardState::onHoveredAssetChanged()

@@ -18,6 +18,10 @@ Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class AssetHoverScope;
 
+// The window's hover settings, none while they load (or without a scope); every hover reader
+// has its own stand-in values for that time.
+std::optional<PreviewSettingsState> loadedPreviewSettings(AppScope *scope);
+
 class HoverableCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +36,9 @@ class HoverableCardState : public QObject {
     Q_PROPERTY(bool zooming READ zooming NOTIFY zoomingChanged)
     // The hover delay runs: the layer shows when it ends, unless the hover ended first.
     Q_PROPERTY(bool debutPending READ debutPending NOTIFY debutPendingChanged)
+    // Whether one of the card's hover overlays is open, as its hover layer says (read when no
+    // `anyOverlayShowing` dependency is given).
+    Q_PROPERTY(bool overlayShowing READ overlayShowing WRITE setOverlayShowing NOTIFY overlayShowingChanged)
 
 public:
     // What the state reads beyond the window's hover state; empty members read the scope.
@@ -57,6 +64,8 @@ public:
     bool raised() const { return m_raised; }
     bool zooming() const { return m_zooming; }
     bool debutPending() const { return m_hoverTimer.isActive(); }
+    bool overlayShowing() const { return m_overlayShowing; }
+    void setOverlayShowing(bool value);
 
     Q_INVOKABLE void pointerEntered();
     Q_INVOKABLE void pointerExited();
@@ -76,6 +85,7 @@ signals:
     void raisedChanged();
     void zoomingChanged();
     void debutPendingChanged();
+    void overlayShowingChanged();
     // The card asks its three hover overlays to hide.
     void hideOverlaysRequested();
 
@@ -112,6 +122,7 @@ private:
     // pointer that stood still through a zoom takes the hover when the zoom settles.
     bool m_pointerOver = false;
     bool m_pickerWasHere = false;
+    bool m_overlayShowing = false;
     QTimer m_hoverTimer;
     ConnectionList m_connections;
 };

@@ -26,6 +26,8 @@ FocusScope {
     // The import feature's "Import" button for the empty library, and where its folder and
     // file buttons send their picks ("folder" or "files", with the folder's id).
     property Component importButton: null
+    // A card's hover layer, built by the hover previews.
+    property Component hoverLayer: null
     signal importRequested(string kind, string folderId)
     // A card was double-clicked: the detail view opens on it.
     signal assetOpenRequested(string assetId)
@@ -332,6 +334,7 @@ FocusScope {
                             scope: grid.scope
                             actions: cellActions
                             registry: itemRegistry
+                            hoverLayer: grid.hoverLayer
                             asset: {
                                 frame.model.revision // an edit keeps the row: read the asset again
                                 return frame.model.assetAt(cell.index)

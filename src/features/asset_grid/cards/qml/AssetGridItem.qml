@@ -20,6 +20,8 @@ Item {
     property real rowHeight: -1  // below 0: none; the list row is then 56 high
     // The view's item registry (registerItem / unregisterItem); null: nothing registers.
     property var registry: null
+    // The hover previews' layer (a CardHoverLayer); none: no hover layer.
+    property Component hoverLayer: null
     signal menuRequested(string assetId, real globalX, real globalY)
     // After a plain click (the 3D gallery scrolls to the asset).
     signal selectedByPlainClick()
@@ -83,6 +85,9 @@ Item {
         hoverTriggerWidth: cell.tileExtent
         elevateOnHover: !cell.isList
         suppressHoverPlayback: cell.isList
+        hoverLayer: cell.hoverLayer
+        hoverAsset: cell.asset
+        actions: cell.actions
         showColorShadow: !cell.isList && gridCard.card !== null && gridCard.card.model.showColorShadow
         dominantColor: gridCard.card !== null ? gridCard.card.dominantColor : "transparent"
 

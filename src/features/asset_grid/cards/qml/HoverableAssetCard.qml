@@ -24,6 +24,11 @@ Item {
     readonly property alias hoverState: hover
     // The hover layer's place; the layer comes with the hover previews.
     readonly property alias overlaySlot: overlaySlot
+    // The hover layer the hover previews build (a CardHoverLayer), loaded while the layer
+    // shows; none: the card shows no layer.
+    property Component hoverLayer: null
+    property cardAsset hoverAsset
+    property GridCellActions actions: null
     // The keyboard modifiers of the last tap or secondary press.
     property int lastModifiers: 0
 
@@ -101,6 +106,37 @@ Item {
         objectName: "hoverableCardOverlaySlot"
         anchors.fill: parent
         visible: hover.showOverlay
+
+        Loader {
+            id: layerLoader
+            readonly property CardHoverLayer hoverItem: item as CardHoverLayer
+            anchors.fill: parent
+            active: hover.showOverlay && root.hoverLayer !== null
+            sourceComponent: root.hoverLayer
+        }
+    }
+    // What the card hands its layer.
+    Binding { target: layerLoader.hoverItem; property: "scope"; value: root.scope; when: layerLoader.hoverItem !== null }
+    Binding { target: layerLoader.hoverItem; property: "asset"; value: root.hoverAsset; when: layerLoader.hoverItem !== null }
+    Binding { target: layerLoader.hoverItem; property: "actions"; value: root.actions; when: layerLoader.hoverItem !== null }
+    Binding { target: layerLoader.hoverItem; property: "buttonWidth"; value: root.hoverTriggerWidth; when: layerLoader.hoverItem !== null }
+    Binding { target: layerLoader.hoverItem; property: "suppressHoverPlayback"; value: root.suppressHoverPlayback; when: layerLoader.hoverItem !== null }
+    Binding { target: layerLoader.hoverItem; property: "backdrop"; value: cardSlot; when: layerLoader.hoverItem !== null }
+    Binding {
+        target: hover
+        property: "overlayShowing"
+        value: layerLoader.hoverItem !== null && layerLoader.hoverItem.anyOverlayShowing
+    }
+    Connections {
+        target: hover
+        function onHideOverlaysRequested() {
+            if (layerLoader.hoverItem)
+                layerLoader.hoverItem.hideRequested()
+        }
+    }
+    Connections {
+        target: layerLoader.hoverItem
+        function onClosed() { hover.overlayClosed() }
     }
 
     Rectangle {

@@ -1,0 +1,171 @@
+import QtQuick
+import Quonta.AssetGrid
+import Quonta.AssetHover
+import Quonta.Theme
+import Quonta.Widgets
+
+// The open image overlay over the whole window: the dimmer, the catcher that takes every pointer
+// movement outside the box, and the box beside the pointer with the best picture of the asset,
+// zoomed by the wheel and panned by dragging. A double click opens the asset.
+Item {
+    id: content
+    objectName: "hoverImageOverlay"
+
+    property HoverImageOverlayState overlay: null
+    property GridCellActions actions: null
+
+    anchors.fill: parent
+    z: 1000
+
+    // Reads the anchor, so the box moves when the overlay is shown at another point.
+    readonly property rect box: overlay ? overlay.boxRect(Qt.size(width, height), overlay.anchor) : Qt.rect(0, 0, 0, 0)
+
+    property real entrance
+    Timer {
+        id: afterDelivery
+        interval: 0
+        onTriggered: {
+            if (content.overlay && catcher.containsMouse)
+                content.overlay.outsideHover(Qt.point(catcher.mouseX, catcher.mouseY))
+        }
+    }
+    NumberAnimation on entrance { from: 0; to: 1; duration: QuontaMotion.durationOf(200); easing.type: Easing.OutQuad }
+
+    Rectangle {
+        objectName: "hoverImageOverlayDimmer"
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.6 * content.entrance
+    }
+
+    MouseArea {
+        id: catcher
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onPositionChanged: (mouse) => { if (content.overlay) content.overlay.outsideHover(Qt.point(mouse.x, mouse.y)) }
+        // The catcher comes up under a pointer standing on the trigger, whose exit follows in
+        // the same delivery: the pointer's place is told after it, so a hand at rest on the
+        // trigger keeps the box.
+        onEntered: afterDelivery.restart()
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
+    Item {
+        id: boxItem
+        objectName: "hoverImageOverlayBox"
+        x: content.box.x
+        y: content.box.y
+        width: content.box.width
+        height: content.box.height
+        opacity: content.entrance
+        scale: {
+            const t = content.entrance - 1
+            const s = 1.70158
+            return 0.9 + 0.1 * (1 + (s + 1) * t * t * t + s * t * t)
+        }
+
+        // The shadow under the box.
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 10
+            anchors.bottomMargin: -10
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.35)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "black"
+        }
+
+        Item {
+            id: viewport
+            anchors.fill: parent
+            anchors.margins: 2
+            clip: true
+
+            Item {
+                id: zoomed
+                width: viewport.width
+                height: viewport.height
+                transform: [
+                    Scale { xScale: content.overlay ? content.overlay.zoomScale : 1; yScale: xScale },
+                    Translate { x: content.overlay ? content.overlay.zoomX : 0; y: content.overlay ? content.overlay.zoomY : 0 }
+                ]
+
+                AssetThumbnail {
+                    id: fallback
+                    anchors.fill: parent
+                    visible: !placeholder.visible && picture.status !== Image.Ready
+                    previewSize: "small"
+                    fillMode: content.overlay && !content.overlay.hasPrimary ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+                    Component.onCompleted: if (content.overlay) content.overlay.bindThumbnail(fallback.sources)
+                }
+                Image {
+                    id: placeholder
+                    anchors.fill: parent
+                    visible: status === Image.Ready && picture.status !== Image.Ready
+                    source: content.overlay ? content.overlay.placeholderSource : ""
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    smooth: true
+                    sourceSize.width: width
+                    sourceSize.height: height
+                }
+                Image {
+                    id: picture
+                    objectName: "hoverImageOverlayPicture"
+                    anchors.fill: parent
+                    source: content.overlay ? content.overlay.primarySource : ""
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    smooth: true
+                    mipmap: true
+                    // Decoded at the box's size on this screen: a large original is not held whole.
+                    sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                    sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.width: 2
+            border.color: "white"
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton
+            property point last
+            onEntered: if (content.overlay) content.overlay.overlayEntered()
+            onExited: if (content.overlay) content.overlay.overlayExited()
+            onPressed: (mouse) => last = Qt.point(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => {
+                if (!content.overlay)
+                    return
+                content.overlay.overlayEntered()
+                if (pressed) {
+                    content.overlay.pan(Qt.point(mouse.x - last.x, mouse.y - last.y), Qt.size(width, height))
+                    last = Qt.point(mouse.x, mouse.y)
+                }
+            }
+            // One notch (120) is a scroll of 100 down or up; up zooms in.
+            onWheel: (wheel) => {
+                if (content.overlay)
+                    content.overlay.wheel(Qt.point(wheel.x, wheel.y), -wheel.angleDelta.y / 1.2, Qt.size(width, height))
+            }
+            onDoubleClicked: {
+                if (!content.overlay)
+                    return
+                if (content.actions)
+                    content.actions.open(content.overlay.asset)
+                content.overlay.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,172 @@
+// The image overlay's close rules on a test clock and the window's overlay lock: the trigger
+// region, the jump and dismiss delays, the box entered, a second show while open, and a lock
+// that only its own overlay gives back (also when it goes with its box open).
+#include "hover_image_overlay_state.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
+#include "core/providers/app_scope.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// The close timer as the state sets it: the delay asked, or -1 after a stop.
+struct TestClock {
+    int pending = -1;
+};
+
+Asset imageAsset(const QString &id)
+{
+    Asset a;
+    a.id = id;
+    a.filename = id + QStringLiteral(".jpg");
+    return a;
+}
+
+} // namespace
+
+class HoverImageOverlayTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppScope> m_scope;
+    std::optional<PreviewSettingsState> m_settings;
+    QStringList m_opened;
+
+    std::unique_ptr<HoverImageOverlayState> overlay(const QString &id, TestClock &clock)
+    {
+        auto state = std::make_unique<HoverImageOverlayState>();
+        HoverImageOverlayState::Dependencies deps;
+        deps.previewSettings = [this] { return m_settings; };
+        deps.closeTimer = [&clock](int ms) { clock.pending = ms; };
+        deps.pictures = [](const Asset &) { return HoverRules::PictureChoice{}; };
+        deps.markOpened = [this](const QString &assetId) { m_opened << assetId; };
+        deps.contentArea = [] { return QPointF(210, 0); };
+        state->setDependencies(std::move(deps));
+        state->setScope(m_scope.get());
+        state->setAsset(CardAsset(imageAsset(id)));
+        state->setCardOffset({300, 200});
+        state->setCardSize({250, 250});
+        return state;
+    }
+    AssetIdState *lock() { return AssetHoverScope::of(*m_scope).activeHoverOverlayAssetIdProvider(); }
+
+private slots:
+    void init()
+    {
+        m_scope = std::make_unique<AppScope>();
+        m_settings = PreviewSettingsState{};
+        m_opened.clear();
+    }
+    void cleanup() { m_scope.reset(); }
+
+    void nearTheTriggerAndTheJumpDelay()
+    {
+        TestClock clock;
+        auto a = overlay("a", clock);
+        QSignalSpy closed(a.get(), &HoverImageOverlayState::closed);
+        a->showFullOverlay({520, 430});
+        QVERIFY(a->isOpen());
+        QCOMPARE(lock()->assetId(), QStringLiteral("a"));
+        QCOMPARE(m_opened, QStringList{"a"});
+        // The catcher covers the trigger: its exit starts the dismiss delay, the first movement
+        // in the region cancels it again.
+        a->hideFullOverlay();
+        QCOMPARE(clock.pending, 300);
+        a->outsideHover({560, 470});
+        QCOMPARE(clock.pending, -1);
+        // Far from the trigger before ever entering the box: the jump delay.
+        a->outsideHover({700, 430});
+        QCOMPARE(clock.pending, 1000);
+        // Entering the box within it keeps the overlay.
+        a->overlayEntered();
+        QCOMPARE(clock.pending, -1);
+        QVERIFY(a->isOpen());
+        QCOMPARE(closed.count(), 0);
+    }
+
+    void dismissAfterTheBox_data()
+    {
+        QTest::addColumn<bool>("settingsLoaded");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("settings loaded") << true << 300;
+        QTest::newRow("before the settings load") << false << 160;
+    }
+    void dismissAfterTheBox()
+    {
+        QFETCH(bool, settingsLoaded);
+        QFETCH(int, delay);
+        if (!settingsLoaded)
+            m_settings.reset();
+        TestClock clock;
+        auto a = overlay("a", clock);
+        QSignalSpy closed(a.get(), &HoverImageOverlayState::closed);
+        a->showFullOverlay({520, 430});
+        a->overlayEntered();
+        a->overlayExited();
+        QCOMPARE(clock.pending, delay);
+        // Back near the trigger point after the box: the region holds it open no longer.
+        a->outsideHover({520, 430});
+        QCOMPARE(clock.pending, delay);
+        a->closeTimerFired();
+        QVERIFY(!a->isOpen());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(lock()->assetId().isEmpty());
+    }
+
+    void showWhileOpenMovesTheBox()
+    {
+        TestClock clock;
+        auto a = overlay("a", clock);
+        a->showFullOverlay({520, 430});
+        a->hideFullOverlay();
+        QCOMPARE(clock.pending, 300);
+        a->showFullOverlay({540, 440});
+        QCOMPARE(clock.pending, -1);
+        QCOMPARE(a->anchor(), QPointF(540, 440));
+        QCOMPARE(m_opened.size(), 1); // opened once
+        // The box lies beside the new point.
+        const QRectF box = a->boxRect({1600, 1000}, a->anchor());
+        QCOMPARE(box.left(), 540.0);
+    }
+
+    void theLock()
+    {
+        TestClock clockA, clockB;
+        auto a = overlay("a", clockA);
+        auto b = overlay("b", clockB);
+        a->showFullOverlay({520, 430});
+        // A newer overlay took the lock: a's late close leaves it.
+        b->showFullOverlay({100, 100});
+        QCOMPARE(lock()->assetId(), QStringLiteral("b"));
+        a->close();
+        QCOMPARE(lock()->assetId(), QStringLiteral("b"));
+        // Going with its box open gives back only its own id, without `closed`.
+        QSignalSpy closedB(b.get(), &HoverImageOverlayState::closed);
+        b.reset();
+        QVERIFY(lock()->assetId().isEmpty());
+        QCOMPARE(closedB.count(), 0);
+        auto c = overlay("c", clockB);
+        c->showFullOverlay({100, 100});
+        lock()->setAssetId(QStringLiteral("d"));
+        c.reset();
+        QCOMPARE(lock()->assetId(), QStringLiteral("d"));
+    }
+
+    void zoomStaysInsideAndResetsOnClose()
+    {
+        TestClock clock;
+        auto a = overlay("a", clock);
+        a->showFullOverlay({520, 430});
+        for (int i = 0; i < 20; ++i)
+            a->wheel({100, 100}, -100, {400, 300});
+        QCOMPARE(a->zoomScale(), 10.0);
+        a->pan({-10000, -10000}, {400, 300});
+        QCOMPARE(a->zoomX(), 400 * (1 - 10.0));
+        a->close();
+        QCOMPARE(a->zoomScale(), 1.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(HoverImageOverlayTest)
+#include "hover_image_overlay_test.moc"

@@ -1,0 +1,219 @@
+// The image hover overlay in a real offscreen window, through a card as the grid draws it: the
+// pointer rests on the card, then on its magnifier; the window dims and the box shows the
+// picture beside the pointer; the wheel zooms it; the pointer going away closes it and gives the
+// window's overlay lock back. Photographed in both sizing modes and zoomed under QUONTA_SHOT_DIR.
+#include "hover_image_overlay_state.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
+#include "features/asset_grid/cards/hoverable_card_state.h"
+#include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
+#include "core/utils/preferences_store.h"
+#include "widgets/offscreen_stage.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
+
+namespace {
+
+// A landscape picture with something to recognise when zoomed.
+QString writePicture(const QString &path)
+{
+    QImage image(1500, 1000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 1500, 1000);
+    g.setColorAt(0, QColor("#1d3557"));
+    g.setColorAt(1, QColor("#e63946"));
+    p.fillRect(image.rect(), g);
+    p.setBrush(QColor("#f1faee"));
+    p.drawEllipse(QPointF(750, 500), 220, 220);
+    p.setPen(QPen(QColor("#a8dadc"), 12));
+    for (int x = 0; x < 1500; x += 150)
+        p.drawLine(x, 0, x, 1000);
+    p.end();
+    image.save(path);
+    return path;
+}
+
+QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = childNamed(root, name);
+    return item && item->isVisible() ? item : nullptr;
+}
+
+} // namespace
+
+class HoverOverlayViewsTest : public QObject {
+    Q_OBJECT
+    OffscreenStage m_stage;
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<AppScope> m_scope;
+    QString m_picture;
+    std::optional<PreviewSettingsState> m_settings;
+
+    AssetIdState *lock() { return AssetHoverScope::of(*m_scope).activeHoverOverlayAssetIdProvider(); }
+
+    // The card at (300, 200), 250 square, as the grid hands it its hover layer.
+    QQuickItem *placeCard()
+    {
+        QQuickItem *card = m_stage.place(
+            "import Quonta.AssetGrid\nimport Quonta.AssetHover\n"
+            "HoverableAssetCard { x: 300; y: 200; width: 250; height: 250; assetId: \"a\"\n"
+            "  hoverLayer: Component { AssetCardHoverOverlay {} }\n"
+            "  Rectangle { anchors.fill: parent; radius: 12; color: \"#3b6ea5\" } }");
+        if (!card)
+            return nullptr;
+        card->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        Asset asset;
+        asset.id = QStringLiteral("a");
+        asset.filename = QStringLiteral("harbour.png");
+        asset.filePath = m_picture;
+        asset.width = 1500;
+        asset.height = 1000;
+        card->setProperty("hoverAsset", QVariant::fromValue(CardAsset(asset)));
+        auto *hover = card->findChild<HoverableCardState *>();
+        HoverableCardState::Dependencies deps;
+        deps.previewSettings = [] {
+            PreviewSettingsState s;
+            s.hoverDebutDelayMs = 0;
+            return std::optional<PreviewSettingsState>(s);
+        };
+        hover->setDependencies(std::move(deps));
+        return card;
+    }
+
+    QQuickItem *box() { return visibleNamed(m_stage.window()->contentItem(), QStringLiteral("hoverImageOverlayBox")); }
+    bool pictureShown()
+    {
+        QQuickItem *picture = childNamed(m_stage.window()->contentItem(), QStringLiteral("hoverImageOverlayPicture"));
+        return picture && picture->property("status").toInt() == 1; // Image.Ready
+    }
+
+
+    // Rests on the card, then on its magnifier; the overlay's state once it is open.
+    HoverImageOverlayState *openOverlay(QQuickItem *card)
+    {
+        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
+        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
+        QQuickItem *trigger = nullptr;
+        if (!QTest::qWaitFor([&] { return (trigger = visibleNamed(card, QStringLiteral("magnifierTrigger"))) != nullptr; }, 5000))
+            return nullptr;
+        auto *overlay = card->findChild<HoverImageOverlayState *>();
+        if (!overlay)
+            return nullptr;
+        HoverImageOverlayState::Dependencies deps;
+        deps.previewSettings = [this] { return m_settings; };
+        deps.markOpened = [](const QString &) {};
+        overlay->setDependencies(std::move(deps));
+        const QPoint at = centreOf(trigger);
+        QTest::mouseMove(m_stage.window(), at);
+        if (!QTest::qWaitFor([&] { return overlay->isOpen(); }, 5000))
+            return nullptr;
+        // The box now covers the trigger, whose exit starts the dismiss delay; the pointer at
+        // rest near it holds the box open.
+        if (!QTest::qWaitFor([&] { return !overlay->closing() && box() && pictureShown(); }, 5000))
+            return nullptr;
+        return overlay;
+    }
+private slots:
+    void initTestCase()
+    {
+        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
+        m_picture = writePicture(m_home.filePath(QStringLiteral("harbour.png")));
+        QVERIFY(m_stage.open(QSize(1280, 800)));
+    }
+    void init() { m_settings = PreviewSettingsState{}; }
+    void cleanup() { m_stage.clear(); }
+    void cleanupTestCase() { m_scope.reset(); }
+
+    void restingOnTheMagnifierOpensTheBoxAndLeavingClosesIt()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        HoverImageOverlayState *overlay = openOverlay(card);
+        QVERIFY(overlay);
+        QCOMPARE(lock()->assetId(), QStringLiteral("a"));
+        QVERIFY(visibleNamed(m_stage.window()->contentItem(), QStringLiteral("hoverImageOverlayDimmer")));
+        // Placed by the overlay layout, inside the window's margins.
+        QQuickItem *b = box();
+        QVERIFY(b);
+        const QRectF expected = overlay->boxRect(QSizeF(1280, 800), overlay->anchor());
+        QCOMPARE(QRectF(b->x(), b->y(), b->width(), b->height()), expected);
+        QVERIFY(expected.left() >= 24 && expected.right() <= 1256 && expected.width() > 500);
+        m_stage.shoot(QStringLiteral("hover-image-overlay-screen"));
+
+        // Into the box, then away from it: the dismiss delay closes it.
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        QTest::mouseMove(m_stage.window(), centreOf(b) + QPoint(5, 5));
+        QTRY_VERIFY(overlay->overOverlay());
+        QTest::mouseMove(m_stage.window(), QPoint(40, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isOpen(), 5000);
+        QVERIFY(lock()->assetId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
+    }
+
+    void theWheelZoomsThePicture()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        HoverImageOverlayState *overlay = openOverlay(card);
+        QVERIFY(overlay);
+        const QPoint at = centreOf(box());
+        QTest::mouseMove(m_stage.window(), at);
+        for (int i = 0; i < 5; ++i) {
+            QWheelEvent wheel(at, m_stage.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_stage.window(), &wheel);
+        }
+        QTRY_VERIFY(overlay->zoomScale() > 2.4);
+        QVERIFY(overlay->zoomX() <= 0 && overlay->zoomY() <= 0);
+        m_stage.shoot(QStringLiteral("hover-image-overlay-zoomed"));
+        overlay->close();
+        QVERIFY(lock()->assetId().isEmpty());
+    }
+
+    void theContentPanelModeKeepsToTheCentrePane()
+    {
+        m_settings->hoverPreviewSizingMode = HoverPreviewSizingMode::contentPanel;
+        m_settings->hoverPreviewSize = 0.9;
+        LayoutMetrics *metrics = RuntimeScope::of(*m_scope).layoutMetricsProvider();
+        metrics->setContentAreaOffset(560);
+        metrics->setContentAreaWidth(680);
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        HoverImageOverlayState *overlay = openOverlay(card);
+        QVERIFY(overlay);
+        QQuickItem *b = box();
+        QVERIFY(b->x() >= 584 - 0.5);
+        QVERIFY(b->x() + b->width() <= 1216 + 0.5);
+        m_stage.shoot(QStringLiteral("hover-image-overlay-content-panel"));
+        // The pointer rested on the trigger all along: the same box is still up.
+        QVERIFY(overlay->isOpen() && !overlay->closing());
+        QCOMPARE(box(), b);
+        // Dropped with its box open (the card's layer goes): the lock goes back.
+        delete card;
+        QVERIFY(lock()->assetId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
+        metrics->setContentAreaWidth(0);
+    }
+};
+
+QTEST_MAIN(HoverOverlayViewsTest)
+#include "hover_overlay_views_test.moc"
