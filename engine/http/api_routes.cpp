@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -41,9 +42,36 @@ ApiResponse jsonResponse(int status, const json &body)
     return r;
 }
 
+// What a client shows for a refusal; "error" stays the code callers act on.
+const char *refusalMessage(const std::string &code)
+{
+    static const std::map<std::string, const char *> messages = {
+        {"unauthorized", "This request carries no desktop session for the library."},
+        {"forbidden", "The desktop session does not belong to this library."},
+        {"library_unavailable", "No library is open."},
+        {"library_not_open", "The library is not open in the engine any more."},
+        {"asset_not_found", "The asset does not exist."},
+        {"folder_locked", "The asset is in a locked folder."},
+        {"relationship_not_found", "The relationship does not exist."},
+        {"target_not_found", "The asset to link does not exist."},
+        {"asset_in_trash", "An asset in the Trash cannot be linked."},
+        {"same_asset", "An asset cannot be linked to itself."},
+        {"relationship_exists", "These assets are already linked this way."},
+        {"invalid_request", "The request is not valid."},
+        {"not_found", "Not found."},
+        {"too_large", "The request is too large."},
+        {"internal_error", "The engine could not answer this request."},
+    };
+    const auto it = messages.find(code);
+    return it == messages.end() ? nullptr : it->second;
+}
+
 ApiResponse errorResponse(int status, const char *code)
 {
-    return jsonResponse(status, json{{"error", code}});
+    json body{{"error", code}};
+    if (const char *message = refusalMessage(code))
+        body["message"] = message;
+    return jsonResponse(status, body);
 }
 
 // 200 with the bytes of `file` (sent with range support).
@@ -546,12 +574,68 @@ ApiResponse updateRelationship(Library &lib, const std::string &sourceId, const 
     if (auto refusal = refuseRelationshipAsset(lib, sourceId))
         return *refusal;
     const auto body = parseBody(req);
-    if (!body || !body->contains("show_target_in_grid") || !(*body)["show_target_in_grid"].is_boolean())
+    // {"role"} alone gives the link another role; its type and ends never change.
+    if (body && body->size() == 1 && body->contains("role")) {
+        if (!(*body)["role"].is_string() || (*body)["role"].get<std::string>().empty())
+            return errorResponse(400, "invalid_request");
+        const std::string role = (*body)["role"].get<std::string>();
+        bool found = false;
+        const LinkRefusal refusal = setRelationshipRole(lib, sourceId, relationshipId, role, found);
+        if (!found)
+            return errorResponse(404, "relationship_not_found");
+        if (refusal == LinkRefusal::duplicate)
+            return errorResponse(409, "relationship_exists");
+        return jsonResponse(200, json{{"success", true}, {"role", role}});
+    }
+    if (!body || body->size() != 1 || !body->contains("show_target_in_grid") || !(*body)["show_target_in_grid"].is_boolean())
         return errorResponse(400, "invalid_request");
     const bool show = (*body)["show_target_in_grid"].get<bool>();
     if (!setRelationshipTargetInGrid(lib, sourceId, relationshipId, show))
         return errorResponse(404, "relationship_not_found");
     return jsonResponse(200, json{{"success", true}, {"show_target_in_grid", show}});
+}
+
+// POST /api/assets/{source}/relationships: {"target_asset_id", "relationship_type" ("related" or
+// "child"), "role" (not empty), "show_target_in_grid", and "is_primary" (false when absent)};
+// stored as sent.
+ApiResponse createRelationship(Library &lib, const std::string &sourceId, const ApiRequest &req)
+{
+    if (!isSafeAssetId(sourceId))
+        return notFound();
+    const auto body = parseBody(req);
+    const auto text = [&](const char *key) { return body->contains(key) && (*body)[key].is_string(); };
+    const auto flag = [&](const char *key) { return body->contains(key) && (*body)[key].is_boolean(); };
+    if (!body || !text("target_asset_id") || !text("relationship_type") || !text("role") || !flag("show_target_in_grid") ||
+        (body->contains("is_primary") && !flag("is_primary")) || body->size() != (body->contains("is_primary") ? 5u : 4u))
+        return errorResponse(400, "invalid_request");
+    StoredRelationship link;
+    link.sourceAssetId = sourceId;
+    link.targetAssetId = (*body)["target_asset_id"].get<std::string>();
+    link.relationshipType = (*body)["relationship_type"].get<std::string>();
+    link.role = (*body)["role"].get<std::string>();
+    link.showTargetInGrid = (*body)["show_target_in_grid"].get<bool>();
+    link.isPrimary = body->contains("is_primary") && (*body)["is_primary"].get<bool>();
+    if ((link.relationshipType != "related" && link.relationshipType != "child") || link.role->empty() ||
+        !isSafeAssetId(link.targetAssetId))
+        return errorResponse(400, "invalid_request");
+    const LinkOutcome outcome = linkVisibleAssets(lib, link);
+    switch (outcome.refusal) {
+    case LinkRefusal::none:
+        return jsonResponse(201, json{{"success", true}, {"relationship_id", outcome.id}});
+    case LinkRefusal::sourceMissing:
+        return errorResponse(404, "asset_not_found");
+    case LinkRefusal::sourceLocked:
+        return errorResponse(403, "folder_locked");
+    case LinkRefusal::targetMissing:
+        return errorResponse(404, "target_not_found");
+    case LinkRefusal::trashed:
+        return errorResponse(409, "asset_in_trash");
+    case LinkRefusal::sameAsset:
+        return errorResponse(400, "same_asset");
+    case LinkRefusal::duplicate:
+        return errorResponse(409, "relationship_exists");
+    }
+    return errorResponse(500, "internal_error");
 }
 
 // GET /api/assets/{id}/related?limit=N: suggestions with their reasons, closest first; at most
@@ -643,6 +727,14 @@ ApiResponse route(const ApiRequest &req)
             return serveRelationships(*scope.lib, assetId, resource == "incoming");
         return req.method == "DELETE" ? unlinkRelationship(*scope.lib, assetId, resource)
                                       : updateRelationship(*scope.lib, assetId, resource, req);
+    }
+    if (splitAssetPath(req.path, assetId, resource) && resource == "relationships") {
+        if (req.method != "POST")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return createRelationship(*scope.lib, assetId, req);
     }
     if (splitAssetPath(req.path, assetId, resource)) {
         const bool served = resource.empty() || resource == "file" || resource == "preview" || resource == "children" ||

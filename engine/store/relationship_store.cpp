@@ -122,4 +122,73 @@ bool setRelationshipTargetInGrid(Library &lib, const std::string &sourceAssetId,
     return updated;
 }
 
+namespace {
+
+bool sameLinkThere(Library &lib, int64_t source, int64_t target, const std::string &type, const std::string &role,
+                   const std::string &exceptId = {})
+{
+    auto q = lib.db().prepare("SELECT 1 FROM asset_relationships WHERE source_seq = ? AND target_seq = ? AND "
+                              "relationship_type = ? AND role = ? AND id <> ?");
+    q.bind(1, source).bind(2, target).bind(3, type).bind(4, role).bind(5, exceptId);
+    return q.step();
+}
+
+} // namespace
+
+LinkOutcome linkVisibleAssets(Library &lib, StoredRelationship r)
+{
+    LinkOutcome outcome;
+    lib.db().transaction([&] {
+        const auto source = findAssetRecord(lib, r.sourceAssetId);
+        if (!source) {
+            outcome.refusal = LinkRefusal::sourceMissing;
+            return;
+        }
+        if (!assetVisible(lib, r.sourceAssetId)) {
+            outcome.refusal = LinkRefusal::sourceLocked;
+            return;
+        }
+        const auto target = findAssetRecord(lib, r.targetAssetId);
+        if (!target || !assetVisible(lib, r.targetAssetId)) {
+            outcome.refusal = LinkRefusal::targetMissing;
+            return;
+        }
+        if (source->deletedAt || target->deletedAt) {
+            outcome.refusal = LinkRefusal::trashed;
+            return;
+        }
+        if (source->id == target->id) {
+            outcome.refusal = LinkRefusal::sameAsset;
+            return;
+        }
+        if (r.role && sameLinkThere(lib, seqOf(lib, r.sourceAssetId), seqOf(lib, r.targetAssetId), r.relationshipType, *r.role)) {
+            outcome.refusal = LinkRefusal::duplicate;
+            return;
+        }
+        r.id.clear();
+        outcome.id = addRelationship(lib, r);
+    });
+    return outcome;
+}
+
+LinkRefusal setRelationshipRole(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId,
+                                const std::string &role, bool &found)
+{
+    LinkRefusal refusal = LinkRefusal::none;
+    found = false;
+    lib.db().transaction([&] {
+        const auto link = listedRelationship(lib, sourceAssetId, relationshipId);
+        if (!link)
+            return;
+        found = true;
+        if (sameLinkThere(lib, seqOf(lib, link->sourceAssetId), seqOf(lib, link->targetAssetId), link->relationshipType, role,
+                          relationshipId)) {
+            refusal = LinkRefusal::duplicate;
+            return;
+        }
+        lib.db().prepare("UPDATE asset_relationships SET role = ? WHERE id = ?").bind(1, role).bind(2, relationshipId).run();
+    });
+    return refusal;
+}
+
 } // namespace qe

@@ -41,4 +41,28 @@ bool deleteRelationship(Library &lib, const std::string &sourceAssetId, const st
 // Sets whether the link's target shows in the main grid; false when it is not there (as above).
 bool setRelationshipTargetInGrid(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId, bool show);
 
+// Why a link asked for from outside was not made.
+enum class LinkRefusal {
+    none,
+    sourceMissing, // no such asset
+    sourceLocked,  // in a locked folder
+    targetMissing, // no such asset, or one in a locked folder
+    trashed,       // either end is in the Trash
+    sameAsset,
+    duplicate, // a link with the same ends, type and role is there
+};
+struct LinkOutcome {
+    std::string id; // the new link's, when made
+    LinkRefusal refusal = LinkRefusal::none;
+};
+// Stores a link between two visible assets outside the Trash exactly as given (its id made
+// here), or says why not; checked and written in one transaction.
+LinkOutcome linkVisibleAssets(Library &lib, StoredRelationship relationship);
+
+// Replaces the role of the link `relationshipId` that starts from `sourceAssetId` (found as
+// `listedRelationship` finds it); its type and ends stay. Refuses (duplicate) a role another
+// link with the same ends and type already has.
+LinkRefusal setRelationshipRole(Library &lib, const std::string &sourceAssetId, const std::string &relationshipId,
+                                const std::string &role, bool &found);
+
 } // namespace qe

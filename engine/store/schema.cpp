@@ -492,6 +492,13 @@ const std::vector<const char *> &migrations()
         // 13: what each commit changed, in the interface's encoding, for the other processes
         // of the library (trimmed to the newest entries)
         "CREATE TABLE IF NOT EXISTS change_journal (seq INTEGER PRIMARY KEY, origin TEXT NOT NULL, changes BLOB NOT NULL);",
+        // 14: one link per ends, type and role: the doubles earlier versions could store go first
+        // (the oldest of each stays)
+        "DELETE FROM asset_relationships WHERE role IS NOT NULL AND rowid NOT IN ("
+        "  SELECT MIN(rowid) FROM asset_relationships WHERE role IS NOT NULL"
+        "  GROUP BY source_seq, target_seq, relationship_type, role);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS asset_relationships_unique"
+        "  ON asset_relationships (source_seq, target_seq, relationship_type, role);",
     };
     return list;
 }

@@ -15,6 +15,7 @@
 #include "store/tag_store.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -79,6 +80,14 @@ protected:
         return {{"x-quonta-library-id", id}, {"x-quonta-desktop-session", session}};
     }
     httplib::Headers scoped() const { return scoped(lib.lib->id(), token); }
+
+    // A picture of its own imported managed, into `folderId` when given.
+    qe::Asset importPicture(const std::string &name, std::optional<std::string> folderId, std::array<uint8_t, 3> tone)
+    {
+        writeJpeg(src / name, 40, 40, {tone[0], tone[1], tone[2]}, {uint8_t(255 - tone[0]), uint8_t(255 - tone[1]), 20});
+        return result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / name).string()}, folderId,
+                                                   std::optional<std::string>(), qe::ImportMode::managed, true))[0];
+    }
 
     // A second known library (the open one stays open); its id.
     std::string otherKnownLibrary()
@@ -1114,4 +1123,95 @@ TEST_F(HttpApiTest, RelationshipsAreUnlinkedAndShownInTheGridFromTheirSource)
     EXPECT_EQ(remove(photo.id, link), 200);
     EXPECT_TRUE(outgoing().empty());
     EXPECT_EQ(remove(photo.id, link), 404);
+}
+
+// A link made through the API is stored as sent, once per ends, type and role; its role may
+// change later, never its type or ends; every refusal says why in "message".
+TEST_F(HttpApiTest, RelationshipsAreCreatedAndGivenAnotherRoleThroughTheApi)
+{
+    const qe::Folder vault = qe::createFolder(*lib.lib, "Vault", std::nullopt);
+    const qe::Asset other = importPicture("other.jpg", std::nullopt, {200, 10, 10});
+    const qe::Asset hidden = importPicture("hidden.jpg", vault.id, {5, 5, 5});
+    const qe::Asset binned = importPicture("binned.jpg", std::nullopt, {5, 90, 5});
+    call("moveAssetsToTrash", std::vector<std::string>{binned.id});
+    qe::setMasterPassword(*lib.lib, "correct horse");
+    qe::setFolderProtection(*lib.lib, vault.id, "ui_only");
+
+    auto c = client();
+    auto body = [](const std::string &target, const std::string &type, const std::string &role, bool primary) {
+        return json{{"target_asset_id", target}, {"relationship_type", type}, {"role", role},
+                    {"show_target_in_grid", true}, {"is_primary", primary}}
+            .dump();
+    };
+    auto post = [&](const std::string &source, const std::string &text, bool withSession = true) {
+        auto res = withSession ? c.Post("/api/assets/" + source + "/relationships", scoped(), text, "application/json")
+                               : c.Post("/api/assets/" + source + "/relationships", text, "application/json");
+        EXPECT_TRUE(res);
+        return std::pair{res->status, json::parse(res->body)};
+    };
+
+    const auto [made, receipt] = post(photo.id, body(other.id, "child", "version", true));
+    ASSERT_EQ(made / 100, 2) << receipt.dump();
+    EXPECT_TRUE(receipt["success"].get<bool>());
+    const std::string id = receipt["relationship_id"].get<std::string>();
+    ASSERT_FALSE(id.empty());
+    const json stored = json::parse(c.Get("/api/assets/" + photo.id + "/relationships/outgoing", scoped())->body)[0]["relationship"];
+    EXPECT_EQ(stored["id"], id);
+    EXPECT_EQ(stored["target_asset_id"], other.id);
+    EXPECT_EQ(stored["relationship_type"], "child");
+    EXPECT_EQ(stored["role"], "version");
+    EXPECT_TRUE(stored["is_primary"].get<bool>()); // as sent: the engine sets nothing itself
+    EXPECT_TRUE(stored["show_target_in_grid"].get<bool>());
+
+    // Four keys: not primary.
+    json fourKeys = json::parse(body(other.id, "related", "reference", true));
+    fourKeys.erase("is_primary");
+    const auto [peer, peerReceipt] = post(photo.id, fourKeys.dump());
+    ASSERT_EQ(peer / 100, 2);
+    EXPECT_FALSE(json::parse(c.Get("/api/assets/" + photo.id + "/relationships/outgoing", scoped())->body)[1]["relationship"]["is_primary"].get<bool>());
+
+    struct Refused {
+        const char *why;
+        std::string source;
+        std::string text;
+        int status;
+        bool session = true;
+    };
+    const Refused refused[] = {
+        {"no session", photo.id, body(sound.id, "related", "reference", false), 401, false},
+        {"locked far end", photo.id, body(hidden.id, "child", "clip", false), 404},
+        {"locked source", hidden.id, body(photo.id, "child", "clip", false), 403},
+        {"trashed end", photo.id, body(binned.id, "child", "clip", false), 409},
+        {"same asset", photo.id, body(photo.id, "child", "clip", false), 400},
+        {"identical row", photo.id, body(other.id, "child", "version", false), 409},
+        {"wrong source", "no-such-asset", body(other.id, "child", "clip", false), 404},
+        {"derivation", photo.id, body(sound.id, "derivation", "clip", false), 400},
+        {"empty role", photo.id, body(sound.id, "child", "", false), 400},
+        {"extra key", photo.id, body(sound.id, "child", "clip", false).insert(1, R"("x": 1,)"), 400},
+    };
+    for (const Refused &r : refused) {
+        const auto [status, answer] = post(r.source, r.text, r.session);
+        EXPECT_EQ(status, r.status) << r.why;
+        EXPECT_TRUE(answer["error"].is_string()) << r.why;
+        EXPECT_TRUE(answer["message"].is_string()) << r.why;
+    }
+
+    auto patch = [&](const std::string &source, const std::string &link, const json &text) {
+        auto res = c.Patch("/api/assets/" + source + "/relationships/" + link, scoped(), text.dump(), "application/json");
+        EXPECT_TRUE(res);
+        return res->status;
+    };
+    EXPECT_EQ(patch(photo.id, id, json{{"role", "output"}}), 200);
+    EXPECT_EQ(patch(photo.id, id, json{{"relationship_type", "related"}}), 400); // the type never changes
+    EXPECT_EQ(patch(photo.id, id, json{{"role", "output"}, {"relationship_type", "related"}}), 400);
+    EXPECT_EQ(patch(photo.id, id, json{{"role", ""}}), 400);
+    EXPECT_EQ(patch(other.id, id, json{{"role", "input"}}), 404); // not a link from that asset
+    const json edited = json::parse(c.Get("/api/assets/" + photo.id + "/relationships/outgoing", scoped())->body)[0]["relationship"];
+    EXPECT_EQ(edited["role"], "output");
+    EXPECT_EQ(edited["relationship_type"], "child");
+    EXPECT_EQ(edited["target_asset_id"], other.id);
+    // A role that would make it the double of another link.
+    const auto [second, secondReceipt] = post(photo.id, body(other.id, "child", "input", false));
+    ASSERT_EQ(second / 100, 2);
+    EXPECT_EQ(patch(photo.id, secondReceipt["relationship_id"].get<std::string>(), json{{"role", "output"}}), 409);
 }
