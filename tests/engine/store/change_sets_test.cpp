@@ -207,7 +207,7 @@ const std::set<std::string> kNoLibraryRows = {
     "setMasterPassword", "changeMasterPassword", "disableMasterPassword", "cancelCurrentImport", "importCustomIcon",
     "generateEagleQimport", "createBackup", "deleteBackup", "setBackupAutoInterval", "openFileInSystem",
     "lockFolderSession", "unlockFolderSession", "ensureSearchIndex", "rebuildSearchIndex", "prepareExportConversion",
-    "startExportConversion", "cancelExportConversion", "retryExportConversionSave", "createAutomationRule",
+    "cancelExportConversion", "createAutomationRule",
     "deleteAutomationRule", "updateAutomationRule", "grantAutomationRuleApproval", "cancelAutomationScheduledFire",
     "reconcileAutomationSchedules", "processAutomationScheduleWork", "runAutomationRuleManual",
     "denyLocalPluginPermissions", "grantLocalPluginPermissions", "installLocalPluginPackage", "removeLocalPlugin",
@@ -218,7 +218,7 @@ const std::set<std::string> kNoLibraryRows = {
 // Write functions whose writes this walk does not reach yet (files, media or another library
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
-    "importAssetsStream", "importAssets", "relinkAssetStream", "importQuontaPack", "resolvePackDuplicate",
+    "importAssetsStream", "importAssets", "relinkAssetStream", "startExportConversion", "retryExportConversionSave", "importQuontaPack", "resolvePackDuplicate",
     "importQimportFile", "crossLibraryImport", "mergeLibrary", "encryptFolderAssets",
     "decryptFolderAssets", "decryptAsset", "regenerateThumbnail", "resetThumbnailToDefault",
     "setThumbnailFromFile", "setThumbnailFromVideoFrame", "regenerateAssetColors", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
