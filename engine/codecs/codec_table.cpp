@@ -15,6 +15,8 @@ extern "C" __attribute__((visibility("default"))) const qe::CodecFunctions *quon
         .perceptualHashOfFile = &qe::codecs::perceptualHashOfFile,
         .audioPeaks = &qe::codecs::audioPeaks,
         .modelToGlb = &qe::codecs::modelToGlb,
+        .inspectExportImage = &qe::codecs::inspectExportImage,
+        .encodeExportImage = &qe::codecs::encodeExportImage,
     };
     return &table;
 }

@@ -4,6 +4,7 @@
 
 #include "engine_types_assets.h"
 #include "media/av_media.h"
+#include "media/export_image.h"
 #include "media/media_probe.h"
 #include "media/model_preview.h"
 #include "media/previews.h"
@@ -31,5 +32,8 @@ std::vector<uint8_t> audioPeaks(const std::filesystem::path &file);
 // A model in binary glTF (Assimp); none with `error` when its format, its content or a file it
 // names outside its own folder cannot be read.
 std::optional<std::string> modelToGlb(const ModelSource &source, std::string &error);
+// An export's picture conversion (media/export_image.h).
+ExportImageFacts inspectExportImage(const ExportImageSource &source);
+ExportImageResult encodeExportImage(const ExportImageSource &source, const ExportImageEncode &encode);
 
 } // namespace qe::codecs

@@ -6,6 +6,7 @@
 
 #include "engine_types_assets.h"
 #include "media/av_media.h"
+#include "media/export_image.h"
 #include "media/media_probe.h"
 #include "media/model_preview.h"
 #include "media/previews.h"
@@ -20,7 +21,7 @@ namespace qe {
 
 struct CodecFunctions {
     // Raised whenever the table changes, so a stale codec library next to the engine is refused.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version = kVersion;
     void (*probeImage)(const std::filesystem::path &file, MediaFacts &facts);
     AvFacts (*probeAv)(const std::filesystem::path &file);
@@ -33,6 +34,8 @@ struct CodecFunctions {
     uint64_t (*perceptualHashOfFile)(const std::filesystem::path &picture);
     std::vector<uint8_t> (*audioPeaks)(const std::filesystem::path &file);
     std::optional<std::string> (*modelToGlb)(const ModelSource &source, std::string &error);
+    ExportImageFacts (*inspectExportImage)(const ExportImageSource &source);
+    ExportImageResult (*encodeExportImage)(const ExportImageSource &source, const ExportImageEncode &encode);
 };
 
 // The codec library's functions, loaded on first use. Throws Failure when the library is missing

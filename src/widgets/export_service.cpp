@@ -1,6 +1,7 @@
 #include "export_service.h"
 
 #include "api/assets/export.h"
+#include "api/assets/export_folder.h"
 #include "api/assets/export_folder_pack.h"
 #include "core/utils/app_exception.h"
 #include "localization/app_localizations.h"
@@ -23,19 +24,29 @@ bool mounted(const Context &context)
     return !context.mounted || context.mounted();
 }
 
-QCoro::Task<void> runPackExport(Context context, PackTexts texts, std::function<QCoro::Task<void>(QString path)> write)
+// The pack's file, through the save dialog.
+QCoro::Task<std::optional<QString>> choosePackFile(Context context, QString suggestedName)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), context.texts().libraryExportPackTitle());
+    properties.insert(QStringLiteral("fileName"), suggestedName);
+    auto choosing = context.dialogs->choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
+    co_return co_await choosing;
+}
+
+// Asks for the target (`choose`), then waits in a modal dialog while `write` runs and toasts how
+// it ended. The wait is closed through its own handle, never by popping whatever is on top.
+QCoro::Task<void> runPackExport(Context context, PackTexts texts, std::function<QCoro::Task<std::optional<QString>>()> choose,
+                                std::function<QCoro::Task<void>(QString path)> write)
 {
     if (!context.dialogs || !context.texts || !mounted(context))
         co_return;
-    QVariantMap properties;
-    properties.insert(QStringLiteral("title"), context.texts().libraryExportPackTitle());
-    properties.insert(QStringLiteral("fileName"), texts.suggestedName);
-    auto choosing = context.dialogs->choosePath(QStringLiteral("Quonta.App"), QStringLiteral("SaveFileDialog"), properties, false);
+    auto choosing = choose();
     const std::optional<QString> target = co_await choosing;
     if (!target || !mounted(context) || !context.dialogs)
         co_return;
 
-    auto *activity = new ExportActivity(context.dialogs.data());
+    auto *activity = new ExportWait(context.dialogs.data());
     QVariantMap wait;
     wait.insert(QStringLiteral("title"), texts.progress);
     wait.insert(QStringLiteral("message"), context.texts().packExportPleaseWait());
@@ -68,7 +79,9 @@ QCoro::Task<void> exportAsQuontaPack(Context context, QStringList assetIds)
     auto write = context.exportAssets ? context.exportAssets : [](QStringList ids, QString path) {
         return api::exportAsQuontaPack({.assetIds = std::move(ids), .outputPath = std::move(path)});
     };
-    auto running = runPackExport(context, texts, [write, assetIds](QString path) { return write(assetIds, std::move(path)); });
+    auto running = runPackExport(
+        context, texts, [context, name = texts.suggestedName] { return choosePackFile(context, name); },
+        [write, assetIds](QString path) { return write(assetIds, std::move(path)); });
     co_await running;
 }
 
@@ -82,7 +95,24 @@ QCoro::Task<void> exportFolderAsQuontaPack(Context context, QString folderId)
     auto write = context.exportFolder ? context.exportFolder : [](QString id, QString path) {
         return api::exportFolderAsQuontaPack({.destinationPath = std::move(path), .folderId = std::move(id)});
     };
-    auto running = runPackExport(context, texts, [write, folderId](QString path) { return write(folderId, std::move(path)); });
+    auto running = runPackExport(
+        context, texts, [context, name = texts.suggestedName] { return choosePackFile(context, name); },
+        [write, folderId](QString path) { return write(folderId, std::move(path)); });
+    co_await running;
+}
+
+QCoro::Task<void> exportFolderToDisk(Context context, QString folderId)
+{
+    if (!context.texts)
+        co_return;
+    const AppLocalizations &t = context.texts();
+    PackTexts texts{QString(), t.folderDiskExportProgress(), t.folderDiskExportDone(), t.folderDiskExportFailed()};
+    auto write = context.copyFolder ? context.copyFolder : [](QString id, QString path) {
+        return api::exportFolderToDisk({.destinationPath = std::move(path), .folderId = std::move(id)});
+    };
+    auto running = runPackExport(
+        context, texts, [context, title = t.folderDiskExportTitle()] { return context.dialogs->pickFolder(title); },
+        [write, folderId](QString path) { return write(folderId, std::move(path)); });
     co_await running;
 }
 

@@ -1,5 +1,5 @@
-// The one way the client writes packs: the assets of a list (or the whole library) and a folder
-// with its subfolders. Each asks where to save, shows a modal wait while the engine writes, then
+// The one way the client writes packs and folder copies: the assets of a list (or the whole
+// library) and a folder with its subfolders as a pack, or a folder copied to disk. Each asks where to save, shows a modal wait while the engine writes, then
 // reports in a toast; a cancelled save dialog ends it silently. Nothing is shown once the view
 // that asked is gone (the engine still finishes the file).
 #pragma once
@@ -16,7 +16,7 @@ class DialogHost;
 class QuontaSnackBar;
 
 // Whether an export is still running; the wait dialog closes when it stops.
-class ExportActivity : public QObject {
+class ExportWait : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the export service")
@@ -50,10 +50,13 @@ struct Context {
     // The engine's calls; the real ones when unset.
     std::function<QCoro::Task<void>(QStringList assetIds, QString path)> exportAssets;
     std::function<QCoro::Task<void>(QString folderId, QString path)> exportFolder;
+    std::function<QCoro::Task<void>(QString folderId, QString directory)> copyFolder;
 };
 
 // Empty `assetIds`: the whole library ("library.quontapack" proposed), else "export.quontapack".
 QCoro::Task<void> exportAsQuontaPack(Context context, QStringList assetIds);
 QCoro::Task<void> exportFolderAsQuontaPack(Context context, QString folderId);
+// The folder and its subfolders copied as folders into a directory the user picks.
+QCoro::Task<void> exportFolderToDisk(Context context, QString folderId);
 
 } // namespace ExportService

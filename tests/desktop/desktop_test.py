@@ -11,7 +11,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   signal) within a few seconds; the next start brings the window back maximised -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
-  view, Right steps, Escape brings the grid back; a sidebar folder protected with a password
+  view, Right steps, Escape brings the grid back; a sidebar folder's "Export to Disk" copies it
+  into a folder chosen in the folder dialog; a sidebar folder protected with a password
   through its menu shows locked, and its locked screen's Unlock with that password opens it; a
   second folder's protection knows the password is set and asks only for the level;
   the title bar's "+" -> the manifest review chooses a manifest through the file dialog (Ctrl+L
@@ -1597,6 +1598,26 @@ class Flow:
                 raise StepFailed("the link was stored on %r, not on the shown %r" % (stored, shown))
             return "Save at %s stored the link on %r; the panel stayed on it" % (self.middle(save), shown)
 
+        def folder_export_disk():
+            """The sidebar's "pictures" folder: its menu's Export, "Export to Disk", a destination
+            through the real folder dialog; the folder lands there with its pictures."""
+            win = state["win"]
+            target = os.path.join(self.tmp, "exported", "here")
+            os.makedirs(target, exist_ok=True)
+            rest(win)
+            row = self.scroll_to_item(win, "libraryPanelList", "folderRow", "pictures")
+            before = self.capture()
+            d.right_click(*self.middle(row))
+            d.move(*self.middle(self.find_item(win, "contextMenuRow_export_submenu", timeout=10)))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_export_disk", timeout=10)))
+            dialog = self.wait_screen("the folder dialog (after Export to Disk)", lambda img: self.folder_dialog(before, win))
+            self.choose_folder(dialog, target, win, before)
+            copied = os.path.join(target, "pictures")
+            files = wait_until("the folder copied to disk", STEP_TIMEOUT,
+                               lambda: (os.path.isdir(copied) and sorted(os.listdir(copied))) or None)
+            self.save_picture("%02d-folder-exported" % self.step_no)
+            return "\"pictures\" copied to disk with %d files" % len(files)
+
         def folder_lock_unlock():
             """The sidebar's "pictures" folder: its menu's protection row sets a password, which
             locks it; a click shows its locked screen, whose Unlock asks for the password and
@@ -1824,7 +1845,7 @@ class Flow:
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("link-saved-in-place", link_saved_in_place),
-                ("folder-lock-unlock", folder_lock_unlock),
+                ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer))
 

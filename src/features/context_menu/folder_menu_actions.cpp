@@ -218,8 +218,7 @@ QCoro::Task<void> FolderUnlockAction::handle(MenuContext context, QString folder
 
 const QSet<QString> &MenuActions::folderActions()
 {
-    // The copy to disk waits for its engine call.
-    static const QSet<QString> ids{QStringLiteral("export_pack"), QStringLiteral("open_folder"), QStringLiteral("move_folder_referenced_to_managed"),
+    static const QSet<QString> ids{QStringLiteral("export_submenu"), QStringLiteral("export_disk"), QStringLiteral("export_pack"), QStringLiteral("open_folder"), QStringLiteral("move_folder_referenced_to_managed"),
                                    QStringLiteral("set_auto_tag"), QStringLiteral("toggle_pin"), QStringLiteral("manage_protection"),
                                    QStringLiteral("change_icon"), QStringLiteral("change_color"), QStringLiteral("delete")};
     return ids;
@@ -234,6 +233,9 @@ QCoro::Task<void> MenuActions::handleFolderAction(MenuContext context, QString i
     else if (id == QLatin1String("export_pack")) {
         auto exporting = ExportService::exportFolderAsQuontaPack(exportContext(context), folderId);
         co_await exporting;
+    } else if (id == QLatin1String("export_disk")) {
+        auto copying = ExportService::exportFolderToDisk(exportContext(context), folderId);
+        co_await copying;
     }
     else if (FolderBasicActions::supports(id))
         co_await FolderBasicActions::handle(context, id, folderId);

@@ -10,7 +10,7 @@ Popup {
 
     property string title
     property string message
-    property ExportActivity activity
+    property ExportWait activity
 
     signal answered(var result)
     property bool settled: false

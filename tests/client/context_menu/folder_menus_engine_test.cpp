@@ -9,6 +9,7 @@
 #include "api/encryption.h"
 #include "api/folders.h"
 #include "api/import.h"
+#include "api/init.h"
 #include "api/settings.h"
 #include "bridge/engine_stream.h"
 #include "bridge/wait_for.h"
@@ -159,7 +160,7 @@ private slots:
         quonta::waitFor(menus->folderMenu(folder.id, QPointF(10, 10), false, {}));
         QVariantList rows = m_menus.value(0).value(QStringLiteral("items")).toList();
         QCOMPARE(idsOf(rows), (QStringList{"open_folder", "move_folder_referenced_to_managed", "set_auto_tag", "toggle_pin", "manage_protection",
-                                           "change_icon", "change_color", "delete"}));
+                                           "export_submenu", "export_disk", "export_pack", "change_icon", "change_color", "delete"}));
         const QVariantMap managedRow = rowOf(rows, QStringLiteral("move_folder_referenced_to_managed"));
         QCOMPARE(managedRow.value(QStringLiteral("label")).toString(), QStringLiteral("Move to managed (1)"));
         QVERIFY(managedRow.value(QStringLiteral("enabled")).toBool());
@@ -187,6 +188,50 @@ private slots:
         QVERIFY(quonta::waitFor(api::getAssetById(linked))->isManaged);
         QVERIFY(!toasts.isEmpty());
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("1 asset moved to managed storage"));
+    }
+
+    // "Export to Disk" copies the folder and its subfolders into the folder picked, and a
+    // destination the engine refuses is told with the engine's reason.
+    void exportToDiskCopiesTheTreeIntoThePickedFolder()
+    {
+        m_libraries.openNext(QStringLiteral("Copy"));
+        AppScope scope;
+        const QStringList pictures = importPictures(2);
+        const Folder top = quonta::waitFor(api::createFolder({.name = QStringLiteral("Trip"), .parentId = std::nullopt}));
+        const Folder day = quonta::waitFor(api::createFolder({.name = QStringLiteral("Day"), .parentId = top.id}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {pictures[0]}, .folderId = top.id}));
+        quonta::waitFor(api::addAssetsToFolder({.assetIds = {pictures[1]}, .folderId = day.id}));
+        waitForTree(scope);
+        auto menus = menusFor(scope);
+        const QString destination = m_libraries.filePath(QStringLiteral("%1/copy").arg(m_libraries.number()));
+        QVERIFY(QDir().mkpath(destination));
+        QString destinationAsked;
+        m_answer = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type == QLatin1String("FolderPickerDialog")) {
+                destinationAsked = properties.value(QStringLiteral("title")).toString();
+                return QVariant(destination);
+            }
+            return QVariant();
+        };
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        m_picks = {QStringLiteral("export_disk")};
+        quonta::waitFor(menus->folderMenu(top.id, QPointF(10, 10), false, {}));
+        QCOMPARE(destinationAsked, QStringLiteral("Select destination folder"));
+        QVERIFY(m_asked.contains(QStringLiteral("PackExportProgressDialog")));
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), kWait);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Folder export to disk complete"));
+        QCOMPARE(QDir(destination + QStringLiteral("/Trip")).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(destination + QStringLiteral("/Trip/Day")).entryList(QDir::Files).size(), 1);
+
+        // Inside the library: refused, and the toast says why.
+        const QString library = quonta::waitFor(api::getCurrentLibrary());
+        m_answer = [&](const QString &type, const QVariantMap &) -> std::optional<QVariant> {
+            return type == QLatin1String("FolderPickerDialog") ? QVariant(library) : QVariant();
+        };
+        m_picks = {QStringLiteral("export_disk")};
+        quonta::waitFor(menus->folderMenu(day.id, QPointF(10, 10), false, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, kWait);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Folder export failed: The export destination lies inside the library"));
     }
 
     // A file that cannot be moved is counted, and the count opens to its name and reason.

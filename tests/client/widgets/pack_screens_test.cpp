@@ -129,7 +129,7 @@ private slots:
         QTest::keyClick(m_stage.window(), Qt::Key_Escape);
         QTRY_VERIFY(asked);
 
-        ExportActivity activity;
+        ExportWait activity;
         bool closed = false;
         const QVariantMap wait{{QStringLiteral("title"), t.packExportProgress()},
                                {QStringLiteral("message"), t.packExportPleaseWait()},

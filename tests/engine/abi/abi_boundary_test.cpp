@@ -168,7 +168,8 @@ TEST_F(BoundaryTest, FailuresCarryTheirKindAsACode)
         qe::EngineErrorCode code;
     };
     std::vector<Case> cases = {
-        {"missing function", call("exportFolderToDisk", std::string("a"), (dir / "out").string()), qe::EngineErrorCode::notImplemented},
+        {"missing function", call("denyLocalPluginPermissions", std::string("a"), std::string("1"), std::string("d")),
+         qe::EngineErrorCode::notImplemented},
         {"damaged database", call("loadLibrary", (dir / "garbage").string()), qe::EngineErrorCode::libraryDamaged},
     };
     // Permissions do not hold back the superuser.

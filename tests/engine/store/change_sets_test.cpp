@@ -208,7 +208,7 @@ const std::set<std::string> kNoLibraryRows = {
     "setMasterPassword", "changeMasterPassword", "disableMasterPassword", "cancelCurrentImport", "importCustomIcon",
     "generateEagleQimport", "createBackup", "deleteBackup", "setBackupAutoInterval", "openFileInSystem",
     "lockFolderSession", "unlockFolderSession", "ensureSearchIndex", "rebuildSearchIndex", "prepareExportConversion",
-    "startExportConversion", "cancelExportConversion", "retryExportConversionSave", "createAutomationRule",
+    "cancelExportConversion", "createAutomationRule",
     "deleteAutomationRule", "updateAutomationRule", "grantAutomationRuleApproval", "cancelAutomationScheduledFire",
     "reconcileAutomationSchedules", "processAutomationScheduleWork", "runAutomationRuleManual",
     "denyLocalPluginPermissions", "grantLocalPluginPermissions", "installLocalPluginPackage", "removeLocalPlugin",
@@ -219,7 +219,7 @@ const std::set<std::string> kNoLibraryRows = {
 // Write functions whose writes this walk does not reach yet (files, media or another library
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
-    "importQuontaPack", "resolvePackDuplicate",
+    "startExportConversion", "retryExportConversionSave", "importQuontaPack", "resolvePackDuplicate",
     "importQimportFile", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
     "updateTemporalEvent", "addTemporalLandmark", "deleteTemporalLandmark", "setPreferredSyncLandmark",
     "updateTemporalLandmark", "createScopedTagAssignment", "deleteScopedTagAssignment", "createNamedRegion",
