@@ -130,7 +130,7 @@ QCoro::Task<void> deleteForever(MenuContext context, QStringList ids, bool batch
 {
     bool confirmed = false;
     if (batch) {
-        auto ask = askPermanentDelete(context.dialogs.data(), context.texts(), int(ids.size()));
+        auto ask = confirmBatchPermanentDelete(context.dialogs.data(), context.texts(), int(ids.size()));
         confirmed = co_await ask;
     } else {
         const AppLocalizations &texts = context.texts();
