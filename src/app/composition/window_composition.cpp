@@ -21,6 +21,7 @@
 #include "features/asset_picker/asset_picker_dialog.h"
 #include "features/settings/ui/pages/settings_context.h"
 #include "features/asset_import/import_scope.h"
+#include "features/batch_editing/batch_thumbnail_regeneration.h"
 #include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
@@ -51,6 +52,8 @@ AppScope *composeScope(const ScopeParts &parts, QObject *owner)
     auto *scope = new AppScope({.preferences = parts.preferences, .settings = parts.settings}, std::move(services), owner);
     // The theme follows the open library and reads again on a settings reset.
     installThemeProvider(*scope, *parts.ui->theme());
+    // A selection's thumbnails made again drop their decoded pictures and show in the strip.
+    BatchThumbnailRegenerationController::install(*scope, images);
     return scope;
 }
 

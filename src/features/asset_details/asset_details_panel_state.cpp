@@ -87,7 +87,7 @@ assignment::BatchSelectionState batchOf(const QStringList &ids, const AssetGridS
 // selection or one of its records changed.
 bool sameBatch(const assignment::BatchSelectionState &a, const assignment::BatchSelectionState &b)
 {
-    return a.selectedIds == b.selectedIds && a.selectedAssets == b.selectedAssets;
+    return a.selectedAssetIds == b.selectedAssetIds && a.selectedAssets == b.selectedAssets;
 }
 
 // The same asset but for its tags and folders.

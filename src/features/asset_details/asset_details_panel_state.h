@@ -108,7 +108,7 @@ public:
     // The selection of several assets the pane shows, none otherwise. A new object on every
     // change of the selection or of its loaded assets.
     const std::shared_ptr<assignment::BatchSelectionState> &batch() const { return m_batch; }
-    int batchCount() const { return m_batch ? int(m_batch->selectedIds.size()) : 0; }
+    int batchCount() const { return m_batch ? int(m_batch->selectedAssetIds.size()) : 0; }
     // The folder whose details show (a folder card, or a folder's view without an asset).
     QString folderId() const { return m_folderId; }
     bool inTrash() const { return m_inTrash; }

@@ -211,7 +211,7 @@ void AssetTagsDisplayState::removeTag(const QString &tagId)
     if (!m_details || !scope() || !editable())
         return;
     const auto selection = batch();
-    const QStringList ids = selection ? selection->selectedIds : QStringList{m_details->assetId()};
+    const QStringList ids = selection ? selection->selectedAssetIds : QStringList{m_details->assetId()};
     [](QPointer<AppScope> scope, QStringList ids, bool many, QString tagId, ViewFeedback feedback) -> QCoro::Task<void> {
         try {
             if (many)

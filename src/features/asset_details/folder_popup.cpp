@@ -62,7 +62,7 @@ FolderPopupState::FolderPopupState(AppScope &scope, DialogHost *dialogs, FolderP
 QStringList FolderPopupState::assetIds() const
 {
     if (m_options.batch)
-        return m_options.batch->selectedIds;
+        return m_options.batch->selectedAssetIds;
     return m_options.assetId.isEmpty() ? QStringList() : QStringList{m_options.assetId};
 }
 

@@ -430,7 +430,7 @@ QCoro::Task<void> TagSelectorPopupState::doPick(Tag tag, bool control)
     try {
         const PickKind kind = pickKind(tag, target());
         if (kind == PickKind::addToAll || kind == PickKind::removeFromAll) {
-            const QStringList ids = m_options.batch->selectedIds;
+            const QStringList ids = m_options.batch->selectedAssetIds;
             if (kind == PickKind::removeFromAll)
                 co_await AssetActions::removeTagFromAssets(scope, ids, tag.id);
             else

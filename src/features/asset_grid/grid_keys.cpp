@@ -94,7 +94,7 @@ GridKeyActions *installGridKeys(const GridKeyCollaborators &with, QQuickItem *gr
             history->goBack();
     };
     deps.confirmPermanentDelete = [dialogs = with.dialogs, texts](int count) -> QCoro::Task<bool> {
-        auto ask = askPermanentDelete(dialogs.data(), texts(), count);
+        auto ask = confirmBatchPermanentDelete(dialogs.data(), texts(), count);
         co_return co_await ask;
     };
     deps.permanentlyDelete = [scope = with.scope](QStringList ids) -> QCoro::Task<void> {

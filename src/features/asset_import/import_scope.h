@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppScope;
+class ImportStripSource;
 class PackImportProgressNotifier;
 
 class ImportScope : public QObject {
@@ -39,8 +40,16 @@ public:
     void setManifestReviewer(ManifestReviewer reviewer) { m_manifestReviewer = std::move(reviewer); }
     QCoro::Task<std::optional<QimportDialogResult>> reviewManifest(QimportDialogOptions options) const;
 
+    // A long-running operation of another feature that the window's strip shows in its batch
+    // thumbnails slot: made for each strip, owned by it.
+    using StripSourceMaker = std::function<ImportStripSource *(QObject *strip)>;
+    void setBatchThumbnailsSource(StripSourceMaker maker) { m_batchThumbnailsSource = std::move(maker); }
+    const StripSourceMaker &batchThumbnailsSource() const { return m_batchThumbnailsSource; }
+
 private:
     explicit ImportScope(AppScope &scope);
+
+    StripSourceMaker m_batchThumbnailsSource;
 
     DuplicateResolverNotifier *m_duplicates;
     PackImportProgressNotifier *m_packProgress;

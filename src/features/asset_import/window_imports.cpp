@@ -177,6 +177,8 @@ void WindowImports::setScope(AppScope *scope)
         m_qimportSource = new PackImportStripSource(m_qimportProgress, [] { api::cancelCurrentImport(); }, m_strip,
                                                     PackImportStripSource::Source::manifest);
         m_strip->setSource(ImportProgressStrip::Slot::qimportImport, m_qimportSource);
+        if (const auto &make = ImportScope::of(*scope).batchThumbnailsSource())
+            m_strip->setSource(ImportProgressStrip::Slot::batchThumbnails, make(m_strip));
         ImportScope::of(*scope).setPackImporter([self](const QString &path) {
             if (self)
                 self->importPack(path);

@@ -24,6 +24,10 @@
 #include "features/asset_grid/cards/card_reaction_picker.h"
 #include "features/asset_grid/asset_deletion.h"
 #include "features/asset_grid/layout/grid_key_actions.h"
+#include "batch_social_actions.h"
+#include "batch_thumbnail_regeneration.h"
+#include "core/app_settings/app_settings_scope.h"
+#include "core/app_settings/settings_repository.h"
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
 #include "features/playback/frame_picker_dialog.h"
@@ -130,7 +134,7 @@ QCoro::Task<void> deleteForever(MenuContext context, QStringList ids, bool batch
 {
     bool confirmed = false;
     if (batch) {
-        auto ask = askPermanentDelete(context.dialogs.data(), context.texts(), int(ids.size()));
+        auto ask = confirmBatchPermanentDelete(context.dialogs.data(), context.texts(), int(ids.size()));
         confirmed = co_await ask;
     } else {
         const AppLocalizations &texts = context.texts();
@@ -465,8 +469,67 @@ QCoro::Task<void> AssetRelinkActions::handle(MenuContext context, QString id, As
 
 bool MultiAssetMetadataActions::supports(const QString &id)
 {
-    return id == QLatin1String("multi_rating_none") || id.startsWith(QLatin1String("multi_rating_"));
+    static const QSet<QString> ids{QStringLiteral("multi_favorite_all"), QStringLiteral("multi_unfavorite_all"),
+                                   QStringLiteral("multi_regenerate_thumbnails"), QStringLiteral("multi_reaction_picker"),
+                                   QStringLiteral("multi_rating_none")};
+    return ids.contains(id) || id.startsWith(QLatin1String("multi_rating_"));
 }
+
+namespace {
+
+// The picker with the reactions every selected asset carries and those only some carry; a
+// pick adds the reaction to all (removes it when all carry it), Clear removes every reaction.
+QCoro::Task<void> pickSelectionReaction(MenuContext context, QStringList ids)
+{
+    std::vector<QCoro::Task<AssetSocialMetadata>> reads;
+    for (const QString &id : std::as_const(ids))
+        reads.push_back(api::getAssetSocialMetadata(id));
+    QHash<QString, int> carriers;
+    QStringList order;
+    std::exception_ptr failure;
+    for (auto &read : reads) {
+        try {
+            const AssetSocialMetadata social = co_await read;
+            for (const QString &r : social.reactions) {
+                if (!carriers.contains(r))
+                    order << r;
+                carriers[r] += 1;
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!context.mounted() || !context.scope || !context.dialogs)
+        co_return;
+    QStringList selected;
+    QStringList partial;
+    for (const QString &r : std::as_const(order))
+        (carriers.value(r) == ids.size() ? selected : partial) << r;
+    RecentReactions recent(AppSettingsScope::of(*context.scope).globalSettingsRepositoryProvider().preferences());
+    auto showing = context.dialogs->show(QStringLiteral("Quonta.AssetGrid"), QStringLiteral("CardReactionPicker"),
+                                         {{QStringLiteral("recent"), recent.values()},
+                                          {QStringLiteral("selectedValues"), selected},
+                                          {QStringLiteral("partialValues"), partial}});
+    const QVariant answer = co_await showing;
+    if (!context.scope)
+        co_return;
+    auto &actions = BatchSocialActions::of(*context.scope);
+    if (answer.typeId() == QMetaType::QString && !answer.toString().isEmpty()) {
+        const QString emoji = answer.toString();
+        recent.record(emoji);
+        auto change = selected.contains(emoji) ? actions.removeReactionForAssets(ids, emoji) : actions.addReactionForAssets(ids, emoji);
+        co_await change;
+    } else if (answer.typeId() == QMetaType::Nullptr) {
+        // The picker's Clear; a dismissal (undefined) changes nothing.
+        auto clear = actions.clearReactionsForAssets(ids);
+        co_await clear;
+    }
+}
+
+} // namespace
 
 QCoro::Task<void> MultiAssetMetadataActions::handle(MenuContext context, QString id, QList<Asset> assets)
 {
@@ -475,20 +538,34 @@ QCoro::Task<void> MultiAssetMetadataActions::handle(MenuContext context, QString
     QStringList ids;
     for (const Asset &asset : std::as_const(assets))
         ids.append(asset.id);
+    const bool favorite = id == QLatin1String("multi_favorite_all") || id == QLatin1String("multi_unfavorite_all");
     try {
-        std::optional<quint8> rating;
-        if (id != QLatin1String("multi_rating_none")) {
-            bool ok = false;
-            const int n = id.mid(13).toInt(&ok);
-            if (!ok || n < 1 || n > 5)
-                co_return;
-            rating = quint8(n);
+        if (favorite) {
+            auto set = BatchSocialActions::of(*context.scope).setFavoriteForAssets(ids, id == QLatin1String("multi_favorite_all"));
+            co_await set;
+        } else if (id == QLatin1String("multi_regenerate_thumbnails")) {
+            // Its progress shows in the window's strip.
+            BatchThumbnailRegenerationController::of(*context.scope).start(assets);
+        } else if (id == QLatin1String("multi_reaction_picker")) {
+            auto pick = pickSelectionReaction(context, ids);
+            co_await pick;
+        } else {
+            std::optional<quint8> rating;
+            if (id != QLatin1String("multi_rating_none")) {
+                bool ok = false;
+                const int n = id.mid(13).toInt(&ok);
+                if (!ok || n < 1 || n > 5)
+                    co_return;
+                rating = quint8(n);
+            }
+            auto rate = AssetActions::updateRatingForAssets(*context.scope, ids, rating);
+            co_await rate;
         }
-        auto rate = AssetActions::updateRatingForAssets(*context.scope, ids, rating);
-        co_await rate;
     } catch (const std::exception &e) {
-        qCWarning(lcMenus).noquote() << "Batch rating failed:" << errorText(e);
-        context.toast(context.texts().menuBatchUpdateFailed());
+        qCWarning(lcMenus).noquote() << "[BatchEditing] A selection's" << id << "failed:" << errorText(e);
+        context.toast(favorite                                      ? context.texts().batchFavoriteUpdateFailed()
+                      : id == QLatin1String("multi_reaction_picker") ? context.texts().batchReactionUpdateFailed()
+                                                                     : context.texts().menuBatchUpdateFailed());
     }
 }
 
@@ -557,7 +634,9 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("copy_asset_file"), QStringLiteral("copy_path"), QStringLiteral("copy_thumbnail"),
                           QStringLiteral("copy_tags"), QStringLiteral("paste_tags"), QStringLiteral("relink_submenu"),
                           QStringLiteral("relink_disk"), QStringLiteral("relink_download"), QStringLiteral("multi_move_to_managed"),
-                          QStringLiteral("multi_rating_submenu"), QStringLiteral("multi_rating_none"), QStringLiteral("import_files"),
+                          QStringLiteral("multi_rating_submenu"), QStringLiteral("multi_rating_none"), QStringLiteral("multi_favorite_submenu"),
+                          QStringLiteral("multi_favorite_all"), QStringLiteral("multi_unfavorite_all"), QStringLiteral("multi_reaction_picker"),
+                          QStringLiteral("multi_regenerate_thumbnails"), QStringLiteral("import_files"),
                           QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
                           QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
                           QStringLiteral("export_pack"), QStringLiteral("clear_history")};

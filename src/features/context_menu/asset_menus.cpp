@@ -131,8 +131,7 @@ QCoro::Task<void> AssetMenus::assetMenu(QString assetId, QPointF position)
                 if (asset)
                     assets.append(std::move(*asset));
             QList<ContextMenuItem> items = MenuDefinitions::multiAssetMenu(texts, assets, clipboardTags);
-            const QList<ContextMenuItem> editGroup{MenuDefinitions::multiRatingSubmenu(texts)};
-            items = MenuDefinitions::insertBefore(items, QStringLiteral("multi_move_to_managed"), editGroup);
+            items = MenuDefinitions::insertBefore(items, QStringLiteral("multi_move_to_managed"), MenuDefinitions::multiEditGroup(texts));
             items = keepAvailable(items, MenuActions::availableActions());
             auto show = ContextMenuManager::showMenu(*m_dialogs, position, items);
             const std::optional<QString> picked = co_await show;

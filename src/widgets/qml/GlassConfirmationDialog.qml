@@ -13,6 +13,8 @@ Popup {
     property string confirmLabel
     property string cancelLabel: "Cancel"
     property bool isDestructive: true
+    // The dialog's width where the window leaves room for it.
+    property real preferredWidth: 400
     property var confirmAction: null
     property var cancelAction: null
 
@@ -34,7 +36,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     padding: 0
-    width: parent ? Math.min(400, parent.width - 40) : 400
+    width: parent ? Math.min(dialog.preferredWidth, parent.width - 40) : dialog.preferredWidth
     Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
     background: Item {}
     onClosed: finish(undefined)

@@ -1,6 +1,7 @@
 #include "widgets/thumbnails/decoded_image_cache.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 #include <QThread>
 
 namespace {
@@ -75,6 +76,21 @@ void DecodedImageCache::evictLocked()
         m_bytes -= last.bytes;
         m_index.remove(indexKey(last.key));
         m_order.pop_back();
+    }
+}
+
+void DecodedImageCache::evictSource(const QString &path)
+{
+    const QString url = QUrl::fromLocalFile(path).toString();
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_order.begin(); it != m_order.end();) {
+        if (it->key.source == path || it->key.source == url) {
+            m_bytes -= it->bytes;
+            m_index.remove(indexKey(it->key));
+            it = m_order.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

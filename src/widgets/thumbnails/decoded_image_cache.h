@@ -55,6 +55,10 @@ public:
     // Keeps `image` under `key`; a picture larger than the whole byte budget is not kept.
     void insert(const Key &key, const QImage &image);
 
+    // Drops every picture decoded from the file at `path` (at any size or version), so the next
+    // view of it reads the file again; pictures of other files stay.
+    void evictSource(const QString &path);
+
     qint64 bytes() const;
     int count() const;
 

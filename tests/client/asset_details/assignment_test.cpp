@@ -489,7 +489,7 @@ private slots:
         QVERIFY(popup->assignedIds().contains(f));
         QVERIFY(folderNames(stored(m_ids[0])).contains("Batch folder"));
         QVERIFY(folderNames(stored(m_ids[1])).contains("Batch folder"));
-        batch->selectedIds.removeLast();
+        batch->selectedAssetIds.removeLast();
         popup->toggleFolder(f);
         settle([popup] { return popup->busy(); });
         QVERIFY(!folderNames(stored(m_ids[0])).contains("Batch folder"));

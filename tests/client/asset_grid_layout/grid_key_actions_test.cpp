@@ -169,15 +169,16 @@ private slots:
                                     asked.insert(QStringLiteral("type"), type);
                                     return std::optional<QVariant>(c.answer);
                                 }});
-            QCOMPARE(quonta::waitFor(askPermanentDelete(&dialogs, *c.texts, 3)), c.confirmed);
+            QCOMPARE(quonta::waitFor(confirmBatchPermanentDelete(&dialogs, *c.texts, 3)), c.confirmed);
             QCOMPARE(asked.value("type").toString(), QStringLiteral("GlassConfirmationDialog"));
             QCOMPARE(asked.value("title").toString(), c.title);
             QCOMPARE(asked.value("message").toString(), c.message);
             QCOMPARE(asked.value("confirmLabel").toString(), c.confirm);
             QCOMPARE(asked.value("cancelLabel").toString(), c.cancel);
             QVERIFY(asked.value("isDestructive").toBool());
+            QCOMPARE(asked.value("preferredWidth").toInt(), 430);
         }
-        QVERIFY(!quonta::waitFor(askPermanentDelete(nullptr, AppLocalizationsEn(), 3)));
+        QVERIFY(!quonta::waitFor(confirmBatchPermanentDelete(nullptr, AppLocalizationsEn(), 3)));
     }
 
     void aFailedDeleteKeepsTheSelectionAndSaysSo()

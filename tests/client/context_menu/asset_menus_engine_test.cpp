@@ -3,6 +3,7 @@
 // forever asked first, ratings of a selection, copies read back from the clipboard, a tag paste
 // whose Undo takes off only what it added, an engine failure toasted). The menu's answer comes
 // from the window's dialogs; one case clicks through the real panel in the window.
+#include "batch_thumbnail_regeneration.h"
 #include "../asset_grid_frame/grid_window.h"
 #include "api/assets/read.h"
 #include "api/assets/write.h"
@@ -89,6 +90,8 @@ class AssetMenusEngineTest : public QObject {
     // What the save dialog answers (empty: cancelled), and the names it was offered.
     QString m_savePath;
     QStringList m_saveNames;
+    // What any other dialog answers (none: dismissed).
+    std::function<std::optional<QVariant>(const QString &, const QVariantMap &)> m_answer;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<AssetMenus> m_menusObject;
 
@@ -130,6 +133,8 @@ private slots:
                     m_saveNames.append(properties.value(QStringLiteral("fileName")).toString());
                     return m_savePath.isEmpty() ? QVariant() : QVariant(m_savePath);
                 }
+                if (m_answer)
+                    return m_answer(type, properties);
                 return QVariant();
             },
             .preferences = {}});
@@ -215,9 +220,10 @@ private slots:
         // Two selected, the click on one of them: the selection's menu, its trash row.
         const QVariantMap menu = pickOnAsset(m_ids[0], QStringLiteral("trash"));
         QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
-                 (QStringList{"multi_rating_submenu", "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3",
-                              "multi_rating_4", "multi_rating_5", "multi_move_to_managed", "paste_tags", "multi_export_submenu",
-                              "export_pack", "trash"}));
+                 (QStringList{"multi_favorite_submenu", "multi_favorite_all", "multi_unfavorite_all", "multi_rating_submenu",
+                              "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3", "multi_rating_4", "multi_rating_5",
+                              "multi_reaction_picker", "multi_regenerate_thumbnails", "multi_move_to_managed", "paste_tags",
+                              "multi_export_submenu", "export_pack", "trash"}));
         QVERIFY(read(m_ids[0])->deletedAt.has_value());
         QVERIFY(read(m_ids[2])->deletedAt.has_value());
         QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("2 items removed"));
@@ -237,6 +243,45 @@ private slots:
         QCOMPARE(read(m_ids[0])->rating, std::optional<quint8>());
         pickOnAsset(m_ids[2], QStringLiteral("multi_rating_none"));
         QTRY_COMPARE_WITH_TIMEOUT(read(m_ids[1])->rating, std::optional<quint8>(), 10000);
+    }
+
+    // The Edit group's favourites, reactions and thumbnails act on every selected asset; the
+    // picker shows what all and what some of them carry.
+    void favouritesReactionsAndThumbnailsOfASelection()
+    {
+        selection()->selectAll({m_ids[1], m_ids[2]});
+        pickOnAsset(m_ids[2], QStringLiteral("multi_favorite_all"));
+        QVERIFY(quonta::waitFor(api::getAssetSocialMetadata(m_ids[1])).isFavorite);
+        QVERIFY(quonta::waitFor(api::getAssetSocialMetadata(m_ids[2])).isFavorite);
+        pickOnAsset(m_ids[2], QStringLiteral("multi_unfavorite_all"));
+        QVERIFY(!quonta::waitFor(api::getAssetSocialMetadata(m_ids[1])).isFavorite);
+        QVERIFY(!quonta::waitFor(api::getAssetSocialMetadata(m_ids[2])).isFavorite);
+
+        quonta::waitFor(api::addAssetReaction({.assetId = m_ids[1], .emoji = QStringLiteral("🔥")}));
+        QVariantMap asked;
+        m_answer = [&asked](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type != QLatin1String("CardReactionPicker"))
+                return QVariant();
+            asked = properties;
+            return QVariant(QStringLiteral("🔥"));
+        };
+        pickOnAsset(m_ids[2], QStringLiteral("multi_reaction_picker"));
+        QCOMPARE(asked.value(QStringLiteral("partialValues")).toStringList(), QStringList{"🔥"});
+        QVERIFY(asked.value(QStringLiteral("selectedValues")).toStringList().isEmpty());
+        QCOMPARE(quonta::waitFor(api::getAssetSocialMetadata(m_ids[2])).reactions, QStringList{"🔥"});
+        // Now all carry it: the same pick takes it from all; Clear removes every reaction.
+        pickOnAsset(m_ids[2], QStringLiteral("multi_reaction_picker"));
+        QCOMPARE(asked.value(QStringLiteral("selectedValues")).toStringList(), QStringList{"🔥"});
+        QVERIFY(quonta::waitFor(api::getAssetSocialMetadata(m_ids[1])).reactions.isEmpty());
+        quonta::waitFor(api::addAssetReaction({.assetId = m_ids[1], .emoji = QStringLiteral("😀")}));
+        m_answer = [](const QString &, const QVariantMap &) -> std::optional<QVariant> { return QVariant::fromValue(nullptr); };
+        pickOnAsset(m_ids[2], QStringLiteral("multi_reaction_picker"));
+        QVERIFY(quonta::waitFor(api::getAssetSocialMetadata(m_ids[1])).reactions.isEmpty());
+
+        auto &regeneration = BatchThumbnailRegenerationController::of(*m_window.scope);
+        pickOnAsset(m_ids[2], QStringLiteral("multi_regenerate_thumbnails"));
+        QTRY_VERIFY_WITH_TIMEOUT(!regeneration.state().isActive && regeneration.state().completed == 2, 10000);
+        m_answer = {};
     }
 
     void trashViewRestoresAndDeletesForeverOnlyWhenConfirmed()

@@ -236,6 +236,15 @@ TEST(AssetMenus, TrashAndSelectionMenusInOrder)
     EXPECT_EQ(one.first().label, QStringLiteral("Move to managed (1)"));
     AppLocalizationsFr fr;
     EXPECT_EQ(MenuDefinitions::multiAssetMenu(fr, {unmanaged}, true).first().label, QStringLiteral("Déplacer vers les gérées (1)"));
+    const QList<ContextMenuItem> edit = MenuDefinitions::multiEditGroup(fr);
+    EXPECT_EQ(menuIds(edit), (QStringList{"multi_favorite_submenu", "multi_favorite_all", "multi_unfavorite_all", "multi_rating_submenu",
+                                          "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3", "multi_rating_4",
+                                          "multi_rating_5", "multi_reaction_picker", "multi_rename_files", "multi_regenerate_thumbnails"}));
+    EXPECT_EQ(edit.first().sectionTitle, QStringLiteral("Modifier"));
+    EXPECT_EQ(edit.first().children.at(1).label, QStringLiteral("Retirer toute la sélection des favoris"));
+    EXPECT_TRUE(edit.at(1).sectionTitle.isEmpty());
+    EXPECT_EQ(edit.at(2).label, QStringLiteral("Choisir une réaction"));
+    EXPECT_EQ(edit.at(4).label, QStringLiteral("Régénérer la miniature"));
     const ContextMenuItem rating = MenuDefinitions::multiRatingSubmenu(fr);
     EXPECT_EQ(rating.children.at(1).label, QStringLiteral("1 étoile"));
     EXPECT_EQ(rating.children.at(3).label, QStringLiteral("3 étoiles"));

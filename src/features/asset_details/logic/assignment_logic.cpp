@@ -58,7 +58,7 @@ QString BatchSelectionState::anchorAssetId() const
 {
     if (!selectedAssets.isEmpty())
         return selectedAssets.first().id;
-    return selectedIds.isEmpty() ? QString() : selectedIds.first();
+    return selectedAssetIds.isEmpty() ? QString() : selectedAssetIds.first();
 }
 
 TagPresence BatchSelectionState::presenceOf(const QString &tagId) const
@@ -72,7 +72,7 @@ TagPresence BatchSelectionState::presenceOf(const QString &tagId) const
 BatchSelectionState BatchSelectionState::fromAssets(QStringList selectedIds, QList<Asset> loaded)
 {
     BatchSelectionState s;
-    s.selectedIds = std::move(selectedIds);
+    s.selectedAssetIds = std::move(selectedIds);
     s.selectedAssets = std::move(loaded);
     QStringList order;
     QHash<QString, int> holders;
@@ -91,6 +91,13 @@ BatchSelectionState BatchSelectionState::fromAssets(QStringList selectedIds, QLi
     }
     for (const QString &id : std::as_const(order))
         s.tagPresence.append({id, holders.value(id) >= s.selectedAssets.size() ? TagPresence::all : TagPresence::some});
+    if (!s.selectedAssets.isEmpty()) {
+        const std::optional<quint8> first = s.selectedAssets.first().rating;
+        s.hasMixedRatings = std::any_of(s.selectedAssets.cbegin() + 1, s.selectedAssets.cend(),
+                                        [&first](const Asset &a) { return a.rating != first; });
+        if (!s.hasMixedRatings)
+            s.commonRating = first;
+    }
     return s;
 }
 
@@ -133,7 +140,7 @@ bool tagSelected(const Tag &tag, const PickTarget &target)
 PickKind pickKind(const Tag &tag, const PickTarget &target)
 {
     if (target.batch) {
-        if (target.batch->selectedIds.isEmpty())
+        if (target.batch->selectedAssetIds.isEmpty())
             return PickKind::nothing;
         return target.batch->presenceOf(tag.id) == TagPresence::all ? PickKind::removeFromAll : PickKind::addToAll;
     }

@@ -32,12 +32,18 @@ QPointF placeGlassMenu(QPointF position, QSizeF window, int itemCount);
 enum class TagPresence { none, some, all };
 
 struct BatchSelectionState {
-    QStringList selectedIds;
+    QStringList selectedAssetIds;
     QList<Asset> selectedAssets; // the loaded ones, in selection order
     // Tag id to presence, in first-seen order over the loaded assets.
     QList<std::pair<QString, TagPresence>> tagPresence;
     QHash<QString, Tag> tagsById;
+    // The rating every loaded selected asset carries; none when they differ, when none is
+    // rated, or when none is loaded. An unrated asset differs from a rated one.
+    std::optional<quint8> commonRating;
+    bool hasMixedRatings = false;
 
+    // Every selected id, loaded or not.
+    int count() const { return int(selectedAssetIds.size()); }
     // The first loaded selected asset, else the first selected id, else empty.
     QString anchorAssetId() const;
     TagPresence presenceOf(const QString &tagId) const;

@@ -187,6 +187,12 @@ std::shared_ptr<AssetSocialMetadataController> AssetSocialScope::assetSocialMeta
     return controller;
 }
 
+void AssetSocialScope::invalidate(const QString &assetId)
+{
+    if (auto live = m_live.value(assetId).lock())
+        live->reload();
+}
+
 AssetSocialMetadataView::AssetSocialMetadataView(QObject *parent)
     : QObject(parent)
 {

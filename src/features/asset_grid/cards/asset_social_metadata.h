@@ -81,6 +81,8 @@ public:
     explicit AssetSocialScope(AppScope &scope);
 
     std::shared_ptr<AssetSocialMetadataController> assetSocialMetadataProvider(const QString &assetId);
+    // Whatever shows the asset's favourite and reactions reads them from the engine again.
+    void invalidate(const QString &assetId);
     // Tests hand in their own engine calls.
     void setDependencies(AssetSocialMetadataController::Dependencies deps) { m_deps = std::move(deps); }
 

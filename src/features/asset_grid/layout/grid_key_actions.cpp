@@ -30,7 +30,7 @@ private:
 
 } // namespace
 
-QCoro::Task<bool> askPermanentDelete(DialogHost *dialogs, const AppLocalizations &texts, int count)
+QCoro::Task<bool> confirmBatchPermanentDelete(DialogHost *dialogs, const AppLocalizations &texts, int count)
 {
     if (!dialogs)
         co_return false;
@@ -41,6 +41,7 @@ QCoro::Task<bool> askPermanentDelete(DialogHost *dialogs, const AppLocalizations
     properties.insert(QStringLiteral("confirmLabel"), texts.gridPermanentDeleteConfirm());
     properties.insert(QStringLiteral("cancelLabel"), texts.gridPermanentDeleteCancel());
     properties.insert(QStringLiteral("isDestructive"), true);
+    properties.insert(QStringLiteral("preferredWidth"), 430);
     auto ask = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
     const QVariant answer = co_await ask;
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();

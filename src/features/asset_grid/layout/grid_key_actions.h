@@ -24,7 +24,7 @@ inline constexpr auto kGridDeleteFailedMessage = "Couldn't delete selected asset
 // The Trash's question before `count` assets are deleted for good, in the window's dialogs and in
 // `texts` (the language of the moment Delete was pressed). True only for "Delete Forever"; Cancel,
 // a dismissed dialog and a window without dialogs answer false.
-QCoro::Task<bool> askPermanentDelete(DialogHost *dialogs, const AppLocalizations &texts, int count);
+QCoro::Task<bool> confirmBatchPermanentDelete(DialogHost *dialogs, const AppLocalizations &texts, int count);
 
 class GridKeyActions : public QObject {
     Q_OBJECT

@@ -225,6 +225,19 @@ ContextMenuItem multiRatingSubmenu(const AppLocalizations &texts)
     return rating;
 }
 
+QList<ContextMenuItem> multiEditGroup(const AppLocalizations &texts)
+{
+    ContextMenuItem favorite = withSection(row(QStringLiteral("multi_favorite_submenu"), texts.gridCardToggleFavorite(), QStringLiteral("favorite_border")),
+                                           texts.menuSectionEdit());
+    favorite.children.append(row(QStringLiteral("multi_favorite_all"), texts.batchFavoriteAll(), QStringLiteral("favorite")));
+    favorite.children.append(row(QStringLiteral("multi_unfavorite_all"), texts.batchUnfavoriteAll(), QStringLiteral("favorite_border")));
+    ContextMenuItem rating = multiRatingSubmenu(texts);
+    rating.sectionTitle.clear();
+    return {favorite, rating, row(QStringLiteral("multi_reaction_picker"), texts.reactionPickerTitle(), QStringLiteral("add_reaction")),
+            row(QStringLiteral("multi_rename_files"), texts.batchPropertyRename(), QStringLiteral("drive_file_rename_outline")),
+            row(QStringLiteral("multi_regenerate_thumbnails"), texts.menuRegenerateThumbnail(), QStringLiteral("refresh"))};
+}
+
 QList<ContextMenuItem> gridBackgroundMenu(const AppLocalizations &texts, bool hasClipboardTags)
 {
     QList<ContextMenuItem> items;

@@ -20,6 +20,9 @@ QList<ContextMenuItem> multiAssetMenu(const AppLocalizations &texts, const QList
 QList<ContextMenuItem> multiAssetTrashMenu(const AppLocalizations &texts);
 // The rating submenu that the selection menu shows in its Edit group.
 ContextMenuItem multiRatingSubmenu(const AppLocalizations &texts);
+// The selection menu's Edit group: favourites, rating, the reaction picker, rename and the
+// thumbnails made again.
+QList<ContextMenuItem> multiEditGroup(const AppLocalizations &texts);
 QList<ContextMenuItem> gridBackgroundMenu(const AppLocalizations &texts, bool hasClipboardTags);
 QList<ContextMenuItem> trashMenu(const AppLocalizations &texts);
 // The sidebar's Recently viewed entry.

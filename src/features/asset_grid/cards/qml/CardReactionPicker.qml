@@ -11,6 +11,9 @@ Popup {
     id: dialog
 
     property var recent: []
+    // A selection's reactions: those all of it carries, and those only part of it carries.
+    property var selectedValues: []
+    property var partialValues: []
     readonly property var texts: Localization.current
     readonly property var scheme: Theme.colorScheme
 
@@ -54,6 +57,8 @@ Popup {
             anchors.fill: parent
             focus: true
             recent: dialog.recent
+            selectedValues: dialog.selectedValues
+            partialValues: dialog.partialValues
             fontFamily: Typography.family
             primaryColor: dialog.scheme.primary
             surfaceColor: dialog.scheme.surfaceContainerHighest
