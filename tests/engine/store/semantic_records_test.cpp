@@ -122,6 +122,24 @@ TEST_F(SemanticRecordsTest, EventsAndLandmarksKeepTheirOrdersAndRaiseRevisions)
     EXPECT_EQ(moved.label, std::nullopt);
 }
 
+// Every write tells the windows which asset's regions and moments changed.
+TEST_F(SemanticRecordsTest, WritesPostTheirAssetsRegionsChanged)
+{
+    const std::string tag = createTagNamed("Goal");
+    harness::clearEvents();
+    const auto event = createEvent(video, interval(0, 100));
+    const auto landmark = addLandmark(event.event.id, 5, 0);
+    tagScope(video, {SemanticScopeRef_TemporalEvent{event.event.id}}, tag);
+    call<bool>(kDeleteLandmark, landmark.id);
+    const auto heard = harness::eventsOf<EngineEvent_LibraryChanged>();
+    ASSERT_EQ(heard.size(), 4u);
+    for (const auto &e : heard) {
+        ASSERT_EQ(e.changes.assets_changed.size(), 1u);
+        EXPECT_EQ(e.changes.assets_changed[0].asset_id, video);
+        EXPECT_EQ(e.changes.assets_changed[0].fields, std::vector<AssetField>{AssetField::regions});
+    }
+}
+
 TEST_F(SemanticRecordsTest, RequestsOutsideTheRulesAreRefused)
 {
     const auto event = createEvent(video, interval(0, 100));
