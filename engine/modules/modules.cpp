@@ -24,6 +24,9 @@ void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHand
 void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
 void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
 void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHandlers, SemanticMediaSelectionsHandlers> &h);
+void registerSemanticRecordsModule(
+    ModuleHandlers<SemanticMediaAggregatesHandlers, SemanticMediaEventsHandlers, SemanticMediaLandmarksHandlers,
+                   SemanticMediaScopedTagAssignmentsHandlers, SemanticMediaSignalsHandlers> &h);
 // Packs
 void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderPackHandlers, AssetsImportPackHandlers> &h);
 // Manifests
@@ -56,6 +59,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerBackupModule);
     registerInto(h, registerCrossImportModule);
     registerInto(h, registerSemanticMediaModule);
+    registerInto(h, registerSemanticRecordsModule);
     registerInto(h, registerPackModule);
     registerInto(h, registerQimportModule);
     registerInto(h, registerEagleModule);

@@ -1,5 +1,5 @@
-// Derived assets and the selections they are cut from: the reads the views of a region or clip
-// asset make. Creating and editing them comes with the region editor.
+// Derived assets and the selections they are cut from. Creating and editing region assets comes
+// with the region editor.
 #include "core/app_state.h"
 #include "handlers/semantic_media_derived_backings.h"
 #include "handlers/semantic_media_selections.h"
@@ -20,6 +20,18 @@ void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHand
     };
     h.getTemporalSelection = [](std::string selectionId) {
         return findTemporalSelection(*AppState::instance().library(), selectionId);
+    };
+    h.listSpatialSelectionsForAsset = [](std::string assetId) {
+        return listSpatialSelections(*AppState::instance().library(), assetId);
+    };
+    h.listTemporalSelectionsForAsset = [](std::string assetId) {
+        return listTemporalSelections(*AppState::instance().library(), assetId);
+    };
+    h.listDerivedAssetBackingsForSource = [](std::string sourceAssetId) {
+        return listDerivedAssetBackings(*AppState::instance().library(), sourceAssetId);
+    };
+    h.deleteSpatialSelection = [](std::string selectionId) {
+        return deleteSpatialSelection(*AppState::instance().library(), selectionId);
     };
 }
 

@@ -61,7 +61,9 @@ SpatialSelectionGeometry geometryFrom(const std::string &text)
     return {SpatialSelectionGeometry_Point{p.at(0).get<double>(), p.at(1).get<double>()}};
 }
 
-std::string provenanceText(const SemanticProvenance &p)
+} // namespace
+
+std::string semanticProvenanceText(const SemanticProvenance &p)
 {
     return json{{"origin", int(p.origin)},           {"provider", optionalText(p.provider)},
                 {"capability", optionalText(p.capability)}, {"extra1", optionalText(p.extra1)},
@@ -69,7 +71,7 @@ std::string provenanceText(const SemanticProvenance &p)
         .dump();
 }
 
-SemanticProvenance provenanceFrom(const std::string &text)
+SemanticProvenance semanticProvenanceFrom(const std::string &text)
 {
     const json j = json::parse(text);
     SemanticProvenance p;
@@ -81,6 +83,13 @@ SemanticProvenance provenanceFrom(const std::string &text)
     p.extra3 = optionalTextOf(j, "extra3");
     return p;
 }
+
+bool semanticAssetVisible(Library &lib, const std::string &assetId)
+{
+    return assetExists(lib, assetId) && assetVisible(lib, assetId);
+}
+
+namespace {
 
 // A record of an asset in a locked folder is answered as absent, like the asset itself.
 bool visibleAsset(Library &lib, const std::string &assetId)
@@ -135,7 +144,7 @@ void insertSpatialSelection(Library &lib, const SpatialSelection &s)
             .bind(2, s.assetId)
             .bind(3, geometryText(s.geometry))
             .bind(4, int64_t(s.authority))
-            .bind(5, provenanceText(s.provenance))
+            .bind(5, semanticProvenanceText(s.provenance))
             .bind(6, s.createdAt.empty() ? nowIso() : s.createdAt)
             .bind(7, s.updatedAt.empty() ? nowIso() : s.updatedAt)
             .bind(8, s.revision)
@@ -188,41 +197,114 @@ void insertDerivedAssetBacking(Library &lib, const DerivedAssetBacking &b, const
     });
 }
 
-std::optional<SpatialSelection> findSpatialSelection(Library &lib, const std::string &selectionId)
+namespace {
+
+constexpr const char *kSpatialColumns = "id, asset_id, geometry, authority, provenance, created_at, updated_at, revision";
+constexpr const char *kTemporalColumns = "id, asset_id, start_us, end_us, created_at, updated_at, revision";
+
+SpatialSelection spatialFrom(Statement &q)
 {
-    auto q = lib.db().prepare("SELECT id, asset_id, geometry, authority, provenance, created_at, updated_at, revision "
-                              "FROM spatial_selections WHERE id = ?1");
-    q.bind(1, selectionId);
-    if (!q.step())
-        return std::nullopt;
     SpatialSelection s;
     s.id = q.text(0);
     s.assetId = q.text(1);
     s.coordinateSpace = SpatialCoordinateSpace::normalizedSource;
     s.geometry = geometryFrom(q.text(2));
     s.authority = SemanticAuthority(q.int64(3));
-    s.provenance = provenanceFrom(q.text(4));
+    s.provenance = semanticProvenanceFrom(q.text(4));
     s.createdAt = q.text(5);
     s.updatedAt = q.text(6);
     s.revision = q.int64(7);
-    q.reset();
-    if (!visibleAsset(lib, s.assetId))
-        return std::nullopt;
     return s;
+}
+
+TemporalSelection temporalFrom(Statement &q)
+{
+    return TemporalSelection{q.text(0), q.text(1), q.int64(2), q.int64(3), q.text(4), q.text(5), q.int64(6)};
+}
+
+} // namespace
+
+std::optional<SpatialSelection> findSpatialSelection(Library &lib, const std::string &selectionId)
+{
+    static const std::string sql = std::string("SELECT ") + kSpatialColumns + " FROM spatial_selections WHERE id = ?1";
+    auto found = semanticRows<SpatialSelection>(lib, sql, selectionId, spatialFrom);
+    if (found.empty() || !visibleAsset(lib, found.front().assetId))
+        return std::nullopt;
+    return found.front();
 }
 
 std::optional<TemporalSelection> findTemporalSelection(Library &lib, const std::string &selectionId)
 {
-    auto q = lib.db().prepare("SELECT id, asset_id, start_us, end_us, created_at, updated_at, revision "
-                              "FROM temporal_selections WHERE id = ?1");
-    q.bind(1, selectionId);
-    if (!q.step())
+    static const std::string sql = std::string("SELECT ") + kTemporalColumns + " FROM temporal_selections WHERE id = ?1";
+    auto found = semanticRows<TemporalSelection>(lib, sql, selectionId, temporalFrom);
+    if (found.empty() || !visibleAsset(lib, found.front().assetId))
         return std::nullopt;
-    TemporalSelection s{q.text(0), q.text(1), q.int64(2), q.int64(3), q.text(4), q.text(5), q.int64(6)};
-    q.reset();
-    if (!visibleAsset(lib, s.assetId))
-        return std::nullopt;
-    return s;
+    return found.front();
+}
+
+// The newest selection first: the one just drawn is the one a list shows on top.
+std::vector<SpatialSelection> listSpatialSelections(Library &lib, const std::string &assetId)
+{
+    static const std::string sql =
+        std::string("SELECT ") + kSpatialColumns + " FROM spatial_selections WHERE asset_id = ?1 ORDER BY rowid DESC";
+    if (!semanticAssetVisible(lib, assetId))
+        return {};
+    return semanticRows<SpatialSelection>(lib, sql, assetId, spatialFrom);
+}
+
+std::vector<TemporalSelection> listTemporalSelections(Library &lib, const std::string &assetId)
+{
+    static const std::string sql =
+        std::string("SELECT ") + kTemporalColumns + " FROM temporal_selections WHERE asset_id = ?1 ORDER BY rowid DESC";
+    if (!semanticAssetVisible(lib, assetId))
+        return {};
+    return semanticRows<TemporalSelection>(lib, sql, assetId, temporalFrom);
+}
+
+std::vector<DerivedAssetBacking> listDerivedAssetBackings(Library &lib, const std::string &sourceAssetId)
+{
+    static const std::string sql = [] {
+        std::string columns;
+        for (const char *c = kBackingColumns; *c; ++c) {
+            if (c == kBackingColumns || (c[-1] == ' ' && c[-2] == ','))
+                columns += "b.";
+            columns += *c;
+        }
+        return "SELECT " + columns +
+               " FROM derived_asset_backings b JOIN assets a ON a.id = b.asset_id"
+               " WHERE b.source_asset_id = ?1 AND a.deleted_at IS NULL ORDER BY b.rowid";
+    }();
+    if (!semanticAssetVisible(lib, sourceAssetId))
+        return {};
+    auto all = semanticRows<DerivedAssetBacking>(lib, sql, sourceAssetId, backingFrom);
+    std::erase_if(all, [&](const DerivedAssetBacking &b) { return !visibleAsset(lib, b.id); });
+    return all;
+}
+
+bool deleteSpatialSelection(Library &lib, const std::string &selectionId)
+{
+    bool deleted = false;
+    lib.db().transaction([&] {
+        std::string assetId;
+        {
+            auto q = lib.db().prepare("SELECT asset_id FROM spatial_selections WHERE id = ?1");
+            q.bind(1, selectionId);
+            if (!q.step())
+                return;
+            assetId = q.text(0);
+        }
+        if (!semanticAssetVisible(lib, assetId))
+            throw Failure("Asset not found: " + assetId);
+        {
+            auto q = lib.db().prepare("SELECT 1 FROM derived_asset_backings WHERE selection_kind = 0 AND selection_id = ?1");
+            q.bind(1, selectionId);
+            if (q.step())
+                throw Failure("Spatial selection " + selectionId + " is still used by a derived asset");
+        }
+        lib.db().prepare("DELETE FROM spatial_selections WHERE id = ?1").bind(1, selectionId).run();
+        deleted = lib.db().changes() > 0;
+    });
+    return deleted;
 }
 
 std::optional<DerivedAssetBacking> findDerivedAssetBacking(Library &lib, const std::string &derivedAssetId)

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qe {
 
@@ -25,6 +26,32 @@ void insertDerivedAssetBacking(Library &lib, const DerivedAssetBacking &backing,
 std::optional<SpatialSelection> findSpatialSelection(Library &lib, const std::string &selectionId);
 std::optional<TemporalSelection> findTemporalSelection(Library &lib, const std::string &selectionId);
 std::optional<DerivedAssetBacking> findDerivedAssetBacking(Library &lib, const std::string &derivedAssetId);
+
+// An asset's selections, the newest first; an asset's derived assets' backings in the order they
+// were made, less those in the trash. Empty for an unknown asset or one in a locked folder.
+std::vector<SpatialSelection> listSpatialSelections(Library &lib, const std::string &assetId);
+std::vector<TemporalSelection> listTemporalSelections(Library &lib, const std::string &assetId);
+std::vector<DerivedAssetBacking> listDerivedAssetBackings(Library &lib, const std::string &sourceAssetId);
+
+// Deletes the selection and the scoped tags on it; false for an unknown id. Fails while a derived
+// asset is cut from it, and for a selection of an asset in a locked folder.
+bool deleteSpatialSelection(Library &lib, const std::string &selectionId);
+
+// The stored form of a provenance (a JSON text), and whether an asset exists and no locked folder
+// hides it: shared by the stores of every semantic record.
+std::string semanticProvenanceText(const SemanticProvenance &provenance);
+SemanticProvenance semanticProvenanceFrom(const std::string &text);
+bool semanticAssetVisible(Library &lib, const std::string &assetId);
+// The rows a statement with one text parameter answers, each read by `row`.
+template<class T, class Row> std::vector<T> semanticRows(Library &lib, const std::string &sql, const std::string &key, Row row)
+{
+    auto q = lib.db().prepare(sql.c_str());
+    q.bind(1, key);
+    std::vector<T> out;
+    while (q.step())
+        out.push_back(row(q));
+    return out;
+}
 
 // Compares the backing with its source, stores the availability that follows and returns the
 // backing as stored: `sourceMissing` when the source asset is gone (or hidden by a locked folder),

@@ -411,6 +411,115 @@ CREATE TABLE IF NOT EXISTS derived_asset_backings (
 CREATE INDEX IF NOT EXISTS derived_asset_backings_by_source ON derived_asset_backings (source_asset_id);
 )SQL";
 
+// An asset's moments, analysis curves and the tags given to one of its regions or moments.
+// Landmarks keep their event's asset so a change set can name it; samples are keyed by their
+// signal and time, so a window of a long signal is one range of the key. Whatever belongs to an
+// asset, an event or a selection goes with it (triggers), except a selection a derived asset is
+// still cut from. A region's request key (one per backing) makes a retried creation find what the
+// first one made; every step here can run again over its own result.
+constexpr const char *kSemanticRecordsSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS temporal_events (
+  id TEXT PRIMARY KEY,
+  asset_id TEXT NOT NULL,
+  extent_kind INTEGER NOT NULL,
+  start_us INTEGER NOT NULL,
+  end_us INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  label TEXT,
+  parent_event_id TEXT,
+  preferred_landmark_id TEXT,
+  confidence REAL,
+  authority INTEGER NOT NULL,
+  provenance TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS temporal_events_by_asset ON temporal_events (asset_id, start_us);
+CREATE TABLE IF NOT EXISTS temporal_landmarks (
+  id TEXT PRIMARY KEY,
+  event_id TEXT NOT NULL REFERENCES temporal_events (id) ON DELETE CASCADE,
+  asset_id TEXT NOT NULL,
+  timestamp_us INTEGER NOT NULL,
+  role TEXT NOT NULL,
+  label TEXT,
+  sort_order INTEGER NOT NULL CHECK (sort_order >= 0),
+  provenance TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS temporal_landmarks_by_event ON temporal_landmarks (event_id, sort_order, timestamp_us);
+CREATE TABLE IF NOT EXISTS temporal_signals (
+  id TEXT PRIMARY KEY,
+  asset_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  label TEXT,
+  extra1 INTEGER,
+  extra2 INTEGER,
+  provenance TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  revision INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS temporal_signals_by_asset ON temporal_signals (asset_id);
+CREATE TABLE IF NOT EXISTS temporal_signal_samples (
+  signal_id TEXT NOT NULL REFERENCES temporal_signals (id) ON DELETE CASCADE,
+  time_us INTEGER NOT NULL,
+  value REAL NOT NULL,
+  PRIMARY KEY (signal_id, time_us)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS scoped_tag_assignments (
+  id TEXT PRIMARY KEY,
+  asset_id TEXT NOT NULL,
+  tag_id TEXT NOT NULL REFERENCES tags (id) ON DELETE CASCADE,
+  scope_kind INTEGER NOT NULL,
+  scope_id TEXT NOT NULL,
+  extra_value INTEGER NOT NULL DEFAULT 0,
+  authority INTEGER NOT NULL,
+  provenance TEXT NOT NULL,
+  secondary_provenance TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (scope_kind, scope_id, tag_id)
+);
+CREATE INDEX IF NOT EXISTS scoped_tag_assignments_by_asset ON scoped_tag_assignments (asset_id);
+CREATE TABLE IF NOT EXISTS derived_asset_requests (
+  request_key TEXT PRIMARY KEY,
+  asset_id TEXT NOT NULL UNIQUE REFERENCES derived_asset_backings (asset_id) ON DELETE CASCADE
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS semantic_records_of_deleted_asset AFTER DELETE ON assets BEGIN
+  DELETE FROM derived_asset_backings WHERE asset_id = OLD.id;
+  DELETE FROM temporal_events WHERE asset_id = OLD.id;
+  DELETE FROM temporal_signals WHERE asset_id = OLD.id;
+  DELETE FROM scoped_tag_assignments WHERE asset_id = OLD.id;
+  DELETE FROM spatial_selections WHERE asset_id = OLD.id
+    AND id NOT IN (SELECT selection_id FROM derived_asset_backings WHERE selection_kind = 0);
+  DELETE FROM temporal_selections WHERE asset_id = OLD.id
+    AND id NOT IN (SELECT selection_id FROM derived_asset_backings WHERE selection_kind = 1);
+END;
+CREATE TRIGGER IF NOT EXISTS selection_of_deleted_backing AFTER DELETE ON derived_asset_backings BEGIN
+  DELETE FROM spatial_selections WHERE OLD.selection_kind = 0 AND id = OLD.selection_id
+    AND NOT EXISTS (SELECT 1 FROM derived_asset_backings WHERE selection_kind = 0 AND selection_id = OLD.selection_id);
+  DELETE FROM temporal_selections WHERE OLD.selection_kind = 1 AND id = OLD.selection_id
+    AND NOT EXISTS (SELECT 1 FROM derived_asset_backings WHERE selection_kind = 1 AND selection_id = OLD.selection_id);
+END;
+CREATE TRIGGER IF NOT EXISTS scoped_tags_of_deleted_spatial_selection AFTER DELETE ON spatial_selections BEGIN
+  DELETE FROM scoped_tag_assignments WHERE scope_kind = 0 AND scope_id = OLD.id;
+END;
+CREATE TRIGGER IF NOT EXISTS scoped_tags_of_deleted_temporal_selection AFTER DELETE ON temporal_selections BEGIN
+  DELETE FROM scoped_tag_assignments WHERE scope_kind = 1 AND scope_id = OLD.id;
+END;
+CREATE TRIGGER IF NOT EXISTS scoped_tags_of_deleted_event AFTER DELETE ON temporal_events BEGIN
+  DELETE FROM scoped_tag_assignments WHERE scope_kind = 2 AND scope_id = OLD.id;
+END;
+CREATE TRIGGER IF NOT EXISTS landmark_deleted AFTER DELETE ON temporal_landmarks BEGIN
+  DELETE FROM scoped_tag_assignments WHERE scope_kind = 3 AND scope_id = OLD.id;
+  UPDATE temporal_events SET preferred_landmark_id = NULL, revision = revision + 1
+    WHERE id = OLD.event_id AND preferred_landmark_id = OLD.id;
+END;
+)SQL";
+
 // What import's search for possible duplicates reads: a key of each asset's file name (rows of
 // older libraries get theirs on the first search), the perceptual hash of each asset's small
 // preview (rev orders the changes, so a reader can catch up with only what changed since it
@@ -499,6 +608,8 @@ const std::vector<const char *> &migrations()
         "  GROUP BY source_seq, target_seq, relationship_type, role);"
         "CREATE UNIQUE INDEX IF NOT EXISTS asset_relationships_unique"
         "  ON asset_relationships (source_seq, target_seq, relationship_type, role);",
+        // 15: moments, analysis curves and scoped tags of assets; a retried region creation finds its asset
+        kSemanticRecordsSchema,
     };
     return list;
 }

@@ -19,7 +19,7 @@ QuontaSnackBar::QuontaSnackBar(Dependencies dependencies, QObject *parent)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] { hide(); });
+    connect(m_timer, &QTimer::timeout, this, &QuontaSnackBar::dismiss);
 }
 
 AppThemeData QuontaSnackBar::currentTheme() const
@@ -42,6 +42,35 @@ void QuontaSnackBar::showMessage(const QString &message, const AppThemeData &the
 void QuontaSnackBar::hide()
 {
     removeCard();
+}
+
+void QuontaSnackBar::dismiss()
+{
+    removeCard();
+    m_queueShowing = false;
+    showNextQueued();
+}
+
+void QuontaSnackBar::enqueue(const QString &message)
+{
+    m_queue.append(message);
+    if (!m_queueShowing)
+        showNextQueued();
+}
+
+void QuontaSnackBar::showNextQueued()
+{
+    // Without a window nothing shows, so nothing holds the rest back either.
+    while (!m_queue.isEmpty()) {
+        const QString message = m_queue.takeFirst();
+        SnackBarOptions options;
+        options.duration = m_deps.queuedDuration;
+        showMessage(message, std::move(options));
+        if (m_card) {
+            m_queueShowing = true;
+            return;
+        }
+    }
 }
 
 void QuontaSnackBar::removeCard()

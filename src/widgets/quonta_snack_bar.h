@@ -1,5 +1,6 @@
 // The one toast of a window: a short message card near the bottom of the window, with at most
-// one action button. Showing a toast removes the one showing. It lives in the router's root
+// one action button. Showing a toast removes the one showing; queued messages (the semantic
+// inspectors' results) wait their turn instead, each shown for its time, in the order asked. It lives in the router's root
 // overlay, so it outlives the dialog or panel that showed it. The window's composition root makes
 // it, hands it to QML with quonta::provideToQml and to C++ code through its dependencies.
 #pragma once
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
@@ -41,6 +43,8 @@ public:
         Theme *theme = nullptr;
         // The window's root overlay, where the card goes; none (or null): nothing is shown.
         std::function<QQuickItem *()> overlay;
+        // How long each queued message shows.
+        std::chrono::milliseconds queuedDuration = std::chrono::seconds(4);
     };
 
     explicit QuontaSnackBar(Dependencies dependencies, QObject *parent = nullptr);
@@ -55,7 +59,10 @@ public:
     // From QML: `options` may hold actionLabel, duration (ms), onAction, onUndo, undoLabel
     // and theme.
     Q_INVOKABLE void show(const QString &message, const QJSValue &options = QJSValue());
-    Q_INVOKABLE void dismiss() { hide(); }
+    // Removes the toast showing; a waiting queued message shows next.
+    Q_INVOKABLE void dismiss();
+    // Shows at once when no queued message is showing, else after those asked before it.
+    Q_INVOKABLE void enqueue(const QString &message);
 
     bool showing() const { return m_card != nullptr; }
     QQuickItem *card() const { return m_card; }
@@ -74,6 +81,7 @@ private:
     AppThemeData currentTheme() const;
     void showCard(const QString &message, const AppThemeData &theme, SnackBarOptions options);
     void removeCard();
+    void showNextQueued();
 
     Dependencies m_deps;
     QPointer<Theme> m_theme;
@@ -81,4 +89,6 @@ private:
     QTimer *m_timer;
     std::function<void()> m_action;
     std::function<void()> m_lastAction;
+    QStringList m_queue;
+    bool m_queueShowing = false;
 };

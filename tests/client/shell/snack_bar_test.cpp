@@ -124,6 +124,38 @@ private slots:
         QVERIFY(!m_ui.snackBar()->showing());
     }
 
+    void queuedMessagesTakeTurnsInOrder()
+    {
+        QCOMPARE(QuontaSnackBar::Dependencies{}.queuedDuration, std::chrono::milliseconds(4000));
+        QuontaSnackBar bar({.overlay = [this] { return m_overlay; }, .queuedDuration = std::chrono::milliseconds(30)});
+        QStringList order;
+        connect(&bar, &QuontaSnackBar::shown, this, [&](const QString &m) { order << m; });
+        bar.enqueue(QStringLiteral("Saved"));
+        bar.enqueue(QStringLiteral("Tag added"));
+        bar.enqueue(QStringLiteral("Removed"));
+        QCOMPARE(order, QStringList{"Saved"});
+        QCOMPARE(textsOf(bar.card()), QStringLiteral("Saved"));
+        // A plain toast takes the card; the queue goes on after it.
+        bar.showMessage(QStringLiteral("Plain"), {.duration = std::chrono::milliseconds(30)});
+        QTRY_COMPARE(order, (QStringList{"Saved", "Plain", "Tag added", "Removed"}));
+        QTRY_VERIFY(!bar.showing());
+        // A dismissed one gives way to the next at once.
+        bar.enqueue(QStringLiteral("One"));
+        bar.enqueue(QStringLiteral("Two"));
+        bar.dismiss();
+        QCOMPARE(textsOf(bar.card()), QStringLiteral("Two"));
+        bar.dismiss();
+        QVERIFY(!bar.showing());
+
+        // Without a window nothing waits: each is told in order.
+        QuontaSnackBar hidden({});
+        QStringList told;
+        connect(&hidden, &QuontaSnackBar::shown, this, [&](const QString &m) { told << m; });
+        hidden.enqueue(QStringLiteral("a"));
+        hidden.enqueue(QStringLiteral("b"));
+        QCOMPARE(told, (QStringList{"a", "b"}));
+    }
+
     void theButton_data()
     {
         QTest::addColumn<bool>("withAction");

@@ -7,6 +7,7 @@
 
 #include "engine_types.h"
 #include "store/change_journal.h"
+#include "store/derived_asset_store.h"
 
 #include <sqlite3.h>
 
@@ -49,6 +50,10 @@ const std::vector<TableNames> kTables = {
     {"spatial_selections", {}, {"asset_id"}, {}, {}, {}, {}},
     {"temporal_selections", {}, {"asset_id"}, {}, {}, {}, {}},
     {"derived_asset_backings", {}, {"asset_id", "source_asset_id"}, {}, {}, {}, {}},
+    {"temporal_events", {}, {"asset_id"}, {}, {}, {}, {}},
+    {"temporal_landmarks", {}, {"asset_id"}, {}, {}, {}, {}},
+    {"temporal_signals", {}, {"asset_id"}, {}, {}, {}, {}},
+    {"scoped_tag_assignments", {}, {"asset_id"}, {}, {}, {}, {}},
     {"folders", {}, {}, {"id"}, {}, {}, {}},
     {"folder_auto_tags", {}, {}, {"folder_id"}, {"tag_id"}, {}, {}},
     {"tags", {}, {}, {}, {"id"}, {}, {}},
@@ -220,9 +225,7 @@ const std::set<std::string> kNoLibraryRows = {
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
     "startExportConversion", "retryExportConversionSave", "importQuontaPack", "resolvePackDuplicate",
-    "importQimportFile", "deleteSpatialSelection", "createTemporalEventBundle", "deleteTemporalEvent",
-    "updateTemporalEvent", "addTemporalLandmark", "deleteTemporalLandmark", "setPreferredSyncLandmark",
-    "updateTemporalLandmark", "createScopedTagAssignment", "deleteScopedTagAssignment", "createNamedRegion",
+    "importQimportFile", "createNamedRegion",
     "promoteSelectionToAsset", "reconcileDerivedAssetBacking", "updateNamedRegion",
 };
 
@@ -329,6 +332,19 @@ protected:
         call<int32_t>(harness::functionId("encryptFolderAssets"), f1, std::string(kMasterPassword), std::string("full_encryption"));
     }
     static constexpr const char *kMasterPassword = "correct horse battery";
+    // An event of `c`, a landmark of an event, an assignment of a new tag to an event of `c`.
+    std::string newEvent()
+        NewTemporalEventBundle bundle;
+        bundle.event = NewTemporalEvent{c, {TemporalExtent_Interval{0, 10}}, "event", {}, {}, {}, SemanticAuthority::manual, {}};
+        return call<TemporalEventAggregate>(harness::functionId("createTemporalEventBundle"), bundle).event.id;
+    std::string newLandmark(const std::string &eventId)
+        return call<TemporalLandmark>(harness::functionId("addTemporalLandmark"),
+                                      NewTemporalLandmark{eventId, 5, "marker", {}, 0, {}})
+            .id;
+    std::string newAssignment()
+        const NewScopedTagAssignment assignment{c, tag("scoped-" + uuidV4()), {SemanticScopeRef_TemporalEvent{newEvent()}},
+                                                SemanticAuthority::manual, {}};
+        return call<ScopedTagAssignment>(harness::functionId("createScopedTagAssignment"), assignment).id;
 
     fs::path dbFile() { return libraryFolder() / Library::kDatabaseFile; }
 
@@ -371,6 +387,33 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         {"setRatingForAssets", [&] { call<Unit>(kSetRatings, TextList{a, b}, u8(4)); }},
         {"updateAssetRating", [&] { call<Unit>(kUpdateRating, c, u8(2)); }},
         {"updateAssetTitle", [&] { call<Unit>(kUpdateTitle, a, OptText("Sunset")); }},
+        // Moments and scoped tags of `c`; each row makes what it acts on, so the walk's order does not matter.
+        {"createTemporalEventBundle", [&] { newEvent(); }},
+        {"updateTemporalEvent", [&] {
+             call<TemporalEvent>(harness::functionId("updateTemporalEvent"),
+                                 TemporalEventUpdate{newEvent(), {TemporalExtent_Point{3}}, "event", {}, {}, SemanticAuthority::manual, {}});
+         }},
+        {"deleteTemporalEvent", [&] { call<bool>(harness::functionId("deleteTemporalEvent"), newEvent()); }},
+        {"addTemporalLandmark", [&] { newLandmark(newEvent()); }},
+        {"updateTemporalLandmark", [&] {
+             call<TemporalLandmark>(harness::functionId("updateTemporalLandmark"),
+                                    TemporalLandmarkUpdate{newLandmark(newEvent()), 9, "peak", {}, 1, {}});
+         }},
+        {"deleteTemporalLandmark", [&] { call<bool>(harness::functionId("deleteTemporalLandmark"), newLandmark(newEvent())); }},
+        {"setPreferredSyncLandmark", [&] {
+             const std::string event = newEvent();
+             call<TemporalEvent>(harness::functionId("setPreferredSyncLandmark"), event, OptText(newLandmark(event)));
+         }},
+        {"createScopedTagAssignment", [&] { newAssignment(); }},
+        {"deleteScopedTagAssignment", [&] { call<bool>(harness::functionId("deleteScopedTagAssignment"), newAssignment()); }},
+        {"deleteSpatialSelection", [&] {
+             SpatialSelection s;
+             s.id = uuidV4();
+             s.assetId = c;
+             s.geometry = {SpatialSelectionGeometry_Rectangle{0.1, 0.1, 0.5, 0.5}};
+             insertSpatialSelection(lib(), s);
+             call<bool>(harness::functionId("deleteSpatialSelection"), s.id);
+         }},
         {"updateAssetDescription", [&] { call<Unit>(kUpdateDescription, a, OptText("warm")); }},
         {"updateAssetNotes", [&] { call<Unit>(kUpdateNotes, a, OptText("n")); }},
         {"updateAssetLinks", [&] { call<Unit>(kUpdateLinks, a, OptText(R"(["https://example.org"])")); }},
