@@ -30,6 +30,8 @@ void registerPackModule(ModuleHandlers<AssetsExportHandlers, AssetsExportFolderP
 void registerQimportModule(ModuleHandlers<QimportHandlers> &h);
 // Other applications' libraries
 void registerEagleModule(ModuleHandlers<EagleHandlers> &h);
+// Boards
+void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -57,6 +59,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerPackModule);
     registerInto(h, registerQimportModule);
     registerInto(h, registerEagleModule);
+    registerInto(h, registerBoardsModule);
 }
 
 void shutdownModules()

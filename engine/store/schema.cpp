@@ -492,6 +492,25 @@ const std::vector<const char *> &migrations()
         // 13: what each commit changed, in the interface's encoding, for the other processes
         // of the library (trimmed to the newest entries)
         "CREATE TABLE IF NOT EXISTS change_journal (seq INTEGER PRIMARY KEY, origin TEXT NOT NULL, changes BLOB NOT NULL);",
+        // 14: boards, each of them also an asset (its item, whose id is the board's and which holds
+        // its title), with their items in drawing order; a board goes with its item
+        "CREATE TABLE IF NOT EXISTS boards ("
+        "  id TEXT PRIMARY KEY,"
+        "  created_at TEXT NOT NULL,"
+        "  updated_at TEXT NOT NULL,"
+        "  revision INTEGER NOT NULL,"
+        "  viewport_x REAL NOT NULL,"
+        "  viewport_y REAL NOT NULL,"
+        "  viewport_scale REAL NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS board_items ("
+        "  board_id TEXT NOT NULL REFERENCES boards (id) ON DELETE CASCADE,"
+        "  position INTEGER NOT NULL,"
+        "  item_id TEXT NOT NULL,"
+        "  asset_id TEXT NOT NULL,"
+        "  x REAL NOT NULL, y REAL NOT NULL, width REAL NOT NULL, height REAL NOT NULL,"
+        "  PRIMARY KEY (board_id, position)) WITHOUT ROWID;"
+        "CREATE TRIGGER IF NOT EXISTS boards_go_with_item AFTER DELETE ON assets "
+        "WHEN OLD.mime_type = 'application/x-quonta-board' BEGIN DELETE FROM boards WHERE id = OLD.id; END;",
     };
     return list;
 }
