@@ -35,6 +35,8 @@ void registerQimportModule(ModuleHandlers<QimportHandlers> &h);
 void registerEagleModule(ModuleHandlers<EagleHandlers> &h);
 // Exports to disk
 void registerExportModule(ModuleHandlers<AssetsExportFolderHandlers, AssetsExportConversionHandlers> &h);
+// Boards
+void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -64,6 +66,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerQimportModule);
     registerInto(h, registerEagleModule);
     registerInto(h, registerExportModule);
+    registerInto(h, registerBoardsModule);
 }
 
 void shutdownModules()

@@ -3,6 +3,7 @@
 
 #include "store/asset_store.h"
 #include "store/folder_store.h"
+#include "store/board_store.h"
 #include "core/failure.h"
 #include "store/store_internal.h"
 #include "core/util.h"
@@ -181,6 +182,12 @@ void renameAssetFile(Library &lib, const std::string &id, const std::string &new
         throw Failure("Asset not found: " + id);
     if (asset->filename == newName)
         return;
+    if (isVirtualAssetPath(asset->filePath)) { // no file to rename (a board's item)
+        AssetFileUpdate update;
+        update.filename = newName;
+        updateAssetFile(lib, id, update);
+        return;
+    }
     const fs::path current(absoluteAssetPath(lib, *asset));
     // A sealed file keeps its ending under the new name; the name shown is the one given.
     const bool sealed = qrx::isEncryptedPath(asset->filePath);
@@ -431,7 +438,7 @@ void refreshMissingFlags(Library &lib)
 {
     std::vector<std::pair<int64_t, bool>> changes;
     {
-        auto q = lib.db().prepare("SELECT seq, file_path, is_managed, is_missing FROM assets");
+        auto q = lib.db().prepare("SELECT seq, file_path, is_managed, is_missing FROM assets WHERE file_path NOT LIKE 'quonta://%'");
         while (q.step()) {
             fs::path file = pathFromText(q.text(1));
             if (q.int64(2) != 0 && file.is_relative())

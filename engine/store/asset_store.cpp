@@ -516,7 +516,7 @@ std::vector<std::string> findAssetIdsByHash(Library &lib, const std::string &fil
 std::vector<ManagedFile> managedFiles(Library &lib)
 {
     std::vector<ManagedFile> files;
-    auto q = lib.db().prepare("SELECT id, file_path FROM assets WHERE is_managed = 1 ORDER BY seq");
+    auto q = lib.db().prepare("SELECT id, file_path FROM assets WHERE is_managed = 1 AND file_path NOT LIKE 'quonta://%' ORDER BY seq");
     while (q.step())
         files.push_back({q.text(0), q.text(1)});
     return files;

@@ -73,8 +73,8 @@ std::vector<Asset> findAssetsByHash(Library &lib, const std::string &fileHash, b
 // Ids of the assets with this content hash, newest first (cheap; no records are built).
 std::vector<std::string> findAssetIdsByHash(Library &lib, const std::string &fileHash, bool includeTrashed = false);
 bool assetExists(Library &lib, const std::string &id);
-// Every managed asset, trashed ones included, in key order, with its stored file path (relative
-// to the library folder).
+// Every managed asset that has a file (not a board's item), trashed ones included, in key order,
+// with its stored file path (relative to the library folder).
 struct ManagedFile {
     std::string assetId;
     std::string filePath;

@@ -200,7 +200,7 @@ std::vector<EncryptionMember> membersWhere(Library &lib, const char *condition, 
 {
     Sql q("SELECT a.id, a.file_path, a.mime_type, "
           "(SELECT json_group_array(fa.folder_id) FROM folder_assets fa WHERE fa.asset_seq = a.seq) "
-          "FROM assets a WHERE a.is_managed = 1 AND ");
+          "FROM assets a WHERE a.is_managed = 1 AND a.file_path NOT LIKE 'quonta://%' AND ");
     q << condition;
     q.bind(jsonTextList(ids)) << close << " ORDER BY a.seq";
     auto st = q.prepare(lib.db());

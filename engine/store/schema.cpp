@@ -610,6 +610,25 @@ const std::vector<const char *> &migrations()
         "  ON asset_relationships (source_seq, target_seq, relationship_type, role);",
         // 15: moments, analysis curves and scoped tags of assets; a retried region creation finds its asset
         kSemanticRecordsSchema,
+        // 16: boards, each of them also an asset (its item, whose id is the board's and which holds
+        // its title), with their items in drawing order; a board goes with its item
+        "CREATE TABLE IF NOT EXISTS boards ("
+        "  id TEXT PRIMARY KEY,"
+        "  created_at TEXT NOT NULL,"
+        "  updated_at TEXT NOT NULL,"
+        "  revision INTEGER NOT NULL,"
+        "  viewport_x REAL NOT NULL,"
+        "  viewport_y REAL NOT NULL,"
+        "  viewport_scale REAL NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS board_items ("
+        "  board_id TEXT NOT NULL REFERENCES boards (id) ON DELETE CASCADE,"
+        "  position INTEGER NOT NULL,"
+        "  item_id TEXT NOT NULL,"
+        "  asset_id TEXT NOT NULL,"
+        "  x REAL NOT NULL, y REAL NOT NULL, width REAL NOT NULL, height REAL NOT NULL,"
+        "  PRIMARY KEY (board_id, position)) WITHOUT ROWID;"
+        "CREATE TRIGGER IF NOT EXISTS boards_go_with_item AFTER DELETE ON assets "
+        "WHEN OLD.mime_type = 'application/x-quonta-board' BEGIN DELETE FROM boards WHERE id = OLD.id; END;",
     };
     return list;
 }

@@ -205,7 +205,7 @@ bool readsOnly(std::string_view name)
 
 // Functions that write nothing a window shows of the library's rows: the application's state, the
 // library's settings (SETTING_CHANGED tells of those) and password, sessions, recovery points,
-// plug-ins, automation rules, boards, export jobs and the search index, each kept apart.
+// plug-ins, automation rules, export jobs and the search index, each kept apart.
 const std::set<std::string> kNoLibraryRows = {
     "setupAppDataDir", "initApp", "loadLibrary", "createLibrary", "removeLibrary", "startApiServer",
     "desktopLibrarySession", "registerEventStream", "handoffLibraryOwnerToUi", "broadcastGlobalQuit",
@@ -217,8 +217,7 @@ const std::set<std::string> kNoLibraryRows = {
     "deleteAutomationRule", "updateAutomationRule", "grantAutomationRuleApproval", "cancelAutomationScheduledFire",
     "reconcileAutomationSchedules", "processAutomationScheduleWork", "runAutomationRuleManual",
     "denyLocalPluginPermissions", "grantLocalPluginPermissions", "installLocalPluginPackage", "removeLocalPlugin",
-    "reviewLocalPluginPackage", "setLocalPluginEnabled", "buildInstalledPluginAction", "createBoard",
-    "migrateLegacyBoards", "saveBoard", "handoffLibraryOwnerToUi",
+    "reviewLocalPluginPackage", "setLocalPluginEnabled", "buildInstalledPluginAction", "handoffLibraryOwnerToUi",
 };
 
 // Write functions whose writes this walk does not reach yet (files, media or another library
@@ -544,6 +543,17 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              call<int32_t>(harness::functionId("decryptFolderAssets"), f1, std::string(kMasterPassword));
          }},
         {"decryptAsset", [&] { call<std::string>(harness::functionId("decryptAsset"), media, std::string(kMasterPassword)); }},
+        {"createBoard", [&] { call<EngineBoard>(harness::functionId("createBoard"), lib().id(), std::string("Plan")); }},
+        {"saveBoard", [&] {
+             auto board = call<EngineBoard>(harness::functionId("createBoard"), lib().id(), std::string("Plan"));
+             harness::clearEvents();
+             board.title = "Plan B";
+             board.items.push_back(EngineBoardItem{"i1", a, 1, 2, 3, 4});
+             call<EngineBoard>(harness::functionId("saveBoard"), lib().id(), board);
+        {"migrateLegacyBoards", [&] {
+             lib().db().exec("INSERT INTO boards VALUES ('lost', '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', 1, 0, 0, 1)");
+             harness::clearEvents();
+             call<Unit>(harness::functionId("migrateLegacyBoards"), lib().id());
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
