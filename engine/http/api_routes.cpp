@@ -1,4 +1,5 @@
 #include "http/api_routes.h"
+#include "http/automation_routes.h"
 
 #include "core/app_state.h"
 #include "store/asset_store.h"
@@ -767,6 +768,15 @@ ApiResponse route(const ApiRequest &req)
         if (scope.refusal)
             return *scope.refusal;
         return req.path == "/api/import" ? startWebImport(scope.lib, req) : finishWebImport(*scope.lib);
+    }
+    std::string ruleId, endpoint;
+    if (splitAutomationPath(req.path, ruleId, endpoint)) {
+        if (req.method != "GET")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return serveAutomation(*scope.lib, ruleId, endpoint, req);
     }
     if (req.path == "/api/security/unlock" || req.path == "/api/security/lock") {
         if (req.method != "POST")

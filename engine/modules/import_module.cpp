@@ -3,6 +3,7 @@
 #include "import/importer.h"
 #include "handlers/import.h"
 #include "abi/runtime.h"
+#include "modules/automation_runner.h"
 #include "engine_codec.h"
 
 namespace qe {
@@ -14,6 +15,18 @@ std::shared_ptr<Library> openLibraryForImport()
     if (!lib)
         throw Failure("Database not initialized: no library is open", EngineErrorCode::libraryNotReady);
     return lib;
+}
+
+// Once an import's rows are in, the library's onImport rules run over what it stored, on a
+// background thread, so the import's reply does not wait for them.
+std::vector<Asset> afterImport(const std::shared_ptr<Library> &lib, std::vector<Asset> imported)
+{
+    std::vector<std::string> ids;
+    for (const Asset &a : imported)
+        ids.push_back(a.id);
+    if (!ids.empty())
+        Runtime::instance().submitBackground([lib, ids] { automation::runImportRules(*lib, ids); });
+    return imported;
 }
 
 // Each item goes to the client as an encoded ImportStreamItem.
@@ -32,12 +45,14 @@ void registerImportModule(ModuleHandlers<ImportHandlers> &h)
     h.importAssetsStream = [](StreamSink sink, std::vector<std::string> paths, std::optional<std::string> folderId,
                               std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
         ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
-        return runImport(openLibraryForImport(), request, streamTo(sink));
+        auto lib = openLibraryForImport();
+        return afterImport(lib, runImport(lib, request, streamTo(sink)));
     };
     h.importAssets = [](std::vector<std::string> paths, std::optional<std::string> folderId,
                         std::optional<std::string> folderPassword, ImportMode mode, bool allowDuplicates) {
         ImportRequest request{std::move(paths), std::move(folderId), std::move(folderPassword), mode, allowDuplicates};
-        return runImport(openLibraryForImport(), request, {});
+        auto lib = openLibraryForImport();
+        return afterImport(lib, runImport(lib, request, {}));
     };
     h.relinkAssetStream = [](StreamSink sink, std::string assetId, std::string newPath) {
         relinkAsset(openLibraryForImport(), assetId, newPath, streamTo(sink));

@@ -20,6 +20,7 @@ void registerFoldersModule(ModuleHandlers<FoldersHandlers> &h);
 void registerFolderAutoTagsModule(ModuleHandlers<FolderAutoTagsHandlers> &h);
 void registerSmartFoldersModule(ModuleHandlers<SmartFoldersHandlers> &h);
 void registerAutomationsModule(ModuleHandlers<AutomationsHandlers> &h);
+void registerAutomationCatalogModule(ModuleHandlers<AutomationCatalogHandlers> &h);
 void registerVerificationModule(ModuleHandlers<HelpersHandlers, VerificationHandlers> &h);
 void registerBackupModule(ModuleHandlers<BackupHandlers> &h);
 void registerCrossImportModule(ModuleHandlers<CrossImportHandlers> &h);
@@ -57,6 +58,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerFolderAutoTagsModule);
     registerInto(h, registerSmartFoldersModule);
     registerInto(h, registerAutomationsModule);
+    registerInto(h, registerAutomationCatalogModule);
     registerInto(h, registerVerificationModule);
     registerInto(h, registerBackupModule);
     registerInto(h, registerCrossImportModule);

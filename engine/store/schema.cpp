@@ -629,6 +629,24 @@ const std::vector<const char *> &migrations()
         "  PRIMARY KEY (board_id, position)) WITHOUT ROWID;"
         "CREATE TRIGGER IF NOT EXISTS boards_go_with_item AFTER DELETE ON assets "
         "WHEN OLD.mime_type = 'application/x-quonta-board' BEGIN DELETE FROM boards WHERE id = OLD.id; END;",
+        // 17: automation approvals (the hash of what a rule did when it was approved), interval
+        // schedules with their next slot, the firings they queue, and each rule's history
+        "CREATE TABLE IF NOT EXISTS automation_approvals (rule_id TEXT PRIMARY KEY, content_hash TEXT NOT NULL,"
+        "  granted_at_ms INTEGER NOT NULL) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS automation_schedules (rule_id TEXT NOT NULL, trigger_id TEXT NOT NULL,"
+        "  interval_minutes INTEGER NOT NULL, anchor_ms INTEGER NOT NULL, misfire INTEGER NOT NULL,"
+        "  next_due_ms INTEGER NOT NULL, last_seen_ms INTEGER NOT NULL, PRIMARY KEY (rule_id, trigger_id)) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS automation_fires (id TEXT PRIMARY KEY, rule_id TEXT NOT NULL, trigger_id TEXT NOT NULL,"
+        "  scheduled_at_ms INTEGER NOT NULL, created_at_ms INTEGER NOT NULL, started_at_ms INTEGER, finished_at_ms INTEGER,"
+        "  selected INTEGER NOT NULL DEFAULT 0, succeeded INTEGER NOT NULL DEFAULT 0, failed INTEGER NOT NULL DEFAULT 0,"
+        "  skipped INTEGER NOT NULL DEFAULT 0, cancelled INTEGER NOT NULL DEFAULT 0, waiting_retry INTEGER NOT NULL DEFAULT 0,"
+        "  attempts INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL, UNIQUE (rule_id, trigger_id, scheduled_at_ms));"
+        "CREATE INDEX IF NOT EXISTS automation_fires_due ON automation_fires (status, scheduled_at_ms);"
+        "CREATE INDEX IF NOT EXISTS automation_fires_order ON automation_fires (scheduled_at_ms);"
+        "CREATE TABLE IF NOT EXISTS automation_history (seq INTEGER PRIMARY KEY, rule_id TEXT NOT NULL, kind TEXT NOT NULL,"
+        "  state TEXT NOT NULL, recorded_at_ms INTEGER NOT NULL, started_at_ms INTEGER, finished_at_ms INTEGER,"
+        "  action_id TEXT, reason TEXT, dry_run INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS automation_history_by_rule ON automation_history (rule_id, seq);",
     };
     return list;
 }

@@ -279,6 +279,10 @@ void EngineEventDispatcher::handle(const EngineEvent &event)
         [&](const EngineEvent_LibraryChanged &e) {
             if (ofOpenLibrary(e.library_id))
                 collectChanges(e.changes);
+        },
+        [&](const EngineEvent_Ui_signal &e) {
+            if (ofOpenLibrary(e.library_id) && m_handlers.uiSignal)
+                m_handlers.uiSignal(e);
         });
 }
 

@@ -83,6 +83,8 @@ public:
         std::function<void(const LibraryChanges &)> libraryChanges;
         std::function<void(const QString &state, const QString &message, double progress)> importProgress;
         std::function<void(const DuplicateEvent &)> duplicateDetected;
+        // A rule's notification or navigation (another library's never arrive here).
+        std::function<void(const EngineEvent_Ui_signal &)> uiSignal;
         // The id of the library the engine has open: asked once, and again only after
         // `libraryChanged` (each event carries its own library's id to compare with).
         std::function<QString()> currentLibraryId;
@@ -113,6 +115,7 @@ public:
 
     void setImportProgressHandler(decltype(Handlers::importProgress) handler) { m_handlers.importProgress = std::move(handler); }
     void setDuplicateHandler(decltype(Handlers::duplicateDetected) handler) { m_handlers.duplicateDetected = std::move(handler); }
+    void setUiSignalHandler(decltype(Handlers::uiSignal) handler) { m_handlers.uiSignal = std::move(handler); }
     // The application routes the engine's switch requests through the user's switching path.
     void setSwitchLibraryHandler(decltype(Handlers::switchLibrary) handler) { m_handlers.switchLibrary = std::move(handler); }
 
