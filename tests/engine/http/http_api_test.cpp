@@ -1214,8 +1214,11 @@ TEST_F(HttpApiTest, RelationshipsAreCreatedAndGivenAnotherRoleThroughTheApi)
     const auto [second, secondReceipt] = post(photo.id, body(other.id, "child", "input", false));
     ASSERT_EQ(second / 100, 2);
     EXPECT_EQ(patch(photo.id, secondReceipt["relationship_id"].get<std::string>(), json{{"role", "output"}}), 409);
+}
+
 // Every byte but the unreserved ones as %XX, as a client puts one value into one path segment.
 std::string percentEncoded(const std::string &text)
+{
     std::string out;
     for (unsigned char ch : text) {
         if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
@@ -1225,11 +1228,14 @@ std::string percentEncoded(const std::string &text)
             std::snprintf(buf, sizeof buf, "%%%02X", ch);
             out += buf;
         }
+    }
     return out;
 }
+
 // An onImport rule tags what an import brings in (on a background thread, after the rows are
 // in); the rule's health and history come from its scoped routes, which want both headers.
 TEST_F(HttpApiTest, AutomationRoutesAnswerHealthAndHistoryOfAnImportRule)
+{
     qe::AutomationRule rule;
     rule.id = "tag/new imports"; // a "/" and a blank travel inside one path segment
     rule.name = "Tag imports";
@@ -1239,6 +1245,7 @@ TEST_F(HttpApiTest, AutomationRoutesAnswerHealthAndHistoryOfAnImportRule)
     // The set-up's import may still be running its rules: this one wants only the new file.
     rule.condition.rules = {qe::SmartFolderRule{.field = qe::FieldType::filename, .operator_ = qe::Operator::eq, .value = "fresh.jpg"}};
     ASSERT_EQ(call("createAutomationRule", rule).action, 0);
+
     writeJpeg(src / "fresh.jpg", 30, 30, {1, 2, 3}, {200, 200, 200});
     const auto fresh = result<std::vector<qe::Asset>>(call("importAssets", std::vector<std::string>{(src / "fresh.jpg").string()},
                                                            std::optional<std::string>(), std::optional<std::string>(),
@@ -1254,15 +1261,20 @@ TEST_F(HttpApiTest, AutomationRoutesAnswerHealthAndHistoryOfAnImportRule)
         q.step();
         const auto history = qe::automationHistory(*lib.lib, rule.id, 10, std::nullopt);
         return q.int64(0) == 1 && history.size() == 1 && !history[0].dryRun;
+    };
     for (int i = 0; i < 500 && !tagged(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(tagged());
     for (int i = 0; i < 30; ++i) // more history than one page
         ASSERT_EQ(call("previewAutomationRuleManual", rule.id).action, 0);
+
+    auto c = client();
     const std::string base = "/api/automations/" + percentEncoded("tag/new imports");
     auto get = [&](const std::string &path, const httplib::Headers &headers) {
         auto res = c.Get(path, headers);
+        EXPECT_TRUE(res);
         return std::make_pair(res->status, json::parse(res->body, nullptr, false));
+    };
     auto [status, health] = get(base + "/health", scoped());
     ASSERT_EQ(status, 200);
     EXPECT_EQ(health["library_id"], lib.lib->id());
@@ -1271,6 +1283,7 @@ TEST_F(HttpApiTest, AutomationRoutesAnswerHealthAndHistoryOfAnImportRule)
     EXPECT_TRUE(health["data"]["enabled"].get<bool>());
     EXPECT_TRUE(health["data"]["next_scheduled_at"].is_null());
     EXPECT_TRUE(health["data"]["last_execution"]["dry_run"].get<bool>());
+
     auto [firstStatus, first] = get(base + "/history", scoped());
     ASSERT_EQ(firstStatus, 200);
     ASSERT_EQ(first["data"]["entries"].size(), 25u);
@@ -1283,12 +1296,14 @@ TEST_F(HttpApiTest, AutomationRoutesAnswerHealthAndHistoryOfAnImportRule)
     EXPECT_EQ(older.back()["dry_run"], false);
     EXPECT_EQ(older.back()["action_id"], "core.asset.tag.add");
     EXPECT_TRUE(second["data"]["next_cursor"].is_null());
+
     // Trash without approval waits for it.
     qe::AutomationRule trash = rule;
     trash.id = "trash";
     trash.actions = {qe::RuleAction(qe::RuleAction_TrashAsset{})};
     ASSERT_EQ(call("createAutomationRule", trash).action, 0);
     EXPECT_EQ(get("/api/automations/trash/health", scoped()).second["data"]["readiness"], "awaiting_permission");
+
     const std::string otherId = otherKnownLibrary();
     const std::string otherToken = result<std::string>(call("desktopLibrarySession", otherId));
     EXPECT_EQ(get(base + "/health", {{"x-quonta-library-id", lib.lib->id()}}).first, 401);

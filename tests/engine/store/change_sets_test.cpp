@@ -224,8 +224,8 @@ const std::set<std::string> kNoLibraryRows = {
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
     "startExportConversion", "retryExportConversionSave", "importQuontaPack", "resolvePackDuplicate",
-    "importQimportFile", "createNamedRegion",
-    "promoteSelectionToAsset", "reconcileDerivedAssetBacking", "updateNamedRegion",
+    "importQimportFile", "createNamedRegion", "promoteSelectionToAsset", "reconcileDerivedAssetBacking",
+    "updateNamedRegion",
 };
 
 using FolderTreeReply = std::pair<Folder, std::vector<Folder>>;
@@ -333,17 +333,23 @@ protected:
     static constexpr const char *kMasterPassword = "correct horse battery";
     // An event of `c`, a landmark of an event, an assignment of a new tag to an event of `c`.
     std::string newEvent()
+    {
         NewTemporalEventBundle bundle;
         bundle.event = NewTemporalEvent{c, {TemporalExtent_Interval{0, 10}}, "event", {}, {}, {}, SemanticAuthority::manual, {}};
         return call<TemporalEventAggregate>(harness::functionId("createTemporalEventBundle"), bundle).event.id;
+    }
     std::string newLandmark(const std::string &eventId)
+    {
         return call<TemporalLandmark>(harness::functionId("addTemporalLandmark"),
                                       NewTemporalLandmark{eventId, 5, "marker", {}, 0, {}})
             .id;
+    }
     std::string newAssignment()
+    {
         const NewScopedTagAssignment assignment{c, tag("scoped-" + uuidV4()), {SemanticScopeRef_TemporalEvent{newEvent()}},
                                                 SemanticAuthority::manual, {}};
         return call<ScopedTagAssignment>(harness::functionId("createScopedTagAssignment"), assignment).id;
+    }
 
     fs::path dbFile() { return libraryFolder() / Library::kDatabaseFile; }
 
@@ -550,10 +556,12 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              board.title = "Plan B";
              board.items.push_back(EngineBoardItem{"i1", a, 1, 2, 3, 4});
              call<EngineBoard>(harness::functionId("saveBoard"), lib().id(), board);
+         }},
         {"migrateLegacyBoards", [&] {
              lib().db().exec("INSERT INTO boards VALUES ('lost', '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', 1, 0, 0, 1)");
              harness::clearEvents();
              call<Unit>(harness::functionId("migrateLegacyBoards"), lib().id());
+         }},
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
