@@ -202,9 +202,12 @@ private slots:
         QVERIFY(bar);
         QQuickItem *label = child(bar, "centerControlCountLabel");
         QQuickItem *toggle = child(bar, "gallery3dToggle");
+        QQuickItem *settings = child(bar, "gridSettingsButton");
         QTRY_VERIFY(label->width() > 0);
         QCOMPARE(label->mapToItem(bar, QPointF(0, 0)).x(), 16.0);
-        QCOMPARE(toggle->mapToItem(bar, QPointF(toggle->width(), 0)).x(), 900.0 - 16);
+        // The grid settings button comes last, 10 px after the gallery's toggle.
+        QCOMPARE(settings->mapToItem(bar, QPointF(settings->width(), 0)).x(), 900.0 - 16);
+        QCOMPARE(toggle->mapToItem(bar, QPointF(toggle->width() + 10, 0)).x(), settings->mapToItem(bar, QPointF(0, 0)).x());
         QQuickItem *scroller = child(bar, "centerControlScroller");
         QVERIFY(scroller);
         QVERIFY(!scroller->property("interactive").toBool());

@@ -189,11 +189,15 @@ private slots:
         QVERIFY(!extensions->isVisible());
         QVERIFY(library->property("selected").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(automationsItem->y() >= create->y() + create->height(), 2000);
-        // Help sits at the bottom, 8 px above the edge, and is never selected.
+        // Preferences sits at the bottom, 8 px above the edge, with Help 8 px above it; neither is
+        // ever selected.
         QQuickItem *help = child(bar, "activityHelp");
-        QVERIFY(help && help->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(help->mapToItem(bar, QPointF(0, 0)).y() + help->height(), 400.0 - 8, 2000);
+        QQuickItem *preferences = child(bar, "activityPreferences");
+        QVERIFY(help && help->isVisible() && preferences && preferences->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(preferences->mapToItem(bar, QPointF(0, 0)).y() + preferences->height(), 400.0 - 8, 2000);
+        QCOMPARE(help->mapToItem(bar, QPointF(0, 0)).y() + help->height() + 8, preferences->mapToItem(bar, QPointF(0, 0)).y());
         QVERIFY(!help->property("selected").toBool());
+        QVERIFY(!preferences->property("selected").toBool());
 
         click(automationsItem);
         QCOMPARE(WorkspaceScope::of(*m_scope).desktopWorkspaceProvider()->state(), DesktopWorkspace::automations);
