@@ -261,10 +261,23 @@ void BatchPanelState::followSocial()
         auto &social = AssetSocialScope::of(*s);
         for (const QString &id : std::as_const(m_socialIds)) {
             m_social.append(social.assetSocialMetadataProvider(id));
-            m_socialConnections << connect(m_social.last().get(), &AssetSocialMetadataController::changed, this, &BatchPanelState::refreshSocial);
+            m_socialConnections << connect(m_social.last().get(), &AssetSocialMetadataController::changed, this,
+                                           &BatchPanelState::scheduleSocial);
         }
     }
     refreshSocial();
+}
+
+void BatchPanelState::scheduleSocial()
+{
+    // Many assets' metadata arrive one after another: they are counted once per turn.
+    if (m_socialScheduled)
+        return;
+    m_socialScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_socialScheduled = false;
+        refreshSocial();
+    });
 }
 
 void BatchPanelState::refreshSocial()

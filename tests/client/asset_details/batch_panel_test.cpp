@@ -154,6 +154,31 @@ private slots:
         QCOMPARE(controller.state().failed, 0);
     }
 
+    // Restore All with a trashed picture whose content an active one holds: the question is
+    // dismissed, that one stays in the Trash, and the toast counts the one that came back.
+    void restoreCountsWhatCameBack()
+    {
+        quonta::waitFor(api::moveAssetsToTrash({m_ids[3], m_ids[4]}));
+        const QStringList copy = m_libraries.importPictures({{QStringLiteral("copy/four.png"), picture({64, 64}, QColor("#c08020"))}});
+        QCOMPARE(copy.size(), 1);
+        NavigationScope::of(*m_scope).filterProvider()->showTrash();
+        QVERIFY(m_feed->settle());
+        showInGrid({stored(m_ids[3]), stored(m_ids[4])});
+        selection()->selectMultiple(QStringList{m_ids[3], m_ids[4]});
+        QTRY_VERIFY_WITH_TIMEOUT(batch() && batch()->count() == 2 && shown(item("batchRestoreAll")), 3000);
+        m_answers.insert(QStringLiteral("DuplicateAlertDialog"), QVariant()); // dismissed
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        tap("batchRestoreAll");
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty(), 5000);
+        QVERIFY(m_asked.contains(QStringLiteral("DuplicateAlertDialog")));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("1 assets restored from trash"));
+        QVERIFY(stored(m_ids[3]).deletedAt.has_value());
+        QVERIFY(!stored(m_ids[4]).deletedAt.has_value());
+        quonta::waitFor(api::permanentlyDeleteAssets(copy));
+        quonta::waitFor(api::restoreAssetsFromTrash({m_ids[3]}));
+        NavigationScope::of(*m_scope).filterProvider()->showAll();
+    }
+
     // The move to the Trash tells how many went and offers them back; in the Trash, Restore All
     // tells how many came back; Delete Forever asks (430 wide) and deletes only on a yes.
     void bulkTrashRestoreAndDelete()
