@@ -218,9 +218,15 @@ private slots:
         showInGrid({stored(m_ids[0]), stored(m_ids[1])});
         selection()->selectMultiple(m_ids.mid(0, 2));
         QTRY_VERIFY_WITH_TIMEOUT(batch()->count() == 2 && shown(item("batchDeleteForever")), 3000);
-        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), QVariant()); // dismissed
+        // The question as it shows, then dismissed with Escape.
         tap("batchDeleteForever");
         QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 1, 3000);
+        m_stage.shoot(QStringLiteral("batch-confirm-en"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QVERIFY(quonta::waitFor(api::getAssetById(m_ids[0])).has_value());
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), QVariant()); // dismissed
+        tap("batchDeleteForever");
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 2, 3000);
         QVERIFY(quonta::waitFor(api::getAssetById(m_ids[0])).has_value());
         m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
         tap("batchDeleteForever");
