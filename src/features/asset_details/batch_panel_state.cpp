@@ -422,8 +422,15 @@ QCoro::Task<void> BatchPanelState::doPickReaction()
     QPointer<AppScope> guard(s);
     const QStringList selected = ids();
     RecentReactions recent(AppSettingsScope::of(*s).globalSettingsRepositoryProvider().preferences());
+    // What all of the selection carries and what only part of it does, marked in the picker.
+    QStringList all;
+    for (const QString &r : std::as_const(m_reactions))
+        if (!m_partialReactions.contains(r))
+            all << r;
     auto showing = dialogs->show(QStringLiteral("Quonta.AssetGrid"), QStringLiteral("CardReactionPicker"),
-                                 {{QStringLiteral("recent"), recent.values()}});
+                                 {{QStringLiteral("recent"), recent.values()},
+                                  {QStringLiteral("selectedValues"), all},
+                                  {QStringLiteral("partialValues"), m_partialReactions}});
     const QVariant answer = co_await showing;
     if (!self || !guard || answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
         co_return;

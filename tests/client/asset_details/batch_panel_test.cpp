@@ -139,6 +139,13 @@ private slots:
         batch()->tapReaction(QStringLiteral("🔥"));
         for (int i = 0; i < 3; ++i)
             QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAssetSocialMetadata(m_ids[i])).reactions.contains(QStringLiteral("🔥")), 3000);
+        // The picker marks what all carry; its pick goes to all.
+        QTRY_VERIFY_WITH_TIMEOUT(batch()->partialReactions().isEmpty(), 3000);
+        m_answers.insert(QStringLiteral("CardReactionPicker"), QStringLiteral("👍"));
+        tap("batchReactionAdd");
+        for (int i = 0; i < 3; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAssetSocialMetadata(m_ids[i])).reactions.contains(QStringLiteral("👍")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(batch()->reactions().size() == 3, 3000);
         tap("batchReactionClear");
         for (int i = 0; i < 3; ++i)
             QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAssetSocialMetadata(m_ids[i])).reactions.isEmpty(), 3000);
