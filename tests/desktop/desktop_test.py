@@ -1441,6 +1441,56 @@ class Flow:
             self.sidebar_count(win, TRASH_LABELS, "0", "the sidebar's Trash count after Undo")
             return "toast at %s, Undo at %s: the asset is back; the Trash counted 1, then 0" % (box, undo)
 
+        def batch_panel():
+            """Ctrl+click three cards: the details pane shows the selection; its heart makes all
+            three favourites (the database follows); a right click on the selection and "Remove
+            all from favorites" takes the flag off all three; "Regenerate Thumbnail" shows its run
+            in the import strip."""
+            win = state["win"]
+            rest(win)
+            cards = wait_until("three cards", STEP_TIMEOUT, lambda: (lambda c: c if len(c) >= 3 else None)(
+                [i for i in self.scene(win) if i[0] == "assetCardName"][:3]))
+            # A card's picture is above its name.
+            points = [(c[1] + c[3] // 2, c[2] - 40) for c in cards]
+            d.click(*points[0])
+            for point in points[1:]:
+                d.run(["xdotool", "mousemove", str(int(point[0])), str(int(point[1]))])
+                time.sleep(0.2)
+                d.run(["xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl"])
+                time.sleep(0.3)
+            title = {"en": "3 selected items", "fr": "3 \u00e9l\u00e9ments s\u00e9lectionn\u00e9s"}[self.lang["language"]]
+            self.find_item(win, "batchHeaderTitle", text=title)
+            favourites_before = self.count(library(), "is_favorite = 1 AND deleted_at IS NULL")
+            heart = self.settled_item(win, "batchFavorite")
+            time.sleep(0.5)
+            d.click(*self.middle(heart))
+            self.wait_rows(library(), "the three favourites", "is_favorite = 1 AND deleted_at IS NULL", favourites_before + 3)
+            rest(win)
+            self.save_picture("%02d-batch-heart" % self.step_no)
+            d.right_click(*points[1])
+            submenu = self.settled_item(win, "contextMenuRow_multi_favorite_submenu")
+            d.move(*self.middle(submenu))
+            time.sleep(0.4)
+            d.click(*self.middle(submenu))
+            row = self.settled_item(win, "contextMenuRow_multi_unfavorite_all")
+            self.save_picture("%02d-batch-menu" % self.step_no)
+            d.click(*self.middle(row))
+            self.wait_rows(library(), "the favourites taken off", "is_favorite = 1 AND deleted_at IS NULL", favourites_before)
+            rest(win)
+            d.right_click(*points[1])
+            row = self.settled_item(win, "contextMenuRow_multi_regenerate_thumbnails")
+            d.click(*self.middle(row))
+            strip_titles = {"en": ("Regenerating thumbnails", "Thumbnails regenerated"),
+                            "fr": ("R\u00e9g\u00e9n\u00e9ration des miniatures", "Miniatures r\u00e9g\u00e9n\u00e9r\u00e9es")}[self.lang["language"]]
+            shown = wait_until("the regeneration in the import strip", STEP_TIMEOUT,
+                               lambda: next((i[5] for i in self.scene(win) if i[0] == "importStripTitle" and i[5] in strip_titles), None),
+                               interval=0.1)
+            self.save_picture("%02d-batch-strip" % self.step_no)
+            # One card alone again for the steps that follow.
+            d.click(*points[0])
+            rest(win)
+            return "the pane showed %r; the heart favoured three, the menu took it off; the strip read %r" % (title, shown)
+
         def duplicates():
             win = state["win"]
             lib = library()
@@ -1843,7 +1893,7 @@ class Flow:
             return "the model %s%s; quonta still runs" % (kind, " (%s)" % text[:60] if text else "")
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
-                ("delete-undo", delete_undo), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
+                ("delete-undo", delete_undo), ("batch-panel", batch_panel), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),

@@ -261,10 +261,23 @@ void BatchPanelState::followSocial()
         auto &social = AssetSocialScope::of(*s);
         for (const QString &id : std::as_const(m_socialIds)) {
             m_social.append(social.assetSocialMetadataProvider(id));
-            m_socialConnections << connect(m_social.last().get(), &AssetSocialMetadataController::changed, this, &BatchPanelState::refreshSocial);
+            m_socialConnections << connect(m_social.last().get(), &AssetSocialMetadataController::changed, this,
+                                           &BatchPanelState::scheduleSocial);
         }
     }
     refreshSocial();
+}
+
+void BatchPanelState::scheduleSocial()
+{
+    // Many assets' metadata arrive one after another: they are counted once per turn.
+    if (m_socialScheduled)
+        return;
+    m_socialScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_socialScheduled = false;
+        refreshSocial();
+    });
 }
 
 void BatchPanelState::refreshSocial()
@@ -409,8 +422,15 @@ QCoro::Task<void> BatchPanelState::doPickReaction()
     QPointer<AppScope> guard(s);
     const QStringList selected = ids();
     RecentReactions recent(AppSettingsScope::of(*s).globalSettingsRepositoryProvider().preferences());
+    // What all of the selection carries and what only part of it does, marked in the picker.
+    QStringList all;
+    for (const QString &r : std::as_const(m_reactions))
+        if (!m_partialReactions.contains(r))
+            all << r;
     auto showing = dialogs->show(QStringLiteral("Quonta.AssetGrid"), QStringLiteral("CardReactionPicker"),
-                                 {{QStringLiteral("recent"), recent.values()}});
+                                 {{QStringLiteral("recent"), recent.values()},
+                                  {QStringLiteral("selectedValues"), all},
+                                  {QStringLiteral("partialValues"), m_partialReactions}});
     const QVariant answer = co_await showing;
     if (!self || !guard || answer.typeId() != QMetaType::QString || answer.toString().isEmpty())
         co_return;

@@ -168,6 +168,7 @@ private:
     void refresh();
     void refreshLayout();
     void followSocial();
+    void scheduleSocial();
     void refreshSocial();
     AppScope *scope() const;
     QStringList ids() const { return m_batch ? m_batch->selectedAssetIds : QStringList{}; }
@@ -197,6 +198,7 @@ private:
     bool m_showDescription = true;
     bool m_showNotes = true;
     bool m_regenerating = false;
+    bool m_socialScheduled = false;
     bool m_socialReady = false;
     bool m_socialError = false;
     bool m_allFavorite = false;

@@ -139,6 +139,13 @@ private slots:
         batch()->tapReaction(QStringLiteral("🔥"));
         for (int i = 0; i < 3; ++i)
             QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAssetSocialMetadata(m_ids[i])).reactions.contains(QStringLiteral("🔥")), 3000);
+        // The picker marks what all carry; its pick goes to all.
+        QTRY_VERIFY_WITH_TIMEOUT(batch()->partialReactions().isEmpty(), 3000);
+        m_answers.insert(QStringLiteral("CardReactionPicker"), QStringLiteral("👍"));
+        tap("batchReactionAdd");
+        for (int i = 0; i < 3; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAssetSocialMetadata(m_ids[i])).reactions.contains(QStringLiteral("👍")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(batch()->reactions().size() == 3, 3000);
         tap("batchReactionClear");
         for (int i = 0; i < 3; ++i)
             QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAssetSocialMetadata(m_ids[i])).reactions.isEmpty(), 3000);
@@ -152,6 +159,31 @@ private slots:
         tap("batchRegenerate");
         QTRY_VERIFY_WITH_TIMEOUT(!controller.state().isActive && controller.state().completed == 3, 5000);
         QCOMPARE(controller.state().failed, 0);
+    }
+
+    // Restore All with a trashed picture whose content an active one holds: the question is
+    // dismissed, that one stays in the Trash, and the toast counts the one that came back.
+    void restoreCountsWhatCameBack()
+    {
+        quonta::waitFor(api::moveAssetsToTrash({m_ids[3], m_ids[4]}));
+        const QStringList copy = m_libraries.importPictures({{QStringLiteral("copy/four.png"), picture({64, 64}, QColor("#c08020"))}});
+        QCOMPARE(copy.size(), 1);
+        NavigationScope::of(*m_scope).filterProvider()->showTrash();
+        QVERIFY(m_feed->settle());
+        showInGrid({stored(m_ids[3]), stored(m_ids[4])});
+        selection()->selectMultiple(QStringList{m_ids[3], m_ids[4]});
+        QTRY_VERIFY_WITH_TIMEOUT(batch() && batch()->count() == 2 && shown(item("batchRestoreAll")), 3000);
+        m_answers.insert(QStringLiteral("DuplicateAlertDialog"), QVariant()); // dismissed
+        QSignalSpy toasted(toasts(), &QuontaSnackBar::shown);
+        tap("batchRestoreAll");
+        QTRY_VERIFY_WITH_TIMEOUT(!toasted.isEmpty(), 5000);
+        QVERIFY(m_asked.contains(QStringLiteral("DuplicateAlertDialog")));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("1 assets restored from trash"));
+        QVERIFY(stored(m_ids[3]).deletedAt.has_value());
+        QVERIFY(!stored(m_ids[4]).deletedAt.has_value());
+        quonta::waitFor(api::permanentlyDeleteAssets(copy));
+        quonta::waitFor(api::restoreAssetsFromTrash({m_ids[3]}));
+        NavigationScope::of(*m_scope).filterProvider()->showAll();
     }
 
     // The move to the Trash tells how many went and offers them back; in the Trash, Restore All
@@ -193,9 +225,15 @@ private slots:
         showInGrid({stored(m_ids[0]), stored(m_ids[1])});
         selection()->selectMultiple(m_ids.mid(0, 2));
         QTRY_VERIFY_WITH_TIMEOUT(batch()->count() == 2 && shown(item("batchDeleteForever")), 3000);
-        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), QVariant()); // dismissed
+        // The question as it shows, then dismissed with Escape.
         tap("batchDeleteForever");
         QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 1, 3000);
+        m_stage.shoot(QStringLiteral("batch-confirm-en"));
+        QTest::keyClick(m_stage.window(), Qt::Key_Escape);
+        QVERIFY(quonta::waitFor(api::getAssetById(m_ids[0])).has_value());
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), QVariant()); // dismissed
+        tap("batchDeleteForever");
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 2, 3000);
         QVERIFY(quonta::waitFor(api::getAssetById(m_ids[0])).has_value());
         m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
         tap("batchDeleteForever");

@@ -141,6 +141,18 @@ private slots:
         QCOMPARE(small.bytes(), 0);
         QCOMPARE(small.generation(), generation + 1);
         QCOMPARE(cleared.size(), 1);
+
+        // One file's pictures go, at every size and version, by path or by its file address;
+        // the others stay and the bytes follow.
+        DecodedImageCache one({.limits = {10 * MiB, 10}});
+        one.insert({QStringLiteral("/lib/a.jpg"), QStringLiteral("1"), {100, 100}}, solid({100, 100}));
+        one.insert({QStringLiteral("/lib/a.jpg"), QStringLiteral("2"), {50, 50}}, solid({50, 50}));
+        one.insert({QStringLiteral("file:///lib/a.jpg"), QStringLiteral("1"), {100, 100}}, solid({100, 100}));
+        one.insert({QStringLiteral("/lib/b.jpg"), QStringLiteral("1"), {100, 100}}, solid({100, 100}));
+        one.evictSource(QStringLiteral("/lib/a.jpg"));
+        QCOMPARE(one.count(), 1);
+        QCOMPARE(one.bytes(), 100 * 100 * 4);
+        QVERIFY(one.find({QStringLiteral("/lib/b.jpg"), QStringLiteral("1"), {100, 100}}));
     }
 
     // 10,000 different thumbnails of the sizes a grid decodes pass through the cache in each
