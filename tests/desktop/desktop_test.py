@@ -9,7 +9,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   the menu again -> open the first library in a new window;
   maximise the first window, close every window -> every process exits cleanly (status 0, no
   signal) within a few seconds; the next start brings the window back maximised -> import a folder of pictures through the empty grid's Import -> clicks and keys
-  over the Help Center leave the grid alone -> Delete, the toast's Undo -> a folder import with two
+  over the Help Center leave the grid alone -> resting on a card's magnifier dims the window and
+  opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder's "Export to Disk" copies it
   into a folder chosen in the folder dialog; a sidebar folder protected with a password
@@ -1424,6 +1425,25 @@ class Flow:
                 raise StepFailed("the grid changed behind the Help Center (%.1f%% of it)" % (seen[-1] * 100))
             return "clicked %d,%d in the Help Center, Ctrl+A, Delete: nothing trashed, grid unchanged" % point
 
+        def hover_magnifier():
+            win, before = state["win"], state["grid"]
+            card = self.settled_item(win, "assetGridItemCard")
+            d.move(card[1] + card[3] // 2 - 10, card[2] + card[4] // 2)
+            d.move(card[1] + card[3] // 2, card[2] + card[4] // 2)
+            trigger = self.find_item(win, "magnifierTrigger", timeout=10)
+            # Resting on the picture card's magnifier dims the window and opens the box.
+            d.move(*self.middle(trigger))
+            box = self.find_item(win, "hoverImageOverlayBox", timeout=10)
+            self.wait_screen("the window dimmed behind the picture's box", lambda img: self.dimmed(before, img, win))
+            self.wait_still("the box's entrance")
+            self.save_picture("%02d-hover-image-overlay" % self.step_no)
+            # Going away before ever entering the box closes it after the jump delay.
+            rest(win)
+            wait_until("the box to close", 10,
+                       lambda: not any(i[0] == "hoverImageOverlayBox" for i in self.scene(win)), interval=0.3)
+            self.wait_screen("the window no longer dimmed", lambda img: not self.dimmed(before, img, win))
+            return "the box at %d,%d (%dx%d) opened from the magnifier and closed when the pointer left" % box[1:5]
+
         def delete_undo():
             win = state["win"]
             g = self.grid_rect(win)
@@ -1893,7 +1913,8 @@ class Flow:
             return "the model %s%s; quonta still runs" % (kind, " (%s)" % text[:60] if text else "")
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
-                ("delete-undo", delete_undo), ("batch-panel", batch_panel), ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
+                ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
+                ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),

@@ -9,10 +9,15 @@
 #include "features/asset_grid/cards/hoverable_card_state.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
 #include "logic/hover_overlay_layout.h"
+#include "presentation_controller.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQmlEngine>
 #include <QTransform>
 #include <cmath>
 #include <qcorotask.h>
@@ -336,4 +341,36 @@ void HoverImageOverlayState::bindThumbnail(AssetThumbnailSources *sources) const
     sources->setScope(m_scope);
     if (const auto &asset = m_asset.asset())
         sources->setAsset(*asset);
+}
+
+bool HoverImageOverlayState::openPresentation(QQuickItem *window)
+{
+    const std::optional<Asset> &asset = m_asset.asset();
+    QQmlEngine *engine = qmlEngine(this);
+    if (!m_scope || !asset || m_primary.isEmpty() || !engine || !window)
+        return false;
+    const QString path = m_primary.isLocalFile() ? m_primary.toLocalFile() : m_primary.toString();
+    // The window's scope holds it, and it holds its page: the overlay closes as the
+    // presentation opens, and the page's transitions need their component to the end.
+    auto *presentation = new PresentationController(*m_scope, *asset, path, m_scope);
+    QQmlEngine::setObjectOwnership(presentation, QQmlEngine::CppOwnership);
+    QQmlContext *context = qmlContext(this);
+    // Its texts follow the window's language.
+    if (context)
+        QQmlEngine::setContextForObject(presentation, context);
+    auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Quonta/AssetHover/PresentationView.qml")), presentation);
+    // In a context of its own: this overlay's goes with the card's layer, long before the
+    // page's closing transition runs.
+    QObject *page = component->create(new QQmlContext(engine->rootContext(), presentation));
+    if (!page) {
+        qCWarning(lcHoverImage) << "Presentation page not made:" << component->errorString();
+        presentation->deleteLater();
+        return false;
+    }
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
+    page->setParent(presentation);
+    page->setProperty("parent", QVariant::fromValue(window));
+    connect(page, SIGNAL(finished()), presentation, SLOT(deleteLater()));
+    QMetaObject::invokeMethod(page, "show", Q_ARG(QVariant, QVariant::fromValue(presentation)));
+    return true;
 }

@@ -24,6 +24,7 @@
 class AppScope;
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 class AssetThumbnailSources;
+class QQuickItem;
 Q_MOC_INCLUDE("widgets/thumbnails/asset_thumbnail_sources.h")
 
 class HoverImageOverlayState : public QObject {
@@ -110,6 +111,9 @@ public:
     Q_INVOKABLE QRectF boxRect(QSizeF area, QPointF anchor) const;
     Q_INVOKABLE void wheel(QPointF pointerInBox, double deltaY, QSizeF box);
     Q_INVOKABLE void pan(QPointF delta, QSizeF box);
+    // Presentation mode over the shown picture, in `window`'s overlay; the page and its
+    // controller go once it finished. False without a picture.
+    Q_INVOKABLE bool openPresentation(QQuickItem *window);
     // Points a fallback thumbnail at this overlay's asset.
     Q_INVOKABLE void bindThumbnail(AssetThumbnailSources *sources) const;
     // The timer's end (the real timer calls it; a test clock too).

@@ -4,6 +4,9 @@
 // window's overlay lock back. Photographed in both sizing modes and zoomed under QUONTA_SHOT_DIR.
 #include "hover_image_overlay_state.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
+#include "features/asset_grid/cards/grid_cell_actions.h"
+#include "core/grid/grid_scope.h"
+#include "core/grid/grid_selection.h"
 #include "features/asset_grid/cards/hoverable_card_state.h"
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
@@ -14,6 +17,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickItem>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -76,10 +81,12 @@ class HoverOverlayViewsTest : public QObject {
             "import Quonta.AssetGrid\nimport Quonta.AssetHover\n"
             "HoverableAssetCard { x: 300; y: 200; width: 250; height: 250; assetId: \"a\"\n"
             "  hoverLayer: Component { AssetCardHoverOverlay {} }\n"
+            "  actions: GridCellActions {}\n"
             "  Rectangle { anchors.fill: parent; radius: 12; color: \"#3b6ea5\" } }");
         if (!card)
             return nullptr;
         card->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        card->property("actions").value<GridCellActions *>()->setScope(m_scope.get());
         Asset asset;
         asset.id = QStringLiteral("a");
         asset.filename = QStringLiteral("harbour.png");
@@ -147,7 +154,8 @@ private slots:
     {
         QQuickItem *card = placeCard();
         QVERIFY(card);
-        HoverImageOverlayState *overlay = openOverlay(card);
+        // The card's layer, and the state with it, goes once the hover ends after a close.
+        QPointer<HoverImageOverlayState> overlay = openOverlay(card);
         QVERIFY(overlay);
         QCOMPARE(lock()->assetId(), QStringLiteral("a"));
         QVERIFY(visibleNamed(m_stage.window()->contentItem(), QStringLiteral("hoverImageOverlayDimmer")));
@@ -164,7 +172,7 @@ private slots:
         QTest::mouseMove(m_stage.window(), centreOf(b) + QPoint(5, 5));
         QTRY_VERIFY(overlay->overOverlay());
         QTest::mouseMove(m_stage.window(), QPoint(40, 760));
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay || !overlay->isOpen(), 5000);
         QVERIFY(lock()->assetId().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
     }
@@ -173,7 +181,8 @@ private slots:
     {
         QQuickItem *card = placeCard();
         QVERIFY(card);
-        HoverImageOverlayState *overlay = openOverlay(card);
+        // The card's layer, and the state with it, goes once the hover ends after a close.
+        QPointer<HoverImageOverlayState> overlay = openOverlay(card);
         QVERIFY(overlay);
         const QPoint at = centreOf(box());
         QTest::mouseMove(m_stage.window(), at);
@@ -189,6 +198,58 @@ private slots:
         QVERIFY(lock()->assetId().isEmpty());
     }
 
+    void aDoubleClickInTheBoxOpensTheAsset()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        auto *actions = card->property("actions").value<GridCellActions *>();
+        QSignalSpy opened(actions, &GridCellActions::openRequested);
+        // The card's layer, and the state with it, goes once the hover ends after a close.
+        QPointer<HoverImageOverlayState> overlay = openOverlay(card);
+        QVERIFY(overlay);
+        const QPoint at = centreOf(box());
+        QTest::mouseMove(m_stage.window(), at);
+        QTest::mouseDClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("a"));
+        QVERIFY(GridScope::of(*m_scope).gridSelectionProvider()->isSelected(QStringLiteral("a")));
+        QVERIFY(!overlay || !overlay->isOpen());
+        QVERIFY(lock()->assetId().isEmpty());
+    }
+
+    void theFullScreenButtonOpensThePresentation()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        // The card's layer, and the state with it, goes once the hover ends after a close.
+        QPointer<HoverImageOverlayState> overlay = openOverlay(card);
+        QVERIFY(overlay);
+        QQuickItem *b = box();
+        QQuickItem *button = childNamed(b, QStringLiteral("hoverImageFullscreenButton"));
+        QVERIFY(button);
+        // Shown only while the pointer is in the box's lowest fifth.
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        QTest::mouseMove(m_stage.window(), centreOf(b) + QPoint(2, 2));
+        QTRY_COMPARE(button->opacity(), 0.0);
+        QTest::mouseMove(m_stage.window(), centreOf(button) - QPoint(2, 2));
+        QTest::mouseMove(m_stage.window(), centreOf(button));
+        QTRY_COMPARE(button->opacity(), 1.0);
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(button));
+        QObject *page = nullptr;
+        QTRY_VERIFY((page = m_scope->findChild<QObject *>(QStringLiteral("presentationView"))) != nullptr
+                    && page->property("opened").toBool());
+        QVERIFY(!overlay || !overlay->isOpen());
+        QVERIFY(lock()->assetId().isEmpty());
+        m_stage.shoot(QStringLiteral("hover-image-presentation"));
+        // Its end deletes the page and its controller.
+        QPointer<QObject> controller = page->property("controller").value<QObject *>();
+        QVERIFY(controller);
+        QMetaObject::invokeMethod(page, "close");
+        QTRY_VERIFY(!controller);
+        QVERIFY(!m_scope->findChild<QObject *>(QStringLiteral("presentationView")));
+        m_stage.window()->setVisibility(QWindow::Windowed);
+    }
+
     void theContentPanelModeKeepsToTheCentrePane()
     {
         m_settings->hoverPreviewSizingMode = HoverPreviewSizingMode::contentPanel;
@@ -198,7 +259,8 @@ private slots:
         metrics->setContentAreaWidth(680);
         QQuickItem *card = placeCard();
         QVERIFY(card);
-        HoverImageOverlayState *overlay = openOverlay(card);
+        // The card's layer, and the state with it, goes once the hover ends after a close.
+        QPointer<HoverImageOverlayState> overlay = openOverlay(card);
         QVERIFY(overlay);
         QQuickItem *b = box();
         QVERIFY(b->x() >= 584 - 0.5);

@@ -21,6 +21,12 @@ Item {
     readonly property rect box: overlay ? overlay.boxRect(Qt.size(width, height), overlay.anchor) : Qt.rect(0, 0, 0, 0)
 
     property real entrance
+
+    // Presentation mode over the shown picture; the overlay closes under it.
+    function present() {
+        if (content.overlay && content.overlay.openPresentation(content.parent))
+            content.overlay.close()
+    }
     Timer {
         id: afterDelivery
         interval: 0
@@ -138,17 +144,25 @@ Item {
         }
 
         MouseArea {
+            id: inBox
             anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             property point last
+            // The full-screen button shows while the pointer is in the box's lowest fifth.
+            property bool showFullscreenButton: false
             onEntered: if (content.overlay) content.overlay.overlayEntered()
-            onExited: if (content.overlay) content.overlay.overlayExited()
+            onExited: {
+                showFullscreenButton = false
+                if (content.overlay)
+                    content.overlay.overlayExited()
+            }
             onPressed: (mouse) => last = Qt.point(mouse.x, mouse.y)
             onPositionChanged: (mouse) => {
                 if (!content.overlay)
                     return
                 content.overlay.overlayEntered()
+                showFullscreenButton = mouse.y > 0.8 * height
                 if (pressed) {
                     content.overlay.pan(Qt.point(mouse.x - last.x, mouse.y - last.y), Qt.size(width, height))
                     last = Qt.point(mouse.x, mouse.y)
@@ -165,6 +179,34 @@ Item {
                 if (content.actions)
                     content.actions.open(content.overlay.asset)
                 content.overlay.close()
+            }
+
+            Rectangle {
+                id: fullscreenButton
+                objectName: "hoverImageFullscreenButton"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                width: 22 + 16
+                height: width
+                radius: width / 2
+                visible: content.overlay !== null && content.overlay.hasPrimary
+                opacity: inBox.showFullscreenButton ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: QuontaMotion.durationOf(200) } }
+                color: Qt.rgba(0, 0, 0, 0.6)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.24)
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "fullscreen"
+                    size: 22
+                    color: "white"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: content.present()
+                }
             }
         }
     }
