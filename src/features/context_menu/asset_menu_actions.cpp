@@ -659,6 +659,38 @@ QCoro::Task<void> MenuActions::moveToManagedAndReport(MenuContext context, QStri
 }
 
 
+QCoro::Task<void> MenuActions::linkDroppedAssets(MenuContext context, QString anchorId, QStringList ids, QPointF position)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    const RelationshipLinkFlow::Dependencies deps = linkFlowOf(context);
+    if (ids.isEmpty()) {
+        context.toast(context.texts().select(QStringLiteral("linkDropText"), QStringLiteral("noOthers")));
+        co_return;
+    }
+    try {
+        auto readingAnchor = api::getAssetById(anchorId);
+        const std::optional<Asset> anchor = co_await readingAnchor;
+        QList<Asset> dropped;
+        for (const QString &id : std::as_const(ids)) {
+            auto reading = api::getAssetById(id);
+            const std::optional<Asset> asset = co_await reading;
+            if (asset)
+                dropped.append(*asset);
+        }
+        if (!context.mounted())
+            co_return;
+        if (!anchor || dropped.size() != ids.size()) {
+            context.toast(context.texts().select(QStringLiteral("linkDropText"), QStringLiteral("unresolved")));
+            co_return;
+        }
+        auto choosing = RelationshipLinkFlow::chooseForDrop(deps, *anchor, dropped, position);
+        co_await choosing;
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
 QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id, Asset asset)
 {
     if (!context.scope)

@@ -6,7 +6,10 @@
 #include "api/api_server.h"
 #include "api/assets/read.h"
 #include "api/init.h"
+#include "asset_menu_actions.h"
 #include "asset_menus.h"
+#include "droppable_asset_relationship_wrapper.h"
+#include "draggable_asset_data.h"
 #include "core/grid/grid_selection.h"
 #include "core/services/relationship_refresh.h"
 #include "core/services/asset_actions.h"
@@ -263,6 +266,38 @@ private slots:
         quonta::waitFor(RelationshipLinkFlow::linkSelectionAsReferences(flowDeps(), three));
         QCOMPARE(shown.value(1).value(0).toString(), QStringLiteral("Selected assets are already linked as references"));
         QCOMPARE(linksOf(m_ids[1]).size(), 2);
+    }
+
+    // A drag of our own onto a card offers the others than the card, each once; a drag of
+    // another kind nothing.
+    void aCardTakesTheOtherDraggedAssets()
+    {
+        AssetDragMimeData own(DraggableAssetData::of({m_ids[0], m_ids[1], m_ids[1], m_ids[2]}, std::nullopt), std::nullopt);
+        QCOMPARE(DroppableAssetRelationshipWrapper::othersOf(own, m_ids[1]), (QStringList{m_ids[0], m_ids[2]}));
+        AssetDragMimeData itself(DraggableAssetData::of({m_ids[1]}, std::nullopt), std::nullopt);
+        QVERIFY(DroppableAssetRelationshipWrapper::othersOf(itself, m_ids[1]).isEmpty());
+        QMimeData outside;
+        outside.setText(QStringLiteral("asset_ids:") + m_ids[0]);
+        QVERIFY(DroppableAssetRelationshipWrapper::othersOf(outside, m_ids[1]).isEmpty());
+    }
+
+    // Cards dropped onto a card: the menu of the ways they all fit, "Add all as references",
+    // the picker in review saves them; an id that is not there links nothing.
+    void droppedCardsAreLinkedThroughTheDropMenu()
+    {
+        m_picks = {QStringLiteral("link_add_reference")};
+        m_save = {m_ids[1], m_ids[2]};
+        quonta::waitFor(MenuActions::linkDroppedAssets(m_menusObject->context(), m_ids[0], {m_ids[1], m_ids[2]}, QPointF(300, 200)));
+        QCOMPARE(m_menus.size(), 1);
+        const QVariantList rows = m_menus[0].value(QStringLiteral("items")).toList();
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Add all as references"));
+        QCOMPARE(m_pickers.size(), 1);
+        QCOMPARE(linksOf(m_ids[0]).size(), 2);
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        quonta::waitFor(MenuActions::linkDroppedAssets(m_menusObject->context(), m_ids[0], {QStringLiteral("no-such-asset")}, QPointF()));
+        QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("Could not resolve dropped assets."));
+        QCOMPARE(m_menus.size(), 1);
     }
 
     // The counters: the global one once a call, each named asset once; a trash names its assets.
