@@ -1611,9 +1611,9 @@ class Flow:
             self.wait_still("the card's menu")
             self.save_picture("%02d-asset-menu" % self.step_no)
             shown = self.capture()
-            # Its padding (8), the asset header (64), the "Open" section title (28): the first
-            # row's middle is 16 below.
-            d.click(at[0] + 100, at[1] + 8 + 64 + 28 + 16)
+            # The menu moves up where it would not fit below the pointer: its first row is
+            # found through the scene probe.
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_open_detail", timeout=10)))
 
             def opened(img):
                 changed, _ = pixels.difference(shown, img, grid, step=4)
@@ -1624,6 +1624,35 @@ class Flow:
             self.save_picture("%02d-detail-from-menu" % self.step_no)
             escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
+
+        def link_references_undo():
+            """A card's Link submenu, "Add references…": the picker over the window, a card picked
+            in its grid and saved; the link is in the library, and the toast's Undo takes it away."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            g = self.grid_rect(win)
+            d.right_click(g[0] + 80, g[1] + 130)
+            link = self.find_item(win, "contextMenuRow_link_menu", timeout=10)
+            d.move(*self.middle(link))
+            time.sleep(0.4)
+            d.move(self.middle(link)[0] + 2, self.middle(link)[1])
+            references = self.find_item(win, "contextMenuRow_link_add_reference", timeout=10)
+            d.move(*self.middle(references))
+            d.click(*self.middle(references))
+            card = self.find_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
+            self.save_picture("%02d-relationship-picker" % self.step_no)
+            d.click(*self.middle(card))
+            time.sleep(0.4)
+            d.click(*self.middle(self.find_item(win, "assetPickerSelect", timeout=10)))
+            links = lambda: self.query(lib, "SELECT count(*) FROM asset_relationships WHERE role = 'reference'")[0][0]
+            wait_until("the reference link in the library", STEP_TIMEOUT, lambda: links() == 1 or None)
+            box, undo = self.wait_screen("the links toast with Undo", lambda img: self.toast_action(img, win), timeout=10)
+            self.save_picture("%02d-links-toast" % self.step_no)
+            d.click(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
+            wait_until("the link undone", STEP_TIMEOUT, lambda: links() == 0 or None)
+            rest(win)
+            return "picker at %s; one reference link made, Undo at %s took it away" % (self.middle(card), undo)
 
         def link_saved_in_place():
             """A card's details: the Links field's Add Link, an address typed, Save, whose button
@@ -1915,7 +1944,8 @@ class Flow:
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail), ("link-saved-in-place", link_saved_in_place),
+                ("menu-open-detail", menu_open_detail), ("link-references-undo", link_references_undo),
+                ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer))

@@ -315,8 +315,13 @@ Item {
     Component {
         id: assetGrid
         AssetGrid {
+            id: gridView
             scope: Shell.scope
             dialogs: Shell.dialogs
+            Connections {
+                target: menus // qmllint disable unqualified
+                function onLinkChoiceEnded() { gridView.linkingAssetId = "" }
+            }
             importButton: importButtonComponent // qmllint disable unqualified
             hoverLayer: cardHoverLayer // qmllint disable unqualified
             onImportRequested: (kind, folderId) => imports.importFrom(kind, folderId)
@@ -325,6 +330,7 @@ Item {
                     AssetDisplayActions.open(Shell.scope, assetId) // qmllint disable unqualified
             }
             onAssetMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
+            onAssetsDroppedOnAsset: (assetId, ids, position) => menus.linkDroppedAssets(assetId, ids, position) // qmllint disable unqualified
             onBackgroundMenuRequested: (position) => menus.showBackgroundMenu(position) // qmllint disable unqualified
             onTagMenuRequested: (tagId, position) => tagMenus.showTagMenu(tagId, position) // qmllint disable unqualified
             onFolderMenuRequested: (folderId, position, hasSubfolders) => folderMenus.showFolderMenu( // qmllint disable unqualified

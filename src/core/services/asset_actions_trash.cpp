@@ -10,6 +10,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/services/relationship_refresh.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/settings/library_security.h"
@@ -40,6 +41,8 @@ void afterRemoval(AppScope &scope, const QStringList &ids)
 {
     GridScope::of(scope).assetGridProvider()->removeAssetsFromGrid(ids);
     afterTrashChange(scope);
+    // Their links went with them, or are hidden with them in the Trash.
+    RelationshipRefresh::of(scope).bumpAssetRelationshipRefresh(ids);
 }
 
 // The folder whose password opens an encrypted asset: the first protected one, else the first.
@@ -310,6 +313,9 @@ QCoro::Task<void> AssetActions::restoreAllFromTrash(AppScope &scope)
 
 QCoro::Task<void> AssetActions::wipeTrash(AppScope &scope)
 {
+    QPointer<AppScope> guard(&scope);
     auto wiping = wholeTrash(&scope, api::wipeTrash());
     co_await wiping;
+    if (guard)
+        RelationshipRefresh::of(*guard).bumpAssetRelationshipRefresh(QStringList());
 }

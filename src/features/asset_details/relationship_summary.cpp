@@ -12,27 +12,6 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-RelationshipRefresh &RelationshipRefresh::of(AppScope &scope)
-{
-    if (auto *existing = scope.findChild<RelationshipRefresh *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new RelationshipRefresh(scope);
-}
-
-RelationshipRefresh::RelationshipRefresh(AppScope &scope) : QObject(&scope) {}
-
-void RelationshipRefresh::bumpAsset(const QString &assetId)
-{
-    ++m_perAsset[assetId];
-    emit bumped();
-}
-
-void RelationshipRefresh::bumpAll()
-{
-    ++m_global;
-    emit bumped();
-}
-
 namespace {
 
 int g_loadsUnderWay = 0;

@@ -3,6 +3,7 @@
 // known, and an answer that comes back for another asset or another library is dropped.
 #pragma once
 
+#include "core/services/relationship_refresh.h"
 #include "core/utils/property_notifier.h"
 #include "engine_types_assets.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
@@ -19,28 +20,6 @@ class AppScope;
 Q_MOC_INCLUDE("core/providers/app_scope.h")
 
 class QNetworkAccessManager;
-
-// The counters whose change makes the summaries read again: one per asset and one for all,
-// raised by whatever changes relationships.
-class RelationshipRefresh : public QObject {
-    Q_OBJECT
-
-public:
-    static RelationshipRefresh &of(AppScope &scope);
-    explicit RelationshipRefresh(AppScope &scope);
-
-    quint64 assetCounter(const QString &assetId) const { return m_perAsset.value(assetId); }
-    quint64 globalCounter() const { return m_global; }
-    void bumpAsset(const QString &assetId);
-    void bumpAll();
-
-signals:
-    void bumped();
-
-private:
-    QHash<QString, quint64> m_perAsset;
-    quint64 m_global = 0;
-};
 
 class RelationshipSummaryState : public QObject {
     Q_OBJECT

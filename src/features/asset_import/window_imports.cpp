@@ -7,6 +7,7 @@
 #include "core/navigation/current_filter_notifier.h"
 #include "core/navigation/navigation_scope.h"
 #include "core/providers/app_scope.h"
+#include "core/services/relationship_refresh.h"
 #include "core/settings/settings_scope.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/asset_filter_ext.h"
@@ -498,6 +499,8 @@ ImportPackService::Dependencies WindowImports::packDependencies()
     deps.refresh = [scope] {
         if (!scope)
             return;
+        // A pack brings no links, but may replace assets that had some.
+        RelationshipRefresh::of(*scope).bumpAssetRelationshipRefresh(QStringList());
         GridScope::of(*scope).assetGridProvider()->refreshAssets();
         FoldersScope::of(*scope).foldersProvider()->invalidate();
         FoldersScope::of(*scope).foldersWithCountsProvider()->invalidate();

@@ -30,12 +30,15 @@
 #include "core/app_settings/settings_repository.h"
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
+#include "features/asset_relationships/relationship_link_flow.h"
 #include "features/playback/frame_picker_dialog.h"
 #include "localization/app_localizations.h"
 #include "menu_definitions.h"
 #include "widgets/qml_dialog.h"
 
 #include <QClipboard>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -569,6 +572,31 @@ QCoro::Task<void> MultiAssetMetadataActions::handle(MenuContext context, QString
     }
 }
 
+namespace {
+
+// The link flow reaches the window the way the menu's actions do.
+RelationshipLinkFlow::Dependencies linkFlowOf(const MenuContext &context)
+{
+    RelationshipLinkFlow::Dependencies deps;
+    deps.scope = context.scope;
+    deps.dialogs = context.dialogs;
+    deps.mounted = [context] { return context.mounted(); };
+    deps.toast = [context](const QString &message, SnackBarOptions options) { context.toast(message, std::move(options)); };
+    deps.texts = context.texts;
+    return deps;
+}
+
+// The middle of the window, where the selection's link menu opens.
+QPointF windowCentre(const MenuContext &context)
+{
+    const auto *item = context.view ? qobject_cast<QQuickItem *>(context.view.data()) : nullptr;
+    if (item && item->window())
+        return QPointF(item->window()->width() / 2.0, item->window()->height() / 2.0);
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QList<Asset> assets, std::optional<QStringList> selectedIds)
 {
     if (!context.scope || !context.texts)
@@ -581,7 +609,13 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
             ids.append(asset.id);
     }
     try {
-        if (id == QLatin1String("multi_move_to_managed")) {
+        if (id == QLatin1String("multi_link_to_another")) {
+            auto linking = RelationshipLinkFlow::linkSelectionToOne(linkFlowOf(context), assets, ids, windowCentre(context));
+            co_await linking;
+        } else if (id == QLatin1String("multi_link_as_references")) {
+            auto linking = RelationshipLinkFlow::linkSelectionAsReferences(linkFlowOf(context), ids);
+            co_await linking;
+        } else if (id == QLatin1String("multi_move_to_managed")) {
             QStringList unmanaged;
             for (const Asset &asset : std::as_const(assets))
                 if (!asset.isManaged)
@@ -639,7 +673,11 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("multi_regenerate_thumbnails"), QStringLiteral("import_files"),
                           QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
                           QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
-                          QStringLiteral("export_pack"), QStringLiteral("clear_history")};
+                          QStringLiteral("export_pack"), QStringLiteral("clear_history"), QStringLiteral("link_menu"),
+                          QStringLiteral("multi_link_to_another"), QStringLiteral("multi_link_as_references")};
+        // The Link submenu's rows (the forward intents).
+        for (const char *preset : {"reference", "version", "input", "output", "region", "clip", "archive"})
+            out.insert(QStringLiteral("link_add_") + QLatin1String(preset));
         for (int n = 1; n <= 5; ++n)
             out.insert(QStringLiteral("multi_rating_%1").arg(n));
         // The folder picker, when the program has one.
@@ -699,6 +737,39 @@ QCoro::Task<void> MenuActions::moveToManagedAndReport(MenuContext context, QStri
     context.toast(summary, std::move(options));
 }
 
+
+QCoro::Task<void> MenuActions::linkDroppedAssets(MenuContext context, QString anchorId, QStringList ids, QPointF position)
+{
+    if (!context.scope || !context.texts)
+        co_return;
+    const RelationshipLinkFlow::Dependencies deps = linkFlowOf(context);
+    if (ids.isEmpty()) {
+        context.toast(context.texts().select(QStringLiteral("linkDropText"), QStringLiteral("noOthers")));
+        co_return;
+    }
+    try {
+        auto readingAnchor = api::getAssetById(anchorId);
+        const std::optional<Asset> anchor = co_await readingAnchor;
+        QList<Asset> dropped;
+        for (const QString &id : std::as_const(ids)) {
+            auto reading = api::getAssetById(id);
+            const std::optional<Asset> asset = co_await reading;
+            if (asset)
+                dropped.append(*asset);
+        }
+        if (!context.mounted())
+            co_return;
+        if (!anchor || dropped.size() != ids.size()) {
+            context.toast(context.texts().select(QStringLiteral("linkDropText"), QStringLiteral("unresolved")));
+            co_return;
+        }
+        auto choosing = RelationshipLinkFlow::chooseForDrop(deps, *anchor, dropped, position);
+        co_await choosing;
+    } catch (const std::exception &e) {
+        toastFailure(context, e);
+    }
+}
+
 QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id, Asset asset)
 {
     if (!context.scope)
@@ -709,7 +780,10 @@ QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id
         if (found != loaded->cend())
             asset = *found;
     }
-    if (id == QLatin1String("export_pack")) {
+    if (const auto intent = RelationshipLinkIntent::fromAction(id)) {
+        auto linking = RelationshipLinkFlow::open(linkFlowOf(context), asset, *intent);
+        co_await linking;
+    } else if (id == QLatin1String("export_pack")) {
         auto exporting = ExportService::exportAsQuontaPack(exportContext(context), QStringList{asset.id});
         co_await exporting;
     } else if (AssetBasicActions::supports(id))

@@ -46,6 +46,9 @@ QCoro::Task<void> handle(MenuContext context, QString id, QList<Asset> assets, s
 }
 
 namespace MenuActions {
+// Assets dropped onto the card of `anchorId`: resolved (all of them, or a toast and nothing),
+// then the link choice at `position`.
+QCoro::Task<void> linkDroppedAssets(MenuContext context, QString anchorId, QStringList ids, QPointF position);
 // The ids this window carries out; the menus leave out every other row.
 const QSet<QString> &availableActions();
 QCoro::Task<void> handleAssetAction(MenuContext context, QString id, Asset asset);

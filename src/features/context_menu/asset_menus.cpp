@@ -77,6 +77,17 @@ void AssetMenus::showBackgroundMenu(QPointF position) { backgroundMenu(position)
 
 void AssetMenus::showSidebarEntryMenu(const QString &entry, QPointF position) { sidebarEntryMenu(entry, position); }
 
+void AssetMenus::linkDroppedAssets(const QString &anchorId, const QStringList &ids, QPointF position)
+{
+    QPointer<AssetMenus> self(this);
+    [](QPointer<AssetMenus> self, MenuContext context, QString anchorId, QStringList ids, QPointF position) -> QCoro::Task<void> {
+        auto linking = MenuActions::linkDroppedAssets(context, anchorId, ids, position);
+        co_await linking;
+        if (self)
+            emit self->linkChoiceEnded(anchorId);
+    }(self, context(), anchorId, ids, position);
+}
+
 QCoro::Task<void> AssetMenus::assetMenu(QString assetId, QPointF position)
 {
     QPointer<AssetMenus> self(this);

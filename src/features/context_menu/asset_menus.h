@@ -31,6 +31,9 @@ public:
     // A secondary click on the card of `assetId` at `position` (window coordinates), after the
     // card's selection was updated for it.
     Q_INVOKABLE void showAssetMenu(const QString &assetId, QPointF position);
+    // Assets of this window dropped onto the card of `anchorId` at `position` (window
+    // coordinates): the menu of the ways to link them to it; `linkChoiceEnded` once it is over.
+    Q_INVOKABLE void linkDroppedAssets(const QString &anchorId, const QStringList &ids, QPointF position);
     // A secondary click on the grid where no card is.
     Q_INVOKABLE void showBackgroundMenu(QPointF position);
 
@@ -53,6 +56,8 @@ signals:
     void importRequested(const QString &kind, const QString &folderId);
     // The background menu's "Paste into library".
     void pasteRequested();
+    // The link choice of a drop ended, whichever way.
+    void linkChoiceEnded(const QString &anchorId);
 
 private:
     // A menu whose picked id goes to the global actions.

@@ -162,7 +162,8 @@ private slots:
     {
         const QVariantMap menu = pickOnAsset(m_ids[0], QString());
         const QStringList ids = idsOf(menu.value(QStringLiteral("items")).toList());
-        QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
+        QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "link_menu", "link_add_reference", "link_add_version",
+                                   "link_add_input", "link_add_output", "link_add_region", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
                                    "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "export_submenu",
                                    "export_pack", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
                                    "relink_disk", "relink_download", "trash"}));
@@ -220,10 +221,10 @@ private slots:
         // Two selected, the click on one of them: the selection's menu, its trash row.
         const QVariantMap menu = pickOnAsset(m_ids[0], QStringLiteral("trash"));
         QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
-                 (QStringList{"multi_favorite_submenu", "multi_favorite_all", "multi_unfavorite_all", "multi_rating_submenu",
-                              "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3", "multi_rating_4", "multi_rating_5",
-                              "multi_reaction_picker", "multi_regenerate_thumbnails", "multi_move_to_managed", "paste_tags",
-                              "multi_export_submenu", "export_pack", "trash"}));
+                 (QStringList{"multi_link_to_another", "multi_link_as_references", "multi_favorite_submenu", "multi_favorite_all",
+                              "multi_unfavorite_all", "multi_rating_submenu", "multi_rating_none", "multi_rating_1", "multi_rating_2",
+                              "multi_rating_3", "multi_rating_4", "multi_rating_5", "multi_reaction_picker", "multi_regenerate_thumbnails",
+                              "multi_move_to_managed", "paste_tags", "multi_export_submenu", "export_pack", "trash"}));
         QVERIFY(read(m_ids[0])->deletedAt.has_value());
         QVERIFY(read(m_ids[2])->deletedAt.has_value());
         QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("2 items removed"));

@@ -204,6 +204,24 @@ TEST(AssetMenus, DownloadLinkEnablesRedownloadOnlyInTheOrdinaryMenu)
     EXPECT_EQ(MenuDefinitions::firstDownloadLink(QStringLiteral("[{\"download_url\":\"a\"},{\"download_url\":\"b\"}]")), QStringLiteral("a"));
 }
 
+// The Link submenu follows the asset's kind: a web link offers saved copies, a sound clips.
+TEST(AssetMenus, LinkSubmenuOffersTheWaysTheAssetCanBeLinked)
+{
+    AppLocalizationsEn en;
+    AppLocalizationsFr fr;
+    const QList<ContextMenuItem> menu = MenuDefinitions::assetCardMenu(fr, assetOf(QStringLiteral("audio/mpeg")), false);
+    const ContextMenuItem *link = findRow(menu, QStringLiteral("link_menu"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->label, QStringLiteral("Lier"));
+    EXPECT_EQ(link->sectionTitle, QStringLiteral("Relations"));
+    EXPECT_EQ(menuIds(link->children), (QStringList{"link_add_reference", "link_add_version", "link_add_input", "link_add_output", "link_add_clip"}));
+    EXPECT_EQ(link->children.at(4).label, QStringLiteral("Lier des extraits existants…"));
+    const QList<ContextMenuItem> page = MenuDefinitions::relationshipLinkMenu(en, assetOf(QStringLiteral("application/x-url")));
+    EXPECT_EQ(page.last().id, QStringLiteral("link_add_archive"));
+    EXPECT_EQ(page.last().label, QStringLiteral("Add saved copies…"));
+    EXPECT_EQ(page.last().icon, QStringLiteral("inventory_2"));
+}
+
 TEST(AssetMenus, ReactionRowTakesAFourthReactionOnlyBelowThree)
 {
     AppLocalizationsEn en;
@@ -227,15 +245,21 @@ TEST(AssetMenus, TrashAndSelectionMenusInOrder)
     Asset unmanaged = managed;
     unmanaged.isManaged = false;
     const QList<ContextMenuItem> two = MenuDefinitions::multiAssetMenu(en, {managed, managed}, false);
-    EXPECT_EQ(menuIds(two), (QStringList{"multi_move_to_managed", "multi_add_to_folders", "multi_move_to_folders", "paste_tags",
-                                         "multi_export_submenu", "export_disk", "export_pack", "trash"}));
-    EXPECT_FALSE(two.first().enabled);
-    EXPECT_EQ(two.first().label, QStringLiteral("Move to Managed"));
+    EXPECT_EQ(menuIds(two), (QStringList{"multi_link_to_another", "multi_link_as_references", "multi_move_to_managed", "multi_add_to_folders",
+                                         "multi_move_to_folders", "paste_tags", "multi_export_submenu", "export_disk", "export_pack", "trash"}));
+    EXPECT_EQ(two.first().label, QStringLiteral("Link to one asset…"));
+    EXPECT_EQ(two.first().sectionTitle, QStringLiteral("Relationships"));
+    EXPECT_TRUE(two.first().multiline);
+    const auto managedRow = [](const QList<ContextMenuItem> &menu) { return *findRow(menu, QStringLiteral("multi_move_to_managed")); };
+    EXPECT_FALSE(managedRow(two).enabled);
+    EXPECT_EQ(managedRow(two).label, QStringLiteral("Move to Managed"));
     const QList<ContextMenuItem> one = MenuDefinitions::multiAssetMenu(en, {managed, unmanaged}, true);
-    EXPECT_TRUE(one.first().enabled);
-    EXPECT_EQ(one.first().label, QStringLiteral("Move to managed (1)"));
+    EXPECT_TRUE(managedRow(one).enabled);
+    EXPECT_EQ(managedRow(one).label, QStringLiteral("Move to managed (1)"));
     AppLocalizationsFr fr;
-    EXPECT_EQ(MenuDefinitions::multiAssetMenu(fr, {unmanaged}, true).first().label, QStringLiteral("Déplacer vers les gérées (1)"));
+    const QList<ContextMenuItem> french = MenuDefinitions::multiAssetMenu(fr, {unmanaged}, true);
+    EXPECT_EQ(managedRow(french).label, QStringLiteral("Déplacer vers les gérées (1)"));
+    EXPECT_EQ(french.at(1).label, QStringLiteral("Lier entre eux comme références"));
     const QList<ContextMenuItem> edit = MenuDefinitions::multiEditGroup(fr);
     EXPECT_EQ(menuIds(edit), (QStringList{"multi_favorite_submenu", "multi_favorite_all", "multi_unfavorite_all", "multi_rating_submenu",
                                           "multi_rating_none", "multi_rating_1", "multi_rating_2", "multi_rating_3", "multi_rating_4",

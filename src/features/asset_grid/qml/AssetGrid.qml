@@ -34,6 +34,10 @@ FocusScope {
     // A secondary click on a card (after the card's selection followed it) and on the grid where
     // no card is; `position` is in the window's coordinates. The window's menus answer them.
     signal assetMenuRequested(string assetId, point position)
+    // Assets of this window dropped onto a card: the ids (the card's own left out) and the place.
+    signal assetsDroppedOnAsset(string assetId, var assetIds, point position)
+    // The card whose link choice runs; it takes no drop meanwhile.
+    property string linkingAssetId: ""
     signal backgroundMenuRequested(point position)
     // A secondary click on the header of the tag the grid shows, or on a folder card (window
     // coordinates).
@@ -362,6 +366,25 @@ FocusScope {
                                 target: null
                                 enabled: cell.asset.id !== ""
                                 onActiveChanged: if (active) dragger.startDrag()
+                            }
+                            // Other cards dropped onto this one are offered to be linked to it.
+                            DroppableAssetRelationshipWrapper {
+                                anchors.fill: parent
+                                assetId: cell.asset.id
+                                linking: grid.linkingAssetId !== "" && grid.linkingAssetId === cell.asset.id
+                                onAssetsDropped: (ids, position) => {
+                                    grid.linkingAssetId = cell.asset.id
+                                    grid.assetsDroppedOnAsset(cell.asset.id, ids, position)
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 10
+                                    color: "transparent"
+                                    border.width: 2
+                                    border.color: Theme.colorScheme.primary
+                                    opacity: parent.dragOver ? 1 : 0
+                                    Behavior on opacity { NumberAnimation { duration: 140 } }
+                                }
                             }
                             // In the 3D gallery a plain click flies the view to the card.
                             onSelectedByPlainClick: if (grid.scatter3DShown) grid.animateTo3dAsset(cell.index)

@@ -1,5 +1,6 @@
 #include "menu_definitions.h"
 
+#include "features/asset_relationships/logic/link_intent.h"
 #include "localization/app_localizations.h"
 
 #include <QJsonArray>
@@ -98,6 +99,14 @@ namespace {
 // An asset's or a selection's exports: to disk, and as a pack.
 } // namespace
 
+QList<ContextMenuItem> relationshipLinkMenu(const AppLocalizations &texts, const Asset &asset)
+{
+    QList<ContextMenuItem> rows;
+    for (const RelationshipLinkIntent &intent : RelationshipLinkIntent::available(asset))
+        rows.append(row(intent.actionId(), texts.linkFlowLabel(QStringLiteral("add_") + presetName(intent.preset())), intent.definition().icon));
+    return rows;
+}
+
 QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset &asset, bool tagClipboardNotEmpty)
 {
     QList<ContextMenuItem> items;
@@ -107,6 +116,10 @@ QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset 
     items += folderRows(texts);
     if (!asset.isManaged)
         items.append(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")));
+    ContextMenuItem link = withSection(row(QStringLiteral("link_menu"), texts.linkFlowLabel(QStringLiteral("menu")), QStringLiteral("link")),
+                                       texts.select(QStringLiteral("linkMenuSection"), QStringLiteral("other")));
+    link.children = relationshipLinkMenu(texts, asset);
+    items.append(link);
     items.append(favoriteRow(texts, asset));
 
     ContextMenuItem thumbnails = row(QStringLiteral("thumbnail_submenu"), texts.menuThumbnailOptions(), QStringLiteral("image"));
@@ -187,6 +200,16 @@ QList<ContextMenuItem> multiAssetMenu(const AppLocalizations &texts, const QList
 {
     const auto unmanaged = std::count_if(assets.cbegin(), assets.cend(), [](const Asset &a) { return !a.isManaged; });
     QList<ContextMenuItem> items;
+    const QString links = texts.select(QStringLiteral("linkMenuSection"), QStringLiteral("other"));
+    ContextMenuItem toOne = withSection(row(QStringLiteral("multi_link_to_another"), texts.select(QStringLiteral("linkBatchSelection"), QStringLiteral("toOne")),
+                                            QStringLiteral("call_made")),
+                                        links);
+    toOne.multiline = true;
+    items.append(toOne);
+    ContextMenuItem mutual = row(QStringLiteral("multi_link_as_references"), texts.select(QStringLiteral("linkBatchSelection"), QStringLiteral("mutual")),
+                                 QStringLiteral("link"));
+    mutual.multiline = true;
+    items.append(mutual);
     ContextMenuItem managed = withSection(
         row(QStringLiteral("multi_move_to_managed"),
             unmanaged > 0 ? texts.menuMultiMoveToManagedCount().replace(QLatin1String("{count}"), QString::number(unmanaged)) : texts.menuMoveToManaged(),

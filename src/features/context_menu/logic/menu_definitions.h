@@ -15,6 +15,8 @@ namespace MenuDefinitions {
 QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset &asset, bool tagClipboardNotEmpty);
 QList<ContextMenuItem> assetCardMissingMenu(const AppLocalizations &texts, const Asset &asset);
 QList<ContextMenuItem> assetCardTrashMenu(const AppLocalizations &texts);
+// The Link submenu: one row per way of linking the asset ("link_add_<preset>").
+QList<ContextMenuItem> relationshipLinkMenu(const AppLocalizations &texts, const Asset &asset);
 // `assets` are the selection's assets (for the count of unmanaged ones).
 QList<ContextMenuItem> multiAssetMenu(const AppLocalizations &texts, const QList<Asset> &assets, bool tagClipboardNotEmpty);
 QList<ContextMenuItem> multiAssetTrashMenu(const AppLocalizations &texts);
