@@ -73,6 +73,11 @@ std::string semanticProvenanceText(const SemanticProvenance &p)
 
 SemanticProvenance semanticProvenanceFrom(const std::string &text)
 {
+    // The rows of one listing mostly carry the same provenance: read a text once per run of it.
+    thread_local std::string lastText;
+    thread_local SemanticProvenance lastValue;
+    if (!lastText.empty() && text == lastText)
+        return lastValue;
     const json j = json::parse(text);
     SemanticProvenance p;
     p.origin = SemanticProvenanceOrigin(j.value("origin", 0));
@@ -81,6 +86,8 @@ SemanticProvenance semanticProvenanceFrom(const std::string &text)
     p.extra1 = optionalTextOf(j, "extra1");
     p.extra2 = optionalTextOf(j, "extra2");
     p.extra3 = optionalTextOf(j, "extra3");
+    lastText = text;
+    lastValue = p;
     return p;
 }
 

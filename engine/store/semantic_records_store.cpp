@@ -266,6 +266,8 @@ TemporalSignal signalFrom(Statement &q)
 
 std::vector<TemporalEventAggregate> listTemporalEventAggregates(Library &lib, const std::string &assetId)
 {
+    // Events and landmarks from one committed state.
+    ReadScope read(lib.db());
     if (!semanticAssetVisible(lib, assetId))
         return {};
     static const std::string eventsSql = std::string("SELECT ") + kEventColumns +
@@ -293,6 +295,7 @@ std::vector<TemporalEventAggregate> listTemporalEventAggregates(Library &lib, co
 
 std::optional<TemporalEventAggregate> findTemporalEventAggregate(Library &lib, const std::string &eventId)
 {
+    ReadScope read(lib.db());
     auto event = eventRow(lib, eventId);
     if (!event || !semanticAssetVisible(lib, event->assetId))
         return std::nullopt;
@@ -450,6 +453,8 @@ std::vector<TemporalSignal> listTemporalSignals(Library &lib, const std::string 
 std::vector<TemporalSignalSample> listTemporalSignalSamples(Library &lib, const std::string &signalId, int64_t startUs,
                                                             int64_t endUs, uint32_t maxSamples)
 {
+    // The count and the rows it thins from one committed state.
+    ReadScope read(lib.db());
     const auto assetId = oneRow<std::string>(lib, "SELECT asset_id FROM temporal_signals WHERE id = ?1", signalId,
                                              [](Statement &q) { return q.text(0); });
     if (!assetId || !semanticAssetVisible(lib, *assetId) || maxSamples == 0 || endUs < startUs)

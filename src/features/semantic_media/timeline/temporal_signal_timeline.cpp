@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 double temporalSignalSampleX(const TimelineGeometry &geometry, const TemporalSignalSample &sample)
 {
@@ -23,7 +22,10 @@ QList<TemporalSignalSample> decimateTemporalSignalSamples(const QList<TemporalSi
     const qint64 buckets = std::min<qint64>((budget - 2) / 2, interior);
     if (buckets <= 0)
         return {samples.first(), samples.last()};
-    std::set<qsizetype> kept{0, n - 1};
+    // Buckets follow each other in time, so their kept samples come out in time order.
+    QList<TemporalSignalSample> out;
+    out.reserve(2 + 2 * buckets);
+    out.append(samples.first());
     for (qint64 b = 0; b < buckets; ++b) {
         const qint64 lo = interior * b / buckets;
         const qint64 hi = interior * (b + 1) / buckets;
@@ -31,19 +33,24 @@ QList<TemporalSignalSample> decimateTemporalSignalSamples(const QList<TemporalSi
             continue;
         qsizetype minAt = lo + 1;
         qsizetype maxAt = lo + 1;
-        for (qsizetype i = lo + 1; i <= hi; ++i) {
-            if (samples[i].value < samples[minAt].value)
+        double minValue = samples[minAt].value;
+        double maxValue = minValue;
+        for (qsizetype i = lo + 2; i <= hi; ++i) {
+            const double v = samples[i].value;
+            if (v < minValue) {
+                minValue = v;
                 minAt = i;
-            if (samples[i].value > samples[maxAt].value)
+            }
+            if (v > maxValue) {
+                maxValue = v;
                 maxAt = i;
+            }
         }
-        kept.insert(minAt);
-        kept.insert(maxAt);
+        out.append(samples[std::min(minAt, maxAt)]);
+        if (minAt != maxAt)
+            out.append(samples[std::max(minAt, maxAt)]);
     }
-    QList<TemporalSignalSample> out;
-    out.reserve(qsizetype(kept.size()));
-    for (qsizetype i : kept)
-        out.append(samples[i]);
+    out.append(samples.last());
     return out;
 }
 
