@@ -22,9 +22,12 @@
 #include "features/settings/ui/pages/settings_context.h"
 #include "features/asset_import/import_scope.h"
 #include "features/batch_editing/batch_thumbnail_regeneration.h"
+#include "features/automation/automation_schedule_runtime.h"
 #include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "routing/app_router.h"
+#include "widgets/quonta_snack_bar.h"
 #include "theme/theme_notifier.h"
 #include "theme/theme_scope.h"
 #include "widgets/qml_dialog.h"
@@ -76,6 +79,26 @@ void followOutsideImports(EngineEventDispatcher &dispatcher, AppScope &scope)
             candidates.append(DuplicateMatchCandidate::of(c));
         importQueue->handleExternalDuplicate(candidates, event.existingAssetId, event.fileHash, event.newFilePath,
                                              event.requestedFolderIds, event.requestedTagNames);
+    });
+}
+
+// The window drives the engine's interval schedules once it shows a library, and shows what a
+// rule's notification says or goes where its navigation names (a route this window does not
+// have goes nowhere).
+void followAutomations(EngineEventDispatcher &dispatcher, AppScope &scope, AppInitializationController *root,
+                       const WindowParts &parts, QObject *owner)
+{
+    QPointer<AppInitializationController> rootRef(root);
+    new AutomationScheduleRuntime({.scope = &scope,
+                                   .ready = [rootRef] { return rootRef && rootRef->gate() == AppInitializationController::Gate::Routed; }},
+                                  owner);
+    QPointer<QuontaSnackBar> snackBar(parts.scope.ui->snackBar());
+    QPointer<AppRouter> router(parts.router);
+    dispatcher.setUiSignalHandler([snackBar, router](const EngineEvent_Ui_signal &e) {
+        if (e.action == QLatin1String("showNotification") && snackBar && !e.message.trimmed().isEmpty())
+            snackBar->showMessage(e.message);
+        else if (e.action == QLatin1String("navigateTo") && router && AppRouter::routeFor(e.route))
+            router->go(e.route);
     });
 }
 
@@ -212,6 +235,7 @@ ComposedWindow composeWindow(const WindowParts &parts, QObject *owner)
     // An engine request to switch takes the user's path: ownership checks and the window choice.
     dispatcher->setSwitchLibraryHandler([libraryActions](const QString &path) { libraryActions->switchLibrary(nullptr, path); });
     followOutsideImports(*dispatcher, scope);
+    followAutomations(*dispatcher, scope, window.root, parts, owner);
     AppInitializationController *root = window.root;
     QObject::connect(events, &EngineEventStream::eventReceived, dispatcher, [root, dispatcher](const EngineEvent &event) {
         if (root && (root->gate() == AppInitializationController::Gate::Onboarding

@@ -36,7 +36,7 @@
 
 #include "api/assets/read.h"
 #include "api/assets/write.h"
-#include "api/automations.h"
+#include "features/automation/automation_manager.h"
 #include "core/providers/app_scope.h"
 
 #include <QClipboard>
@@ -169,7 +169,13 @@ void AssetDetailsPanelState::follow()
         m_dominantHold.reset();
         m_upgradedId.clear();
         m_batchRecords.clear();
-        loadRules();
+        if (m_scope->library())
+            m_libraryConnections << connect(&AutomationManager::of(*m_scope), &AsyncProviderBase::stateChanged, this,
+                                            &AssetDetailsPanelState::followRules);
+        followRules();
+        disconnect(m_socialConnection);
+        m_social.reset();
+        followSocial();
         followPalette();
         rebuild();
     };
@@ -261,6 +267,7 @@ void AssetDetailsPanelState::showAsset(std::optional<Asset> asset)
     if (otherAsset) {
         m_upgradedId.clear();
         followPalette();
+        followSocial();
     }
     // A grid page's record carries tag names only: the full record is read once per asset.
     if (m_asset && m_asset->tagNames && m_upgradedId != m_asset->id) {
@@ -404,20 +411,32 @@ void AssetDetailsPanelState::setRules(QList<AutomationRule> rules)
     refreshLayout();
 }
 
-QCoro::Task<void> AssetDetailsPanelState::loadRules()
+void AssetDetailsPanelState::followRules()
 {
-    QPointer<AssetDetailsPanelState> self(this);
-    const quint64 generation = ++m_rulesGeneration;
+    // No rules while they cannot be read (or before they are): nothing is hidden by them.
     QList<AutomationRule> rules;
-    try {
-        auto read = api::getAutomationRules();
-        rules = co_await read;
-    } catch (const std::exception &error) {
-        // No rules while they cannot be read: nothing is hidden by them.
-        qCWarning(lcDetails) << "Automation rules unavailable:" << error.what();
+    if (m_scope && m_scope->library()) {
+        const auto &state = AutomationManager::of(*m_scope).state();
+        if (state.hasValue())
+            rules = state.value();
+        else if (state.hasError())
+            qCWarning(lcDetails) << "Automation rules unavailable:" << state.errorMessage();
     }
-    if (self && self->m_rulesGeneration == generation)
-        self->setRules(std::move(rules));
+    if (rules != m_rules)
+        setRules(std::move(rules));
+}
+
+void AssetDetailsPanelState::followSocial()
+{
+    const QString id = assetId();
+    if (m_social && m_social->assetId() == id)
+        return;
+    disconnect(m_socialConnection);
+    m_social.reset();
+    if (!m_scope || id.isEmpty())
+        return;
+    m_social = AssetSocialScope::of(*m_scope).assetSocialMetadataProvider(id);
+    m_socialConnection = connect(m_social.get(), &AssetSocialMetadataController::changed, this, &AssetDetailsPanelState::refreshLayout);
 }
 
 void AssetDetailsPanelState::refreshLayout()
@@ -432,9 +451,15 @@ void AssetDetailsPanelState::refreshLayout()
     m_settings = settings;
     QStringList hidden;
     if (m_asset) {
+        // Favourite and reaction rules hold as the engine's match says, from the asset's own facts.
+        AssetFacts facts;
+        if (m_social && m_social->assetId() == m_asset->id && m_social->status() == AssetSocialMetadataController::Status::Data) {
+            facts.favorite = m_social->value().isFavorite;
+            facts.reactions = QStringList(m_social->value().reactions.begin(), m_social->value().reactions.end());
+        }
         const QSet<QString> keys = asset_details::hiddenKeys(m_rules, *m_asset, m_settings.showPrompt,
-                                              [](const SmartFolderQuery &query, const Asset &asset) {
-                                                  return ConditionEvaluator::evaluate(query, asset);
+                                              [&facts](const SmartFolderQuery &query, const Asset &asset) {
+                                                  return ConditionEvaluator::evaluate(query, asset, facts);
                                               });
         hidden = QStringList(keys.begin(), keys.end());
         hidden.sort();

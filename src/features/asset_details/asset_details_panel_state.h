@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/settings/view_settings.h"
+#include "features/asset_grid/cards/asset_social_metadata.h"
 #include "features/asset_grid/rules/grid_shared_palette.h"
 #include "engine_types_assets.h"
 #include "engine_types_automations.h"
@@ -156,7 +157,7 @@ public:
     bool showLinkedAssets() const { return m_settings.showLinkedAssets; }
     bool showSuperTags() const { return m_settings.showSuperTags; }
 
-    // The automation rules the hidden parts come from (the engine's, read on every switch).
+    // The automation rules the hidden parts come from (the library's rules, followed).
     void setRules(QList<AutomationRule> rules);
 
     // ---- edits. `shown` is what the field showed for `assetId` when the text was typed.
@@ -257,7 +258,10 @@ private:
     void refreshLayout();
     QList<InfoRow> makeInfoRows() const;
     void refreshInfoRows();
-    QCoro::Task<void> loadRules();
+    // The library's rules as they stand, whenever they change.
+    void followRules();
+    // The shown asset's favourite and reactions, which rules on view may test.
+    void followSocial();
     QCoro::Task<void> upgrade(QString assetId);
     // Reads the full records of the selected assets the grid holds only as a page's records.
     QCoro::Task<void> readBatchRecords();
@@ -304,6 +308,7 @@ private:
     QHash<QString, std::pair<Asset, Asset>> m_batchRecords;
     bool m_readingBatch = false;
     QList<QPointer<AssetThumbnailSources>> m_pictures;
-    quint64 m_rulesGeneration = 0;
+    std::shared_ptr<AssetSocialMetadataController> m_social;
+    QMetaObject::Connection m_socialConnection;
     PropertyNotifier m_notifier;
 };

@@ -9,6 +9,8 @@
 #include "features/asset_details/relationship_summary.h"
 #include "features/asset_details/logic/condition_evaluator.h"
 #include "features/asset_details/logic/details_rules.h"
+#include "features/asset_grid/cards/asset_social_metadata.h"
+#include "features/automation/automation_manager.h"
 #include "features/asset_display/asset_display_scope.h"
 #include "api/api_server.h"
 #include "api/smart_folders.h"
@@ -517,6 +519,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stored(m_ids[2]).links.value_or(QString()).contains(QStringLiteral("\"label\":\"Debian Project\"")), 3000);
         QVERIFY(stored(m_ids[2]).links->contains(QStringLiteral("https://www.debian.org/")));
         QCOMPARE(state()->assetId(), m_ids[2]);
+    }
+
+    // A rule saved with a view trigger applies at once, and a favourite rule holds as the
+    // engine's match says: from the asset's own favourite flag.
+    void rulesOnViewFollowTheLibrarysRules()
+    {
+        select(m_ids[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("detailsContent")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->showNotes(), 2000);
+        AutomationRule rule;
+        rule.id = QStringLiteral("hide-notes-of-favourites");
+        rule.name = QStringLiteral("Hide notes of favourites");
+        rule.isEnabled = true;
+        AutomationConfiguredTrigger onView;
+        onView.id = QStringLiteral("t");
+        onView.trigger = RuleTrigger::onView;
+        onView.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
+        rule.triggers = {onView};
+        rule.condition.rules = {SmartFolderRule{.conjunction = Conjunction::and_, .field = FieldType::isFavorite,
+                                                .operator_ = Operator::eq, .value = QStringLiteral("true")}};
+        rule.actions = {RuleAction::hideField(QStringLiteral("notes"))};
+        AutomationManager &rules = AutomationManager::of(*m_scope);
+        quonta::waitFor(rules.addRule(rule));
+        QTRY_VERIFY_WITH_TIMEOUT(rules.peek().hasValue() && rules.peek().value().size() == 1, 3000);
+        QVERIFY(state()->showNotes()); // not a favourite
+
+        auto social = AssetSocialScope::of(*m_scope).assetSocialMetadataProvider(m_ids[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(social->status() == AssetSocialMetadataController::Status::Data, 3000);
+        quonta::waitFor(social->toggleFavorite());
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->showNotes(), 3000);
+        quonta::waitFor(social->toggleFavorite());
+        QTRY_VERIFY_WITH_TIMEOUT(state()->showNotes(), 3000);
+        quonta::waitFor(rules.deleteRule(rule.id));
+        QTRY_VERIFY_WITH_TIMEOUT(rules.peek().hasValue() && rules.peek().value().isEmpty(), 3000);
     }
 
     // The action row's one-line layout and the info card's label column follow the panel's

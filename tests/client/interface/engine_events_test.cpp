@@ -69,6 +69,21 @@ private slots:
         QCOMPARE(seen, 1001);
         QCOMPARE(asks, 3);
     }
+
+    // A rule's notification or navigation reaches the window of its library only.
+    void uiSignalsOfAnotherLibraryAreIgnored()
+    {
+        QStringList heard;
+        EngineEventDispatcher::Handlers h;
+        h.currentLibraryId = [] { return QStringLiteral("lib-1"); };
+        h.uiSignal = [&](const EngineEvent_Ui_signal &e) { heard << e.message; };
+        EngineEventDispatcher dispatcher(h);
+        dispatcher.dispatch(EngineEvent::ui_signal(QStringLiteral("lib-2"), QStringLiteral("showNotification"),
+                                                   QStringLiteral("elsewhere"), {}, QStringLiteral("a"), {}));
+        dispatcher.dispatch(EngineEvent::ui_signal(QStringLiteral("lib-1"), QStringLiteral("showNotification"),
+                                                   QStringLiteral("tagged"), {}, QStringLiteral("a"), {}));
+        QCOMPARE(heard, QStringList{QStringLiteral("tagged")});
+    }
 };
 
 QTEST_GUILESS_MAIN(EngineEventsTest)
