@@ -82,14 +82,13 @@ Item {
         }
 
         HoverHandler { cursorShape: Qt.SizeAllCursor }
-        TapHandler {
-            gesturePolicy: TapHandler.ReleaseWithinBounds
-            onTapped: card.select()
-        }
+        TapHandler { onTapped: card.select() }
         DragHandler {
             id: moveDrag
             objectName: "boardCardMove"
             target: null
+            // A drag that starts on a card moves the card; the canvas's own pan never takes it.
+            grabPermissions: PointerHandler.CanTakeOverFromAnything
             property point last
             onActiveChanged: {
                 if (active) {
@@ -125,6 +124,7 @@ Item {
         DragHandler {
             id: resizeDrag
             target: null
+            grabPermissions: PointerHandler.CanTakeOverFromAnything
             property point last
             onActiveChanged: {
                 if (active) {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quonta.Widgets
 import Quonta.Localization
@@ -22,14 +21,15 @@ Item {
         objectName: "createLanding"
         anchors.fill: parent
         active: pageModel.workspace === null
-        sourceComponent: CreateLanding { model: pageModel }
+        // Qt 6.4 refuses bound components in a Loader, hence the unqualified lookups.
+        sourceComponent: CreateLanding { model: pageModel } // qmllint disable unqualified
     }
     Loader {
         objectName: "createWorkspace"
         anchors.fill: parent
         active: pageModel.workspace !== null
         sourceComponent: BoardWorkspace {
-            model: pageModel.workspace
+            model: pageModel.workspace // qmllint disable unqualified
         }
     }
 }
