@@ -22,6 +22,7 @@
 #include "support/scene_items.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
+#include "ui/board_asset_card.h"
 #include "ui/board_workspace_model.h"
 #include "ui/create_page_model.h"
 #include "widgets/qml_dialog.h"
@@ -220,6 +221,32 @@ private slots:
         workspace->zoomIn();
         quonta::waitFor(workspace->session().pending());
         QVERIFY(!workspace->saveFailed());
+    }
+
+    // A board item in the detail view: its workspace in place with "Back"; leaving says closed.
+    // An unknown board says "Boards unavailable" and Try again loads again.
+    void aBoardItemOpensInPlace()
+    {
+        m_stage.clear();
+        m_page = nullptr;
+        const QString library = api::getCurrentLibraryId();
+        const auto boards = quonta::waitFor(api::listBoards(library));
+        QVERIFY(!boards.isEmpty());
+        QQuickItem *shownBoard = m_stage.place("import Quonta.Boards\nAddressedBoard { width: 1200; height: 820\n"
+                                               "  property int closings: 0\n  onClosed: closings++ }");
+        QVERIFY(shownBoard);
+        shownBoard->setProperty("boardId", QStringLiteral("no-such-board"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("addressedBoardUnavailable")), kWait);
+        shootBoth(QStringLiteral("detail-unavailable"));
+        shownBoard->setProperty("boardId", boards.first().id);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("boardWorkspace")), kWait);
+        QVERIFY(!shown(QStringLiteral("addressedBoardUnavailable")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("boardCard")), kWait);
+        // The card shows its asset's picture, once the asset is read.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("boardCard"))->property("status").toInt(), int(BoardAssetCard::Status::Ready), kWait);
+        shootBoth(QStringLiteral("detail-board"));
+        click(shown(QStringLiteral("boardBack")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoard->property("closings").toInt(), 1, kWait);
     }
 };
 

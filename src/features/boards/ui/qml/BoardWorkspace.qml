@@ -166,7 +166,7 @@ FocusScope {
                     model: root.model.items
                     delegate: BoardAssetCardView {
                         required property string itemId
-                        required property string assetId
+                        required assetId
                         required property real itemX
                         required property real itemY
                         required property real itemWidth
