@@ -2,6 +2,7 @@
 // clamps of a resize and the scale of a move, the zoom limits, fitting, the keys, the edit
 // generation that keeps a newer change on screen, closing after a failed save, and the
 // landing's search, order and columns.
+#include "asset_picker_selection.h"
 #include "bridge/wait_for.h"
 #include "data/canonical_board_repository.h"
 #include "logic/board_edit_session.h"
@@ -282,6 +283,36 @@ private slots:
         w.settle();
         QCOMPARE(w.repository->saves, 1);
         QCOMPARE(w.repository->stored->viewport().scale, 1.2);
+    }
+
+    // The board's picker keeps the order of ticking: C, A, B; A unticked and ticked again goes last.
+    void thePickerKeepsTheOrderOfTicking()
+    {
+        AssetPickerSelection::Options options;
+        options.multiSelect = true;
+        AssetPickerSelection selection(options);
+        QList<Asset> assets;
+        for (const char *id : {"A", "B", "C"}) {
+            Asset a;
+            a.id = QString::fromLatin1(id);
+            assets.append(a);
+        }
+        auto tap = [&](int i) { QCOMPARE(selection.tap(assets[i], false), AssetPickerSelection::Tap::Toggled); };
+        QVERIFY(!selection.canConfirm(false)); // nothing ticked: "Add to Board" is off
+        tap(2);
+        tap(0);
+        tap(1);
+        auto ids = [&] {
+            QStringList out;
+            const auto confirmed = selection.confirm(assets);
+            for (const Asset &a : confirmed.value_or(QList<Asset>()))
+                out.append(a.id);
+            return out;
+        };
+        QCOMPARE(ids(), (QStringList{"C", "A", "B"}));
+        tap(0);
+        tap(0);
+        QCOMPARE(ids(), (QStringList{"C", "B", "A"}));
     }
 
     void theDotGridCountsItsDots()
