@@ -333,7 +333,10 @@ AssetDisplayViewState::Kind AssetDisplayViewState::kind() const
     case DerivedPreview::Mode::clip: return Kind::Video;
     case DerivedPreview::Mode::ordinary: break;
     }
-    return Kind(int(shownPreviewKind(mimeType())));
+    const PreviewKind shown = shownPreviewKind(mimeType());
+    if (shown == PreviewKind::board)
+        return Kind::Board;
+    return Kind(int(shown));
 }
 
 QString AssetDisplayViewState::fallbackIcon() const

@@ -109,7 +109,7 @@ class AssetDisplayViewState : public QObject {
 public:
     enum class Status { Loading, Shown, NotFound };
     Q_ENUM(Status)
-    enum class Kind { Pdf, WebLink, Epub, Font, Svg, Model3d, Image, Video, Audio, FileTile, Derived };
+    enum class Kind { Pdf, WebLink, Epub, Font, Svg, Model3d, Image, Video, Audio, FileTile, Derived, Board };
     Q_ENUM(Kind)
     enum class DerivedMode { Ordinary, Resolving, Unavailable, Region, Clip };
     Q_ENUM(DerivedMode)

@@ -26,4 +26,15 @@ public:
                                                   QString title = QStringLiteral("Select Cover Image"));
     static QCoro::Task<std::optional<Asset>> show(Dependencies dependencies, QSet<QString> excludedAssetIds = {},
                                                   QString title = QStringLiteral("Select Cover Image"));
+
+    // Several assets, ticked in any number over the given list (the main grid's assets for a
+    // board): their ids in the order first ticked, or nothing when the picker was dismissed.
+    struct ManyOptions {
+        QString title;
+        QString confirmLabel;
+        QString emptyMessage;
+        // The assets offered; a search narrows them by name.
+        std::function<QList<Asset>()> assets;
+    };
+    static QCoro::Task<std::optional<QStringList>> showMany(Dependencies dependencies, ManyOptions options);
 };

@@ -103,6 +103,7 @@ private slots:
     {
         QTest::addColumn<QString>("mime");
         QTest::addColumn<PreviewKind>("kind");
+        QTest::newRow("board before any other") << "application/x-quonta-board" << PreviewKind::board;
         QTest::newRow("pdf") << "application/pdf" << PreviewKind::pdf;
         QTest::newRow("html is a web link") << "text/html" << PreviewKind::webLink;
         QTest::newRow("url") << "application/x-url" << PreviewKind::webLink;
@@ -131,6 +132,7 @@ private slots:
     {
         // Every kind has its preview now; what matches none shows the file tile.
         QCOMPARE(shownPreviewKind(QStringLiteral("model/gltf-binary")), PreviewKind::model3d);
+        QCOMPARE(shownPreviewKind(QStringLiteral("application/x-quonta-board")), PreviewKind::board);
         QCOMPARE(shownPreviewKind(QStringLiteral("application/zip")), PreviewKind::fileTile);
         QCOMPARE(shownPreviewKind(QStringLiteral("font/otf")), PreviewKind::font);
         QCOMPARE(shownPreviewKind(QStringLiteral("image/png")), PreviewKind::image);

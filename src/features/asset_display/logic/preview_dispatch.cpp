@@ -6,6 +6,7 @@ namespace {
 
 using Test = bool (*)(const QString &);
 
+bool isBoard(const QString &m) { return m == u"application/x-quonta-board"; }
 bool isPdf(const QString &m) { return m == u"application/pdf"; }
 bool isUrl(const QString &m) { return m == u"application/x-url" || m == u"text/html"; }
 bool isEpub(const QString &m) { return m == u"application/epub+zip"; }
@@ -27,7 +28,8 @@ struct Row {
     PreviewKind kind;
 };
 // Tried top to bottom; the first that matches decides.
-constexpr std::array<Row, 9> kDispatch{{
+constexpr std::array<Row, 10> kDispatch{{
+    {isBoard, PreviewKind::board},
     {isPdf, PreviewKind::pdf},
     {isUrl, PreviewKind::webLink},
     {isEpub, PreviewKind::epub},
@@ -62,6 +64,7 @@ bool hasBuiltPreview(PreviewKind kind)
     case PreviewKind::font:
     case PreviewKind::webLink:
     case PreviewKind::model3d:
+    case PreviewKind::board:
         return true;
     }
     return false;

@@ -16,6 +16,7 @@ enum class PreviewKind {
     video,
     audio,
     fileTile,
+    board, // a board item: its workspace, in place
 };
 
 // The first kind whose test the MIME type passes.

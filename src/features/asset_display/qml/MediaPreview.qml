@@ -1,5 +1,6 @@
 import QtQuick
 import Quonta.AssetDisplay
+import Quonta.Boards
 
 // The preview of the shown asset's kind (the kinds' order is AssetDisplayViewState's table);
 // kinds whose preview is not built get the file tile.
@@ -27,6 +28,7 @@ Item {
             case AssetDisplayViewState.Font: return font
             case AssetDisplayViewState.WebLink: return webLink
             case AssetDisplayViewState.Model3d: return model3d
+            case AssetDisplayViewState.Board: return board
             default: return fileTile
             }
         }
@@ -70,6 +72,14 @@ Item {
     Component {
         id: model3d
         Model3dPreview { viewer: root.viewer } // qmllint disable unqualified
+    }
+    // Leaving the board refreshes the grid (the board's model) and leaves the detail view.
+    Component {
+        id: board
+        AddressedBoard {
+            boardId: root.viewer.assetId // qmllint disable unqualified
+            onClosed: root.viewer.display.displayAssetId.clearDetailView() // qmllint disable unqualified
+        }
     }
     Component {
         id: fileTile

@@ -4,9 +4,9 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetPicker
 
-// The asset picker over the whole window, holding the picker's grid in single selection. A
-// click on a card answers true (the asset is the controller's); the close control, Escape or a
-// click on the barrier answers undefined.
+// The asset picker over the whole window, holding the picker's grid. A click on a card (single
+// selection) or the confirm button (multi-select) answers true (the choice is the controller's);
+// the close control, Escape or a click on the barrier answers undefined.
 FloatingWindowDialog {
     id: dialog
 
@@ -22,6 +22,7 @@ FloatingWindowDialog {
     Connections {
         target: dialog.controller
         function onAssetPicked() { dialog.finish(true) }
+        function onSelectionConfirmed() { dialog.finish(true) }
     }
 
     AssetPickerGrid {
