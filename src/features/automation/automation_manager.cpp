@@ -138,18 +138,26 @@ bool automationRuleTrashes(const AutomationRule &rule)
                        [](const RuleAction &a) { return a.is<RuleAction_TrashAsset>(); });
 }
 
+namespace {
+constexpr const char *kProviderName = "automationManagerProvider";
+} // namespace
+
 AutomationManager &AutomationManager::of(AppScope &scope)
 {
     QObject *library = scope.library();
-    if (auto *existing = library->findChild<AutomationManager *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
+    // By name: the manager has no meta-object of its own, so a lookup by type would take any
+    // provider of the same list type under the library for it.
+    const auto named = library->findChildren<QObject *>(QString::fromLatin1(kProviderName), Qt::FindDirectChildrenOnly);
+    for (QObject *child : named)
+        if (auto *existing = dynamic_cast<AutomationManager *>(child))
+            return *existing;
     Dependencies deps;
     deps.preferences = AppSettingsScope::of(scope).globalSettingsRepositoryProvider().preferences();
     return *new AutomationManager(scope, std::move(deps), library);
 }
 
 AutomationManager::AutomationManager(AppScope &scope, Dependencies deps, QObject *library)
-    : AsyncProvider<QList<AutomationRule>>(QStringLiteral("automationManagerProvider"), [this] { return build(); }, library),
+    : AsyncProvider<QList<AutomationRule>>(QString::fromLatin1(kProviderName), [this] { return build(); }, library),
       m_scope(&scope),
       m_deps(std::move(deps))
 {

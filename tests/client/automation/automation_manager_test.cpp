@@ -98,6 +98,18 @@ private slots:
         m_engine = {};
     }
 
+    // The library's manager is found again among the library's other providers, never one of
+    // them taken for it.
+    void theLibrarysManagerIsFoundAmongOtherProviders()
+    {
+        auto *other = new AsyncProvider<QList<int>>(QStringLiteral("otherProvider"),
+                                                     []() -> QCoro::Task<QList<int>> { co_return QList<int>{1, 2}; },
+                                                     m_scope->library());
+        AutomationManager &first = AutomationManager::of(*m_scope);
+        QVERIFY(static_cast<QObject *>(&first) != other);
+        QCOMPARE(&AutomationManager::of(*m_scope), &first);
+    }
+
     void legacyRulesMoveIntoTheEngine_data()
     {
         QTest::addColumn<QString>("preference");
