@@ -61,6 +61,8 @@ ALLOWED = {
     # These features reach the window's dialogs, library flows and start-up through the shell's
     # singleton; they wait for the composition to hand them what they use as Dependencies.
     ('features/asset_picker/asset_picker_dialog.cpp', 'app/shell/shell.h'),
+    ('features/boards/ui/addressed_board_model.cpp', 'app/shell/shell.h'),
+    ('features/create/ui/create_page_model.cpp', 'app/shell/shell.h'),
     ('features/help_center/help_center_dialog.cpp', 'app/shell/shell.h'),
     ('features/home/center_panel_state.cpp', 'app/shell/shell.h'),
     ('features/home/home_page_state.cpp', 'app/shell/shell.h'),
