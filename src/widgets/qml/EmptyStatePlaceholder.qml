@@ -229,35 +229,27 @@ Item {
                         sigma: 12
                     }
                 }
-                WindowShape {
+                Shape {
                     id: canMask
                     anchors.fill: parent
                     visible: false
                     layer.enabled: canBlur.active
-                    // qmllint disable unqualified
-                    sourceComponent: Shape {
-                        ShapePath { strokeWidth: -1; fillColor: Colors.white; PathSvg { path: trash.outline } }
-                    }
-                    // qmllint enable unqualified
+                    ShapePath { strokeWidth: -1; fillColor: Colors.white; PathSvg { path: trash.outline } }
                 }
-                WindowShape {
+                Shape {
                     anchors.fill: parent
-                    // qmllint disable unqualified
-                    sourceComponent: Shape {
-                        antialiasing: true
-                        ShapePath { strokeWidth: -1; fillColor: root.inkAt(0.03); PathSvg { path: trash.outline } }
-                        ShapePath {
-                            strokeWidth: 1
-                            strokeColor: root.inkAt(0.1)
-                            fillGradient: LinearGradient {
-                                x1: 0; y1: 0; x2: 0; y2: trash.height
-                                GradientStop { position: 0; color: root.inkAt(0.08) }
-                                GradientStop { position: 1; color: root.inkAt(0.02) }
-                            }
-                            PathSvg { path: trash.outline }
+                    antialiasing: true
+                    ShapePath { strokeWidth: -1; fillColor: root.inkAt(0.03); PathSvg { path: trash.outline } }
+                    ShapePath {
+                        strokeWidth: 1
+                        strokeColor: root.inkAt(0.1)
+                        fillGradient: LinearGradient {
+                            x1: 0; y1: 0; x2: 0; y2: trash.height
+                            GradientStop { position: 0; color: root.inkAt(0.08) }
+                            GradientStop { position: 1; color: root.inkAt(0.02) }
                         }
+                        PathSvg { path: trash.outline }
                     }
-                    // qmllint enable unqualified
                 }
                 // The lid and the grooves, cut by the can's box.
                 Item {

@@ -69,34 +69,30 @@ Item {
         Accessible.checked: selected
         Accessible.onPressAction: root.selectionChanged([segment.modelData.value])
 
-        WindowShape {
+        Shape {
             anchors.fill: parent
-            // qmllint disable unqualified
-            sourceComponent: Shape {
-                antialiasing: true
-                ShapePath {
-                    strokeWidth: 1
-                    strokeColor: segment.selected ? Colors.withAlpha(root.scheme.primary, 0.52) : root.outlineColor
-                    fillColor: segment.selected ? Colors.withAlpha(root.scheme.primary, 0.15)
-                             : Colors.withAlpha(root.restingColor, hover.hovered ? 0.72 : 0.42)
-                    readonly property real left: segment.first ? segment.r : 0
-                    readonly property real right: segment.last ? segment.r : 0
-                    startX: 0.5 + left; startY: 0.5
-                    PathLine { x: segment.width - 0.5 - (segment.last ? segment.r : 0); y: 0.5 }
-                    PathArc { x: segment.width - 0.5; y: 0.5 + (segment.last ? segment.r : 0)
-                              radiusX: segment.last ? segment.r : 0; radiusY: radiusX }
-                    PathLine { x: segment.width - 0.5; y: segment.height - 0.5 - (segment.last ? segment.r : 0) }
-                    PathArc { x: segment.width - 0.5 - (segment.last ? segment.r : 0); y: segment.height - 0.5
-                              radiusX: segment.last ? segment.r : 0; radiusY: radiusX }
-                    PathLine { x: 0.5 + (segment.first ? segment.r : 0); y: segment.height - 0.5 }
-                    PathArc { x: 0.5; y: segment.height - 0.5 - (segment.first ? segment.r : 0)
-                              radiusX: segment.first ? segment.r : 0; radiusY: radiusX }
-                    PathLine { x: 0.5; y: 0.5 + (segment.first ? segment.r : 0) }
-                    PathArc { x: 0.5 + (segment.first ? segment.r : 0); y: 0.5
-                              radiusX: segment.first ? segment.r : 0; radiusY: radiusX }
-                }
+            antialiasing: true
+            ShapePath {
+                strokeWidth: 1
+                strokeColor: segment.selected ? Colors.withAlpha(root.scheme.primary, 0.52) : root.outlineColor
+                fillColor: segment.selected ? Colors.withAlpha(root.scheme.primary, 0.15)
+                         : Colors.withAlpha(root.restingColor, hover.hovered ? 0.72 : 0.42)
+                readonly property real left: segment.first ? segment.r : 0
+                readonly property real right: segment.last ? segment.r : 0
+                startX: 0.5 + left; startY: 0.5
+                PathLine { x: segment.width - 0.5 - (segment.last ? segment.r : 0); y: 0.5 }
+                PathArc { x: segment.width - 0.5; y: 0.5 + (segment.last ? segment.r : 0)
+                          radiusX: segment.last ? segment.r : 0; radiusY: radiusX }
+                PathLine { x: segment.width - 0.5; y: segment.height - 0.5 - (segment.last ? segment.r : 0) }
+                PathArc { x: segment.width - 0.5 - (segment.last ? segment.r : 0); y: segment.height - 0.5
+                          radiusX: segment.last ? segment.r : 0; radiusY: radiusX }
+                PathLine { x: 0.5 + (segment.first ? segment.r : 0); y: segment.height - 0.5 }
+                PathArc { x: 0.5; y: segment.height - 0.5 - (segment.first ? segment.r : 0)
+                          radiusX: segment.first ? segment.r : 0; radiusY: radiusX }
+                PathLine { x: 0.5; y: 0.5 + (segment.first ? segment.r : 0) }
+                PathArc { x: 0.5 + (segment.first ? segment.r : 0); y: 0.5
+                          radiusX: segment.first ? segment.r : 0; radiusY: radiusX }
             }
-            // qmllint enable unqualified
         }
         Row {
             anchors.centerIn: parent

@@ -359,6 +359,8 @@ private slots:
         QTest::newRow("move picker") << "Quonta.LibraryPanel" << "MoveFolderPicker" << QVariantMap{} << "movePickerSearch" << QVariantList{};
         QTest::newRow("reaction picker") << "Quonta.AssetGrid" << "CardReactionPicker" << QVariantMap{}
                                          << "searchField" << QVariantList{};
+        QTest::newRow("settings window") << "Quonta.Settings" << "SettingsWindowView" << QVariantMap{} << "settingsSidebar"
+                                         << QVariantList{};
         QTest::newRow("merge") << "Quonta.LibraryMerge" << "LibraryMergeDialog"
                                << QVariantMap{{"controller", QVariant::fromValue<QObject *>(&m_merge)}} << "closeButton" << QVariantList{};
         QTest::newRow("icon picker") << "Quonta.IconPicker" << "IconPickerDialog"
