@@ -28,9 +28,11 @@ struct Watched {
 // and id, and their changed columns become fields (assetField); a link row's update that only
 // carries its asset's trash state or import time along changes its folder's or tag's count,
 // not the asset.
+// Both tables below are never destroyed: the loopback server's threads may still commit while the
+// process exits and its statics go.
 const std::vector<Watched> &watchedTables()
 {
-    static const std::vector<Watched> list = {
+    static const auto *list = new std::vector<Watched>{
         {"assets", {{"seq", Names::assetSeq}, {"id", Names::assetId}}, AssetField::other},
         {"folder_assets", {{"asset_seq", Names::assetSeq}, {"folder_id", Names::folder}}, AssetField::folders},
         {"tag_assets", {{"asset_seq", Names::assetSeq}, {"tag_id", Names::tag}}, AssetField::tags},
@@ -55,12 +57,12 @@ const std::vector<Watched> &watchedTables()
         {"smart_folders", {{"id", Names::smartFolder}}, AssetField::other},
         {"asset_counters", {{"name", Names::counter}}, AssetField::other},
     };
-    return list;
+    return *list;
 }
 
 AssetField assetField(const std::string &column)
 {
-    static const std::unordered_map<std::string, AssetField> byColumn = {
+    static const auto *byColumn = new std::unordered_map<std::string, AssetField>{
         {"title", AssetField::title},
         {"rating", AssetField::rating},
         {"deleted_at", AssetField::trash},
@@ -92,8 +94,8 @@ AssetField assetField(const std::string &column)
         {"tag_links", AssetField::tags},
         {"folder_links", AssetField::folders},
     };
-    const auto it = byColumn.find(column);
-    return it == byColumn.end() ? AssetField::other : it->second;
+    const auto it = byColumn->find(column);
+    return it == byColumn->end() ? AssetField::other : it->second;
 }
 
 const Watched *watchedTable(const std::string &name)
