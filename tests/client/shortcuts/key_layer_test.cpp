@@ -186,6 +186,8 @@ private slots:
             {"Ctrl+F without a search target passes", "plain", Qt::Key_F, ctrl, false, 0, 1, "GlobalSearchIntent", "", false, 1},
             {"Ctrl+Shift+P without a palette passes", "plain", Qt::Key_P, ctrl | Qt::ShiftModifier, false, 0, 1,
              "OpenSettingsIntent(commandPalette)", "", false, 1},
+            {"Ctrl+Comma asks for the settings", "plain", Qt::Key_Comma, ctrl, false, 0, 1, "OpenSettingsIntent(settings)", "",
+             false, 1},
             {"Num Lock and the keypad change nothing", "plain", Qt::Key_Escape, Qt::KeypadModifier, false, kNumLockNative, 1,
              "GoBackIntent", "GoBackAction", true, 0},
             {"a held key repeats", "plain", Qt::Key_Escape, none, true, 0, 1, "GoBackIntent", "GoBackAction", true, 0},
