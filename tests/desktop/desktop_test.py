@@ -9,8 +9,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   the menu again -> open the first library in a new window;
   maximise the first window, close every window -> every process exits cleanly (status 0, no
   signal) within a few seconds; the next start brings the window back maximised -> import a folder of pictures through the empty grid's Import -> clicks and keys
-  over the Help Center leave the grid alone -> Preferences opens the settings window, its Grid
-  entry that page, Escape closes it -> resting on a card's magnifier dims the window and
+  over the Help Center leave the grid alone -> Ctrl+Comma and Preferences open the settings
+  window, its Grid entry that page, Escape closes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder's "Export to Disk" copies it
@@ -1427,12 +1427,24 @@ class Flow:
             return "clicked %d,%d in the Help Center, Ctrl+A, Delete: nothing trashed, grid unchanged" % point
 
         def settings_window():
-            """Preferences at the foot of the activity bar opens the settings window on General; a
-            click on Grid shows that page; Escape closes the window."""
+            """Ctrl+Comma opens the settings window on General and Escape closes it; Preferences at
+            the foot of the activity bar opens it on General too, a click on Grid shows that page,
+            and Escape closes it."""
             win = state["win"]
             rest(win)
+
+            def shown():
+                return any(i[0] == "settingsSidebar" for i in self.scene(win))
+
+            # Ctrl+Comma works after the dialogs of the steps before, with no click in between.
+            d.key("ctrl+comma")
+            first = self.find_item(win, "settingsCategoryHeader", timeout=10)[5]
+            d.key("Escape")
+            wait_until("the settings window to close", 10, lambda: not shown(), interval=0.3)
             d.click(*self.middle(self.settled_item(win, "activityPreferences")))
             general = self.find_item(win, "settingsCategoryHeader", timeout=10)[5]
+            if general != first:
+                raise StepFailed("Preferences opened the settings on %r, Ctrl+Comma on %r" % (general, first))
             self.wait_still("the settings window's entrance")
             self.save_picture("%02d-settings-general" % self.step_no)
             d.click(*self.middle(self.settled_item(win, "settingsItem:Grid")))
@@ -1440,9 +1452,8 @@ class Flow:
                 (i[5] for i in self.scene(win) if i[0] == "settingsCategoryHeader" and i[5] != general), None))
             self.save_picture("%02d-settings-grid" % self.step_no)
             d.key("Escape")
-            wait_until("the settings window to close", 10,
-                       lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
-            return "Preferences opened %r, its Grid entry %r, Escape closed it" % (general, grid)
+            wait_until("the settings window to close again", 10, lambda: not shown(), interval=0.3)
+            return "Ctrl+Comma and Preferences opened %r, its Grid entry %r, Escape closed it" % (general, grid)
 
         def hover_magnifier():
             win, before = state["win"], state["grid"]

@@ -191,6 +191,21 @@ Item {
             // Takes the focus at once, so the shortcuts work before the first click.
             focus: true
             Component.onCompleted: forceActiveFocus()
+            // A closing popup hands the focus to the window's root item, above this branch and
+            // its shortcut map: the keys would reach nothing until a click. The focus comes back
+            // here; one in a dialog or popup (beside this branch, never above it) stays where it is.
+            Connections {
+                target: working.Window.window
+                function onActiveFocusItemChanged() {
+                    const focused = working.Window.activeFocusItem
+                    for (let above = working.parent; focused && above; above = above.parent) {
+                        if (above === focused) {
+                            working.forceActiveFocus()
+                            return
+                        }
+                    }
+                }
+            }
 
             // The global shortcut map. Dialogs open in the root overlay, outside this branch, so
             // while one has the focus these keys do not reach it. Ctrl+Comma opens the settings
