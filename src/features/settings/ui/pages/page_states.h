@@ -9,7 +9,7 @@
 
 class ThemeNotifier;
 
-// General (Part 21.102): language, close and open behaviour, the library's path and icon, merge,
+// General: language, close and open behaviour, the library's path and icon, merge,
 // import defaults, duplicate detection, support links, about and the two resets.
 class GeneralSettingsPageState : public SettingsPageState {
     Q_OBJECT
@@ -56,7 +56,7 @@ private:
     std::optional<int> m_openBehavior;
 };
 
-// Beta features (Part 21.103): three switches.
+// Beta features: three switches.
 class BetaSettingsPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -67,7 +67,7 @@ protected:
     void attach(SettingsScope &settings) override;
 };
 
-// Search (Part 21.106): one switch per search scope, "scope:<column>".
+// Search: one switch per search scope, "scope:<column>".
 class SearchSettingsPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -88,7 +88,7 @@ private:
     QPointer<QObject> m_scopes;
 };
 
-// Tags (Part 21.107).
+// Tags.
 class TagSettingsPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -99,7 +99,7 @@ protected:
     void attach(SettingsScope &settings) override;
 };
 
-// Details Panel (Part 21.108): the block switches and the section order.
+// Details Panel: the block switches and the section order.
 class DetailsPanelPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -118,7 +118,7 @@ private:
     QPointer<QObject> m_details;
 };
 
-// Library Panel (Part 21.109).
+// Library Panel.
 class LibraryPanelPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -132,7 +132,7 @@ protected:
     void attach(SettingsScope &settings) override;
 };
 
-// Viewer (Part 21.110).
+// Viewer.
 class ViewerSettingsPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -143,7 +143,7 @@ protected:
     void attach(SettingsScope &settings) override;
 };
 
-// Grid (Part 21.115): the card options and the thumbnail rendering mode.
+// Grid: the card options and the thumbnail rendering mode.
 class GridSettingsPageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -154,7 +154,7 @@ protected:
     void attach(SettingsScope &settings) override;
 };
 
-// The 3D gallery's backdrop (Part 21.115, GridSettings3DBackgroundFields).
+// The 3D gallery's backdrop (GridSettings3DBackgroundFields).
 class Gallery3DBackgroundFieldsState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT
@@ -184,7 +184,7 @@ private:
     QPointer<QObject> m_gallery;
 };
 
-// Appearance (Part 21.111): the ambient lighting of the current theme.
+// Appearance: the ambient lighting of the current theme.
 class AppearancePageState : public SettingsPageState {
     Q_OBJECT
     QML_ELEMENT

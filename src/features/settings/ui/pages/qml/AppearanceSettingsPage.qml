@@ -4,7 +4,7 @@ import Quonta.Localization
 import Quonta.Theme
 import Quonta.SettingsPages
 
-// Appearance (Part 21.111): the theme presets and the ambient lighting. Its search words are
+// Appearance: the theme presets and the ambient lighting. Its search words are
 // English in both languages.
 Flickable {
     id: page

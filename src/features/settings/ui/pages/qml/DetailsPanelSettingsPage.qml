@@ -6,7 +6,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Details Panel (Part 21.108): which blocks the details panel shows, in five cards, and the
+// Details Panel: which blocks the details panel shows, in five cards, and the
 // order of its reorderable sections. A card the search empties goes with its heading.
 Flickable {
     id: page

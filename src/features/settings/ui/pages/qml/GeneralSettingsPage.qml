@@ -7,7 +7,7 @@ import Quonta.Widgets
 import Quonta.Icons
 import Quonta.SettingsPages
 
-// General (Part 21.102): language, what closing and opening do, the library's path, icon and
+// General: language, what closing and opening do, the library's path, icon and
 // merge, the import defaults and duplicate detection, support, about and the two resets. Every
 // control writes at once; the search hides every block whose words do not contain it.
 Flickable {

@@ -6,7 +6,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Grid (Part 21.115): what the grid's cards show, how its thumbnails are decoded and the 3D
+// Grid: what the grid's cards show, how its thumbnails are decoded and the 3D
 // gallery's backdrop. Every control writes at once and the grid follows.
 Flickable {
     id: page

@@ -6,7 +6,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Library Panel (Part 21.109): the panel's icon size, its folder tree, its sections and which
+// Library Panel: the panel's icon size, its folder tree, its sections and which
 // main filters it lists. Headings and rows are searched apart.
 Flickable {
     id: page

@@ -6,7 +6,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Viewer (Part 21.110): the grid's hover preview, the detail view's background and the media
+// Viewer: the grid's hover preview, the detail view's background and the media
 // view's context rail, playback overlay and filmstrip. Rows are found by their texts and by
 // fixed English keywords, in both languages.
 Flickable {

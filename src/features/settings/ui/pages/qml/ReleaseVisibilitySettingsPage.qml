@@ -3,7 +3,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Beta features (Part 21.103): three switches, English in both languages, not filtered by the
+// Beta features: three switches, English in both languages, not filtered by the
 // settings search. The two lower ones count only while beta features are on.
 Flickable {
     id: page

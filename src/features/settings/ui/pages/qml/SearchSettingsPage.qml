@@ -6,7 +6,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Search (Part 21.106): which fields the library search looks in, one switch per scope under
+// Search: which fields the library search looks in, one switch per scope under
 // its localised label, and how many are on.
 Flickable {
     id: page

@@ -6,7 +6,7 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.SettingsPages
 
-// Tags (Part 21.107): the tags' visual mode and layout, the sidebar counts and the tag hover
+// Tags: the tags' visual mode and layout, the sidebar counts and the tag hover
 // card. Every control writes at once; a refused write shows the stored value again.
 Flickable {
     id: page
