@@ -273,8 +273,9 @@ QCoro::Task<std::optional<QString>> clearRecentlyViewedHistory(QPointer<AppScope
     }
     if (!failure)
         qCInfo(lcGridFrame) << "History cleared successfully";
-    const bool viewedOnly = scope && NavigationScope::of(*scope).filterProvider()->state().is<AssetFilter_RecentlyUsed>();
-    if (grid && (failure || !viewedOnly))
+    // Read once the clear has committed: a page that an earlier change set asked for may have
+    // read the history before it was cleared, and the clear's own set can settle before it lands.
+    if (grid)
         grid->refreshAssets();
     co_return failure;
 }
