@@ -165,14 +165,30 @@ bool EngineShutdownWatcher::exists()
 
 void EngineShutdownWatcher::install(QuontaShutdownFn callback)
 {
-    if (!exists())
-        shutdownWatcher().reset(new EngineShutdownWatcher(callback));
+    if (exists())
+        return;
+    shutdownWatcher().reset(new EngineShutdownWatcher(callback));
+    // The engine's server and journal threads must stop while the statics they read still
+    // stand: the application object goes before static destruction, the watcher only during it.
+    if (QCoreApplication::instance())
+        qAddPostRoutine(&EngineShutdownWatcher::runNow);
+}
+
+void EngineShutdownWatcher::runNow()
+{
+    if (auto &watcher = shutdownWatcher())
+        watcher->run();
+}
+
+void EngineShutdownWatcher::run()
+{
+    if (auto cb = std::exchange(m_callback, nullptr))
+        cb(nullptr);
 }
 
 EngineShutdownWatcher::~EngineShutdownWatcher()
 {
-    if (auto cb = std::exchange(m_callback, nullptr))
-        cb(nullptr);
+    run();
 }
 
 struct EngineLib::State {

@@ -61,9 +61,12 @@ class EngineShutdownWatcher {
 public:
     static bool exists();
     static void install(QuontaShutdownFn callback);
+    // Stops the engine now (once); later calls and the watcher's destruction do nothing.
+    static void runNow();
 
 private:
     explicit EngineShutdownWatcher(QuontaShutdownFn callback) : m_callback(callback) {}
+    void run();
 
 public:
     ~EngineShutdownWatcher();

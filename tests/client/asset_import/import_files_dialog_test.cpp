@@ -83,6 +83,9 @@ private slots:
         QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral(".git")));
     }
 
+    // The temporary folder cannot name the file that is not UTF-8, so it would stay behind.
+    void cleanupTestCase() { ::unlink((QFile::encodeName(m_folder.path()) + '/' + kLatin1Name).constData()); }
+
     void listsWhatTheEngineImports()
     {
         ImportFileChooserState state;
