@@ -8,7 +8,9 @@
 #include "engine_types.h"
 #include "store/change_journal.h"
 #include "store/derived_asset_store.h"
+#include "store/filter_query.h"
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -223,8 +226,7 @@ const std::set<std::string> kNoLibraryRows = {
 // Write functions whose writes this walk does not reach yet (files, media or another library
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
-    "startExportConversion", "retryExportConversionSave", "importQuontaPack", "resolvePackDuplicate",
-    "importQimportFile", "createNamedRegion", "promoteSelectionToAsset", "reconcileDerivedAssetBacking",
+    "startExportConversion", "retryExportConversionSave", "createNamedRegion", "promoteSelectionToAsset", "reconcileDerivedAssetBacking",
     "updateNamedRegion",
 };
 
@@ -325,6 +327,18 @@ protected:
         media = imported({picture("merged.jpg")}, OptText(folder)).front();
         call<Unit>(kTagAssets, TextList{media}, tag("far"), std::string("General"));
         call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+    }
+    // A pack of a picture in a folder with a tag, made in another library.
+    void packFromOther()
+    {
+        otherLibrary();
+        call<Unit>(harness::functionId("loadLibrary"), other.string());
+        call<Unit>(harness::functionId("exportAsQuontaPack"), TextList{media}, (root() / "in.quontapack").string());
+        call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+    }
+    harness::Reply importPack(int64_t port)
+    {
+        return harness::call(harness::functionId("importQuontaPack"), std::to_string(port), (root() / "in.quontapack").string());
     }
     void encrypt()
     {
@@ -562,6 +576,38 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              harness::clearEvents();
              call<Unit>(harness::functionId("migrateLegacyBoards"), lib().id());
          }},
+        {"importQuontaPack", [&] {
+             const size_t before = allAssets(lib()).size();
+             const auto reply = importPack(harness::openPort());
+             EXPECT_EQ(reply.action, 0) << reply.errorText();
+             EXPECT_EQ(allAssets(lib()).size(), before + 1);
+         }},
+        {"resolvePackDuplicate", [&] {
+             // The pack holds a picture this library has: the import asks, and the answer adds it again.
+             const int64_t port = harness::openPort();
+             auto running = std::async(std::launch::async, [&] { return importPack(port); });
+             std::string request;
+             for (int waited = 0; waited < 1000 && request.empty(); ++waited) {
+                 for (const auto &m : harness::messages(port))
+                     if (m.action == 0 && nlohmann::json::parse(m.text).value("type", "") == "PackDuplicateDetected")
+                         request = nlohmann::json::parse(m.text)["request_id"];
+                 if (request.empty())
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
+             ASSERT_FALSE(request.empty());
+             const size_t before = allAssets(lib()).size();
+             call<Unit>(harness::functionId("resolvePackDuplicate"), request, std::string("keepBoth"), media, false);
+             ASSERT_EQ(running.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+             EXPECT_EQ(running.get().action, 0);
+             EXPECT_EQ(allAssets(lib()).size(), before + 1);
+         }},
+        {"importQimportFile", [&] {
+             const auto reply = harness::call(harness::functionId("importQimportFile"), std::to_string(harness::openPort()),
+                                              (root() / "in.qimport").string(), std::string("referenced"), true, true, true);
+             EXPECT_EQ(reply.action, 0) << reply.errorText();
+             const auto all = allAssets(lib());
+             EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const Asset &x) { return x.title == "From a list"; }));
+         }},
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
@@ -581,6 +627,20 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         {"encryptFolderAssets", [&] { media = protectedPicture("full_encryption"); }},
         {"mergeLibrary", [&] { otherLibrary(); }},
         {"crossLibraryImport", [&] { otherLibrary(); }},
+        {"importQuontaPack", [&] { packFromOther(); }},
+        {"resolvePackDuplicate", [&] {
+             media = imported({picture("p.jpg")}).front();
+             call<Unit>(harness::functionId("exportAsQuontaPack"), TextList{media}, (root() / "in.quontapack").string());
+         }},
+        {"importQimportFile", [&] {
+             const fs::path file = picture("listed.jpg");
+             std::ofstream(root() / "in.qimport")
+                 << nlohmann::json{{"version", 1},
+                                   {"folders", {{{"external_id", "f"}, {"name", "Listed"}}}},
+                                   {"tags", {{{"external_id", "t"}, {"name", "listed"}}}},
+                                   {"assets", {{{"path", file.string()}, {"title", "From a list"}, {"tags", {"listed"}}, {"folder_external_ids", {"f"}}}}}}
+                        .dump();
+         }},
         {"decryptFolderAssets", [&] {
              media = protectedPicture("full_encryption");
              encrypt();
