@@ -189,6 +189,9 @@ std::vector<EngineBoard> listBoards(Library &lib)
 
 EngineBoard saveBoard(Library &lib, const EngineBoard &board)
 {
+    // The stored copy is what was just written: made here rather than read back, since a read
+    // of every item costs as much as a viewport step's whole write.
+    EngineBoard saved;
     lib.db().transaction([&] {
         const auto stored = visibleBoard(lib, board.id);
         if (!stored)
@@ -237,11 +240,14 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
             lib.db().prepare("UPDATE assets SET modified_at = ? WHERE seq = ?").bind(1, now).bind(2, stored->seq).run();
         if (renamed)
             reindexAssets(lib, {stored->seq});
+        saved = stored->board;
+        saved.title = renamed ? titleOf(board.title, boardFileName(board.title)) : stored->board.title;
+        saved.updatedAt = now;
+        saved.revision = stored->board.revision + 1;
+        saved.viewport = board.viewport;
+        saved.items = board.items;
     });
-    auto saved = visibleBoard(lib, board.id);
-    if (!saved)
-        throw Failure("Board not found: " + board.id);
-    return saved->board;
+    return saved;
 }
 
 void migrateLegacyBoards(Library &lib)
