@@ -10,6 +10,8 @@
 #include "store/asset_store.h"
 #include "store/board_store.h"
 
+#include "support/timing.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -24,28 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Timing {
-    double median, least;
-};
-
-Timing timed(const std::function<void()> &work)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 31; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return {runs[runs.size() / 2], runs.front()};
-}
-
-void report(const char *what, Timing engine, Timing bare)
-{
-    std::printf("%-34s engine %7.3f ms (least %7.3f)  bare %7.3f ms (least %7.3f)  ratio %.2f\n", what, engine.median,
-                engine.least, bare.median, bare.least, engine.median / bare.median);
-}
 
 void exec(sqlite3 *db, const char *sql)
 {
@@ -140,29 +120,32 @@ int main(int argc, char **argv)
     sqlite3 *bare = nullptr;
     sqlite3_open_v2((folder / qe::Library::kDatabaseFile).string().c_str(), &bare, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(bare, 5000);
+    // The engine's own settings, so the two differ only in what they do.
+    exec(bare, "PRAGMA synchronous=NORMAL");
+    exec(bare, "PRAGMA foreign_keys=ON");
 
     // One item moved by a step each run.
     int step = 0;
-    const Timing moved = timed([&] {
+    const bench::Timing moved = bench::timed(31, [&] {
         board.items[250].x += 1 + step++;
         board = qe::saveBoard(lib, board);
     });
-    const Timing movedBare = timed([&] {
+    const bench::Timing movedBare = bench::timed(31, [&] {
         board.items[250].x += 1 + step++;
         bareSave(bare, board, true, seq);
     });
-    report("saveBoard, one of 500 items moved", moved, movedBare);
+    bench::report("saveBoard, one of 500 items moved", moved, movedBare);
 
     // board's revision is as stored again after the bare runs (they leave it alone).
-    const Timing panned = timed([&] {
+    const bench::Timing panned = bench::timed(31, [&] {
         board.viewport.x += 10;
         board = qe::saveBoard(lib, board);
     });
-    const Timing pannedBare = timed([&] {
+    const bench::Timing pannedBare = bench::timed(31, [&] {
         board.viewport.x += 10;
         bareSave(bare, board, false, seq);
     });
-    report("saveBoard, a viewport step", panned, pannedBare);
+    bench::report("saveBoard, a viewport step", panned, pannedBare);
 
     sqlite3_close(bare);
     qe::AppState::instance().closeLibrary();

@@ -3,28 +3,13 @@
 //
 //   bench_semantic_decimation
 #include "features/semantic_media/timeline/temporal_signal_timeline.h"
+#include "support/timing.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
-
-namespace {
-
-double medianMs(const std::function<void()> &work)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 101; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-} // namespace
 
 int main()
 {
@@ -36,9 +21,9 @@ int main()
         values.push_back(v);
     }
     size_t kept = 0;
-    const double ours = medianMs([&] { kept = size_t(decimateTemporalSignalSamples(samples, 2000).size()); });
+    const double ours = bench::timed(101, [&] { kept = size_t(decimateTemporalSignalSamples(samples, 2000).size()); }).median;
     size_t bareKept = 0;
-    const double bare = medianMs([&] {
+    const double bare = bench::timed(101, [&] {
         const size_t buckets = 1999;
         const size_t interior = values.size() - 2;
         std::vector<size_t> out{0};
@@ -53,7 +38,7 @@ int main()
         out.push_back(values.size() - 1);
         std::sort(out.begin(), out.end());
         bareKept = size_t(std::unique(out.begin(), out.end()) - out.begin());
-    });
+    }).median;
     std::printf("decimate 10,000 at width 2,000: %.3f ms (%zu kept)  bare min/max %.3f ms (%zu kept)  ratio %.2f\n", ours, kept,
                 bare, bareKept, ours / bare);
     return 0;

@@ -10,6 +10,8 @@
 #include "store/asset_store.h"
 #include "store/semantic_records_store.h"
 
+#include "support/timing.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -24,28 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Timing {
-    double median, least;
-};
-
-Timing timed(const std::function<void()> &work)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 15; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return {runs[runs.size() / 2], runs.front()};
-}
-
-void report(const char *what, Timing engine, Timing bare)
-{
-    std::printf("%-44s engine %8.2f ms (least %8.2f)  bare %8.2f ms (least %8.2f)  ratio %.2f\n", what, engine.median,
-                engine.least, bare.median, bare.least, engine.median / bare.median);
-}
 
 // Steps a statement to its end, reading every column of every row.
 size_t bareRows(sqlite3 *db, const char *sql, const std::string &key, int64_t a = 0, int64_t b = 0)
@@ -113,27 +93,27 @@ int main(int argc, char **argv)
     // A window holding 10,000 samples.
     const int64_t start = 400'000'000, end = start + 9'999'000;
     size_t got = 0;
-    const Timing window = timed([&] { got = qe::listTemporalSignalSamples(lib, "loudness", start, end, 10'000).size(); });
-    const Timing windowBare = timed([&] {
+    const bench::Timing window = bench::timed(15, [&] { got = qe::listTemporalSignalSamples(lib, "loudness", start, end, 10'000).size(); });
+    const bench::Timing windowBare = bench::timed(15, [&] {
         bareRows(bare, "SELECT time_us, value FROM temporal_signal_samples WHERE signal_id = ?1 AND time_us BETWEEN ?2 AND ?3 "
                        "ORDER BY time_us",
                  "loudness", start, end);
     });
     std::printf("window: %zu samples\n", got);
-    report("listTemporalSignalSamples (10,000 of 1M)", window, windowBare);
+    bench::report("listTemporalSignalSamples (10,000 of 1M)", window, windowBare);
 
     // The whole signal thinned to 10,000.
-    const Timing thinned = timed([&] { got = qe::listTemporalSignalSamples(lib, "loudness", 0, 1'000'000'000, 10'000).size(); });
-    const Timing thinnedBare = timed([&] {
+    const bench::Timing thinned = bench::timed(15, [&] { got = qe::listTemporalSignalSamples(lib, "loudness", 0, 1'000'000'000, 10'000).size(); });
+    const bench::Timing thinnedBare = bench::timed(15, [&] {
         bareRows(bare, "SELECT time_us, value FROM temporal_signal_samples WHERE signal_id = ?1 AND time_us BETWEEN ?2 AND ?3 "
                        "ORDER BY time_us",
                  "loudness", 0, 1'000'000'000);
     });
-    report("listTemporalSignalSamples (all 1M, thinned)", thinned, thinnedBare);
+    bench::report("listTemporalSignalSamples (all 1M, thinned)", thinned, thinnedBare);
 
     size_t events = 0;
-    const Timing aggregates = timed([&] { events = qe::listTemporalEventAggregates(lib, asset).size(); });
-    const Timing aggregatesBare = timed([&] {
+    const bench::Timing aggregates = bench::timed(15, [&] { events = qe::listTemporalEventAggregates(lib, asset).size(); });
+    const bench::Timing aggregatesBare = bench::timed(15, [&] {
         bareRows(bare, "SELECT * FROM temporal_events WHERE asset_id = ?1 ORDER BY start_us", asset);
         bareRows(bare,
                  "SELECT * FROM temporal_landmarks WHERE event_id IN (SELECT id FROM temporal_events WHERE asset_id = ?1) "
@@ -141,7 +121,7 @@ int main(int argc, char **argv)
                  asset);
     });
     std::printf("aggregates: %zu events\n", events);
-    report("listTemporalEventAggregates (500 x 4)", aggregates, aggregatesBare);
+    bench::report("listTemporalEventAggregates (500 x 4)", aggregates, aggregatesBare);
 
     sqlite3_close(bare);
     qe::AppState::instance().closeLibrary();

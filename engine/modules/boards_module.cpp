@@ -19,6 +19,8 @@ std::shared_ptr<Library> openLibrary(const std::string &libraryId)
 
 void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h)
 {
+    // Another library, or this one restored or copied, may hold other items at a revision seen.
+    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &) { forgetSavedBoardItems(); });
     h.createBoard = [](const std::string &libraryId, const std::string &title) {
         return createBoard(*openLibrary(libraryId), title);
     };

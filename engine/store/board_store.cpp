@@ -7,6 +7,8 @@
 #include "store/store_internal.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace qe {
@@ -73,8 +75,9 @@ BoardRow boardOfRow(const Statement &q)
     return row;
 }
 
-// The board as the library holds it, or absent when there is none or its item is locked away.
-std::optional<BoardRow> visibleBoard(Library &lib, const std::string &boardId)
+// The board's row as the library holds it, without its items, or absent when there is none or
+// its item is locked away.
+std::optional<BoardRow> visibleBoardRow(Library &lib, const std::string &boardId)
 {
     std::optional<BoardRow> row;
     {
@@ -86,8 +89,51 @@ std::optional<BoardRow> visibleBoard(Library &lib, const std::string &boardId)
     }
     if (!hiddenAssetIds(lib, {boardId}).empty())
         return std::nullopt;
-    row->board.items = itemsOf(lib, boardId);
     return row;
+}
+
+std::optional<BoardRow> visibleBoard(Library &lib, const std::string &boardId)
+{
+    auto row = visibleBoardRow(lib, boardId);
+    if (row)
+        row->board.items = itemsOf(lib, boardId);
+    return row;
+}
+
+// The items each board was last saved with in this process, by revision. Only a save writes a
+// board's items and every save moves its revision on, so a stored revision equal to the one kept
+// here holds exactly these items: a pan or zoom of a large board then reads none of them back.
+class SavedItems {
+public:
+    std::optional<std::vector<EngineBoardItem>> at(Library &lib, const std::string &boardId, int64_t revision)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_boards.find(key(lib, boardId));
+        if (it == m_boards.end() || it->second.first != revision)
+            return std::nullopt;
+        return it->second.second;
+    }
+    void keep(Library &lib, const std::string &boardId, int64_t revision, const std::vector<EngineBoardItem> &items)
+    {
+        std::lock_guard lock(m_mutex);
+        m_boards[key(lib, boardId)] = {revision, items};
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_boards.clear();
+    }
+
+private:
+    static std::string key(Library &lib, const std::string &boardId) { return lib.id() + '/' + boardId; }
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<int64_t, std::vector<EngineBoardItem>>> m_boards;
+};
+
+SavedItems &savedItems()
+{
+    static SavedItems *kept = new SavedItems();
+    return *kept;
 }
 
 void requireSavable(const EngineBoard &board)
@@ -135,6 +181,11 @@ void insertBoardItem(Library &lib, const std::string &id, const std::string &tit
 }
 
 } // namespace
+
+void forgetSavedBoardItems()
+{
+    savedItems().clear();
+}
 
 bool isVirtualAssetPath(const std::string &filePath)
 {
@@ -193,12 +244,14 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
     // of every item costs as much as a viewport step's whole write.
     EngineBoard saved;
     lib.db().transaction([&] {
-        const auto stored = visibleBoard(lib, board.id);
+        auto stored = visibleBoardRow(lib, board.id);
         if (!stored)
             throw Failure("Board not found: " + board.id);
         if (stored->board.revision != board.revision)
             throw Failure("Board changed elsewhere; reload it");
         requireSavable(board);
+        auto kept = savedItems().at(lib, board.id, stored->board.revision);
+        stored->board.items = kept ? std::move(*kept) : itemsOf(lib, board.id);
         if (stored->board.items != board.items) {
             lib.db().prepare("DELETE FROM board_items WHERE board_id = ?").bind(1, board.id).run();
             auto ins = lib.db().prepare("INSERT INTO board_items (board_id, position, item_id, asset_id, x, y, width, height) "
@@ -247,6 +300,7 @@ EngineBoard saveBoard(Library &lib, const EngineBoard &board)
         saved.viewport = board.viewport;
         saved.items = board.items;
     });
+    savedItems().keep(lib, saved.id, saved.revision, saved.items);
     return saved;
 }
 

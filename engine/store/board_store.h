@@ -28,6 +28,8 @@ std::vector<EngineBoard> listBoards(Library &lib);
 // Stores the board against the revision it was read at ("Board changed elsewhere; reload it"
 // when another save came first, nothing written) and answers the stored copy.
 EngineBoard saveBoard(Library &lib, const EngineBoard &board);
+// Forgets the items kept from this process's saves (when the open library changes).
+void forgetSavedBoardItems();
 // Once per library: board items without a board get an empty one, boards without their item
 // get it back. One transaction; a failure changes nothing and the next call tries again.
 void migrateLegacyBoards(Library &lib);

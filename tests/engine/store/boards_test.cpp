@@ -123,6 +123,27 @@ TEST_F(BoardsTest, SavesChainRevisionsAndAStaleOneWritesNothing)
     EXPECT_EQ(callError(kSaveBoard, libId(), unknown), "Board not found: gone");
 }
 
+// What a save answers is what a fresh read finds, after a move and after a pan; and items the
+// library holds at a revision this process saved before, yet different (a restored or copied
+// library opened again), are written over when a save brings other ones.
+TEST_F(BoardsTest, ASaveAnswersWhatTheLibraryHolds)
+{
+    const std::string a = addAsset("a.png", 1);
+    EngineBoard board = create("Plan");
+    board.items = {item("i1", a), item("i2", a, 420)};
+    board = save(board);
+    EXPECT_EQ(*get(board.id), board);
+    board.viewport = BoardViewport{5, 6, 1.5};
+    board = save(board);
+    EXPECT_EQ(*get(board.id), board);
+
+    lib().db().exec("UPDATE board_items SET x = 999 WHERE item_id = 'i1'");
+    call<Unit>(harness::functionId("loadLibrary"), libraryFolder().string());
+    const EngineBoard again = save(board);
+    EXPECT_EQ(again.items, board.items);
+    EXPECT_EQ(get(board.id)->items, board.items);
+}
+
 TEST_F(BoardsTest, ABoardThatCannotBeStoredIsRefusedWhole)
 {
     const std::string a = addAsset("a.png", 1);
