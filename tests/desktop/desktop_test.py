@@ -559,7 +559,7 @@ class Flow:
         scrolls the sidebar down to a folder; at most `turns` notches."""
         area = self.find_item(win, list_name, timeout=10)
         for _ in range(turns):
-            item = next((i for i in self.scene(win) if i[0] == name and i[5] == text), None)
+            item = next((i for i in self.scene(win) if i[0] == name and (text is None or i[5] == text)), None)
             if self.shows_whole(item, area):
                 return item
             self.desktop.move(*self.middle(area))
@@ -1971,6 +1971,71 @@ class Flow:
             self.wait_screen("the grid back after Escape", back)
             return "the model %s%s; quonta still runs" % (kind, " (%s)" % text[:60] if text else "")
 
+        def boards_create():
+            """Beta features switched on in the settings; Create in the activity bar, New Board,
+            Add Assets, two cards ticked in the picker and added, one dragged across the board,
+            Back: the landing lists the board with its 2 items. In the library grid the board is a
+            card of its own, and a double click on it shows the board in the detail view."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            d.key("ctrl+comma")
+            # The last entry of the sidebar: below its fold on this screen.
+            d.click(*self.middle(self.scroll_to_item(win, "settingsSidebarList", "settingsItem:Beta features", None)))
+            switch = self.settled_item(win, "settingsSwitch:betaFeaturesEnabled")
+            d.click(*self.middle(switch))
+            wait_until("beta features stored on", STEP_TIMEOUT, lambda: self.find_item(win, "activityCreate", timeout=1))
+            d.key("Escape")
+            wait_until("the settings window to close", 10,
+                       lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
+            d.click(*self.middle(self.settled_item(win, "activityCreate")))
+            d.click(*self.middle(self.settled_item(win, "createNewBoardCard")))
+            boards = lambda: self.query(lib, "SELECT id FROM boards")
+            board = wait_until("the new board in the library", STEP_TIMEOUT, lambda: boards() or None)[0][0]
+            d.click(*self.middle(self.settled_item(win, "boardEmptyAddAssets")))
+            self.settled_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
+            cards = sorted((i for i in self.scene(win) if i[0] == "assetPickerCard"), key=lambda i: (i[2], i[1]))
+            if len(cards) < 2:
+                raise StepFailed("the picker shows %d cards" % len(cards))
+            for card in cards[:2]:
+                d.click(*self.middle(card))
+                self.wait_still("the picker's tick")
+            self.save_picture("%02d-board-picker" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "assetPickerSelect")))
+            items = lambda: self.query(lib, "SELECT item_id, x, y FROM board_items WHERE board_id = ?", (board,))
+            placed = wait_until("two items on the board", STEP_TIMEOUT, lambda: items() if len(items()) == 2 else None)
+            card = self.settled_item(win, "boardCard")
+            start = self.middle(card)
+            d.move(*start)
+            d.run(["xdotool", "mousedown", "1"])
+            for k in range(1, 11):
+                d.move(start[0] + 12 * k, start[1] + 6 * k)
+            d.run(["xdotool", "mouseup", "1"])
+            moved = wait_until("the dragged item stored at its new place", STEP_TIMEOUT,
+                               lambda: items() if sorted(items()) != sorted(placed) else None)
+            self.save_picture("%02d-board-workspace" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "boardBack")))
+            line = wait_until("the landing's card of the board", STEP_TIMEOUT, lambda: next(
+                (i for i in self.scene(win) if i[0] == "recentBoardLine" and i[5]), None))
+            if not line[5].startswith("2 "):
+                raise StepFailed("the landing's card says %r, not 2 items" % line[5])
+            self.save_picture("%02d-board-landing" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "activityLibrary")))
+            rows = wait_until("the library's sidebar", STEP_TIMEOUT,
+                              lambda: [i for i in self.scene(win) if i[0] == "filterRow"] or None)
+            d.click(*self.middle(min(rows, key=lambda i: i[2])))
+            rest(win)
+            # Newest first: the board's card leads the grid.
+            before = self.capture()
+            g = self.grid_rect(win)
+            d.double_click(g[0] + 80, g[1] + 130)
+            self.find_item(win, "boardCanvas", timeout=STEP_TIMEOUT)
+            self.wait_still("the board in the detail view")
+            self.save_picture("%02d-board-detail" % self.step_no)
+            escape_to_grid(win, before, (g[0], g[1], g[2], g[3]))
+            return "board %s holds %d items, one dragged from %s; the landing says %r; the grid's card opens it" % (
+                board[:8], len(moved), placed[0][1:], line[5])
+
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
@@ -1978,7 +2043,7 @@ class Flow:
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
-                ("model-viewer", model_viewer))
+                ("model-viewer", model_viewer), ("boards-create", boards_create))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -3,6 +3,7 @@
 // do nothing while the dialog is open even when the grid kept the focus, and Escape closes the
 // dialog on top instead of clearing the grid's selection.
 #include "features/asset_details/asset_links_editor.h"
+#include "features/asset_picker/asset_picker_controller.h"
 #include "features/asset_grid/layout/grid_key_actions.h"
 #include "support/screenshots.h"
 #include "features/asset_import/duplicate_alert.h"
@@ -52,6 +53,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_LibraryPanelPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryMergePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconPickerPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetPickerPlugin)
 
 namespace {
 
@@ -221,6 +223,13 @@ class ModalLayersTest : public QObject {
     LibraryMergeController m_merge{LibraryMergeController::Dependencies{}};
     IconPickerController m_iconPicker{IconPickerController::Dependencies{}, IconPickerController::Options{}};
     FramePickerController m_frames{Asset{}, FramePickerController::Dependencies{}};
+    // The picker a board adds its assets with, over a library of no assets.
+    AssetPickerController m_picker{
+        AssetPickerController::Dependencies{
+            .scope = nullptr,
+            .engine = {.getAllAssets = []() -> QCoro::Task<QList<Asset>> { co_return QList<Asset>{}; },
+                       .searchLibrary = [](QString) -> QCoro::Task<QList<Asset>> { co_return QList<Asset>{}; }}},
+        AssetPickerController::Options{.title = QStringLiteral("Add Assets"), .multiSelect = true}};
 
     QObject *make(const QString &module, const QString &type, const QVariantMap &properties)
     {
@@ -368,6 +377,9 @@ private slots:
                                      << QVariantList{};
         QTest::newRow("frame picker") << "Quonta.Playback" << "FramePickerDialog"
                                       << QVariantMap{{"controller", QVariant::fromValue<QObject *>(&m_frames)}} << "framePickerCancel"
+                                      << QVariantList{};
+        QTest::newRow("asset picker") << "Quonta.AssetPicker" << "AssetPickerDialog"
+                                      << QVariantMap{{"controller", QVariant::fromValue<QObject *>(&m_picker)}} << "assetPickerSearch"
                                       << QVariantList{};
         // The details panel's popups: each closes inside the tap of its own control.
         const QVariantMap links{{"editor", QVariant::fromValue<QObject *>(&m_links)}};

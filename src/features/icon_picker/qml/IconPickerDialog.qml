@@ -211,7 +211,7 @@ Item {
                         onTextEdited: dialog.controller.setQuery(text)
                         Connections {
                             target: dialog.controller
-                            function onStateChanged() {
+                            function onQueryChanged() {
                                 if (dialog.controller.query !== search.text)
                                     search.text = dialog.controller.query
                             }
