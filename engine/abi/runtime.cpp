@@ -184,7 +184,12 @@ namespace {
 bool isOrdered(int32_t id)
 {
     const FunctionInfo *info = findFunction(id);
-    return info && std::string_view(info->module) == "settings";
+    if (!info || std::string_view(info->module) != "settings")
+        return false;
+    // A master password change or removal may decrypt every file; the settings reads and writes
+    // must not queue behind it (those two refuse a second master-password call themselves).
+    const std::string_view name(info->name);
+    return name != "changeMasterPassword" && name != "disableMasterPassword";
 }
 
 } // namespace

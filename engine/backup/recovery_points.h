@@ -22,7 +22,7 @@ inline constexpr const char *kManualKind = "manual";
 inline constexpr const char *kAutomaticKind = "automatic";
 
 // Automatic points beyond this many (newest kept) are removed; manual ones never are.
-inline constexpr size_t kKeptAutomaticPoints = 10;
+inline constexpr size_t kKeptAutomaticPoints = 30;
 
 std::filesystem::path backupsDir(const Library &lib);
 

@@ -376,6 +376,38 @@ int32_t decryptFolderAssets(Library &lib, const std::string &folderId, const std
                    [&](const EncryptionMember &m) { return levelFor(m, levels); });
 }
 
+int32_t decryptEveryAsset(Library &lib, const std::shared_ptr<const qrx::SecretKey> &key)
+{
+    std::lock_guard serial(g_running);
+    std::vector<std::string> ids;
+    {
+        auto q = lib.db().prepare("SELECT id FROM assets WHERE is_managed = 1 AND lower(file_path) LIKE '%.qrx' ORDER BY seq");
+        while (q.step())
+            ids.push_back(q.text(0));
+    }
+    const auto members = managedMembersByIds(lib, ids);
+    if (members.empty())
+        return 0;
+    LibraryImportLock lock(lib, false);
+    unsettle(lib);
+    RunContext run{lib, *key, key};
+    int32_t changed = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+        try {
+            if (bringToLevel(run, members[i], std::nullopt) != Change::None)
+                ++changed;
+        } catch (const Failure &e) {
+            throw Failure("Decrypted " + std::to_string(i) + " of " + std::to_string(members.size()) +
+                              " files, then: " + e.what(),
+                          e.code);
+        } catch (const std::exception &e) {
+            throw Failure("Decrypted " + std::to_string(i) + " of " + std::to_string(members.size()) +
+                          " files, then: " + e.what());
+        }
+    }
+    return changed;
+}
+
 std::string decryptAsset(Library &lib, const std::string &assetId, const std::string &password)
 {
     // An asset of a locked folder is absent, like everywhere else.

@@ -29,6 +29,10 @@ int32_t encryptFolderAssets(Library &lib, const std::string &folderId, const std
 // The reverse, for a folder whose protection is being lowered to "ui_only" or removed: files
 // no other encrypting folder covers become plain again, with their previews and palette.
 int32_t decryptFolderAssets(Library &lib, const std::string &folderId, const std::string &password);
+// Every encrypted managed file of the library made plain with `key` (turning the master password
+// off), one file at a time as the folder runs are; a failure says how many of how many were done,
+// and a new run goes on from there. Returns how many files changed.
+int32_t decryptEveryAsset(Library &lib, const std::shared_ptr<const qrx::SecretKey> &key);
 // One asset made plain (before it goes to the Trash); answers its file's new path.
 std::string decryptAsset(Library &lib, const std::string &assetId, const std::string &password);
 

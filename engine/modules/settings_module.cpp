@@ -4,8 +4,34 @@
 #include "store/folder_store.h"
 #include "store/settings_store.h"
 #include "core/failure.h"
+#include "abi/runtime.h"
+#include "import/master_password.h"
+
+#include <future>
 
 namespace qe {
+
+namespace {
+// Runs `work` on a background thread and waits for it, so bulk file work yields to the window's
+// thread; inline when the runtime no longer takes jobs.
+void onBackground(const std::function<void()> &work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    const bool started = Runtime::instance().submitBackground([work, done] {
+        try {
+            work();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    if (!started)
+        work();
+    else
+        finished.get();
+}
+} // namespace
 
 void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
 {
@@ -14,9 +40,16 @@ void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
     h.setSetting = [lib](std::string key, std::string value) { setSetting(*lib(), key, value); };
     h.deleteSetting = [lib](std::string key) { deleteSetting(*lib(), key); };
     h.clearAllSettings = [lib] { clearAllSettings(*lib()); };
-    h.setMasterPassword = [lib](std::string password) { setMasterPassword(*lib(), password); };
-    h.changeMasterPassword = [lib](std::string current, std::string next) { changeMasterPassword(*lib(), current, next); };
-    h.disableMasterPassword = [lib](std::string current) { disableMasterPassword(*lib(), current); };
+    h.setMasterPassword = [lib](std::string password) { setMasterPasswordAlone(*lib(), password); };
+    // The two long ones run off the settings' ordered lane (see Runtime::callAsync).
+    h.changeMasterPassword = [lib](std::string current, std::string next) {
+        auto library = lib();
+        onBackground([&] { changeMasterPasswordAlone(*library, current, next); });
+    };
+    h.disableMasterPassword = [lib](std::string current) {
+        auto library = lib();
+        onBackground([&] { disableMasterPasswordDecrypting(*library, current); });
+    };
     // The unlock's count and wait after failures hold for a bare check too.
     h.verifyMasterPassword = [lib](std::string password) {
         switch (FolderSessions::instance().tryMasterPassword(*lib(), password)) {

@@ -2,6 +2,7 @@
 
 #include "core/events.h"
 #include "core/failure.h"
+#include "core/util.h"
 #include "engine_types_events.h"
 #include "store/folder_store.h"
 #include "store/library_keys.h"
@@ -58,7 +59,9 @@ std::string hashPassword(const std::string &password)
     return out;
 }
 
-MasterPasswordCheck requireCurrent(Library &lib, const std::string &password)
+} // namespace
+
+MasterPasswordCheck requireMasterPassword(Library &lib, const std::string &password)
 {
     if (!getSetting(lib, kMasterPasswordHashKey))
         throw Failure("No master password is set");
@@ -75,6 +78,8 @@ MasterPasswordCheck requireCurrent(Library &lib, const std::string &password)
     check.accepted = true;
     return check;
 }
+
+namespace {
 
 void writeHash(Library &lib, const std::string &hash)
 {
@@ -149,7 +154,7 @@ void setMasterPassword(Library &lib, const std::string &newPassword)
 
 void changeMasterPassword(Library &lib, const std::string &currentPassword, const std::string &newPassword)
 {
-    const MasterPasswordCheck current = requireCurrent(lib, currentPassword);
+    const MasterPasswordCheck current = requireMasterPassword(lib, currentPassword);
     const std::string hash = hashPassword(newPassword);
     // The same key sealed again: no file has to be encrypted anew.
     lib.db().transaction([&] {
@@ -162,13 +167,23 @@ void changeMasterPassword(Library &lib, const std::string &currentPassword, cons
     announceSecurity(lib);
 }
 
-void disableMasterPassword(Library &lib, const std::string &currentPassword)
+void removeMasterPassword(Library &lib)
 {
-    requireCurrent(lib, currentPassword);
-    // Without the password the files it seals could never be read again.
-    if (encryptedAssetCount(lib) > 0)
-        throw Failure("Decrypt every encrypted folder before turning off the master password");
+    std::vector<std::string> lifted;
     lib.db().transaction([&] {
+        // Checked inside the write, so no file can be sealed between the check and the removal.
+        if (encryptedAssetCount(lib) > 0)
+            throw Failure("Decrypt every encrypted folder before turning off the master password");
+        // A folder left protected could only be opened with the password that goes now.
+        auto q = lib.db().prepare("SELECT id FROM folders WHERE security_level IS NOT NULL OR is_locked <> 0");
+        while (q.step())
+            lifted.push_back(q.text(0));
+        q.reset();
+        auto lift = lib.db().prepare("UPDATE folders SET is_locked = 0, security_level = NULL, updated_at = ? WHERE id = ?");
+        for (const auto &id : lifted) {
+            lift.bind(1, nowMillis()).bind(2, id);
+            lift.run();
+        }
         lib.db()
             .prepare("DELETE FROM settings WHERE key IN (?, ?)")
             .bind(1, kMasterPasswordHashKey)
@@ -176,6 +191,8 @@ void disableMasterPassword(Library &lib, const std::string &currentPassword)
             .run();
         removeLibraryKey(lib);
     });
+    for (const auto &id : lifted)
+        FolderSessions::instance().lock(id);
     announceSecurity(lib);
 }
 

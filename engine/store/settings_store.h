@@ -25,7 +25,14 @@ void clearAllSettings(Library &lib);
 void setMasterPassword(Library &lib, const std::string &newPassword);
 // A wrong current password fails with a text containing "Incorrect".
 void changeMasterPassword(Library &lib, const std::string &currentPassword, const std::string &newPassword);
-void disableMasterPassword(Library &lib, const std::string &currentPassword);
+// Checks `currentPassword` under the unlock's count and wait: fails "Incorrect current password"
+// (wrongPassword) or with tooManyAttempts; on acceptance carries the library key when there is one.
+struct MasterPasswordCheck;
+MasterPasswordCheck requireMasterPassword(Library &lib, const std::string &currentPassword);
+// The last step of turning the master password off, once no file is encrypted: lifts every
+// folder's protection and removes the hash, the use flag and the key, in one transaction.
+// Refused while a file is still encrypted, since only that password could open it.
+void removeMasterPassword(Library &lib);
 // False for a wrong password and when none is set.
 bool verifyMasterPassword(Library &lib, const std::string &password);
 

@@ -10,7 +10,9 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   maximise the first window, close every window -> every process exits cleanly (status 0, no
   signal) within a few seconds; the next start brings the window back maximised -> import a folder of pictures through the empty grid's Import -> clicks and keys
   over the Help Center leave the grid alone -> Ctrl+Comma and Preferences open the settings
-  window, its Grid entry that page, Escape closes it -> resting on a card's magnifier dims the window and
+  window, its Grid entry that page, a snapshot on its Backup page is restored through the
+  confirmation, a master password set on its Security page is turned off through the unlock
+  prompt and the confirmation, Escape closes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder's "Export to Disk" copies it
@@ -1428,8 +1430,10 @@ class Flow:
 
         def settings_window():
             """Ctrl+Comma opens the settings window on General and Escape closes it; Preferences at
-            the foot of the activity bar opens it on General too, a click on Grid shows that page,
-            and Escape closes it."""
+            the foot of the activity bar opens it on General too, a click on Grid shows that page;
+            on Backup a snapshot is made and restored through its confirmation; on Security a
+            master password is set, then turned off through the unlock prompt and the
+            confirmation; Escape closes it."""
             win = state["win"]
             rest(win)
 
@@ -1451,9 +1455,52 @@ class Flow:
             grid = wait_until("the Grid page", 10, lambda: next(
                 (i[5] for i in self.scene(win) if i[0] == "settingsCategoryHeader" and i[5] != general), None))
             self.save_picture("%02d-settings-grid" % self.step_no)
+
+            # Backup: a snapshot, then its restore through the confirmation.
+            lib = library()
+            last_change = lambda: self.query(lib, "SELECT coalesce(max(seq), 0) FROM change_journal")[0][0]
+            d.click(*self.middle(self.settled_item(win, "settingsItem:Backup")))
+            d.click(*self.middle(self.settled_item(win, "backupCreateButton")))
+            point = wait_until("the new recovery point", STEP_TIMEOUT, lambda: next(
+                (i for i in self.scene(win) if i[0].startswith("recoveryPoint:")), None))
+            self.wait_still("the recovery point list")
+            self.save_picture("%02d-settings-backup" % self.step_no)
+            before_restore = last_change()
+            d.click(*self.middle(self.settled_item(win, "recoveryPointRestore")))
+            self.find_item(win, "confirmButton", timeout=10)
+            self.wait_still("the restore confirmation")
+            self.save_picture("%02d-settings-restore-confirmation" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "confirmButton")))
+            wait_until("the restore to reach the library", STEP_TIMEOUT, lambda: last_change() > before_restore or None)
+
+            # Security: a master password set, then turned off through the unlock prompt and the
+            # confirmation.
+            password = "settings-secret-9"
+            hashed = lambda: self.query(lib, "SELECT count(*) FROM settings WHERE key = "
+                                             "'library.security.master_password_hash'")[0][0]
+            d.click(*self.middle(self.settled_item(win, "settingsItem:Security")))
+            d.click(*self.middle(self.settled_item(win, "securitySetupButton")))
+            self.fill_field(win, "securityNewField", password)
+            self.fill_field(win, "securityConfirmField", password)
+            d.click(*self.middle(self.settled_item(win, "securitySubmitButton")))
+            wait_until("the master password to be set", STEP_TIMEOUT, lambda: hashed() == 1 or None)
+            self.find_item(win, "securityStatusCard", timeout=STEP_TIMEOUT)
+            self.wait_still("the status card")
+            self.save_picture("%02d-settings-security-status" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "securityDisableButton")))
+            self.fill_field(win, "passwordField", password)
+            d.click(*self.middle(self.settled_item(win, "unlockButton")))
+            self.find_item(win, "confirmButton", timeout=STEP_TIMEOUT)
+            self.wait_still("the disable confirmation")
+            self.save_picture("%02d-settings-disable-confirmation" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "confirmButton")))
+            wait_until("the master password to be removed", STEP_TIMEOUT, lambda: hashed() == 0 or None)
+            self.find_item(win, "securitySetupCard", timeout=STEP_TIMEOUT)
             d.key("Escape")
             wait_until("the settings window to close again", 10, lambda: not shown(), interval=0.3)
-            return "Ctrl+Comma and Preferences opened %r, its Grid entry %r, Escape closed it" % (general, grid)
+            return ("Ctrl+Comma and Preferences opened %r, its Grid entry %r; a snapshot %s restored through its "
+                    "confirmation; a master password set and turned off through the unlock prompt; Escape closed it"
+                    % (general, grid, point[0]))
 
         def hover_magnifier():
             win, before = state["win"], state["grid"]

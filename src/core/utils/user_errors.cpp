@@ -52,6 +52,8 @@ QString userErrorKeyOf(EngineErrorCode code)
         return QStringLiteral("fileNameTaken");
     case EngineErrorCode::folderTooDeep:
         return QStringLiteral("folderTooDeep");
+    case EngineErrorCode::masterPasswordBusy:
+        return QStringLiteral("masterPasswordBusy");
     case EngineErrorCode::unspecified:
     case EngineErrorCode::noLibraryConfigured:
     case EngineErrorCode::libraryNotReady:

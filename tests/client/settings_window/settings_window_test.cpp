@@ -1,11 +1,16 @@
 // The settings window over the real engine on a temporary library, in a real offscreen window:
 // it opens at a category, its sidebar searches, every page's controls write their keys and show
 // them again on reopening, a refused write shows the stored value, Reset Settings keeps the
-// library's security, and the tag count key is shared by two pages.
+// library's security, the tag count key is shared by two pages, and the Backup and Security
+// pages run their flows (snapshots, restore behind its confirmation, the master password set,
+// changed and turned off behind the unlock prompt and a confirmation).
+#include "api/backup.h"
 #include "api/settings.h"
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
+#include "features/settings/ui/pages/backup_page_state.h"
 #include "features/settings/ui/pages/page_states.h"
+#include "features/settings/ui/pages/security_page_state.h"
 #include "features/settings/ui/settings_window.h"
 #include "localization/localization.h"
 #include "support/host_window.h"
@@ -193,8 +198,7 @@ private slots:
 
     void aCategoryWithoutAPageIsComingSoon()
     {
-        for (const QString &category : {QStringLiteral("Backup"), QStringLiteral("Security"), QStringLiteral("Apps & devices"),
-                                        QStringLiteral("Elsewhere")}) {
+        for (const QString &category : {QStringLiteral("Apps & devices"), QStringLiteral("Elsewhere")}) {
             QVERIFY(open(category));
             QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("settingsComingSoon")) && item(QStringLiteral("settingsComingSoon"))->isVisible(), kWait);
             QCOMPARE(item(QStringLiteral("settingsComingSoon"))->property("text").toString(), QStringLiteral("Coming Soon"));
@@ -216,7 +220,8 @@ private slots:
         m_host.ui.localization()->apply(language);
         for (const QString &category : {QStringLiteral("General"), QStringLiteral("Appearance"), QStringLiteral("Grid"), QStringLiteral("Viewer"),
                                         QStringLiteral("Library Panel"), QStringLiteral("Details Panel"), QStringLiteral("Tags"),
-                                        QStringLiteral("Search"), QStringLiteral("Beta features"), QStringLiteral("Backup")}) {
+                                        QStringLiteral("Search"), QStringLiteral("Beta features"), QStringLiteral("Backup"),
+                                        QStringLiteral("Security")}) {
             QVERIFY(open(category));
             QTest::qWait(300);
             QString name = category.toLower();
@@ -427,6 +432,191 @@ private slots:
                                      && !settings.centerPanelSettingsProvider()->peek().value().showTagPills,
                                  kWait);
         QTRY_COMPARE_WITH_TIMEOUT(settings.thumbnailRenderingModeProvider()->state(), ThumbnailRenderingMode::quality, kWait);
+        QVERIFY(closeWindow());
+    }
+
+    QString text(const QString &key) const { return m_host.ui.localization()->current().text(key); }
+    // An item found through the item tree (a repeater's delegates are no QObject children).
+    static QQuickItem *itemIn(QQuickItem *root, const QString &name)
+    {
+        if (!root || root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems())
+            if (QQuickItem *found = itemIn(child, name))
+                return found;
+        return nullptr;
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    // A dialog the test let show (its QML type's name): answers it as its buttons do.
+    bool finishDialog(const QString &typeName, const QVariant &answer)
+    {
+        QObject *dialog = nullptr;
+        auto find = [&] {
+            for (QObject *o : m_host.window->findChildren<QObject *>())
+                if (QString::fromLatin1(o->metaObject()->className()).startsWith(typeName))
+                    return dialog = o, true;
+            return false;
+        };
+        if (!QTest::qWaitFor(find, kWait))
+            return false;
+        return QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, answer));
+    }
+    QString shot(const QString &what, const QString &language) const
+    {
+        return QStringLiteral("settings-%1-%2.png").arg(what, language);
+    }
+
+    void backupPageSnapshotsSearchesAndRestores_data() { everyPageShows_data(); }
+    void backupPageSnapshotsSearchesAndRestores()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        for (const RecoveryPoint &point : quonta::waitFor(api::listRecoveryPoints()))
+            quonta::waitFor(api::deleteBackup(point.id));
+        QVERIFY(open(QStringLiteral("Backup")));
+        BackupPageState *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = pageState<BackupPageState>()) && !page->pointsLoading() && !page->intervalLoading(), kWait);
+        QSignalSpy toasts(page, &BackupPageState::toast);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("backupListEmpty")), kWait);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("backup-empty"), language)));
+
+        // A snapshot: busy until the engine answered, every command waiting meanwhile.
+        page->createSnapshot();
+        QVERIFY(page->busy());
+        QVERIFY(!item(QStringLiteral("backupCreateButton"))->isEnabled());
+        page->createSnapshot();
+        page->deletePoint(QStringLiteral("no-such-point"));
+        // The copy may end within a frame: the busy picture is taken at once, not once settled.
+        testsupport::keepShot(m_host.window->grabWindow(), shot(QStringLiteral("backup-busy"), language));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy() && page->points()->count() == 1, kWait);
+        // Neither the second press nor the delete ran meanwhile.
+        QCOMPARE(quonta::waitFor(api::listRecoveryPoints()).size(), 1);
+        QCOMPARE(toasts.size(), 0);
+        const QString pointId = page->points()->data(page->points()->index(0), Qt::UserRole).toString();
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = itemIn(m_host.window->contentItem(), QStringLiteral("recoveryPoint:") + pointId)), kWait);
+        QQuickItem *subtitle = itemIn(tile, QStringLiteral("recoveryPointSubtitle"));
+        QVERIFY(subtitle);
+        QVERIFY(subtitle->property("text").toString().endsWith(text(QStringLiteral("backupSizeUnit"))));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("backup-listed"), language)));
+
+        // The search: "snapshot" keeps the schedule card alone; a word of the label keeps the point.
+        QQuickItem *field = item(QStringLiteral("settingsSearchField"));
+        field->setProperty("text", QStringLiteral("snapshot"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->points()->count() == 0, kWait);
+        QVERIFY(!shown(QStringLiteral("backupAutomaticHeader")));
+        QVERIFY(!shown(QStringLiteral("backupRecoveryHeader")));
+        QVERIFY(shown(QStringLiteral("backupScheduleCard")));
+        QVERIFY(!shown(QStringLiteral("backupList")));
+        QVERIFY(!shown(QStringLiteral("backupListEmpty")));
+        field->setProperty("text", QStringLiteral("manual"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->points()->count(), 1, kWait);
+        QVERIFY(!shown(QStringLiteral("backupScheduleCard")));
+        field->setProperty("text", QString());
+
+        // The interval is stored and read back; a failure of each command says so.
+        page->chooseInterval(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy() && page->intervalIndex() == 1, kWait);
+        QCOMPARE(quonta::waitFor(api::getBackupAutoInterval()), QStringLiteral("hourly"));
+        page->chooseInterval(7);
+        QVERIFY(!page->busy());
+        page->deletePoint(QStringLiteral("no-such-point"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 1, kWait);
+        QVERIFY(toasts.last().first().toString().startsWith(text(QStringLiteral("backupDeleteFailed"))));
+        QCOMPARE(page->points()->count(), 1);
+
+        // Restore: a dismissed or cancelled confirmation restores nothing.
+        page->restorePoint(pointId);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("backup-restore-dialog"), language)));
+        QVERIFY(finishDialog(QStringLiteral("RestoreConfirmationDialog"), QVariant()));
+        m_answers.insert(QStringLiteral("RestoreConfirmationDialog"), false);
+        page->restorePoint(pointId);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), kWait);
+        QCOMPARE(toasts.size(), 1);
+        m_answers.insert(QStringLiteral("RestoreConfirmationDialog"), true);
+        page->restorePoint(QStringLiteral("no-such-point"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, kWait);
+        QVERIFY(toasts.last().first().toString().startsWith(text(QStringLiteral("backupRestoreFailed"))));
+        page->restorePoint(pointId);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 3, kWait);
+        QCOMPARE(toasts.last().first().toString(),
+                 fillMessage(text(QStringLiteral("backupRestoreDone")), {{QStringLiteral("count"), QStringLiteral("0")}}));
+        QVERIFY(closeWindow());
+    }
+
+    void securityPageSetsChangesAndTurnsOffThePassword_data() { everyPageShows_data(); }
+    void securityPageSetsChangesAndTurnsOffThePassword()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        // The reset test leaves its password (a wrong guess here would count towards the wait).
+        if (quonta::waitFor(api::getSetting(QStringLiteral("library.security.master_password_hash"))))
+            quonta::waitFor(api::disableMasterPassword(QStringLiteral("pass-1234")));
+        QVERIFY(open(QStringLiteral("Security")));
+        SecurityPageState *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = pageState<SecurityPageState>()) && page->view() == QStringLiteral("setup"), kWait);
+        QSignalSpy toasts(page, &SecurityPageState::toast);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("securitySetupCard")), kWait);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("security-setup"), language)));
+
+        page->startSetup();
+        QCOMPARE(page->view(), QStringLiteral("setForm"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("securityPasswordForm")), kWait);
+        QVERIFY(!shown(QStringLiteral("securityCurrentField")));
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("security-set-form"), language)));
+        page->submitSet(QStringLiteral("1234567"), QStringLiteral("1234567"));
+        QCOMPARE(toasts.last().first().toString(), text(QStringLiteral("securityTooShort")));
+        QVERIFY(!page->busy());
+        page->submitSet(QStringLiteral("password-1"), QStringLiteral("password-1"));
+        QVERIFY(page->busy());
+        QTRY_COMPARE_WITH_TIMEOUT(page->view(), QStringLiteral("status"), kWait);
+        QCOMPARE(toasts.last().first().toString(), text(QStringLiteral("securitySetDone")));
+        QVERIFY(quonta::waitFor(api::verifyMasterPassword(QStringLiteral("password-1"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("securityStatusCard")), kWait);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("security-status"), language)));
+        // The search keeps the status card for "disable", not the header.
+        item(QStringLiteral("settingsSearchField"))->setProperty("text", QStringLiteral("disable"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(QStringLiteral("securityHeader")), kWait);
+        QVERIFY(shown(QStringLiteral("securityStatusCard")));
+        item(QStringLiteral("settingsSearchField"))->setProperty("text", QString());
+
+        page->startChange();
+        QCOMPARE(page->view(), QStringLiteral("changeForm"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("securityCurrentField")), kWait);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("security-change-form"), language)));
+        page->submitChange(QStringLiteral("not the one"), QStringLiteral("password-2"), QStringLiteral("password-2"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.last().first().toString(), text(QStringLiteral("securityIncorrectCurrent")), kWait);
+        QCOMPARE(page->view(), QStringLiteral("changeForm"));
+        page->submitChange(QStringLiteral("password-1"), QStringLiteral("password-2"), QStringLiteral("password-2"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->view(), QStringLiteral("status"), kWait);
+        QCOMPARE(toasts.last().first().toString(), text(QStringLiteral("securityChangeDone")));
+
+        // Turning it off: the unlock prompt names the library-wide protection; a dismissed
+        // prompt or confirmation sends nothing.
+        const qsizetype before = toasts.size();
+        m_answers.insert(QStringLiteral("UnlockFolderDialog"), QString());
+        page->disable();
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("UnlockFolderDialog")), 1, kWait);
+        m_answers.insert(QStringLiteral("UnlockFolderDialog"), QStringLiteral("password-2"));
+        page->disable();
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 1, kWait);
+        QVERIFY(testsupport::saveShot(m_host.window.get(), shot(QStringLiteral("security-disable-confirmation"), language)));
+        QVERIFY(finishDialog(QStringLiteral("GlassConfirmationDialog"), false));
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), false);
+        page->disable();
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.count(QStringLiteral("GlassConfirmationDialog")), 2, kWait);
+        QCOMPARE(toasts.size(), before);
+        QVERIFY(quonta::waitFor(api::verifyMasterPassword(QStringLiteral("password-2"))));
+        m_answers.insert(QStringLiteral("GlassConfirmationDialog"), true);
+        page->disable();
+        QTRY_COMPARE_WITH_TIMEOUT(page->view(), QStringLiteral("setup"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), before + 1, kWait);
+        QCOMPARE(toasts.last().first().toString(), text(QStringLiteral("securityDisableDone")));
+        QCOMPARE(quonta::waitFor(api::getSetting(QStringLiteral("library.security.master_password_hash"))), std::nullopt);
         QVERIFY(closeWindow());
     }
 };

@@ -2,12 +2,16 @@
 // the client fires its settings writes and never awaits them, so the last one must win.
 #include "abi/runtime.h"
 #include "engine_harness.h"
+#include "import/importer.h"
+#include "import/master_password.h"
+#include "store/folder_store.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -79,4 +83,43 @@ TEST(CallOrder, BackToBackWritesOfOneKeyLeaveTheLast)
         EXPECT_EQ(result<OptText>(call("getSetting", std::string("grid.layout_mode"))), OptText("list"));
         EXPECT_EQ(result<OptText>(call("getSetting", std::string("grid.sort_field"))), OptText("s:name"));
     }
+}
+
+// A master password removal decrypts every file, which may take minutes: the settings keep
+// answering meanwhile, and a second master-password call is refused by its code. The test
+// holds the import lock, so the removal waits, checked and running, until the test lets it go.
+TEST(CallOrder, SettingsAnswerWhileTheMasterPasswordGoesAndASecondPasswordCallIsRefused)
+{
+    harness::TestLibrary lib;
+    qe::FolderSessions::instance().resetAttempts();
+    const std::string password = "correct horse battery";
+    ASSERT_EQ(call("setMasterPassword", password).action, 0);
+    const auto folder = result<qe::Folder>(call("createFolder", std::string("Secret"), OptText(), OptText())).id;
+    const auto file = lib.dir / "sealed.bin";
+    std::ofstream(file, std::ios::binary) << std::string(200000, 'q');
+    ASSERT_EQ(call("importAssets", std::vector<std::string>{file.string()}, OptText(folder), OptText(), qe::ImportMode::managed, true)
+                  .action,
+              0);
+    ASSERT_EQ(call("setFolderPassword", folder, std::string("full_encryption")).action, 0);
+    ASSERT_EQ(call("encryptFolderAssets", folder, password, std::string("full_encryption")).action, 0);
+
+    std::optional<qe::LibraryImportLock> held;
+    held.emplace(*lib.lib, true);
+    ASSERT_TRUE(held->held());
+    const int64_t disable = issue("disableMasterPassword", password);
+    for (int tries = 0; tries < 10000 && !qe::masterPasswordCallRunning(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(qe::masterPasswordCallRunning());
+    EXPECT_EQ(call("changeMasterPassword", password, std::string("another password")).errorCode(),
+              qe::EngineErrorCode::masterPasswordBusy);
+    const int64_t write = issue("setSetting", std::string("grid.zoom_level"), std::string("3"));
+    const int64_t read = issue("getSetting", std::string("grid.zoom_level"));
+    settle({write});
+    const auto answered = replyOf(read);
+    ASSERT_TRUE(answered && answered->action == 0);
+    EXPECT_TRUE(harness::messages(disable).empty()) << "the removal ended before the test let it go";
+
+    held.reset();
+    settle({disable});
+    EXPECT_EQ(result<OptText>(call("getSetting", std::string("library.security.master_password_hash"))), OptText());
 }

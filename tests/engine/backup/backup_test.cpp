@@ -556,10 +556,11 @@ TEST_F(BackupTest, IntervalIsKeptAndOnCloseMakesAPointOfTheClosingLibrary)
 
     // Automatic points do not pile up; manual ones are never dropped.
     backup::createRecoveryPoint(*first, "mine", std::nullopt);
-    for (size_t i = 0; i < backup::kKeptAutomaticPoints + 2; ++i)
+    // The page tells the user the newest 30 are kept.
+    for (size_t i = 0; i < 31; ++i)
         backup::createRecoveryPoint(*first, "auto", std::nullopt, backup::kAutomaticKind);
     const auto all = backup::listRecoveryPoints(*first);
-    EXPECT_EQ(all.size(), backup::kKeptAutomaticPoints + 1);
+    EXPECT_EQ(all.size(), 30u + 1u);
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto &p) { return p.label == "mine"; }), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(backup::backupsDir(*first)), fs::directory_iterator()),
               std::ptrdiff_t(all.size() + 1)); // the points and the index

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "engine_harness.h"
 #include "import/asset_encryption.h"
+#include "import/master_password.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
         qe::encryptFolderAssets(*lib, folder, password, argv[6]);
     else if (what == "decrypt")
         qe::decryptFolderAssets(*lib, folder, password);
+    else if (what == "disable")
+        qe::disableMasterPasswordDecrypting(*lib, password);
     else
         return 2;
     return 0;

@@ -10,6 +10,7 @@
 #include "store/audio_waveform.h"
 #include "store/folder_store.h"
 #include "store/library_keys.h"
+#include "store/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -341,7 +342,6 @@ TEST_F(EncryptionTest, APasswordChangeResealsOneKeyAndEncryptedFilesAreNeverOrph
     // Nothing may leave an encrypted file outside every encrypting folder, nor its password
     // (the folder is unlocked, since locked folders are refused before anything else).
     qe::FolderSessions::instance().unlock(folderId);
-    EXPECT_NE(errorOf(call("disableMasterPassword", std::string("a new password"))).find("Decrypt"), std::string::npos);
     EXPECT_NE(errorOf(call("moveAssetsToTrash", std::vector<std::string>{sample})).find("Decrypt"), std::string::npos);
     EXPECT_NE(errorOf(call("trashAssetsInFolderRecursive", folderId)).find("Decrypt"), std::string::npos);
     EXPECT_NE(errorOf(call("deleteFolder", folderId)).find("Decrypt"), std::string::npos);
@@ -361,6 +361,42 @@ TEST_F(EncryptionTest, APasswordChangeResealsOneKeyAndEncryptedFilesAreNeverOrph
     ASSERT_EQ(call("decryptFolderAssets", other, std::string("a new password")).action, 0);
     EXPECT_EQ(call("disableMasterPassword", std::string("a new password")).action, 0);
     expectAllReadBack(std::nullopt);
+}
+
+// Turning the password off makes every file plain first and lifts every protection, so nothing
+// stays behind a password that no longer exists; a wrong password changes nothing.
+TEST_F(EncryptionTest, DisablingThePasswordDecryptsEveryFolderAndOpensThemAll)
+{
+    importMixedFiles();
+    auto makeFolder = [](const std::string &name) {
+        return result<qe::Folder>(call("createFolder", name, std::optional<std::string>(), std::optional<std::string>())).id;
+    };
+    const std::string appLocked = makeFolder("App lock only"), open = makeFolder("Open");
+    ASSERT_EQ(call("setFolderPassword", appLocked, std::string("ui_only")).action, 0);
+    std::vector<std::string> ids;
+    for (auto &[id, a] : assets)
+        ids.push_back(id);
+    ASSERT_EQ(call("addAssetsToFolder", std::vector<std::string>{ids.front()}, open).action, 0);
+    ASSERT_EQ(protect("fast_header").action, 0);
+
+    const auto wrong = call("disableMasterPassword", std::string("not it"));
+    EXPECT_EQ(wrong.errorCode(), qe::EngineErrorCode::wrongPassword);
+    expectAllReadBack(qe::qrx::Level::FastHeader);
+    EXPECT_TRUE(result<std::optional<std::string>>(call("getSetting", std::string(qe::kMasterPasswordHashKey))).has_value());
+
+    ASSERT_EQ(call("disableMasterPassword", kPassword).action, 0) << errorOf(call("disableMasterPassword", kPassword));
+    expectAllReadBack(std::nullopt);
+    for (const auto &id : {folderId, appLocked, open}) {
+        const auto folder = qe::findFolder(*lib.lib, id);
+        ASSERT_TRUE(folder);
+        EXPECT_FALSE(folder->isLocked) << id;
+        EXPECT_FALSE(folder->securityLevel.has_value()) << id;
+    }
+    EXPECT_TRUE(qe::hiddenFolderIds(*lib.lib).empty());
+    EXPECT_FALSE(result<std::optional<std::string>>(call("getSetting", std::string(qe::kMasterPasswordHashKey))).has_value());
+    EXPECT_FALSE(qe::hasLibraryKey(*lib.lib));
+    // A new password can be set again from nothing.
+    EXPECT_EQ(call("setMasterPassword", std::string("another one")).action, 0);
 }
 
 TEST_F(EncryptionTest, VerifyingThePasswordSharesTheUnlockWaitAndRunsArgonOncePerUnlock)
@@ -756,6 +792,13 @@ TEST_F(EncryptionTest, AKilledRunLeavesEveryAssetReadableAndResumes)
         ASSERT_EQ(call("decryptFolderAssets", folderId, kPassword).action, 0);
         expectAllReadBack(std::nullopt);
     }
+    // Turning the password off, killed half way, keeps the password; again, it completes.
+    ASSERT_EQ(call("encryptFolderAssets", folderId, kPassword, std::string("full_encryption")).action, 0);
+    runAndKill({"disable"}, 60);
+    EXPECT_TRUE(result<bool>(call("verifyMasterPassword", kPassword)));
+    ASSERT_EQ(call("disableMasterPassword", kPassword).action, 0) << errorOf(call("disableMasterPassword", kPassword));
+    expectAllReadBack(std::nullopt);
+    EXPECT_FALSE(result<std::optional<std::string>>(call("getSetting", std::string(qe::kMasterPasswordHashKey))).has_value());
 }
 
 // A sound's bars describe it: an encrypted sound keeps none, at either level, and a run cut

@@ -63,7 +63,7 @@ std::optional<QString> formatSkeleton(const icu::Locale &locale, const char *ske
 
 } // namespace
 
-QString formatDate(const QString &text, const QString &locale, const QString &timeZone)
+QString formatDate(const QString &text, const QString &locale, const QString &timeZone, const char *timeSkeleton)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("-");
@@ -78,7 +78,7 @@ QString formatDate(const QString &text, const QString &locale, const QString &ti
         zone.reset(icu::TimeZone::createTimeZone(fromQt(timeZone)));
     const UDate millis = UDate(at.toMSecsSinceEpoch());
     const auto date = formatSkeleton(icuLocale, "yMMMd", millis, zone.get());
-    const auto time = formatSkeleton(icuLocale, "Hm", millis, zone.get());
+    const auto time = formatSkeleton(icuLocale, timeSkeleton, millis, zone.get());
     if (!date || !time)
         return text;
     return *date + QLatin1Char(' ') + *time;

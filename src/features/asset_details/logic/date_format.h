@@ -8,6 +8,7 @@ namespace asset_details {
 
 // "-" for an empty text; a text that does not read as a date-time is returned unchanged.
 // `locale` is an ICU locale name ("en", "fr"); `timeZone` an IANA name, empty for the system's.
-QString formatDate(const QString &text, const QString &locale, const QString &timeZone = {});
+// `timeSkeleton` is the ICU skeleton of the time part ("Hm" for the panel, "Hms" with seconds).
+QString formatDate(const QString &text, const QString &locale, const QString &timeZone = {}, const char *timeSkeleton = "Hm");
 
 } // namespace asset_details

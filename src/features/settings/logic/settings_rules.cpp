@@ -89,7 +89,7 @@ bool settingsCategoryHasPage(const QString &id)
     static const QStringList pages{QStringLiteral("General"),       QStringLiteral("Appearance"), QStringLiteral("Grid"),
                                    QStringLiteral("Viewer"),        QStringLiteral("Library Panel"),
                                    QStringLiteral("Details Panel"), QStringLiteral("Tags"),       QStringLiteral("Search"),
-                                   QStringLiteral("Beta features")};
+                                   QStringLiteral("Beta features"), QStringLiteral("Backup"),   QStringLiteral("Security")};
     return pages.contains(id);
 }
 

@@ -85,6 +85,8 @@ FloatingWindowDialog {
                     case "Tags": return tags
                     case "Search": return search
                     case "Beta features": return beta
+                    case "Backup": return backup
+                    case "Security": return security
                     default: return comingSoon
                     }
                 }
@@ -102,5 +104,7 @@ FloatingWindowDialog {
     Component { id: tags; TagSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
     Component { id: search; SearchSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
     Component { id: beta; ReleaseVisibilitySettingsPage { context: dialog.context } } // qmllint disable unqualified
+    Component { id: backup; BackupSettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
+    Component { id: security; SecuritySettingsPage { context: dialog.context; searchQuery: pst.query } } // qmllint disable unqualified
     Component { id: comingSoon; ComingSoonPage {} }
 }
