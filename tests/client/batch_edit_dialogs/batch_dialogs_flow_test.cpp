@@ -154,6 +154,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(batch()->titleValue(), QStringLiteral("Summer"), 5000);
     }
 
+    // Close after a preview: nothing is read again and nothing is said.
+    void closeAfterAPreviewChangesNothing()
+    {
+        selectThree();
+        tap(item("batchRenameSelection"));
+        auto *state = openedState<BatchRenameDialogState>("batchRenameDialog");
+        QVERIFY(state);
+        state->setText(QStringLiteral("-kept"));
+        QTRY_COMPARE_WITH_TIMEOUT(state->previewArea(), QStringLiteral("table"), 5000);
+        const int refreshes = GridScope::of(*m_scope).assetGridProvider()->refreshCount();
+        QSignalSpy shown(toasts(), &QuontaSnackBar::shown);
+        tap(overlayItem("batchRenameClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogNamed("batchRenameDialog") == nullptr, 3000);
+        QCoreApplication::processEvents();
+        QCOMPARE(GridScope::of(*m_scope).assetGridProvider()->refreshCount(), refreshes);
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(stored(m_ids[0]).filename, QStringLiteral("dawn.png"));
+    }
+
     // The rename goes last: the pictures of renamed files are made again for a while, and the
     // window's change sets keep coming until they are.
     // Rename selection… -> the dialog -> a pattern previewed by the engine -> Rename: the files,
