@@ -1,5 +1,6 @@
 #include "http/api_routes.h"
 #include "http/automation_routes.h"
+#include "http/batch_routes.h"
 
 #include "core/app_state.h"
 #include "store/asset_store.h"
@@ -716,6 +717,15 @@ ApiResponse route(const ApiRequest &req)
     if (req.path == "/api/libraries/resolve")
         return req.method == "GET" ? closing(resolveLibrary(req)) : notFound();
 
+    if (isBatchEditPath(req.path)) {
+        if (req.method != "POST")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return serveBatchEdit(*scope.lib, req);
+    }
+
     std::string assetId, resource;
     if (splitRelationshipPath(req.path, assetId, resource)) {
         const bool listing = resource == "incoming" || resource == "outgoing";
@@ -805,8 +815,10 @@ std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t decla
 {
     if (declaredLength <= kSmallBodyLimit)
         return std::nullopt;
-    // Only an authorised import may send more, and no more than its limit.
-    if (head.path != "/api/import" || head.method != "POST" || declaredLength > kWebImportMaxBody)
+    // Only an authorised import or batch edit may send more, and no more than its limit.
+    const bool import = head.path == "/api/import" && declaredLength <= kWebImportMaxBody;
+    const bool batch = isBatchEditPath(head.path) && declaredLength <= kBatchEditBodyLimit;
+    if (head.method != "POST" || !(import || batch))
         return errorResponse(413, "too_large");
     if (head.headers.count("host") > 1)
         return errorResponse(400, "duplicate_host");

@@ -185,9 +185,24 @@ QCoro::Task<LoopbackTransfer::Reply> LoopbackTransfer::run(Request request, Limi
         }
     };
 
-    auto sent = waitUntil([&] { return !reply || headKnown(reply); }, uploading ? limits.silence : limits.send + limits.head,
-                          uploading);
-    co_await sent;
+    if (uploading) {
+        auto sent = waitUntil([&] { return !reply || headKnown(reply); }, limits.silence, true);
+        co_await sent;
+    } else {
+        // First the request out (connected and written), then the reply's head.
+        auto written = std::make_shared<bool>(false);
+        connect(raw, &QNetworkReply::requestSent, raw, [written] { *written = true; });
+        try {
+            auto sending = waitUntil([&] { return !reply || *written || headKnown(reply); }, limits.send, false);
+            co_await sending;
+        } catch (const LoopbackFailure &failure) {
+            if (failure.kind() != LoopbackFailure::Kind::timeout)
+                throw;
+            throw LoopbackFailure(LoopbackFailure::Kind::unsent, QStringLiteral("The request could not be sent in time"));
+        }
+        auto head = waitUntil([&] { return !reply || headKnown(reply); }, limits.head, false);
+        co_await head;
+    }
     closedOrGone();
     if (reply->error() != QNetworkReply::NoError && !headKnown(reply))
         throw LoopbackFailure(LoopbackFailure::Kind::network, reply->errorString());

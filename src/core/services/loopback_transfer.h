@@ -24,7 +24,8 @@ class QNetworkReply;
 // A transfer that failed; `kind` says how (the text is what a user is shown).
 class LoopbackFailure : public AppException {
 public:
-    enum class Kind { state, timeout, format, http, network };
+    // unsent: the request was not out within the send time (no connection, or none taking it).
+    enum class Kind { state, timeout, format, http, network, unsent };
     LoopbackFailure(Kind kind, QString message) : AppException(std::move(message)), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 

@@ -2,6 +2,8 @@
 
 #include "asset_details_panel_state.h"
 #include "batch_social_actions.h"
+#include "features/batch_edit_dialogs/batch_rename_dialog.h"
+#include "features/batch_edit_dialogs/batch_text_edit_dialog.h"
 #include "batch_thumbnail_regeneration.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_selection.h"
@@ -481,6 +483,49 @@ void BatchPanelState::exportPack()
 }
 
 // ---- the bulk actions
+
+namespace {
+
+BatchDialogContext batchDialogContext(BatchPanelState *panel, AppScope *scope, DialogHost *dialogs,
+                                      std::function<void(const QString &)> toast)
+{
+    QPointer<BatchPanelState> guard(panel);
+    return BatchDialogContext{.scope = scope,
+                              .dialogs = dialogs,
+                              .texts = [guard]() -> const AppLocalizations & { return Localization::textsFor(guard.data()); },
+                              .toast = std::move(toast),
+                              .mounted = [guard] { return !guard.isNull(); }};
+}
+
+} // namespace
+
+void BatchPanelState::renameSelection()
+{
+    AppScope *s = scope();
+    if (!s || ids().isEmpty())
+        return;
+    QPointer<BatchPanelState> guard(this);
+    showBatchRenameDialog(batchDialogContext(this, s, m_details ? m_details->dialogs() : nullptr,
+                                             [guard](const QString &message) {
+                                                 if (guard)
+                                                     guard->toast(message);
+                                             }),
+                          ids());
+}
+
+void BatchPanelState::editText(const QString &field)
+{
+    AppScope *s = scope();
+    if (!s || ids().isEmpty())
+        return;
+    QPointer<BatchPanelState> guard(this);
+    showBatchTextEditDialog(batchDialogContext(this, s, m_details ? m_details->dialogs() : nullptr,
+                                               [guard](const QString &message) {
+                                                   if (guard)
+                                                       guard->toast(message);
+                                               }),
+                            ids(), field);
+}
 
 void BatchPanelState::regenerateThumbnails()
 {

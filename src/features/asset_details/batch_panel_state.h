@@ -125,6 +125,11 @@ public:
     Q_INVOKABLE void pickReaction();
     Q_INVOKABLE void exportPack();
 
+    // ---- the batch dialogs, for every selected id
+    Q_INVOKABLE void renameSelection();
+    // "title", "description" or "notes".
+    Q_INVOKABLE void editText(const QString &field);
+
     // ---- the bulk actions
     Q_INVOKABLE void regenerateThumbnails();
     Q_INVOKABLE void moveToTrash();

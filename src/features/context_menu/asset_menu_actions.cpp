@@ -31,6 +31,7 @@
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
 #include "features/asset_relationships/relationship_link_flow.h"
+#include "features/batch_edit_dialogs/batch_rename_dialog.h"
 #include "features/playback/frame_picker_dialog.h"
 #include "localization/app_localizations.h"
 #include "menu_definitions.h"
@@ -634,6 +635,15 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
                     anchor = asset;
             auto opening = openFolderPicker(context, anchor, id == QLatin1String("multi_move_to_folders"), ids);
             co_await opening;
+        } else if (id == QLatin1String("multi_rename_files")) {
+            QPointer<QObject> view = context.view;
+            BatchDialogContext dialog{.scope = context.scope,
+                                      .dialogs = context.dialogs,
+                                      .texts = context.texts,
+                                      .toast = [context](const QString &message) { context.toast(message); },
+                                      .mounted = [view] { return !view.isNull(); }};
+            auto renaming = showBatchRenameDialog(dialog, ids);
+            co_await renaming;
         } else if (id == QLatin1String("paste_tags") || id == QLatin1String("trash")) {
             if (!assets.isEmpty()) {
                 auto route = MenuActions::handleAssetAction(context, id, assets.first());
@@ -674,7 +684,8 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
                           QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
                           QStringLiteral("export_pack"), QStringLiteral("clear_history"), QStringLiteral("link_menu"),
-                          QStringLiteral("multi_link_to_another"), QStringLiteral("multi_link_as_references")};
+                          QStringLiteral("multi_link_to_another"), QStringLiteral("multi_link_as_references"),
+                          QStringLiteral("multi_rename_files")};
         // The Link submenu's rows (the forward intents).
         for (const char *preset : {"reference", "version", "input", "output", "region", "clip", "archive"})
             out.insert(QStringLiteral("link_add_") + QLatin1String(preset));

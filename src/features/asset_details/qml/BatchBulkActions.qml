@@ -6,7 +6,7 @@ import Quonta.Localization
 import Quonta.AssetDetails
 
 // What acts on the whole selection: in the Trash, restore and delete for ever; elsewhere the
-// thumbnails made again (not while a run goes on) and the move to the Trash.
+// rename, the thumbnails made again (not while a run goes on) and the move to the Trash.
 Column {
     id: actions
 
@@ -71,6 +71,13 @@ Column {
         label: actions.texts.text("batchDeleteForever")
         icon: "delete_forever"
         onTriggered: actions.batch.deleteForever()
+    }
+    BulkButton {
+        objectName: "batchRenameSelection"
+        visible: !actions.batch.inTrash
+        label: actions.texts.text("batchRenameSelection")
+        icon: "drive_file_rename_outline"
+        onTriggered: actions.batch.renameSelection()
     }
     BulkButton {
         objectName: "batchRegenerate"

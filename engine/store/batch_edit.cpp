@@ -1,0 +1,454 @@
+#include "store/batch_edit.h"
+
+#include "core/failure.h"
+#include "core/util.h"
+#include "crypto/qrx.h"
+#include "store/asset_store.h"
+#include "store/board_store.h"
+#include "store/store_internal.h"
+#include "store/time_text.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace qe {
+
+using namespace detail;
+
+namespace {
+
+std::mutex g_hookMutex;
+std::function<void(const fs::path &, const fs::path &)> g_moveHook;
+
+void moveFile(const fs::path &from, const fs::path &to)
+{
+    {
+        std::lock_guard lock(g_hookMutex);
+        if (g_moveHook)
+            g_moveHook(from, to);
+    }
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        throw systemFailure("Cannot rename " + pathToText(from.filename()), ec);
+}
+
+struct Row {
+    int64_t seq = 0;
+    std::string filename;
+    std::string filePath;
+    bool managed = false;
+    std::string importedAt;
+    std::optional<std::string> title;
+};
+
+// The visible rows of `ids`, by id.
+std::unordered_map<std::string, Row> readRows(Library &lib, const std::vector<std::string> &ids)
+{
+    Sql q("SELECT a.seq, a.id, a.filename, a.file_path, a.is_managed, a.imported_at, a.title FROM assets a WHERE a.id IN ");
+    appendIdList(q, ids);
+    appendVisibility(q, lib);
+    auto st = q.prepare(lib.db());
+    std::unordered_map<std::string, Row> rows;
+    rows.reserve(ids.size());
+    while (st.step()) {
+        Row r;
+        r.seq = st.int64(0);
+        r.filename = st.text(2);
+        r.filePath = st.text(3);
+        r.managed = st.int64(4) != 0;
+        r.importedAt = st.text(5);
+        r.title = st.optText(6);
+        rows.emplace(st.text(1), std::move(r));
+    }
+    return rows;
+}
+
+// The part before the last "."; the whole name when it has none or starts with it.
+std::pair<std::string, std::string> splitName(const std::string &name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string replaceAll(const std::string &text, const std::string &find, const std::string &with)
+{
+    if (find.empty())
+        return text;
+    std::string out;
+    size_t at = 0;
+    for (size_t hit; (hit = text.find(find, at)) != std::string::npos; at = hit + find.size())
+        out.append(text, at, hit - at).append(with);
+    out.append(text, at, std::string::npos);
+    return out;
+}
+
+std::string localDate(const std::string &stored)
+{
+    const auto ms = parseIsoMillis(stored);
+    if (!ms)
+        return {};
+    const std::time_t seconds = std::time_t(*ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+std::string numbered(int64_t n, int padding)
+{
+    // The lowest number's magnitude does not fit its own type.
+    const uint64_t magnitude = n < 0 ? uint64_t(-(n + 1)) + 1 : uint64_t(n);
+    std::string digits = std::to_string(magnitude);
+    if (int(digits.size()) < padding)
+        digits.insert(0, size_t(padding) - digits.size(), '0');
+    return n < 0 ? "-" + digits : digits;
+}
+
+std::string withCase(const std::string &text, BatchLetterCase letterCase)
+{
+    if (letterCase == BatchLetterCase::none)
+        return text;
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    const icu::Locale &root = icu::Locale::getRoot();
+    switch (letterCase) {
+    case BatchLetterCase::lower:
+        u.toLower(root);
+        break;
+    case BatchLetterCase::upper:
+        u.toUpper(root);
+        break;
+    case BatchLetterCase::title:
+        u.toTitle(nullptr, root); // by word breaks
+        break;
+    case BatchLetterCase::none:
+        break;
+    }
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+// The new stem by the request's rule, or the item error that stops it.
+std::variant<std::string, const char *> newStem(const BatchRenameRequest &r, const Row &row, const std::string &stem,
+                                                 size_t position)
+{
+    std::string out;
+    switch (r.mode) {
+    case BatchRenameMode::add:
+        out = r.before ? r.text + stem : stem + r.text;
+        break;
+    case BatchRenameMode::replace:
+        if (r.find.empty())
+            return batch_errors::kNoFind;
+        out = replaceAll(stem, r.find, r.replaceWith);
+        break;
+    case BatchRenameMode::pattern: {
+        if (trimmed(r.pattern).empty())
+            return batch_errors::kNoPattern;
+        const std::string &p = r.pattern;
+        for (size_t i = 0; i < p.size();) {
+            const size_t close = p[i] == '{' ? p.find('}', i) : std::string::npos;
+            const size_t reopen = p[i] == '{' ? p.find('{', i + 1) : std::string::npos;
+            if (close == std::string::npos || reopen < close) {
+                out += p[i++];
+                continue;
+            }
+            const std::string token = p.substr(i + 1, close - i - 1);
+            if (token == "name")
+                out += stem;
+            else if (token == "n")
+                out += numbered(r.startNumber + int64_t(position), r.padding);
+            else if (token == "date")
+                out += localDate(row.importedAt);
+            else if (token == "title")
+                out += row.title && !trimmed(*row.title).empty() ? *row.title : stem;
+            else
+                return batch_errors::kUnknownToken;
+            i = close + 1;
+        }
+        break;
+    }
+    }
+    return withCase(out, r.letterCase);
+}
+
+// Why a name cannot be a file's, or none.
+const char *nameProblem(const std::string &name, bool sealed)
+{
+    if (name == "." || name == "..")
+        return batch_errors::kRefused;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool c1 = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c1)
+            return batch_errors::kRefused;
+    }
+    if (qrx::isEncryptedPath(name))
+        return batch_errors::kSealedEnding;
+    if (name.size() + (sealed ? std::string_view(qrx::kExtension).size() : 0) > 255)
+        return batch_errors::kTooLong;
+    return nullptr;
+}
+
+struct Planned {
+    BatchRenameItem item;
+    int64_t seq = 0;
+    bool virtualFile = false;
+    bool sealed = false;
+    bool managedRelative = false;
+    std::string storedPath; // the row's file path as stored
+    fs::path current;
+    fs::path target;
+};
+
+std::vector<Planned> plan(Library &lib, const BatchRenameRequest &request)
+{
+    const std::vector<std::string> ids = distinctIds(request.assetIds);
+    const auto rows = readRows(lib, ids);
+    std::vector<Planned> out;
+    out.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Planned p;
+        p.item.assetId = ids[i];
+        const auto found = rows.find(ids[i]);
+        if (found == rows.end()) {
+            p.item.error = batch_errors::kNotFound;
+            out.push_back(std::move(p));
+            continue;
+        }
+        const Row &row = found->second;
+        p.seq = row.seq;
+        p.item.originalFilename = row.filename;
+        p.item.newFilename = row.filename;
+        p.storedPath = row.filePath;
+        p.virtualFile = isVirtualAssetPath(row.filePath);
+        p.sealed = qrx::isEncryptedPath(row.filePath);
+        p.managedRelative = row.managed && pathFromText(row.filePath).is_relative();
+        const auto [stem, extension] = splitName(row.filename);
+        auto made = newStem(request, row, stem, i);
+        if (const auto *error = std::get_if<const char *>(&made)) {
+            p.item.error = *error;
+            out.push_back(std::move(p));
+            continue;
+        }
+        const std::string &madeStem = std::get<std::string>(made);
+        p.item.newFilename = madeStem + extension;
+        p.item.changed = p.item.newFilename != row.filename;
+        if (!p.virtualFile) {
+            Asset located;
+            located.filePath = row.filePath;
+            located.isManaged = row.managed;
+            p.current = fs::path(absoluteAssetPath(lib, located));
+            std::error_code ec;
+            if (!fs::exists(p.current, ec)) {
+                p.item.error = batch_errors::kMissing;
+                out.push_back(std::move(p));
+                continue;
+            }
+        }
+        if (!p.item.changed) {
+            p.target = p.current;
+            out.push_back(std::move(p));
+            continue;
+        }
+        if (trimmed(madeStem).empty())
+            p.item.error = batch_errors::kEmpty;
+        else if (const char *problem = nameProblem(p.item.newFilename, p.sealed))
+            p.item.error = problem;
+        if (!p.virtualFile && !p.item.error)
+            p.target = p.current.parent_path() / (p.sealed ? p.item.newFilename + qrx::kExtension : p.item.newFilename);
+        out.push_back(std::move(p));
+    }
+
+    // Collisions, by folder: two results alike, or a result naming a file this request does not
+    // move away. In the library's own folder a name and its sealed twin stand for one file.
+    const fs::path assetsDir = lib.assetsDir();
+    auto keyOf = [&](const fs::path &path) {
+        std::string name = path.filename().string();
+        if (isInside(assetsDir, path) && qrx::isEncryptedPath(name))
+            name.resize(name.size() - std::string_view(qrx::kExtension).size());
+        return path.parent_path().string() + '/' + name;
+    };
+    std::set<fs::path> leaving;
+    for (const Planned &p : out)
+        if (p.item.changed && !p.item.error && !p.virtualFile)
+            leaving.insert(p.current);
+    std::map<std::string, std::vector<size_t>> byKey;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Planned &p = out[i];
+        if (!p.virtualFile && !p.target.empty() && (!p.item.error || !p.item.changed))
+            byKey[keyOf(p.target)].push_back(i);
+    }
+    for (const auto &[key, members] : byKey) {
+        if (members.size() < 2)
+            continue;
+        for (const size_t i : members)
+            if (out[i].item.changed && !out[i].item.error)
+                out[i].item.error = batch_errors::kTaken;
+    }
+    for (Planned &p : out) {
+        if (!p.item.changed || p.item.error || p.virtualFile)
+            continue;
+        std::vector<fs::path> names{p.target};
+        if (isInside(assetsDir, p.target)) {
+            const std::string name = p.target.filename().string();
+            names.push_back(p.sealed ? p.target.parent_path() / name.substr(0, name.size() - std::string_view(qrx::kExtension).size())
+                                     : p.target.parent_path() / (name + qrx::kExtension));
+        }
+        for (const fs::path &name : names) {
+            std::error_code ec;
+            if (name != p.current && !leaving.count(name) && fs::exists(fs::symlink_status(name, ec)))
+                p.item.error = batch_errors::kTaken;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+BatchRenamePreview previewBatchRename(Library &lib, const BatchRenameRequest &request)
+{
+    BatchRenamePreview preview;
+    for (Planned &p : plan(lib, request)) {
+        preview.hasErrors = preview.hasErrors || p.item.error.has_value();
+        preview.changed += p.item.changed ? 1 : 0;
+        preview.items.push_back(std::move(p.item));
+    }
+    return preview;
+}
+
+int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
+{
+    std::vector<std::pair<fs::path, fs::path>> moved; // done so far, to undo in reverse
+    auto moveBack = [&] {
+        std::error_code ec;
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            fs::rename(it->second, it->first, ec);
+        moved.clear();
+    };
+    int64_t changed = 0;
+    try {
+        lib.db().transaction([&] {
+            const std::vector<Planned> planned = plan(lib, request);
+            for (const Planned &p : planned)
+                if (p.item.error)
+                    throw BatchRenameBlocked("Some filenames need attention; nothing was renamed.");
+            // Through temporary names first, so a swap or a chain never meets its own target.
+            std::vector<std::pair<const Planned *, size_t>> staged; // and its entry in `moved`
+            for (const Planned &p : planned) {
+                if (!p.item.changed || p.virtualFile)
+                    continue;
+                const fs::path temp = p.current.parent_path() / ("." + uuidV4() + ".rename.tmp");
+                moveFile(p.current, temp);
+                moved.emplace_back(p.current, temp);
+                staged.emplace_back(&p, moved.size() - 1);
+            }
+            for (const auto &[p, entry] : staged) {
+                moveFile(moved[entry].second, p->target);
+                // Undoing this step brings the file from its target straight to its old name.
+                moved[entry].second = p->target;
+            }
+            for (const Planned &p : planned) {
+                if (!p.item.changed)
+                    continue;
+                AssetFileUpdate update;
+                update.filename = p.item.newFilename;
+                if (!p.virtualFile) {
+                    update.filePath = p.managedRelative
+                                          ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
+                                          : pathToText(p.target);
+                }
+                updateAssetFile(lib, p.item.assetId, update);
+                ++changed;
+            }
+        });
+    } catch (...) {
+        moveBack();
+        throw;
+    }
+    return changed;
+}
+
+void setBatchRenameMoveHookForTests(std::function<void(const fs::path &, const fs::path &)> hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_moveHook = std::move(hook);
+}
+
+int64_t applyBatchText(Library &lib, const BatchTextRequest &request)
+{
+    const char *read = nullptr;
+    const char *write = nullptr;
+    switch (request.field) {
+    case BatchTextField::title:
+        read = "SELECT a.seq, a.id, a.title FROM assets a WHERE a.id IN ";
+        write = "UPDATE assets SET title = ? WHERE seq = ?";
+        break;
+    case BatchTextField::description:
+        read = "SELECT a.seq, a.id, a.description FROM assets a WHERE a.id IN ";
+        write = "UPDATE assets SET description = ? WHERE seq = ?";
+        break;
+    case BatchTextField::notes:
+        read = "SELECT a.seq, a.id, a.notes FROM assets a WHERE a.id IN ";
+        write = "UPDATE assets SET notes = ? WHERE seq = ?";
+        break;
+    }
+    const std::string value = request.value.value_or("");
+    auto edited = [&](const std::optional<std::string> &old) -> std::optional<std::string> {
+        const bool empty = !old || old->empty();
+        switch (request.operation) {
+        case BatchTextOperation::append:
+            return empty ? value : *old + request.separator + value;
+        case BatchTextOperation::prepend:
+            return empty ? value : value + request.separator + *old;
+        case BatchTextOperation::replace:
+            return value;
+        case BatchTextOperation::replaceText:
+            return old ? std::optional(replaceAll(*old, request.find.value_or(""), value)) : old;
+        case BatchTextOperation::clear:
+            return std::nullopt;
+        }
+        return old;
+    };
+    std::vector<int64_t> changedSeqs;
+    lib.db().transaction([&] {
+        Sql q(read);
+        appendIdList(q, distinctIds(request.assetIds));
+        appendVisibility(q, lib);
+        std::vector<std::pair<int64_t, std::optional<std::string>>> updates;
+        auto st = q.prepare(lib.db());
+        while (st.step()) {
+            const std::optional<std::string> old = st.optText(2);
+            std::optional<std::string> next = edited(old);
+            if (next != old)
+                updates.emplace_back(st.int64(0), std::move(next));
+        }
+        auto up = lib.db().prepare(write);
+        for (const auto &[seq, next] : updates) {
+            if (next)
+                up.bind(1, *next);
+            else
+                up.bindNull(1);
+            up.bind(2, seq);
+            up.run();
+            changedSeqs.push_back(seq);
+        }
+        reindexAssets(lib, changedSeqs);
+    });
+    return int64_t(changedSeqs.size());
+}
+
+} // namespace qe
