@@ -4,6 +4,12 @@
 #include "hover_image_overlay_state.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
 #include "core/providers/app_scope.h"
+#include "core/center_panel/center_control.h"
+#include "core/center_panel/center_panel_scope.h"
+#include "features/drag_drop/drag_state.h"
+#include "features/playback/hover_player_service.h"
+#include "features/playback/playback_scope.h"
+#include "hover_playback_pauses.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -165,6 +171,28 @@ private slots:
         QCOMPARE(a->zoomX(), 400 * (1 - 10.0));
         a->close();
         QCOMPARE(a->zoomScale(), 1.0);
+    }
+
+    // A drag starting and a grid zoom beginning clear the hovered asset and end every session
+    // of the shared player (which pauses it).
+    void aDragAndAZoomClearTheHoverAndPauseThePlayer()
+    {
+        hover_playback::installPauses(*m_scope);
+        AssetHover *hovered = AssetHoverScope::of(*m_scope).assetHoverProvider();
+        HoverPlayerService *player = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
+        hovered->setAssetId(QStringLiteral("a"));
+        player->attach();
+        player->attach();
+        DragState::of(*m_scope).startDrag();
+        QCOMPARE(hovered->assetId(), QString());
+        QCOMPARE(player->attachCount(), 0);
+        DragState::of(*m_scope).endDrag();
+
+        hovered->setAssetId(QStringLiteral("b"));
+        player->attach();
+        CenterPanelScope::of(*m_scope).gridZoomInteractionProvider()->setState(true);
+        QCOMPARE(hovered->assetId(), QString());
+        QCOMPARE(player->attachCount(), 0);
     }
 };
 
