@@ -1,6 +1,9 @@
 #include "hover_video_playback.h"
 
 #include "core/providers/app_scope.h"
+#include "core/settings/settings_scope.h"
+#include "core/settings/view_settings.h"
+#include "logic/hover_video_timeline.h"
 #include "features/playback/logic/video_geometry.h"
 #include "features/playback/playback_scope.h"
 
@@ -88,6 +91,8 @@ void HoverVideoPlayback::follow(HoverPlayer *player)
     if (!player)
         return;
     m_playerConnections << connect(player, &HoverPlayer::playingChanged, this, [this] { publish(); });
+    m_playerConnections << connect(player, &HoverPlayer::volumeChanged, this, [this] { publish(); });
+    m_playerConnections << connect(player, &QObject::destroyed, this, [this] { publish(); });
     m_playerConnections << connect(player, &HoverPlayer::durationChanged, this, &HoverVideoPlayback::readPosition);
     m_playerConnections << connect(player, &HoverPlayer::positionChanged, this, &HoverVideoPlayback::readPosition);
     readPosition();
@@ -201,4 +206,38 @@ void HoverVideoPlayback::stopPlayer()
 {
     if (m_service)
         m_service->stop();
+}
+
+double HoverVideoPlayback::volume() const
+{
+    if (m_player)
+        return m_player->volume();
+    if (m_overlay && m_overlay->scope())
+        if (const auto &settings = SettingsScope::of(*m_overlay->scope()).previewSettingsProvider()->peek(); settings.hasValue())
+            return settings.value().globalVolume;
+    return 100;
+}
+
+QString HoverVideoPlayback::timeText() const
+{
+    return HoverTimeline::timeRow(progress(), m_duration);
+}
+
+void HoverVideoPlayback::applyVolume(double volume)
+{
+    const double v = std::clamp(volume, 0.0, 100.0);
+    if (m_player)
+        m_player->setVolume(v);
+    if (m_overlay && m_overlay->scope())
+        SettingsScope::of(*m_overlay->scope()).previewSettingsProvider()->setGlobalVolume(v);
+}
+
+void HoverVideoPlayback::toggleMute()
+{
+    applyVolume(HoverTimeline::toggledVolume(volume()));
+}
+
+void HoverVideoPlayback::wheelVolume(double deltaY)
+{
+    applyVolume(HoverTimeline::wheelVolume(volume(), deltaY));
 }

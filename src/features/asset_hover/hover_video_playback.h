@@ -30,6 +30,11 @@ class HoverVideoPlayback : public QObject, public QQmlParserStatus {
     // The fraction shown: the one asked for while a seek is in flight, else the player's.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY scrubbingChanged)
+    // 0..100: the player's, else the global preview volume, else 100.
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    // "position / duration".
+    Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
+    Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY hasPlayerChanged)
 
 public:
     static constexpr int kMaxTexture = 960;
@@ -48,6 +53,9 @@ public:
     double duration() const { return m_duration; }
     double progress() const { return m_pendingSeek.value_or(m_progress); }
     bool scrubbing() const { return m_scrubbing; }
+    double volume() const;
+    QString timeText() const;
+    bool hasPlayer() const { return !m_player.isNull(); }
 
     void classBegin() override {}
     void componentComplete() override;
@@ -62,6 +70,11 @@ public:
     Q_INVOKABLE void togglePlay();
     // Full screen or the detail view takes over: the shared player is released.
     Q_INVOKABLE void stopPlayer();
+    // The player's volume and the global preview volume later previews start with, neither
+    // awaited.
+    Q_INVOKABLE void applyVolume(double volume);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void wheelVolume(double deltaY);
 
 signals:
     void overlayChanged();
@@ -71,6 +84,9 @@ signals:
     void durationChanged();
     void progressChanged();
     void scrubbingChanged();
+    void volumeChanged();
+    void timeTextChanged();
+    void hasPlayerChanged();
 
 private:
     HoverPlayerService *service();

@@ -294,6 +294,20 @@ private slots:
         QCOMPARE(HoverTimeline::trackThickness(true, false), 5.0);
         QCOMPARE(HoverTimeline::trackThickness(true, true), 4.0);
     }
+
+    void videoVolumeSteps()
+    {
+        // A wheel step up (a scroll of −100) raises it by 10, clamped at both ends.
+        QCOMPARE(HoverTimeline::wheelVolume(50, -100), 60.0);
+        QCOMPARE(HoverTimeline::wheelVolume(95, -100), 100.0);
+        QCOMPARE(HoverTimeline::wheelVolume(5, 100), 0.0);
+        // The speaker mutes at 35, and gives 100 back from 0.
+        QCOMPARE(HoverTimeline::toggledVolume(35), 0.0);
+        QCOMPARE(HoverTimeline::toggledVolume(0), 100.0);
+        // The row's time keeps the hours too.
+        QCOMPARE(HoverTimeline::timeRow(0.5, 3723), QStringLiteral("31:01 / 1:02:03"));
+        QCOMPARE(HoverTimeline::timeRow(2, 75), QStringLiteral("01:15 / 01:15"));
+    }
 };
 
 QTEST_GUILESS_MAIN(HoverRulesTest)

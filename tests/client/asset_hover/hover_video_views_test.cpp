@@ -140,7 +140,27 @@ private slots:
         QTest::mouseMove(m_stage.window(), line.toPoint() + QPoint(1, 0));
         QQuickItem *bubble = nullptr;
         QTRY_VERIFY((bubble = visibleNamed(content(), QStringLiteral("hoverVideoTimelineBubble"))) != nullptr);
+        // The row: play and pause, the volume (kept as the global preview volume), the time.
+        QQuickItem *time = visibleNamed(content(), QStringLiteral("hoverVideoTime"));
+        QVERIFY(time);
+        QVERIFY(time->property("text").toString().endsWith(QStringLiteral(" / 00:04")));
         m_stage.shoot(QStringLiteral("hover-video-overlay"));
+        QQuickItem *volume = visibleNamed(content(), QStringLiteral("hoverVideoVolume"));
+        QVERIFY(volume);
+        QTest::mouseMove(m_stage.window(), centreOf(volume));
+        QTRY_COMPARE(overlay->interactionCount(), 1);
+        playback->applyVolume(35);
+        QTRY_COMPARE(playback->volume(), 35.0);
+        playback->toggleMute();
+        QTRY_COMPARE(playback->volume(), 0.0);
+        playback->toggleMute();
+        QTRY_COMPARE(playback->volume(), 100.0);
+        QQuickItem *playPause = visibleNamed(content(), QStringLiteral("hoverVideoPlayPause"));
+        QVERIFY(playPause && playback->playing());
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
+        QTRY_VERIFY(!playback->playing());
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
+        QTRY_VERIFY(playback->playing());
 
         // Away from the box: it closes, the lock goes back, the session ends.
         QTest::mouseMove(m_stage.window(), QPoint(40, 760));

@@ -45,4 +45,19 @@ double areaHeight(bool compact)
     return compact ? 28 : 36;
 }
 
+double wheelVolume(double volume, double deltaY)
+{
+    return std::clamp(volume - deltaY / 10, 0.0, 100.0);
+}
+
+double toggledVolume(double volume)
+{
+    return volume == 0 ? 100 : 0;
+}
+
+QString timeRow(double progress, double duration)
+{
+    return formatDuration(duration * std::clamp(progress, 0.0, 1.0)) + QStringLiteral(" / ") + formatDuration(duration);
+}
+
 } // namespace HoverTimeline

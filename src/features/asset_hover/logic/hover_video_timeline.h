@@ -1,5 +1,5 @@
-// The hover video timeline's rules: the time text, where the pointer falls, the bubble's place
-// and the track's thickness. Pure; the view hands in its width and the pointer.
+// The hover video timeline's and controls' rules: the time text, where the pointer falls, the
+// bubble's place, the track's thickness and the volume steps. Pure; the view hands in its width and the pointer.
 #pragma once
 
 #include <QString>
@@ -20,5 +20,13 @@ double bubbleLeft(double fraction, double width);
 double trackThickness(bool active, bool compact);
 // The timeline's area height.
 double areaHeight(bool compact);
+
+// The volume (0..100) after a wheel step of `deltaY` over the video's volume control (up, a
+// negative delta, raises it by a tenth of the delta).
+double wheelVolume(double volume, double deltaY);
+// The volume after a click on the speaker: 100 when muted, else 0.
+double toggledVolume(double volume);
+// The video row's time: "position / duration", both through `formatDuration`.
+QString timeRow(double progress, double duration);
 
 } // namespace HoverTimeline

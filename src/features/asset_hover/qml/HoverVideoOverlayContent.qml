@@ -7,8 +7,8 @@ import Quonta.Widgets
 
 // The open video overlay over the whole window: the dimmer, the catcher that takes every pointer
 // movement outside the box, and the box beside the card playing the asset on the shared hover
-// player: its still until the first frame, the hover-to-scrub band, the timeline and the
-// full-screen button. A click plays or pauses, a double click opens the asset, a secondary click
+// player: its still until the first frame, the hover-to-scrub band, the play, volume and time
+// row, the timeline and the full-screen button. A click plays or pauses, a double click opens the asset, a secondary click
 // counts as leaving the box.
 Item {
     id: content
@@ -155,15 +155,28 @@ Item {
                 onScrubLeft: playback.scrubEnd()
             }
 
+            // The dark band behind the row.
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: 72
+                height: 80
                 gradient: Gradient {
                     GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.55) }
+                    GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.5) }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.8) }
                 }
+            }
+            HoverVideoControls {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 12
+                // Clear of the full-screen button in the corner, which would cover the time.
+                anchors.rightMargin: 12 + 38 + 8
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 32
+                playback: content.playback
+                overlay: content.overlay
             }
 
             HoverVideoTimeline {
