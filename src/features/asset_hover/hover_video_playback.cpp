@@ -3,6 +3,7 @@
 #include "core/providers/app_scope.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/view_settings.h"
+#include "logic/hover_preview_rules.h"
 #include "logic/hover_video_timeline.h"
 #include "features/playback/logic/video_geometry.h"
 #include "features/playback/playback_scope.h"
@@ -23,6 +24,15 @@ HoverVideoPlayback::~HoverVideoPlayback()
         m_scrubber->dispose();
     if (m_service && m_pendingClear)
         m_service->clock()->cancel(m_pendingClear);
+    if (m_service && m_wheelTimer)
+        m_service->clock()->cancel(m_wheelTimer);
+    // A zoom or pan cut short by the close still ends its interaction: the count stays balanced.
+    if (m_overlay) {
+        if (m_wheelActive)
+            m_overlay->interactionEnded();
+        if (m_panActive)
+            m_overlay->interactionEnded();
+    }
     if (m_attached && m_service)
         m_service->detach();
 }
@@ -240,4 +250,63 @@ void HoverVideoPlayback::toggleMute()
 void HoverVideoPlayback::wheelVolume(double deltaY)
 {
     applyVolume(HoverTimeline::wheelVolume(volume(), deltaY));
+}
+
+void HoverVideoPlayback::wheelZoom(QPointF pointer, double deltaY, QSizeF box)
+{
+    const std::optional<QTransform> next = HoverRules::videoWheelZoom(m_zoom, pointer, deltaY, box);
+    if (!next)
+        return;
+    if (!m_wheelActive) {
+        m_wheelActive = true;
+        if (m_overlay)
+            m_overlay->interactionStarted();
+    }
+    if (m_service) {
+        if (m_wheelTimer)
+            m_service->clock()->cancel(m_wheelTimer);
+        QPointer<HoverVideoPlayback> self(this);
+        m_wheelTimer = m_service->clock()->schedule(500, [self] {
+            if (!self)
+                return;
+            self->m_wheelTimer = 0;
+            self->m_wheelActive = false;
+            if (self->m_overlay)
+                self->m_overlay->interactionEnded();
+        });
+    }
+    m_zoom = *next;
+    publish();
+}
+
+void HoverVideoPlayback::panStarted()
+{
+    if (!zoomed() || m_panActive)
+        return;
+    m_panActive = true;
+    if (m_overlay)
+        m_overlay->interactionStarted();
+}
+
+void HoverVideoPlayback::pan(QPointF delta, QSizeF box)
+{
+    if (!zoomed())
+        return;
+    m_zoom = HoverRules::pan(m_zoom, delta, box);
+    publish();
+}
+
+void HoverVideoPlayback::panEnded()
+{
+    if (!m_panActive)
+        return;
+    m_panActive = false;
+    if (m_overlay)
+        m_overlay->interactionEnded();
+}
+
+void HoverVideoPlayback::resetZoom()
+{
+    m_zoom = QTransform();
+    publish();
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QTransform>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -35,6 +36,11 @@ class HoverVideoPlayback : public QObject, public QQmlParserStatus {
     // "position / duration".
     Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY hasPlayerChanged)
+    // The picture's zoom (1..8) and translation; above 1.001 it pans and shows its reset.
+    Q_PROPERTY(double zoomScale READ zoomScale NOTIFY zoomScaleChanged)
+    Q_PROPERTY(double zoomX READ zoomX NOTIFY zoomXChanged)
+    Q_PROPERTY(double zoomY READ zoomY NOTIFY zoomYChanged)
+    Q_PROPERTY(bool zoomed READ zoomed NOTIFY zoomedChanged)
 
 public:
     static constexpr int kMaxTexture = 960;
@@ -56,6 +62,10 @@ public:
     double volume() const;
     QString timeText() const;
     bool hasPlayer() const { return !m_player.isNull(); }
+    double zoomScale() const { return m_zoom.m11(); }
+    double zoomX() const { return m_zoom.dx(); }
+    double zoomY() const { return m_zoom.dy(); }
+    bool zoomed() const { return zoomScale() > 1.001; }
 
     void classBegin() override {}
     void componentComplete() override;
@@ -75,6 +85,14 @@ public:
     Q_INVOKABLE void applyVolume(double volume);
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void wheelVolume(double deltaY);
+    // A wheel notch over the picture (a scroll of `deltaY`, up negative) at `pointer` in a box of
+    // `box`: one zoom interaction lasts until 500 ms after the last notch that zoomed.
+    Q_INVOKABLE void wheelZoom(QPointF pointer, double deltaY, QSizeF box);
+    // A drag of the zoomed picture: one interaction from its start to its end.
+    Q_INVOKABLE void panStarted();
+    Q_INVOKABLE void pan(QPointF delta, QSizeF box);
+    Q_INVOKABLE void panEnded();
+    Q_INVOKABLE void resetZoom();
 
 signals:
     void overlayChanged();
@@ -87,6 +105,10 @@ signals:
     void volumeChanged();
     void timeTextChanged();
     void hasPlayerChanged();
+    void zoomScaleChanged();
+    void zoomXChanged();
+    void zoomYChanged();
+    void zoomedChanged();
 
 private:
     HoverPlayerService *service();
@@ -108,6 +130,10 @@ private:
     double m_progress = 0;
     std::optional<double> m_pendingSeek;
     HoverClock::Handle m_pendingClear = 0;
+    QTransform m_zoom;
+    HoverClock::Handle m_wheelTimer = 0;
+    bool m_wheelActive = false;
+    bool m_panActive = false;
     QList<QMetaObject::Connection> m_playerConnections;
     PropertyNotifier m_notifier;
 };

@@ -308,6 +308,30 @@ private slots:
         QCOMPARE(HoverTimeline::timeRow(0.5, 3723), QStringLiteral("31:01 / 1:02:03"));
         QCOMPARE(HoverTimeline::timeRow(2, 75), QStringLiteral("01:15 / 01:15"));
     }
+
+    // ×1.12 a notch up around the pointer, at most 8; a step down at 1 changes nothing.
+    void videoWheelZoom()
+    {
+        const QSizeF box(800, 600);
+        QTransform t;
+        QVERIFY(!HoverRules::videoWheelZoom(t, {400, 300}, 100, box));
+        QList<double> scales;
+        for (int i = 0; i < 20; ++i) {
+            const std::optional<QTransform> next = HoverRules::videoWheelZoom(t, {400, 300}, -100, box);
+            if (!next)
+                break;
+            t = *next;
+            scales << HoverRules::scaleOf(t);
+        }
+        QCOMPARE(scales.size(), 19);
+        QVERIFY(qFuzzyCompare(scales[0], 1.12));
+        QVERIFY(qFuzzyCompare(scales[1], 1.2544));
+        QVERIFY(std::abs(scales[17] - 7.69) < 0.01);
+        QCOMPARE(scales[18], 8.0);
+        // The point under the pointer stays, and the picture covers the box.
+        QVERIFY(std::abs(t.map(QPointF(400, 300)).x() - 400) < 0.01);
+        QVERIFY(t.dx() <= 0 && t.dy() <= 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(HoverRulesTest)

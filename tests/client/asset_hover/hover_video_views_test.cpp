@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <clocale>
 
 
@@ -161,6 +162,20 @@ private slots:
         QTRY_VERIFY(!playback->playing());
         QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
         QTRY_VERIFY(playback->playing());
+
+        // The wheel zooms around the pointer; the zoom interaction ends 500 ms after the last notch.
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(centreOf(b), m_stage.window()->mapToGlobal(centreOf(b)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_stage.window(), &wheel);
+        }
+        QTRY_VERIFY(std::abs(playback->zoomScale() - 1.12 * 1.12 * 1.12) < 0.001);
+        QQuickItem *reset = nullptr;
+        QTRY_VERIFY((reset = visibleNamed(content(), QStringLiteral("hoverVideoZoomReset"))) != nullptr);
+        m_stage.shoot(QStringLiteral("hover-video-overlay-zoomed"));
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(reset));
+        QTRY_COMPARE(playback->zoomScale(), 1.0);
 
         // Away from the box: it closes, the lock goes back, the session ends.
         QTest::mouseMove(m_stage.window(), QPoint(40, 760));

@@ -8,7 +8,8 @@ import Quonta.Widgets
 // The open video overlay over the whole window: the dimmer, the catcher that takes every pointer
 // movement outside the box, and the box beside the card playing the asset on the shared hover
 // player: its still until the first frame, the hover-to-scrub band, the play, volume and time
-// row, the timeline and the full-screen button. A click plays or pauses, a double click opens the asset, a secondary click
+// row, the timeline and the full-screen button; the wheel zooms the picture, which pans while
+// zoomed. A click plays or pauses, a double click opens the asset, a secondary click
 // counts as leaving the box.
 Item {
     id: content
@@ -86,9 +87,19 @@ Item {
         }
 
         Item {
+            id: viewport
             anchors.fill: parent
             anchors.margins: 2
             clip: true
+
+          // The still and the moving picture zoom and pan together.
+          Item {
+            width: viewport.width
+            height: viewport.height
+            transform: [
+                Scale { xScale: playback.zoomScale; yScale: playback.zoomScale },
+                Translate { x: playback.zoomX; y: playback.zoomY }
+            ]
 
             AssetThumbnail {
                 id: still
@@ -112,6 +123,7 @@ Item {
                     fit: VideoSurface.Contain
                 }
             }
+          }
         }
 
         MouseArea {
@@ -121,7 +133,14 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             property bool showControls: false
+            property point last
+            property bool panning: false
             onEntered: if (content.overlay) content.overlay.overlayEntered()
+            onPressed: (mouse) => { last = Qt.point(mouse.x, mouse.y); panning = false }
+            onReleased: if (panning) playback.panEnded()
+            onCanceled: if (panning) playback.panEnded()
+            // One notch (120) is a scroll of 100; up zooms in.
+            onWheel: (wheel) => playback.wheelZoom(Qt.point(wheel.x, wheel.y), -wheel.angleDelta.y / 1.2, Qt.size(width, height))
             onExited: {
                 showControls = false
                 playback.overlayExit()
@@ -130,8 +149,20 @@ Item {
                 if (content.overlay)
                     content.overlay.overlayEntered()
                 showControls = mouse.y > 0.8 * height
+                if (!pressed || !playback.zoomed)
+                    return
+                if (!panning && Math.abs(mouse.x - last.x) + Math.abs(mouse.y - last.y) < 4)
+                    return
+                if (!panning) {
+                    panning = true
+                    playback.panStarted()
+                }
+                playback.pan(Qt.point(mouse.x - last.x, mouse.y - last.y), Qt.size(width, height))
+                last = Qt.point(mouse.x, mouse.y)
             }
             onClicked: (mouse) => {
+                if (panning)
+                    return
                 if (mouse.button === Qt.RightButton)
                     playback.overlayExit()
                 else
@@ -188,6 +219,31 @@ Item {
                 onSeek: (fraction) => playback.previewSeek(fraction)
                 onScrub: (fraction) => playback.previewSeek(fraction)
                 onScrubEnded: playback.scrubEnd()
+            }
+
+            // Back to the whole picture.
+            Rectangle {
+                objectName: "hoverVideoZoomReset"
+                visible: playback.zoomed
+                x: 12
+                y: 12
+                width: 18 + 14
+                height: width
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.62)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.24)
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "fit_screen"
+                    size: 18
+                    color: "white"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: playback.resetZoom()
+                }
             }
 
             Rectangle {
