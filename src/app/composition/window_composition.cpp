@@ -17,6 +17,7 @@
 #include "core/settings/settings_scope.h"
 #include "core/utils/app_exception.h"
 #include "features/asset_grid/data/asset_grid_notifier.h"
+#include "features/asset_hover/hover_playback_pauses.h"
 #include "features/asset_import/eagle_import_setup_dialog.h"
 #include "features/asset_picker/asset_picker_dialog.h"
 #include "features/settings/ui/pages/settings_context.h"
@@ -57,6 +58,8 @@ AppScope *composeScope(const ScopeParts &parts, QObject *owner)
     installThemeProvider(*scope, *parts.ui->theme());
     // A selection's thumbnails made again drop their decoded pictures and show in the strip.
     BatchThumbnailRegenerationController::install(*scope, images);
+    // A drag or a grid zoom starting pauses the hover previews' player.
+    hover_playback::installPauses(*scope);
     return scope;
 }
 

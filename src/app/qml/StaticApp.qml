@@ -6,6 +6,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.AssetDisplay
 import Quonta.AssetDetails
+import Quonta.AssetGrid as Cards
 import Quonta.AssetGridView
 import Quonta.AssetHover
 import Quonta.AssetImport
@@ -368,10 +369,14 @@ Item {
             strip: imports.strip // qmllint disable unqualified
         }
     }
-    // A grid card's hover previews.
+    // A grid card's hover previews; the asset picker's cards take the same.
     Component {
         id: cardHoverLayer
         AssetCardHoverOverlay {}
+    }
+    Cards.CardHoverLayerSource {
+        scope: Shell.scope
+        layer: cardHoverLayer
     }
     Component {
         id: importButtonComponent

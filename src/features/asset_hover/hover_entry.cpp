@@ -1,7 +1,6 @@
 #include "hover_entry.h"
 
 #include "core/providers/app_scope.h"
-#include "features/asset_grid/cards/asset_hover_provider.h"
 #include "features/drag_drop/drag_state.h"
 #include "logic/hover_preview_rules.h"
 
@@ -18,10 +17,6 @@ void HoverEntry::setScope(AppScope *scope)
     if (m_scope) {
         DragState &drag = DragState::of(*m_scope);
         m_connections << connect(&drag, &DragState::activeChanged, this, &HoverEntry::update);
-        m_connections << connect(&drag, &DragState::starting, this, [this] {
-            if (m_scope)
-                AssetHoverScope::of(*m_scope).assetHoverProvider()->clear();
-        });
     }
     emit scopeChanged();
     update();

@@ -1,6 +1,5 @@
 // Which hover preview a card's asset gets: decided by its file name's extension and its animated
-// flag, and none while an internal drag runs (the layer comes back when the drag ends). A drag
-// starting also clears the window's hovered asset, so no card keeps its layer under it.
+// flag, and none while an internal drag runs (the layer comes back when the drag ends).
 #pragma once
 
 #include "core/utils/connection_list.h"

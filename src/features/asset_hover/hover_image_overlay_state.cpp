@@ -137,7 +137,7 @@ double HoverImageOverlayState::jumpDelayMs() const
 
 void HoverImageOverlayState::startCloseTimer(double ms)
 {
-    if (m_overTrigger || m_overOverlay)
+    if (m_overTrigger || m_overOverlay || m_interactions > 0)
         return;
     cancelCloseTimer();
     m_pendingCloseMs = int(std::max(0.0, ms));
@@ -172,19 +172,18 @@ void HoverImageOverlayState::showFullOverlay(QPointF position)
     m_hasEnteredOverlay = false;
     m_triggerPosition = position;
     cancelCloseTimer();
-    m_anchor = position;
     if (m_open) {
+        if (movesWhileOpen())
+            m_anchor = position;
         m_notifier.publish(*this);
         return;
     }
+    m_anchor = position;
     const std::optional<Asset> &asset = m_asset.asset();
-    if (!asset) {
+    if (!asset || !prepareOpening(*asset)) {
         m_notifier.publish(*this);
         return;
     }
-    const HoverRules::PictureChoice choice = choosePictures(*asset);
-    m_primary = sourceUrl(choice.primary);
-    m_placeholder = sourceUrl(choice.placeholder);
     m_zoom = QTransform();
     m_open = true;
     if (m_scope) {
@@ -196,6 +195,14 @@ void HoverImageOverlayState::showFullOverlay(QPointF position)
         m_deps.markOpened(asset->id);
     else
         markOpenedQuietly(asset->id);
+}
+
+bool HoverImageOverlayState::prepareOpening(const Asset &asset)
+{
+    const HoverRules::PictureChoice choice = choosePictures(asset);
+    m_primary = sourceUrl(choice.primary);
+    m_placeholder = sourceUrl(choice.placeholder);
+    return true;
 }
 
 void HoverImageOverlayState::hideFullOverlay()
@@ -218,7 +225,21 @@ void HoverImageOverlayState::overlayExited()
     m_overTrigger = false;
     m_overOverlay = false;
     if (m_open)
-        startCloseTimer(dismissDelayMs());
+        startCloseTimer(exitDelayMs());
+}
+
+void HoverImageOverlayState::interactionStarted()
+{
+    ++m_interactions;
+    cancelCloseTimer();
+}
+
+void HoverImageOverlayState::interactionEnded()
+{
+    if (m_interactions > 0)
+        --m_interactions;
+    if (m_open && m_interactions == 0 && !m_overTrigger && !m_overOverlay)
+        startCloseTimer(500);
 }
 
 void HoverImageOverlayState::outsideHover(QPointF windowPosition)
@@ -234,7 +255,7 @@ void HoverImageOverlayState::outsideHover(QPointF windowPosition)
     m_overTrigger = false;
     m_overOverlay = false;
     if (m_pendingCloseMs < 0)
-        startCloseTimer(m_hasEnteredOverlay ? dismissDelayMs() : jumpDelayMs());
+        startCloseTimer(outsideDelayMs(m_hasEnteredOverlay));
 }
 
 void HoverImageOverlayState::close()
@@ -256,6 +277,7 @@ void HoverImageOverlayState::removeOverlay(bool notify)
     m_overTrigger = false;
     m_overOverlay = false;
     m_hasEnteredOverlay = false;
+    m_interactions = 0;
     m_triggerPosition.reset();
     cancelCloseTimer();
     m_open = false;
@@ -343,13 +365,18 @@ void HoverImageOverlayState::bindThumbnail(AssetThumbnailSources *sources) const
         sources->setAsset(*asset);
 }
 
+QString HoverImageOverlayState::presentationPath() const
+{
+    return m_primary.isLocalFile() ? m_primary.toLocalFile() : m_primary.toString();
+}
+
 bool HoverImageOverlayState::openPresentation(QQuickItem *window)
 {
     const std::optional<Asset> &asset = m_asset.asset();
     QQmlEngine *engine = qmlEngine(this);
-    if (!m_scope || !asset || m_primary.isEmpty() || !engine || !window)
+    const QString path = presentationPath();
+    if (!m_scope || !asset || path.isEmpty() || !engine || !window)
         return false;
-    const QString path = m_primary.isLocalFile() ? m_primary.toLocalFile() : m_primary.toString();
     // The window's scope holds it, and it holds its page: the overlay closes as the
     // presentation opens, and the page's transitions need their component to the end.
     auto *presentation = new PresentationController(*m_scope, *asset, path, m_scope);

@@ -1,8 +1,9 @@
 // The state of one card's image hover overlay: whether its box is open and where, which
 // pictures it draws, the zoom of the box, and the close rules (the pointer on the trigger or in
 // the box holds it open; one close timer, the dismiss delay after the box was left, the jump
-// delay when the pointer wandered off before it ever entered). While open it holds the window's
-// overlay lock (`activeHoverOverlayAssetIdProvider`) and gives it back on close and when it goes.
+// delay when the pointer wandered off before it ever entered; none while an interaction in the box
+// runs). While open it holds the window's overlay lock (`activeHoverOverlayAssetIdProvider`) and
+// gives it back on close and when it goes. The video and sound overlays build on it.
 #pragma once
 
 #include "core/utils/property_notifier.h"
@@ -93,6 +94,7 @@ public:
 
     // The delay of the running close, or -1.
     int pendingCloseMs() const { return m_pendingCloseMs; }
+    int interactionCount() const { return m_interactions; }
     bool closing() const { return m_pendingCloseMs >= 0; }
     bool overTrigger() const { return m_overTrigger; }
     bool overOverlay() const { return m_overOverlay; }
@@ -105,6 +107,10 @@ public:
     Q_INVOKABLE void overlayExited();
     // Pointer movement over the window outside the box while it is open.
     Q_INVOKABLE void outsideHover(QPointF windowPosition);
+    // A scrub, zoom, pan or volume change in the box begins and ends: none closes it meanwhile,
+    // and the last one's end closes it 500 ms later with the pointer elsewhere.
+    Q_INVOKABLE void interactionStarted();
+    Q_INVOKABLE void interactionEnded();
     // Removes the box now: the lock goes back, then `closed`.
     Q_INVOKABLE void close();
     // The box in the window for an area of the given size, beside `anchor`.
@@ -138,10 +144,24 @@ signals:
     // The box was removed (not on the state's own end).
     void closed();
 
-private:
+protected:
+    // What an opening needs besides the box; false: it does not open (nothing is touched).
+    virtual bool prepareOpening(const Asset &asset);
+    // The close delay after the pointer left the box.
+    virtual double exitDelayMs() const { return dismissDelayMs(); }
+    // The close delay after the pointer wandered over the window outside the trigger's region.
+    virtual double outsideDelayMs(bool boxEntered) const { return boxEntered ? dismissDelayMs() : jumpDelayMs(); }
+    // What presentation mode opens at: the shown picture's path or address.
+    virtual QString presentationPath() const;
+    // Whether a second opening while open moves the box to the new pointer.
+    virtual bool movesWhileOpen() const { return true; }
     std::optional<PreviewSettingsState> previewSettings() const;
     double dismissDelayMs() const;
     double jumpDelayMs() const;
+    const Dependencies &dependencies() const { return m_deps; }
+    void publish() { m_notifier.publish(*this); }
+
+private:
     void startCloseTimer(double ms);
     void cancelCloseTimer();
     // Removes the box; `notify` is false when the state itself goes.
@@ -161,6 +181,7 @@ private:
     bool m_overOverlay = false;
     bool m_hasEnteredOverlay = false;
     int m_pendingCloseMs = -1;
+    int m_interactions = 0;
     QString m_lockedId; // the id this overlay set the lock to
     QUrl m_primary;
     QUrl m_placeholder;

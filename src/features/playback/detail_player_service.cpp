@@ -2,6 +2,7 @@
 
 #include "embedded_video_playback_options.h"
 #include "features/playback/logic/media_source_uri.h"
+#include "global_volume_follower.h"
 #include "player_registry.h"
 
 #include <QCoroFuture>
@@ -115,22 +116,9 @@ DetailPlayerService::~DetailPlayerService()
 
 void DetailPlayerService::followVolume()
 {
-    PreviewSettings *settings = m_settings;
-    if (!settings)
-        return;
-    if (const auto &now = settings->peek(); now.hasValue())
-        m_lastVolume = now.value().globalVolume;
-    connect(settings, &AsyncProviderBase::stateChanged, this, [this, settings] {
-        const auto &now = settings->peek();
-        // While the settings reload or failed, the last known value stands.
-        if (!now.hasValue())
-            return;
-        const double volume = now.value().globalVolume;
-        const std::optional<double> previous = m_lastVolume;
-        m_lastVolume = volume;
-        if (previous == volume || !m_player)
-            return;
-        applyVolume(m_player, volume);
+    followGlobalVolume(this, m_settings, [this](double volume) {
+        if (m_player)
+            applyVolume(m_player, volume);
     });
 }
 

@@ -117,6 +117,5 @@ private:
     DetailPlayerDebugProbe *m_probe;
     bool m_initialised = false;
     bool m_disposed = false;
-    std::optional<double> m_lastVolume;
     QString m_lastPlayError;
 };

@@ -1,6 +1,7 @@
 #include "playback_scope.h"
 
 #include "detail_player_service.h"
+#include "hover_player_service.h"
 #include "player_registry.h"
 #include "presentation_player_service.h"
 
@@ -21,6 +22,7 @@ PlaybackScope::~PlaybackScope()
     // The service hands its player to the registry on the way out, so it goes first.
     delete m_detail;
     delete m_presentation;
+    delete m_hover;
 }
 
 DetailPlayerService *PlaybackScope::detailPlayerServiceProvider()
@@ -36,4 +38,11 @@ PresentationPlayerService *PlaybackScope::presentationPlayerServiceProvider()
         m_presentation = new PresentationPlayerService(
             {.registry = m_registry, .settings = SettingsScope::of(m_scope).previewSettingsProvider()}, this);
     return m_presentation;
+}
+
+HoverPlayerService *PlaybackScope::hoverPlayerServiceProvider()
+{
+    if (!m_hover)
+        m_hover = new HoverPlayerService({.registry = m_registry, .settings = SettingsScope::of(m_scope).previewSettingsProvider()}, this);
+    return m_hover;
 }

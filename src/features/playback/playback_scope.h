@@ -1,5 +1,5 @@
-// The window's playback: its player registry and the player services of the detail viewer and
-// of presentation mode, made on first use and kept for the window process (a library switch
+// The window's playback: its player registry and the player services of the detail viewer, of
+// presentation mode and of the hover previews, made on first use and kept for the window process (a library switch
 // leaves them as they are).
 #pragma once
 
@@ -8,6 +8,7 @@
 
 class AppScope;
 class DetailPlayerService;
+class HoverPlayerService;
 class PlayerRegistry;
 class PresentationPlayerService;
 
@@ -22,6 +23,9 @@ public:
     DetailPlayerService *detailPlayerServiceProvider();
     // Presentation mode's player service, apart from the detail viewer's, built on first read.
     PresentationPlayerService *presentationPlayerServiceProvider();
+    // The one player of every hover preview (the grid's, the picker's, the tag card's), built on
+    // first read and kept for the window process.
+    HoverPlayerService *hoverPlayerServiceProvider();
 
 private:
     explicit PlaybackScope(AppScope &scope);
@@ -30,4 +34,5 @@ private:
     PlayerRegistry *m_registry;
     QPointer<DetailPlayerService> m_detail;
     QPointer<PresentationPlayerService> m_presentation;
+    QPointer<HoverPlayerService> m_hover;
 };

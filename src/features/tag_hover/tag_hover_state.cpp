@@ -8,6 +8,10 @@
 #include "core/tags/tags_scope.h"
 #include "logic/hover_card_placement.h"
 #include "core/providers/app_scope.h"
+#include "core/pictures/pictures_scope.h"
+#include "features/center_control/super_tag_group_page.h"
+#include "features/playback/hover_player_service.h"
+#include "features/playback/playback_scope.h"
 
 #include <QCoroTask>
 #include <cmath>
@@ -125,6 +129,10 @@ void TagHoverController::show()
 void TagHoverController::hide()
 {
     m_showTimer.stop();
+    // The card's video stops at once, also when the pointer moves on to the card.
+    if (m_scope)
+        if (HoverPlayer *player = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider()->existingPlayer())
+            player->pauseWithoutWaiting();
     // A card closes without an exit animation once the pointer stayed away for the grace time.
     if (m_open)
         m_graceTimer.start();
@@ -216,6 +224,8 @@ void TagHoverDetails::load()
     m_groupNames.clear();
     m_parentNames.clear();
     m_properties->setItems({});
+    m_videoSource.clear();
+    m_videoAspect = 0;
     publish();
     if (!m_scope || m_tagId.isEmpty())
         return;
@@ -237,7 +247,39 @@ void TagHoverDetails::load()
         self->m_tag = std::move(tag);
         self->followCount();
         self->derive();
+        self->loadFirstAsset();
     }(this, generation, m_tagId);
+}
+
+void TagHoverDetails::loadFirstAsset()
+{
+    if (!m_tag || !m_scope)
+        return;
+    const TagSettingsState settings = SettingsScope::of(*m_scope).tagSettingsProvider()->state();
+    m_videoVolume = settings.hoverCardVolume;
+    publish();
+    if (!settings.hoverCardPlayVideo)
+        return;
+    [](QPointer<TagHoverDetails> self, QPointer<AppScope> scope, quint64 generation, Tag tag) -> QCoro::Task<void> {
+        std::optional<QList<TagGroup>> groups;
+        try {
+            auto loaded = TagsScope::of(*scope).tagGroupProvider()->future();
+            groups = co_await loaded;
+        } catch (const std::exception &) {
+            // Without the groups their covers are skipped.
+        }
+        if (!self || !scope || self->m_generation != generation)
+            co_return;
+        auto load = loadTagCoverAsset(tag, groups);
+        const std::optional<Asset> asset = co_await load;
+        if (!self || !scope || self->m_generation != generation || !asset || !asset->mimeType.startsWith(u"video/"))
+            co_return;
+        self->m_videoSource = PicturesScope::of(*scope).assetOriginalFilePathProvider().get(*asset)->state().value_or(QString());
+        const int w = asset->width.value_or(0);
+        const int h = asset->height.value_or(0);
+        self->m_videoAspect = w > 0 && h >= 1 ? double(w) / h : 0;
+        self->publish();
+    }(this, m_scope, m_generation, *m_tag);
 }
 
 void TagHoverDetails::followCount()

@@ -151,6 +151,14 @@ class TagHoverDetails : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList parentNames READ parentNames NOTIFY parentNamesChanged)
     // {name, value} per custom property, in schema order.
     Q_PROPERTY(TagCardPropertiesModel *properties READ properties CONSTANT)
+    // The file of the tag's representative asset when it is a video and the tag settings play
+    // videos (a path, or its credentialed address when encrypted); empty for any other asset,
+    // none, while it loads or with the setting off.
+    Q_PROPERTY(QString videoSource READ videoSource NOTIFY videoSourceChanged)
+    // The tag settings' card volume, 0..1, read as the card opened.
+    Q_PROPERTY(double videoVolume READ videoVolume NOTIFY videoVolumeChanged)
+    // Its width ÷ height; 0 when a side is unknown.
+    Q_PROPERTY(double videoAspect READ videoAspect NOTIFY videoAspectChanged)
 
 public:
     explicit TagHoverDetails(QObject *parent = nullptr) : QObject(parent) { m_notifier.prime(*this); }
@@ -174,6 +182,9 @@ public:
     QString groupNames() const { return m_groupNames.join(QStringLiteral(", ")); }
     QStringList parentNames() const { return m_parentNames; }
     TagCardPropertiesModel *properties() const { return m_properties; }
+    QString videoSource() const { return m_videoSource; }
+    double videoAspect() const { return m_videoAspect; }
+    double videoVolume() const { return m_videoVolume; }
 
     void classBegin() override {}
     void componentComplete() override;
@@ -192,6 +203,9 @@ signals:
     void groupIdsChanged();
     void groupNamesChanged();
     void parentNamesChanged();
+    void videoSourceChanged();
+    void videoAspectChanged();
+    void videoVolumeChanged();
 
 private:
     // Emits the NOTIFY of each property whose value changed since the last publish.
@@ -201,6 +215,8 @@ private:
     void derive();
     // The live count of the tag's name, followed while the card shows.
     void followCount();
+    // The representative asset, for the card's video.
+    void loadFirstAsset();
 
     QPointer<AppScope> m_scope;
     QString m_tagId;
@@ -215,5 +231,8 @@ private:
     std::shared_ptr<AsyncProvider<int>> m_count;
     // The last count it answered: a recount in flight keeps it rather than falling back.
     std::optional<int> m_liveCount;
+    QString m_videoSource;
+    double m_videoAspect = 0;
+    double m_videoVolume = 0.5;
     PropertyNotifier m_notifier;
 };

@@ -2,8 +2,15 @@
 // region, the jump and dismiss delays, the box entered, a second show while open, and a lock
 // that only its own overlay gives back (also when it goes with its box open).
 #include "hover_image_overlay_state.h"
+#include "hover_video_preview_state.h"
 #include "features/asset_grid/cards/asset_hover_provider.h"
 #include "core/providers/app_scope.h"
+#include "core/center_panel/center_control.h"
+#include "core/center_panel/center_panel_scope.h"
+#include "features/drag_drop/drag_state.h"
+#include "features/playback/hover_player_service.h"
+#include "features/playback/playback_scope.h"
+#include "hover_playback_pauses.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,6 +52,25 @@ class HoverImageOverlayTest : public QObject {
         state->setDependencies(std::move(deps));
         state->setScope(m_scope.get());
         state->setAsset(CardAsset(imageAsset(id)));
+        state->setCardOffset({300, 200});
+        state->setCardSize({250, 250});
+        return state;
+    }
+    std::unique_ptr<HoverVideoPreviewState> video(const QString &id, TestClock &clock, std::optional<QString> source = QStringLiteral("/m/v.mp4"))
+    {
+        auto state = std::make_unique<HoverVideoPreviewState>();
+        HoverImageOverlayState::Dependencies deps;
+        deps.previewSettings = [this] { return m_settings; };
+        deps.closeTimer = [&clock](int ms) { clock.pending = ms; };
+        deps.markOpened = [this](const QString &assetId) { m_opened << assetId; };
+        deps.contentArea = [] { return QPointF(210, 0); };
+        state->setDependencies(std::move(deps));
+        state->setVideoSource([source](const Asset &) { return source; });
+        state->setScope(m_scope.get());
+        Asset a;
+        a.id = id;
+        a.filename = id + QStringLiteral(".mp4");
+        state->setAsset(CardAsset(a));
         state->setCardOffset({300, 200});
         state->setCardSize({250, 250});
         return state;
@@ -165,6 +191,93 @@ private slots:
         QCOMPARE(a->zoomX(), 400 * (1 - 10.0));
         a->close();
         QCOMPARE(a->zoomScale(), 1.0);
+    }
+
+    // A drag starting and a grid zoom beginning clear the hovered asset and end every session
+    // of the shared player (which pauses it).
+    void aDragAndAZoomClearTheHoverAndPauseThePlayer()
+    {
+        hover_playback::installPauses(*m_scope);
+        AssetHover *hovered = AssetHoverScope::of(*m_scope).assetHoverProvider();
+        HoverPlayerService *player = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
+        hovered->setAssetId(QStringLiteral("a"));
+        player->attach();
+        player->attach();
+        DragState::of(*m_scope).startDrag();
+        QCOMPARE(hovered->assetId(), QString());
+        QCOMPARE(player->attachCount(), 0);
+        DragState::of(*m_scope).endDrag();
+
+        hovered->setAssetId(QStringLiteral("b"));
+        player->attach();
+        CenterPanelScope::of(*m_scope).gridZoomInteractionProvider()->setState(true);
+        QCOMPARE(hovered->assetId(), QString());
+        QCOMPARE(player->attachCount(), 0);
+    }
+
+    // The video box: leaving it closes after the dismiss delay clamped to 350..5000 ms, leaving
+    // the card after the plain one; a wander over the window after the jump delay; an
+    // interaction holds it open and its end closes 500 ms later.
+    void videoCloseRules_data()
+    {
+        QTest::addColumn<double>("dismiss");
+        QTest::addColumn<int>("afterCard");
+        QTest::addColumn<int>("afterBox");
+        QTest::newRow("default") << 300.0 << 300 << 350;
+        QTest::newRow("100") << 100.0 << 100 << 350;
+        QTest::newRow("9000") << 9000.0 << 9000 << 5000;
+    }
+    void videoCloseRules()
+    {
+        QFETCH(double, dismiss);
+        QFETCH(int, afterCard);
+        QFETCH(int, afterBox);
+        m_settings->hoverDismissDelayMs = dismiss;
+        TestClock clock;
+        auto v = video("v", clock);
+        v->showFullOverlay({520, 430});
+        QVERIFY(v->isOpen());
+        QCOMPARE(v->source(), QStringLiteral("/m/v.mp4"));
+        QCOMPARE(lock()->assetId(), QStringLiteral("v"));
+        v->hideFullOverlay();
+        QCOMPARE(clock.pending, afterCard);
+        // A second opening keeps the box where it was.
+        v->showFullOverlay({600, 480});
+        QCOMPARE(v->anchor(), QPointF(520, 430));
+        QCOMPARE(clock.pending, -1);
+        v->overlayEntered();
+        v->overlayExited();
+        QCOMPARE(clock.pending, afterBox);
+        // Wandering with a close pending keeps it; with none, the jump delay.
+        v->outsideHover({900, 100});
+        QCOMPARE(clock.pending, afterBox);
+        v->overlayEntered();
+        v->overlayExited();
+        v->interactionStarted();
+        QCOMPARE(clock.pending, -1);
+        v->outsideHover({900, 100});
+        QCOMPARE(clock.pending, -1);
+        v->interactionEnded();
+        QCOMPARE(clock.pending, 500);
+        // An end without a start leaves the count at 0.
+        v->interactionEnded();
+        QCOMPARE(v->interactionCount(), 0);
+        v->closeTimerFired();
+        QVERIFY(!v->isOpen());
+        QVERIFY(v->source().isEmpty());
+        QVERIFY(lock()->assetId().isEmpty());
+    }
+
+    void aVideoWithoutASourceDoesNotOpen()
+    {
+        TestClock clock;
+        auto v = video("v", clock, std::nullopt);
+        v->showFullOverlay({520, 430});
+        QVERIFY(!v->isOpen());
+        QVERIFY(lock()->assetId().isEmpty());
+        QVERIFY(m_opened.isEmpty());
+        v->outsideHover({900, 100});
+        QCOMPARE(clock.pending, -1);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/utils/preferences_store.h"
-#include "widgets/offscreen_stage.h"
+#include "hover_views_support.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -21,18 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Quonta_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_RoutingPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_LocalizationPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Quonta_AssetHoverPlugin)
 
 namespace {
 
@@ -53,12 +42,6 @@ QString writePicture(const QString &path)
     p.end();
     image.save(path);
     return path;
-}
-
-QQuickItem *visibleNamed(QQuickItem *root, const QString &name)
-{
-    QQuickItem *item = childNamed(root, name);
-    return item && item->isVisible() ? item : nullptr;
 }
 
 } // namespace
@@ -121,7 +104,11 @@ class HoverOverlayViewsTest : public QObject {
         QQuickItem *trigger = nullptr;
         if (!QTest::qWaitFor([&] { return (trigger = visibleNamed(card, QStringLiteral("magnifierTrigger"))) != nullptr; }, 5000))
             return nullptr;
-        auto *overlay = card->findChild<HoverImageOverlayState *>();
+        // The picture's own state, not the video's that derives from it.
+        HoverImageOverlayState *overlay = nullptr;
+        for (HoverImageOverlayState *state : card->findChildren<HoverImageOverlayState *>())
+            if (state->metaObject() == &HoverImageOverlayState::staticMetaObject)
+                overlay = state;
         if (!overlay)
             return nullptr;
         HoverImageOverlayState::Dependencies deps;

@@ -1,8 +1,9 @@
 // The hover previews' pure rules as tables: which preview an asset gets, the overlay box's size
 // and place, the pictures the image overlay draws (on real files), the trigger's size and the
-// box's wheel zoom and pan.
+// box's wheel zoom and pan, and the video timeline's time text and bubble.
 #include "hover_overlay_layout.h"
 #include "hover_preview_rules.h"
+#include "hover_video_timeline.h"
 #include "core/pictures/preview_paths.h"
 
 #include <QDir>
@@ -243,6 +244,93 @@ private slots:
         const QTransform panned = HoverRules::pan(t, {500, -500}, box);
         QCOMPARE(panned.dx(), 0.0);
         QVERIFY(qAbs(panned.dy() - box.height() * (1 - 1.2)) < 1e-9);
+    }
+
+    // Hours stay in the text (a time row that dropped them read 1 h 2 min 3 s as 02:03).
+    void timelineTimeText_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("75 s at 0.5") << 75 * 0.5 << QStringLiteral("00:37");
+        QTest::newRow("59:59") << 3599.0 << QStringLiteral("59:59");
+        QTest::newRow("an hour") << 3600.0 << QStringLiteral("1:00:00");
+        QTest::newRow("1:01:01") << 3661.0 << QStringLiteral("1:01:01");
+        QTest::newRow("1:02:03") << 3723.9 << QStringLiteral("1:02:03");
+        QTest::newRow("none") << 0.0 << QStringLiteral("00:00");
+    }
+    void timelineTimeText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(HoverTimeline::formatDuration(seconds), text);
+    }
+
+    void timelineBubble_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("left");
+        QTest::newRow("middle") << 150.0 << 300.0 << 123.0;
+        QTest::newRow("near the left") << 10.0 << 300.0 << 0.0;
+        QTest::newRow("near the right") << 295.0 << 300.0 << 246.0;
+        QTest::newRow("narrower than the bubble") << 20.0 << 40.0 << 0.0;
+    }
+    void timelineBubble()
+    {
+        QFETCH(double, x);
+        QFETCH(double, width);
+        QFETCH(double, left);
+        QCOMPARE(HoverTimeline::bubbleLeft(HoverTimeline::progressAt(x, width), width), left);
+    }
+
+    void timelinePointer()
+    {
+        QCOMPARE(HoverTimeline::progressAt(50, 0), 0.0);
+        QCOMPARE(HoverTimeline::progressAt(-5, 100), 0.0);
+        QCOMPARE(HoverTimeline::progressAt(150, 100), 1.0);
+        QVERIFY(!HoverTimeline::pointerMoved(0.5, 0.5009));
+        QVERIFY(HoverTimeline::pointerMoved(0.5, 0.501));
+        QCOMPARE(HoverTimeline::trackThickness(false, false), 3.0);
+        QCOMPARE(HoverTimeline::trackThickness(true, false), 5.0);
+        QCOMPARE(HoverTimeline::trackThickness(true, true), 4.0);
+    }
+
+    void videoVolumeSteps()
+    {
+        // A wheel step up (a scroll of −100) raises it by 10, clamped at both ends.
+        QCOMPARE(HoverTimeline::wheelVolume(50, -100), 60.0);
+        QCOMPARE(HoverTimeline::wheelVolume(95, -100), 100.0);
+        QCOMPARE(HoverTimeline::wheelVolume(5, 100), 0.0);
+        // The speaker mutes at 35, and gives 100 back from 0.
+        QCOMPARE(HoverTimeline::toggledVolume(35), 0.0);
+        QCOMPARE(HoverTimeline::toggledVolume(0), 100.0);
+        // The row's time keeps the hours too.
+        QCOMPARE(HoverTimeline::timeRow(0.5, 3723), QStringLiteral("31:01 / 1:02:03"));
+        QCOMPARE(HoverTimeline::timeRow(2, 75), QStringLiteral("01:15 / 01:15"));
+    }
+
+    // ×1.12 a notch up around the pointer, at most 8; a step down at 1 changes nothing.
+    void videoWheelZoom()
+    {
+        const QSizeF box(800, 600);
+        QTransform t;
+        QVERIFY(!HoverRules::videoWheelZoom(t, {400, 300}, 100, box));
+        QList<double> scales;
+        for (int i = 0; i < 20; ++i) {
+            const std::optional<QTransform> next = HoverRules::videoWheelZoom(t, {400, 300}, -100, box);
+            if (!next)
+                break;
+            t = *next;
+            scales << HoverRules::scaleOf(t);
+        }
+        QCOMPARE(scales.size(), 19);
+        QVERIFY(qFuzzyCompare(scales[0], 1.12));
+        QVERIFY(qFuzzyCompare(scales[1], 1.2544));
+        QVERIFY(std::abs(scales[17] - 7.69) < 0.01);
+        QCOMPARE(scales[18], 8.0);
+        // The point under the pointer stays, and the picture covers the box.
+        QVERIFY(std::abs(t.map(QPointF(400, 300)).x() - 400) < 0.01);
+        QVERIFY(t.dx() <= 0 && t.dy() <= 0);
     }
 };
 

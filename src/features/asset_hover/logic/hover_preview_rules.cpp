@@ -118,15 +118,28 @@ double scaleOf(const QTransform &transform)
     return std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
 }
 
-QTransform wheelZoom(const QTransform &current, QPointF pointer, double deltaY, QSizeF box)
+// The transform scaled to `next` around the pointer (the point under it stays under it), kept
+// over the box.
+QTransform zoomAround(const QTransform &current, QPointF pointer, double next, QSizeF box)
 {
-    const double scale = scaleOf(current);
-    const double next = std::clamp(scale * (1 - deltaY / 500), kMinZoom, kMaxZoom);
-    const double factor = next / scale;
-    // Around the pointer: the point under it stays under it.
+    const double factor = next / scaleOf(current);
     const double dx = pointer.x() - (pointer.x() - current.dx()) * factor;
     const double dy = pointer.y() - (pointer.y() - current.dy()) * factor;
     return keepCovered(next, dx, dy, box);
+}
+
+QTransform wheelZoom(const QTransform &current, QPointF pointer, double deltaY, QSizeF box)
+{
+    return zoomAround(current, pointer, std::clamp(scaleOf(current) * (1 - deltaY / 500), kMinZoom, kMaxZoom), box);
+}
+
+std::optional<QTransform> videoWheelZoom(const QTransform &current, QPointF pointer, double deltaY, QSizeF box)
+{
+    const double scale = scaleOf(current);
+    const double next = std::clamp(deltaY >= 0 ? scale / kVideoZoomStep : scale * kVideoZoomStep, 1.0, kVideoMaxZoom);
+    if (std::abs(next - scale) < 0.001)
+        return std::nullopt;
+    return zoomAround(current, pointer, next, box);
 }
 
 QTransform pan(const QTransform &current, QPointF delta, QSizeF box)

@@ -65,6 +65,12 @@ inline constexpr double kMaxZoom = 10;
 QTransform wheelZoom(const QTransform &current, QPointF pointer, double deltaY, QSizeF box);
 // A drag of the zoomed picture, kept over the whole box.
 QTransform pan(const QTransform &current, QPointF delta, QSizeF box);
+// One wheel notch over the video box: ×1.12 up (a negative delta), ÷1.12 down, clamped to 1..8,
+// around the pointer and kept over the box; none at a limit (nothing changes, no interaction).
+inline constexpr double kVideoZoomStep = 1.12;
+inline constexpr double kVideoMaxZoom = 8;
+std::optional<QTransform> videoWheelZoom(const QTransform &current, QPointF pointer, double deltaY, QSizeF box);
+double scaleOf(const QTransform &transform);
 double scaleOf(const QTransform &transform);
 
 } // namespace HoverRules

@@ -25,6 +25,12 @@ Item {
 
     readonly property bool isList: layoutMode === Core.LayoutMode.List
 
+    // The window's hover previews, as the grid's cards have them.
+    CardHoverLayerSource {
+        id: layers
+        scope: cell.scope
+    }
+
     HoverableAssetCard {
         id: hoverable
         objectName: "assetPickerCard"
@@ -36,6 +42,8 @@ Item {
         hoverTriggerWidth: cell.tileExtent
         elevateOnHover: !cell.isList
         suppressHoverPlayback: cell.isList
+        hoverLayer: layers.layer
+        hoverAsset: cell.asset
         showColorShadow: !cell.isList && gridCard.card !== null && gridCard.card.model.showColorShadow
         dominantColor: gridCard.card !== null ? gridCard.card.dominantColor : "transparent"
         onTapped: cell.tapped()

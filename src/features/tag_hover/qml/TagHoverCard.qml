@@ -91,8 +91,18 @@ GlassModalContainer {
                     radius: 48
                     opacity: 0.6
                 }
-                // A video first asset waits for the shared hover player: its cover shows meanwhile.
+                // A video first asset plays on the shared hover player; any other shows its cover.
+                TagHoverVideo {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    visible: details.videoSource.length > 0
+                    scope: root.scope
+                    source: details.videoSource
+                    volume: details.videoVolume
+                    aspect: details.videoAspect
+                }
                 TagCoverImage {
+                    visible: details.videoSource.length === 0
                     anchors.fill: parent
                     anchors.margins: 8
                     scope: root.scope

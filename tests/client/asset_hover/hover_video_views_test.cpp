@@ -1,0 +1,190 @@
+// The video hover overlay in a real offscreen window (software renderer, real libmpv), through a
+// card as the grid draws it: the pointer rests on a video card's magnifier, the window dims and
+// the box plays the clip on the shared hover player; the scrub band seeks; the timeline shows
+// the time under the pointer; leaving closes the box, gives the lock back and ends the session.
+// Photographed under QUONTA_SHOT_DIR.
+#include "playback/clips.h"
+#include "hover_views_support.h"
+
+#include "core/providers/app_scope.h"
+#include "core/utils/preferences_store.h"
+#include "features/asset_grid/cards/asset_hover_provider.h"
+#include "features/asset_grid/cards/hoverable_card_state.h"
+#include "features/playback/hover_player_service.h"
+#include "features/playback/playback_scope.h"
+#include "features/playback/video_surface.h"
+#include "hover_video_playback.h"
+#include "hover_video_preview_state.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <clocale>
+
+
+namespace {
+
+bool isNear(QColor c, QColor expected)
+{
+    return std::abs(c.red() - expected.red()) < 60 && std::abs(c.green() - expected.green()) < 60 &&
+           std::abs(c.blue() - expected.blue()) < 60;
+}
+
+} // namespace
+
+class HoverVideoViewsTest : public QObject {
+    Q_OBJECT
+    OffscreenStage m_stage;
+    QTemporaryDir m_home;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<AppScope> m_scope;
+    QString m_clip;
+
+    AssetIdState *lock() { return AssetHoverScope::of(*m_scope).activeHoverOverlayAssetIdProvider(); }
+    QQuickItem *content() { return m_stage.window()->contentItem(); }
+    QQuickItem *box() { return visibleNamed(content(), QStringLiteral("hoverVideoOverlayBox")); }
+
+    QColor pixelAt(QPoint p)
+    {
+        const QImage shot = m_stage.window()->grabWindow();
+        return shot.pixelColor(int(p.x() * shot.devicePixelRatio()), int(p.y() * shot.devicePixelRatio()));
+    }
+
+    QQuickItem *placeCard()
+    {
+        QQuickItem *card = m_stage.place(
+            "import Quonta.AssetGrid\nimport Quonta.AssetHover\n"
+            "HoverableAssetCard { x: 300; y: 200; width: 250; height: 250; assetId: \"v\"\n"
+            "  hoverLayer: Component { AssetCardHoverOverlay {} }\n"
+            "  actions: GridCellActions {}\n"
+            "  Rectangle { anchors.fill: parent; radius: 12; color: \"#3b6ea5\" } }");
+        if (!card)
+            return nullptr;
+        card->setProperty("scope", QVariant::fromValue(m_scope.get()));
+        Asset asset;
+        asset.id = QStringLiteral("v");
+        asset.filename = QStringLiteral("clip.MP4");
+        asset.filePath = m_clip;
+        asset.mimeType = QStringLiteral("video/mp4");
+        asset.width = 320;
+        asset.height = 240;
+        card->setProperty("hoverAsset", QVariant::fromValue(CardAsset(asset)));
+        HoverableCardState::Dependencies deps;
+        deps.previewSettings = [] {
+            PreviewSettingsState s;
+            s.hoverDebutDelayMs = 0;
+            return std::optional<PreviewSettingsState>(s);
+        };
+        card->findChild<HoverableCardState *>()->setDependencies(std::move(deps));
+        return card;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        m_clip = quonta_test::makeClip(m_home.filePath(QStringLiteral("clip.mp4")), 4, QStringLiteral("red"), QStringLiteral("blue"), 320, 240);
+        QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the clip");
+        m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
+        m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
+        QVERIFY(m_stage.open(QSize(1280, 800)));
+    }
+    void cleanup() { m_stage.clear(); }
+    void cleanupTestCase() { m_scope.reset(); }
+
+    void restingOnAVideosMagnifierPlaysItInTheBox()
+    {
+        QQuickItem *card = placeCard();
+        QVERIFY(card);
+        QTest::mouseMove(m_stage.window(), QPoint(400, 300));
+        QTest::mouseMove(m_stage.window(), QPoint(410, 310));
+        QTRY_VERIFY(childNamed(card, QStringLiteral("assetCardHoverOverlay")));
+        QQuickItem *trigger = nullptr;
+        QTRY_VERIFY((trigger = visibleNamed(card, QStringLiteral("magnifierTrigger"))) != nullptr);
+        QPointer<HoverVideoPreviewState> overlay = card->findChild<HoverVideoPreviewState *>();
+        QVERIFY(overlay);
+        QTest::mouseMove(m_stage.window(), centreOf(trigger));
+        QTRY_VERIFY(overlay->isOpen());
+        QCOMPARE(lock()->assetId(), QStringLiteral("v"));
+        QCOMPARE(overlay->source(), m_clip);
+        QTRY_VERIFY(box() && !overlay->closing());
+        HoverPlayerService *service = PlaybackScope::of(*m_scope).hoverPlayerServiceProvider();
+        QCOMPARE(service->attachCount(), 1);
+        auto *playback = content()->findChild<HoverVideoPlayback *>();
+        QVERIFY(playback);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->ready(), 10000);
+        auto *surface = qobject_cast<VideoSurface *>(childNamed(content(), QStringLiteral("hoverVideoSurface")));
+        QVERIFY(surface);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesRendered() > 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->duration() > 3, 10000);
+        // The texture is the clip's own size (under 960 px).
+        QCOMPARE(service->existingVideoOutput()->outputSize(), QSize(320, 240));
+        QQuickItem *b = box();
+        const QPoint top = b->mapToScene(QPointF(b->width() / 2, b->height() * 0.3)).toPoint();
+        QTRY_VERIFY_WITH_TIMEOUT(isNear(pixelAt(top), QColor(255, 0, 0)), 10000);
+
+        // Into the box and over the scrub band: the pointer's place is the position asked for.
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        QTest::mouseMove(m_stage.window(), centreOf(b) + QPoint(2, 2));
+        QTRY_VERIFY(overlay->overOverlay());
+        const QPointF band = b->mapToScene(QPointF(b->width() * 0.75, b->height() * 0.85));
+        QTest::mouseMove(m_stage.window(), band.toPoint() - QPoint(3, 0));
+        QTest::mouseMove(m_stage.window(), band.toPoint());
+        QTRY_VERIFY(playback->scrubbing());
+        QCOMPARE(overlay->interactionCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(playback->progress() - 0.75) < 0.05, 5000);
+        // The timeline's bubble shows the time under the pointer.
+        const QPointF line = b->mapToScene(QPointF(b->width() * 0.5, b->height() - 8));
+        QTest::mouseMove(m_stage.window(), line.toPoint());
+        QTRY_VERIFY(!playback->scrubbing());
+        QTest::mouseMove(m_stage.window(), line.toPoint() + QPoint(1, 0));
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = visibleNamed(content(), QStringLiteral("hoverVideoTimelineBubble"))) != nullptr);
+        // The row: play and pause, the volume (kept as the global preview volume), the time.
+        QQuickItem *time = visibleNamed(content(), QStringLiteral("hoverVideoTime"));
+        QVERIFY(time);
+        QVERIFY(time->property("text").toString().endsWith(QStringLiteral(" / 00:04")));
+        m_stage.shoot(QStringLiteral("hover-video-overlay"));
+        QQuickItem *volume = visibleNamed(content(), QStringLiteral("hoverVideoVolume"));
+        QVERIFY(volume);
+        QTest::mouseMove(m_stage.window(), centreOf(volume));
+        QTRY_COMPARE(overlay->interactionCount(), 1);
+        playback->applyVolume(35);
+        QTRY_COMPARE(playback->volume(), 35.0);
+        playback->toggleMute();
+        QTRY_COMPARE(playback->volume(), 0.0);
+        playback->toggleMute();
+        QTRY_COMPARE(playback->volume(), 100.0);
+        QQuickItem *playPause = visibleNamed(content(), QStringLiteral("hoverVideoPlayPause"));
+        QVERIFY(playPause && playback->playing());
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
+        QTRY_VERIFY(!playback->playing());
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(playPause));
+        QTRY_VERIFY(playback->playing());
+
+        // The wheel zooms around the pointer; the zoom interaction ends 500 ms after the last notch.
+        QTest::mouseMove(m_stage.window(), centreOf(b));
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(centreOf(b), m_stage.window()->mapToGlobal(centreOf(b)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_stage.window(), &wheel);
+        }
+        QTRY_VERIFY(std::abs(playback->zoomScale() - 1.12 * 1.12 * 1.12) < 0.001);
+        QQuickItem *reset = nullptr;
+        QTRY_VERIFY((reset = visibleNamed(content(), QStringLiteral("hoverVideoZoomReset"))) != nullptr);
+        m_stage.shoot(QStringLiteral("hover-video-overlay-zoomed"));
+        QTest::mouseClick(m_stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(reset));
+        QTRY_COMPARE(playback->zoomScale(), 1.0);
+
+        // Away from the box: it closes, the lock goes back, the session ends.
+        QTest::mouseMove(m_stage.window(), QPoint(40, 760));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay || !overlay->isOpen(), 5000);
+        QVERIFY(lock()->assetId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!box(), 5000);
+        QTRY_COMPARE(service->attachCount(), 0);
+    }
+};
+
+QTEST_MAIN(HoverVideoViewsTest)
+#include "hover_video_views_test.moc"
