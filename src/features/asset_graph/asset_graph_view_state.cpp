@@ -99,7 +99,7 @@ bool AssetGraphViewState::isCurrent(const std::shared_ptr<AssetGraphController> 
 {
     if (!controller || controller != m_controller || controller->disposed() || !m_scope)
         return false;
-    auto *provider = qobject_cast<RelationshipRepositoryProvider *>(m_provider.data());
+    auto *provider = static_cast<RelationshipRepositoryProvider *>(m_provider.data());
     return provider && provider->repository() == controller->repository();
 }
 
@@ -116,7 +116,7 @@ void AssetGraphViewState::later(std::function<void(const std::shared_ptr<AssetGr
 
 void AssetGraphViewState::sync()
 {
-    auto *provider = qobject_cast<RelationshipRepositoryProvider *>(m_provider.data());
+    auto *provider = static_cast<RelationshipRepositoryProvider *>(m_provider.data());
     std::shared_ptr<RelationshipRepository> repository = provider ? provider->repository() : nullptr;
     if (repository != m_repository) {
         if (m_controller)
@@ -245,7 +245,7 @@ void AssetGraphViewState::retry()
 
 void AssetGraphViewState::retryRepository()
 {
-    if (auto *provider = qobject_cast<RelationshipRepositoryProvider *>(m_provider.data()))
+    if (auto *provider = static_cast<RelationshipRepositoryProvider *>(m_provider.data()))
         provider->refresh();
 }
 

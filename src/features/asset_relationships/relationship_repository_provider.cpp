@@ -38,31 +38,7 @@ void LibraryRepositorySource::refresh()
     emit repositoryChanged();
 }
 
-RelationshipRepositoryProvider &RelationshipRepositoryProvider::of(AppScope &scope)
+QObject *LibraryRepositorySource::libraryOf(AppScope &scope)
 {
-    QObject *library = scope.library();
-    if (auto *existing = library->findChild<RelationshipRepositoryProvider *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new RelationshipRepositoryProvider(scope, library);
-}
-
-RelationshipRepositoryProvider::RelationshipRepositoryProvider(AppScope &scope, QObject *library) : LibraryRepositorySource(scope, library)
-{
-    setObjectName(QStringLiteral("relationshipRepositoryProvider"));
-    rebuild(inputs(scope));
-}
-
-RelationshipRepositoryProvider::~RelationshipRepositoryProvider()
-{
-    if (m_repository)
-        m_repository->close();
-}
-
-void RelationshipRepositoryProvider::rebuild(const std::optional<Inputs> &inputs)
-{
-    if (m_repository)
-        m_repository->close();
-    m_repository.reset();
-    if (inputs)
-        m_repository = std::make_shared<CanonicalRelationshipRepository>(inputs->baseUrl, inputs->libraryId);
+    return scope.library();
 }

@@ -33,6 +33,7 @@ signals:
 
 protected:
     LibraryRepositorySource(AppScope &scope, QObject *parent);
+    static QObject *libraryOf(AppScope &scope);
     // Closes the held repository and makes the next one (none without inputs).
     virtual void rebuild(const std::optional<Inputs> &inputs) = 0;
 
@@ -40,20 +41,51 @@ private:
     AppScope &m_scope;
 };
 
-class RelationshipRepositoryProvider : public LibraryRepositorySource {
-    Q_OBJECT
-
+// A source holding one repository of `Canonical` behind `Interface`, closed when replaced and
+// when the library's scope goes.
+template<class Interface, class Canonical>
+class LibraryRepositoryHolder : public LibraryRepositorySource {
 public:
-    // The open library's, made on first use.
-    static RelationshipRepositoryProvider &of(AppScope &scope);
-    RelationshipRepositoryProvider(AppScope &scope, QObject *library);
-    ~RelationshipRepositoryProvider() override;
-
-    std::shared_ptr<RelationshipRepository> repository() const { return m_repository; }
+    ~LibraryRepositoryHolder() override
+    {
+        if (m_repository)
+            m_repository->close();
+    }
+    std::shared_ptr<Interface> repository() const { return m_repository; }
 
 protected:
-    void rebuild(const std::optional<Inputs> &inputs) override;
+    LibraryRepositoryHolder(AppScope &scope, QObject *library, const QString &name) : LibraryRepositorySource(scope, library)
+    {
+        setObjectName(name);
+        rebuild(inputs(scope));
+    }
+    // The open library's `Derived`, made on first use.
+    template<class Derived>
+    static Derived &in(AppScope &scope, const QString &name)
+    {
+        QObject *library = libraryOf(scope);
+        if (auto *existing = library->findChild<LibraryRepositorySource *>(name, Qt::FindDirectChildrenOnly))
+            return static_cast<Derived &>(*existing);
+        return *new Derived(scope, library);
+    }
+    void rebuild(const std::optional<Inputs> &inputs) override
+    {
+        if (m_repository)
+            m_repository->close();
+        m_repository.reset();
+        if (inputs)
+            m_repository = std::make_shared<Canonical>(inputs->baseUrl, inputs->libraryId);
+    }
 
 private:
-    std::shared_ptr<RelationshipRepository> m_repository;
+    std::shared_ptr<Interface> m_repository;
+};
+
+class RelationshipRepositoryProvider final : public LibraryRepositoryHolder<RelationshipRepository, CanonicalRelationshipRepository> {
+public:
+    static RelationshipRepositoryProvider &of(AppScope &scope) { return in<RelationshipRepositoryProvider>(scope, QStringLiteral("relationshipRepositoryProvider")); }
+    RelationshipRepositoryProvider(AppScope &scope, QObject *library)
+        : LibraryRepositoryHolder(scope, library, QStringLiteral("relationshipRepositoryProvider"))
+    {
+    }
 };
