@@ -1702,6 +1702,32 @@ class Flow:
             escape_to_grid(win, before, grid)
             return "menu at %s; its first row opened the viewer over %.0f%% of the grid" % (at, covered * 100)
 
+        def menu_open_graph():
+            """A card's menu, "Open graph": the card's relationship graph over the center panel,
+            its box on the canvas; the title bar's Back brings the grid back as it was."""
+            win = state["win"]
+            rest(win)
+            before = self.capture()
+            g = self.grid_rect(win)
+            grid = (g[0], g[1], g[2], g[3])
+            d.right_click(g[0] + 80, g[1] + 130)
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_open_graph", timeout=10)))
+            box = wait_until("a box of the graph", STEP_TIMEOUT,
+                             lambda: next((i for i in self.scene(win) if i[0].startswith("graphBox_") and i[3] > 0), None))
+            self.find_item(win, "graphStatus", timeout=10)
+            self.wait_still("the graph")
+            self.save_picture("%02d-asset-graph" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "backButton", timeout=10)))
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, grid, step=4)
+                return True if changed < 0.02 else None
+            self.wait_screen("the grid back after Back", back)
+            if any(i[0].startswith("graphBox_") for i in self.scene(win)):
+                raise StepFailed("the graph's boxes stayed after Back")
+            return "the graph showed %s at %s; Back brought the grid back" % (box[0], self.middle(box))
+
         def link_references_undo():
             """A card's Link submenu, "Add references…": the picker over the window, a card picked
             in its grid and saved; the link is in the library, and the toast's Undo takes it away."""
@@ -2086,7 +2112,8 @@ class Flow:
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
-                ("menu-open-detail", menu_open_detail), ("link-references-undo", link_references_undo),
+                ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),
+                ("link-references-undo", link_references_undo),
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),

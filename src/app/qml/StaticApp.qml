@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Quonta.AssetDisplay
+import Quonta.AssetGraph
 import Quonta.AssetDetails
 import Quonta.AssetGrid as Cards
 import Quonta.AssetGridView
@@ -310,6 +311,7 @@ Item {
                 centerPanel.importProgressBar: importStrip // qmllint disable unqualified
                 centerPanel.smartFolderHud: smartFolderHud // qmllint disable unqualified
                 centerPanel.assetDisplay: assetDisplay // qmllint disable unqualified
+                centerPanel.assetGraph: assetGraph // qmllint disable unqualified
                 centerPanel.dropHandler: drop => imports.handleDrop(drop)
             }
         }
@@ -361,6 +363,14 @@ Item {
         AssetDisplayView {
             scope: Shell.scope
             onMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
+        }
+    }
+    // The relationship graph over the grid, given the current graph entry's `assetId`.
+    Component {
+        id: assetGraph
+        AssetGraphView {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     Component {

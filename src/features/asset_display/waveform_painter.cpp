@@ -1,6 +1,7 @@
 #include "waveform_painter.h"
 
 #include "waveform_geometry.h"
+#include "widgets/scene_graph_nodes.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -142,11 +143,7 @@ QSGNode *WaveformPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     using namespace WaveformStyle;
     const WaveformGeometry g = waveformGeometry(m_waveform, width(), height(), m_progress);
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
-        auto *node = static_cast<QSGImageNode *>(old);
-        if (!node) {
-            node = window()->createImageNode();
-            node->setOwnsTexture(true);
-        }
+        QSGImageNode *node = scene_graph_nodes::softwareImage(window(), old);
         if (width() < 1 || height() < 1)
             return node;
         node->setTexture(window()->createTextureFromImage(paintedWaveform(g, size(), window()->effectiveDevicePixelRatio())));
@@ -162,16 +159,7 @@ QSGNode *WaveformPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (g.knob)
         mesh.fan(*g.knob, kKnobRadius, 0, 2 * M_PI, Qt::white, 24);
 
-    auto *node = static_cast<QSGGeometryNode *>(old);
-    if (!node) {
-        node = new QSGGeometryNode;
-        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setFlag(QSGNode::OwnsGeometry);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlag(QSGNode::OwnsMaterial);
-    }
+    QSGGeometryNode *node = scene_graph_nodes::colouredTriangles(old);
     QSGGeometry *geometry = node->geometry();
     const auto &vertices = mesh.vertices();
     geometry->allocate(int(vertices.size()));

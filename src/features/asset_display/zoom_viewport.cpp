@@ -59,6 +59,22 @@ void ZoomViewport::resetTo(double scale)
     setMatrix(ZoomMath::centredScale(scale, size()));
 }
 
+void ZoomViewport::showAt(double scale, double x, double y)
+{
+    m_userMoved = true;
+    QMatrix4x4 m;
+    m.translate(float(x), float(y));
+    m.scale(float(scale), float(scale));
+    setMatrix(m);
+}
+
+QMatrix4x4 ZoomViewport::withinBounds(const QMatrix4x4 &matrix) const
+{
+    if (m_boundaryMargin < 0)
+        return matrix;
+    return ZoomMath::bounded(matrix, size(), QSizeF(m_contentWidth, m_contentHeight), m_boundaryMargin);
+}
+
 void ZoomViewport::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -75,7 +91,7 @@ void ZoomViewport::wheelEvent(QWheelEvent *event)
         return;
     }
     m_userMoved = true;
-    setMatrix(ZoomMath::zoomAbout(m_matrix, event->position(), ZoomMath::wheelFactor(event->angleDelta().y()), limits()));
+    setMatrix(withinBounds(ZoomMath::zoomAbout(m_matrix, event->position(), ZoomMath::wheelFactor(event->angleDelta().y()), limits())));
     event->accept();
 }
 
@@ -97,7 +113,7 @@ void ZoomViewport::mouseMoveEvent(QMouseEvent *event)
     m_moved = true;
     if (m_panEnabled) {
         m_userMoved = true;
-        setMatrix(ZoomMath::panned(m_matrix, delta));
+        setMatrix(withinBounds(ZoomMath::panned(m_matrix, delta)));
     }
 }
 

@@ -24,6 +24,11 @@ class ZoomViewport : public QQuickItem {
     Q_PROPERTY(bool wheelNeedsControl MEMBER m_wheelNeedsControl NOTIFY wheelNeedsControlChanged)
     Q_PROPERTY(bool doubleTapZoom MEMBER m_doubleTapZoom NOTIFY doubleTapZoomChanged)
     Q_PROPERTY(bool panEnabled MEMBER m_panEnabled NOTIFY panEnabledChanged)
+    // With a margin of 0 or more, panning and zooming keep the view within the content
+    // (`contentWidth` by `contentHeight`, at the matrix's origin) and that margin around it.
+    Q_PROPERTY(double boundaryMargin MEMBER m_boundaryMargin NOTIFY boundaryMarginChanged)
+    Q_PROPERTY(double contentWidth MEMBER m_contentWidth NOTIFY contentSizeChanged)
+    Q_PROPERTY(double contentHeight MEMBER m_contentHeight NOTIFY contentSizeChanged)
     // Pressed, panning or zooming: the viewer shows the grabbing hand.
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
 
@@ -40,6 +45,9 @@ public:
     // Back to the start scale, centred.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void resetTo(double scale);
+    // A uniform `scale` with the content's origin at the view point (x, y); kept as the view
+    // resizes, like a zoom of the user's.
+    Q_INVOKABLE void showAt(double scale, double x, double y);
 
 signals:
     void matrixChanged();
@@ -51,6 +59,8 @@ signals:
     void doubleTapZoomChanged();
     void panEnabledChanged();
     void draggingChanged();
+    void boundaryMarginChanged();
+    void contentSizeChanged();
     // A press and release without a drag.
     void tapped(QPointF position);
 
@@ -65,6 +75,8 @@ protected:
 
 private:
     void setMatrix(const QMatrix4x4 &matrix);
+    // The matrix within the boundary, when there is one.
+    QMatrix4x4 withinBounds(const QMatrix4x4 &matrix) const;
     void setDragging(bool on);
     ZoomLimits limits() const { return {m_minScale, m_maxScale}; }
 
@@ -77,6 +89,9 @@ private:
     bool m_doubleTapZoom = true;
     bool m_panEnabled = true;
     bool m_dragging = false;
+    double m_boundaryMargin = -1;
+    double m_contentWidth = 0;
+    double m_contentHeight = 0;
     bool m_moved = false;
     bool m_userMoved = false;
     QPointF m_pressPosition;

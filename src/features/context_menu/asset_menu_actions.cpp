@@ -30,6 +30,7 @@
 #include "core/app_settings/settings_repository.h"
 #include "features/asset_import/import_queue.h"
 #include "features/asset_import/import_scope.h"
+#include "features/asset_graph/asset_graph_actions.h"
 #include "features/asset_relationships/relationship_link_flow.h"
 #include "features/batch_edit_dialogs/batch_rename_dialog.h"
 #include "features/playback/frame_picker_dialog.h"
@@ -182,7 +183,7 @@ QCoro::Task<void> restoreWithUndo(MenuContext context, QStringList ids, QString 
 bool AssetBasicActions::supports(const QString &id)
 {
     static const QSet<QString> ids{QStringLiteral("open_detail"), QStringLiteral("open_default"), QStringLiteral("open_location"),
-                                   QStringLiteral("reaction"), QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"),
+                                   QStringLiteral("open_graph"), QStringLiteral("reaction"), QStringLiteral("move_to_managed"), QStringLiteral("rename"), QStringLiteral("trash"),
                                    QStringLiteral("restore"), QStringLiteral("delete_forever"), QStringLiteral("add_to_folders"),
                                    QStringLiteral("move_to_folders")};
     return ids.contains(id);
@@ -209,6 +210,8 @@ QCoro::Task<void> AssetBasicActions::handle(MenuContext context, QString id, Ass
     try {
         if (id == QLatin1String("open_detail")) {
             NavigationScope::of(*context.scope).filterHistoryProvider()->pushDetailView(asset.id);
+        } else if (id == QLatin1String("open_graph")) {
+            openAssetGraph(*context.scope, asset.id);
         } else if (id == QLatin1String("add_to_folders") || id == QLatin1String("move_to_folders")) {
             auto opening = openFolderPicker(context, asset, id == QLatin1String("move_to_folders"), {});
             co_await opening;
@@ -685,7 +688,7 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
                           QStringLiteral("export_pack"), QStringLiteral("clear_history"), QStringLiteral("link_menu"),
                           QStringLiteral("multi_link_to_another"), QStringLiteral("multi_link_as_references"),
-                          QStringLiteral("multi_rename_files")};
+                          QStringLiteral("multi_rename_files"), QStringLiteral("open_graph")};
         // The Link submenu's rows (the forward intents).
         for (const char *preset : {"reference", "version", "input", "output", "region", "clip", "archive"})
             out.insert(QStringLiteral("link_add_") + QLatin1String(preset));

@@ -16,6 +16,8 @@
 #include "core/filters/filter_lists_scope.h"
 #include "core/folders/folder_picker.h"
 #include "core/grid/grid_selection.h"
+#include "core/navigation/filter_history.h"
+#include "core/navigation/navigation_scope.h"
 #include "core/tags/tags_scope.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
@@ -162,7 +164,7 @@ private slots:
     {
         const QVariantMap menu = pickOnAsset(m_ids[0], QString());
         const QStringList ids = idsOf(menu.value(QStringLiteral("items")).toList());
-        QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "link_menu", "link_add_reference", "link_add_version",
+        QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "open_graph", "link_menu", "link_add_reference", "link_add_version",
                                    "link_add_input", "link_add_output", "link_add_region", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
                                    "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "export_submenu",
                                    "export_pack", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
@@ -171,6 +173,15 @@ private slots:
         QCOMPARE(header.value(QStringLiteral("name")).toString(), QStringLiteral("one.png"));
         QVERIFY2(header.value(QStringLiteral("badge")).toString().startsWith(QStringLiteral("PNG · ")),
                  qPrintable(header.value(QStringLiteral("badge")).toString()));
+    }
+
+    // "Open graph" puts the asset's graph on the window's history, which the center panel shows.
+    void openGraphPushesTheAssetsGraph()
+    {
+        FilterHistory *history = NavigationScope::of(*m_window.scope).filterHistoryProvider();
+        pickOnAsset(m_ids[1], QStringLiteral("open_graph"));
+        QVERIFY(history->currentState() == NavigationState(AssetGraphState{m_ids[1]}));
+        history->goBack();
     }
 
     // The pack row writes the file the user named and says so; a cancelled save writes nothing.

@@ -213,7 +213,14 @@ TEST(AssetMenus, LinkSubmenuOffersTheWaysTheAssetCanBeLinked)
     const ContextMenuItem *link = findRow(menu, QStringLiteral("link_menu"));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->label, QStringLiteral("Lier"));
-    EXPECT_EQ(link->sectionTitle, QStringLiteral("Relations"));
+    // "Open graph" opens the Relationships group, just above Link.
+    const qsizetype linkAt = menuIds(menu).indexOf(QStringLiteral("link_menu"));
+    const ContextMenuItem &graph = menu.at(linkAt - 1);
+    EXPECT_EQ(graph.id, QStringLiteral("open_graph"));
+    EXPECT_EQ(graph.label, QStringLiteral("Ouvrir le graphe"));
+    EXPECT_EQ(graph.icon, QStringLiteral("account_tree_outlined"));
+    EXPECT_EQ(graph.sectionTitle, QStringLiteral("Relations"));
+    EXPECT_TRUE(link->sectionTitle.isEmpty());
     EXPECT_EQ(menuIds(link->children), (QStringList{"link_add_reference", "link_add_version", "link_add_input", "link_add_output", "link_add_clip"}));
     EXPECT_EQ(link->children.at(4).label, QStringLiteral("Lier des extraits existants…"));
     const QList<ContextMenuItem> page = MenuDefinitions::relationshipLinkMenu(en, assetOf(QStringLiteral("application/x-url")));

@@ -36,6 +36,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ContextRailPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetExplorerPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AssetGraphPlugin)
 
 using quonta_test::TemporaryLibraries;
 
@@ -205,7 +207,12 @@ private slots:
         rail->selectCategory(QStringLiteral("related"), QString());
         QVERIFY(rail->relatedAllSelected());
 
+        // The graph and explorer buttons stand beside the tabs only while Linked shows.
+        QVERIFY(!childNamed(m_rail, QLatin1String("assetGraphEntryButton"))->isVisible());
+        QVERIFY(!childNamed(m_rail, QLatin1String("assetExplorerEntryButton"))->isVisible());
         rail->selectTab(QStringLiteral("linked"));
+        QVERIFY(childNamed(m_rail, QLatin1String("assetGraphEntryButton"))->isVisible());
+        QVERIFY(childNamed(m_rail, QLatin1String("assetExplorerEntryButton"))->isVisible());
         QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("linked"));
         const QVariantList sections = rail->linkedSections();
         QCOMPARE(sectionTitles(sections), QStringList({"contextRailSectionSource", "preset:clip"}));

@@ -59,4 +59,20 @@ double wheelFactor(double angleDeltaY)
     return std::pow(1.2, angleDeltaY / 120.0);
 }
 
+QMatrix4x4 bounded(const QMatrix4x4 &matrix, QSizeF viewSize, QSizeF contentSize, double margin)
+{
+    const double scale = largestScale(matrix);
+    const auto axis = [scale, margin](double translation, double view, double content) {
+        const double most = margin * scale;                      // the content's left edge less its margin at the view's left
+        const double least = view - (content + margin) * scale;  // its right edge plus margin at the view's right
+        if (least > most)
+            return (least + most) / 2;
+        return std::clamp(translation, least, most);
+    };
+    QMatrix4x4 m = matrix;
+    m(0, 3) = float(axis(matrix(0, 3), viewSize.width(), contentSize.width()));
+    m(1, 3) = float(axis(matrix(1, 3), viewSize.height(), contentSize.height()));
+    return m;
+}
+
 } // namespace ZoomMath

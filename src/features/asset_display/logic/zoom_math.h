@@ -28,5 +28,8 @@ QMatrix4x4 panned(const QMatrix4x4 &matrix, QPointF delta);
 QMatrix4x4 doubleTapped(const QMatrix4x4 &matrix, QPointF tap);
 // The wheel's factor for an angle delta (one notch, 120, zooms by 1.2).
 double wheelFactor(double angleDeltaY);
+// The matrix moved (not scaled) the least so that the view shows nothing beyond `margin` past
+// the content's edges; a content with its margins smaller than the view is centred on that axis.
+QMatrix4x4 bounded(const QMatrix4x4 &matrix, QSizeF viewSize, QSizeF contentSize, double margin);
 
 } // namespace ZoomMath

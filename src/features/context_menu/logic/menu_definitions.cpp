@@ -116,8 +116,10 @@ QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset 
     items += folderRows(texts);
     if (!asset.isManaged)
         items.append(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")));
-    ContextMenuItem link = withSection(row(QStringLiteral("link_menu"), texts.linkFlowLabel(QStringLiteral("menu")), QStringLiteral("link")),
-                                       texts.select(QStringLiteral("linkMenuSection"), QStringLiteral("other")));
+    items.append(withSection(row(QStringLiteral("open_graph"), texts.select(QStringLiteral("relationshipGraph"), QStringLiteral("graphOpenTooltip")),
+                                 QStringLiteral("account_tree_outlined")),
+                             texts.select(QStringLiteral("linkMenuSection"), QStringLiteral("other"))));
+    ContextMenuItem link = row(QStringLiteral("link_menu"), texts.linkFlowLabel(QStringLiteral("menu")), QStringLiteral("link"));
     link.children = relationshipLinkMenu(texts, asset);
     items.append(link);
     items.append(favoriteRow(texts, asset));

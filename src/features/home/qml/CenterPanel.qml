@@ -144,6 +144,8 @@ Item {
         id: graphCover
         objectName: "graphCover"
         anchors.fill: parent
+        // Below the window's title bar, like the grid.
+        anchors.topMargin: panel.topInset
         visible: panelState.cover === CenterPanelState.GraphCover
         color: Theme.colorScheme.surface
         Behavior on color { ColorAnimation { duration: 200 } }

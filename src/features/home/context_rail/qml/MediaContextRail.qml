@@ -6,6 +6,7 @@ import Quonta.Localization
 import Quonta.Theme
 import Quonta.Widgets
 import Quonta.ContextRail
+import Quonta.AssetExplorer
 
 // The left pane while an asset is open: the assets connected to it under Related (the engine's
 // suggestions) and Linked (its stored links), each with a category filter; a tile opens its
@@ -72,23 +73,31 @@ Item {
             }
         }
 
-        ContextRailSegmentBar {
-            id: tabs
-            objectName: "contextRailTabs"
+        // The tabs, and the graph and explorer buttons while Linked shows.
+        AssetExplorerRailHeader {
+            id: tabsHeader
             anchors.top: header.bottom
             anchors.topMargin: 12
             width: inset.width
-            selected: railState.tab
-            tabs: [
-                { kind: "related", label: rail.texts.text("contextRailTabRelated"), count: 0 },
-                { kind: "linked", label: rail.texts.text("contextRailTabLinked"), count: railState.linkedCount }
-            ]
-            onPicked: kind => railState.selectTab(kind)
+            scope: rail.scope
+            dialogs: rail.dialogs
+            assetId: rail.assetId
+            showGraph: railState.tab === "linked"
+            showExplorer: railState.tab === "linked"
+            segmentBar: ContextRailSegmentBar {
+                objectName: "contextRailTabs"
+                selected: railState.tab
+                tabs: [
+                    { kind: "related", label: rail.texts.text("contextRailTabRelated"), count: 0 },
+                    { kind: "linked", label: rail.texts.text("contextRailTabLinked"), count: railState.linkedCount }
+                ]
+                onPicked: kind => railState.selectTab(kind)
+            }
         }
 
         Item {
             id: body
-            anchors.top: tabs.bottom
+            anchors.top: tabsHeader.bottom
             anchors.topMargin: 14
             width: inset.width
             height: inset.height - y
