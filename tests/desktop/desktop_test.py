@@ -1607,6 +1607,16 @@ class Flow:
             shown = self.wait_screen("the detail view over the grid", opened)
             self.wait_still("the detail view")
             self.save_picture("%02d-detail-view-open" % self.step_no)
+            # The rail beside the viewer: its Linked tab (with the link button) and back to
+            # Related, both found through the scene probe.
+            shows_link_button = lambda: any(i[0] == "contextRailLinkButton" for i in self.scene(win))
+            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
+            wait_until("the rail's Linked tab", 10, lambda: shows_link_button() or None)
+            self.save_picture("%02d-detail-view-rail-linked" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "contextRailTab_related", timeout=10)))
+            wait_until("the rail's Related tab", 10, lambda: (not shows_link_button()) or None)
+            rest(win)
+            self.wait_still("the detail view")
             first = self.capture()
             # Twice: the folder holds a copy of one picture, so the first step may land on a
             # card that looks the same.
@@ -1619,7 +1629,8 @@ class Flow:
                 return changed if changed > 0.02 else None
             self.wait_screen("the next picture after Right", stepped, timeout=10)
             escape_to_grid(win, before, grid)
-            return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
+            return ("the viewer covered %.0f%% of the grid; the rail went to Linked and back; Right twice stepped; "
+                    "Escape brought the grid back" % (shown * 100))
 
         def menu_open_detail():
             """A right click on a card opens its menu at the pointer; its first row opens the
