@@ -57,22 +57,19 @@ QImage picture(QColor a, QColor b, int w, int h)
     return image;
 }
 
-QStringList tileIds(const QVariantList &tiles)
+QStringList tileIds(const QList<ContextRailItem> &tiles)
 {
     QStringList ids;
-    for (const QVariant &t : tiles)
-        ids << t.toMap().value(QStringLiteral("assetId")).toString();
+    for (const ContextRailItem &t : tiles)
+        ids << t.assetId;
     return ids;
 }
 
-QStringList sectionTitles(const QVariantList &sections)
+QStringList sectionTitles(const QList<ContextRailSection> &sections)
 {
     QStringList titles;
-    for (const QVariant &s : sections) {
-        const QVariantMap m = s.toMap();
-        titles << (m.value(QStringLiteral("titleMessage")).toString().isEmpty() ? QStringLiteral("preset:") + m.value(QStringLiteral("preset")).toString()
-                                                                                  : m.value(QStringLiteral("titleMessage")).toString());
-    }
+    for (const ContextRailSection &s : sections)
+        titles << (s.titleMessage.isEmpty() ? QStringLiteral("preset:") + s.preset : s.titleMessage);
     return titles;
 }
 
@@ -251,12 +248,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 5000);
         QCOMPARE(rail->tab(), QStringLiteral("related"));
         QCOMPARE(rail->linkedCount(), 2);
-        const QVariantList related = rail->relatedTiles();
+        const QList<ContextRailItem> related = rail->relatedTiles();
         QVERIFY2(!related.isEmpty(), "no suggestion passed the default minimum match");
-        const QVariantMap twin = related.first().toMap();
-        QCOMPARE(twin.value("assetId").toString(), m_ids[1]);
-        QVERIFY(twin.value("matchChip").toString().endsWith('%'));
-        QVERIFY(twin.value("reasons").toList().size() >= 2);
+        const ContextRailItem twin = related.first();
+        QCOMPARE(twin.assetId, m_ids[1]);
+        QVERIFY(twin.matchChip.endsWith('%'));
+        QVERIFY(twin.reasons.size() >= 2);
         QVERIFY(!tileIds(related).contains(m_ids[0]));
         QVERIFY(rail->relatedFilters().size() >= 2);
         m_stage.shoot(QStringLiteral("context-rail-related-en"));
@@ -273,12 +270,12 @@ private slots:
 
         rail->selectTab(QStringLiteral("linked"));
         QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("linked"));
-        const QVariantList sections = rail->linkedSections();
+        const QList<ContextRailSection> sections = rail->linkedSections();
         QCOMPARE(sectionTitles(sections), QStringList({"contextRailSectionSource", "preset:clip"}));
-        QCOMPARE(tileIds(sections[0].toMap().value("tiles").toList()), QStringList({m_ids[2]}));
-        const QVariantMap clip = sections[1].toMap().value("tiles").toList().first().toMap();
-        QCOMPARE(clip.value("labelText").toString(), QStringLiteral("Clip"));
-        QVERIFY(clip.value("hasMenu").toBool());
+        QCOMPARE(tileIds(sections[0].tiles), QStringList({m_ids[2]}));
+        const ContextRailItem clip = sections[1].tiles.first();
+        QCOMPARE(clip.labelText, QStringLiteral("Clip"));
+        QVERIFY(clip.hasMenu);
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle")), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"), 3000);
         m_stage.shoot(QStringLiteral("context-rail-linked-en"));
@@ -303,8 +300,8 @@ private slots:
         quonta::waitFor(preview->setMediaContextRailMaxRelatedAssets(10));
         quonta::waitFor(preview->setMediaContextRailMinMatchPercent(100));
         const auto onlyFullMatches = [rail] {
-            const QVariantList tiles = rail->relatedTiles();
-            return std::all_of(tiles.cbegin(), tiles.cend(), [](const QVariant &t) { return t.toMap().value("matchChip") == QStringLiteral("100%"); });
+            const QList<ContextRailItem> tiles = rail->relatedTiles();
+            return std::all_of(tiles.cbegin(), tiles.cend(), [](const ContextRailItem &t) { return t.matchChip == QStringLiteral("100%"); });
         };
         QTRY_VERIFY_WITH_TIMEOUT(onlyFullMatches(), 3000);
         quonta::waitFor(preview->setMediaContextRailMinMatchPercent(50));
@@ -320,26 +317,26 @@ private slots:
     // a tile's reason chips stay above its title (a wide, short tile shows fewer, whole rows).
     void relatedTilesLieApartWithTheirTitlesClear()
     {
-        QVariantList tiles;
+        QList<ContextRailItem> tiles;
         const double aspects[] = {3.4, 0.66, 1.78, 1.0, 2.5, 1.5};
         for (int i = 0; i < 6; ++i) {
-            QVariantList reasons;
+            ContextRailItem tile;
             for (const char *label : {"contextRailCategoryFolders", "contextRailCategoryColors", "contextRailCategoryType"})
-                reasons << QVariantMap{{QStringLiteral("labelMessage"), QString::fromLatin1(label)}, {QStringLiteral("color"), QStringLiteral("#F4D03F")}};
-            tiles << QVariantMap{{QStringLiteral("assetId"), QStringLiteral("a%1").arg(i)},
-                                 {QStringLiteral("title"), QStringLiteral("suggestion %1.png").arg(i)},
-                                 {QStringLiteral("suggestion"), true},
-                                 {QStringLiteral("matchChip"), QStringLiteral("87%")},
-                                 {QStringLiteral("reasons"), reasons},
-                                 {QStringLiteral("moreReasons"), 2},
-                                 {QStringLiteral("aspect"), aspects[i]}};
+                tile.reasons << ContextRailReason{.labelMessage = QString::fromLatin1(label), .color = QStringLiteral("#F4D03F")};
+            tile.assetId = QStringLiteral("a%1").arg(i);
+            tile.title = QStringLiteral("suggestion %1.png").arg(i);
+            tile.suggestion = true;
+            tile.matchChip = QStringLiteral("87%");
+            tile.moreReasons = 2;
+            tile.aspect = aspects[i];
+            tiles << tile;
         }
         QQuickItem *backing = m_stage.place("import Quonta.ContextRail\nRectangle { width: 340; height: 760; color: Theme.colorScheme.surface\n"
                                             "ContextTileLayout { objectName: 'tiles'; x: 20; y: 20; width: 300 } }");
         QVERIFY(backing);
         QQuickItem *layout = childNamed(backing, QStringLiteral("tiles"));
         QVERIFY(layout);
-        layout->setProperty("tiles", tiles);
+        layout->setProperty("tiles", QVariant::fromValue(tiles));
         // A Repeater's tiles are the layout's child items, not its child objects.
         const auto tilesOf = [layout] {
             QList<QQuickItem *> found;
@@ -402,8 +399,8 @@ private slots:
         QCOMPARE(GridScope::of(*m_scope).assetGridProvider()->reloadCount(), gridReloads + 1);
         // The reread list says the target shows now: the next toggle hides it.
         auto clipInGrid = [&] {
-            const QVariantList sections = rail->linkedSections();
-            return !sections.isEmpty() && sections.last().toMap().value("tiles").toList().first().toMap().value("inGrid").toBool();
+            const QList<ContextRailSection> sections = rail->linkedSections();
+            return !sections.isEmpty() && sections.last().tiles.first().inGrid;
         };
         QTRY_VERIFY_WITH_TIMEOUT(clipInGrid(), 3000);
         quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
@@ -549,10 +546,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rail->linkedCount(), 2, 5000);
         QCOMPARE(rail->selectedCaptureId(), chosen);
         QStringList selected;
-        for (const QVariant &section : rail->linkedSections())
-            for (const QVariant &tile : section.toMap().value("tiles").toList())
-                if (tile.toMap().value("selected").toBool())
-                    selected << tile.toMap().value("assetId").toString();
+        for (const ContextRailSection &section : rail->linkedSections())
+            for (const ContextRailItem &tile : section.tiles)
+                if (tile.selected)
+                    selected << tile.assetId;
         QCOMPARE(selected, chosen.isEmpty() ? QStringList() : QStringList{chosen});
 
         QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);

@@ -276,22 +276,19 @@ void MediaContextRailState::selectCategory(const QString &tab, const QString &ke
 
 namespace {
 
-QVariantList filterChips(const QList<Category> &available, std::optional<Category> selected)
+QList<ContextRailChip> filterChips(const QList<Category> &available, std::optional<Category> selected)
 {
-    QVariantList chips;
+    QList<ContextRailChip> chips;
     if (available.size() < 2)
         return chips;
     for (Category c : available)
-        chips << QVariantMap{{QStringLiteral("key"), categoryKey(c)},
-                             {QStringLiteral("labelMessage"), labelMessage(c)},
-                             {QStringLiteral("color"), colourName(legendColor(c))},
-                             {QStringLiteral("selected"), selected == c}};
+        chips << ContextRailChip{.key = categoryKey(c), .labelMessage = labelMessage(c), .color = colourName(legendColor(c)), .selected = selected == c};
     return chips;
 }
 
 } // namespace
 
-QVariantList MediaContextRailState::linkedFilters() const
+QList<ContextRailChip> MediaContextRailState::linkedFilters() const
 {
     const QList<Category> available = availableCategories(m_linked.value_or(QList<Entry>()));
     return filterChips(available, effectiveCategory(m_linkedCategory, available));
@@ -302,7 +299,7 @@ bool MediaContextRailState::linkedAllSelected() const
     return !effectiveCategory(m_linkedCategory, availableCategories(m_linked.value_or(QList<Entry>())));
 }
 
-QVariantList MediaContextRailState::relatedFilters() const
+QList<ContextRailChip> MediaContextRailState::relatedFilters() const
 {
     const QList<Category> available = availableCategories(m_related.value_or(QList<Entry>()));
     return filterChips(available, effectiveCategory(m_relatedCategory, available));
@@ -326,24 +323,22 @@ QList<Entry> MediaContextRailState::shownLinked() const
     return shown;
 }
 
-QVariantList MediaContextRailState::linkedSections() const
+QList<ContextRailSection> MediaContextRailState::linkedSections() const
 {
     const QList<Entry> all = m_linked.value_or(QList<Entry>());
     const bool anySource = std::any_of(all.cbegin(), all.cend(), [](const Entry &e) { return e.kind == LinkKind::source; });
     const QList<Entry> shown = shownLinked();
-    QVariantList out;
+    QList<ContextRailSection> out;
     for (const Section &section : context_rail::linkedSections(shown, anySource)) {
-        QVariantList tiles;
+        ContextRailSection view{.titleMessage = section.titleMessage, .preset = section.preset, .tiles = {}};
         for (int i : section.entries)
-            tiles << tileMap(shown[i]);
-        out << QVariantMap{{QStringLiteral("titleMessage"), section.titleMessage},
-                           {QStringLiteral("preset"), section.preset},
-                           {QStringLiteral("tiles"), tiles}};
+            view.tiles << tileOf(shown[i]);
+        out << view;
     }
     return out;
 }
 
-QVariantList MediaContextRailState::relatedTiles() const
+QList<ContextRailItem> MediaContextRailState::relatedTiles() const
 {
     const QList<Entry> all = m_related.value_or(QList<Entry>());
     PreviewSettingsState settings;
@@ -351,9 +346,9 @@ QVariantList MediaContextRailState::relatedTiles() const
         if (const auto &state = SettingsScope::of(*m_scope).previewSettingsProvider()->state(); state.hasValue())
             settings = state.value();
     const std::optional<Category> wanted = effectiveCategory(m_relatedCategory, availableCategories(all));
-    QVariantList out;
+    QList<ContextRailItem> out;
     for (const Entry &e : shownRelated(all, wanted, settings.mediaContextRailMinMatchPercent, settings.mediaContextRailMaxRelatedAssets))
-        out << tileMap(e);
+        out << tileOf(e);
     return out;
 }
 
@@ -369,43 +364,37 @@ QString MediaContextRailState::displayMode() const
     return QStringLiteral("masonry");
 }
 
-QVariantMap MediaContextRailState::tileMap(const Entry &entry) const
+ContextRailItem MediaContextRailState::tileOf(const Entry &entry) const
 {
     const bool suggestion = entry.kind == LinkKind::related;
     const Category cat = category(entry);
     // A source shows its category; another link its role's English label, else its category.
     const std::optional<QString> role = entry.kind == LinkKind::source ? std::nullopt : roleLabel(entry.role, entry.mimeType);
-    QVariantList reasons;
-    QStringList secondLine;
+    ContextRailItem tile;
     const QList<Category> related = relatedCategories(entry);
     for (int i = 0; i < related.size(); ++i) {
         if (i < 3)
-            reasons << QVariantMap{{QStringLiteral("labelMessage"), labelMessage(related[i])},
-                                   {QStringLiteral("color"), colourName(legendColor(related[i]))}};
+            tile.reasons << ContextRailReason{.labelMessage = labelMessage(related[i]), .color = colourName(legendColor(related[i]))};
         if (i < 2)
-            secondLine << labelMessage(related[i]);
+            tile.reasonLine << labelMessage(related[i]);
     }
     const Asset &a = entry.asset;
-    const double aspect = a.width && a.height && *a.height > 0 ? double(*a.width) / double(*a.height) : 1.0;
-    return QVariantMap{
-        {QStringLiteral("assetId"), entry.assetId},
-        {QStringLiteral("title"), entry.title},
-        {QStringLiteral("mimeType"), entry.mimeType},
-        {QStringLiteral("suggestion"), suggestion},
-        {QStringLiteral("labelMessage"), role ? QString() : labelMessage(cat)},
-        {QStringLiteral("labelText"), role.value_or(QString())},
-        {QStringLiteral("color"), colourName(legendColor(cat))},
-        {QStringLiteral("matchText"), suggestion ? matchText(entry.matchPercent) : QString()},
-        {QStringLiteral("matchChip"), suggestion ? matchChipText(entry.matchPercent) : QString()},
-        {QStringLiteral("reasons"), reasons},
-        {QStringLiteral("moreReasons"), std::max(0, int(related.size()) - 3)},
-        {QStringLiteral("reasonLine"), secondLine},
-        {QStringLiteral("aspect"), aspect},
-        {QStringLiteral("relationshipId"), entry.relationshipId.value_or(QString())},
-        {QStringLiteral("inGrid"), entry.showTargetInGrid},
-        {QStringLiteral("hasMenu"), !suggestion && entry.relationshipId && entry.sourceAssetId},
-        {QStringLiteral("selected"), !suggestion && !entry.assetId.isEmpty() && entry.assetId == selectedCaptureId()},
-    };
+    tile.assetId = entry.assetId;
+    tile.title = entry.title;
+    tile.mimeType = entry.mimeType;
+    tile.suggestion = suggestion;
+    tile.labelMessage = role ? QString() : labelMessage(cat);
+    tile.labelText = role.value_or(QString());
+    tile.color = colourName(legendColor(cat));
+    tile.matchText = suggestion ? matchText(entry.matchPercent) : QString();
+    tile.matchChip = suggestion ? matchChipText(entry.matchPercent) : QString();
+    tile.moreReasons = std::max(0, int(related.size()) - 3);
+    tile.aspect = a.width && a.height && *a.height > 0 ? double(*a.width) / double(*a.height) : 1.0;
+    tile.relationshipId = entry.relationshipId.value_or(QString());
+    tile.inGrid = entry.showTargetInGrid;
+    tile.hasMenu = !suggestion && entry.relationshipId && entry.sourceAssetId;
+    tile.selected = !suggestion && !entry.assetId.isEmpty() && entry.assetId == selectedCaptureId();
+    return tile;
 }
 
 void MediaContextRailState::showThumbnail(AssetThumbnailSources *sources, const QString &assetId) const

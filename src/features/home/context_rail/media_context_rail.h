@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/utils/property_notifier.h"
+#include "context_rail/context_rail_values.h"
 #include "context_rail/logic/context_rail_entries.h"
 #include "features/asset_relationships/data/relationship_repository.h"
 #include "features/asset_relationships/logic/link_intent.h"
@@ -20,7 +21,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QPointF>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -46,14 +46,13 @@ class MediaContextRailState : public QObject {
     Q_PROPERTY(QString relatedError READ relatedError NOTIFY relatedErrorChanged)
     // The capture of a web link the viewer shows in place of the live page; empty for none.
     Q_PROPERTY(QString selectedCaptureId READ selectedCaptureId NOTIFY selectedCaptureIdChanged)
-    // Chips [{key, labelMessage, color, selected}] after "All" (none at all below two categories).
-    Q_PROPERTY(QVariantList linkedFilters READ linkedFilters NOTIFY linkedFiltersChanged)
+    // The chips after "All" (none at all below two categories).
+    Q_PROPERTY(QList<ContextRailChip> linkedFilters READ linkedFilters NOTIFY linkedFiltersChanged)
     Q_PROPERTY(bool linkedAllSelected READ linkedAllSelected NOTIFY linkedAllSelectedChanged)
-    Q_PROPERTY(QVariantList relatedFilters READ relatedFilters NOTIFY relatedFiltersChanged)
+    Q_PROPERTY(QList<ContextRailChip> relatedFilters READ relatedFilters NOTIFY relatedFiltersChanged)
     Q_PROPERTY(bool relatedAllSelected READ relatedAllSelected NOTIFY relatedAllSelectedChanged)
-    // [{titleMessage, preset, tiles: [tile]}], see tileMap for a tile.
-    Q_PROPERTY(QVariantList linkedSections READ linkedSections NOTIFY linkedSectionsChanged)
-    Q_PROPERTY(QVariantList relatedTiles READ relatedTiles NOTIFY relatedTilesChanged)
+    Q_PROPERTY(QList<ContextRailSection> linkedSections READ linkedSections NOTIFY linkedSectionsChanged)
+    Q_PROPERTY(QList<ContextRailItem> relatedTiles READ relatedTiles NOTIFY relatedTilesChanged)
     // "masonry", "square" or "list".
     Q_PROPERTY(QString displayMode READ displayMode NOTIFY displayModeChanged)
 
@@ -80,12 +79,12 @@ public:
     QString linkedError() const { return m_linkedError; }
     QString relatedError() const { return m_relatedError; }
     QString selectedCaptureId() const;
-    QVariantList linkedFilters() const;
+    QList<ContextRailChip> linkedFilters() const;
     bool linkedAllSelected() const;
-    QVariantList relatedFilters() const;
+    QList<ContextRailChip> relatedFilters() const;
     bool relatedAllSelected() const;
-    QVariantList linkedSections() const;
-    QVariantList relatedTiles() const;
+    QList<ContextRailSection> linkedSections() const;
+    QList<ContextRailItem> relatedTiles() const;
     QString displayMode() const;
 
     // The user's pick; remembered for the next asset opened in this process.
@@ -152,7 +151,7 @@ private:
     QCoro::Task<bool> change(QString relationshipId, bool unlinking);
     const context_rail::Entry *linkedEntry(const QString &relationshipId) const;
     QString baseUrl() const;
-    QVariantMap tileMap(const context_rail::Entry &entry) const;
+    ContextRailItem tileOf(const context_rail::Entry &entry) const;
     void toast(const QString &message, SnackBarOptions options = {});
     QList<context_rail::Entry> shownLinked() const;
 
