@@ -42,6 +42,15 @@ bool lastTabLinked = false; // the process starts on Related
 
 QString colourName(const QColor &c) { return c.name(QColor::HexRgb); }
 
+// Ends the requests still under way on the next turn of the event loop: an abort resumes them
+// at once, and they must find their load overtaken or the rail gone. They hold the repository,
+// not the rail.
+void closeLater(std::shared_ptr<CanonicalRelationshipRepository> repository)
+{
+    if (repository)
+        QTimer::singleShot(0, [repository] { repository->close(); });
+}
+
 QString currentLibraryId(const CanonicalRelationshipRepository::Engine &engine)
 {
     try {
@@ -63,10 +72,7 @@ MediaContextRailState::~MediaContextRailState()
 {
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
-    // Requests still under way end on the next turn of the event loop (an abort resumes them
-    // at once, and they must find the rail gone); they hold the repository, not the rail.
-    if (m_repository)
-        QTimer::singleShot(0, [repository = m_repository] { repository->close(); });
+    closeLater(m_repository);
 }
 
 QString MediaContextRailState::rememberedTab() { return lastTabLinked ? QStringLiteral("linked") : QStringLiteral("related"); }
@@ -137,8 +143,7 @@ std::shared_ptr<CanonicalRelationshipRepository> MediaContextRailState::reposito
 {
     const QString libraryId = currentLibraryId(m_engine);
     if (!m_repository || m_repository->isClosed() || m_repositoryBase != base || m_repository->libraryId() != libraryId) {
-        if (m_repository)
-            m_repository->close();
+        closeLater(m_repository);
         m_repository = std::make_shared<CanonicalRelationshipRepository>(base, libraryId, m_engine);
         m_repositoryBase = base;
     }
