@@ -24,11 +24,14 @@ constexpr int kMaxGroupsFollowed = 16;
 constexpr int kMembersPerGroup = 100;
 constexpr int kSameNameCandidates = 50;
 constexpr int kSameKindCandidates = 200;
+constexpr int kMaxHostsFollowed = 8;
+constexpr int kSameHostCandidates = 100;
 
 // The points of each reason; their sum, capped at 100, is the match.
 constexpr double kOneTagPoints = 30, kTwoTagsPoints = 45, kManyTagsPoints = 55;
 constexpr double kOneFolderPoints = 30, kManyFoldersPoints = 40;
 constexpr double kColourPoints = 40; // times the colour score: alike and of one type is a match
+constexpr double kSameDomainPoints = 20;
 constexpr double kSameMimePoints = 15;
 constexpr double kSameKindPoints = 8;
 constexpr double kNamePoints = 25;
@@ -81,6 +84,7 @@ struct Facts {
     std::vector<AssetPaletteColor> palette;
     int sharedTags = 0;
     int sharedFolders = 0;
+    bool sameDomain = false;
 };
 
 std::string jsonList(const std::map<int64_t, Facts> &pool)
@@ -128,21 +132,27 @@ std::vector<RelatedAsset> relatedAssetsOf(Library &lib, const std::string &asset
         self.filename = q.text(3);
     }
     std::map<int64_t, Facts> pool;
+    // Follows the groups (tags, folders, sites) the asset is in to their newest members; a
+    // counter counts the shared groups, none marks a shared site.
     auto walk = [&](const char *groupsSql, const char *membersSql, int Facts::*counter) {
         std::vector<std::string> groups;
         {
             auto q = db.prepare(groupsSql);
-            q.bind(1, self.seq).bind(2, kMaxGroupsFollowed);
+            q.bind(1, self.seq).bind(2, counter ? kMaxGroupsFollowed : kMaxHostsFollowed);
             while (q.step())
                 groups.push_back(q.text(0));
         }
         for (const std::string &group : groups) {
             auto q = db.prepare(membersSql);
-            q.bind(1, group).bind(2, kMembersPerGroup + 1);
+            q.bind(1, group).bind(2, (counter ? kMembersPerGroup : kSameHostCandidates) + 1);
             while (q.step()) {
                 const int64_t seq = q.int64(0);
-                if (seq != self.seq)
+                if (seq == self.seq)
+                    continue;
+                if (counter)
                     ++(pool[seq].*counter);
+                else
+                    pool[seq].sameDomain = true;
             }
         }
     };
@@ -159,6 +169,9 @@ std::vector<RelatedAsset> relatedAssetsOf(Library &lib, const std::string &asset
             if (q.int64(0) != self.seq)
                 pool[q.int64(0)];
     }
+    // Assets from one of the sites this one links to, newest first per site.
+    walk("SELECT host FROM asset_link_hosts WHERE asset_seq = ? ORDER BY host LIMIT ?",
+         "SELECT h.asset_seq FROM asset_link_hosts h WHERE h.host = ? ORDER BY h.asset_seq DESC LIMIT ?", nullptr);
     if (self.kind != "other") {
         auto q = db.prepare("SELECT seq FROM assets WHERE kind = ? AND deleted_at IS NULL ORDER BY imported_at DESC, seq DESC LIMIT ?");
         q.bind(1, self.kind).bind(2, kSameKindCandidates + 1);
@@ -222,6 +235,10 @@ std::vector<RelatedAsset> relatedAssetsOf(Library &lib, const std::string &asset
                 r.signals.push_back("shared_colors");
                 r.score += kColourPoints * r.colorScore;
             }
+        }
+        if (f.sameDomain) {
+            r.signals.push_back("same_domain");
+            r.score += kSameDomainPoints;
         }
         if (!self.mimeType.empty() && f.mimeType == self.mimeType) {
             r.signals.push_back("same_mime_type");

@@ -16,7 +16,8 @@ namespace qe {
 struct RelatedAsset {
     Asset asset;
     // Reason codes in a fixed order: "shared_tags", "shared_folders", "shared_colors",
-    // "same_mime_type" or "same_media_kind", "name_overlap".
+    // "same_domain" (a linked address on the same host), "same_mime_type" or
+    // "same_media_kind", "name_overlap".
     std::vector<std::string> signals;
     double score = 0;        // the reasons' points; higher is closer
     double matchPercent = 0; // the points capped at 100

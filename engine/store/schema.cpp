@@ -541,6 +541,54 @@ CREATE TABLE IF NOT EXISTS asset_fingerprints (
 CREATE INDEX IF NOT EXISTS asset_fingerprints_by_rev ON asset_fingerprints (rev);
 )SQL";
 
+// The host of each http(s) address an asset links to ("www." dropped, no user or port), so the
+// assets that come from one site are found through an index; hosts are kept lower-case. The
+// select reads the links text `links` of the asset whose key is `seq`, over `from`.
+std::string linkHostsOf(const std::string &links, const std::string &seq, const std::string &from)
+{
+    std::string text =
+        "SELECT DISTINCT seq, site FROM (SELECT seq, CASE WHEN host LIKE 'www.%' THEN substr(host, 5) ELSE host END AS site FROM ("
+        " SELECT seq, substr(nu, 1, instr(nu || ':', ':') - 1) AS host FROM ("
+        "  SELECT seq, substr(hp, instr(hp, '@') + 1) AS nu FROM ("
+        "   SELECT seq, substr(cut, 1, instr(cut || '/', '/') - 1) AS hp FROM ("
+        "    SELECT seq, replace(replace(replace(CASE WHEN s LIKE 'http://%' THEN substr(s, 8)"
+        "      WHEN s LIKE 'https://%' THEN substr(s, 9) ELSE '' END, '?', '/'), '#', '/'), '\\', '/') AS cut FROM ("
+        "     SELECT %S AS seq, lower(trim(json_extract(j.value, '$.url'))) AS s FROM %F"
+        "      json_each(CASE WHEN json_valid(%L) AND json_type(%L) = 'array' THEN %L ELSE '[]' END) j"
+        "      WHERE j.type = 'object' AND json_type(j.value, '$.url') = 'text')))))"
+        ") WHERE site <> '' AND substr(site, 1, 1) <> '['";
+    auto put = [&](const std::string &mark, const std::string &with) {
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
+            text.replace(at, mark.size(), with);
+    };
+    put("%L", links);
+    put("%S", seq);
+    put("%F", from);
+    return text;
+}
+
+const std::string &linkHostsMigration()
+{
+    static const std::string text =
+        "CREATE TABLE IF NOT EXISTS asset_link_hosts ("
+        "  host TEXT NOT NULL,"
+        "  asset_seq INTEGER NOT NULL REFERENCES assets (seq) ON DELETE CASCADE,"
+        "  PRIMARY KEY (host, asset_seq)) WITHOUT ROWID;"
+        "CREATE INDEX IF NOT EXISTS asset_link_hosts_by_asset ON asset_link_hosts (asset_seq);"
+        "INSERT OR IGNORE INTO asset_link_hosts (asset_seq, host) " +
+        linkHostsOf("a.links", "a.seq", "assets a,") +
+        ";"
+        "CREATE TRIGGER IF NOT EXISTS asset_link_hosts_added AFTER INSERT ON assets WHEN NEW.links IS NOT NULL BEGIN"
+        "  INSERT OR IGNORE INTO asset_link_hosts (asset_seq, host) " +
+        linkHostsOf("NEW.links", "NEW.seq", "") +
+        "; END;"
+        "CREATE TRIGGER IF NOT EXISTS asset_link_hosts_changed AFTER UPDATE OF links ON assets BEGIN"
+        "  DELETE FROM asset_link_hosts WHERE asset_seq = OLD.seq;"
+        "  INSERT OR IGNORE INTO asset_link_hosts (asset_seq, host) " +
+        linkHostsOf("NEW.links", "NEW.seq", "") + "; END;";
+    return text;
+}
+
 // Each entry moves the schema from version i to i + 1. Released libraries rely on the
 // earlier entries, so only append.
 const std::vector<const char *> &migrations()
@@ -647,6 +695,8 @@ const std::vector<const char *> &migrations()
         "  state TEXT NOT NULL, recorded_at_ms INTEGER NOT NULL, started_at_ms INTEGER, finished_at_ms INTEGER,"
         "  action_id TEXT, reason TEXT, dry_run INTEGER NOT NULL);"
         "CREATE INDEX IF NOT EXISTS automation_history_by_rule ON automation_history (rule_id, seq);",
+        // the hosts of the addresses each asset links to, for the assets of one site
+        linkHostsMigration().c_str(),
     };
     return list;
 }

@@ -1654,6 +1654,16 @@ class Flow:
             shown = self.wait_screen("the detail view over the grid", opened)
             self.wait_still("the detail view")
             self.save_picture("%02d-detail-view-open" % self.step_no)
+            # The rail beside the viewer: its Linked tab (with the link button) and back to
+            # Related, both found through the scene probe.
+            shows_link_button = lambda: any(i[0] == "contextRailLinkButton" for i in self.scene(win))
+            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
+            wait_until("the rail's Linked tab", 10, lambda: shows_link_button() or None)
+            self.save_picture("%02d-detail-view-rail-linked" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "contextRailTab_related", timeout=10)))
+            wait_until("the rail's Related tab", 10, lambda: (not shows_link_button()) or None)
+            rest(win)
+            self.wait_still("the detail view")
             first = self.capture()
             # Twice: the folder holds a copy of one picture, so the first step may land on a
             # card that looks the same.
@@ -1666,7 +1676,8 @@ class Flow:
                 return changed if changed > 0.02 else None
             self.wait_screen("the next picture after Right", stepped, timeout=10)
             escape_to_grid(win, before, grid)
-            return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
+            return ("the viewer covered %.0f%% of the grid; the rail went to Linked and back; Right twice stepped; "
+                    "Escape brought the grid back" % (shown * 100))
 
         def menu_open_detail():
             """A right click on a card opens its menu at the pointer; its first row opens the
@@ -1756,6 +1767,42 @@ class Flow:
             wait_until("the link undone", STEP_TIMEOUT, lambda: links() == 0 or None)
             rest(win)
             return "picker at %s; one reference link made, Undo at %s took it away" % (self.middle(card), undo)
+
+        def rail_link_undo():
+            """The rail beside an open picture: its Linked tab's link button, the menu's "Add
+            versions…", a card picked in the picker and saved; the link is in the library and
+            the rail shows its tile; the toast's Undo takes it away and the rail, read again,
+            goes back to Related; Escape goes back to the grid."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            before = self.capture()
+            g = self.grid_rect(win)
+            grid = (g[0], g[1], g[2], g[3])
+            d.double_click(g[0] + 80, g[1] + 130)
+            self.find_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)
+            self.wait_still("the detail view")
+            d.click(*self.middle(self.find_item(win, "contextRailTab_linked", timeout=10)))
+            d.click(*self.middle(self.settled_item(win, "contextRailLinkButton")))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_link_add_version", timeout=10)))
+            card = self.find_item(win, "assetPickerCard", timeout=STEP_TIMEOUT)
+            self.save_picture("%02d-rail-link-picker" % self.step_no)
+            d.click(*self.middle(card))
+            time.sleep(0.4)
+            d.click(*self.middle(self.find_item(win, "assetPickerSelect", timeout=10)))
+            links = lambda: self.query(lib, "SELECT count(*) FROM asset_relationships WHERE role = 'version'")[0][0]
+            wait_until("the version link in the library", STEP_TIMEOUT, lambda: links() == 1 or None)
+            tile = self.find_item(win, "contextRailTile", timeout=10)
+            box, undo = self.wait_screen("the links toast with Undo", lambda img: self.toast_action(img, win), timeout=10)
+            self.save_picture("%02d-rail-linked" % self.step_no)
+            d.click(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
+            wait_until("the link undone", STEP_TIMEOUT, lambda: links() == 0 or None)
+            # Read again with no link left, the rail moves to Related: the link button goes.
+            linking = lambda: any(i[0] == "contextRailLinkButton" for i in self.scene(win))
+            wait_until("the rail without the link", 10, lambda: (not linking()) or None)
+            self.wait_still("the detail view")
+            escape_to_grid(win, before, grid)
+            return "the rail's link button linked a version (tile at %s); Undo at %s took it away" % (self.middle(tile), undo)
 
         def link_saved_in_place():
             """A card's details: the Links field's Add Link, an address typed, Save, whose button
@@ -2113,7 +2160,7 @@ class Flow:
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),
-                ("link-references-undo", link_references_undo),
+                ("link-references-undo", link_references_undo), ("rail-link-undo", rail_link_undo),
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),

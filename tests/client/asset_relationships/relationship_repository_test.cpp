@@ -5,63 +5,15 @@
 // headers are the test's.
 #include "bridge/wait_for.h"
 #include "features/asset_relationships/data/relationship_repository.h"
+#include "support/loopback_stub.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
-struct Scripted {
-    int status = 200;
-    QByteArray body;
-    // Sent after the first half of the body, before the rest.
-    std::function<void()> midway;
-};
-
-class StubServer : public QTcpServer {
-public:
-    QHash<QByteArray, Scripted> answers; // by "METHOD path"
-    QList<QByteArray> heads;
-
-    StubServer()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0 || buffer->isEmpty())
-                        return;
-                    const QByteArray head = buffer->left(end);
-                    buffer->clear();
-                    heads.append(head);
-                    const QList<QByteArray> first = head.split('\r').first().split(' ');
-                    const Scripted answer = answers.value(first.value(0) + ' ' + first.value(1), Scripted{404, "{}", {}});
-                    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                                  QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n");
-                    const qsizetype half = answer.midway ? answer.body.size() / 2 : answer.body.size();
-                    socket->write(answer.body.left(half));
-                    socket->flush();
-                    if (!answer.midway) {
-                        socket->disconnectFromHost();
-                        return;
-                    }
-                    const QByteArray rest = answer.body.mid(half);
-                    QTimer::singleShot(50, socket, [socket, rest, midway = answer.midway] {
-                        midway();
-                        socket->write(rest);
-                        socket->disconnectFromHost();
-                    });
-                });
-            }
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-};
+using quonta_test::Scripted;
+using quonta_test::StubServer;
 
 QByteArray relationEntry(const QString &source, const QString &target)
 {

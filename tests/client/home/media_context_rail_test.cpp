@@ -4,6 +4,7 @@
 // back to, and a refused change. Screens are photographed under QUONTA_SHOT_DIR.
 #include "../widgets/offscreen_stage.h"
 #include "context_rail/media_context_rail.h"
+#include "support/loopback_stub.h"
 #include "support/temporary_libraries.h"
 
 #include "api/api_server.h"
@@ -15,10 +16,14 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/view_settings.h"
 #include "core/utils/preferences_store.h"
 #include "features/asset_details/relationship_summary.h"
+#include "features/asset_display/asset_display_scope.h"
+#include "features/asset_relationships/relationship_picker_state.h"
 #include "localization/localization.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -39,6 +44,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_ContextRailPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetExplorerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGraphPlugin)
 
+using quonta_test::Scripted;
+using quonta_test::StubServer;
 using quonta_test::TemporaryLibraries;
 
 namespace {
@@ -52,35 +59,54 @@ QImage picture(QColor a, QColor b, int w, int h)
     return image;
 }
 
-QStringList tileIds(const QVariantList &tiles)
+QStringList tileIds(const QList<ContextRailItem> &tiles)
 {
     QStringList ids;
-    for (const QVariant &t : tiles)
-        ids << t.toMap().value(QStringLiteral("assetId")).toString();
+    for (const ContextRailItem &t : tiles)
+        ids << t.assetId;
     return ids;
 }
 
-QStringList sectionTitles(const QVariantList &sections)
+QStringList sectionTitles(const QList<ContextRailSection> &sections)
 {
     QStringList titles;
-    for (const QVariant &s : sections) {
-        const QVariantMap m = s.toMap();
-        titles << (m.value(QStringLiteral("titleMessage")).toString().isEmpty() ? QStringLiteral("preset:") + m.value(QStringLiteral("preset")).toString()
-                                                                                  : m.value(QStringLiteral("titleMessage")).toString());
-    }
+    for (const ContextRailSection &s : sections)
+        titles << (s.titleMessage.isEmpty() ? QStringLiteral("preset:") + s.preset : s.titleMessage);
     return titles;
 }
 
-// Canned replies by path; a path not listed answers 404.
-MediaContextRailState::Fetch canned(QHash<QString, MediaContextRailState::Reply> *replies, QStringList *asked)
+// A link of the canned replies: `id` from `source` to `target` with `role`.
+QByteArray linkEntry(const QString &id, const QString &source, const QString &target, const QString &role)
 {
-    return [replies, asked](QByteArray method, QUrl url, QByteArray) -> QCoro::Task<MediaContextRailState::Reply> {
-        *asked << QString::fromLatin1(method) + QLatin1Char(' ') + url.path();
-        co_return replies->value(url.path(), MediaContextRailState::Reply{404, {}});
-    };
+    return QStringLiteral(R"({"relationship": {"id": "%1", "source_asset_id": "%2", "target_asset_id": "%3",
+                              "relationship_type": "child", "role": "%4", "show_target_in_grid": true},
+                              "asset": {"id": "%3", "filename": "%3.png", "mime_type": "image/png"}})")
+        .arg(id, source, target, role)
+        .toUtf8();
+}
+
+// How many items called `name` below `root` are visible.
+int visibleNamed(const QQuickItem *root, const QString &name)
+{
+    int n = 0;
+    for (QQuickItem *child : root->childItems())
+        n += (child->objectName() == name && child->isVisible() ? 1 : 0) + visibleNamed(child, name);
+    return n;
+}
+
+// A port nothing listens on.
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(quonta_test::Scripted)
 
 class MediaContextRailTest : public QObject {
     Q_OBJECT
@@ -98,6 +124,32 @@ class MediaContextRailTest : public QObject {
     // The rows of each menu shown, and what the next menus answer.
     QList<QVariantList> m_menus;
     QStringList m_picks;
+    // The kind of each link picker shown, and whether the next ones confirm.
+    QStringList m_pickers;
+    bool m_pickerConfirms = false;
+    // Menus show for a picture instead of being answered.
+    bool m_showMenus = false;
+    // A window scope of its own whose loopback API is the stub.
+    StubServer m_stub;
+    std::unique_ptr<AppScope> m_canned;
+
+    // A rail of the canned scope on `assetId`, owned by the caller.
+    std::unique_ptr<MediaContextRailState> cannedRail(const QString &assetId)
+    {
+        auto rail = std::make_unique<MediaContextRailState>();
+        rail->setToasts(m_stage.ui().snackBar());
+        rail->setDialogs(m_dialogs.get());
+        rail->setScope(m_canned.get());
+        rail->setAssetId(assetId);
+        return rail;
+    }
+    void answer(const QString &assetId, const QByteArray &incoming, const QByteArray &outgoing, const QByteArray &related)
+    {
+        const QByteArray prefix = "GET /api/assets/" + assetId.toUtf8();
+        m_stub.answers[prefix + "/relationships/incoming"] = {200, incoming};
+        m_stub.answers[prefix + "/relationships/outgoing"] = {200, outgoing};
+        m_stub.answers[prefix + "/related"] = {200, related};
+    }
 
     MediaContextRailState *state() const { return m_rail->property("state").value<MediaContextRailState *>(); }
     void french(bool on) { m_stage.ui().localization()->apply(on ? QStringLiteral("fr") : QStringLiteral("en")); }
@@ -158,9 +210,16 @@ private slots:
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = [this] { return m_stage.stage(); },
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                if (type == QLatin1String("RelationshipPicker")) {
+                    auto *picker = properties.value(QStringLiteral("state")).value<RelationshipPickerState *>();
+                    m_pickers << (picker ? picker->kind() : QString());
+                    return QVariant(m_pickerConfirms);
+                }
                 if (type != QLatin1String("QuontaContextMenu"))
                     return QVariant();
                 m_menus << properties.value(QStringLiteral("items")).toList();
+                if (m_showMenus)
+                    return std::nullopt;
                 return m_picks.isEmpty() ? QVariant() : QVariant(m_picks.takeFirst());
             },
             .preferences = m_preferences});
@@ -168,11 +227,15 @@ private slots:
         QVERIFY(m_rail);
         m_rail->setProperty("scope", QVariant::fromValue(m_scope.get()));
         m_rail->setProperty("dialogs", QVariant::fromValue(m_dialogs.get()));
+
+        m_canned = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
+        RuntimeScope::of(*m_canned).bridgeInitializationProvider()->markInitialized();
     }
     void cleanupTestCase()
     {
         m_stage.clear();
         m_rail = nullptr;
+        m_canned.reset();
         m_scope.reset();
     }
 
@@ -187,12 +250,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 5000);
         QCOMPARE(rail->tab(), QStringLiteral("related"));
         QCOMPARE(rail->linkedCount(), 2);
-        const QVariantList related = rail->relatedTiles();
+        const QList<ContextRailItem> related = rail->relatedTiles();
         QVERIFY2(!related.isEmpty(), "no suggestion passed the default minimum match");
-        const QVariantMap twin = related.first().toMap();
-        QCOMPARE(twin.value("assetId").toString(), m_ids[1]);
-        QVERIFY(twin.value("matchChip").toString().endsWith('%'));
-        QVERIFY(twin.value("reasons").toList().size() >= 2);
+        const ContextRailItem twin = related.first();
+        QCOMPARE(twin.assetId, m_ids[1]);
+        QVERIFY(twin.matchChip.endsWith('%'));
+        QVERIFY(twin.reasons.size() >= 2);
         QVERIFY(!tileIds(related).contains(m_ids[0]));
         QVERIFY(rail->relatedFilters().size() >= 2);
         m_stage.shoot(QStringLiteral("context-rail-related-en"));
@@ -214,12 +277,12 @@ private slots:
         QVERIFY(childNamed(m_rail, QLatin1String("assetGraphEntryButton"))->isVisible());
         QVERIFY(childNamed(m_rail, QLatin1String("assetExplorerEntryButton"))->isVisible());
         QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("linked"));
-        const QVariantList sections = rail->linkedSections();
+        const QList<ContextRailSection> sections = rail->linkedSections();
         QCOMPARE(sectionTitles(sections), QStringList({"contextRailSectionSource", "preset:clip"}));
-        QCOMPARE(tileIds(sections[0].toMap().value("tiles").toList()), QStringList({m_ids[2]}));
-        const QVariantMap clip = sections[1].toMap().value("tiles").toList().first().toMap();
-        QCOMPARE(clip.value("labelText").toString(), QStringLiteral("Clip"));
-        QVERIFY(clip.value("hasMenu").toBool());
+        QCOMPARE(tileIds(sections[0].tiles), QStringList({m_ids[2]}));
+        const ContextRailItem clip = sections[1].tiles.first();
+        QCOMPARE(clip.labelText, QStringLiteral("Clip"));
+        QVERIFY(clip.hasMenu);
         QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle")), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailSectionTitle"))->property("text").toString(), QStringLiteral("Source"), 3000);
         m_stage.shoot(QStringLiteral("context-rail-linked-en"));
@@ -236,6 +299,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(childNamed(m_rail, QLatin1String("contextRailTile"))->height(), 112.0, 2000);
         m_stage.shoot(QStringLiteral("context-rail-list-en"));
         quonta::waitFor(SettingsScope::of(*m_scope).previewSettingsProvider()->setMediaContextRailDisplayMode(MediaContextRailDisplayMode::masonry));
+        // The Related tab follows its two limits as they are set.
+        PreviewSettings *preview = SettingsScope::of(*m_scope).previewSettingsProvider();
+        const qsizetype shown = rail->relatedTiles().size();
+        quonta::waitFor(preview->setMediaContextRailMaxRelatedAssets(1));
+        QTRY_COMPARE_WITH_TIMEOUT(rail->relatedTiles().size(), qsizetype(1), 3000);
+        quonta::waitFor(preview->setMediaContextRailMaxRelatedAssets(10));
+        quonta::waitFor(preview->setMediaContextRailMinMatchPercent(100));
+        const auto onlyFullMatches = [rail] {
+            const QList<ContextRailItem> tiles = rail->relatedTiles();
+            return std::all_of(tiles.cbegin(), tiles.cend(), [](const ContextRailItem &t) { return t.matchChip == QStringLiteral("100%"); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(onlyFullMatches(), 3000);
+        quonta::waitFor(preview->setMediaContextRailMinMatchPercent(50));
+        QTRY_COMPARE_WITH_TIMEOUT(rail->relatedTiles().size(), shown, 3000);
 
         rail->openAsset(m_ids[3]);
         FilterHistory *history = NavigationScope::of(*m_scope).filterHistoryProvider();
@@ -247,26 +324,26 @@ private slots:
     // a tile's reason chips stay above its title (a wide, short tile shows fewer, whole rows).
     void relatedTilesLieApartWithTheirTitlesClear()
     {
-        QVariantList tiles;
+        QList<ContextRailItem> tiles;
         const double aspects[] = {3.4, 0.66, 1.78, 1.0, 2.5, 1.5};
         for (int i = 0; i < 6; ++i) {
-            QVariantList reasons;
+            ContextRailItem tile;
             for (const char *label : {"contextRailCategoryFolders", "contextRailCategoryColors", "contextRailCategoryType"})
-                reasons << QVariantMap{{QStringLiteral("labelMessage"), QString::fromLatin1(label)}, {QStringLiteral("color"), QStringLiteral("#F4D03F")}};
-            tiles << QVariantMap{{QStringLiteral("assetId"), QStringLiteral("a%1").arg(i)},
-                                 {QStringLiteral("title"), QStringLiteral("suggestion %1.png").arg(i)},
-                                 {QStringLiteral("suggestion"), true},
-                                 {QStringLiteral("matchChip"), QStringLiteral("87%")},
-                                 {QStringLiteral("reasons"), reasons},
-                                 {QStringLiteral("moreReasons"), 2},
-                                 {QStringLiteral("aspect"), aspects[i]}};
+                tile.reasons << ContextRailReason{.labelMessage = QString::fromLatin1(label), .color = QStringLiteral("#F4D03F")};
+            tile.assetId = QStringLiteral("a%1").arg(i);
+            tile.title = QStringLiteral("suggestion %1.png").arg(i);
+            tile.suggestion = true;
+            tile.matchChip = QStringLiteral("87%");
+            tile.moreReasons = 2;
+            tile.aspect = aspects[i];
+            tiles << tile;
         }
         QQuickItem *backing = m_stage.place("import Quonta.ContextRail\nRectangle { width: 340; height: 760; color: Theme.colorScheme.surface\n"
                                             "ContextTileLayout { objectName: 'tiles'; x: 20; y: 20; width: 300 } }");
         QVERIFY(backing);
         QQuickItem *layout = childNamed(backing, QStringLiteral("tiles"));
         QVERIFY(layout);
-        layout->setProperty("tiles", tiles);
+        layout->setProperty("tiles", QVariant::fromValue(tiles));
         // A Repeater's tiles are the layout's child items, not its child objects.
         const auto tilesOf = [layout] {
             QList<QQuickItem *> found;
@@ -329,8 +406,8 @@ private slots:
         QCOMPARE(GridScope::of(*m_scope).assetGridProvider()->reloadCount(), gridReloads + 1);
         // The reread list says the target shows now: the next toggle hides it.
         auto clipInGrid = [&] {
-            const QVariantList sections = rail->linkedSections();
-            return !sections.isEmpty() && sections.last().toMap().value("tiles").toList().first().toMap().value("inGrid").toBool();
+            const QList<ContextRailSection> sections = rail->linkedSections();
+            return !sections.isEmpty() && sections.last().tiles.first().inGrid;
         };
         QTRY_VERIFY_WITH_TIMEOUT(clipInGrid(), 3000);
         quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
@@ -361,44 +438,292 @@ private slots:
         QCOMPARE(rail->linkedCount(), 1);
     }
 
-    // Over canned replies: a rail with no suggestions but links moves to Linked; one with no
-    // links moves to Related for that asset only; a refused change says so.
-    void fallsBackToATabWithContent()
+    // Over the stub, before anything else asks it: nothing is sent until the engine reports its
+    // API's address (the tabs show loading meanwhile), then one load. A rail with no suggestions
+    // but links moves to Linked; one with no links moves to Related for that asset only.
+    void waitsForTheAddressThenFallsBack()
     {
-        QHash<QString, MediaContextRailState::Reply> replies;
-        QStringList asked;
-        const QByteArray oneChild = R"([{"relationship": {"id": "r1", "source_asset_id": "a", "target_asset_id": "x"},
-                                          "asset": {"id": "x", "filename": "x.png"}}])";
-        replies.insert(QStringLiteral("/api/assets/a/relationships/outgoing"), {200, oneChild});
-        replies.insert(QStringLiteral("/api/assets/a/related"), {200, "[]"});
-        replies.insert(QStringLiteral("/api/assets/b/related"), {200, R"([{"asset": {"id": "y"}, "match_percent": 90}])"});
+        answer(QStringLiteral("a"), "[]", "[" + linkEntry("r1", "a", "x", "clip") + "]", "[]");
+        answer(QStringLiteral("b"), "[]", "[]", R"([{"asset": {"id": "y"}, "match_percent": 90}])");
         MediaContextRailState::setRememberedTab(QStringLiteral("related"));
-        MediaContextRailState rail;
-        QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
-        rail.setToasts(m_stage.ui().snackBar());
-        rail.setFetch(canned(&replies, &asked));
-        rail.setScope(m_scope.get());
-        rail.setAssetId(QStringLiteral("a"));
-        QTRY_COMPARE_WITH_TIMEOUT(rail.tab(), QStringLiteral("linked"), 3000);
-        QCOMPARE(rail.linkedCount(), 1);
+        auto rail = cannedRail(QStringLiteral("a"));
+        QCoreApplication::processEvents();
+        QVERIFY(rail->linkedLoading() && rail->relatedLoading());
+        QVERIFY(m_stub.heads.isEmpty());
+        RuntimeScope::of(*m_canned).localServerStateProvider()->setPort(m_stub.serverPort());
+        QTRY_COMPARE_WITH_TIMEOUT(rail->tab(), QStringLiteral("linked"), 5000);
+        QStringList asked = m_stub.asked();
+        asked.sort();
+        QCOMPARE(asked, QStringList({"GET /api/assets/a/related?limit=50", "GET /api/assets/a/relationships/incoming",
+                                     "GET /api/assets/a/relationships/outgoing"}));
+        QCOMPARE(rail->linkedCount(), 1);
         QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("related"));
-        QVERIFY(asked.contains(QStringLiteral("GET /api/assets/a/relationships/incoming")));
 
-        // The engine refuses the change: the message, nothing reread.
-        replies.insert(QStringLiteral("/api/assets/a/relationships/r1"), {500, {}});
-        const qsizetype before = asked.size();
-        quonta::waitFor(rail.unlink(QStringLiteral("r1")));
-        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not unlink this asset."));
-        QVERIFY(asked.contains(QStringLiteral("DELETE /api/assets/a/relationships/r1")));
-        QCOMPARE(asked.size(), before + 1); // the refused request only, nothing read again
-        quonta::waitFor(rail.toggleGridVisibility(QStringLiteral("r1")));
-        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not update relationship visibility."));
-
-        rail.selectTab(QStringLiteral("linked"));
-        rail.setAssetId(QStringLiteral("b"));
-        QTRY_COMPARE_WITH_TIMEOUT(rail.tab(), QStringLiteral("related"), 3000);
+        rail->selectTab(QStringLiteral("linked"));
+        rail->setAssetId(QStringLiteral("b"));
+        QTRY_COMPARE_WITH_TIMEOUT(rail->tab(), QStringLiteral("related"), 3000);
         QCOMPARE(MediaContextRailState::rememberedTab(), QStringLiteral("linked"));
-        QCOMPARE(rail.linkedCount(), 0);
+        QCOMPARE(rail->linkedCount(), 0);
+        MediaContextRailState::setRememberedTab(QStringLiteral("related"));
+    }
+
+    // A read that fails shows its failure, not an empty tab; a direction that was read keeps its
+    // entries; Retry reads again. A refused change says so and reads nothing again.
+    void failedLoadsSayWhatFailed_data()
+    {
+        QTest::addColumn<QString>("assetId");
+        QTest::addColumn<Scripted>("incoming");
+        QTest::addColumn<Scripted>("outgoing");
+        QTest::addColumn<Scripted>("related");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("linkedKept");
+        QTest::addColumn<bool>("linkedFails");
+        QTest::addColumn<bool>("relatedFails");
+        const Scripted none{200, "[]"};
+        const Scripted parent{200, "[" + linkEntry("p1", "parent", "f3", "") + "]"};
+        QTest::newRow("refused") << "f1" << none << none << none << true << 0 << true << true;
+        QTest::newRow("500") << "f2" << Scripted{500, "{}"} << Scripted{500, "boom"} << Scripted{500, "{}"} << false << 0 << true << true;
+        QTest::newRow("bad UTF-8 outgoing") << "f3" << parent << Scripted{200, "[\"\xff\"]"} << none << false << 1 << true << false;
+        QTest::newRow("silence") << "f4" << none << none << Scripted{200, {}, {}, true} << false << 0 << false << true;
+    }
+    void failedLoadsSayWhatFailed()
+    {
+        QFETCH(QString, assetId);
+        QFETCH(Scripted, incoming);
+        QFETCH(Scripted, outgoing);
+        QFETCH(Scripted, related);
+        QFETCH(bool, refused);
+        QFETCH(int, linkedKept);
+        QFETCH(bool, linkedFails);
+        QFETCH(bool, relatedFails);
+        const QByteArray prefix = "GET /api/assets/" + assetId.toUtf8();
+        m_stub.answers[prefix + "/relationships/incoming"] = incoming;
+        m_stub.answers[prefix + "/relationships/outgoing"] = outgoing;
+        m_stub.answers[prefix + "/related"] = related;
+        LocalServerState *server = RuntimeScope::of(*m_canned).localServerStateProvider();
+        server->setPort(refused ? deadPort() : m_stub.serverPort());
+        auto rail = cannedRail(assetId);
+        // The silent reply ends at the transfer's own time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 30000);
+        QCOMPARE(!rail->linkedError().isEmpty(), linkedFails);
+        QCOMPARE(!rail->relatedError().isEmpty(), relatedFails);
+        QCOMPARE(rail->linkedCount(), linkedKept);
+        QVERIFY(!rail->linkedEmpty() || !linkedFails);
+        QVERIFY(!rail->relatedEmpty() || !relatedFails);
+        if (linkedFails)
+            QCOMPARE(rail->linkedError(), Localization::textsFor(nullptr).select(QStringLiteral("userError"), QStringLiteral("other")));
+
+        // The engine answers again: Retry reads both tabs.
+        answer(assetId, "[]", "[" + linkEntry("k1", assetId, "kept", "version") + "]", "[]");
+        server->setPort(m_stub.serverPort());
+        rail->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 5000);
+        QVERIFY(rail->linkedError().isEmpty() && rail->relatedError().isEmpty());
+        QCOMPARE(rail->linkedCount(), 1);
+        MediaContextRailState::setRememberedTab(QStringLiteral("related"));
+    }
+
+    // The capture the web-link viewer shows is marked among the tiles; unlinking it returns the
+    // viewer to the live page, unlinking another capture leaves the choice alone; a refused
+    // unlink says so and changes nothing.
+    void followsTheSelectedCapture_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("unlinked");
+        QTest::addColumn<QString>("chosenAfter");
+        QTest::newRow("chosen, unlink it") << "c1" << "l1" << "";
+        QTest::newRow("chosen, unlink another") << "c1" << "l2" << "c1";
+        QTest::newRow("another chosen") << "c2" << "l1" << "c2";
+        QTest::newRow("none") << "" << "l2" << "";
+    }
+    void followsTheSelectedCapture()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, unlinked);
+        QFETCH(QString, chosenAfter);
+        answer(QStringLiteral("w"), "[]", "[" + linkEntry("l1", "w", "c1", "url_area_capture") + "," + linkEntry("l2", "w", "c2", "url_pdf_archive") + "]",
+               "[]");
+        m_stub.answers["DELETE /api/assets/w/relationships/l1"] = {200, R"({"success": true})"};
+        m_stub.answers["DELETE /api/assets/w/relationships/l2"] = {200, R"({"success": true})"};
+        RuntimeScope::of(*m_canned).localServerStateProvider()->setPort(m_stub.serverPort());
+        UrlArchiveSelection *captures = AssetDisplayScope::of(*m_canned).urlArchiveSelectionProvider();
+        captures->choose(QStringLiteral("w"), chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+        const qsizetype readsBefore = m_stub.asked().filter(QStringLiteral("GET /api/assets/w/relationships/outgoing")).size();
+        auto rail = cannedRail(QStringLiteral("w"));
+        QTRY_COMPARE_WITH_TIMEOUT(rail->linkedCount(), 2, 5000);
+        QCOMPARE(rail->selectedCaptureId(), chosen);
+        QStringList selected;
+        for (const ContextRailSection &section : rail->linkedSections())
+            for (const ContextRailItem &tile : section.tiles)
+                if (tile.selected)
+                    selected << tile.assetId;
+        QCOMPARE(selected, chosen.isEmpty() ? QStringList() : QStringList{chosen});
+
+        QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        quonta::waitFor(rail->unlink(unlinked));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Assets unlinked"));
+        QCOMPARE(captures->chosen(QStringLiteral("w")).value_or(QString()), chosenAfter);
+
+        // Refused (no confirmation): the message, the choice kept, nothing read again.
+        const auto reads = [this] { return m_stub.asked().filter(QStringLiteral("GET /api/assets/w/relationships/outgoing")).size(); };
+        QTRY_COMPARE_WITH_TIMEOUT(reads(), readsBefore + 2, 3000); // the first load, and the one after the unlink
+        captures->choose(QStringLiteral("w"), QStringLiteral("c1"));
+        m_stub.answers["DELETE /api/assets/w/relationships/l1"] = {200, "{}"};
+        quonta::waitFor(rail->unlink(QStringLiteral("l1")));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not unlink this asset."));
+        QCOMPARE(captures->chosen(QStringLiteral("w")), std::optional<QString>(QStringLiteral("c1")));
+        QCOMPARE(m_stub.asked().last(), QStringLiteral("DELETE /api/assets/w/relationships/l1"));
+        QCOMPARE(reads(), readsBefore + 2);
+        captures->choose(QStringLiteral("w"), std::nullopt);
+    }
+
+    // The link menu offers the ways of linking the open asset's kind; a row, and each section's
+    // add button, opens the link picker of its preset; a confirmed picker reads the tab again; an
+    // asset that cannot be read says so.
+    void linkEntriesOpenThePickerOfTheirKind_data()
+    {
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QString>("kindRow");
+        QTest::addColumn<QString>("kindLabel");
+        QTest::addColumn<bool>("offersCrops");
+        QTest::newRow("web link") << "text/html" << "link_add_archive" << "Add saved copies…" << false;
+        QTest::newRow("picture") << "image/png" << "link_add_region" << "Link existing crops…" << true;
+    }
+    void linkEntriesOpenThePickerOfTheirKind()
+    {
+        QFETCH(QString, mimeType);
+        QFETCH(QString, kindRow);
+        QFETCH(QString, kindLabel);
+        QFETCH(bool, offersCrops);
+        answer(QStringLiteral("anchor"), "[]", "[]", "[]");
+        RuntimeScope::of(*m_canned).localServerStateProvider()->setPort(m_stub.serverPort());
+        Asset anchor;
+        anchor.id = QStringLiteral("anchor");
+        anchor.filename = QStringLiteral("anchor");
+        anchor.mimeType = mimeType;
+        SelectionScope::of(*m_canned).selectedAssetProvider()->selectAsset(anchor);
+        auto rail = cannedRail(QStringLiteral("anchor"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading(), 3000);
+        m_menus.clear();
+        m_pickers.clear();
+        m_picks.clear();
+        m_pickerConfirms = false;
+        QVERIFY(!quonta::waitFor(rail->linkFromMenu(QPointF(10, 60))));
+        QCOMPARE(m_menus.size(), 1);
+        QStringList ids;
+        QHash<QString, QString> labels;
+        for (const QVariant &row : m_menus.first()) {
+            ids << row.toMap().value("id").toString();
+            labels.insert(ids.last(), row.toMap().value("label").toString());
+        }
+        QVERIFY2(ids.contains(kindRow), qPrintable(ids.join(',')));
+        QCOMPARE(labels.value(kindRow), kindLabel);
+        QCOMPARE(labels.value(QStringLiteral("link_add_reference")), QStringLiteral("Add references…"));
+        QCOMPARE(ids.contains(QStringLiteral("link_add_region")), offersCrops);
+        QVERIFY(ids.contains(QStringLiteral("link_add_reference")));
+        QVERIFY(m_pickers.isEmpty());
+
+        // A row picked: its picker; confirmed, the counters move and the tab reads again.
+        m_picks << QStringLiteral("link_add_version");
+        m_pickerConfirms = true;
+        const quint64 before = RelationshipRefresh::of(*m_canned).globalCounter();
+        const qsizetype asked = m_stub.heads.size();
+        QVERIFY(quonta::waitFor(rail->linkFromMenu(QPointF(10, 60))));
+        QCOMPARE(m_pickers, QStringList({"version"}));
+        QVERIFY(RelationshipRefresh::of(*m_canned).globalCounter() > before);
+        QVERIFY(RelationshipRefresh::of(*m_canned).assetCounter(QStringLiteral("anchor")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_stub.heads.size() >= asked + 3 && !rail->linkedLoading(), 3000);
+
+        // The sections' add buttons.
+        m_pickerConfirms = false;
+        for (const QString preset : {QStringLiteral("clip"), QStringLiteral("reference"), QStringLiteral("archive")})
+            QVERIFY(!quonta::waitFor(rail->openLinkPicker(*RelationshipLinkIntent::fromAction(QStringLiteral("link_add_") + preset))));
+        QCOMPARE(m_pickers, QStringList({"version", "clip", "reference", "archive"}));
+
+        // An open asset the engine does not know and that is not selected: the message.
+        QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
+        SelectionScope::of(*m_canned).selectedAssetProvider()->reset();
+        rail->setAssetId(QStringLiteral("ghost"));
+        QVERIFY(!quonta::waitFor(rail->openLinkPicker(*RelationshipLinkIntent::fromAction(QStringLiteral("link_add_clip")))));
+        QCOMPARE(toasted.last().first().toString(), QStringLiteral("Could not open link dialog for this asset."));
+        QCOMPARE(m_pickers.size(), 4);
+    }
+
+    // The rail as a person sees it: a tab whose read failed, with Retry; the chosen capture
+    // marked; the link button and its menu; in English and French.
+    void picturesOfFailuresCapturesAndTheLinkMenu()
+    {
+        answer(QStringLiteral("pf"), "[]", "[]", "[]");
+        m_stub.answers["GET /api/assets/pf/relationships/incoming"] = {500, "{}"};
+        m_stub.answers["GET /api/assets/pf/relationships/outgoing"] = {500, "{}"};
+        m_stub.answers["GET /api/assets/pf/related"] = {500, "{}"};
+        RuntimeScope::of(*m_canned).localServerStateProvider()->setPort(m_stub.serverPort());
+        MediaContextRailState::setRememberedTab(QStringLiteral("linked"));
+        m_rail->setProperty("scope", QVariant::fromValue(m_canned.get()));
+        m_rail->setProperty("assetId", QStringLiteral("pf"));
+        QTRY_VERIFY_WITH_TIMEOUT(childNamed(m_rail, QStringLiteral("contextRailFailed"))->isVisible(), 5000);
+        QVERIFY(childNamed(m_rail, QStringLiteral("contextRailRetry"))->isVisible());
+        m_stage.shoot(QStringLiteral("context-rail-failed-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("context-rail-failed-fr"));
+        french(false);
+
+        answer(QStringLiteral("w2"), "[]", "[" + linkEntry("m1", "w2", m_ids[1], "url_area_capture") + "," + linkEntry("m2", "w2", m_ids[2], "url_pdf_archive") + "]",
+               "[]");
+        AssetDisplayScope::of(*m_canned).urlArchiveSelectionProvider()->choose(QStringLiteral("w2"), m_ids[1]);
+        m_rail->setProperty("assetId", QStringLiteral("w2"));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleNamed(m_rail, QStringLiteral("contextRailSelectedBadge")), 1, 5000);
+        QQuickItem *linkButton = childNamed(m_rail, QStringLiteral("contextRailLinkButton"));
+        QVERIFY(linkButton && linkButton->isVisible());
+        m_stage.shoot(QStringLiteral("context-rail-selected-capture-en"));
+
+        // The link button, and a secondary click on the header, below the last section and on an
+        // empty Linked tab each open the link menu.
+        Asset anchor;
+        anchor.id = QStringLiteral("w2");
+        anchor.filename = QStringLiteral("page.html");
+        anchor.mimeType = QStringLiteral("text/html");
+        SelectionScope::of(*m_canned).selectedAssetProvider()->selectAsset(anchor);
+        m_menus.clear();
+        m_showMenus = true;
+        const qsizetype layers = m_stage.stage()->childItems().size();
+        for (const bool inFrench : {false, true}) {
+            french(inFrench);
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, centreOf(linkButton));
+            QTRY_VERIFY_WITH_TIMEOUT(m_stage.stage()->childItems().size() > layers, 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_stage.stage()->childItems().last()->isVisible(), 3000);
+            m_stage.shoot(inFrench ? QStringLiteral("context-rail-link-menu-fr") : QStringLiteral("context-rail-link-menu-en"));
+            // A click beside the menu closes it and reaches nothing below.
+            QTest::mouseClick(m_stage.window(), Qt::LeftButton, {}, QPoint(m_stage.window()->width() - 6, m_stage.window()->height() - 6));
+            QTRY_COMPARE_WITH_TIMEOUT(m_stage.stage()->childItems().size(), layers, 3000);
+        }
+        french(false);
+        QCOMPARE(m_menus.size(), 2);
+        m_showMenus = false;
+        for (const char *place : {"contextRailHeader", "contextRailBelowSections"}) {
+            const qsizetype before = m_menus.size();
+            QQuickItem *item = childNamed(m_rail, QString::fromLatin1(place));
+            QVERIFY2(item && item->isVisible(), place);
+            const QPoint at = item->mapToScene(QPointF(item->width() - 4, item->height() - 4)).toPoint();
+            QTest::mouseClick(m_stage.window(), Qt::RightButton, {}, at);
+            QTRY_VERIFY2_WITH_TIMEOUT(m_menus.size() == before + 1, place, 3000);
+        }
+        answer(QStringLiteral("w3"), "[]", "[]", R"([{"asset": {"id": "y"}, "match_percent": 90}])");
+        anchor.id = QStringLiteral("w3");
+        SelectionScope::of(*m_canned).selectedAssetProvider()->selectAsset(anchor);
+        m_rail->setProperty("assetId", QStringLiteral("w3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->linkedLoading() && !state()->relatedLoading(), 3000);
+        state()->selectTab(QStringLiteral("linked"));
+        QQuickItem *empty = childNamed(m_rail, QStringLiteral("contextRailEmpty"));
+        QTRY_VERIFY_WITH_TIMEOUT(empty->isVisible(), 3000);
+        const qsizetype before = m_menus.size();
+        QTest::mouseClick(m_stage.window(), Qt::RightButton, {}, centreOf(empty));
+        QTRY_COMPARE_WITH_TIMEOUT(m_menus.size(), before + 1, 3000);
+
+        SelectionScope::of(*m_canned).selectedAssetProvider()->reset();
+        AssetDisplayScope::of(*m_canned).urlArchiveSelectionProvider()->choose(QStringLiteral("w2"), std::nullopt);
+        MediaContextRailState::setRememberedTab(QStringLiteral("related"));
+        m_rail->setProperty("scope", QVariant::fromValue(m_scope.get()));
     }
 };
 

@@ -1066,6 +1066,55 @@ TEST_F(HttpApiTest, RelatedAssetsComeWithTheirReasons)
     EXPECT_EQ(c.Post("/api/assets/" + twin.id + "/related", scoped(), "", "application/json")->status, 404);
 }
 
+// A site shared through the assets' links is a reason of its own, whatever the address's
+// scheme, case, "www.", user, port, path or query; another host, a changed link or no link
+// is none.
+TEST_F(HttpApiTest, RelatedAssetsFromOneSite)
+{
+    const qe::Asset page = importPicture("kestrel.jpg", std::nullopt, {200, 30, 30});
+    const qe::Asset same = importPicture("meadow.jpg", std::nullopt, {30, 200, 30});
+    const qe::Asset elsewhere = importPicture("harbour.jpg", std::nullopt, {30, 30, 200});
+    const qe::Asset unlinked = importPicture("lantern.jpg", std::nullopt, {120, 120, 120});
+    auto setLinks = [&](const qe::Asset &a, const std::string &url) {
+        const json links = json::array({json{{"label", "Source"}, {"url", url}}});
+        EXPECT_EQ(call("updateAssetLinks", a.id, std::optional<std::string>(links.dump())).action, 0);
+    };
+    setLinks(page, "https://www.Example.com/birds/kestrel?size=large#top");
+    setLinks(same, "http://guest@example.com:8080/fields");
+    setLinks(elsewhere, "https://example.org/harbour");
+    auto c = client();
+    auto siteOf = [&](const std::string &id) {
+        auto res = c.Get("/api/assets/" + id + "/related?limit=100", scoped());
+        EXPECT_TRUE(res && res->status == 200);
+        std::map<std::string, bool> out;
+        for (const json &r : json::parse(res->body)) {
+            const json &signals = r["signals"];
+            out[r["asset"]["id"]] = std::find(signals.begin(), signals.end(), "same_domain") != signals.end();
+        }
+        return out;
+    };
+    std::map<std::string, bool> related = siteOf(page.id);
+    EXPECT_TRUE(related[same.id]);
+    EXPECT_FALSE(related[elsewhere.id]);
+    EXPECT_FALSE(related[unlinked.id]);
+    EXPECT_TRUE(siteOf(same.id)[page.id]);
+
+    setLinks(same, "https://example.net/fields");
+    EXPECT_FALSE(siteOf(page.id)[same.id]);
+    EXPECT_EQ(call("updateAssetLinks", same.id, std::optional<std::string>()).action, 0);
+    EXPECT_FALSE(siteOf(page.id)[same.id]);
+    setLinks(same, "https://EXAMPLE.com");
+    EXPECT_TRUE(siteOf(page.id)[same.id]);
+    json signals = json::array();
+    auto res = c.Get("/api/assets/" + page.id + "/related?limit=100", scoped());
+    for (const json &r : json::parse(res->body))
+        if (r["asset"]["id"] == same.id)
+            for (const json &signal : r["signals"])
+                if (signal != "shared_colors") // the two pictures' palettes are not the point here
+                    signals.push_back(signal);
+    EXPECT_EQ(signals, json({"same_domain", "same_mime_type"})) << "the reasons keep their order";
+}
+
 // Unlinking and the main-grid flag act on a link from the named asset only; a link whose
 // target is locked is not there for the caller; the listings leave out far ends in the Trash.
 TEST_F(HttpApiTest, RelationshipsAreUnlinkedAndShownInTheGridFromTheirSource)

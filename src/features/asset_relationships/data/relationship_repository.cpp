@@ -63,7 +63,7 @@ void CanonicalRelationshipRepository::check() const
         throw LoopbackFailure(LoopbackFailure::Kind::state, kBindingExpired);
 }
 
-QCoro::Task<QJsonValue> CanonicalRelationshipRepository::request(QByteArray method, QStringList segments, QByteArray body)
+QCoro::Task<QJsonValue> CanonicalRelationshipRepository::request(QByteArray method, QStringList segments, QByteArray body, QString query)
 {
     check();
     QUrl url(m_baseUrl);
@@ -72,6 +72,8 @@ QCoro::Task<QJsonValue> CanonicalRelationshipRepository::request(QByteArray meth
     for (const QString &segment : std::as_const(segments))
         path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
     url.setPath(path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        url.setQuery(query);
     auto opening = openLibraryScopedRequest(url, m_libraryId, m_engine.headers);
     LoopbackTransfer::Request request;
     request.method = method;

@@ -52,10 +52,13 @@ public:
 
     static constexpr qint64 kReadLimit = 4 * 1024 * 1024;
 
+    // The decoded reply of a request to "api/assets/<segments…>" (with `query`, percent-encoded
+    // by the caller); a write's reply has confirmed its success. Other readers of these routes
+    // (the media context rail) send through it too.
+    QCoro::Task<QJsonValue> request(QByteArray method, QStringList segments, QByteArray body = {}, QString query = {});
+
 private:
     void check() const;
-    // The decoded reply of a request to "api/assets/<segments…>".
-    QCoro::Task<QJsonValue> request(QByteArray method, QStringList segments, QByteArray body = {});
 
     QString m_baseUrl;
     QString m_libraryId;

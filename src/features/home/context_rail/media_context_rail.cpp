@@ -7,24 +7,27 @@
 #include "core/services/library_scoped_request.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/view_settings.h"
+#include "core/selection/selection_providers.h"
+#include "core/selection/selection_scope.h"
 #include "core/utils/qml_facade.h"
+#include "core/utils/user_errors.h"
+#include "api/assets/read.h"
+#include "context_rail/rail_link_menu.h"
 #include "features/asset_details/relationship_summary.h"
 #include "features/asset_display/asset_display_scope.h"
+#include "features/asset_relationships/relationship_link_flow.h"
 #include "features/context_menu/logic/context_menu_item.h"
 #include "localization/localization.h"
 #include "widgets/context_menu_manager.h"
 #include "widgets/quonta_snack_bar.h"
 #include "core/providers/app_scope.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QSet>
-#include <QUrl>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcContextRail, "quonta.context_rail")
 
@@ -32,21 +35,30 @@ using namespace context_rail;
 
 namespace {
 
-// Until the engine reports its API's address, the port it prefers.
-const QString kDefaultBaseUrl = QStringLiteral("http://127.0.0.1:41596");
 // The suggestions asked for, whatever the rail's own display limit.
 constexpr int kRelatedAsked = 50;
-// Every request is bounded, the transfer and the wait for its end.
-constexpr int kTransferTimeoutMs = 10000;
-constexpr auto kReplyWait = std::chrono::seconds(15);
 
 bool lastTabLinked = false; // the process starts on Related
 
-QString encoded(const QString &id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
-
 QString colourName(const QColor &c) { return c.name(QColor::HexRgb); }
 
-bool ok(int status) { return status >= 200 && status <= 299; }
+// Ends the requests still under way on the next turn of the event loop: an abort resumes them
+// at once, and they must find their load overtaken or the rail gone. They hold the repository,
+// not the rail.
+void closeLater(std::shared_ptr<CanonicalRelationshipRepository> repository)
+{
+    if (repository)
+        QTimer::singleShot(0, [repository] { repository->close(); });
+}
+
+QString currentLibraryId(const CanonicalRelationshipRepository::Engine &engine)
+{
+    try {
+        return engine.currentLibraryId ? engine.currentLibraryId() : engineCurrentLibraryId();
+    } catch (const std::exception &) {
+        return {}; // the engine is not running
+    }
+}
 
 } // namespace
 
@@ -60,6 +72,7 @@ MediaContextRailState::~MediaContextRailState()
 {
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
+    closeLater(m_repository);
 }
 
 QString MediaContextRailState::rememberedTab() { return lastTabLinked ? QStringLiteral("linked") : QStringLiteral("related"); }
@@ -111,21 +124,44 @@ void MediaContextRailState::follow()
                   << connect(m_scope, &AppScope::librarySwitched, this, [this] { reload(true); })
                   << connect(SettingsScope::of(*m_scope).previewSettingsProvider(), &AsyncProviderBase::stateChanged, this, [this] {
                          m_notifier.publish(*this);
-                     });
+                     })
+                  << connect(AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider(), &UrlArchiveSelection::changed, this,
+                             [this](const QString &assetId) {
+                                 if (assetId == m_assetId)
+                                     m_notifier.publish(*this);
+                             });
     reload(false);
 }
 
 QString MediaContextRailState::baseUrl() const
 {
-    const QString known = m_scope ? RuntimeScope::of(*m_scope).localServerStateProvider()->baseUrlText() : QString();
-    return known.isEmpty() ? kDefaultBaseUrl : known;
+    // Empty until the engine reports where its API listens: nothing is sent before.
+    return m_scope ? RuntimeScope::of(*m_scope).localServerStateProvider()->baseUrlText() : QString();
+}
+
+std::shared_ptr<CanonicalRelationshipRepository> MediaContextRailState::repository(const QString &base)
+{
+    const QString libraryId = currentLibraryId(m_engine);
+    if (!m_repository || m_repository->isClosed() || m_repositoryBase != base || m_repository->libraryId() != libraryId) {
+        closeLater(m_repository);
+        m_repository = std::make_shared<CanonicalRelationshipRepository>(base, libraryId, m_engine);
+        m_repositoryBase = base;
+    }
+    return m_repository;
+}
+
+QString MediaContextRailState::selectedCaptureId() const
+{
+    if (!m_scope || m_assetId.isEmpty())
+        return {};
+    return AssetDisplayScope::of(*m_scope).urlArchiveSelectionProvider()->chosen(m_assetId).value_or(QString());
 }
 
 void MediaContextRailState::reload(bool force)
 {
-    if (!m_scope || m_assetId.isEmpty())
-        return;
     const QString base = baseUrl();
+    if (!m_scope || m_assetId.isEmpty() || base.isEmpty())
+        return; // the tabs show loading until the address is known
     const RelationshipRefresh &refresh = RelationshipRefresh::of(*m_scope);
     const QString key = base + QLatin1Char('\n') + m_assetId + QLatin1Char('\n') + QString::number(refresh.globalCounter()) +
                         QLatin1Char('\n') + QString::number(refresh.assetCounter(m_assetId));
@@ -142,91 +178,65 @@ void MediaContextRailState::reload(bool force)
     }
     m_linkedCount = 0;
     m_notifier.publish(*this);
-    loadLinked(base, m_assetId, generation);
-    loadRelated(base, m_assetId, generation);
+    const std::shared_ptr<CanonicalRelationshipRepository> repo = repository(base);
+    loadLinked(repo, m_assetId, generation);
+    loadRelated(repo, m_assetId, generation);
 }
 
-QCoro::Task<MediaContextRailState::Reply> MediaContextRailState::request(QByteArray method, QUrl url, QByteArray body)
-{
-    if (m_fetch) {
-        auto fetch = m_fetch(method, url, body);
-        co_return co_await fetch;
-    }
-    if (!url.isValid())
-        throw std::invalid_argument("Invalid relationship uri");
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    // The rail goes with its view (the detail view closes) while a request is opened or under
-    // way: past each wait only what is guarded is read, never the rail itself.
-    const QPointer<QNetworkAccessManager> network = m_network;
-    auto open = openCurrentLibraryRequest(url);
-    QNetworkRequest req = co_await open;
-    req.setTransferTimeout(kTransferTimeoutMs);
-    if (!body.isEmpty())
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    if (!network)
-        throw std::runtime_error("The rail went away");
-    const QPointer<QNetworkReply> reply = network->sendCustomRequest(req, method, body);
-    co_await qCoro(reply.data()).waitForFinished(kReplyWait);
-    if (!reply)
-        throw std::runtime_error("The rail went away");
-    reply->deleteLater();
-    if (!reply->isFinished()) {
-        reply->abort();
-        throw std::runtime_error("The loopback API did not answer");
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0)
-        throw std::runtime_error("The loopback API could not be reached");
-    co_return Reply{status, reply->readAll()};
-}
+void MediaContextRailState::retry() { reload(true); }
 
-QCoro::Task<void> MediaContextRailState::loadLinked(QString base, QString assetId, quint64 generation)
+QCoro::Task<void> MediaContextRailState::loadLinked(std::shared_ptr<CanonicalRelationshipRepository> repo, QString assetId,
+                                                    quint64 generation)
 {
     QPointer<MediaContextRailState> self(this);
-    const QString prefix = base + QStringLiteral("/api/assets/") + encoded(assetId) + QStringLiteral("/relationships/");
     QList<Entry> entries;
-    try {
-        // Incoming first, then outgoing; a failure of either empties both.
-        for (const bool incoming : {true, false}) {
-            auto get = request("GET", QUrl(prefix + (incoming ? QStringLiteral("incoming") : QStringLiteral("outgoing"))));
-            const Reply reply = co_await get;
+    QString failure;
+    // Incoming first, then outgoing; a direction that fails keeps the other one's entries.
+    for (const bool incoming : {true, false}) {
+        try {
+            auto get = repo->request("GET", {assetId, QStringLiteral("relationships"), incoming ? QStringLiteral("incoming") : QStringLiteral("outgoing")});
+            const QJsonValue list = co_await get;
             if (!self || self->m_generation != generation)
                 co_return;
-            if (!ok(reply.status))
-                continue; // only this direction is empty
-            const ListReading reading = parseRelationshipList(reply.body, incoming);
-            if (!reading.readable)
-                throw std::runtime_error("Unreadable relationship list");
-            entries << reading.entries;
+            if (!list.isArray())
+                throw LoopbackFailure(LoopbackFailure::Kind::format, QStringLiteral("Invalid relationship list"));
+            entries << relationshipEntries(list.toArray(), incoming);
+        } catch (const std::exception &e) {
+            if (!self || self->m_generation != generation)
+                co_return;
+            if (failure.isEmpty())
+                failure = userErrorMessage(Localization::textsFor(self), e, "[ContextRail] Reading the linked assets failed");
         }
-    } catch (const std::exception &e) {
-        qCInfo(lcContextRail).noquote() << "The linked assets could not be read:" << e.what();
-        entries.clear();
     }
     if (!self || self->m_generation != generation)
         co_return;
     self->m_linked = entries;
+    self->m_linkedError = failure;
     self->m_notifier.publish(*self);
     self->bothLoaded(generation);
 }
 
-QCoro::Task<void> MediaContextRailState::loadRelated(QString base, QString assetId, quint64 generation)
+QCoro::Task<void> MediaContextRailState::loadRelated(std::shared_ptr<CanonicalRelationshipRepository> repo, QString assetId,
+                                                     quint64 generation)
 {
     QPointer<MediaContextRailState> self(this);
     QList<Entry> entries;
+    QString failure;
     try {
-        auto get = request("GET", QUrl(base + QStringLiteral("/api/assets/") + encoded(assetId) + QStringLiteral("/related?limit=") +
-                                       QString::number(kRelatedAsked)));
-        const Reply reply = co_await get;
-        if (ok(reply.status))
-            entries = parseRelated(reply.body);
+        auto get = repo->request("GET", {assetId, QStringLiteral("related")}, {}, QStringLiteral("limit=%1").arg(kRelatedAsked));
+        const QJsonValue list = co_await get;
+        if (!self || self->m_generation != generation)
+            co_return;
+        if (!list.isArray())
+            throw LoopbackFailure(LoopbackFailure::Kind::format, QStringLiteral("Invalid related asset list"));
+        entries = relatedEntries(list.toArray());
     } catch (const std::exception &e) {
-        qCInfo(lcContextRail).noquote() << "The related assets could not be read:" << e.what();
+        if (!self || self->m_generation != generation)
+            co_return;
+        failure = userErrorMessage(Localization::textsFor(self), e, "[ContextRail] Reading the related assets failed");
     }
-    if (!self || self->m_generation != generation)
-        co_return;
     self->m_related = entries;
+    self->m_relatedError = failure;
     self->m_notifier.publish(*self);
     self->bothLoaded(generation);
 }
@@ -236,10 +246,11 @@ void MediaContextRailState::bothLoaded(quint64 generation)
     if (generation != m_generation || !m_linked || !m_related)
         return;
     m_linkedCount = int(m_linked->size());
-    // Move away from a tab with nothing to show; the remembered tab stays as the user left it.
-    if (m_tab == Tab::related && m_related->isEmpty() && !m_linked->isEmpty())
+    // Move away from a tab with nothing to show (a failed one shows its failure); the
+    // remembered tab stays as the user left it.
+    if (m_tab == Tab::related && relatedEmpty() && !m_linked->isEmpty())
         m_tab = Tab::linked;
-    else if (m_tab == Tab::linked && m_linked->isEmpty())
+    else if (m_tab == Tab::linked && linkedEmpty())
         m_tab = Tab::related;
     m_notifier.publish(*this);
 }
@@ -270,22 +281,19 @@ void MediaContextRailState::selectCategory(const QString &tab, const QString &ke
 
 namespace {
 
-QVariantList filterChips(const QList<Category> &available, std::optional<Category> selected)
+QList<ContextRailChip> filterChips(const QList<Category> &available, std::optional<Category> selected)
 {
-    QVariantList chips;
+    QList<ContextRailChip> chips;
     if (available.size() < 2)
         return chips;
     for (Category c : available)
-        chips << QVariantMap{{QStringLiteral("key"), categoryKey(c)},
-                             {QStringLiteral("labelMessage"), labelMessage(c)},
-                             {QStringLiteral("color"), colourName(legendColor(c))},
-                             {QStringLiteral("selected"), selected == c}};
+        chips << ContextRailChip{.key = categoryKey(c), .labelMessage = labelMessage(c), .color = colourName(legendColor(c)), .selected = selected == c};
     return chips;
 }
 
 } // namespace
 
-QVariantList MediaContextRailState::linkedFilters() const
+QList<ContextRailChip> MediaContextRailState::linkedFilters() const
 {
     const QList<Category> available = availableCategories(m_linked.value_or(QList<Entry>()));
     return filterChips(available, effectiveCategory(m_linkedCategory, available));
@@ -296,7 +304,7 @@ bool MediaContextRailState::linkedAllSelected() const
     return !effectiveCategory(m_linkedCategory, availableCategories(m_linked.value_or(QList<Entry>())));
 }
 
-QVariantList MediaContextRailState::relatedFilters() const
+QList<ContextRailChip> MediaContextRailState::relatedFilters() const
 {
     const QList<Category> available = availableCategories(m_related.value_or(QList<Entry>()));
     return filterChips(available, effectiveCategory(m_relatedCategory, available));
@@ -320,24 +328,22 @@ QList<Entry> MediaContextRailState::shownLinked() const
     return shown;
 }
 
-QVariantList MediaContextRailState::linkedSections() const
+QList<ContextRailSection> MediaContextRailState::linkedSections() const
 {
     const QList<Entry> all = m_linked.value_or(QList<Entry>());
     const bool anySource = std::any_of(all.cbegin(), all.cend(), [](const Entry &e) { return e.kind == LinkKind::source; });
     const QList<Entry> shown = shownLinked();
-    QVariantList out;
+    QList<ContextRailSection> out;
     for (const Section &section : context_rail::linkedSections(shown, anySource)) {
-        QVariantList tiles;
+        ContextRailSection view{.titleMessage = section.titleMessage, .preset = section.preset, .tiles = {}};
         for (int i : section.entries)
-            tiles << tileMap(shown[i]);
-        out << QVariantMap{{QStringLiteral("titleMessage"), section.titleMessage},
-                           {QStringLiteral("preset"), section.preset},
-                           {QStringLiteral("tiles"), tiles}};
+            view.tiles << tileOf(shown[i]);
+        out << view;
     }
     return out;
 }
 
-QVariantList MediaContextRailState::relatedTiles() const
+QList<ContextRailItem> MediaContextRailState::relatedTiles() const
 {
     const QList<Entry> all = m_related.value_or(QList<Entry>());
     PreviewSettingsState settings;
@@ -345,9 +351,9 @@ QVariantList MediaContextRailState::relatedTiles() const
         if (const auto &state = SettingsScope::of(*m_scope).previewSettingsProvider()->state(); state.hasValue())
             settings = state.value();
     const std::optional<Category> wanted = effectiveCategory(m_relatedCategory, availableCategories(all));
-    QVariantList out;
+    QList<ContextRailItem> out;
     for (const Entry &e : shownRelated(all, wanted, settings.mediaContextRailMinMatchPercent, settings.mediaContextRailMaxRelatedAssets))
-        out << tileMap(e);
+        out << tileOf(e);
     return out;
 }
 
@@ -363,42 +369,37 @@ QString MediaContextRailState::displayMode() const
     return QStringLiteral("masonry");
 }
 
-QVariantMap MediaContextRailState::tileMap(const Entry &entry) const
+ContextRailItem MediaContextRailState::tileOf(const Entry &entry) const
 {
     const bool suggestion = entry.kind == LinkKind::related;
     const Category cat = category(entry);
     // A source shows its category; another link its role's English label, else its category.
     const std::optional<QString> role = entry.kind == LinkKind::source ? std::nullopt : roleLabel(entry.role, entry.mimeType);
-    QVariantList reasons;
-    QStringList secondLine;
+    ContextRailItem tile;
     const QList<Category> related = relatedCategories(entry);
     for (int i = 0; i < related.size(); ++i) {
         if (i < 3)
-            reasons << QVariantMap{{QStringLiteral("labelMessage"), labelMessage(related[i])},
-                                   {QStringLiteral("color"), colourName(legendColor(related[i]))}};
+            tile.reasons << ContextRailReason{.labelMessage = labelMessage(related[i]), .color = colourName(legendColor(related[i]))};
         if (i < 2)
-            secondLine << labelMessage(related[i]);
+            tile.reasonLine << labelMessage(related[i]);
     }
     const Asset &a = entry.asset;
-    const double aspect = a.width && a.height && *a.height > 0 ? double(*a.width) / double(*a.height) : 1.0;
-    return QVariantMap{
-        {QStringLiteral("assetId"), entry.assetId},
-        {QStringLiteral("title"), entry.title},
-        {QStringLiteral("mimeType"), entry.mimeType},
-        {QStringLiteral("suggestion"), suggestion},
-        {QStringLiteral("labelMessage"), role ? QString() : labelMessage(cat)},
-        {QStringLiteral("labelText"), role.value_or(QString())},
-        {QStringLiteral("color"), colourName(legendColor(cat))},
-        {QStringLiteral("matchText"), suggestion ? matchText(entry.matchPercent) : QString()},
-        {QStringLiteral("matchChip"), suggestion ? matchChipText(entry.matchPercent) : QString()},
-        {QStringLiteral("reasons"), reasons},
-        {QStringLiteral("moreReasons"), std::max(0, int(related.size()) - 3)},
-        {QStringLiteral("reasonLine"), secondLine},
-        {QStringLiteral("aspect"), aspect},
-        {QStringLiteral("relationshipId"), entry.relationshipId.value_or(QString())},
-        {QStringLiteral("inGrid"), entry.showTargetInGrid},
-        {QStringLiteral("hasMenu"), !suggestion && entry.relationshipId && entry.sourceAssetId},
-    };
+    tile.assetId = entry.assetId;
+    tile.title = entry.title;
+    tile.mimeType = entry.mimeType;
+    tile.suggestion = suggestion;
+    tile.labelMessage = role ? QString() : labelMessage(cat);
+    tile.labelText = role.value_or(QString());
+    tile.color = colourName(legendColor(cat));
+    tile.matchText = suggestion ? matchText(entry.matchPercent) : QString();
+    tile.matchChip = suggestion ? matchChipText(entry.matchPercent) : QString();
+    tile.moreReasons = std::max(0, int(related.size()) - 3);
+    tile.aspect = a.width && a.height && *a.height > 0 ? double(*a.width) / double(*a.height) : 1.0;
+    tile.relationshipId = entry.relationshipId.value_or(QString());
+    tile.inGrid = entry.showTargetInGrid;
+    tile.hasMenu = !suggestion && entry.relationshipId && entry.sourceAssetId;
+    tile.selected = !suggestion && !entry.assetId.isEmpty() && entry.assetId == selectedCaptureId();
+    return tile;
 }
 
 void MediaContextRailState::showThumbnail(AssetThumbnailSources *sources, const QString &assetId) const
@@ -502,20 +503,20 @@ QCoro::Task<bool> MediaContextRailState::change(QString relationshipId, bool unl
 {
     QPointer<MediaContextRailState> self(this);
     const Entry *found = linkedEntry(relationshipId);
-    if (!found || !m_scope)
+    const QString base = baseUrl();
+    if (!found || !m_scope || base.isEmpty())
         co_return false;
     const Entry entry = *found;
     const QString openAsset = m_assetId;
     const bool show = !entry.showTargetInGrid;
+    const std::shared_ptr<CanonicalRelationshipRepository> repo = repository(base);
     try {
-        const QUrl url(baseUrl() + QStringLiteral("/api/assets/") + encoded(*entry.sourceAssetId) + QStringLiteral("/relationships/") +
-                       encoded(relationshipId));
+        // Both writes must confirm their success.
+        const QStringList segments{*entry.sourceAssetId, QStringLiteral("relationships"), relationshipId};
         const QByteArray body = unlinking ? QByteArray()
                                           : QJsonDocument(QJsonObject{{QStringLiteral("show_target_in_grid"), show}}).toJson(QJsonDocument::Compact);
-        auto send = request(unlinking ? "DELETE" : "PATCH", url, body);
-        const Reply reply = co_await send;
-        if (!ok(reply.status))
-            throw std::runtime_error(unlinking ? "Failed to delete relationship" : "Failed to update relationship visibility");
+        auto send = repo->request(unlinking ? "DELETE" : "PATCH", segments, body);
+        co_await send;
     } catch (const std::exception &e) {
         qCInfo(lcContextRail).noquote() << "The relationship could not be changed:" << e.what();
         if (self) {
@@ -524,29 +525,100 @@ QCoro::Task<bool> MediaContextRailState::change(QString relationshipId, bool unl
         }
         co_return false;
     }
+    // Unlinking the capture the viewer shows returns it to the live page.
+    if (unlinking && self && self->m_scope) {
+        UrlArchiveSelection *captures = AssetDisplayScope::of(*self->m_scope).urlArchiveSelectionProvider();
+        if (captures->chosen(openAsset) == entry.assetId)
+            captures->choose(openAsset, std::nullopt);
+    }
     if (!self || !self->m_scope)
         co_return true;
     // Whatever shows either end reads again: this rail, the details panel, the main grid.
-    RelationshipRefresh &refresh = RelationshipRefresh::of(*self->m_scope);
-    QSet<QString> bumped;
-    for (const std::optional<QString> &id : {std::optional<QString>(openAsset), std::optional<QString>(entry.assetId), entry.sourceAssetId,
-                                             entry.targetAssetId})
-        if (id && !id->isEmpty() && !bumped.contains(*id)) {
-            bumped.insert(*id);
-            refresh.bumpAsset(*id);
-        }
-    refresh.bumpAll();
+    RelationshipRefresh::of(*self->m_scope)
+        .bumpAssetRelationshipRefresh(QList<std::optional<QString>>{openAsset, entry.assetId, entry.sourceAssetId, entry.targetAssetId});
     GridScope::of(*self->m_scope).assetGridProvider()->refreshAssets();
     const AppLocalizations &texts = Localization::textsFor(self);
     self->toast(unlinking ? texts.contextRailUnlinked() : show ? texts.contextRailShownInGrid() : texts.contextRailHiddenFromGrid());
     co_return true;
 }
 
-void MediaContextRailState::toast(const QString &message)
+void MediaContextRailState::toast(const QString &message, SnackBarOptions options)
 {
     QuontaSnackBar *toasts = m_toasts ? m_toasts.data() : (qmlEngine(this) ? quonta::providedToQml<QuontaSnackBar>(qmlEngine(this)) : nullptr);
     if (toasts)
-        toasts->showMessage(message);
+        toasts->showMessage(message, std::move(options));
+}
+
+QCoro::Task<std::optional<Asset>> MediaContextRailState::anchor()
+{
+    const QString id = m_assetId;
+    if (!m_scope || id.isEmpty())
+        co_return std::nullopt;
+    if (const std::optional<Asset> &selected = SelectionScope::of(*m_scope).selectedAssetProvider()->state(); selected && selected->id == id)
+        co_return selected;
+    try {
+        auto reading = api::getAssetById(id);
+        const std::optional<Asset> asset = co_await reading;
+        co_return asset && !asset->deletedAt ? asset : std::nullopt;
+    } catch (const std::exception &e) {
+        qCInfo(lcContextRail).noquote() << "The open asset could not be read:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+void MediaContextRailState::showLinkMenu(QPointF position) { linkFromMenu(position); }
+
+void MediaContextRailState::addToSection(const QString &preset)
+{
+    if (const auto intent = RelationshipLinkIntent::fromAction(QStringLiteral("link_add_") + preset))
+        openLinkPicker(*intent);
+}
+
+QCoro::Task<bool> MediaContextRailState::linkFromMenu(QPointF position)
+{
+    QPointer<MediaContextRailState> self(this);
+    auto finding = anchor();
+    const std::optional<Asset> asset = co_await finding;
+    if (!self || !asset || !self->m_dialogs)
+        co_return false;
+    auto showing = showRelationshipLinkMenu(*self->m_dialogs, position, Localization::textsFor(self), *asset);
+    const std::optional<RelationshipLinkIntent> intent = co_await showing;
+    if (!self || !intent)
+        co_return false;
+    auto opening = self->openLinkPicker(*intent);
+    co_return co_await opening;
+}
+
+QCoro::Task<bool> MediaContextRailState::openLinkPicker(RelationshipLinkIntent intent)
+{
+    QPointer<MediaContextRailState> self(this);
+    const QString openAsset = m_assetId;
+    auto finding = anchor();
+    const std::optional<Asset> asset = co_await finding;
+    if (!self || !self->m_scope)
+        co_return false;
+    if (!asset) {
+        self->toast(Localization::textsFor(self).contextRailLinkDialogFailed());
+        co_return false;
+    }
+    RelationshipLinkFlow::Dependencies deps;
+    deps.scope = self->m_scope;
+    deps.dialogs = self->m_dialogs;
+    deps.mounted = [self] { return !self.isNull(); };
+    deps.toast = [self](const QString &message, SnackBarOptions options) {
+        if (self)
+            self->toast(message, std::move(options));
+    };
+    deps.texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); };
+    deps.engine = self->m_engine;
+    auto opening = RelationshipLinkFlow::open(deps, *asset, intent);
+    const bool linked = co_await opening;
+    if (!linked || !self || !self->m_scope)
+        co_return linked;
+    // The Linked tab starts afresh with what the picker made.
+    RelationshipRefresh::of(*self->m_scope).bumpAssetRelationshipRefresh(QStringList{openAsset});
+    self->reload(true);
+    co_return true;
 }
 
 AppScope *MediaContextRailState::scope() const { return m_scope; }

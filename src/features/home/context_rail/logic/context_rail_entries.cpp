@@ -189,10 +189,13 @@ QList<Entry> parseRelated(const QByteArray &body)
 {
     bool readable = true;
     const auto array = jsonArray(body, readable);
-    if (!array)
-        return {};
+    return array ? relatedEntries(*array) : QList<Entry>();
+}
+
+QList<Entry> relatedEntries(const QJsonArray &array)
+{
     QList<Entry> out;
-    for (const QJsonValue &element : *array) {
+    for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();
         if (!element.isObject() || !object.value(QLatin1String("asset")).isObject())
             continue;
@@ -215,9 +218,15 @@ ListReading parseRelationshipList(const QByteArray &body, bool incoming)
 {
     ListReading reading;
     const auto array = jsonArray(body, reading.readable);
-    if (!array)
-        return reading;
-    for (const QJsonValue &element : *array) {
+    if (array)
+        reading.entries = relationshipEntries(*array, incoming);
+    return reading;
+}
+
+QList<Entry> relationshipEntries(const QJsonArray &array, bool incoming)
+{
+    QList<Entry> entries;
+    for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();
         if (!object.value(QLatin1String("relationship")).isObject() || !object.value(QLatin1String("asset")).isObject())
             continue;
@@ -242,9 +251,9 @@ ListReading parseRelationshipList(const QByteArray &body, bool incoming)
         e.sourceAssetId = optText(r, "source_asset_id");
         e.targetAssetId = optText(r, "target_asset_id");
         e.showTargetInGrid = isTrue(r, "show_target_in_grid") || isTrue(r, "showTargetInGrid");
-        reading.entries << e;
+        entries << e;
     }
-    return reading;
+    return entries;
 }
 
 QList<Category> relatedCategories(const Entry &entry)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -58,6 +59,10 @@ std::optional<Asset> assetFromJson(const QJsonObject &object, const QString &fal
 
 // A 2xx reply's body of the suggestions route; anything unreadable gives no entries.
 QList<Entry> parseRelated(const QByteArray &body);
+// The entries of a decoded suggestions or relationship list; elements of another shape, and
+// assets without an id, are skipped one by one.
+QList<Entry> relatedEntries(const QJsonArray &array);
+QList<Entry> relationshipEntries(const QJsonArray &array, bool incoming);
 
 // What a reply body of one relationship list holds.
 struct ListReading {

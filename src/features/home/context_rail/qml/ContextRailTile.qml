@@ -18,6 +18,8 @@ Item {
 
     readonly property var texts: Localization.current
     readonly property bool suggestion: tile.tile.suggestion === true
+    // The capture the web-link viewer shows in place of the live page.
+    readonly property bool selected: tile.tile.selected === true
     readonly property string label: tile.tile.labelText ? tile.tile.labelText : (tile.tile.labelMessage ? texts.text(tile.tile.labelMessage) : "")
     readonly property color legend: tile.tile.color ? tile.tile.color : "#90A4AE"
     readonly property string reasonLine: {
@@ -46,8 +48,9 @@ Item {
             scale: !tile.listLayout && hover.hovered ? 1.05 : 1
             radius: 8
             color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.04)
-            border.width: tile.suggestion ? 0.8 : 1.4
-            border.color: tile.suggestion ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.1) : Colors.withAlpha(tile.legend, 0.75)
+            border.width: tile.selected ? 2.6 : tile.suggestion ? 0.8 : 1.4
+            border.color: tile.selected ? Theme.current.accentColor
+                          : tile.suggestion ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.1) : Colors.withAlpha(tile.legend, 0.75)
             Behavior on scale { NumberAnimation { duration: QuontaMotion.durationOf(160) } }
             Behavior on border.color { ColorAnimation { duration: QuontaMotion.durationOf(160) } }
 
@@ -143,6 +146,25 @@ Item {
                 color: tile.legend
                 border.width: 1
                 border.color: Qt.rgba(0, 0, 0, 0.35)
+            }
+
+            // The chosen capture's check badge, at the top right.
+            Rectangle {
+                objectName: "contextRailSelectedBadge"
+                visible: tile.selected
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 6
+                width: 18
+                height: 18
+                radius: 9
+                color: Theme.current.accentColor
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "check"
+                    size: 13
+                    color: Colors.light(1)
+                }
             }
 
             // List: the texts beside the picture.

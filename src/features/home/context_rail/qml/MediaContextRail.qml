@@ -10,8 +10,10 @@ import Quonta.AssetExplorer
 
 // The left pane while an asset is open: the assets connected to it under Related (the engine's
 // suggestions) and Linked (its stored links), each with a category filter; a tile opens its
-// asset, a linked tile's menu shows it in or hides it from the main grid or unlinks it. The
-// header widens or narrows the pane.
+// asset, a linked tile's menu shows it in or hides it from the main grid or unlinks it. While
+// Linked shows, the header's link button and a secondary click on the header, on the empty
+// tab or below the last section open the link menu, and a section's add button its picker. A
+// failed read says so with Retry. The header widens or narrows the pane.
 Item {
     id: rail
 
@@ -20,6 +22,8 @@ Item {
     property string assetId
     // Widens or narrows the pane (the home page's action).
     property var toggleWidth: null
+    // A row under the tabs while Linked shows (the relationship views' entries); none: no row.
+    property Component linkedHeader: null
 
     readonly property var texts: Localization.current
     readonly property bool expanded: width >= 440
@@ -40,10 +44,24 @@ Item {
         width: rail.width - 24
         height: rail.height - y - 14
 
+        // A secondary click anywhere on the header opens the link menu while Linked shows.
+        Item {
+            id: headerArea
+            objectName: "contextRailHeader"
+            width: inset.width
+            height: explorerSlot.y + explorerSlot.height
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                enabled: railState.tab === "linked"
+                onTapped: (point) => railState.showLinkMenu(headerArea.mapToItem(null, point.position.x, point.position.y))
+            }
+        }
+
         Row {
             id: header
             width: inset.width
             height: 32
+            spacing: 6
             layoutDirection: Qt.RightToLeft
             QuontaTooltip {
                 objectName: "contextRailWidthButton"
@@ -71,6 +89,33 @@ Item {
                     }
                 }
             }
+            // Linked: the link menu, opened under the rail's top-left corner.
+            QuontaTooltip {
+                objectName: "contextRailLinkButton"
+                visible: railState.tab === "linked"
+                message: rail.texts.select("linkFlowLabel", "menu")
+                width: 32
+                height: 32
+                anchors.verticalCenter: parent.verticalCenter
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    scale: linkHover.hovered ? 1.15 : 1
+                    color: linkHover.hovered ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.1) : Colors.withAlpha(Theme.colorScheme.onSurface, 0.05)
+                    Behavior on scale { NumberAnimation { duration: QuontaMotion.durationOf(120) } }
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        name: "add"
+                        size: 18
+                        color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.8)
+                    }
+                    HoverHandler { id: linkHover }
+                    TapHandler {
+                        acceptedButtons: Qt.LeftButton
+                        onTapped: railState.showLinkMenu(rail.mapToItem(null, 0, 48))
+                    }
+                }
+            }
         }
 
         // The tabs, and the graph and explorer buttons while Linked shows.
@@ -95,9 +140,21 @@ Item {
             }
         }
 
+        // The row other relationship views give the rail, under the tabs while Linked shows.
+        Loader {
+            id: explorerSlot
+            objectName: "contextRailLinkedHeader"
+            anchors.top: tabsHeader.bottom
+            // Inactive, it takes no height; active, the row's own.
+            anchors.topMargin: status === Loader.Ready ? 8 : 0
+            width: inset.width
+            active: rail.linkedHeader !== null && railState.tab === "linked"
+            sourceComponent: rail.linkedHeader
+        }
+
         Item {
             id: body
-            anchors.top: tabsHeader.bottom
+            anchors.top: explorerSlot.bottom
             anchors.topMargin: 14
             width: inset.width
             height: inset.height - y
@@ -105,6 +162,10 @@ Item {
             readonly property bool linkedTab: railState.tab === "linked"
             readonly property bool loading: linkedTab ? railState.linkedLoading : railState.relatedLoading
             readonly property bool empty: linkedTab ? railState.linkedEmpty : railState.relatedEmpty
+            readonly property string error: linkedTab ? railState.linkedError : railState.relatedError
+            // A failed read with nothing else to show: the failure in the middle.
+            readonly property bool failedOnly: !loading && error !== ""
+                                              && (linkedTab ? railState.linkedSections.length === 0 : railState.relatedTiles.length === 0)
 
             QuontaBusyIndicator {
                 anchors.centerIn: parent
@@ -115,11 +176,48 @@ Item {
             }
 
             Column {
+                objectName: "contextRailFailed"
+                anchors.centerIn: parent
+                width: body.width - 24
+                visible: body.failedOnly
+                spacing: 10
+                MaterialIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "cloud_off"
+                    size: 28
+                    color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.4)
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: body.error
+                    font.family: Typography.family
+                    font.pixelSize: Typography.small
+                    font.bold: true
+                    color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.6)
+                }
+                QuontaButton {
+                    objectName: "contextRailRetry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    variant: QuontaButton.Variant.Secondary
+                    label: rail.texts.text("retry")
+                    action: () => railState.retry()
+                }
+            }
+
+            Column {
                 objectName: "contextRailEmpty"
                 anchors.centerIn: parent
                 width: body.width - 24
                 visible: !body.loading && body.empty
                 spacing: 10
+                // Linked: a secondary click opens the link menu.
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    enabled: body.linkedTab
+                    onTapped: (point) => railState.showLinkMenu(parent.mapToItem(null, point.position.x, point.position.y))
+                }
                 MaterialIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "hub"
@@ -142,7 +240,7 @@ Item {
                 id: scroller
                 objectName: "contextRailList"
                 anchors.fill: parent
-                visible: !body.loading && !body.empty
+                visible: !body.loading && !body.empty && !body.failedOnly
                 clip: true
                 contentWidth: width
                 // Always scrollable, even when short.
@@ -153,6 +251,32 @@ Item {
                 Column {
                     id: content
                     width: scroller.width
+
+                    // A direction that could not be read, above the entries of the other.
+                    Row {
+                        objectName: "contextRailPartialFailure"
+                        visible: body.error !== ""
+                        width: content.width
+                        height: visible ? Math.max(partialText.implicitHeight, partialRetry.implicitHeight) + 10 : 0
+                        spacing: 8
+                        Text {
+                            id: partialText
+                            width: content.width - partialRetry.width - 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: body.error
+                            wrapMode: Text.Wrap
+                            font.family: Typography.family
+                            font.pixelSize: Typography.caption
+                            color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.6)
+                        }
+                        QuontaButton {
+                            id: partialRetry
+                            anchors.verticalCenter: parent.verticalCenter
+                            variant: QuontaButton.Variant.Text
+                            label: rail.texts.text("retry")
+                            action: () => railState.retry()
+                        }
+                    }
 
                     ContextFilterRow {
                         width: content.width
@@ -169,17 +293,45 @@ Item {
                             required property var modelData
                             width: content.width
                             spacing: 6
-                            Text {
-                                objectName: "contextRailSectionTitle"
+                            Item {
                                 width: section.width
-                                text: section.modelData.titleMessage !== ""
-                                      ? rail.texts.text(section.modelData.titleMessage)
-                                      : rail.texts.select("linkFlowSection", section.modelData.preset)
-                                elide: Text.ElideRight
-                                font.family: Typography.family
-                                font.pixelSize: Typography.caption
-                                font.bold: true
-                                color: Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.72)
+                                height: 28
+                                Text {
+                                    objectName: "contextRailSectionTitle"
+                                    width: parent.width - (addButton.visible ? addButton.width + 6 : 0)
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: section.modelData.titleMessage !== ""
+                                          ? rail.texts.text(section.modelData.titleMessage)
+                                          : rail.texts.select("linkFlowSection", section.modelData.preset)
+                                    elide: Text.ElideRight
+                                    font.family: Typography.family
+                                    font.pixelSize: Typography.caption
+                                    font.bold: true
+                                    color: Colors.withAlpha(Theme.colorScheme.onSurfaceVariant, 0.72)
+                                }
+                                // A preset's or the references' section adds links of its kind.
+                                QuontaTooltip {
+                                    id: addButton
+                                    objectName: "contextRailSectionAdd_" + section.modelData.preset
+                                    visible: section.modelData.preset !== ""
+                                    message: rail.texts.text("contextRailAdd")
+                                    anchors.right: parent.right
+                                    width: 28
+                                    height: 28
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 6
+                                        color: addHover.hovered ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.09) : "transparent"
+                                        MaterialIcon {
+                                            anchors.centerIn: parent
+                                            name: "add"
+                                            size: 16
+                                            color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.72)
+                                        }
+                                        HoverHandler { id: addHover }
+                                        TapHandler { onTapped: railState.addToSection(section.modelData.preset) }
+                                    }
+                                }
                             }
                             ContextTileLayout {
                                 width: section.width
@@ -192,11 +344,27 @@ Item {
 
                     // Related: the suggestions in one block.
                     ContextTileLayout {
+                        id: relatedLayout
                         visible: !body.linkedTab
                         width: content.width
                         tiles: body.linkedTab ? [] : railState.relatedTiles
                         mode: railState.displayMode
                         railState: railState
+                    }
+
+                    // The rest of the height below the last section: a secondary click there
+                    // opens the link menu while Linked shows.
+                    Item {
+                        id: rest
+                        objectName: "contextRailBelowSections"
+                        readonly property real above: rest.y
+                        width: content.width
+                        height: Math.max(40, scroller.height - above)
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            enabled: body.linkedTab
+                            onTapped: (point) => railState.showLinkMenu(rest.mapToItem(null, point.position.x, point.position.y))
+                        }
                     }
                 }
             }
