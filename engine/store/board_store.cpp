@@ -136,11 +136,6 @@ void insertBoardItem(Library &lib, const std::string &id, const std::string &tit
 
 } // namespace
 
-bool isVirtualAssetPath(const std::string &filePath)
-{
-    return filePath.rfind(kVirtualAssetScheme, 0) == 0;
-}
-
 EngineBoard createBoard(Library &lib, const std::string &title)
 {
     if (blank(title))
