@@ -22,6 +22,7 @@
 #include "core/log.h"
 #include "core/util.h"
 #include "store/time_text.h"
+#include "store/virtual_assets.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -336,6 +337,8 @@ Asset relinkAsset(const std::shared_ptr<Library> &libPtr, const std::string &ass
     auto existing = findAssetById(lib, assetId);
     if (!existing)
         throw Failure("Asset not found: " + assetId);
+    if (isVirtualAssetPath(existing->filePath))
+        throw Failure("This asset has no file to relink: " + assetId);
     post(progressItem(lib, 0.0, "Relinking " + existing->filename, "importing"));
     const fs::path source = resolveImportSource(newPath, lib.folder(), lib.stagingDir());
     // A downloaded replacement waits in the staging folder: it moves in and the asset becomes

@@ -16,6 +16,7 @@
 #include "store/folder_store.h"
 #include "store/store_internal.h"
 #include "store/tag_store.h"
+#include "store/virtual_assets.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -231,7 +232,8 @@ ExportPlan planExport(Library &lib, const PackSelection &selection)
     }
 
     for (auto &a : candidates) {
-        bool keep = !a.deletedAt && !a.isMissing && !qrx::isEncryptedPath(a.filePath);
+        // A board's item and a derived asset have no file to carry.
+        bool keep = !a.deletedAt && !a.isMissing && !qrx::isEncryptedPath(a.filePath) && !isVirtualAssetPath(a.filePath);
         for (const auto &f : a.folders)
             keep = keep && !hidden.count(f.id) && !encrypting(f.id);
         if (!keep) {

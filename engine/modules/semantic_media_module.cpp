@@ -1,5 +1,5 @@
-// Derived assets and the selections they are cut from. Creating and editing region assets comes
-// with the region editor.
+// Derived assets and the selections they are cut from: region assets made and edited by the
+// region editor, clips kept as assets of their own.
 #include "core/app_state.h"
 #include "handlers/semantic_media_derived_backings.h"
 #include "handlers/semantic_media_selections.h"
@@ -14,6 +14,18 @@ void registerSemanticMediaModule(ModuleHandlers<SemanticMediaDerivedBackingsHand
     };
     h.reconcileDerivedAssetBacking = [](std::string derivedAssetId) {
         return reconcileDerivedAssetBacking(*AppState::instance().library(), derivedAssetId);
+    };
+    h.createNamedRegion = [](NewSpatialSelection selection, std::string title, std::string clientKey,
+                             std::optional<std::string> existingSelectionId) {
+        return createNamedRegion(*AppState::instance().library(), selection, title, clientKey, existingSelectionId);
+    };
+    h.updateNamedRegion = [](std::string regionAssetId, std::string sourceAssetId, SpatialSelectionGeometry geometry,
+                             std::string title) {
+        return updateNamedRegion(*AppState::instance().library(), regionAssetId, sourceAssetId, geometry, title);
+    };
+    h.promoteSelectionToAsset = [](std::string sourceAssetId, DerivedSelectionReference selection,
+                                   std::optional<std::string> title) {
+        return promoteSelectionToAsset(*AppState::instance().library(), sourceAssetId, selection, title);
     };
     h.getSpatialSelection = [](std::string selectionId) {
         return findSpatialSelection(*AppState::instance().library(), selectionId);

@@ -95,7 +95,12 @@ Counters storedCounters(Library &lib)
 
 void appendHiddenMembers(Sql &q, const std::vector<std::string> &hidden)
 {
+    // A derived asset (a region, a clip) shows what its source shows: it is hidden wherever the
+    // source is, whichever folders it is in itself.
     q << "(SELECT asset_seq FROM folder_assets WHERE folder_id IN ";
+    appendIdList(q, hidden);
+    q << " UNION SELECT d.seq FROM derived_asset_backings b JOIN assets s ON s.id = b.source_asset_id"
+         " JOIN folder_assets fa ON fa.asset_seq = s.seq JOIN assets d ON d.id = b.asset_id WHERE fa.folder_id IN ";
     appendIdList(q, hidden);
     q << ")";
 }

@@ -36,7 +36,7 @@ private:
 Counters storedCounters(Library &lib);
 // What the caller may see of the counters.
 Counters visibleCounters(Library &lib, const std::vector<std::string> &hidden);
-// "(SELECT asset_seq ...)": the members of the hidden folders.
+// "(SELECT asset_seq ...)": the members of the hidden folders and the assets derived from them.
 void appendHiddenMembers(Sql &q, const std::vector<std::string> &hidden);
 // A filter's total from the counters, when the counters answer it.
 std::optional<int64_t> counterTotal(Library &lib, const AssetFilter &filter);

@@ -3,7 +3,7 @@
 
 #include "store/asset_store.h"
 #include "store/folder_store.h"
-#include "store/board_store.h"
+#include "store/virtual_assets.h"
 #include "core/failure.h"
 #include "store/store_internal.h"
 #include "core/util.h"

@@ -187,11 +187,6 @@ void forgetSavedBoardItems()
     savedItems().clear();
 }
 
-bool isVirtualAssetPath(const std::string &filePath)
-{
-    return filePath.rfind(kVirtualAssetScheme, 0) == 0;
-}
-
 EngineBoard createBoard(Library &lib, const std::string &title)
 {
     if (blank(title))

@@ -5,6 +5,7 @@
 
 #include "engine_types_boards.h"
 #include "store/library.h"
+#include "store/virtual_assets.h"
 
 #include <optional>
 #include <string>
@@ -13,10 +14,6 @@
 namespace qe {
 
 inline constexpr const char *kBoardMimeType = "application/x-quonta-board";
-// The scheme of the file paths of assets that have no file (a board's item): file operations
-// leave such rows alone.
-inline constexpr const char *kVirtualAssetScheme = "quonta://";
-bool isVirtualAssetPath(const std::string &filePath);
 
 // A new board with its item, in one transaction. A blank title is refused.
 EngineBoard createBoard(Library &lib, const std::string &title);

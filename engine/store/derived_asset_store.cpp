@@ -2,10 +2,17 @@
 
 #include "core/failure.h"
 #include "core/util.h"
+#include "store/asset_edit.h"
 #include "store/asset_store.h"
 #include "store/folder_store.h"
+#include "store/virtual_assets.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
 
 namespace qe {
 
@@ -352,6 +359,362 @@ DerivedAssetBacking reconcileDerivedAssetBacking(Library &lib, const std::string
         result = *readBacking(lib, derivedAssetId);
     });
     return result;
+}
+
+namespace {
+
+double cross(const SpatialPoint &o, const SpatialPoint &a, const SpatialPoint &b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// c on the segment a–b, within the collinearity tolerance the client's editor uses.
+bool onSegment(const SpatialPoint &a, const SpatialPoint &b, const SpatialPoint &c)
+{
+    return std::abs(cross(a, b, c)) < 1e-12 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
+}
+
+bool edgesMeet(const SpatialPoint &p1, const SpatialPoint &p2, const SpatialPoint &p3, const SpatialPoint &p4)
+{
+    const double d1 = cross(p1, p2, p3), d2 = cross(p1, p2, p4), d3 = cross(p3, p4, p1), d4 = cross(p3, p4, p2);
+    if (d1 * d2 < 0 && d3 * d4 < 0)
+        return true;
+    return onSegment(p1, p2, p3) || onSegment(p1, p2, p4) || onSegment(p3, p4, p1) || onSegment(p3, p4, p2);
+}
+
+std::string rectangleProblem(const SpatialSelectionGeometry_Rectangle &r, double width, double height)
+{
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
+        return "a rectangle's values must be finite numbers";
+    const double limit = 1 + kRegionEdgeTolerance;
+    if (r.x < 0 || r.y < 0 || r.x + r.width > limit || r.y + r.height > limit)
+        return "the rectangle lies outside the image";
+    if (r.width * width < 1 || r.height * height < 1)
+        return "the rectangle covers less than one pixel";
+    return {};
+}
+
+std::string polygonProblem(const std::vector<SpatialPoint> &v, double width, double height)
+{
+    const size_t n = v.size();
+    if (n < 3)
+        return "a polygon needs at least 3 vertices";
+    if (n > 4096)
+        return "a polygon may have at most 4096 vertices";
+    std::set<std::pair<double, double>> distinct;
+    for (const auto &p : v) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0 || p.x > 1 || p.y < 0 || p.y > 1)
+            return "a vertex lies outside the image";
+        distinct.emplace(p.x, p.y);
+    }
+    if (distinct.size() != n)
+        return "two vertices are the same point";
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            if (j == i + 1 || (i == 0 && j == n - 1))
+                continue;
+            if (edgesMeet(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n]))
+                return "the polygon's edges cross";
+        }
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += v[i].x * v[(i + 1) % n].y - v[(i + 1) % n].x * v[i].y;
+    if (std::abs(sum) * width * height / 2 < 1)
+        return "the polygon covers less than one pixel";
+    return {};
+}
+
+// A stored shape lies inside [0, 1]: a rectangle that passed the edge tolerance is brought back.
+SpatialSelectionGeometry clampedToImage(const SpatialSelectionGeometry &geometry)
+{
+    if (const auto *r = std::get_if<SpatialSelectionGeometry_Rectangle>(&geometry.value)) {
+        const double x = std::clamp(r->x, 0.0, 1.0), y = std::clamp(r->y, 0.0, 1.0);
+        return {SpatialSelectionGeometry_Rectangle{x, y, std::min(r->width, 1 - x), std::min(r->height, 1 - y)}};
+    }
+    return geometry;
+}
+
+// The region's bounding box in source pixels, at least one on each axis.
+std::pair<int32_t, int32_t> regionPixelSize(const SpatialSelectionGeometry &geometry, int32_t width, int32_t height)
+{
+    double w = 0, h = 0;
+    if (const auto *r = std::get_if<SpatialSelectionGeometry_Rectangle>(&geometry.value)) {
+        w = r->width;
+        h = r->height;
+    } else if (const auto *p = std::get_if<SpatialSelectionGeometry_Polygon>(&geometry.value); p && !p->points.empty()) {
+        double minX = 1, maxX = 0, minY = 1, maxY = 0;
+        for (const auto &v : p->points) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y);
+            maxY = std::max(maxY, v.y);
+        }
+        w = maxX - minX;
+        h = maxY - minY;
+    }
+    return {std::max<int32_t>(1, int32_t(std::lround(w * width))), std::max<int32_t>(1, int32_t(std::lround(h * height)))};
+}
+
+// Follows the selection's revision and what it is cut from: the shape or range, and the source's content.
+std::string derivedSignature(int64_t revision, const std::string &shape, const std::string &sourceContentHash)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const std::string *part : {&shape, &sourceContentHash}) {
+        for (unsigned char c : *part)
+            h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xff) * 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return "r" + std::to_string(revision) + ":" + hex;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A shown name only (the row has no file), kept to one path component.
+std::string derivedFileName(std::string stem, const std::string &ending)
+{
+    std::replace(stem.begin(), stem.end(), '/', '_');
+    std::replace(stem.begin(), stem.end(), '\\', '_');
+    return stem + ending;
+}
+
+std::string requireTitle(const std::string &title)
+{
+    std::string name = trimmed(title);
+    if (name.empty())
+        throw Failure("A region needs a name");
+    return name;
+}
+
+// The source a derived asset is cut from: visible and not derived itself.
+Asset requireSource(Library &lib, const std::string &sourceAssetId)
+{
+    auto source = findAssetById(lib, sourceAssetId);
+    if (!source)
+        throw Failure("Asset not found: " + sourceAssetId);
+    if (readBacking(lib, sourceAssetId))
+        throw Failure("A derived asset cannot be cut from another derived asset: " + sourceAssetId);
+    return *source;
+}
+
+void requireImageOfKnownSize(const Asset &source)
+{
+    if (source.mimeType.rfind("image/", 0) != 0)
+        throw Failure("Regions are cut from images only: " + source.id + " is " + source.mimeType);
+    if (!source.width || !source.height || *source.width <= 0 || *source.height <= 0)
+        throw Failure("The size of image " + source.id + " is not known");
+}
+
+void requireRegionGeometry(const SpatialSelectionGeometry &geometry, const Asset &source)
+{
+    if (const std::string why = regionGeometryProblem(geometry, *source.width, *source.height); !why.empty())
+        throw Failure("Invalid region geometry: " + why);
+}
+
+std::string stemOf(const std::string &filename)
+{
+    const auto dot = filename.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? filename : filename.substr(0, dot);
+}
+
+// The derived asset's own row and its backing, in the caller's transaction.
+std::string insertDerivedAsset(Library &lib, NewAsset row, const Asset &source, const DerivedSelectionReference &selection,
+                               const std::string &signature)
+{
+    const std::string id = uuidV4();
+    const std::string now = nowIso();
+    row.id = id;
+    row.filePath = std::string(kVirtualAssetScheme) + "derived/" + id;
+    row.fileHash = "derived:" + id;
+    row.importedAt = now;
+    row.modifiedAt = now;
+    row.isManaged = true;
+    insertAsset(lib, row);
+    DerivedAssetBacking backing;
+    backing.id = id;
+    backing.kind = std::holds_alternative<DerivedSelectionReference_Spatial>(selection.value) ? DerivedAssetBackingKind::spatial
+                                                                                            : DerivedAssetBackingKind::temporal;
+    backing.sourceAssetId = source.id;
+    backing.selection = selection;
+    backing.signature = signature;
+    // Nothing is rendered into the cache yet: a view draws the region from its source's picture.
+    backing.materialization = DerivedAssetMaterializationState::virtualOnly;
+    backing.createdAt = now;
+    backing.updatedAt = now;
+    insertDerivedAssetBacking(lib, backing, source.fileHash);
+    return id;
+}
+
+std::string insertRegionAsset(Library &lib, const Asset &source, const SpatialSelection &selection, const std::string &name)
+{
+    NewAsset row;
+    row.filename = derivedFileName(name, ".png");
+    row.mimeType = "image/png";
+    const auto [w, h] = regionPixelSize(selection.geometry, *source.width, *source.height);
+    row.width = w;
+    row.height = h;
+    row.title = name;
+    return insertDerivedAsset(lib, row, source, {DerivedSelectionReference_Spatial{selection.id}},
+                              derivedSignature(selection.revision, geometryText(selection.geometry), source.fileHash));
+}
+
+SpatialSelection requireSelectionOf(Library &lib, const std::string &selectionId, const std::string &sourceAssetId)
+{
+    auto selection = findSpatialSelection(lib, selectionId);
+    if (!selection || selection->assetId != sourceAssetId)
+        throw Failure("Spatial selection " + selectionId + " is not a selection of " + sourceAssetId);
+    return *selection;
+}
+
+} // namespace
+
+std::string regionGeometryProblem(const SpatialSelectionGeometry &geometry, double width, double height)
+{
+    if (const auto *r = std::get_if<SpatialSelectionGeometry_Rectangle>(&geometry.value))
+        return rectangleProblem(*r, width, height);
+    if (const auto *p = std::get_if<SpatialSelectionGeometry_Polygon>(&geometry.value))
+        return polygonProblem(p->points, width, height);
+    return "a point is not a region";
+}
+
+std::string createNamedRegion(Library &lib, const NewSpatialSelection &request, const std::string &title,
+                              const std::string &clientKey, const std::optional<std::string> &existingSelectionId)
+{
+    std::string id;
+    lib.db().transaction([&] {
+        if (!clientKey.empty()) {
+            auto q = lib.db().prepare("SELECT asset_id FROM derived_asset_requests WHERE request_key = ?1");
+            q.bind(1, clientKey);
+            if (q.step()) {
+                id = q.text(0);
+                return;
+            }
+        }
+        const Asset source = requireSource(lib, request.assetId);
+        requireImageOfKnownSize(source);
+        requireRegionGeometry(request.geometry, source);
+        const std::string name = requireTitle(title);
+        SpatialSelection selection;
+        if (existingSelectionId) {
+            selection = requireSelectionOf(lib, *existingSelectionId, source.id);
+        } else {
+            selection.id = uuidV4();
+            selection.assetId = source.id;
+            selection.coordinateSpace = request.coordinateSpace;
+            selection.geometry = clampedToImage(request.geometry);
+            selection.authority = request.authority;
+            selection.provenance = request.provenance;
+            selection.revision = 1;
+            insertSpatialSelection(lib, selection);
+        }
+        id = insertRegionAsset(lib, source, selection, name);
+        if (!clientKey.empty())
+            lib.db()
+                .prepare("INSERT INTO derived_asset_requests (request_key, asset_id) VALUES (?1, ?2)")
+                .bind(1, clientKey)
+                .bind(2, id)
+                .run();
+    });
+    return id;
+}
+
+SpatialSelection updateNamedRegion(Library &lib, const std::string &regionAssetId, const std::string &sourceAssetId,
+                                   const SpatialSelectionGeometry &geometry, const std::string &title)
+{
+    std::string selectionId;
+    lib.db().transaction([&] {
+        const auto backing = findDerivedAssetBacking(lib, regionAssetId);
+        const auto *spatial = backing ? std::get_if<DerivedSelectionReference_Spatial>(&backing->selection.value) : nullptr;
+        if (!spatial)
+            throw Failure("Not a region asset: " + regionAssetId);
+        if (backing->sourceAssetId != sourceAssetId)
+            throw Failure("Region " + regionAssetId + " is not cut from " + sourceAssetId);
+        const Asset source = requireSource(lib, sourceAssetId);
+        requireImageOfKnownSize(source);
+        requireRegionGeometry(geometry, source);
+        const std::string name = requireTitle(title);
+        selectionId = spatial->selectionId;
+        const SpatialSelectionGeometry stored = clampedToImage(geometry);
+        lib.db()
+            .prepare("UPDATE spatial_selections SET geometry = ?1, revision = revision + 1, updated_at = ?2 WHERE id = ?3")
+            .bind(1, geometryText(stored))
+            .bind(2, nowIso())
+            .bind(3, selectionId)
+            .run();
+        const SpatialSelection moved = requireSelectionOf(lib, selectionId, sourceAssetId);
+        // Every region asset cut from the selection follows its new shape; only this one is renamed.
+        const auto [w, h] = regionPixelSize(stored, *source.width, *source.height);
+        const std::string signature = derivedSignature(moved.revision, geometryText(stored), source.fileHash);
+        std::vector<std::string> regions;
+        {
+            auto q = lib.db().prepare("SELECT asset_id FROM derived_asset_backings WHERE selection_kind = 0 AND selection_id = ?1");
+            q.bind(1, selectionId);
+            while (q.step())
+                regions.push_back(q.text(0));
+        }
+        for (const auto &region : regions) {
+            lib.db()
+                .prepare("UPDATE derived_asset_backings SET signature = ?1, source_content_hash = ?2, availability = ?3, "
+                         "updated_at = ?4 WHERE asset_id = ?5")
+                .bind(1, signature)
+                .bind(2, source.fileHash)
+                .bind(3, int64_t(DerivedAssetAvailabilityState::available))
+                .bind(4, nowIso())
+                .bind(5, region)
+                .run();
+            AssetFileUpdate update;
+            update.width = std::optional<int32_t>(w);
+            update.height = std::optional<int32_t>(h);
+            if (region == regionAssetId)
+                update.filename = derivedFileName(name, ".png");
+            updateAssetFile(lib, region, update);
+        }
+        setAssetText(lib, regionAssetId, AssetTextField::Title, name);
+    });
+    return *findSpatialSelection(lib, selectionId);
+}
+
+std::string promoteSelectionToAsset(Library &lib, const std::string &sourceAssetId, const DerivedSelectionReference &selection,
+                                    const std::optional<std::string> &title)
+{
+    std::string id;
+    lib.db().transaction([&] {
+        const Asset source = requireSource(lib, sourceAssetId);
+        const std::optional<std::string> given = title ? std::optional(trimmed(*title)) : std::nullopt;
+        if (const auto *spatial = std::get_if<DerivedSelectionReference_Spatial>(&selection.value)) {
+            requireImageOfKnownSize(source);
+            const SpatialSelection region = requireSelectionOf(lib, spatial->selectionId, source.id);
+            id = insertRegionAsset(lib, source, region, given && !given->empty() ? *given : "Region");
+            return;
+        }
+        const auto &temporal = std::get<DerivedSelectionReference_Temporal>(selection.value);
+        const auto range = findTemporalSelection(lib, temporal.selectionId);
+        if (!range || range->assetId != source.id)
+            throw Failure("Temporal selection " + temporal.selectionId + " is not a selection of " + source.id);
+        if (source.mimeType.rfind("video/", 0) != 0 && source.mimeType.rfind("audio/", 0) != 0)
+            throw Failure("Clips are cut from video or audio only: " + source.id + " is " + source.mimeType);
+        NewAsset row;
+        const std::string ending = source.filename.substr(stemOf(source.filename).size());
+        row.filename = derivedFileName(stemOf(source.filename) + " (clip)", ending);
+        row.mimeType = source.mimeType;
+        row.fileSize = source.fileSize;
+        row.width = source.width;
+        row.height = source.height;
+        row.duration = double(range->endUs - range->startUs) / 1e6;
+        if (given && !given->empty())
+            row.title = *given;
+        const std::string span = std::to_string(range->startUs) + "-" + std::to_string(range->endUs);
+        id = insertDerivedAsset(lib, row, source, selection, derivedSignature(range->revision, span, source.fileHash));
+    });
+    return id;
 }
 
 } // namespace qe

@@ -3,8 +3,8 @@
 // and how its cached picture stands against that source.
 //
 // The selections (spatial: a region in normalised source coordinates; temporal: a time range)
-// and the backings are stored here; nothing in the engine creates them yet, so tests and the
-// later editors put them in through these functions.
+// and the backings are stored here. The region editor makes region assets through
+// `createNamedRegion`; the insert functions serve tests and other stores.
 #pragma once
 
 #include "engine_types_semantic_media.h"
@@ -58,5 +58,32 @@ template<class T, class Row> std::vector<T> semanticRows(Library &lib, const std
 // `staleSourceChanged` when its content changed since the backing was made, else `available`.
 // Fails ("Not a derived asset: <id>") when the id has no backing.
 DerivedAssetBacking reconcileDerivedAssetBacking(Library &lib, const std::string &derivedAssetId);
+
+// Why `geometry` may not be saved as a region of an image of `width` × `height` pixels, or empty
+// when it may: a rectangle inside the image (its far sides may pass 1 by `kRegionEdgeTolerance`)
+// covering a pixel on each axis; a simple polygon of 3 to 4096 distinct vertices inside the image
+// covering a square pixel; never a point.
+inline constexpr double kRegionEdgeTolerance = 1e-9;
+std::string regionGeometryProblem(const SpatialSelectionGeometry &geometry, double width, double height);
+
+// Region assets: a named region of an image kept as an asset of its own (path
+// "quonta://derived/<id>", content hash "derived:<id>", "image/png" at the region's pixel size,
+// titled by the name), backed by a spatial selection of the source.
+//
+// Makes one and answers its id. A `clientKey` seen before answers the asset it made (a retried
+// save). The source must be a visible image of known size that is not itself derived; the
+// geometry passes `regionGeometryProblem` ("Invalid region geometry: " and why) and is stored
+// clamped to the image; the title is trimmed and may not be blank. With `existingSelectionId`
+// the asset is cut from that selection of the source, else from a new one.
+std::string createNamedRegion(Library &lib, const NewSpatialSelection &selection, const std::string &title,
+                              const std::string &clientKey, const std::optional<std::string> &existingSelectionId);
+// Moves the region's selection (every region asset cut from it follows), renames this region
+// asset and answers the selection as stored, its revision raised.
+SpatialSelection updateNamedRegion(Library &lib, const std::string &regionAssetId, const std::string &sourceAssetId,
+                                   const SpatialSelectionGeometry &geometry, const std::string &title);
+// A new asset cut from a selection of the source on every call: a clip of a video or audio
+// (the source's MIME type and size, the range's duration) or a region of an image.
+std::string promoteSelectionToAsset(Library &lib, const std::string &sourceAssetId, const DerivedSelectionReference &selection,
+                                    const std::optional<std::string> &title);
 
 } // namespace qe

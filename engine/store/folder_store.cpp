@@ -1,6 +1,7 @@
 #include "store/folder_store.h"
 
 #include "store/asset_edit.h"
+#include "store/asset_counters.h"
 #include "store/asset_store.h"
 #include "store/filter_query.h"
 #include "core/failure.h"
@@ -339,8 +340,8 @@ void appendVisibility(Sql &where, Library &lib)
     const auto hidden = hiddenFolderIds(lib);
     if (hidden.empty())
         return;
-    where << " AND a.seq NOT IN (SELECT asset_seq FROM folder_assets WHERE folder_id IN (SELECT value FROM json_each(";
-    where.bind(jsonTextList(hidden)) << ")))";
+    where << " AND a.seq NOT IN ";
+    appendHiddenMembers(where, hidden);
 }
 
 } // namespace detail
@@ -378,8 +379,12 @@ bool assetVisible(Library &lib, const std::string &assetId)
     const auto hidden = hiddenFolderIds(lib);
     if (hidden.empty())
         return true;
-    auto q = lib.db().prepare("SELECT 1 FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq WHERE a.id = ? "
-                              "AND fa.folder_id IN (SELECT value FROM json_each(?))");
+    // A derived asset is hidden wherever its source is (appendHiddenMembers says the same in SQL).
+    auto q = lib.db().prepare("SELECT 1 FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq WHERE a.id = ?1 "
+                              "AND fa.folder_id IN (SELECT value FROM json_each(?2)) "
+                              "UNION ALL SELECT 1 FROM derived_asset_backings b JOIN assets s ON s.id = b.source_asset_id "
+                              "JOIN folder_assets fa ON fa.asset_seq = s.seq WHERE b.asset_id = ?1 "
+                              "AND fa.folder_id IN (SELECT value FROM json_each(?2))");
     q.bind(1, assetId).bind(2, jsonTextList(hidden));
     return !q.step();
 }
@@ -390,9 +395,13 @@ std::set<std::string> hiddenAssetIds(Library &lib, const std::vector<std::string
     const auto hidden = hiddenFolderIds(lib);
     if (hidden.empty() || assetIds.empty())
         return out;
-    auto q = lib.db().prepare("SELECT DISTINCT a.id FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq "
-                              "WHERE a.id IN (SELECT value FROM json_each(?)) "
-                              "AND fa.folder_id IN (SELECT value FROM json_each(?))");
+    auto q = lib.db().prepare("SELECT a.id FROM folder_assets fa JOIN assets a ON a.seq = fa.asset_seq "
+                              "WHERE a.id IN (SELECT value FROM json_each(?1)) "
+                              "AND fa.folder_id IN (SELECT value FROM json_each(?2)) "
+                              "UNION SELECT b.asset_id FROM derived_asset_backings b JOIN assets s ON s.id = b.source_asset_id "
+                              "JOIN folder_assets fa ON fa.asset_seq = s.seq "
+                              "WHERE b.asset_id IN (SELECT value FROM json_each(?1)) "
+                              "AND fa.folder_id IN (SELECT value FROM json_each(?2))");
     q.bind(1, jsonTextList(assetIds)).bind(2, jsonTextList(hidden));
     while (q.step())
         out.insert(q.text(0));

@@ -9,6 +9,7 @@
 #include "store/folder_store.h"
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace qe::test {
@@ -274,31 +275,59 @@ TEST_F(BoardsTest, AFailedMigrationChangesNothingAndIsTriedAgain)
     EXPECT_TRUE(get("lost"));
 }
 
-// A board's item has no file: the operations on files leave it alone.
-TEST_F(BoardsTest, FileOperationsLeaveABoardsItemAlone)
+// A board's item and a region asset have no file: the operations on files leave them alone.
+TEST_F(BoardsTest, FileOperationsLeaveRowsWithoutAFileAlone)
 {
-    const EngineBoard board = create("Paper");
-    struct Case {
-        const char *what;
-        std::function<void()> run;
-    };
-    const std::vector<Case> cases = {
-        {"missing-file check", [&] { refreshMissingFlags(lib()); }},
-        {"referenced-file check", [&] { call<TextList>(kVerifyReferenced); }},
-        {"file rename", [&] { call<Unit>(kRenameFile, board.id, std::string("Paper v2.board")); }},
-        {"move into the library", [&] { call<Unit>(kMoveToManaged, board.id); }},
-    };
-    for (const auto &c : cases) {
-        c.run();
-        const auto asset = call<std::optional<Asset>>(kGetAssetById, board.id);
-        ASSERT_TRUE(asset) << c.what;
-        EXPECT_FALSE(asset->isMissing) << c.what;
-        EXPECT_EQ(asset->filePath, "quonta://board/" + board.id) << c.what;
+    NewAsset sized;
+    sized.width = 400;
+    sized.height = 300;
+    const std::string source = addAsset("source.png", 1, sized);
+    const NewSpatialSelection shape{source, SpatialCoordinateSpace::normalizedSource,
+                                    {SpatialSelectionGeometry_Rectangle{0.1, 0.1, 0.5, 0.5}}, SemanticAuthority::manual, {}};
+    const std::string region = call<std::string>(harness::functionId("createNamedRegion"), shape, std::string("Corner"),
+                                                 uuidV4(), OptText());
+    const std::string board = create("Paper").id;
+    for (const std::string &id : {board, region}) {
+        SCOPED_TRACE(id == board ? "a board's item" : "a region asset");
+        const std::string path = call<std::optional<Asset>>(kGetAssetById, id)->filePath;
+        EXPECT_TRUE(isVirtualAssetPath(path)) << path;
+        struct Case {
+            const char *what;
+            std::function<void()> run;
+        };
+        const std::vector<Case> cases = {
+            {"missing-file check", [&] { refreshMissingFlags(lib()); }},
+            {"referenced-file check", [&] { call<TextList>(kVerifyReferenced); }},
+            {"file rename", [&] { call<Unit>(kRenameFile, id, std::string("Paper v2.board")); }},
+            {"move into the library", [&] { call<Unit>(kMoveToManaged, id); }},
+            {"relink", [&] {
+                 const fs::path file = root() / "elsewhere.png";
+                 std::ofstream(file) << "png";
+                 const auto reply = harness::call(harness::functionId("relinkAssetStream"), std::to_string(harness::openPort()),
+                                                  id, file.string());
+                 EXPECT_EQ(harness::errorOf(reply), "This asset has no file to relink: " + id);
+             }},
+            {"pack", [&] {
+                 const auto reply = harness::call(harness::functionId("exportAsQuontaPack"), TextList{id},
+                                                  (root() / (id + ".quontapack")).string());
+                 EXPECT_EQ(reply.action, 0) << harness::errorOf(reply);
+             }},
+        };
+        for (const auto &c : cases) {
+            c.run();
+            const auto asset = call<std::optional<Asset>>(kGetAssetById, id);
+            ASSERT_TRUE(asset) << c.what;
+            EXPECT_FALSE(asset->isMissing) << c.what;
+            EXPECT_EQ(asset->filePath, path) << c.what;
+        }
+        EXPECT_EQ(call<std::optional<Asset>>(kGetAssetById, id)->filename, "Paper v2.board");
+        for (const auto &managed : managedFiles(lib()))
+            EXPECT_NE(managed.assetId, id) << "listed among the files";
     }
-    EXPECT_EQ(call<std::optional<Asset>>(kGetAssetById, board.id)->filename, "Paper v2.board");
-    for (const auto &managed : managedFiles(lib()))
-        EXPECT_NE(managed.assetId, board.id) << "a board's item is listed among the files";
-    EXPECT_TRUE(get(board.id));
+    EXPECT_TRUE(get(board));
+    // Deleted for good, neither takes a file with it (there is none to take) and the source stays.
+    call<Unit>(kDeleteForGood, TextList{board, region});
+    EXPECT_TRUE(call<std::optional<Asset>>(kGetAssetById, source));
 }
 
 } // namespace

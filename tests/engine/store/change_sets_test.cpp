@@ -226,8 +226,7 @@ const std::set<std::string> kNoLibraryRows = {
 // Write functions whose writes this walk does not reach yet (files, media or another library
 // to set up); every commit they make passes the same observer as the others.
 const std::set<std::string> kNotWalkedYet = {
-    "startExportConversion", "retryExportConversionSave", "createNamedRegion", "promoteSelectionToAsset", "reconcileDerivedAssetBacking",
-    "updateNamedRegion",
+    "startExportConversion", "retryExportConversionSave",
 };
 
 using FolderTreeReply = std::pair<Folder, std::vector<Folder>>;
@@ -363,6 +362,15 @@ protected:
         const NewScopedTagAssignment assignment{c, tag("scoped-" + uuidV4()), {SemanticScopeRef_TemporalEvent{newEvent()}},
                                                 SemanticAuthority::manual, {}};
         return call<ScopedTagAssignment>(harness::functionId("createScopedTagAssignment"), assignment).id;
+    }
+
+    // A region of `c`, given a size first.
+    std::string newRegion()
+    {
+        updateAssetFile(lib(), c, AssetFileUpdate{.width = std::optional<int32_t>(400), .height = std::optional<int32_t>(300)});
+        const NewSpatialSelection selection{c, SpatialCoordinateSpace::normalizedSource,
+                                            {SpatialSelectionGeometry_Rectangle{0.1, 0.1, 0.5, 0.5}}, SemanticAuthority::manual, {}};
+        return call<std::string>(harness::functionId("createNamedRegion"), selection, std::string("Corner"), uuidV4(), OptText());
     }
 
     fs::path dbFile() { return libraryFolder() / Library::kDatabaseFile; }
@@ -608,6 +616,25 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              const auto all = allAssets(lib());
              EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const Asset &x) { return x.title == "From a list"; }));
          }},
+        {"createNamedRegion", [&] { newRegion(); }},
+        {"updateNamedRegion", [&] {
+             const std::string region = newRegion();
+             harness::clearEvents();
+             call<SpatialSelection>(harness::functionId("updateNamedRegion"), region, c,
+                                    SpatialSelectionGeometry{SpatialSelectionGeometry_Rectangle{0.5, 0.5, 0.25, 0.25}},
+                                    std::string("Moved"));
+         }},
+        {"reconcileDerivedAssetBacking", [&] {
+             EXPECT_EQ(call<DerivedAssetBacking>(harness::functionId("reconcileDerivedAssetBacking"), media).availability,
+                       DerivedAssetAvailabilityState::sourceMissing);
+         }},
+        {"promoteSelectionToAsset", [&] {
+             updateAssetFile(lib(), c, AssetFileUpdate{.mimeType = std::string("video/mp4")});
+             insertTemporalSelection(lib(), TemporalSelection{"range", c, 0, 1'000'000, "", "", 1});
+             harness::clearEvents();
+             call<std::string>(harness::functionId("promoteSelectionToAsset"), c,
+                               DerivedSelectionReference{DerivedSelectionReference_Temporal{"range"}}, OptText());
+         }},
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
@@ -625,6 +652,10 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
         {"setThumbnailFromVideoFrame", [&] { media = imported({video("clip.mp4")}).front(); }},
         {"regenerateAssetColors", [&] { media = imported({picture("p.jpg")}).front(); }},
         {"encryptFolderAssets", [&] { media = protectedPicture("full_encryption"); }},
+        {"reconcileDerivedAssetBacking", [&] {
+             media = newRegion();
+             call<Unit>(kDeleteForGood, TextList{c});
+         }},
         {"mergeLibrary", [&] { otherLibrary(); }},
         {"crossLibraryImport", [&] { otherLibrary(); }},
         {"importQuontaPack", [&] { packFromOther(); }},

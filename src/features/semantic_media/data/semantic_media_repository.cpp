@@ -137,6 +137,11 @@ QCoro::Task<QString> SemanticMediaRepository::createNamedRegion(api::CreateNamed
     return m_calls.createNamedRegion(std::move(args));
 }
 
+QCoro::Task<std::optional<Asset>> SemanticMediaRepository::assetById(QString assetId) const
+{
+    return m_calls.getAssetById(std::move(assetId));
+}
+
 QCoro::Task<SpatialSelection> SemanticMediaRepository::updateNamedRegion(api::UpdateNamedRegionArgs args) const
 {
     return m_calls.updateNamedRegion(std::move(args));

@@ -97,6 +97,8 @@ public:
     QCoro::Task<bool> deleteScopedTagAssignment(QString assignmentId) const;
     QCoro::Task<QString> createNamedRegion(api::CreateNamedRegionArgs args) const;
     QCoro::Task<SpatialSelection> updateNamedRegion(api::UpdateNamedRegionArgs args) const;
+    // The asset as stored now (absent when gone or hidden): what a save of a region reads back.
+    QCoro::Task<std::optional<Asset>> assetById(QString assetId) const;
 
     // One asset fetched at a time; a backing whose asset is gone, or that is not a region's, is skipped.
     QCoro::Task<RegionAssetsBySelection> regionAssetsBySelection(QString sourceAssetId) const;
