@@ -9,6 +9,7 @@ import Quonta.AssetDetails
 import Quonta.AssetGridView
 import Quonta.AssetHover
 import Quonta.AssetImport
+import Quonta.AutomationWorkspace
 import Quonta.CommandPalette
 import Quonta.ContextMenu
 import Quonta.CenterControl
@@ -322,6 +323,7 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Automations
                 titleBar: automationsTitleBar // qmllint disable unqualified
+                automationView: automationCards // qmllint disable unqualified
             }
         }
     }
@@ -509,6 +511,14 @@ Item {
         PersistentTitleBar {
             scope: Shell.scope
             workspace: DesktopWorkspace.Automations
+        }
+    }
+    // The automations workspace's centre: the library's rules as cards.
+    Component {
+        id: automationCards
+        AutomationView {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     // The right pane: the selected asset's details.
