@@ -62,6 +62,13 @@ Item {
         scope: Shell.scope
     }
 
+    // The automations title bar's "Scheduled activity".
+    AutomationScheduleOpener {
+        id: scheduleOpener
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+    }
+
     // The window's object menus: a card's, a selection's and the grid's own.
     AssetMenus {
         id: menus
@@ -511,6 +518,7 @@ Item {
         PersistentTitleBar {
             scope: Shell.scope
             workspace: DesktopWorkspace.Automations
+            scheduledActivity: () => scheduleOpener.open() // qmllint disable unqualified
         }
     }
     // The automations workspace's centre: the library's rules as cards.

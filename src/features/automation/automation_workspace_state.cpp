@@ -3,6 +3,7 @@
 #include "api/automation_catalog.h"
 #include "automation_manager.h"
 #include "automation_run.h"
+#include "automation_schedule_activity.h"
 #include "core/providers/app_scope.h"
 #include "core/workspace/automation_workspace_presentation.h"
 #include "core/workspace/desktop_workspace.h"
@@ -258,7 +259,8 @@ QCoro::Task<std::optional<QString>> AutomationWorkspaceState::ruleMenu(QString r
         auto toggling = self->toggleRule(ruleId);
         co_await toggling;
     } else if (*picked == QLatin1String("history")) {
-        emit self->scheduledActivityRequested();
+        auto showing = automation::showScheduledActivity(c);
+        co_await showing;
     } else if (*picked == QLatin1String("copy_id")) {
         if (self->m_deps.copyText)
             self->m_deps.copyText(ruleId);

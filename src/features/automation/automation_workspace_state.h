@@ -96,8 +96,6 @@ signals:
     void emptyTextChanged();
     void selectedIdChanged();
     void localeNameChanged();
-    // The menu's "history": the view opens the scheduled activity.
-    void scheduledActivityRequested();
 
 private:
     struct RuleFacts {

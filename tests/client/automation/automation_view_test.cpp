@@ -50,7 +50,13 @@ Window {
             width: parent.width
             scope: host.scope
             workspace: DesktopWorkspace.Automations
+            scheduleAction: () => opener.open()
         }
+    }
+    AutomationScheduleOpener {
+        id: opener
+        scope: host.scope
+        dialogs: host.dialogs
     }
     Item { id: overlay; anchors.fill: parent; z: 100 }
 }
@@ -202,7 +208,16 @@ private slots:
         QVERIFY(findAll("contextMenuRow_edit").isEmpty());
         QCOMPARE(presentation()->selectedAutomationId(), QStringLiteral("w1"));
         shoot(QStringLiteral("menu"));
+        // Its "Scheduled activity" opens the dialog, as the title bar's button does.
+        quonta_test::clickCentre(m_host.window.get(), findAll("contextMenuRow_history").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("scheduleActivityEmpty").isEmpty(), kWait);
+        shoot(QStringLiteral("scheduled-activity"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("scheduleActivityClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("scheduleActivityTitle").isEmpty(), kWait);
+        quonta_test::clickCentre(m_host.window.get(), findAll("workspaceScheduledActivity").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("scheduleActivityTitle").isEmpty(), kWait);
         QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("scheduleActivityTitle").isEmpty(), kWait);
     }
 };
 
