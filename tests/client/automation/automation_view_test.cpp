@@ -3,18 +3,26 @@
 // switch and its menu at the pointer, and Run Now of a trashing rule asking for approval first.
 // Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
 #include "api/automations.h"
+#include "api/plugins.h"
 #include "bridge/wait_for.h"
 #include "core/workspace/automation_workspace_presentation.h"
 #include "core/workspace/desktop_workspace.h"
 #include "features/automation/automation_workspace_state.h"
+#include "features/automation/plugins/extensions_workspace_state.h"
 #include "localization/localization.h"
 #include "support/host_window.h"
 #include "support/scene_items.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
+#include <sodium.h>
 
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
@@ -57,6 +65,42 @@ Window {
         id: opener
         scope: host.scope
         dialogs: host.dialogs
+    }
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+}
+)";
+
+constexpr auto kExtensionsHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Core
+import Quonta.Widgets
+import Quonta.WorkspaceBars
+import Quonta.AutomationWorkspace
+Window {
+    id: host
+    width: 1180; height: 720; visible: true
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    property alias overlay: overlay
+    QuontaAppBackdrop {
+        anchors.fill: parent
+        QuontaGlassContainer {
+            anchors.fill: parent
+            surface: QuontaGlassContainer.Canvas
+            ExtensionsView {
+                id: body
+                anchors.fill: parent
+                scope: host.scope
+                dialogs: host.dialogs
+            }
+        }
+        DesktopWorkspaceTitleBar {
+            width: parent.width
+            scope: host.scope
+            workspace: DesktopWorkspace.Extensions
+            installAction: () => body.state.install()
+        }
     }
     Item { id: overlay; anchors.fill: parent; z: 100 }
 }
@@ -178,6 +222,83 @@ private slots:
                                                      : QStringLiteral("No automations match this search."),
                                   kWait);
         presentation()->setAutomationQuery(QString());
+    }
+
+    // A package signed by a key the data folder trusts, or one nobody signed.
+    QString package(bool sign)
+    {
+        static unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        static bool made = false;
+        if (!made) {
+            made = sodium_init() >= 0 && crypto_sign_keypair(pk, sk) == 0;
+            const QString plugins = QDir(m_libraries.appDataPath()).filePath(QStringLiteral("plugins"));
+            QDir().mkpath(plugins);
+            QFile keys(plugins + QStringLiteral("/trusted_keys.json"));
+            keys.open(QIODevice::WriteOnly);
+            keys.write(QJsonDocument(QJsonObject{{"keys", QJsonArray{QJsonObject{
+                           {"id", "dev"}, {"public_key", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(pk), sizeof pk).toBase64())}}}}})
+                           .toJson());
+        }
+        const QJsonObject component{{"kind", "tag_proposal"}, {"tag", "sky"},
+                                    {"tests", QJsonArray{QJsonObject{{"field", "title"}, {"op", "contains"}, {"value", "sky"}}}}};
+        const QJsonObject m{{"plugin_id", "org.example.sky"}, {"version", "1.2.0"}, {"publisher", QJsonObject{{"display_name", "Example Studio"}}},
+                            {"provider", QJsonObject{{"id", "tagger"}}}, {"permissions", QJsonArray{"assets.readMetadata", "assets.writeMetadata"}},
+                            {"contributions", QJsonArray{QJsonObject{{"capability_id", "tag.sky"}, {"contribution_id", "sky"},
+                                                                     {"display_name", "Sky tagger"},
+                                                                     {"description", "Proposes the tag sky for pictures whose title names the sky."},
+                                                                     {"risk", "low"}, {"component", component}}}}};
+        const QByteArray payload = QJsonDocument(m).toJson(QJsonDocument::Compact);
+        QJsonObject outer{{"format", 1}, {"payload", QString::fromLatin1(payload.toBase64())}};
+        if (sign) {
+            unsigned char sig[crypto_sign_BYTES];
+            crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()), sk);
+            outer.insert("signing_key_id", "dev");
+            outer.insert("signature", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), sizeof sig).toBase64()));
+        }
+        const QString path = m_libraries.filePath(sign ? QStringLiteral("signed.quonta-plugin") : QStringLiteral("unsigned.quonta-plugin"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(outer).toJson(QJsonDocument::Compact));
+        return path;
+    }
+
+    void extensionsAreReviewedInstalledAndListed_data() { languages_data(); }
+    void extensionsAreReviewedInstalledAndListed()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        QVERIFY2(m_host.open(kExtensionsHost, m_scope.get()), qPrintable(m_host.error));
+        auto *state = m_host.window->findChild<ExtensionsWorkspaceState *>(QStringLiteral("extensionsWorkspaceState"));
+        QVERIFY(state);
+        // Each case starts without the package.
+        for (const LocalPlugin &p : LocalPlugin::decodeList(quonta::waitFor(api::listLocalPlugins())))
+            if (p.state != QLatin1String("removed"))
+                quonta::waitFor(api::removeLocalPlugin({.packageDigest = p.packageDigest, .packageVersion = p.packageVersion, .pluginId = p.pluginId}));
+        state->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("extensionsMessage").isEmpty(), kWait);
+        shoot(QStringLiteral("extensions-empty"));
+
+        QString chosen = package(false);
+        state->setDependencies({.choosePackage = [&chosen]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(chosen); },
+                                .copyText = {}});
+        quonta_test::clickCentre(m_host.window.get(), findAll("installLocalExtension").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("pluginReviewReason").isEmpty(), kWait);
+        QVERIFY(!findAll("pluginReviewApprove").first()->isEnabled());
+        shoot(QStringLiteral("review-rejected"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("cancelButton").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewTitle").isEmpty(), kWait);
+
+        chosen = package(true);
+        quonta_test::clickCentre(m_host.window.get(), findAll("installLocalExtension").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("pluginReviewTitle").isEmpty(), kWait);
+        QCOMPARE(findAll("pluginReviewPermission").size(), 2);
+        quonta_test::clickCentre(m_host.window.get(), findAll("pluginReviewApprove").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewApprove").first()->property("checked").toBool(), kWait);
+        shoot(QStringLiteral("review-installable"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("pluginReviewInstall").first());
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("extensionCard").size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewTitle").isEmpty(), kWait);
+        shoot(QStringLiteral("extensions"));
     }
 
     void theSwitchTheMenuAndRunNowWithItsApproval_data() { languages_data(); }

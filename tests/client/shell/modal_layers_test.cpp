@@ -379,6 +379,8 @@ private slots:
                                           << QVariantList{300, 200, debian, -1};
         QTest::newRow("scheduled activity") << "Quonta.AutomationWorkspace" << "AutomationScheduleActivity" << QVariantMap{}
                                             << "scheduleActivityRefresh" << QVariantList{};
+        QTest::newRow("plug-in review") << "Quonta.AutomationWorkspace" << "PluginInstallReviewDialog"
+                                        << QVariantMap{{"title", "Sky tagger"}, {"canInstall", true}} << "pluginReviewApprove" << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}
