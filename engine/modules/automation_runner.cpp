@@ -5,10 +5,12 @@
 #include "core/util.h"
 #include "engine_types_events.h"
 #include "import/asset_encryption.h"
+#include "modules/plugin_registry.h"
 #include "store/asset_edit.h"
 #include "store/asset_store.h"
 #include "store/automation_catalog.h"
 #include "store/folder_store.h"
+#include "store/plugin_store.h"
 #include "store/tag_store.h"
 
 #include <algorithm>
@@ -94,6 +96,58 @@ void apply(Library &lib, const RuleAction &action, const std::vector<std::string
                action.value);
 }
 
+const RuleAction_InvokeInstalledCapability *capabilityOf(const RuleAction &a) { return std::get_if<RuleAction_InvokeInstalledCapability>(&a.value); }
+
+plugins::Capability capabilityKey(const RuleAction_InvokeInstalledCapability &a)
+{
+    return {{a.pluginId, a.packageVersion, a.packageDigest}, a.providerId, a.capabilityId, a.contributionId};
+}
+
+// Evaluates an installed capability's tag proposal over `ids`: a receipt per asset, the tag put
+// on only in a real run and only with the permission to write metadata.
+void runCapability(Library &lib, const RuleAction_InvokeInstalledCapability &action, const plugins::ResolvedCapability &resolved,
+                   const std::vector<std::string> &ids, bool preview, const std::string &correlationId, std::vector<std::string> &receipts)
+{
+    const auto has = [&](const char *p) { return std::find(resolved.granted.begin(), resolved.granted.end(), p) != resolved.granted.end(); };
+    const bool mayRead = has(plugins::kReadMetadata);
+    const bool mayWrite = has(plugins::kWriteMetadata);
+    const plugins::Contribution &c = *resolved.contribution;
+    std::vector<std::string> tagged;
+    std::vector<nlohmann::json> pending;
+    for (const auto &id : ids) {
+        nlohmann::json r{{"asset_id", id}, {"correlation_id", correlationId}, {"plugin_id", action.pluginId},
+                         {"package_version", action.packageVersion}, {"provider_id", action.providerId},
+                         {"capability_id", action.capabilityId}, {"component_digest", c.componentDigest},
+                         {"plugin_display_name", c.displayName}, {"provenance_runtime", "declarative_tag_proposal"},
+                         {"provenance_component", c.contributionId}, {"deterministic", true}, {"dry_run", preview}};
+        const auto asset = mayRead ? findAssetRecord(lib, id) : std::nullopt;
+        if (!mayRead) {
+            r["runtime_status"] = "permission_denied";
+        } else if (!asset) {
+            r["runtime_status"] = "asset_missing";
+        } else {
+            std::vector<std::string> tags;
+            for (const auto &[group, list] : asset->groupedTags)
+                for (const auto &t : list)
+                    tags.push_back(t.name);
+            r["runtime_status"] = "completed";
+            if (plugins::proposes(c, asset->title.value_or(""), asset->description.value_or(""), asset->mimeType, tags)) {
+                r["change_kind"] = "add_tag";
+                r["proposed_tag"] = c.tag;
+                r["explanation"] = c.explanation;
+                r["command_status"] = preview ? "dry_run" : mayWrite ? "succeeded" : "permission_denied";
+                if (!preview && mayWrite)
+                    tagged.push_back(id);
+            }
+        }
+        pending.push_back(std::move(r));
+    }
+    if (!tagged.empty())
+        assignTag(lib, tagged, tagNamed(lib, c.tag), "General");
+    for (const auto &r : pending)
+        receipts.push_back(r.dump());
+}
+
 AutomationHistoryRecord guardEntry(const AutomationRule &rule, const std::string &state, const std::string &reason,
                                    bool preview, int64_t at)
 {
@@ -135,8 +189,21 @@ AutomationManualRunSummary runRule(Library &lib, const AutomationRule &rule, con
     };
     if (!request.preview && !rule.isEnabled)
         return refuse(AutomationManualRunOutcome::ruleDisabled, "skipped", "rule_disabled");
+    // An installed capability runs only while its exact package is here and enabled.
+    std::map<size_t, plugins::ResolvedCapability> capabilities;
+    for (size_t i = 0; i < rule.actions.size(); ++i) {
+        const auto *c = capabilityOf(rule.actions[i]);
+        if (!c)
+            continue;
+        plugins::ResolvedCapability resolved = plugins::resolve(capabilityKey(*c), lib);
+        if (resolved.state == plugins::CapabilityState::missing)
+            return refuse(AutomationManualRunOutcome::actionUnavailable, "unavailable", "provider_missing");
+        if (resolved.state == plugins::CapabilityState::disabled)
+            return refuse(AutomationManualRunOutcome::pluginDisabled, "skipped", "plugin_disabled");
+        capabilities.emplace(i, std::move(resolved));
+    }
     for (const auto &a : rule.actions)
-        if (!actionRuns(a) && !isUiPolicy(a))
+        if (!actionRuns(a) && !isUiPolicy(a) && !capabilityOf(a))
             return refuse(AutomationManualRunOutcome::actionUnavailable, "unavailable", "action_unavailable");
     // A rule that trashes assets runs only as it was approved, whichever path starts it.
     if (!request.preview && needsApproval(rule) && !automationRuleApproved(lib, rule))
@@ -157,6 +224,7 @@ AutomationManualRunSummary runRule(Library &lib, const AutomationRule &rule, con
     std::set<std::string> failed;
     std::map<std::string, std::string> messages;
     bool signalled = false;
+    std::vector<std::string> receipts;
     size_t done = 0;
     size_t chunkSize = kChunk;
     std::function<void()> between;
@@ -181,6 +249,10 @@ AutomationManualRunSummary runRule(Library &lib, const AutomationRule &rule, con
                         live.push_back(id);
                 if (live.empty())
                     break;
+                if (const auto *c = capabilityOf(action)) {
+                    runCapability(lib, *c, capabilities.at(i), live, false, s.correlationId, receipts);
+                    continue;
+                }
                 try {
                     apply(lib, action, live, rule.id, signalled);
                 } catch (const std::exception &) {
@@ -199,8 +271,13 @@ AutomationManualRunSummary runRule(Library &lib, const AutomationRule &rule, con
             done = std::min(matched.size(), from + chunkSize);
         }
     } else {
+        // A preview asks each capability what it would do; nothing is written but its receipts.
+        for (size_t i = 0; i < rule.actions.size(); ++i)
+            if (const auto *c = capabilityOf(rule.actions[i]))
+                runCapability(lib, *c, capabilities.at(i), matched, true, s.correlationId, receipts);
         done = matched.size();
     }
+    recordPluginReceipts(lib, s.correlationId, receipts);
     const uint64_t cancelled = matched.size() - done;
     s.failedCount = failed.size();
     s.succeededCount = done - failed.size();

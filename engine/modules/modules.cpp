@@ -38,6 +38,8 @@ void registerEagleModule(ModuleHandlers<EagleHandlers> &h);
 void registerExportModule(ModuleHandlers<AssetsExportFolderHandlers, AssetsExportConversionHandlers> &h);
 // Boards
 void registerBoardsModule(ModuleHandlers<BoardsHandlers> &h);
+// Local plug-ins
+void registerPluginsModule(ModuleHandlers<PluginsHandlers, PluginActionsHandlers> &h);
 void shutdownBackupModule();
 void shutdownApiServerModule();
 
@@ -69,6 +71,7 @@ void registerModules(Handlers &h)
     registerInto(h, registerEagleModule);
     registerInto(h, registerExportModule);
     registerInto(h, registerBoardsModule);
+    registerInto(h, registerPluginsModule);
 }
 
 void shutdownModules()

@@ -697,6 +697,12 @@ const std::vector<const char *> &migrations()
         "CREATE INDEX IF NOT EXISTS automation_history_by_rule ON automation_history (rule_id, seq);",
         // the hosts of the addresses each asset links to, for the assets of one site
         linkHostsMigration().c_str(),
+        // local plug-ins: the packages active in this library (the packages themselves and
+        // their permissions belong to the device) and the receipts of the plug-in actions run
+        "CREATE TABLE IF NOT EXISTS plugin_activations (plugin_id TEXT NOT NULL, package_version TEXT NOT NULL,"
+        "  package_digest TEXT NOT NULL, PRIMARY KEY (plugin_id, package_version, package_digest));"
+        "CREATE TABLE IF NOT EXISTS plugin_action_receipts (seq INTEGER PRIMARY KEY, correlation_id TEXT NOT NULL, receipt TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS plugin_action_receipts_by_run ON plugin_action_receipts (correlation_id, seq);",
     };
     return list;
 }

@@ -93,6 +93,11 @@ QCoro::Task<QVariant> showIn(QQuickItem *overlay, QString module, QString typeNa
 
     // Every module of ours keeps its QML files at the root of its resource path.
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/%1/%2.qml").arg(module.replace(u'.', u'/'), typeName)));
+    // Qt 6.4 crashes making an object of a component that did not load.
+    if (!component.isReady()) {
+        qCWarning(lcQmlDialog) << "The dialog" << typeName << "could not be loaded:" << component.errorString();
+        co_return QVariant();
+    }
     QObject *object = component.createWithInitialProperties(properties, qmlContext(overlay));
     if (!object) {
         qCWarning(lcQmlDialog) << "The dialog" << typeName << "could not be made:" << component.errorString();

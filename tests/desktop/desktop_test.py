@@ -71,6 +71,9 @@ LANGUAGES = {
     "fr": {"locale": "fr_FR.UTF-8", "language": "fr", "first": "Ma bibliothèque Quonta"},
 }
 SECOND_NAME = "Holiday Photos"
+# The rule the preferences of an older version hand to the library (the Automations step).
+AUTOMATION_RULE_ID = "desktop-legacy-rule"
+AUTOMATION_RULE_NAME = "Hide notes on view"
 # The sidebar's Trash row, in either language.
 TRASH_LABELS = ("Trash", "Corbeille")
 TITLE_SUFFIX = " \u2014 Quonta"
@@ -1228,6 +1231,18 @@ class Flow:
             # closed earlier had opened, maximised as it was closed.
             expected = state["closed"][-1]
             state["closed"] = []
+            # A rule an older version kept in the app-wide preferences: the library takes it in
+            # on its first read, and the Automations step finds it there.
+            prefs = os.path.join(self.home, ".config", "Quonta", "Quonta", "preferences.json")
+            try:
+                with open(prefs, encoding="utf-8") as f:
+                    kept = json.load(f)
+            except (OSError, ValueError):
+                kept = {}
+            kept["automation_rules"] = json.dumps([{
+                "id": AUTOMATION_RULE_ID, "name": AUTOMATION_RULE_NAME, "trigger": "onView",
+                "condition": {"rules": []}, "actions": [{"runtimeType": "hideField", "fieldId": "notes"}]}])
+            write_file(prefs, json.dumps(kept).encode())
             self.start_app()
             win = self.window_titled(expected, timeout=WINDOW_TIMEOUT)
             try:
@@ -1501,6 +1516,46 @@ class Flow:
             return ("Ctrl+Comma and Preferences opened %r, its Grid entry %r; a snapshot %s restored through its "
                     "confirmation; a master password set and turned off through the unlock prompt; Escape closed it"
                     % (general, grid, point[0]))
+
+        def automations():
+            """The Beta features page turns the automations on; the activity bar's Automations
+            shows the library's rule as a card; its menu's Run Now runs it (the rule's history
+            says so); Scheduled activity in the title bar opens and Escape closes it; the Library
+            entry brings the grid back."""
+            win = state["win"]
+            rest(win)
+            d.key("ctrl+comma")
+            self.find_item(win, "settingsCategoryHeader", timeout=10)
+            # The entry stands below the sidebar's fold: the search brings it up.
+            self.fill_field(win, "settingsSearchField", "beta")
+            d.click(*self.middle(self.settled_item(win, "settingsItem:Beta features")))
+            for switch in ("settingsSwitch:betaFeaturesEnabled", "settingsSwitch:automationsEnabled"):
+                d.click(*self.middle(self.settled_item(win, switch)))
+                time.sleep(0.6)
+            d.key("Escape")
+            wait_until("the settings window to close", 10,
+                       lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
+            d.click(*self.middle(self.settled_item(win, "activityAutomations", timeout=STEP_TIMEOUT)))
+            card = self.find_item(win, "automationCardName", AUTOMATION_RULE_NAME)
+            self.wait_still("the automation cards")
+            self.save_picture("%02d-automations" % self.step_no)
+            d.right_click(*self.middle(card))
+            run = self.settled_item(win, "contextMenuRow_run")
+            self.save_picture("%02d-automation-menu" % self.step_no)
+            d.click(*self.middle(run))
+            wait_until("the rule's run in its history", STEP_TIMEOUT, lambda: self.query(
+                library(), "SELECT count(*) FROM automation_history WHERE rule_id = ? AND kind = 'action' AND dry_run = 0",
+                (AUTOMATION_RULE_ID,))[0][0] >= 1 or None)
+            d.click(*self.middle(self.settled_item(win, "workspaceScheduledActivity")))
+            self.find_item(win, "scheduleActivityTitle", timeout=10)
+            self.wait_still("the scheduled activity's entrance")
+            self.save_picture("%02d-scheduled-activity" % self.step_no)
+            d.key("Escape")
+            wait_until("the scheduled activity to close", 10,
+                       lambda: not any(i[0] == "scheduleActivityTitle" for i in self.scene(win)), interval=0.3)
+            d.click(*self.middle(self.settled_item(win, "activityLibrary")))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            return "the rule's card, its Run Now recorded in its history, the scheduled activity opened and closed"
 
         def hover_magnifier():
             win, before = state["win"], state["grid"]
@@ -2157,6 +2212,7 @@ class Flow:
                 board[:8], len(moved), placed[0][1:], line[5])
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
+                ("automations", automations),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),

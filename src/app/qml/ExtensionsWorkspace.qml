@@ -1,16 +1,22 @@
 import QtQuick
+import Quonta.AutomationWorkspace
 import Quonta.Core
 import Quonta.Shell
 import Quonta.Widgets
 import Quonta.TitleBar
 
-// The extensions workspace; the plug-in feature fills it in below its title bar. The window's
-// title bar shows the extensions layout here; without an installer, "Install local extension"
-// stays disabled.
+// The extensions workspace: the installed plug-in packages below the window's title bar, whose
+// "Install local extension" chooses a package file and reviews it.
 Item {
     QuontaGlassContainer {
         anchors.fill: parent
         surface: QuontaGlassContainer.Canvas
+    }
+    ExtensionsView {
+        id: body
+        anchors.fill: parent
+        scope: Shell.scope
+        dialogs: Shell.dialogs
     }
     PersistentTitleBar {
         objectName: "extensionsTitleBar"
@@ -18,5 +24,6 @@ Item {
         anchors.right: parent.right
         scope: Shell.scope
         workspace: DesktopWorkspace.Extensions
+        installExtension: () => body.state.install()
     }
 }

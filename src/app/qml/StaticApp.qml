@@ -11,6 +11,7 @@ import Quonta.AssetGrid as Cards
 import Quonta.AssetGridView
 import Quonta.AssetHover
 import Quonta.AssetImport
+import Quonta.AutomationWorkspace
 import Quonta.CommandPalette
 import Quonta.ContextMenu
 import Quonta.CenterControl
@@ -61,6 +62,13 @@ Item {
     DragDropNotifier {
         id: dragDrop
         scope: Shell.scope
+    }
+
+    // The automations title bar's "Scheduled activity".
+    AutomationScheduleOpener {
+        id: scheduleOpener
+        scope: Shell.scope
+        dialogs: Shell.dialogs
     }
 
     // The window's object menus: a card's, a selection's and the grid's own.
@@ -325,6 +333,7 @@ Item {
                 anchors.fill: parent
                 workspace: DesktopWorkspace.Automations
                 titleBar: automationsTitleBar // qmllint disable unqualified
+                automationView: automationCards // qmllint disable unqualified
             }
         }
     }
@@ -524,6 +533,15 @@ Item {
         PersistentTitleBar {
             scope: Shell.scope
             workspace: DesktopWorkspace.Automations
+            scheduledActivity: () => scheduleOpener.open() // qmllint disable unqualified
+        }
+    }
+    // The automations workspace's centre: the library's rules as cards.
+    Component {
+        id: automationCards
+        AutomationView {
+            scope: Shell.scope
+            dialogs: Shell.dialogs
         }
     }
     // The right pane: the selected asset's details.

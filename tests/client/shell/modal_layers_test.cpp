@@ -54,6 +54,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_AssetDetailsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_LibraryMergePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconPickerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetPickerPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
 
 namespace {
 
@@ -388,6 +389,10 @@ private slots:
                                            << QVariantList{300, 200, QVariant(), -1};
         QTest::newRow("link editor save") << "Quonta.AssetDetails" << "LinkEditorPopup" << links << "linkEditorSave"
                                           << QVariantList{300, 200, debian, -1};
+        QTest::newRow("scheduled activity") << "Quonta.AutomationWorkspace" << "AutomationScheduleActivity" << QVariantMap{}
+                                            << "scheduleActivityRefresh" << QVariantList{};
+        QTest::newRow("plug-in review") << "Quonta.AutomationWorkspace" << "PluginInstallReviewDialog"
+                                        << QVariantMap{{"title", "Sky tagger"}, {"canInstall", true}} << "pluginReviewApprove" << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}

@@ -52,6 +52,20 @@ template<class T> T *sceneChildOfType(QQuickWindow *window)
     return nullptr;
 }
 
+// Every visible item of that name under `root`, nearest first.
+inline QList<QQuickItem *> shownItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *i = pending.takeFirst();
+        if (i->objectName() == name && i->isVisible())
+            found.append(i);
+        pending.append(i->childItems());
+    }
+    return found;
+}
+
 // The visible item of that name; nothing when none shows within `ms`.
 inline QQuickItem *waitForShownItem(QQuickWindow *window, const QString &name, int ms = 5000)
 {

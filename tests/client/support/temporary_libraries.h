@@ -37,6 +37,8 @@ public:
         quonta::waitFor(api::createLibrary({.name = QStringLiteral("%1%2.quonta").arg(stem).arg(m_number), .parentDir = m_files.path()}));
     }
     int number() const { return m_number; }
+    // The data folder the engine was given.
+    QString appDataPath() const { return m_appData.path(); }
     // A path for a file of the tests, outside every library.
     QString filePath(const QString &name) const { return m_files.filePath(name); }
     // Saves each picture under its name and imports them all in one call; their ids in order.

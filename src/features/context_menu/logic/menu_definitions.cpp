@@ -285,6 +285,35 @@ QList<ContextMenuItem> trashMenu(const AppLocalizations &texts)
             destructive(row(QStringLiteral("wipe_trash"), texts.menuWipeTrash(), QStringLiteral("delete_forever")), true)};
 }
 
+QList<ContextMenuItem> automationMenu(const AppLocalizations &texts, bool ruleEnabled)
+{
+    const auto label = [&texts](const char *key) { return texts.select(QStringLiteral("automationWorkspaceLabel"), QLatin1String(key)); };
+    return {row(QStringLiteral("edit"), label("edit"), QStringLiteral("edit")),
+            row(QStringLiteral("preview"), label("preview"), QStringLiteral("visibility")),
+            row(QStringLiteral("run"), label("runNow"), QStringLiteral("play_arrow")),
+            withSection(ruleEnabled ? row(QStringLiteral("toggle"), label("disable"), QStringLiteral("pause_circle_outline"))
+                                    : row(QStringLiteral("toggle"), label("enabled"), QStringLiteral("play_circle_outline")),
+                        label("sectionSettings")),
+            row(QStringLiteral("history"), label("scheduledActivity"), QStringLiteral("history")),
+            row(QStringLiteral("copy_id"), label("copy"), QStringLiteral("content_copy")),
+            destructive(row(QStringLiteral("delete"), label("delete"), QStringLiteral("delete_outline")), true)};
+}
+
+QList<ContextMenuItem> extensionMenu(const AppLocalizations &texts, bool canRemove, bool isEnabled, bool terminal)
+{
+    const auto label = [&texts](const char *key) { return texts.select(QStringLiteral("automationWorkspaceLabel"), QLatin1String(key)); };
+    QList<ContextMenuItem> items;
+    if (isEnabled)
+        items.append(row(QStringLiteral("toggle"), label("disable"), QStringLiteral("pause_circle_outline")));
+    else if (!terminal)
+        items.append(row(QStringLiteral("permissions"), label("reviewPermissions"), QStringLiteral("security")));
+    items.append(row(QStringLiteral("copy_id"), label("copy"), QStringLiteral("content_copy")));
+    ContextMenuItem remove = destructive(row(QStringLiteral("remove"), label("remove"), QStringLiteral("delete_outline")), true);
+    remove.enabled = canRemove;
+    items.append(remove);
+    return items;
+}
+
 QList<ContextMenuItem> recentMenu(const AppLocalizations &texts)
 {
     return {destructive(row(QStringLiteral("clear_history"), texts.gridClearHistory(), QStringLiteral("history")), false)};

@@ -55,6 +55,15 @@ QList<ContextMenuItem> multiTagMenu(const AppLocalizations &texts, const QList<T
 QList<ContextMenuItem> tagGroupMenu(const AppLocalizations &texts);
 QList<ContextMenuItem> tagPageMenu(const AppLocalizations &texts);
 
+// An automation rule's menu (its card in the automations workspace): `ruleEnabled` chooses
+// whether the switch row turns it off or on.
+QList<ContextMenuItem> automationMenu(const AppLocalizations &texts, bool ruleEnabled);
+
+// A local plug-in package's menu (its card in the extensions workspace): "toggle" disables an
+// enabled one; "permissions" reviews the permissions of a disabled one before granting them;
+// a `terminal` package (removed, revoked, quarantined, superseded) is offered neither.
+QList<ContextMenuItem> extensionMenu(const AppLocalizations &texts, bool canRemove, bool isEnabled, bool terminal);
+
 // The ordinary menu's reaction row, which stands where "favorite" was: enabled while the asset
 // carries fewer than three reactions (`reactionCount`; none when its reactions are not known).
 ContextMenuItem reactionRow(const AppLocalizations &texts, std::optional<int> reactionCount);

@@ -29,6 +29,8 @@ Item {
     property var toggleDetailsPanel: null
     // What the extensions bar's "Install local extension" runs; only handed on to that bar.
     property var installExtension: null
+    // The automations layout's "Scheduled activity".
+    property var scheduledActivity: null
     // The panes under the bar, which the detail view's frosted strip blurs; they must not hold
     // the bar itself.
     property Item blurSource: null
@@ -66,6 +68,7 @@ Item {
             scope: bar.scope // qmllint disable unqualified
             workspace: bar.workspace // qmllint disable unqualified
             installAction: bar.installExtension // qmllint disable unqualified
+            scheduleAction: bar.scheduledActivity // qmllint disable unqualified
         }
     }
 

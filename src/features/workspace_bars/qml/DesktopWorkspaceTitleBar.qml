@@ -16,6 +16,8 @@ Item {
     property int workspace: DesktopWorkspace.Extensions
     // What "Install local extension" runs; without one the button is disabled.
     property var installAction: null
+    // What "Scheduled activity" opens; without one the button is not shown.
+    property var scheduleAction: null
 
     readonly property var texts: Localization.current
     readonly property bool automations: barState.automations
@@ -76,13 +78,54 @@ Item {
         }
     }
 
-    // The actions' box, its buttons at its right end. The automations' schedule and rule buttons
-    // come with the automations themselves.
+    // The actions' box, its buttons at its right end: the automations' scheduled activity, or
+    // the extensions' install.
     Item {
         x: bar.width - 146 - bar.actionsWidth
         y: 4
         width: bar.actionsWidth
         height: bar.height - 8
+
+        Rectangle {
+            id: schedule
+            objectName: "workspaceScheduledActivity"
+            visible: bar.automations && bar.scheduleAction !== null
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            height: 32
+            width: scheduleRow.implicitWidth + 24
+            radius: 16
+            color: scheduleHover.hovered ? Colors.withAlpha(bar.ink, 0.12) : "transparent"
+            border.width: 1
+            border.color: Colors.withAlpha(bar.ink, 0.24)
+            Row {
+                id: scheduleRow
+                anchors.centerIn: parent
+                spacing: 6
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "history"
+                    size: 16
+                    color: bar.ink
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: bar.texts.select("automationWorkspaceLabel", "scheduledActivity")
+                    font.family: Typography.family
+                    font.pixelSize: 13
+                    font.weight: 600
+                    color: bar.ink
+                }
+            }
+            HoverHandler { id: scheduleHover }
+            TapHandler {
+                onTapped: {
+                    const action = bar.scheduleAction
+                    if (action)
+                        action()
+                }
+            }
+        }
 
         Rectangle {
             id: install

@@ -1,0 +1,81 @@
+#include "automation_run.h"
+
+#include "api/automations.h"
+#include "api/plugin_actions.h"
+#include "automation_manager.h"
+#include "core/providers/app_scope.h"
+#include "localization/app_localizations.h"
+#include "logic/automation_labels.h"
+#include "widgets/qml_dialog.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAutomationRun, "quonta.automation.run")
+
+namespace automation {
+
+QCoro::Task<bool> ensureRuleApproval(MenuContext context, AutomationRule rule)
+{
+    if (!automationRuleTrashes(rule))
+        co_return true;
+    auto status = api::automationRuleApprovalStatus(rule.id);
+    if (co_await status)
+        co_return true;
+    if (!context.mounted() || !context.dialogs || !context.texts)
+        co_return false;
+    const AppLocalizations &texts = context.texts();
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), workspaceText(texts, QStringLiteral("approveTitle")));
+    properties.insert(QStringLiteral("message"), workspaceText(texts, QStringLiteral("approveBody")));
+    properties.insert(QStringLiteral("confirmLabel"), workspaceText(texts, QStringLiteral("approve")));
+    properties.insert(QStringLiteral("cancelLabel"), workspaceText(texts, QStringLiteral("cancel")));
+    properties.insert(QStringLiteral("isDestructive"), false);
+    auto ask = context.dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("GlassConfirmationDialog"), properties);
+    const QVariant answer = co_await ask;
+    if (answer.typeId() != QMetaType::Bool || !answer.toBool())
+        co_return false;
+    auto grant = api::grantAutomationRuleApproval(rule.id);
+    co_await grant;
+    co_return true;
+}
+
+QCoro::Task<void> runRuleFromUi(MenuContext context, AutomationRule rule, bool preview)
+{
+    // The texts and the toasts are taken now: the report is shown though the view went away.
+    std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(QLocale(context.texts().localeName()));
+    QPointer<QuontaSnackBar> toasts = context.toasts;
+    QPointer<AppScope> scope = context.scope;
+    const auto show = [toasts](const QString &message) {
+        if (toasts)
+            toasts->showMessage(message);
+    };
+    try {
+        bool approved = true;
+        if (!preview) {
+            auto approval = ensureRuleApproval(context, rule);
+            approved = co_await approval;
+        }
+        if (approved) {
+            auto call = preview ? api::previewAutomationRuleManual(rule.id) : api::runAutomationRuleManual(rule.id);
+            const AutomationManualRunSummary summary = co_await call;
+            auto listing = api::listPluginActionReceipts(summary.correlationId);
+            const QList<RunReceipt> receipts = decodeRunReceipts(co_await listing);
+            QList<AutomationManualAssetResult> failures;
+            for (const AutomationManualAssetResult &r : summary.assetResults)
+                if (r.status == AutomationManualAssetStatus::failed)
+                    failures.append(r);
+            const bool capabilityOnly = rule.actions.size() == 1 && rule.actions.first().is<RuleAction_InvokeInstalledCapability>();
+            QString message = runFeedback(*texts, summary, receipts, capabilityOnly);
+            if (failures.size() == 1)
+                message += QLatin1Char('\n') + failures.first().message.value_or(workspaceText(*texts, QStringLiteral("safeFailure")));
+            show(message);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcAutomationRun).noquote() << "A manual run failed:" << e.what();
+        show(workspaceText(*texts, QStringLiteral("runError"), {{QStringLiteral("detail"), workspaceText(*texts, QStringLiteral("safeFailure"))}}));
+    }
+    if (scope)
+        AutomationHealthRevision::of(*scope).refresh();
+}
+
+} // namespace automation

@@ -1,0 +1,20 @@
+// Running a rule by hand from a view: the approval a rule that trashes needs first, the run or
+// preview in the engine, the one line that reports it, and the health views told to read again.
+#pragma once
+
+#include "engine_types_automations.h"
+#include "features/context_menu/menu_context.h"
+
+#include <QCoroTask>
+
+namespace automation {
+
+// Whether `rule` may run: true when it trashes nothing or holds its approval; otherwise asks the
+// user (while the view is there) and grants the approval when they agree.
+QCoro::Task<bool> ensureRuleApproval(MenuContext context, AutomationRule rule);
+
+// Runs (or previews) `rule` and reports it in a toast. An error of the run shows the safe text,
+// never the engine's own; the health revision moves in every case.
+QCoro::Task<void> runRuleFromUi(MenuContext context, AutomationRule rule, bool preview);
+
+} // namespace automation

@@ -1,0 +1,346 @@
+// The automations workspace drawn in an offscreen window under its title bar, over the real
+// engine: the cards of a library's rules (a search narrowing them, the empty texts), a card's
+// switch and its menu at the pointer, and Run Now of a trashing rule asking for approval first.
+// Pictures in English and French go to $QUONTA_SHOT_DIR when it is set.
+#include "api/automations.h"
+#include "api/plugins.h"
+#include "bridge/wait_for.h"
+#include "core/workspace/automation_workspace_presentation.h"
+#include "core/workspace/desktop_workspace.h"
+#include "features/automation/automation_workspace_state.h"
+#include "features/automation/plugins/extensions_workspace_state.h"
+#include "localization/localization.h"
+#include "support/host_window.h"
+#include "support/scene_items.h"
+#include "support/screenshots.h"
+#include "support/temporary_libraries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QTest>
+#include <sodium.h>
+
+Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
+
+namespace {
+
+constexpr int kWait = 10000;
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Core
+import Quonta.Widgets
+import Quonta.WorkspaceBars
+import Quonta.AutomationWorkspace
+Window {
+    id: host
+    width: 1180; height: 720; visible: true
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    property alias overlay: overlay
+    QuontaAppBackdrop {
+        anchors.fill: parent
+        QuontaGlassContainer {
+            anchors.fill: parent
+            surface: QuontaGlassContainer.Canvas
+            AutomationView {
+                anchors.fill: parent
+                scope: host.scope
+                dialogs: host.dialogs
+            }
+        }
+        DesktopWorkspaceTitleBar {
+            width: parent.width
+            scope: host.scope
+            workspace: DesktopWorkspace.Automations
+            scheduleAction: () => opener.open()
+        }
+    }
+    AutomationScheduleOpener {
+        id: opener
+        scope: host.scope
+        dialogs: host.dialogs
+    }
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+}
+)";
+
+constexpr auto kExtensionsHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Core
+import Quonta.Widgets
+import Quonta.WorkspaceBars
+import Quonta.AutomationWorkspace
+Window {
+    id: host
+    width: 1180; height: 720; visible: true
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    property alias overlay: overlay
+    QuontaAppBackdrop {
+        anchors.fill: parent
+        QuontaGlassContainer {
+            anchors.fill: parent
+            surface: QuontaGlassContainer.Canvas
+            ExtensionsView {
+                id: body
+                anchors.fill: parent
+                scope: host.scope
+                dialogs: host.dialogs
+            }
+        }
+        DesktopWorkspaceTitleBar {
+            width: parent.width
+            scope: host.scope
+            workspace: DesktopWorkspace.Extensions
+            installAction: () => body.state.install()
+        }
+    }
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+}
+)";
+
+AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<RuleAction> actions)
+{
+    AutomationRule r;
+    r.id = id;
+    r.name = name;
+    r.isEnabled = enabled;
+    AutomationConfiguredTrigger trigger;
+    trigger.id = id + QStringLiteral("-t");
+    r.triggers = {trigger};
+    r.actions = std::move(actions);
+    r.createdAt = 1700000000000;
+    return r;
+}
+
+} // namespace
+
+class AutomationViewTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    std::unique_ptr<AppScope> m_scope;
+    quonta_test::HostWindow m_host;
+
+    QList<QQuickItem *> findAll(const char *name) const { return quonta_test::shownItems(m_host.window->contentItem(), QLatin1String(name)); }
+    QQuickItem *card(const QString &name) const
+    {
+        for (QQuickItem *c : findAll("automationCard"))
+            if (c->property("name").toString() == name)
+                return c;
+        return nullptr;
+    }
+    static QQuickItem *inside(QQuickItem *root, const char *name) { return quonta_test::findItem(root, QLatin1String(name)); }
+    QPoint centre(QQuickItem *item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    AutomationWorkspacePresentationNotifier *presentation() const
+    {
+        return WorkspaceScope::of(*m_scope).automationWorkspacePresentationProvider();
+    }
+    void shoot(const QString &name)
+    {
+        QVERIFY(testsupport::saveShot(m_host.window.get(),
+                                      QStringLiteral("automations-%1-%2.png").arg(name, m_host.ui.localization()->localeName())));
+    }
+    QString messageText() const
+    {
+        const auto items = findAll("automationViewMessage");
+        return items.isEmpty() ? QString() : items.first()->property("text").toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("AutomationView"));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        m_libraries.importPictures({{QStringLiteral("v/a.png"), image}, {QStringLiteral("v/b.png"), image}});
+        m_host.prepare();
+    }
+
+    void init()
+    {
+        for (const AutomationRule &r : quonta::waitFor(api::getAutomationRules()))
+            quonta::waitFor(api::deleteAutomationRule(r.id));
+        m_scope = std::make_unique<AppScope>();
+    }
+
+    void cleanup() { m_host.close(); }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+
+    void anEmptyLibraryAndASearchThatHidesEverySay_data() { languages_data(); }
+    void anEmptyLibraryAndASearchThatHidesEverySay()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        const bool fr = language == QLatin1String("fr");
+        QTRY_COMPARE_WITH_TIMEOUT(messageText(), fr ? QStringLiteral("Aucune automatisation pour le moment") : QStringLiteral("No automations yet"),
+                                  kWait);
+        shoot(QStringLiteral("empty"));
+    }
+
+    void theCardsShowTheRulesAndASearchNarrowsThem_data() { languages_data(); }
+    void theCardsShowTheRulesAndASearchNarrowsThem()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v1"), QStringLiteral("Tag the sky"), true,
+                                                       {RuleAction::addTag(QStringLiteral("sky"))})));
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v2"), QStringLiteral("Rate and describe"), false,
+                                                       {RuleAction::setRating(4), RuleAction::setDescription(QStringLiteral("private"))})));
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("v3"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Clean up")), kWait);
+        QCOMPARE(findAll("automationCard").size(), 3);
+        QCOMPARE(inside(card(QStringLiteral("Rate and describe")), "automationCardAction")->property("text").toString(),
+                 QStringLiteral("2 actions"));
+        // A click selects the card: its outline takes the primary colour.
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centre(card(QStringLiteral("Tag the sky"))));
+        QTRY_COMPARE_WITH_TIMEOUT(presentation()->selectedAutomationId(), QStringLiteral("v1"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Tag the sky"))->property("selected").toBool(), kWait);
+        shoot(QStringLiteral("cards"));
+
+        presentation()->setAutomationQuery(QStringLiteral("sky"));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("automationCard").size(), 1, kWait);
+        QCOMPARE(presentation()->selectedAutomationId(), QString());
+        presentation()->setAutomationQuery(QStringLiteral("nothing like this"));
+        QTRY_COMPARE_WITH_TIMEOUT(messageText(), language == QLatin1String("fr")
+                                                     ? QStringLiteral("Aucune automatisation ne correspond à cette recherche.")
+                                                     : QStringLiteral("No automations match this search."),
+                                  kWait);
+        presentation()->setAutomationQuery(QString());
+    }
+
+    // A package signed by a key the data folder trusts, or one nobody signed.
+    QString package(bool sign)
+    {
+        static unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        static bool made = false;
+        if (!made) {
+            made = sodium_init() >= 0 && crypto_sign_keypair(pk, sk) == 0;
+            const QString plugins = QDir(m_libraries.appDataPath()).filePath(QStringLiteral("plugins"));
+            QDir().mkpath(plugins);
+            QFile keys(plugins + QStringLiteral("/trusted_keys.json"));
+            keys.open(QIODevice::WriteOnly);
+            keys.write(QJsonDocument(QJsonObject{{"keys", QJsonArray{QJsonObject{
+                           {"id", "dev"}, {"public_key", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(pk), sizeof pk).toBase64())}}}}})
+                           .toJson());
+        }
+        const QJsonObject component{{"kind", "tag_proposal"}, {"tag", "sky"},
+                                    {"tests", QJsonArray{QJsonObject{{"field", "title"}, {"op", "contains"}, {"value", "sky"}}}}};
+        const QJsonObject m{{"plugin_id", "org.example.sky"}, {"version", "1.2.0"}, {"publisher", QJsonObject{{"display_name", "Example Studio"}}},
+                            {"provider", QJsonObject{{"id", "tagger"}}}, {"permissions", QJsonArray{"assets.readMetadata", "assets.writeMetadata"}},
+                            {"contributions", QJsonArray{QJsonObject{{"capability_id", "tag.sky"}, {"contribution_id", "sky"},
+                                                                     {"display_name", "Sky tagger"},
+                                                                     {"description", "Proposes the tag sky for pictures whose title names the sky."},
+                                                                     {"risk", "low"}, {"component", component}}}}};
+        const QByteArray payload = QJsonDocument(m).toJson(QJsonDocument::Compact);
+        QJsonObject outer{{"format", 1}, {"payload", QString::fromLatin1(payload.toBase64())}};
+        if (sign) {
+            unsigned char sig[crypto_sign_BYTES];
+            crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()), sk);
+            outer.insert("signing_key_id", "dev");
+            outer.insert("signature", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), sizeof sig).toBase64()));
+        }
+        const QString path = m_libraries.filePath(sign ? QStringLiteral("signed.quonta-plugin") : QStringLiteral("unsigned.quonta-plugin"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(outer).toJson(QJsonDocument::Compact));
+        return path;
+    }
+
+    void extensionsAreReviewedInstalledAndListed_data() { languages_data(); }
+    void extensionsAreReviewedInstalledAndListed()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        QVERIFY2(m_host.open(kExtensionsHost, m_scope.get()), qPrintable(m_host.error));
+        auto *state = m_host.window->findChild<ExtensionsWorkspaceState *>(QStringLiteral("extensionsWorkspaceState"));
+        QVERIFY(state);
+        // Each case starts without the package.
+        for (const LocalPlugin &p : LocalPlugin::decodeList(quonta::waitFor(api::listLocalPlugins())))
+            if (p.state != QLatin1String("removed"))
+                quonta::waitFor(api::removeLocalPlugin({.packageDigest = p.packageDigest, .packageVersion = p.packageVersion, .pluginId = p.pluginId}));
+        state->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("extensionsMessage").isEmpty(), kWait);
+        shoot(QStringLiteral("extensions-empty"));
+
+        QString chosen = package(false);
+        state->setDependencies({.choosePackage = [&chosen]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(chosen); },
+                                .copyText = {}});
+        quonta_test::clickCentre(m_host.window.get(), findAll("installLocalExtension").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("pluginReviewReason").isEmpty(), kWait);
+        QVERIFY(!findAll("pluginReviewApprove").first()->isEnabled());
+        shoot(QStringLiteral("review-rejected"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("cancelButton").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewTitle").isEmpty(), kWait);
+
+        chosen = package(true);
+        quonta_test::clickCentre(m_host.window.get(), findAll("installLocalExtension").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("pluginReviewTitle").isEmpty(), kWait);
+        QCOMPARE(findAll("pluginReviewPermission").size(), 2);
+        quonta_test::clickCentre(m_host.window.get(), findAll("pluginReviewApprove").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewApprove").first()->property("checked").toBool(), kWait);
+        shoot(QStringLiteral("review-installable"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("pluginReviewInstall").first());
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("extensionCard").size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("pluginReviewTitle").isEmpty(), kWait);
+        shoot(QStringLiteral("extensions"));
+    }
+
+    void theSwitchTheMenuAndRunNowWithItsApproval_data() { languages_data(); }
+    void theSwitchTheMenuAndRunNowWithItsApproval()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("w1"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Clean up")), kWait);
+
+        // The switch turns the rule off in the engine, and the card follows.
+        QQuickItem *toggle = inside(card(QStringLiteral("Clean up")), "automationCardSwitch");
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centre(toggle));
+        QTRY_VERIFY_WITH_TIMEOUT(!quonta::waitFor(api::getAutomationRules()).first().isEnabled, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!card(QStringLiteral("Clean up"))->property("enabled").toBool(), kWait);
+        // On again: a rule that trashes asks first; the dialog is answered with its button.
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centre(inside(card(QStringLiteral("Clean up")), "automationCardSwitch")));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("confirmButton").isEmpty(), kWait);
+        shoot(QStringLiteral("approval"));
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centre(findAll("confirmButton").first()));
+        QTRY_VERIFY_WITH_TIMEOUT(quonta::waitFor(api::getAutomationRules()).first().isEnabled, kWait);
+        QVERIFY(quonta::waitFor(api::automationRuleApprovalStatus(QStringLiteral("w1"))));
+
+        // A right click opens the card's menu at the pointer, the card selected.
+        QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centre(card(QStringLiteral("Clean up"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("contextMenuRow_run").isEmpty(), kWait);
+        QVERIFY(findAll("contextMenuRow_edit").isEmpty());
+        QCOMPARE(presentation()->selectedAutomationId(), QStringLiteral("w1"));
+        shoot(QStringLiteral("menu"));
+        // Its "Scheduled activity" opens the dialog, as the title bar's button does.
+        quonta_test::clickCentre(m_host.window.get(), findAll("contextMenuRow_history").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("scheduleActivityEmpty").isEmpty(), kWait);
+        shoot(QStringLiteral("scheduled-activity"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("scheduleActivityClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("scheduleActivityTitle").isEmpty(), kWait);
+        quonta_test::clickCentre(m_host.window.get(), findAll("workspaceScheduledActivity").first());
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("scheduleActivityTitle").isEmpty(), kWait);
+        QTest::keyClick(m_host.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("scheduleActivityTitle").isEmpty(), kWait);
+    }
+};
+
+QTEST_MAIN(AutomationViewTest)
+#include "automation_view_test.moc"

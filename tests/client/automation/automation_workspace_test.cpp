@@ -1,0 +1,347 @@
+// The automations workspace over the real engine on a temporary library: the cards and what a
+// search matches in either language, the selection a search or a deletion drops, a card's menu
+// (its rows, the copied id, the deletion and its confirmation), Run Now of a rule that trashes
+// with its approval, and the one line that reports a run.
+#include "api/automations.h"
+#include "bridge/wait_for.h"
+#include "core/providers/app_scope.h"
+#include "core/workspace/automation_workspace_presentation.h"
+#include "core/workspace/desktop_workspace.h"
+#include "features/automation/automation_manager.h"
+#include "features/automation/automation_workspace_state.h"
+#include "features/automation/logic/automation_labels.h"
+#include "localization/app_localizations.h"
+#include "support/temporary_libraries.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+AutomationRule rule(const QString &id, const QString &name, bool enabled, QList<RuleAction> actions, int conditions = 0)
+{
+    AutomationRule r;
+    r.id = id;
+    r.name = name;
+    r.isEnabled = enabled;
+    AutomationConfiguredTrigger trigger;
+    trigger.id = id + QStringLiteral("-t");
+    trigger.trigger = RuleTrigger::onImport;
+    r.triggers = {trigger};
+    for (int i = 0; i < conditions; ++i) {
+        SmartFolderRule c;
+        c.field = FieldType::rating;
+        c.operator_ = Operator::gte;
+        c.value = QStringLiteral("0");
+        r.condition.rules.append(c);
+    }
+    r.actions = std::move(actions);
+    r.createdAt = 1700000000000;
+    return r;
+}
+
+QStringList names(const AutomationCardRows &rows)
+{
+    QStringList out;
+    for (const AutomationCardRow &r : rows.items())
+        out.append(r.name);
+    return out;
+}
+
+} // namespace
+
+class AutomationWorkspaceTest : public QObject {
+    Q_OBJECT
+
+    quonta_test::TemporaryLibraries m_libraries;
+    QStringList m_assets;
+    std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<DialogHost> m_dialogs;
+    std::unique_ptr<QuontaSnackBar> m_toasts;
+    std::unique_ptr<AutomationWorkspaceState> m_state;
+    // Answers of the dialogs in the order they are asked; the menus' and confirmations' types.
+    QList<QVariant> m_answers;
+    QStringList m_asked;
+    QList<QVariantMap> m_menus;
+    QString m_copied;
+
+    AutomationWorkspacePresentationNotifier *presentation() { return WorkspaceScope::of(*m_scope).automationWorkspacePresentationProvider(); }
+    AutomationManager &manager() { return AutomationManager::of(*m_scope); }
+
+    // A workspace over the engine's rules, in `locale`, with its list read.
+    void openWorkspace(const QString &locale = QStringLiteral("en"))
+    {
+        m_state = std::make_unique<AutomationWorkspaceState>();
+        m_state->setTexts(lookupAppLocalizations(QLocale(locale)));
+        m_state->setDependencies({.copyText = [this](const QString &text) { m_copied = text; }, .project = {}});
+        m_state->setDialogs(m_dialogs.get());
+        m_state->setToasts(m_toasts.get());
+        m_state->setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading() && manager().peek().hasValue(), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Automations"));
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkYellow);
+        m_assets = m_libraries.importPictures(
+            {{QStringLiteral("a/one.png"), image}, {QStringLiteral("a/two.png"), image}, {QStringLiteral("a/three.png"), image}});
+        QCOMPARE(m_assets.size(), 3);
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = {},
+            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                m_asked.append(type);
+                if (type == QLatin1String("QuontaContextMenu"))
+                    m_menus.append(properties);
+                return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
+            },
+            .preferences = {}});
+        m_toasts = std::make_unique<QuontaSnackBar>(QuontaSnackBar::Dependencies{});
+    }
+
+    void init()
+    {
+        for (const AutomationRule &r : quonta::waitFor(api::getAutomationRules()))
+            quonta::waitFor(api::deleteAutomationRule(r.id));
+        m_scope = std::make_unique<AppScope>();
+        m_answers.clear();
+        m_asked.clear();
+        m_menus.clear();
+        m_copied.clear();
+    }
+
+    void cleanup() { m_state.reset(); }
+
+    void anEmptyLibrarySaysSo()
+    {
+        openWorkspace();
+        QCOMPARE(m_state->cards()->count(), 0);
+        QCOMPARE(m_state->emptyText(), QStringLiteral("No automations yet"));
+    }
+
+    void theSearchMatchesTheCardsWordsInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{QStringLiteral("Tag the sky"), QStringLiteral("Twelve checks"), QStringLiteral("Two checks")};
+        QTest::newRow("nothing typed") << "en" << "" << all;
+        QTest::newRow("Enabled, with spaces") << "en" << "  Enabled " << QStringList{QStringLiteral("Tag the sky"), QStringLiteral("Two checks")};
+        QTest::newRow("English word in French") << "fr" << "Enabled" << QStringList{};
+        // "Installé, désactivé" holds the word too.
+        QTest::newRow("French word") << "fr" << "activé" << all;
+        QTest::newRow("disabled") << "en" << "installed, disabled" << QStringList{QStringLiteral("Twelve checks")};
+        QTest::newRow("count of conditions") << "en" << "2 asset" << QStringList{QStringLiteral("Twelve checks"), QStringLiteral("Two checks")};
+        QTest::newRow("trigger label") << "en" << "when assets are imported" << all;
+        QTest::newRow("action label") << "en" << "add tag" << QStringList{QStringLiteral("Tag the sky")};
+        QTest::newRow("French action label") << "fr" << "ajouter le tag" << QStringList{QStringLiteral("Tag the sky")};
+        QTest::newRow("configured content is not searched") << "en" << "sky-secret" << QStringList{};
+    }
+    void theSearchMatchesTheCardsWordsInTheWindowsLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("r1"), QStringLiteral("Tag the sky"), true,
+                                                       {RuleAction::addTag(QStringLiteral("sky")), RuleAction::setDescription(QStringLiteral("sky-secret"))})));
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("r2"), QStringLiteral("Twelve checks"), false,
+                                                       {RuleAction::setRating(4)}, 12)));
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("r3"), QStringLiteral("Two checks"), true,
+                                                       {RuleAction::setRating(3)}, 2)));
+        openWorkspace(locale);
+        presentation()->setAutomationQuery(query);
+        QStringList expected = shown;
+        QStringList got = names(*m_state->cards());
+        expected.sort();
+        got.sort();
+        QCOMPARE(got, expected);
+        if (shown.isEmpty())
+            QCOMPARE(m_state->emptyText(), locale == QLatin1String("fr") ? QStringLiteral("Aucune automatisation ne correspond à cette recherche.")
+                                                                          : QStringLiteral("No automations match this search."));
+    }
+
+    void theCardsReadTheirTriggersAndActions()
+    {
+        AutomationRule two = rule(QStringLiteral("c1"), QStringLiteral("Two triggers"), true,
+                                  {RuleAction::addTag(QStringLiteral("a")), RuleAction::removeTag(QStringLiteral("b")), RuleAction::setRating(2)});
+        AutomationConfiguredTrigger schedule;
+        schedule.id = QStringLiteral("c1-s");
+        schedule.trigger = RuleTrigger::onSchedule;
+        schedule.configuration = AutomationTriggerConfiguration_IntervalSchedule{60, 0, AutomationScheduleMisfirePolicy::skip};
+        two.triggers.append(schedule);
+        quonta::waitFor(api::createAutomationRule(two));
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("c2"), QStringLiteral("One"), true, {RuleAction::addTag(QStringLiteral("x"))})));
+        openWorkspace();
+        const QList<AutomationCardRow> &rows = m_state->cards()->items();
+        QCOMPARE(rows.size(), 2);
+        const AutomationCardRow &first = rows.at(rows.at(0).id == QLatin1String("c1") ? 0 : 1);
+        const AutomationCardRow &second = rows.at(rows.at(0).id == QLatin1String("c1") ? 1 : 0);
+        QCOMPARE(first.triggerLine, QStringLiteral("2 ANY of these triggers"));
+        QCOMPARE(first.actionLine, QStringLiteral("3 actions"));
+        QCOMPARE(second.triggerLine, QStringLiteral("When assets are imported"));
+        QCOMPARE(second.actionLine, QStringLiteral("Add Tag"));
+        QVERIFY(!first.warning && !second.warning);
+        // The accent follows the id alone.
+        QCOMPARE(first.accent, automation::cardAccentIndex(QStringLiteral("c1")));
+    }
+
+    void aSearchOrADeletionDropsTheSelection()
+    {
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("s1"), QStringLiteral("Keep"), true, {RuleAction::setRating(1)})));
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("s2"), QStringLiteral("Gone"), true, {RuleAction::setRating(2)})));
+        openWorkspace();
+        m_state->select(QStringLiteral("s1"));
+        QCOMPARE(m_state->selectedId(), QStringLiteral("s1"));
+        presentation()->setAutomationQuery(QStringLiteral("keep"));
+        QCOMPARE(presentation()->selectedAutomationId(), QString());
+        presentation()->setAutomationQuery(QString());
+
+        // Deleted in another view: gone from the list, the selection goes after the frame.
+        m_state->select(QStringLiteral("s2"));
+        quonta::waitFor(manager().deleteRule(QStringLiteral("s2")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->cards()->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presentation()->selectedAutomationId(), QString(), 5000);
+    }
+
+    void aCardsMenuCopiesTogglesAndDeletes()
+    {
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("m1"), QStringLiteral("Menu rule"), true, {RuleAction::setRating(5)})));
+        openWorkspace();
+
+        // The rule editor is not in this window: no "edit"; a right click selects the card.
+        m_answers = {QStringLiteral("copy_id")};
+        QCOMPARE(quonta::waitFor(m_state->ruleMenu(QStringLiteral("m1"), QPointF(10, 10))), std::optional<QString>(QStringLiteral("copy_id")));
+        QCOMPARE(m_copied, QStringLiteral("m1"));
+        QCOMPARE(presentation()->selectedAutomationId(), QStringLiteral("m1"));
+        QCOMPARE(m_menus.size(), 1);
+        QStringList ids;
+        QStringList labels;
+        for (const QVariant &row : m_menus.first().value(QStringLiteral("items")).toList()) {
+            ids.append(row.toMap().value(QStringLiteral("id")).toString());
+            labels.append(row.toMap().value(QStringLiteral("label")).toString());
+        }
+        QCOMPARE(ids, (QStringList{"preview", "run", "toggle", "history", "copy_id", "delete"}));
+        QCOMPARE(labels.at(2), QStringLiteral("Disable"));
+
+        // "toggle" switches the rule off in the engine.
+        m_answers = {QStringLiteral("toggle")};
+        quonta::waitFor(m_state->ruleMenu(QStringLiteral("m1"), QPointF(10, 10)));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->cards()->items().value(0).enabled, 10000);
+        QVERIFY(!quonta::waitFor(api::getAutomationRules()).first().isEnabled);
+
+        // Cancelling the confirmation keeps the rule and its selection.
+        m_answers = {QStringLiteral("delete"), false};
+        quonta::waitFor(m_state->ruleMenu(QStringLiteral("m1"), QPointF(10, 10)));
+        QCOMPARE(m_asked.last(), QStringLiteral("GlassConfirmationDialog"));
+        QCOMPARE(quonta::waitFor(api::getAutomationRules()).size(), 1);
+        QCOMPARE(presentation()->selectedAutomationId(), QStringLiteral("m1"));
+
+        m_answers = {QStringLiteral("delete"), true};
+        quonta::waitFor(m_state->ruleMenu(QStringLiteral("m1"), QPointF(10, 10)));
+        QCOMPARE(quonta::waitFor(api::getAutomationRules()).size(), 0);
+        QCOMPARE(presentation()->selectedAutomationId(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->emptyText(), QStringLiteral("No automations yet"), 10000);
+    }
+
+    void runNowAsksOnceBeforeATrashRuleRuns()
+    {
+        quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("t1"), QStringLiteral("Clean up"), true, {RuleAction::trashAsset()})));
+        openWorkspace();
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        const int revision = AutomationHealthRevision::of(*m_scope).value();
+
+        // A preview never asks and changes nothing.
+        quonta::waitFor(m_state->runRule(QStringLiteral("t1"), true));
+        QVERIFY(!m_asked.contains(QStringLiteral("GlassConfirmationDialog")));
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("3 assets matched; 3 succeeded."));
+        QCOMPARE(quonta::waitFor(api::getAutomationRules()).size(), 1);
+
+        // Cancel: nothing runs, nothing is said, health still reads again.
+        m_answers = {false};
+        quonta::waitFor(m_state->runRule(QStringLiteral("t1"), false));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("GlassConfirmationDialog")});
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(!quonta::waitFor(api::automationRuleApprovalStatus(QStringLiteral("t1"))));
+        QVERIFY(AutomationHealthRevision::of(*m_scope).value() > revision + 1);
+
+        // Approve: granted, then run; a second run asks nothing.
+        m_answers = {true};
+        quonta::waitFor(m_state->runRule(QStringLiteral("t1"), false));
+        QCOMPARE(m_asked.size(), 2);
+        QCOMPARE(toasts.count(), 2);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("3 assets matched; 3 succeeded."));
+        QVERIFY(quonta::waitFor(api::automationRuleApprovalStatus(QStringLiteral("t1"))));
+        quonta::waitFor(m_state->runRule(QStringLiteral("t1"), false));
+        QCOMPARE(m_asked.size(), 2);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("No assets matched this rule."));
+    }
+
+    void aRunIsReportedInOneLine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QList<int>>("counts"); // matched, succeeded, failed, skipped
+        QTest::addColumn<int>("receipts");      // applied receipts of the tag "sky"; -1: two tags
+        QTest::addColumn<bool>("capabilityOnly");
+        QTest::addColumn<QString>("message");
+        const int completed = int(AutomationManualRunOutcome::completed);
+        QTest::newRow("tagged by a capability") << "en" << completed << QList<int>{3, 3, 0, 0} << 3 << true
+                                                << QStringLiteral("Added tag “sky” to 3 assets.");
+        QTest::newRow("tagged, French") << "fr" << completed << QList<int>{1, 1, 0, 0} << 1 << true
+                                        << QStringLiteral("Tag « sky » ajouté à 1 ressource.");
+        QTest::newRow("two tags") << "en" << completed << QList<int>{3, 3, 0, 0} << -1 << true << QStringLiteral("3 assets matched; 3 succeeded.");
+        QTest::newRow("mixed") << "en" << completed << QList<int>{5, 3, 1, 1} << 0 << false
+                               << QStringLiteral("5 assets matched; 3 succeeded, 1 failed, 1 skipped.");
+        QTest::newRow("mixed, French") << "fr" << completed << QList<int>{5, 3, 1, 1} << 0 << false
+                                       << QStringLiteral("5 ressources correspondent ; 3 réussies, 1 échouées, 1 ignorées.");
+        QTest::newRow("all skipped") << "en" << completed << QList<int>{2, 0, 0, 2} << 0 << false << QStringLiteral("2 assets matched; 2 skipped.");
+        QTest::newRow("no matches whatever the counts") << "en" << int(AutomationManualRunOutcome::noMatches) << QList<int>{4, 4, 0, 0} << 0
+                                                        << false << QStringLiteral("No assets matched this rule.");
+        QTest::newRow("denied") << "fr" << int(AutomationManualRunOutcome::actionDenied) << QList<int>{0, 0, 0, 0} << 0 << false
+                                << QStringLiteral("L’action est refusée.");
+        QTest::newRow("plug-in off") << "en" << int(AutomationManualRunOutcome::pluginDisabled) << QList<int>{0, 0, 0, 0} << 0 << false
+                                     << QStringLiteral("Action unavailable because the plugin is disabled.");
+    }
+    void aRunIsReportedInOneLine()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, outcome);
+        QFETCH(QList<int>, counts);
+        QFETCH(int, receipts);
+        QFETCH(bool, capabilityOnly);
+        QFETCH(QString, message);
+        AutomationManualRunSummary summary;
+        summary.outcome = AutomationManualRunOutcome(outcome);
+        summary.matchedCount = counts[0];
+        summary.succeededCount = counts[1];
+        summary.failedCount = counts[2];
+        summary.skippedCount = counts[3];
+        QList<automation::RunReceipt> list;
+        for (int i = 0; i < (receipts < 0 ? 3 : receipts); ++i)
+            list.append({QStringLiteral("add_tag"), receipts < 0 && i == 2 ? QStringLiteral("sea") : QStringLiteral("sky"), false, QStringLiteral("succeeded")});
+        // A dry receipt never counts as applied.
+        list.append({QStringLiteral("add_tag"), QStringLiteral("sky"), true, QStringLiteral("succeeded")});
+        const auto texts = lookupAppLocalizations(QLocale(locale));
+        QCOMPARE(automation::runFeedback(*texts, summary, list, capabilityOnly), message);
+    }
+
+    void theCatalogueLabelsFallBack()
+    {
+        const auto en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        const auto fr = lookupAppLocalizations(QLocale(QStringLiteral("fr")));
+        QCOMPARE(automation::actionCatalogLabel(*en, QStringLiteral("acme.capability")), QStringLiteral("Integration"));
+        QCOMPARE(automation::actionCatalogLabel(*fr, QStringLiteral("acme.capability")), QStringLiteral("Intégration"));
+        QCOMPARE(automation::actionCatalogLabel(*fr, QStringLiteral("legacy.ui.policy")), QStringLiteral("Interface"));
+        QCOMPARE(automation::triggerCatalogLabel(*fr, RuleTrigger::onSchedule), QStringLiteral("Planification par intervalle"));
+        QCOMPARE(automation::triggerCatalogLabel(*en, RuleTrigger::continuous), QStringLiteral("Run continuously (Real-time)"));
+    }
+};
+
+QTEST_MAIN(AutomationWorkspaceTest)
+#include "automation_workspace_test.moc"

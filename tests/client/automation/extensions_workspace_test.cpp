@@ -1,0 +1,220 @@
+// The extensions workspace over the real engine, a temporary data folder and library, and a
+// package signed here by a key the data folder trusts: the install through the chosen file and
+// its review (a rejected package cannot be installed), the cards and their chips, a card's menu
+// (permissions reviewed before they are granted, disable and removal confirmed), and the
+// records decoded strictly.
+#include "api/plugins.h"
+#include "bridge/wait_for.h"
+#include "core/providers/app_scope.h"
+#include "features/automation/plugins/extensions_workspace_state.h"
+#include "features/automation/plugins/plugin_records.h"
+#include "support/temporary_libraries.h"
+#include "widgets/qml_dialog.h"
+#include "widgets/quonta_snack_bar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <sodium.h>
+
+namespace {
+
+QJsonObject manifest(const QString &version = QStringLiteral("1.0.0"))
+{
+    const QJsonObject component{{"kind", "tag_proposal"}, {"tag", "sky"}, {"explanation", "The title says so"},
+                                {"tests", QJsonArray{QJsonObject{{"field", "title"}, {"op", "contains"}, {"value", "sky"}}}}};
+    return QJsonObject{{"plugin_id", "org.example.sky"}, {"version", version}, {"publisher", QJsonObject{{"display_name", "Example"}}},
+                       {"provider", QJsonObject{{"id", "tagger"}}}, {"permissions", QJsonArray{"assets.readMetadata", "assets.writeMetadata"}},
+                       {"contributions", QJsonArray{QJsonObject{{"capability_id", "tag.sky"}, {"contribution_id", "sky"},
+                                                                {"display_name", "Sky tagger"}, {"description", "Tags skies"},
+                                                                {"risk", "low"}, {"component", component}}}}};
+}
+
+} // namespace
+
+class ExtensionsWorkspaceTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    QTemporaryDir m_files;
+    unsigned char m_pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char m_sk[crypto_sign_SECRETKEYBYTES];
+    std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<DialogHost> m_dialogs;
+    std::unique_ptr<QuontaSnackBar> m_toasts;
+    std::unique_ptr<ExtensionsWorkspaceState> m_state;
+    QList<QVariant> m_answers;
+    QStringList m_asked;
+    QList<QVariantMap> m_shown;
+    QString m_chosen;
+
+    QString package(const QJsonObject &m, bool sign = true)
+    {
+        const QByteArray payload = QJsonDocument(m).toJson(QJsonDocument::Compact);
+        QJsonObject outer{{"format", 1}, {"payload", QString::fromLatin1(payload.toBase64())}};
+        if (sign) {
+            unsigned char sig[crypto_sign_BYTES];
+            crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()), m_sk);
+            outer.insert("signing_key_id", "dev");
+            outer.insert("signature", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), sizeof sig).toBase64()));
+        }
+        const QString path = m_files.filePath(QStringLiteral("%1-%2.quonta-plugin").arg(m.value("version").toString()).arg(sign));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(outer).toJson(QJsonDocument::Compact));
+        return path;
+    }
+    QStringList states(const QString &identity) const
+    {
+        QStringList out;
+        for (const LocalPlugin &p : m_state->records())
+            if (p.identity() == identity)
+                out.append(p.state);
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(sodium_init() >= 0);
+        crypto_sign_keypair(m_pk, m_sk);
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("Extensions"));
+        // The data folder the engine was given trusts this test's key.
+        const QString plugins = QDir(m_libraries.appDataPath()).filePath(QStringLiteral("plugins"));
+        QDir().mkpath(plugins);
+        QFile keys(plugins + QStringLiteral("/trusted_keys.json"));
+        QVERIFY(keys.open(QIODevice::WriteOnly));
+        keys.write(QJsonDocument(QJsonObject{{"keys", QJsonArray{QJsonObject{
+                                                   {"id", "dev"}, {"public_key", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(m_pk), sizeof m_pk).toBase64())}}}}})
+                       .toJson());
+        keys.close();
+        m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
+            .overlay = {},
+            .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+                m_asked.append(type);
+                m_shown.append(properties);
+                return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
+            },
+            .preferences = {}});
+        m_toasts = std::make_unique<QuontaSnackBar>(QuontaSnackBar::Dependencies{});
+        m_scope = std::make_unique<AppScope>();
+        m_state = std::make_unique<ExtensionsWorkspaceState>();
+        m_state->setDependencies({.choosePackage = [this]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(m_chosen); },
+                                  .copyText = {}});
+        m_state->setDialogs(m_dialogs.get());
+        m_state->setToasts(m_toasts.get());
+        m_state->setScope(m_scope.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading(), 10000);
+    }
+
+    void init()
+    {
+        m_answers.clear();
+        m_asked.clear();
+        m_shown.clear();
+    }
+
+    void aRejectedPackageIsShownButNeverInstalled()
+    {
+        m_chosen = package(manifest(), false);
+        m_answers = {true};
+        QVERIFY(!quonta::waitFor(m_state->installPackage()));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("PluginInstallReviewDialog")});
+        QCOMPARE(m_shown.first().value("canInstall").toBool(), false);
+        QVERIFY(m_shown.first().value("reasons").toStringList().join(' ').contains(QStringLiteral("not signed")));
+        QCOMPARE(m_state->cards()->count(), 0);
+        QCOMPARE(m_state->emptyText(), QStringLiteral("No extensions match this view."));
+    }
+
+    void aPackageIsInstalledThroughItsReviewThenDisabledAndRemoved()
+    {
+        m_chosen = package(manifest());
+        // Cancelled at the review: nothing installed.
+        m_answers = {false};
+        QVERIFY(!quonta::waitFor(m_state->installPackage()));
+        QCOMPARE(m_state->cards()->count(), 0);
+        m_answers = {true};
+        QVERIFY(quonta::waitFor(m_state->installPackage()));
+        const QVariantMap review = m_shown.last();
+        QCOMPARE(review.value("title").toString(), QStringLiteral("Sky tagger"));
+        QCOMPARE(review.value("permissions").toStringList(),
+                 (QStringList{"Read asset titles, descriptions, MIME types, and tags", "Add the plugin's proposed tag to assets"}));
+        QVERIFY(review.value("canInstall").toBool());
+        QCOMPARE(m_state->cards()->count(), 1);
+        const ExtensionCardRow card = m_state->cards()->items().first();
+        QCOMPARE(card.stateLabel, QStringLiteral("Enabled"));
+        const QString identity = card.identity;
+
+        // The chips narrow the cards by state.
+        m_state->setFilter(2);
+        QCOMPARE(m_state->cards()->count(), 0);
+        m_state->setFilter(1);
+        QCOMPARE(m_state->cards()->count(), 1);
+        m_state->setFilter(0);
+
+        // Disable: confirmed first; the menu then offers the permissions' review, never a grant.
+        m_answers = {QStringLiteral("toggle"), true};
+        quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
+        QCOMPARE(states(identity), QStringList{QStringLiteral("installed_disabled")});
+        QCOMPARE(m_state->cards()->items().first().stateLabel, QStringLiteral("Installed, disabled"));
+        m_answers = {QStringLiteral("permissions"), false};
+        quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
+        QStringList ids;
+        for (const QVariant &row : m_shown.at(m_shown.size() - 2).value("items").toList())
+            ids.append(row.toMap().value("id").toString());
+        QCOMPARE(ids, (QStringList{"permissions", "copy_id", "remove"}));
+        QVERIFY(m_shown.last().value("message").toString().contains(QStringLiteral("• Add the plugin's proposed tag to assets")));
+        QCOMPARE(states(identity), QStringList{QStringLiteral("installed_disabled")});
+        m_answers = {QStringLiteral("permissions"), true};
+        quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
+        QCOMPARE(states(identity), QStringList{QStringLiteral("enabled")});
+
+        // Remove: confirmed, then hidden.
+        m_answers = {QStringLiteral("remove"), true};
+        quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
+        QCOMPARE(states(identity), QStringList{QStringLiteral("removed")});
+        QCOMPARE(m_state->cards()->count(), 0);
+    }
+
+    void recordsAreDecodedStrictly_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("no state is quarantined") << R"([{"plugin_id":"p"}])" << true << "quarantined";
+        QTest::newRow("a known availability") << R"([{"state":"enabled","registry":{"installation_state":"enabled","library_active":true,"availability":"available","reason_key":"ready"}}])" << true << "enabled";
+        QTest::newRow("an unknown availability") << R"([{"registry":{"installation_state":"enabled","library_active":true,"availability":"maybe","reason_key":"x"}}])" << false << "";
+        QTest::newRow("a text of another type") << R"([{"plugin_id":3}])" << false << "";
+        QTest::newRow("not a list") << R"({"plugin_id":"p"})" << false << "";
+    }
+    void recordsAreDecodedStrictly()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, ok);
+        QFETCH(QString, state);
+        try {
+            const QList<LocalPlugin> list = LocalPlugin::decodeList(json);
+            QVERIFY(ok);
+            QCOMPARE(list.first().state, state);
+        } catch (const std::runtime_error &) {
+            QVERIFY(!ok);
+        }
+    }
+
+    void reviewsDecodeWithTheirDefaultsAndIdentifiersShorten()
+    {
+        const PluginReview bare = PluginReview::decode(QStringLiteral(R"({"plugin_id":"p"})"));
+        QCOMPARE(bare.trustClass, QStringLiteral("unverified"));
+        QVERIFY(!bare.canInstall());
+        QCOMPARE(shortenedIdentifier(QString(28, 'a')), QString(28, 'a'));
+        QCOMPARE(shortenedIdentifier(QStringLiteral("0123456789ab") + QStringLiteral("XXXXX") + QStringLiteral("cdefghijklmn")),
+                 QStringLiteral("0123456789ab…cdefghijklmn"));
+    }
+};
+
+QTEST_MAIN(ExtensionsWorkspaceTest)
+#include "extensions_workspace_test.moc"
