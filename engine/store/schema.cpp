@@ -695,9 +695,9 @@ const std::vector<const char *> &migrations()
         "  state TEXT NOT NULL, recorded_at_ms INTEGER NOT NULL, started_at_ms INTEGER, finished_at_ms INTEGER,"
         "  action_id TEXT, reason TEXT, dry_run INTEGER NOT NULL);"
         "CREATE INDEX IF NOT EXISTS automation_history_by_rule ON automation_history (rule_id, seq);",
-        // the hosts of the addresses each asset links to, for the assets of one site
+        // 18: the hosts of the addresses each asset links to, for the assets of one site
         linkHostsMigration().c_str(),
-        // local plug-ins: the packages active in this library (the packages themselves and
+        // 19: local plug-ins: the packages active in this library (the packages themselves and
         // their permissions belong to the device) and the receipts of the plug-in actions run
         "CREATE TABLE IF NOT EXISTS plugin_activations (plugin_id TEXT NOT NULL, package_version TEXT NOT NULL,"
         "  package_digest TEXT NOT NULL, PRIMARY KEY (plugin_id, package_version, package_digest));"
