@@ -13,6 +13,7 @@
 #include "widgets/quonta_snack_bar.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QSet>
 #include <QUrl>
@@ -181,13 +182,22 @@ QCoro::Task<void> exportToDisk(Context context, QStringList assetIds, QList<Asse
     deps.assets = byId.values();
     deps.destination = destination;
     deps.loadAsset = [](QString id) { return api::getAssetById(std::move(id)); };
-    deps.chooseDestination = [dialogs, preferences, texts = context.texts](QString) -> QCoro::Task<std::optional<QString>> {
+    deps.chooseDestination = [dialogs, preferences, texts = context.texts](QString current) -> QCoro::Task<std::optional<QString>> {
         if (!dialogs)
             co_return std::nullopt;
-        auto picking = dialogs->pickFolder(texts().folderDiskExportTitle());
-        const std::optional<QString> chosen = co_await picking;
-        if (chosen)
-            ExportDestination::remember(preferences.get(), *chosen);
+        // The picker starts in the destination shown, else where the last dialog was left.
+        QVariantMap properties;
+        properties.insert(QStringLiteral("title"), texts().folderDiskExportTitle());
+        properties.insert(QStringLiteral("startFolder"),
+                          QUrl::fromLocalFile(!current.isEmpty() && QFileInfo(current).isDir() ? current : dialogs->folders().startFolder()));
+        auto picking = dialogs->show(QStringLiteral("Quonta.Widgets"), QStringLiteral("FolderPickerDialog"), properties);
+        const QVariant answer = co_await picking;
+        const QString chosen = answer.toString();
+        if (!answer.isValid() || chosen.isEmpty())
+            co_return std::nullopt;
+        if (dialogs)
+            dialogs->folders().remember(chosen, true);
+        ExportDestination::remember(preferences.get(), chosen);
         co_return chosen;
     };
     deps.onStarted = [activity, toasts = context.toasts, texts = context.texts](ExportController *controller) {
