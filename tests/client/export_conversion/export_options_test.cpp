@@ -7,6 +7,8 @@
 #include "scripted_export.h"
 #include "ui/export_flow.h"
 #include "ui/export_options_state.h"
+#include "core/providers/app_scope.h"
+#include "widgets/qml_dialog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -222,9 +224,48 @@ private slots:
         QCOMPARE(state.form().formats, (QStringList{"original", "jpeg", "png", "webp"}));
     }
 
-    void launchIdsAreDistinct()
+    void launchOpensTheDialogOverDistinctIds()
     {
         QCOMPARE(distinctIds({"a", "b", "a"}), (QStringList{"a", "b"}));
+        AppScope scope;
+        QStringList shownIds;
+        QList<bool> known;
+        DialogHost dialogs({.responder = [&](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
+            if (type != QLatin1String("ExportOptionsDialog"))
+                return std::nullopt;
+            if (auto *state = qvariant_cast<ExportOptionsState *>(properties.value(QStringLiteral("state")))) {
+                shownIds = state->ids();
+                for (const ExportAssetRow &row : state->assets())
+                    known << row.known;
+            }
+            return QVariant();
+        }});
+        ExportService::Context context{.scope = &scope, .dialogs = &dialogs, .texts = []() -> const AppLocalizations & { return kEn; }};
+        // The caller's assets for those ids spare their reads; one of another id is left out.
+        ExportService::exportToDisk(context, {"a", "b", "a"}, {picture("x", "image/png", 5, 5), picture("b", "image/png", 5, 5), picture("a", "image/jpeg", 5, 5)});
+        QCOMPARE(shownIds, (QStringList{"a", "b"}));
+        QCOMPARE(known, (QList<bool>{true, true}));
+        // No ids: nothing is shown.
+        shownIds.clear();
+        ExportService::exportToDisk(context, {}, {});
+        QVERIFY(shownIds.isEmpty());
+
+        // The window's exports belong to its library: a switch drops them, without a notice.
+        ExportActivity &activity = activityOf(scope);
+        QCOMPARE(&activityOf(scope), &activity);
+        auto *controller = new ExportController(*m_repository, std::make_unique<ManualClock>());
+        controller->prepare({QStringLiteral("a")}, QStringLiteral("/out"), {});
+        m_repository->last().reply(plan({entry("pending", "a")}));
+        QTRY_VERIFY(!controller->busy());
+        controller->start();
+        m_repository->last().reply(job({entry("processing", "a")}));
+        QTRY_VERIFY(!controller->busy());
+        int notices = 0;
+        activity.adopt(controller, [&notices](const ExportSnapshot &) { ++notices; });
+        QVERIFY(activity.isVisible());
+        scope.resetForLibrarySwitch();
+        QVERIFY(!activity.isVisible());
+        QCOMPARE(notices, 0);
     }
 
     void theStripsExportRow()
