@@ -87,6 +87,11 @@ private slots:
         QCOMPARE(state->form().scaleText, QStringLiteral("50"));
         QCOMPARE(state->recipe().scalePercent, std::optional<int>(50));
         QVERIFY(!state->recipe().fit);
+        // The preview's handle stays within 1 and 100 % of the source.
+        state->dragResize(0);
+        QCOMPARE(state->form().scaleText, QStringLiteral("1"));
+        state->dragResize(150);
+        QCOMPARE(state->recipe().scalePercent, std::optional<int>(100));
 
         auto unknown = make({picture("b", "image/png", std::nullopt, std::nullopt)});
         unknown->setFormat(QStringLiteral("png"));
