@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppLocalizations;
+class AppScope;
 class DialogHost;
 class QuontaSnackBar;
 
@@ -42,6 +43,8 @@ private:
 namespace ExportService {
 
 struct Context {
+    // The window that asked: the conversion export keeps its running exports there.
+    QPointer<AppScope> scope;
     QPointer<DialogHost> dialogs;
     QPointer<QuontaSnackBar> toasts;
     std::function<const AppLocalizations &()> texts;

@@ -1922,6 +1922,35 @@ class Flow:
             self.save_picture("%02d-folder-exported" % self.step_no)
             return "\"pictures\" copied to disk with %d files" % len(files)
 
+        def asset_export_disk():
+            """A card's menu: Export, "Export to Disk"; the options dialog, its destination through
+            the real folder dialog, Export; the copy lands there and the strip tells its end."""
+            win = state["win"]
+            target = os.path.join(self.tmp, "exported", "asset")
+            os.makedirs(target, exist_ok=True)
+            rest(win)
+            g = self.grid_rect(win)
+            at = (g[0] + 80, g[1] + 130)
+            d.right_click(*at)
+            d.move(*self.middle(self.find_item(win, "contextMenuRow_export_submenu", timeout=10)))
+            d.click(*self.middle(self.find_item(win, "contextMenuRow_export_disk", timeout=10)))
+            self.find_item(win, "exportDialogTitle", timeout=10)
+            self.wait_still("the export dialog")
+            self.save_picture("%02d-export-dialog" % self.step_no)
+            before = self.capture()
+            d.click(*self.middle(self.settled_item(win, "exportChooseDestination")))
+            dialog = self.wait_screen("the folder dialog (from the export dialog)", lambda img: self.folder_dialog(before, win))
+            self.choose_folder(dialog, target, win, before)
+            self.find_item(win, "exportDestination", text=target, timeout=10)
+            d.click(*self.middle(self.settled_item(win, "exportDialogStart")))
+            files = wait_until("the asset exported to disk", STEP_TIMEOUT,
+                               lambda: [f for f in os.listdir(target) if not f.startswith(".")] or None)
+            wait_until("the export dialog to close", 10,
+                       lambda: not any(i[0] == "exportDialogTitle" for i in self.scene(win)))
+            self.wait_still("the window after the export")
+            self.save_picture("%02d-asset-exported" % self.step_no)
+            return "the card's Export to Disk wrote %s" % ", ".join(sorted(files))
+
         def folder_lock_unlock():
             """The sidebar's "pictures" folder: its menu's protection row sets a password, which
             locks it; a click shows its locked screen, whose Unlock asks for the password and
@@ -2218,7 +2247,8 @@ class Flow:
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),
                 ("link-references-undo", link_references_undo), ("rail-link-undo", rail_link_undo),
                 ("link-saved-in-place", link_saved_in_place),
-                ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
+                ("folder-export-disk", folder_export_disk), ("asset-export-disk", asset_export_disk),
+                ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer), ("boards-create", boards_create))
 

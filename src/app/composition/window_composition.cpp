@@ -23,6 +23,7 @@
 #include "features/settings/ui/pages/settings_context.h"
 #include "features/asset_import/import_scope.h"
 #include "features/batch_editing/batch_thumbnail_regeneration.h"
+#include "features/export_conversion/ui/export_flow.h"
 #include "features/automation/automation_schedule_runtime.h"
 #include "features/onboarding/migration_manifests.h"
 #include "features/icons/icon_resolver.h"
@@ -60,6 +61,8 @@ AppScope *composeScope(const ScopeParts &parts, QObject *owner)
     BatchThumbnailRegenerationController::install(*scope, images);
     // A drag or a grid zoom starting pauses the hover previews' player.
     hover_playback::installPauses(*scope);
+    // Conversion exports that run on after their dialog closed show in the strip.
+    ExportConversion::installExportActivity(*scope);
     return scope;
 }
 

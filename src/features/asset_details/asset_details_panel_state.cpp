@@ -29,6 +29,7 @@
 #include "features/asset_import/import_scope.h"
 #include "features/asset_details/view_feedback.h"
 #include "features/context_menu/global_menu_actions.h"
+#include "features/export_conversion/ui/export_flow.h"
 #include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -857,13 +858,14 @@ void AssetDetailsPanelState::exportPack()
 {
     if (!m_asset || !m_dialogs)
         return;
-    // The window's texts of the moment; the service reads them only while the panel lives.
-    const QPointer<AssetDetailsPanelState> self(this);
-    ExportService::Context context{.dialogs = m_dialogs,
-                                   .toasts = snackBar(),
-                                   .texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); },
-                                   .mounted = [self] { return !self.isNull(); }};
-    ExportService::exportAsQuontaPack(std::move(context), QStringList{m_asset->id});
+    ExportService::exportAsQuontaPack(ExportConversion::viewContext(this, m_scope, m_dialogs, snackBar()), QStringList{m_asset->id});
+}
+
+void AssetDetailsPanelState::exportToDisk()
+{
+    if (!m_asset || !m_dialogs)
+        return;
+    ExportService::exportToDisk(ExportConversion::viewContext(this, m_scope, m_dialogs, snackBar()), QStringList{m_asset->id}, QList<Asset>{*m_asset});
 }
 
 void AssetDetailsPanelState::pickReaction()

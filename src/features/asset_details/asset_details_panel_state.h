@@ -186,6 +186,8 @@ public:
     Q_INVOKABLE void pickReaction();
     // The shown asset written into a pack the user names.
     Q_INVOKABLE void exportPack();
+    // The conversion export's dialog over the shown asset.
+    Q_INVOKABLE void exportToDisk();
     Q_INVOKABLE void toast(const QString &message);
 
     // Shows the current asset's picture in `sources` for as long as both live.

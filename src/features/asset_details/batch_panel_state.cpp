@@ -24,6 +24,7 @@
 #include "features/library_panel/folder_dialogs.h"
 #include "localization/localization.h"
 #include "logic/batch_rules.h"
+#include "features/export_conversion/ui/export_flow.h"
 #include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
@@ -474,12 +475,16 @@ void BatchPanelState::exportPack()
     DialogHost *dialogs = m_details ? m_details->dialogs() : nullptr;
     if (!dialogs || ids().isEmpty())
         return;
-    const QPointer<BatchPanelState> self(this);
-    ExportService::Context context{.dialogs = dialogs,
-                                   .toasts = snackBar(),
-                                   .texts = [self]() -> const AppLocalizations & { return Localization::textsFor(self.data()); },
-                                   .mounted = [self] { return !self.isNull(); }};
-    ExportService::exportAsQuontaPack(std::move(context), ids());
+    ExportService::exportAsQuontaPack(ExportConversion::viewContext(this, scope(), dialogs, snackBar()), ids());
+}
+
+void BatchPanelState::exportToDisk()
+{
+    DialogHost *dialogs = m_details ? m_details->dialogs() : nullptr;
+    if (!dialogs || ids().isEmpty())
+        return;
+    ExportService::exportToDisk(ExportConversion::viewContext(this, scope(), dialogs, snackBar()), ids(),
+                                m_batch ? m_batch->selectedAssets : QList<Asset>{});
 }
 
 // ---- the bulk actions

@@ -124,6 +124,8 @@ public:
     Q_INVOKABLE void clearReactions();
     Q_INVOKABLE void pickReaction();
     Q_INVOKABLE void exportPack();
+    // The conversion export's dialog over the selection.
+    Q_INVOKABLE void exportToDisk();
 
     // ---- the batch dialogs, for every selected id
     Q_INVOKABLE void renameSelection();

@@ -45,11 +45,15 @@ public:
     using StripSourceMaker = std::function<ImportStripSource *(QObject *strip)>;
     void setBatchThumbnailsSource(StripSourceMaker maker) { m_batchThumbnailsSource = std::move(maker); }
     const StripSourceMaker &batchThumbnailsSource() const { return m_batchThumbnailsSource; }
+    // The conversion exports of the window, in the strip's export slot.
+    void setExportSource(StripSourceMaker maker) { m_exportSource = std::move(maker); }
+    const StripSourceMaker &exportSource() const { return m_exportSource; }
 
 private:
     explicit ImportScope(AppScope &scope);
 
     StripSourceMaker m_batchThumbnailsSource;
+    StripSourceMaker m_exportSource;
 
     DuplicateResolverNotifier *m_duplicates;
     PackImportProgressNotifier *m_packProgress;

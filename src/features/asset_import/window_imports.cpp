@@ -180,6 +180,8 @@ void WindowImports::setScope(AppScope *scope)
         m_strip->setSource(ImportProgressStrip::Slot::qimportImport, m_qimportSource);
         if (const auto &make = ImportScope::of(*scope).batchThumbnailsSource())
             m_strip->setSource(ImportProgressStrip::Slot::batchThumbnails, make(m_strip));
+        if (const auto &make = ImportScope::of(*scope).exportSource())
+            m_strip->setSource(ImportProgressStrip::Slot::exportConversion, make(m_strip));
         ImportScope::of(*scope).setPackImporter([self](const QString &path) {
             if (self)
                 self->importPack(path);

@@ -33,6 +33,7 @@
 #include "features/asset_graph/asset_graph_actions.h"
 #include "features/asset_relationships/relationship_link_flow.h"
 #include "features/batch_edit_dialogs/batch_rename_dialog.h"
+#include "features/export_conversion/ui/export_flow.h"
 #include "features/playback/frame_picker_dialog.h"
 #include "localization/app_localizations.h"
 #include "menu_definitions.h"
@@ -655,6 +656,9 @@ QCoro::Task<void> MultiAssetActions::handle(MenuContext context, QString id, QLi
         } else if (id == QLatin1String("export_pack")) {
             auto exporting = ExportService::exportAsQuontaPack(exportContext(context), ids);
             co_await exporting;
+        } else if (id == QLatin1String("export_disk")) {
+            auto exporting = ExportService::exportToDisk(exportContext(context), ids, assets);
+            co_await exporting;
         } else if (id == QLatin1String("restore")) {
             auto restore = restoreWithUndo(context, ids, context.texts().menuAssetsRestored(ids.size()));
             co_await restore;
@@ -686,7 +690,7 @@ const QSet<QString> &MenuActions::availableActions()
                           QStringLiteral("multi_regenerate_thumbnails"), QStringLiteral("import_files"),
                           QStringLiteral("import_folder"), QStringLiteral("refresh_grid"), QStringLiteral("restore_all"),
                           QStringLiteral("wipe_trash"), QStringLiteral("export_submenu"), QStringLiteral("multi_export_submenu"),
-                          QStringLiteral("export_pack"), QStringLiteral("clear_history"), QStringLiteral("link_menu"),
+                          QStringLiteral("export_pack"), QStringLiteral("export_disk"), QStringLiteral("clear_history"), QStringLiteral("link_menu"),
                           QStringLiteral("multi_link_to_another"), QStringLiteral("multi_link_as_references"),
                           QStringLiteral("multi_rename_files"), QStringLiteral("open_graph")};
         // The Link submenu's rows (the forward intents).
@@ -799,6 +803,9 @@ QCoro::Task<void> MenuActions::handleAssetAction(MenuContext context, QString id
         co_await linking;
     } else if (id == QLatin1String("export_pack")) {
         auto exporting = ExportService::exportAsQuontaPack(exportContext(context), QStringList{asset.id});
+        co_await exporting;
+    } else if (id == QLatin1String("export_disk")) {
+        auto exporting = ExportService::exportToDisk(exportContext(context), QStringList{asset.id}, QList<Asset>{asset});
         co_await exporting;
     } else if (AssetBasicActions::supports(id))
         co_await AssetBasicActions::handle(context, id, asset);

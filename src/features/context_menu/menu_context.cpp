@@ -45,5 +45,6 @@ QCoro::Task<bool> confirmDestructive(const MenuContext &context, QString title, 
 
 ExportService::Context exportContext(const MenuContext &context)
 {
-    return {.dialogs = context.dialogs, .toasts = context.toasts, .texts = context.texts, .mounted = [context] { return context.mounted(); }};
+    return {.scope = context.scope,
+            .dialogs = context.dialogs, .toasts = context.toasts, .texts = context.texts, .mounted = [context] { return context.mounted(); }};
 }

@@ -12,6 +12,7 @@
 #include "localization/app_localizations.h"
 #include "smart_folder_hud.h"
 #include "smart_folders_store.h"
+#include "features/export_conversion/ui/export_flow.h"
 #include "widgets/export_service.h"
 #include "widgets/qml_dialog.h"
 
@@ -100,8 +101,9 @@ QCoro::Task<void> remove(MenuContext context, SmartFolder folder)
 
 // The folder's own rules, not its ancestors': what the menu's folder holds by itself. Nothing
 // matched writes nothing (an empty list would be the whole library to the pack writer) and says
-// so; a failure to find the assets is toasted as the pack writer's own failures are.
-QCoro::Task<void> exportPack(MenuContext context, SmartFolder folder)
+// so; a failure to find the assets is toasted as the pack writer's own failures are. `toDisk`:
+// the assets go to the conversion export's dialog instead of a pack.
+QCoro::Task<void> exportMatches(MenuContext context, SmartFolder folder, bool toDisk)
 {
     try {
         auto matching = SmartFoldersStore::of(*context.scope).calls().execute(QList<SmartFolderQuery>{folder.query});
@@ -117,8 +119,13 @@ QCoro::Task<void> exportPack(MenuContext context, SmartFolder folder)
         ids.reserve(assets.size());
         for (const Asset &asset : assets)
             ids.append(asset.id);
-        auto exporting = ExportService::exportAsQuontaPack(exportContext(context), std::move(ids));
-        co_await exporting;
+        if (toDisk) {
+            auto exporting = ExportService::exportToDisk(exportContext(context), std::move(ids), assets);
+            co_await exporting;
+        } else {
+            auto exporting = ExportService::exportAsQuontaPack(exportContext(context), std::move(ids));
+            co_await exporting;
+        }
     } catch (const std::exception &e) {
         if (context.mounted() && context.texts)
             context.toast(context.texts().libraryExportPackFailed() + userErrorMessage(context.texts(), e, "A smart folder export failed"));
@@ -132,7 +139,7 @@ const QSet<QString> &SmartFolderActions::offered()
     static const QSet<QString> ids{QStringLiteral("new_smart_folder"), QStringLiteral("new_subfolder"),
                                    QStringLiteral("edit_smart_folder"), QStringLiteral("rename"), QStringLiteral("toggle_pin"),
                                    QStringLiteral("change_icon"), QStringLiteral("change_color"), QStringLiteral("delete"),
-                                   QStringLiteral("export_submenu"), QStringLiteral("export_pack")};
+                                   QStringLiteral("export_submenu"), QStringLiteral("export_pack"), QStringLiteral("export_disk")};
     return ids;
 }
 
@@ -177,8 +184,8 @@ QCoro::Task<void> SmartFolderActions::handle(MenuContext context, QString id, Sm
         } else if (id == QLatin1String("delete")) {
             auto deleting = remove(context, std::move(folder));
             co_await deleting;
-        } else if (id == QLatin1String("export_pack")) {
-            auto exporting = exportPack(context, std::move(folder));
+        } else if (id == QLatin1String("export_pack") || id == QLatin1String("export_disk")) {
+            auto exporting = exportMatches(context, std::move(folder), id == QLatin1String("export_disk"));
             co_await exporting;
         }
     } catch (const std::exception &e) {

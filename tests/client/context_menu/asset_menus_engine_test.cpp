@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(ids, (QStringList{"open_detail", "open_default", "open_location", "open_graph", "link_menu", "link_add_reference", "link_add_version",
                                    "link_add_input", "link_add_output", "link_add_region", "reaction", "rename", "thumbnail_submenu", "regenerate_thumbnail",
                                    "set_thumbnail_from_file", "reset_thumbnail_to_default", "reanalyze_colors", "export_submenu",
-                                   "export_pack", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
+                                   "export_disk", "export_pack", "copy_submenu", "copy_asset_file", "copy_path", "copy_thumbnail", "copy_tags", "paste_tags", "relink_submenu",
                                    "relink_disk", "relink_download", "trash"}));
         const QVariantMap header = menu.value(QStringLiteral("asset")).toMap();
         QCOMPARE(header.value(QStringLiteral("name")).toString(), QStringLiteral("one.png"));
@@ -235,7 +235,7 @@ private slots:
                  (QStringList{"multi_link_to_another", "multi_link_as_references", "multi_favorite_submenu", "multi_favorite_all",
                               "multi_unfavorite_all", "multi_rating_submenu", "multi_rating_none", "multi_rating_1", "multi_rating_2",
                               "multi_rating_3", "multi_rating_4", "multi_rating_5", "multi_reaction_picker", "multi_regenerate_thumbnails",
-                              "multi_move_to_managed", "paste_tags", "multi_export_submenu", "export_pack", "trash"}));
+                              "multi_move_to_managed", "paste_tags", "multi_export_submenu", "export_disk", "export_pack", "trash"}));
         QVERIFY(read(m_ids[0])->deletedAt.has_value());
         QVERIFY(read(m_ids[2])->deletedAt.has_value());
         QCOMPARE(shown.value(0).value(0).toString(), QStringLiteral("2 items removed"));

@@ -109,7 +109,7 @@ private slots:
         QVariantList rows = m_menus.value(0).value(QStringLiteral("items")).toList();
         // The sort rows and the copy to disk wait for what they need.
         QCOMPARE(idsOf(rows), (QStringList{"new_smart_folder", "new_subfolder", "edit_smart_folder", "rename", "toggle_pin",
-                                           "export_submenu", "export_pack", "change_icon", "change_color", "delete"}));
+                                           "export_submenu", "export_disk", "export_pack", "change_icon", "change_color", "delete"}));
         QCOMPARE(labelOf(rows, QStringLiteral("toggle_pin")), QStringLiteral("Pin Smart Folder"));
         QCOMPARE(labelOf(rows, QStringLiteral("delete")), QStringLiteral("Remove Smart Folder"));
 

@@ -296,8 +296,8 @@ private slots:
             QTest::mouseMove(m_host.window.get(), centreOf(findItem(menu(), QStringLiteral("contextMenuRow_export_submenu"))));
             QQuickItem *submenu = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((submenu = findItem(menu(), QStringLiteral("contextSubmenu_export_submenu"))) != nullptr, kWait);
-            // The copy to disk waits for its engine call: only the pack row is offered.
-            QVERIFY(!findItem(submenu, QStringLiteral("contextMenuRow_export_disk")));
+            // Both rows: the conversion export's dialog and the pack.
+            QVERIFY(findItem(submenu, QStringLiteral("contextMenuRow_export_disk")));
             QQuickItem *pack = findItem(submenu, QStringLiteral("contextMenuRow_export_pack"));
             QVERIFY(pack);
             QCOMPARE(findItem(pack, QStringLiteral("contextMenuRowLabel"))->property("text").toString(),

@@ -5,6 +5,7 @@
 #include "application/export_destination.h"
 #include "core/utils/preferences_store.h"
 #include "localization/app_localizations.h"
+#include "scripted_export.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -15,126 +16,7 @@
 
 using namespace ExportConversion;
 
-namespace {
-
-// One engine call waiting for its answer.
-class PendingCall : public QObject {
-    Q_OBJECT
-public:
-    QString what;
-    std::optional<ExportSnapshot> answer;
-    QString failure;
-    bool answered = false;
-    void reply(ExportSnapshot s)
-    {
-        answer = std::move(s);
-        answered = true;
-        emit done();
-    }
-    void fail(QString text)
-    {
-        failure = std::move(text);
-        answered = true;
-        emit done();
-    }
-signals:
-    void done();
-};
-
-class ScriptedRepository final : public ExportRepository {
-public:
-    std::deque<std::unique_ptr<PendingCall>> calls;
-
-    QCoro::Task<ExportSnapshot> prepare(QStringList ids, QString, ExportRecipe) override { return call("prepare " + ids.join(',')); }
-    QCoro::Task<ExportSnapshot> start(QString id, bool allow) override
-    {
-        return call("start " + id + (allow ? " allow" : ""));
-    }
-    QCoro::Task<ExportSnapshot> read(QString id) override { return call("read " + id); }
-    QCoro::Task<ExportSnapshot> cancel(QString id) override { return call("cancel " + id); }
-    QCoro::Task<ExportSnapshot> retrySave(QString id, QString asset, bool duplicate) override
-    {
-        return call("retry " + id + " " + asset + (duplicate ? " duplicate" : ""));
-    }
-    PendingCall &last() { return *calls.back(); }
-    QStringList asked() const
-    {
-        QStringList out;
-        for (const auto &c : calls)
-            out << c->what;
-        return out;
-    }
-
-private:
-    QCoro::Task<ExportSnapshot> call(QString what)
-    {
-        calls.push_back(std::make_unique<PendingCall>());
-        PendingCall *pending = calls.back().get();
-        pending->what = what;
-        if (!pending->answered) {
-            auto answered = qCoro(pending, &PendingCall::done);
-            co_await answered;
-        }
-        if (!pending->answer)
-            throw std::runtime_error(pending->failure.toStdString());
-        co_return *pending->answer;
-    }
-};
-
-class ManualClock final : public PollClock {
-public:
-    std::function<void()> armed;
-    int armedFor = 0;
-    void arm(int ms, std::function<void()> expired) override
-    {
-        armedFor = ms;
-        armed = std::move(expired);
-    }
-    void stop() override { armed = {}; }
-    bool fire()
-    {
-        if (!armed)
-            return false;
-        auto f = std::move(armed);
-        armed = {};
-        f();
-        return true;
-    }
-};
-
-ExportEntry entry(const char *state, const char *assetId = nullptr, const char *saveState = "not_requested")
-{
-    ExportEntry e;
-    e.name = QStringLiteral("x");
-    e.state = QString::fromUtf8(state);
-    if (assetId)
-        e.assetId = QString::fromUtf8(assetId);
-    e.saveState = QString::fromUtf8(saveState);
-    return e;
-}
-
-ExportSnapshot plan(QList<ExportEntry> items)
-{
-    ExportSnapshot s;
-    s.id = QStringLiteral("plan");
-    s.stage = QStringLiteral("review");
-    s.items = std::move(items);
-    return s;
-}
-
-ExportSnapshot job(QList<ExportEntry> items, bool finished = false, bool cancelRequested = false)
-{
-    ExportSnapshot s;
-    s.id = QStringLiteral("job");
-    s.isJob = true;
-    s.stage = finished ? QStringLiteral("finished") : QStringLiteral("processing");
-    s.finished = finished;
-    s.cancelRequested = cancelRequested;
-    s.items = std::move(items);
-    return s;
-}
-
-} // namespace
+using namespace ExportConversion::Scripted;
 
 class ExportControllerTest : public QObject {
     Q_OBJECT

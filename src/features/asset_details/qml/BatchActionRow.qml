@@ -45,10 +45,15 @@ Column {
                 gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: {
                     const corner = exportButton.mapToItem(null, 0, exportButton.height)
-                    // Export to Disk joins this menu once the program can convert to a folder.
                     exportMenu.show(corner.x, corner.y,
-                                    [{ id: "export_pack", label: row.texts.text("batchExportAsPack"), icon: "inventory_2" }],
-                                    (id) => { if (id === "export_pack") row.batch.exportPack() })
+                                    [{ id: "export_disk", label: row.texts.text("batchExportToDisk"), icon: "folder_copy" },
+                                     { id: "export_pack", label: row.texts.text("batchExportAsPack"), icon: "inventory_2" }],
+                                    (id) => {
+                                        if (id === "export_disk")
+                                            row.batch.exportToDisk()
+                                        else if (id === "export_pack")
+                                            row.batch.exportPack()
+                                    })
                 }
             }
         }

@@ -6,7 +6,8 @@ import Quonta.Localization
 import Quonta.AssetDetails
 
 // What acts on the whole selection: in the Trash, restore and delete for ever; elsewhere the
-// rename, the thumbnails made again (not while a run goes on) and the move to the Trash.
+// rename, the thumbnails made again (not while a run goes on), the export to disk and the move to
+// the Trash.
 Column {
     id: actions
 
@@ -86,6 +87,13 @@ Column {
         label: actions.texts.text("batchRegenerateThumbnails")
         icon: "refresh"
         onTriggered: actions.batch.regenerateThumbnails()
+    }
+    BulkButton {
+        objectName: "batchExportAll"
+        visible: !actions.batch.inTrash
+        label: actions.texts.text("batchExportEllipsis")
+        icon: "download"
+        onTriggered: actions.batch.exportToDisk()
     }
     BulkButton {
         objectName: "batchMoveToTrash"

@@ -91,10 +91,15 @@ Column {
                 gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: {
                     const corner = exportButton.mapToItem(null, 0, exportButton.height)
-                    // Export to Disk joins this menu once the program can write to a folder.
                     exportMenu.show(corner.x, corner.y,
-                                    [{ id: "export_pack", label: row.texts.text("menuExportAsPackFile"), icon: "inventory_2" }],
-                                    (id) => { if (id === "export_pack") row.details.exportPack() })
+                                    [{ id: "export_disk", label: row.texts.text("menuExportToDisk"), icon: "folder_copy" },
+                                     { id: "export_pack", label: row.texts.text("menuExportAsPackFile"), icon: "inventory_2" }],
+                                    (id) => {
+                                        if (id === "export_disk")
+                                            row.details.exportToDisk()
+                                        else if (id === "export_pack")
+                                            row.details.exportPack()
+                                    })
                 }
             }
         }
