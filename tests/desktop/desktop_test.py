@@ -1998,8 +1998,8 @@ class Flow:
             d.click(*self.middle(field))
             time.sleep(0.3)
             d.key("ctrl+a")
-            d.type("trip-{n}")
-            stems = {"trip-1", "trip-2", "trip-3"}
+            d.type("batch-{n}")
+            stems = {"batch-1", "batch-2", "batch-3"}
 
             def previewed():
                 names = [i[5] for i in self.scene(win) if i[0] == "batchRenameResultName"]
@@ -2009,14 +2009,14 @@ class Flow:
             apply = self.settled_item(win, "batchRenameApply")
             d.click(*self.middle(apply))
             lib = library()
-            self.wait_rows(lib, "the three renamed rows", "filename LIKE 'trip-_.%' AND deleted_at IS NULL", 3)
-            paths = [r[0] for r in self.query(lib, "SELECT file_path FROM assets WHERE filename LIKE 'trip-_.%'")]
+            self.wait_rows(lib, "the three renamed rows", "filename LIKE 'batch-_.%' AND deleted_at IS NULL", 3)
+            paths = [r[0] for r in self.query(lib, "SELECT file_path FROM assets WHERE filename LIKE 'batch-_.%'")]
             missing = [p for p in paths if not os.path.isfile(p if os.path.isabs(p) else os.path.join(lib, p))
-                       or not os.path.basename(p).startswith("trip-")]
+                       or not os.path.basename(p).startswith("batch-")]
             if missing:
                 raise StepFailed("files not renamed on disk: %r" % missing)
             shown = wait_until("the cards with the new names", STEP_TIMEOUT, lambda: (lambda n: n if len(n) == 3 else None)(
-                [i[5] for i in self.scene(win) if i[0] == "assetCardName" and i[5].startswith("trip-")]))
+                [i[5] for i in self.scene(win) if i[0] == "assetCardName" and i[5].rsplit(".", 1)[0] in stems]))
             self.save_picture("%02d-batch-renamed" % self.step_no)
             d.click(*points[0])
             rest(win)
