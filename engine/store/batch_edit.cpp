@@ -5,6 +5,7 @@
 #include "crypto/qrx.h"
 #include "store/asset_store.h"
 #include "store/board_store.h"
+#include "store/similar_assets.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
 
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -203,6 +205,51 @@ const char *nameProblem(const std::string &name, bool sealed)
     return nullptr;
 }
 
+// Whether names are taken in folders: a folder asked about often is listed once, the others file
+// by file. A link counts as taken, wherever it points.
+class FileLookup {
+public:
+    explicit FileLookup(std::unordered_map<std::string, size_t> asks) : m_asks(std::move(asks)) {}
+
+    bool taken(const fs::path &path)
+    {
+        const std::string folder = path.parent_path().string();
+        auto listed = m_listed.find(folder);
+        if (listed == m_listed.end()) {
+            std::optional<std::unordered_set<std::string>> names;
+            if (const auto n = m_asks.find(folder); n != m_asks.end() && n->second >= kListFrom) {
+                names.emplace();
+                std::error_code ec;
+                for (auto entry = fs::directory_iterator(path.parent_path(), ec); !ec && entry != fs::directory_iterator(); entry.increment(ec))
+                    names->insert(entry->path().filename().string());
+                if (ec)
+                    names.reset();
+            }
+            listed = m_listed.emplace(folder, std::move(names)).first;
+        }
+        if (listed->second)
+            return listed->second->count(path.filename().string()) > 0;
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(path, ec));
+    }
+
+private:
+    static constexpr size_t kListFrom = 64;
+    std::unordered_map<std::string, size_t> m_asks;
+    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> m_listed;
+};
+
+// Where a row's file is on disk (a managed path is the library's).
+fs::path filePathOf(const Library &lib, const std::string &stored, bool managed)
+{
+    const fs::path path = pathFromText(stored);
+    if (!managed || !path.is_relative())
+        return path;
+    // The stored form is plain ("assets/<name>"); only a path with dots needs normalising.
+    const fs::path absolute = lib.folder() / path;
+    return stored.find("./") == std::string::npos && stored.find("/.") == std::string::npos ? absolute : absolute.lexically_normal();
+}
+
 struct Planned {
     BatchRenameItem item;
     int64_t seq = 0;
@@ -218,6 +265,11 @@ std::vector<Planned> plan(Library &lib, const BatchRenameRequest &request)
 {
     const std::vector<std::string> ids = distinctIds(request.assetIds);
     const auto rows = readRows(lib, ids);
+    std::unordered_map<std::string, size_t> asks; // by folder: its file, its result and the result's twin
+    for (const auto &[id, row] : rows)
+        if (!isVirtualAssetPath(row.filePath))
+            asks[filePathOf(lib, row.filePath, row.managed).parent_path().string()] += 3;
+    FileLookup files(std::move(asks));
     std::vector<Planned> out;
     out.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -248,12 +300,8 @@ std::vector<Planned> plan(Library &lib, const BatchRenameRequest &request)
         p.item.newFilename = madeStem + extension;
         p.item.changed = p.item.newFilename != row.filename;
         if (!p.virtualFile) {
-            Asset located;
-            located.filePath = row.filePath;
-            located.isManaged = row.managed;
-            p.current = fs::path(absoluteAssetPath(lib, located));
-            std::error_code ec;
-            if (!fs::exists(p.current, ec)) {
+            p.current = filePathOf(lib, row.filePath, row.managed);
+            if (!files.taken(p.current)) {
                 p.item.error = batch_errors::kMissing;
                 out.push_back(std::move(p));
                 continue;
@@ -275,17 +323,28 @@ std::vector<Planned> plan(Library &lib, const BatchRenameRequest &request)
 
     // Collisions, by folder: two results alike, or a result naming a file this request does not
     // move away. In the library's own folder a name and its sealed twin stand for one file.
+    // Whether a folder is the library's is asked once per folder (it resolves links).
     const fs::path assetsDir = lib.assetsDir();
+    std::unordered_map<std::string, bool> managedFolders;
+    auto inManagedFolder = [&](const fs::path &path) {
+        const std::string folder = path.parent_path().string();
+        const auto known = managedFolders.find(folder);
+        if (known != managedFolders.end())
+            return known->second;
+        const bool inside = isInside(assetsDir, path.parent_path() / "x");
+        managedFolders.emplace(folder, inside);
+        return inside;
+    };
     auto keyOf = [&](const fs::path &path) {
         std::string name = path.filename().string();
-        if (isInside(assetsDir, path) && qrx::isEncryptedPath(name))
+        if (inManagedFolder(path) && qrx::isEncryptedPath(name))
             name.resize(name.size() - std::string_view(qrx::kExtension).size());
         return path.parent_path().string() + '/' + name;
     };
-    std::set<fs::path> leaving;
+    std::unordered_set<std::string> leaving;
     for (const Planned &p : out)
         if (p.item.changed && !p.item.error && !p.virtualFile)
-            leaving.insert(p.current);
+            leaving.insert(p.current.string());
     std::map<std::string, std::vector<size_t>> byKey;
     for (size_t i = 0; i < out.size(); ++i) {
         const Planned &p = out[i];
@@ -303,16 +362,14 @@ std::vector<Planned> plan(Library &lib, const BatchRenameRequest &request)
         if (!p.item.changed || p.item.error || p.virtualFile)
             continue;
         std::vector<fs::path> names{p.target};
-        if (isInside(assetsDir, p.target)) {
+        if (inManagedFolder(p.target)) {
             const std::string name = p.target.filename().string();
             names.push_back(p.sealed ? p.target.parent_path() / name.substr(0, name.size() - std::string_view(qrx::kExtension).size())
                                      : p.target.parent_path() / (name + qrx::kExtension));
         }
-        for (const fs::path &name : names) {
-            std::error_code ec;
-            if (name != p.current && !leaving.count(name) && fs::exists(fs::symlink_status(name, ec)))
+        for (const fs::path &name : names)
+            if (name != p.current && !leaving.count(name.string()) && files.taken(name))
                 p.item.error = batch_errors::kTaken;
-        }
     }
     return out;
 }
@@ -348,10 +405,11 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                     throw BatchRenameBlocked("Some filenames need attention; nothing was renamed.");
             // Through temporary names first, so a swap or a chain never meets its own target.
             std::vector<std::pair<const Planned *, size_t>> staged; // and its entry in `moved`
+            const std::string run = uuidV4();
             for (const Planned &p : planned) {
                 if (!p.item.changed || p.virtualFile)
                     continue;
-                const fs::path temp = p.current.parent_path() / ("." + uuidV4() + ".rename.tmp");
+                const fs::path temp = p.current.parent_path() / ("." + run + "-" + std::to_string(staged.size()) + ".rename.tmp");
                 moveFile(p.current, temp);
                 moved.emplace_back(p.current, temp);
                 staged.emplace_back(&p, moved.size() - 1);
@@ -361,19 +419,21 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 // Undoing this step brings the file from its target straight to its old name.
                 moved[entry].second = p->target;
             }
+            // The extension stays, so the kind and the extension columns do too.
+            auto rows = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
+            std::vector<int64_t> seqs;
             for (const Planned &p : planned) {
                 if (!p.item.changed)
                     continue;
-                AssetFileUpdate update;
-                update.filename = p.item.newFilename;
-                if (!p.virtualFile) {
-                    update.filePath = p.managedRelative
-                                          ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
-                                          : pathToText(p.target);
-                }
-                updateAssetFile(lib, p.item.assetId, update);
+                const std::string filePath = p.virtualFile        ? p.storedPath
+                                             : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
+                                                                 : pathToText(p.target);
+                rows.bind(1, p.item.newFilename).bind(2, filePath).bind(3, p.seq).run();
+                setNameKey(lib, p.seq, p.item.newFilename);
+                seqs.push_back(p.seq);
                 ++changed;
             }
+            reindexAssets(lib, seqs);
         });
     } catch (...) {
         moveBack();

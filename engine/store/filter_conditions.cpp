@@ -7,6 +7,8 @@
 #include "core/util.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <cctype>
 #include <cmath>
 
@@ -22,9 +24,13 @@ const char *const kOrderImported = " ORDER BY a.imported_at DESC, a.seq DESC";
 
 std::vector<std::string> distinctIds(const std::vector<std::string> &ids)
 {
+    // A set beside the list: a selection of thousands of ids stays linear.
     std::vector<std::string> out;
+    out.reserve(ids.size());
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(ids.size());
     for (const auto &id : ids)
-        if (std::find(out.begin(), out.end(), id) == out.end())
+        if (seen.insert(id).second)
             out.push_back(id);
     return out;
 }

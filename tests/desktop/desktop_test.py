@@ -2239,6 +2239,56 @@ class Flow:
             escape_to_grid(win, before, (g[0], g[1], g[2], g[3]))
             return "board %s holds %d items, one dragged from %s; the landing says %r; the grid's card opens it" % (
                 board[:8], len(moved), placed[0][1:], line[5])
+        def batch_rename():
+            """Ctrl+click three cards, right-click, "Rename": the rename dialog; "Build a pattern",
+            a pattern typed; the preview lists three names from the engine; Rename: the files,
+            the rows and the cards carry them."""
+            win = state["win"]
+            rest(win)
+            cards = wait_until("three cards", STEP_TIMEOUT, lambda: (lambda c: c if len(c) >= 3 else None)(
+                [i for i in self.scene(win) if i[0] == "assetCardName"][:3]))
+            before = [c[5] for c in cards]
+            points = [(c[1] + c[3] // 2, c[2] - 40) for c in cards]
+            d.click(*points[0])
+            for point in points[1:]:
+                d.run(["xdotool", "mousemove", str(int(point[0])), str(int(point[1]))])
+                time.sleep(0.2)
+                d.run(["xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl"])
+                time.sleep(0.3)
+            title = {"en": "3 selected items", "fr": "3 \u00e9l\u00e9ments s\u00e9lectionn\u00e9s"}[self.lang["language"]]
+            self.find_item(win, "batchHeaderTitle", text=title)
+            d.right_click(*points[1])
+            row = self.settled_item(win, "contextMenuRow_multi_rename_files")
+            d.click(*self.middle(row))
+            mode = self.settled_item(win, "batchRenameMode_pattern")
+            d.click(*self.middle(mode))
+            field = self.settled_item(win, "batchRenamePatternField")
+            d.click(*self.middle(field))
+            time.sleep(0.3)
+            d.key("ctrl+a")
+            d.type("batch-{n}")
+            stems = {"batch-1", "batch-2", "batch-3"}
+
+            def previewed():
+                names = [i[5] for i in self.scene(win) if i[0] == "batchRenameResultName"]
+                return names if len(names) == 3 and {n.rsplit(".", 1)[0] for n in names} == stems else None
+            names = wait_until("the preview of three names", STEP_TIMEOUT, previewed)
+            self.save_picture("%02d-batch-rename-preview" % self.step_no)
+            apply = self.settled_item(win, "batchRenameApply")
+            d.click(*self.middle(apply))
+            lib = library()
+            self.wait_rows(lib, "the three renamed rows", "filename LIKE 'batch-_.%' AND deleted_at IS NULL", 3)
+            paths = [r[0] for r in self.query(lib, "SELECT file_path FROM assets WHERE filename LIKE 'batch-_.%'")]
+            missing = [p for p in paths if not os.path.isfile(p if os.path.isabs(p) else os.path.join(lib, p))
+                       or not os.path.basename(p).startswith("batch-")]
+            if missing:
+                raise StepFailed("files not renamed on disk: %r" % missing)
+            shown = wait_until("the cards with the new names", STEP_TIMEOUT, lambda: (lambda n: n if len(n) == 3 else None)(
+                [i[5] for i in self.scene(win) if i[0] == "assetCardName" and i[5].rsplit(".", 1)[0] in stems]))
+            self.save_picture("%02d-batch-renamed" % self.step_no)
+            d.click(*points[0])
+            rest(win)
+            return "%r became %r (preview %r); the files and cards carry them" % (before, sorted(shown), names)
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("automations", automations),
@@ -2250,7 +2300,7 @@ class Flow:
                 ("folder-export-disk", folder_export_disk), ("asset-export-disk", asset_export_disk),
                 ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
-                ("model-viewer", model_viewer), ("boards-create", boards_create))
+                ("model-viewer", model_viewer), ("batch-rename", batch_rename), ("boards-create", boards_create))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -174,6 +174,8 @@ BatchEditApi::BatchEditApi(QString baseUrl, QString libraryPath, Dependencies de
 BatchEditApi::~BatchEditApi()
 {
     close();
+    // Requests it aborted finish on the next turns of the event loop, with the transfer there.
+    m_transfer.release()->deleteLater();
 }
 
 void BatchEditApi::close()

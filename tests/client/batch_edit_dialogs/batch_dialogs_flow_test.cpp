@@ -102,6 +102,31 @@ private slots:
         m_scope.reset();
     }
 
+    // An engine that takes the request and does not answer: the check stays on screen.
+    void aPreviewUnderWayIsShown()
+    {
+        selectThree();
+        auto *server = RuntimeScope::of(*m_scope).localServerStateProvider();
+        const QString live = server->baseUrlText();
+        QTcpServer silent; // takes connections, reads nothing, answers nothing
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        server->setPort(silent.serverPort());
+        tap(item("batchRenameSelection"));
+        auto *state = openedState<BatchRenameDialogState>("batchRenameDialog");
+        QVERIFY(state);
+        state->setText(QStringLiteral("-slow"));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
+        QCOMPARE(state->previewArea(), QStringLiteral("loading"));
+        m_stage.shoot(QStringLiteral("batch-rename-loading-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("batch-rename-loading-fr"));
+        french(false);
+        QCOMPARE(state->previewArea(), QStringLiteral("loading"));
+        tap(overlayItem("batchRenameCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogNamed("batchRenameDialog") == nullptr, 3000);
+        server->setPort(QUrl(live).port());
+    }
+
     // No engine where the dialog looks for it: the preview says why, in the window's language.
     void aFailedPreviewIsShown()
     {
@@ -187,10 +212,9 @@ private slots:
         QCOMPARE(state->statusKind(), QStringLiteral("setup"));
         m_stage.shoot(QStringLiteral("batch-rename-add-empty-en"));
 
-        // Loading: the request waits for the pause in typing.
+        // The request waits for the pause in typing.
         state->setText(QStringLiteral("-edit"));
         QCOMPARE(state->previewArea(), QStringLiteral("loading"));
-        m_stage.shoot(QStringLiteral("batch-rename-loading-en"));
         QTRY_VERIFY2_WITH_TIMEOUT(state->previewArea() == QLatin1String("table"), qPrintable(state->errorText()), 5000);
         QCOMPARE(state->rows()->count(), 3);
         QCOMPARE(state->rows()->items().first().newFilename, QStringLiteral("dawn-edit.png"));

@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(idsOf(menu.value(QStringLiteral("items")).toList()),
                  (QStringList{"multi_link_to_another", "multi_link_as_references", "multi_favorite_submenu", "multi_favorite_all",
                               "multi_unfavorite_all", "multi_rating_submenu", "multi_rating_none", "multi_rating_1", "multi_rating_2",
-                              "multi_rating_3", "multi_rating_4", "multi_rating_5", "multi_reaction_picker", "multi_regenerate_thumbnails",
+                              "multi_rating_3", "multi_rating_4", "multi_rating_5", "multi_reaction_picker", "multi_rename_files", "multi_regenerate_thumbnails",
                               "multi_move_to_managed", "paste_tags", "multi_export_submenu", "export_disk", "export_pack", "trash"}));
         QVERIFY(read(m_ids[0])->deletedAt.has_value());
         QVERIFY(read(m_ids[2])->deletedAt.has_value());

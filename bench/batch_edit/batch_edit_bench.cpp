@@ -1,0 +1,143 @@
+// Batch rename and batch text edits on a library of managed assets (10,000 by default, each
+// with a file), one run each (the preview's after one untimed run of both sides) beside a bare
+// loop doing the same work by hand:
+// - a 2,000-asset preview against reading the same rows one by one and a stat of each file;
+// - renaming 2,000 files against two bare rename calls per file and one UPDATE transaction;
+// - appending to 10,000 titles against one bare transaction of the same UPDATEs and index writes.
+//
+//   bench_batch_edit [asset count]
+#include "bench_library.h"
+#include "store/batch_edit.h"
+#include "store/store_internal.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace qe;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Row {
+    int64_t seq;
+    std::string id;
+    std::string path;
+};
+
+std::vector<Row> rows(Library &lib)
+{
+    std::vector<Row> out;
+    auto q = lib.db().prepare("SELECT seq, id, file_path FROM assets ORDER BY seq");
+    while (q.step())
+        out.push_back({q.int64(0), q.text(1), q.text(2)});
+    return out;
+}
+
+template<class Fn> double timed(Fn fn)
+{
+    const auto start = Clock::now();
+    fn();
+    return millis(Clock::now() - start);
+}
+
+void report(const char *what, double engine, double bare)
+{
+    std::printf("%-44s engine %8.1f ms   bare %8.1f ms   ratio %.2f\n", what, engine, bare, engine / bare);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    BenchLibrary bench(count, {});
+    Library &lib = bench.lib();
+    // Every asset managed, with a file of its own.
+    lib.db().exec("UPDATE assets SET is_managed = 1, file_path = 'assets/' || id || '.' || extension");
+    fs::create_directories(lib.assetsDir());
+    std::vector<Row> all = rows(lib);
+    for (const Row &r : all)
+        std::fclose(std::fopen((lib.folder() / r.path).c_str(), "w"));
+    if (all.size() < 6000) {
+        std::fprintf(stderr, "at least 6,000 assets are needed\n");
+        return 1;
+    }
+    auto idsOf = [&](size_t from, size_t n) {
+        std::vector<std::string> ids;
+        for (size_t i = from; i < from + n; ++i)
+            ids.push_back(all[i].id);
+        return ids;
+    };
+
+    // ---- a 2,000-asset preview
+    BatchRenameRequest preview;
+    preview.assetIds = idsOf(0, 2000);
+    preview.mode = BatchRenameMode::pattern;
+    preview.pattern = "{name}-{n}";
+    const auto bareReads = [&] {
+        auto q = lib.db().prepare("SELECT seq, filename, file_path, is_managed, imported_at, title FROM assets WHERE id = ?");
+        struct stat st;
+        for (const std::string &id : preview.assetIds) {
+            q.bind(1, id);
+            if (q.step())
+                ::stat((lib.folder() / q.text(2)).c_str(), &st);
+            q.reset();
+        }
+    };
+    // Each once to warm the caches, then timed.
+    previewBatchRename(lib, preview);
+    bareReads();
+    const double enginePreview = timed([&] { previewBatchRename(lib, preview); });
+    const double barePreview = timed(bareReads);
+    report("preview of 2,000", enginePreview, barePreview);
+
+    // ---- renaming 2,000 files (the engine's and the bare loop's on different assets)
+    BatchRenameRequest rename;
+    rename.assetIds = idsOf(2000, 2000);
+    rename.mode = BatchRenameMode::add;
+    rename.text = "-renamed";
+    const double engineRename = timed([&] { applyBatchRename(lib, rename); });
+    const double bareRename = timed([&] {
+        std::vector<std::pair<fs::path, fs::path>> moves;
+        for (size_t i = 4000; i < 6000; ++i) {
+            const fs::path from = lib.folder() / all[i].path;
+            const fs::path temp = from.parent_path() / ("." + all[i].id + ".tmp");
+            const fs::path to = from.parent_path() / ("bare-" + all[i].id + ".jpg");
+            fs::rename(from, temp);
+            fs::rename(temp, to);
+            moves.emplace_back(from, to);
+        }
+        lib.db().transaction([&] {
+            auto up = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
+            for (size_t i = 4000; i < 6000; ++i)
+                up.bind(1, "bare-" + all[i].id + ".jpg").bind(2, "assets/bare-" + all[i].id + ".jpg").bind(3, all[i].seq).run();
+        });
+    });
+    report("rename of 2,000 files", engineRename, bareRename);
+
+    // ---- appending to every title
+    BatchTextRequest append;
+    for (const Row &r : all)
+        append.assetIds.push_back(r.id);
+    append.field = BatchTextField::title;
+    append.operation = BatchTextOperation::append;
+    append.value = "tail";
+    const double engineText = timed([&] { applyBatchText(lib, append); });
+    const double bareText = timed([&] {
+        lib.db().transaction([&] {
+            std::vector<int64_t> seqs;
+            auto up = lib.db().prepare("UPDATE assets SET title = CASE WHEN title IS NULL OR title = '' THEN ? ELSE title || ' ' || ? END WHERE seq = ?");
+            for (const Row &r : all) {
+                up.bind(1, std::string("more")).bind(2, std::string("more")).bind(3, r.seq).run();
+                seqs.push_back(r.seq);
+            }
+            detail::reindexAssets(lib, seqs);
+        });
+    });
+    report("append to every title", engineText, bareText);
+    return 0;
+}
