@@ -1,8 +1,7 @@
 #include "hover_video_preview_state.h"
 
-#include "core/pictures/pictures_scope.h"
-#include "core/pictures/preview_paths.h"
 #include "core/providers/app_scope.h"
+#include "features/playback/hover_media_source.h"
 
 #include <algorithm>
 
@@ -27,15 +26,7 @@ std::optional<QString> HoverVideoPreviewState::resolveSource(const Asset &asset)
 {
     if (m_videoSource)
         return m_videoSource(asset);
-    if (!scope())
-        return std::nullopt;
-    const std::optional<QString> path = PicturesScope::of(*scope()).assetOriginalFilePathProvider().get(asset)->state();
-    if (!path || path->isEmpty())
-        return std::nullopt;
-    // A sealed file plays only from its credentialed address, never from its ciphertext.
-    if (isEncryptedOriginal(asset))
-        return path->startsWith(u"http://127.0.0.1") ? path : std::nullopt;
-    return fileExistsOnDisk(*path) ? path : std::nullopt;
+    return scope() ? hoverMediaSource(*scope(), asset) : std::nullopt;
 }
 
 bool HoverVideoPreviewState::prepareOpening(const Asset &asset)

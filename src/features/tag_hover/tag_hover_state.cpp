@@ -8,7 +8,7 @@
 #include "core/tags/tags_scope.h"
 #include "logic/hover_card_placement.h"
 #include "core/providers/app_scope.h"
-#include "core/pictures/pictures_scope.h"
+#include "features/playback/hover_media_source.h"
 #include "features/center_control/super_tag_group_page.h"
 #include "features/playback/hover_player_service.h"
 #include "features/playback/playback_scope.h"
@@ -274,7 +274,11 @@ void TagHoverDetails::loadFirstAsset()
         const std::optional<Asset> asset = co_await load;
         if (!self || !scope || self->m_generation != generation || !asset || !asset->mimeType.startsWith(u"video/"))
             co_return;
-        self->m_videoSource = PicturesScope::of(*scope).assetOriginalFilePathProvider().get(*asset)->state().value_or(QString());
+        // A plain file plays only once it is there (the library path may still be loading).
+        const std::optional<QString> source = hoverMediaSource(*scope, *asset);
+        if (!source)
+            co_return;
+        self->m_videoSource = *source;
         const int w = asset->width.value_or(0);
         const int h = asset->height.value_or(0);
         self->m_videoAspect = w > 0 && h >= 1 ? double(w) / h : 0;

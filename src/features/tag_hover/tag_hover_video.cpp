@@ -2,6 +2,7 @@
 
 #include "core/providers/app_scope.h"
 #include "features/playback/hover_player_service.h"
+#include "features/playback/logic/media_source_uri.h"
 #include "features/playback/playback_scope.h"
 
 #include <QtDebug>
@@ -90,7 +91,7 @@ void TagHoverVideoPlayer::playVideo()
             auto playing = service->play(source, true, volume * 100);
             co_await playing;
         } catch (const std::exception &e) {
-            qInfo().noquote() << QStringLiteral("TagHoverVideoPlayer: play failed: ") + QString::fromUtf8(e.what());
+            qInfo().noquote() << maskQueryValues(QStringLiteral("TagHoverVideoPlayer: play of %1 failed: %2").arg(source, QString::fromUtf8(e.what())));
             co_return;
         }
         if (self && self->m_generation == generation && self->m_attached)

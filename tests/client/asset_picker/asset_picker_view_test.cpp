@@ -13,6 +13,10 @@
 #include "bridge/wait_for.h"
 #include "core/center_panel/center_control_state.h"
 #include "core/providers/app_scope.h"
+#include "core/settings/settings_scope.h"
+#include "core/settings/view_settings.h"
+#include "features/asset_grid/cards/card_asset.h"
+#include "features/asset_grid/cards/card_hover_layer_source.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/utils/qml_facade.h"
 #include "features/icons/icon_resolver.h"
@@ -25,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScopeGuard>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 #include <stdexcept>
@@ -213,6 +218,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_closed, 5000);
         QVERIFY(m_answer);
         QCOMPARE(m_answer->id, expected);
+    }
+
+    // The picker's cards take the hover layer the window hands its grid, for the asset under
+    // the pointer, after the hover delay.
+    void theCardsTakeTheWindowsHoverLayer()
+    {
+        QQmlComponent layer(qmlEngine(m_stage.stage()));
+        layer.setData("import Quonta.AssetGrid\nCardHoverLayer { objectName: \"pickerHoverLayer\" }", QUrl());
+        QVERIFY2(layer.isReady(), qPrintable(layer.errorString()));
+        CardHoverLayerSource window;
+        window.setScope(m_scope.get());
+        window.setLayer(&layer);
+        auto cleanup = qScopeGuard([&] { window.setLayer(nullptr); });
+        PreviewSettings *settings = SettingsScope::of(*m_scope).previewSettingsProvider();
+        settings->state();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->peek().hasValue(), kWait);
+        AssetPickerController *picker = showPicker();
+        QVERIFY(picker);
+        QQuickItem *cell = cellAt(0);
+        QVERIFY(cell);
+        QVERIFY(QQuickTest::qWaitForPolish(m_stage.window()));
+        QTest::mouseMove(m_stage.window(), centreOf(cell) - QPoint(3, 3));
+        QTest::mouseMove(m_stage.window(), centreOf(cell));
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = visibleItem(QStringLiteral("pickerHoverLayer"))) != nullptr, kWait);
+        QCOMPARE(shown->property("asset").value<CardAsset>().id(), picker->visibleAssets().at(0).id);
+        closeDialog();
     }
 
     void everyWayOutAnswersNothing_data()

@@ -3,6 +3,7 @@
 // tag's assets, a tile dragged onto a group (and dragged again onto a group it is already in),
 // and the actions on several tags against scripted engine calls. Pictures in English and French
 // go to $QUONTA_SHOT_DIR when it is set.
+#include "api/import.h"
 #include "api/tags/read.h"
 #include "api/tags/write.h"
 #include "bridge/wait_for.h"
@@ -10,12 +11,15 @@
 #include "core/navigation/navigation_scope.h"
 #include "core/navigation/tag_view_state.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/settings/settings_scope.h"
 #include "core/settings/tag_settings.h"
 #include "core/tags/tag_providers.h"
 #include "core/tags/tags_scope.h"
 #include "features/icons/icon_resolver.h"
 #include "localization/localization.h"
+#include "playback/clips.h"
 #include "support/screenshots.h"
 #include "support/host_window.h"
 #include "support/temporary_libraries.h"
@@ -34,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <clocale>
 
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_TagsPagePlugin)
@@ -191,10 +196,20 @@ private slots:
         for (const auto &[name, color] : tags)
             m_tags.insert(name, makeTag(name, color, name == "Alice" || name == "Bob" ? QStringList{m_groups.value("People")} : QStringList{}));
         quonta::waitFor(api::addTagToAssets({.assetIds = assets, .group = QStringLiteral("General"), .tagId = m_tags.value("Alps")}));
+        // Kite's only asset is a clip: its card plays it on the shared hover player.
+        std::setlocale(LC_NUMERIC, "C");
+        const QString clip = quonta_test::makeClip(m_libraries.filePath(QStringLiteral("kite.mp4")), 3, QStringLiteral("orange"),
+                                                   QStringLiteral("navy"), 320, 240);
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
+        const QString clipId = quonta::waitFor(api::importAssets({clip})).value(0).id;
+        quonta::waitFor(api::addTagToAssets({.assetIds = {clipId}, .group = QStringLiteral("General"), .tagId = m_tags.value("Kite")}));
         quonta::waitFor(api::updateTagStarredStatus({.isStarred = true, .tagId = m_tags.value("Coast")}));
         quonta::waitFor(api::updateTagStarredStatus({.isStarred = true, .tagId = m_tags.value("Alice")}));
 
         m_scope = std::make_unique<AppScope>();
+        // The library's folder is known, as in the window: the card's video plays from it.
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        QTRY_VERIFY_WITH_TIMEOUT(!RuntimeScope::of(*m_scope).libraryPathSyncProvider()->state().value_or(QString()).isEmpty(), kWait);
         m_host.prepare();
     }
 
@@ -416,6 +431,39 @@ private slots:
     }
     // Resting on a tag with assets opens its card, below the tag or above it when the window has
     // no room under it; leaving closes it. A tag without assets, or cards turned off, open nothing.
+    void theHoverCardPlaysItsVideo_data() { languages_data(); }
+    void theHoverCardPlaysItsVideo()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        m_host.window->setHeight(900);
+        const QPoint away(m_host.window->width() - 8, 8);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(QStringLiteral("Kite")), kWait);
+        QTest::mouseMove(m_host.window.get(), away);
+        QTest::mouseMove(m_host.window.get(), centre(tile(QStringLiteral("Kite"))));
+        QQuickItem *video = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((video = find("tagHoverVideo", "ready", QStringLiteral("true"))) != nullptr, kWait);
+        QVERIFY(video->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(video->property("framesRendered").toInt() > 2, kWait);
+        // Faded in once it plays.
+        QTRY_VERIFY_WITH_TIMEOUT(find("tagHoverVideoFrame", "opacity", QStringLiteral("1")), kWait);
+        shoot(QStringLiteral("hover-card-video"));
+        // Leaving the tag pauses the shared player at once.
+        QTest::mouseMove(m_host.window.get(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("tagHoverCard").isEmpty(), kWait);
+        // With the setting off the cover shows instead.
+        TagSettingsNotifier *settings = SettingsScope::of(*m_scope).tagSettingsProvider();
+        quonta::waitFor(settings->toggleHoverCardPlayVideo(false));
+        QTest::mouseMove(m_host.window.get(), centre(tile(QStringLiteral("Kite"))));
+        QTRY_COMPARE_WITH_TIMEOUT(findAll("tagHoverCard").size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(find("tagHoverName", "text", QStringLiteral("Kite")), kWait);
+        QTest::qWait(300);
+        QVERIFY(!find("tagHoverVideo", "ready", QStringLiteral("true")));
+        QTest::mouseMove(m_host.window.get(), away);
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("tagHoverCard").isEmpty(), kWait);
+        quonta::waitFor(settings->toggleHoverCardPlayVideo(true));
+    }
+
     void theHoverCard_data() { languages_data(); }
     void theHoverCard()
     {

@@ -27,6 +27,7 @@ Item {
 
     Item {
         id: frame
+        objectName: "tagHoverVideoFrame"
         anchors.centerIn: parent
         readonly property bool shaped: root.aspect > 0
         width: shaped ? Math.min(root.width, root.height * root.aspect) : root.width
