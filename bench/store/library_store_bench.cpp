@@ -3,7 +3,10 @@
 // a page while the sidebar counts run, the sidebar, folder, rating and date counts, and first
 // pages of filters and of a search. Each page stands next to the best hand-written query for
 // the same rows, timed the same way: a keyset query from the page's first key plus the
-// page's tag names (the engine's own per-page work), nothing added to one side only.
+// page's tag names (the engine's own per-page work), nothing added to one side only. Last, with
+// 10,000 links seeded and one asset in ten linking to one of twenty sites, the media context
+// rail's suggestions through the loopback route against a bare query of the assets sharing a
+// tag or folder with the asset, on the same file (median and p95 over many assets).
 //
 //   bench_library_store [asset count]
 #include "core/app_state.h"
@@ -14,6 +17,7 @@
 #include "store/tag_store.h"
 #include "store/time_text.h"
 #include "store/filter_query.h"
+#include "store/related_assets.h"
 #include "core/util.h"
 #include "bench_library.h"
 
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <httplib.h>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -445,6 +450,70 @@ int main(int argc, char **argv)
             note(("first search page \"" + std::string(text) + "\"").c_str(),
                  median(runs, [&] { callEngine(295, all, words, every, uint32_t(0), uint32_t(300)); }));
         }
+    }
+
+    {
+        // The rail's suggestions, through the route as the rail asks for them.
+        l.db().transaction([&] {
+            l.db().exec("INSERT OR IGNORE INTO asset_relationships (id, source_seq, target_seq, relationship_type, role, "
+                        "show_target_in_grid, sort_order, created_at) SELECT 'bench-' || seq, seq, seq + 1, 'child', 'version', 1, 0, "
+                        "'2026-01-01T00:00:00.000Z' FROM assets WHERE seq % 10 = 3 AND seq + 1 IN (SELECT seq FROM assets) LIMIT 10000");
+            l.db().exec("UPDATE assets SET links = json_array(json_object('label', 'Source', 'url', "
+                        "'https://www.site' || (seq % 20) || '.example/page/' || seq)) WHERE seq % 10 = 0");
+        });
+        const auto portReply = callEngine(255, uint16_t(0), std::string("1.0.1"), std::string("linux"));
+        Reader portReader(portReply.data() + 1, portReply.size() - 1);
+        const uint16_t port = Coder<uint16_t>::read(portReader);
+        const auto sessionReply = callEngine(75, l.id());
+        Reader sessionReader(sessionReply.data() + 1, sessionReply.size() - 1);
+        const std::string session = Coder<std::string>::read(sessionReader);
+        httplib::Client client("127.0.0.1", port);
+        client.set_keep_alive(true);
+        const httplib::Headers headers{{"x-quonta-library-id", l.id()}, {"x-quonta-desktop-session", session}};
+        std::vector<std::pair<std::string, int64_t>> probes;
+        {
+            auto q = l.db().prepare("SELECT id, seq FROM assets WHERE deleted_at IS NULL AND seq % 997 = 0 LIMIT 100");
+            while (q.step())
+                probes.emplace_back(q.text(0), q.int64(1));
+        }
+        auto bareRelated = [&](int64_t seq) {
+            const std::string sql = std::string(kBareColumns) +
+                                    "WHERE deleted_at IS NULL AND seq <> ?1 AND seq IN ("
+                                    "SELECT m.asset_seq FROM tag_assets m WHERE m.tag_id IN (SELECT tag_id FROM tag_assets WHERE asset_seq = ?1) "
+                                    "UNION SELECT m.asset_seq FROM folder_assets m WHERE m.folder_id IN "
+                                    "(SELECT folder_id FROM folder_assets WHERE asset_seq = ?1)) LIMIT 50";
+            auto q = l.db().prepare(sql.c_str());
+            q.bind(1, seq);
+            int64_t n = 0;
+            while (q.step()) {
+                for (int c = 0; c < 27; ++c)
+                    (void)q.text(c);
+                ++n;
+            }
+            return n;
+        };
+        std::vector<double> ours, bare, store;
+        size_t suggested = 0;
+        for (const auto &[id, seq] : probes) {
+            const std::string path = "/api/assets/" + id + "/related?limit=50";
+            client.Get(path, headers); // warm
+            const auto start = Clock::now();
+            const auto res = client.Get(path, headers);
+            ours.push_back(millis(Clock::now() - start));
+            if (res && res->status == 200)
+                suggested += res->body.size();
+            bareRelated(seq);
+            bare.push_back(timed([&] { bareRelated(seq); }).wall);
+            store.push_back(timed([&] { relatedAssetsOf(l, id, 50); }).wall);
+        }
+        auto at = [](std::vector<double> v, double q) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+        };
+        std::printf("\n/related?limit=50 over %zu assets (%zu bytes answered): route median %.2f ms p95 %.2f ms   bare median %.2f ms "
+                    "p95 %.2f ms   ratio p95 %.2f\n",
+                    probes.size(), suggested, at(ours, 0.5), at(ours, 0.95), at(bare, 0.5), at(bare, 0.95), at(ours, 0.95) / at(bare, 0.95));
+        std::printf("  of which relatedAssetsOf alone: median %.2f ms p95 %.2f ms\n", at(store, 0.5), at(store, 0.95));
     }
 
     return 0;

@@ -684,6 +684,9 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    // A reply's head and body go out as two writes: without this the body waits for the client's
+    // delayed acknowledgement of the head (40 ms on Linux) on every kept-alive connection.
+    server->set_tcp_nodelay(true);
     // Only what the library writes into its Keep-Alive header; the connection loop enforces both.
     server->set_keep_alive_max_count(kKeepAliveMaxRequests);
     server->set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(m_limits.keepAliveIdle).count()));

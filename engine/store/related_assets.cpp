@@ -2,7 +2,10 @@
 
 #include "store/asset_store.h"
 #include "store/database.h"
+#include "store/folder_store.h"
 #include "store/similar_assets.h"
+#include "store/sql.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +19,8 @@
 namespace fs = std::filesystem;
 
 namespace qe {
+
+using namespace detail;
 
 namespace {
 
@@ -263,15 +268,29 @@ std::vector<RelatedAsset> relatedAssetsOf(Library &lib, const std::string &asset
             return a.related.score > b.related.score;
         return a.facts->seq > b.facts->seq;
     });
+    // The records of the closest, read as many at a time as are still wanted; an asset of a
+    // locked folder is left out and the next one read in its place.
     std::vector<RelatedAsset> out;
-    for (Scored &s : scored) {
-        if (int(out.size()) >= limit)
-            break;
-        auto asset = findAssetById(lib, s.facts->id); // none for an asset of a locked folder
-        if (!asset)
-            continue;
-        s.related.asset = std::move(*asset);
-        out.push_back(std::move(s.related));
+    for (size_t next = 0; next < scored.size() && int(out.size()) < limit;) {
+        const size_t end = std::min(scored.size(), next + size_t(limit - int(out.size())));
+        std::vector<std::string> ids;
+        for (size_t i = next; i < end; ++i)
+            ids.push_back(scored[i].facts->id);
+        const std::set<std::string> locked = hiddenAssetIds(lib, ids);
+        Sql q;
+        q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.id IN (SELECT value FROM json_each(";
+        q.bind(jsonTextList(ids)) << "))";
+        std::map<std::string, Asset> records;
+        for (Asset &a : queryAssets(lib, q, RowDetail::Full))
+            records.emplace(a.id, std::move(a));
+        for (size_t i = next; i < end; ++i) {
+            const auto found = records.find(scored[i].facts->id);
+            if (found == records.end() || locked.count(found->first))
+                continue;
+            scored[i].related.asset = std::move(found->second);
+            out.push_back(std::move(scored[i].related));
+        }
+        next = end;
     }
     return out;
 }

@@ -676,6 +676,9 @@ private slots:
         QQuickItem *linkButton = childNamed(m_rail, QStringLiteral("contextRailLinkButton"));
         QVERIFY(linkButton && linkButton->isVisible());
         m_stage.shoot(QStringLiteral("context-rail-selected-capture-en"));
+        french(true);
+        m_stage.shoot(QStringLiteral("context-rail-selected-capture-fr"));
+        french(false);
 
         // The link button, and a secondary click on the header, below the last section and on an
         // empty Linked tab each open the link menu.
