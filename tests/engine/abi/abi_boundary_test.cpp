@@ -167,9 +167,8 @@ TEST_F(BoundaryTest, FailuresCarryTheirKindAsACode)
         harness::Reply reply;
         qe::EngineErrorCode code;
     };
+    // Every function of the interface has its handler now, so no call answers notImplemented.
     std::vector<Case> cases = {
-        {"missing function", call("denyLocalPluginPermissions", std::string("a"), std::string("1"), std::string("d")),
-         qe::EngineErrorCode::notImplemented},
         {"damaged database", call("loadLibrary", (dir / "garbage").string()), qe::EngineErrorCode::libraryDamaged},
     };
     // Permissions do not hold back the superuser.
