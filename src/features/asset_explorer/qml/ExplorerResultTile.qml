@@ -72,6 +72,8 @@ Item {
             height: 20
             spacing: 5
             MaterialIcon {
+                width: 14
+                height: 14
                 anchors.verticalCenter: parent.verticalCenter
                 name: tile.kindIcon
                 size: 14
@@ -96,6 +98,8 @@ Item {
                 height: 20
                 message: tile.fromHere
                 MaterialIcon {
+                    width: 18
+                    height: 18
                     anchors.centerIn: parent
                     name: "chevron_right"
                     size: 18
