@@ -17,7 +17,7 @@ Item {
                                        : tileData.category === "related" ? Theme.colorScheme.secondary : Theme.colorScheme.primary
     readonly property string kindIcon: tileData.category === "derivation" ? "call_split"
                                        : tileData.category === "related" ? "link"
-                                       : tileData.category === "parent" ? "arrow_upward" : "account_tree_outlined"
+                                       : tileData.category === "parent" ? "arrow_upward" : "account_tree"
     readonly property string fromHere: Localization.current.select("assetExplorer", "explorerFromThisAsset")
 
     objectName: "assetExplorerResult:" + tileData.assetId
