@@ -1794,11 +1794,9 @@ class Flow:
                 raise StepFailed("the graph's boxes stayed after Back")
             return "the graph showed %s at %s; Back brought the grid back" % (box[0], self.middle(box))
 
-        def link_references_undo():
-            """A card's Link submenu, "Add references…": the picker over the window, a card picked
-            in its grid and saved; the link is in the library, and the toast's Undo takes it away."""
-            win = state["win"]
-            lib = library()
+        def link_first_card_as_reference(win, lib):
+            """The first card's Link submenu, "Add references…", the picker's first card saved;
+            waits for the link in the library. The picked card and the count of reference links."""
             rest(win)
             g = self.grid_rect(win)
             d.right_click(g[0] + 80, g[1] + 130)
@@ -1816,6 +1814,14 @@ class Flow:
             d.click(*self.middle(self.find_item(win, "assetPickerSelect", timeout=10)))
             links = lambda: self.query(lib, "SELECT count(*) FROM asset_relationships WHERE role = 'reference'")[0][0]
             wait_until("the reference link in the library", STEP_TIMEOUT, lambda: links() == 1 or None)
+            return card, links
+
+        def link_references_undo():
+            """A card's Link submenu, "Add references…": the picker over the window, a card picked
+            in its grid and saved; the link is in the library, and the toast's Undo takes it away."""
+            win = state["win"]
+            lib = library()
+            card, links = link_first_card_as_reference(win, lib)
             box, undo = self.wait_screen("the links toast with Undo", lambda img: self.toast_action(img, win), timeout=10)
             self.save_picture("%02d-links-toast" % self.step_no)
             d.click(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
@@ -1858,6 +1864,54 @@ class Flow:
             self.wait_still("the detail view")
             escape_to_grid(win, before, grid)
             return "the rail's link button linked a version (tile at %s); Undo at %s took it away" % (self.middle(tile), undo)
+
+        def explorer_follow_escape():
+            """A card linked to another through its Link submenu, then opened; the rail's Linked
+            tab, its explorer button: the explorer window, its References with the linked asset's
+            tile; the tile followed (the way back shows), Escape closes the window over the detail
+            view."""
+            win = state["win"]
+            lib = library()
+            rest(win)
+            before = self.capture()
+            g = self.grid_rect(win)
+            grid = (g[0], g[1], g[2], g[3])
+            link_first_card_as_reference(win, lib)
+            rest(win)
+            d.double_click(g[0] + 80, g[1] + 130)
+            # The rail lays itself out as the viewer opens: its Linked tab once it stands still.
+            entry = None
+            for _ in range(3):
+                d.click(*self.middle(self.settled_item(win, "contextRailTab_linked", timeout=STEP_TIMEOUT)))
+                try:
+                    entry = self.settled_item(win, "assetExplorerEntryButton", timeout=5)
+                    break
+                except StepFailed:
+                    continue
+            if entry is None:
+                raise StepFailed("the rail's Linked tab showed no explorer button")
+            self.save_picture("%02d-rail-linked" % self.step_no)
+            d.click(*self.middle(entry))
+            # A reference shows under References.
+            d.click(*self.middle(self.settled_item(win, "explorerView_related", timeout=STEP_TIMEOUT)))
+            tile = wait_until("a tile of the explorer", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0].startswith("assetExplorerResult:") and i[3] > 0), None))
+            self.wait_still("the explorer")
+            self.save_picture("%02d-asset-explorer" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, tile[0])))
+            self.find_item(win, "assetExplorerBack", timeout=STEP_TIMEOUT)
+            self.save_picture("%02d-explorer-followed" % self.step_no)
+            d.key("Escape")
+            wait_until("the explorer closed", STEP_TIMEOUT,
+                       lambda: None if any(i[0] == "assetExplorerSurface" for i in self.scene(win)) else True)
+            d.key("Escape")
+            rest(win)
+
+            def back(img):
+                changed, _ = pixels.difference(before, img, grid, step=4)
+                return True if changed < 0.05 else None
+            self.wait_screen("the grid back after Escape", back)
+            return "the explorer showed %s; following it offered the way back; Escape closed it" % tile[0]
 
         def link_saved_in_place():
             """A card's details: the Links field's Add Link, an address typed, Save, whose button
@@ -2300,7 +2354,8 @@ class Flow:
                 ("folder-export-disk", folder_export_disk), ("asset-export-disk", asset_export_disk),
                 ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
-                ("model-viewer", model_viewer), ("batch-rename", batch_rename), ("boards-create", boards_create))
+                ("model-viewer", model_viewer), ("batch-rename", batch_rename),
+                ("explorer-follow-escape", explorer_follow_escape), ("boards-create", boards_create))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -276,9 +276,9 @@ bool AssetExplorerState::compact(double width, double height) const
     return explorerBodyLayout(QSizeF(width, height)).compact;
 }
 
-int AssetExplorerState::gridColumns(double width) const
+int AssetExplorerState::gridColumns(double width, int results) const
 {
-    return explorerGridColumns(width, int(m_tiles.size()));
+    return explorerGridColumns(width, results);
 }
 
 namespace {

@@ -94,6 +94,8 @@ public:
     bool hasMore() const { return m_controller && m_controller->loadedCount() < m_controller->neighbors().size() && !m_controller->error(); }
     bool opening() const { return m_opening; }
 
+    // The window's language changed: the texts made here are made again.
+    Q_INVOKABLE void relabel() { rebuild(); }
     Q_INVOKABLE void follow(const QString &assetId);
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void changeView(const QString &view);
@@ -111,7 +113,8 @@ public:
     Q_INVOKABLE QString bodyKind(double width, double height) const;
     Q_INVOKABLE double anchorExtent(double width, double height) const;
     Q_INVOKABLE bool compact(double width, double height) const;
-    Q_INVOKABLE int gridColumns(double width) const;
+    // Columns of the results grid for `results` tiles.
+    Q_INVOKABLE int gridColumns(double width, int results) const;
     // Moves the focus from the focused item under `root` to the nearest focusable one in the
     // direction ("left", "right", "up", "down"); false when there is none.
     Q_INVOKABLE bool moveFocus(QQuickItem *root, const QString &direction) const;

@@ -120,6 +120,8 @@ public:
     QList<InspectorRelationRow> inspectorRows() const { return m_inspectorRows; }
     int canvasGeneration() const { return m_canvasGeneration; }
 
+    // The window's language changed: the texts made here are made again.
+    Q_INVOKABLE void relabel() { rebuild(); }
     // A box pressed.
     Q_INVOKABLE void select(const QString &assetId);
     // Walks again from the explored asset (the status line's Retry).

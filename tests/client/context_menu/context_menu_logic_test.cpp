@@ -218,7 +218,7 @@ TEST(AssetMenus, LinkSubmenuOffersTheWaysTheAssetCanBeLinked)
     const ContextMenuItem &graph = menu.at(linkAt - 1);
     EXPECT_EQ(graph.id, QStringLiteral("open_graph"));
     EXPECT_EQ(graph.label, QStringLiteral("Ouvrir le graphe"));
-    EXPECT_EQ(graph.icon, QStringLiteral("account_tree_outlined"));
+    EXPECT_EQ(graph.icon, QStringLiteral("account_tree"));
     EXPECT_EQ(graph.sectionTitle, QStringLiteral("Relations"));
     EXPECT_TRUE(link->sectionTitle.isEmpty());
     EXPECT_EQ(menuIds(link->children), (QStringList{"link_add_reference", "link_add_version", "link_add_input", "link_add_output", "link_add_clip"}));

@@ -41,7 +41,8 @@ QuontaTooltip {
         border.color: Theme.colorScheme.primary
         MaterialIcon {
             anchors.centerIn: parent
-            name: "hub_outlined"
+            name: "hub"
+            outlined: true
             size: 16
             color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.72)
         }

@@ -24,6 +24,9 @@ Popup {
     signal answered(var result)
 
     readonly property var texts: Localization.current
+    // The texts the state makes follow the window's language.
+    readonly property string language: Localization.localeName
+    onLanguageChanged: explorer.relabel()
     function text(key: string): string { return texts.select("assetExplorer", key) }
     function finish(result) {
         if (settled)

@@ -18,35 +18,30 @@ Item {
     // The rail's tab bar; it takes the width the buttons leave.
     property Item segmentBar: null
 
-    implicitHeight: segmentBar ? segmentBar.implicitHeight : 32
-    onSegmentBarChanged: if (segmentBar) segmentBar.parent = bar
+    readonly property real buttonsWidth: (showGraph ? 30 : 0) + (showExplorer ? 30 : 0) + (showGraph || showExplorer ? 4 : 0)
 
-    Item {
-        id: bar
-        width: railHeader.width - buttons.width - (buttons.width > 0 ? 6 : 0)
-        height: railHeader.height
-        Binding {
-            target: railHeader.segmentBar
-            property: "width"
-            value: bar.width
-            when: railHeader.segmentBar !== null
-        }
+    implicitHeight: segmentBar ? Math.max(segmentBar.height, segmentBar.implicitHeight) : 32
+    onSegmentBarChanged: {
+        if (!segmentBar)
+            return
+        segmentBar.parent = railHeader
+        segmentBar.x = 0
+        segmentBar.width = Qt.binding(() => railHeader.width - railHeader.buttonsWidth)
     }
-    Row {
-        id: buttons
-        anchors.right: parent.right
+
+    AssetGraphEntryButton {
+        visible: railHeader.showGraph
+        x: railHeader.width - (railHeader.showExplorer ? 60 : 30) + 2
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        AssetGraphEntryButton {
-            visible: railHeader.showGraph
-            scope: railHeader.scope
-            assetId: railHeader.assetId
-        }
-        AssetExplorerEntryButton {
-            visible: railHeader.showExplorer
-            scope: railHeader.scope
-            dialogs: railHeader.dialogs
-            assetId: railHeader.assetId
-        }
+        scope: railHeader.scope
+        assetId: railHeader.assetId
+    }
+    AssetExplorerEntryButton {
+        visible: railHeader.showExplorer
+        x: railHeader.width - 30 + 2
+        anchors.verticalCenter: parent.verticalCenter
+        scope: railHeader.scope
+        dialogs: railHeader.dialogs
+        assetId: railHeader.assetId
     }
 }

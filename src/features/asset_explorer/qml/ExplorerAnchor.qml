@@ -66,7 +66,8 @@ Item {
                     allowOriginal: false
                     borderRadius: 14
                     fillMode: Image.PreserveAspectFit
-                    readonly property string shownId: anchorCard.state ? anchorCard.state.anchorId : ""
+                    // Once the anchor is read: the sources take its record.
+                    readonly property string shownId: anchorCard.state && anchorCard.state.hasAnchor ? anchorCard.state.anchorId : ""
                     onShownIdChanged: if (anchorCard.state) anchorCard.state.showThumbnail(picture.sources, shownId)
                     Component.onCompleted: if (anchorCard.state) anchorCard.state.showThumbnail(picture.sources, shownId)
                 }

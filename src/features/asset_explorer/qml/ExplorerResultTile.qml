@@ -17,7 +17,7 @@ Item {
                                        : tileData.category === "related" ? Theme.colorScheme.secondary : Theme.colorScheme.primary
     readonly property string kindIcon: tileData.category === "derivation" ? "call_split"
                                        : tileData.category === "related" ? "link"
-                                       : tileData.category === "parent" ? "arrow_upward" : "account_tree_outlined"
+                                       : tileData.category === "parent" ? "arrow_upward" : "account_tree"
     readonly property string fromHere: Localization.current.select("assetExplorer", "explorerFromThisAsset")
 
     objectName: "assetExplorerResult:" + tileData.assetId
@@ -72,6 +72,8 @@ Item {
             height: 20
             spacing: 5
             MaterialIcon {
+                width: 14
+                height: 14
                 anchors.verticalCenter: parent.verticalCenter
                 name: tile.kindIcon
                 size: 14
@@ -96,6 +98,8 @@ Item {
                 height: 20
                 message: tile.fromHere
                 MaterialIcon {
+                    width: 18
+                    height: 18
                     anchors.centerIn: parent
                     name: "chevron_right"
                     size: 18

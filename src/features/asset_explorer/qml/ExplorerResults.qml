@@ -87,7 +87,7 @@ Item {
         GridView {
             id: grid
             objectName: "explorerGrid"
-            readonly property int columns: results.state ? results.state.gridColumns(content.width) : 1
+            readonly property int columns: results.state ? results.state.gridColumns(content.width, results.state.tiles.length) : 1
             anchors.fill: parent
             visible: results.state !== null && !results.state.loading && !results.state.failed && results.state.tiles.length > 0
             clip: true

@@ -23,7 +23,8 @@ QuontaTooltip {
         color: hover.hovered || entry.activeFocus ? Colors.withAlpha(Theme.colorScheme.onSurface, 0.09) : "transparent"
         MaterialIcon {
             anchors.centerIn: parent
-            name: "account_tree_outlined"
+            name: "account_tree"
+            outlined: true
             size: 16
             color: Colors.withAlpha(Theme.colorScheme.onSurface, 0.72)
         }

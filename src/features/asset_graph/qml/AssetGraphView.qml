@@ -17,6 +17,9 @@ Item {
     property string assetId
     readonly property alias state: graphState
     readonly property var texts: Localization.current
+    // The texts the state makes follow the window's language.
+    readonly property string language: Localization.localeName
+    onLanguageChanged: graphState.relabel()
     function text(key: string): string { return texts.select("relationshipGraph", key) }
 
     AssetGraphViewState {

@@ -117,7 +117,7 @@ QList<ContextMenuItem> assetCardMenu(const AppLocalizations &texts, const Asset 
     if (!asset.isManaged)
         items.append(row(QStringLiteral("move_to_managed"), texts.menuMoveToManaged(), QStringLiteral("folder")));
     items.append(withSection(row(QStringLiteral("open_graph"), texts.select(QStringLiteral("relationshipGraph"), QStringLiteral("graphOpenTooltip")),
-                                 QStringLiteral("account_tree_outlined")),
+                                 QStringLiteral("account_tree")),
                              texts.select(QStringLiteral("linkMenuSection"), QStringLiteral("other"))));
     ContextMenuItem link = row(QStringLiteral("link_menu"), texts.linkFlowLabel(QStringLiteral("menu")), QStringLiteral("link"));
     link.children = relationshipLinkMenu(texts, asset);
