@@ -5,6 +5,11 @@
 //    (64 KiB messages, flushed) beside them on the same disk. Ratio: yardstick / engine.
 // 2. A generated video of `video-megabytes` is read whole through /api/assets/<id>/file,
 //    encrypted and plain. Ratio: plain / encrypted.
+// 3. The master password turned off over the same sealed files (disableMasterPassword decrypts
+//    them all); the yardstick is a bare secretstream loop that opens sealed copies of the same
+//    files and writes them plain beside them. Ratio: yardstick / engine. Meanwhile getSetting is
+//    called again and again through the host's asynchronous path; its p95 is set against the
+//    same calls with nothing running.
 // Argon2id runs are counted around one unlock.
 #include "core/app_state.h"
 #include "crypto/qrx.h"
@@ -16,8 +21,12 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -94,6 +103,89 @@ double bareLoop(const std::vector<fs::path> &files, const unsigned char *key)
     return seconds(start);
 }
 
+// The yardstick of a removal: seals each file in 64 KiB messages (not timed), then reads the sealed
+// copy, opens every message and writes the plain bytes beside it, flushed.
+double barePull(const std::vector<fs::path> &files, const unsigned char *key)
+{
+    std::vector<unsigned char> plain(qe::qrx::kChunk), sealed(qe::qrx::kCipherChunk);
+    std::vector<fs::path> sealedCopies;
+    for (const auto &f : files) {
+        std::ifstream in(f, std::ios::binary);
+        const fs::path outPath = f.string() + ".bare";
+        std::ofstream out(outPath, std::ios::binary);
+        crypto_secretstream_xchacha20poly1305_state st;
+        unsigned char header[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
+        crypto_secretstream_xchacha20poly1305_init_push(&st, header, key);
+        out.write(reinterpret_cast<const char *>(header), sizeof header);
+        for (;;) {
+            in.read(reinterpret_cast<char *>(plain.data()), std::streamsize(plain.size()));
+            const auto n = size_t(in.gcount());
+            unsigned long long len = 0;
+            const bool last = n < plain.size();
+            crypto_secretstream_xchacha20poly1305_push(&st, sealed.data(), &len, plain.data(), n, nullptr, 0,
+                                                       last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+            out.write(reinterpret_cast<const char *>(sealed.data()), std::streamsize(len));
+            if (last)
+                break;
+        }
+        sealedCopies.push_back(outPath);
+    }
+    dropCaches(sealedCopies);
+    const auto start = Clock::now();
+    for (const auto &f : sealedCopies) {
+        const int in = ::open(f.c_str(), O_RDONLY);
+        const fs::path outPath = f.string() + ".plain";
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        crypto_secretstream_xchacha20poly1305_state st;
+        unsigned char header[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
+        if (::read(in, header, sizeof header) != ssize_t(sizeof header) ||
+            crypto_secretstream_xchacha20poly1305_init_pull(&st, header, key) != 0)
+            std::abort();
+        for (;;) {
+            const ssize_t n = ::read(in, sealed.data(), sealed.size());
+            if (n <= 0)
+                break;
+            unsigned long long len = 0;
+            unsigned char tag = 0;
+            if (crypto_secretstream_xchacha20poly1305_pull(&st, plain.data(), &len, &tag, sealed.data(), size_t(n), nullptr, 0) != 0)
+                std::abort();
+            if (::write(out, plain.data(), size_t(len)) < 0)
+                std::abort();
+            if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL)
+                break;
+        }
+        ::fsync(out);
+        ::close(out);
+        ::close(in);
+        fs::remove(outPath);
+    }
+    const double took = seconds(start);
+    for (const auto &f : sealedCopies)
+        fs::remove(f);
+    return took;
+}
+
+// One getSetting through the host's path (the settings' ordered lane), in milliseconds.
+double settingRoundTrip()
+{
+    const auto bytes = harness::encode(std::string("grid.zoom_level"));
+    auto *buffer = static_cast<uint8_t *>(std::malloc(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const int64_t port = harness::openPort();
+    const auto start = Clock::now();
+    qe::Runtime::instance().callAsync(harness::functionId("getSetting"), port, buffer, bytes.size());
+    harness::waitForClose(port, std::chrono::seconds(60));
+    return seconds(start) * 1000;
+}
+
+double p95(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
+}
+
 double readWhole(uint16_t port, const std::string &path, const httplib::Headers &headers, uint64_t &bytes)
 {
     httplib::Client c("127.0.0.1", port);
@@ -150,6 +242,40 @@ int main(int argc, char **argv)
     const double gb = double(files) * double(perFile) / 1e9;
     std::printf("encrypt %d files (%.2f GB): engine %.2f s (%.0f MB/s), bare loop %.2f s (%.0f MB/s), ratio %.2f (at least 0.7)\n",
                 changed, gb, engine, gb * 1000 / engine, bare, gb * 1000 / bare, bare / engine);
+
+    // 3. the password turned off over the same sealed files, with settings read meanwhile
+    {
+        std::vector<fs::path> sealedFiles;
+        for (const auto &e : fs::directory_iterator(lib.lib->assetsDir()))
+            sealedFiles.push_back(e.path());
+        std::vector<fs::path> originals(paths.begin(), paths.end());
+        dropCaches(originals);
+        const double barePlain = barePull(originals, key);
+        std::vector<double> idle, busy;
+        for (int i = 0; i < 200; ++i)
+            idle.push_back(settingRoundTrip());
+        dropCaches(sealedFiles);
+        const auto args = harness::encode(password);
+        auto *buffer = static_cast<uint8_t *>(std::malloc(args.size()));
+        std::memcpy(buffer, args.data(), args.size());
+        const int64_t disablePort = harness::openPort();
+        start = Clock::now();
+        qe::Runtime::instance().callAsync(harness::functionId("disableMasterPassword"), disablePort, buffer, args.size());
+        while (harness::messages(disablePort).empty()) {
+            busy.push_back(settingRoundTrip());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const double disable = seconds(start);
+        const auto reply = harness::messages(disablePort);
+        if (reply.front().action != 0)
+            std::fprintf(stderr, "disable failed: %s\n", reply.front().text.c_str());
+        std::printf("disable over %d files (%.2f GB): engine %.2f s (%.0f MB/s), bare loop %.2f s (%.0f MB/s), ratio %.2f "
+                    "(at least 0.8)\n",
+                    files, gb, disable, gb * 1000 / disable, barePlain, gb * 1000 / barePlain, barePlain / disable);
+        std::printf("getSetting p95: %.2f ms idle, %.2f ms during the disable (%zu calls), ratio %.2f (at most 2)\n", p95(idle),
+                    p95(busy), busy.size(), p95(idle) > 0 ? p95(busy) / p95(idle) : 0.0);
+        result<harness::Unit>(call("setMasterPassword", password));
+    }
 
     // 2. a video through /file, plain and encrypted
     writeRandom(src / "plain.bin", video, 77);

@@ -1569,8 +1569,14 @@ class Flow:
             self.wait_screen("the window dimmed behind the picture's box", lambda img: self.dimmed(before, img, win))
             self.wait_still("the box's entrance")
             self.save_picture("%02d-hover-image-overlay" % self.step_no)
-            # Going away before ever entering the box closes it after the jump delay.
-            rest(win)
+            # Going away before ever entering the box closes it after the jump delay: the pointer
+            # rests beside the box, wherever the box opened (a box as wide as the grid reaches the
+            # usual resting place).
+            inside = lambda x, y: box[1] <= x <= box[1] + box[3] and box[2] <= y <= box[2] + box[4]
+            spot = next(p for p in ((win.x + 148, win.y + win.h - 120), (win.x + win.w - 60, win.y + win.h - 60))
+                        if not inside(*p))
+            d.move(*spot)
+            self.wait_still("the window")
             wait_until("the box to close", 10,
                        lambda: not any(i[0] == "hoverImageOverlayBox" for i in self.scene(win)), interval=0.3)
             self.wait_screen("the window no longer dimmed", lambda img: not self.dimmed(before, img, win))

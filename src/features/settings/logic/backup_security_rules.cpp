@@ -2,24 +2,16 @@
 
 #include "features/asset_details/logic/date_format.h"
 
-const QList<BackupIntervalOption> &backupIntervalOptions()
+const QStringList &backupIntervalOptions()
 {
-    static const QList<BackupIntervalOption> options{
-        {QStringLiteral("off"), QStringLiteral("backupIntervalOff")},
-        {QStringLiteral("hourly"), QStringLiteral("backupIntervalHourly")},
-        {QStringLiteral("daily"), QStringLiteral("backupIntervalDaily")},
-        {QStringLiteral("on_close"), QStringLiteral("backupIntervalOnClose")},
-    };
+    static const QStringList options{QStringLiteral("off"), QStringLiteral("hourly"), QStringLiteral("daily"),
+                                     QStringLiteral("on_close")};
     return options;
 }
 
 int backupIntervalIndex(const QString &interval)
 {
-    const auto &options = backupIntervalOptions();
-    for (int i = 0; i < options.size(); ++i)
-        if (options[i].value == interval)
-            return i;
-    return -1;
+    return int(backupIntervalOptions().indexOf(interval));
 }
 
 bool recoveryPointMatches(const QString &query, const QString &label, const std::optional<QString> &description)

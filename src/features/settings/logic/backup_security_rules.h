@@ -7,12 +7,8 @@
 #include <QStringList>
 #include <optional>
 
-// The four automatic intervals in the drop-down's order, with their label keys.
-struct BackupIntervalOption {
-    QString value;
-    QString labelKey;
-};
-const QList<BackupIntervalOption> &backupIntervalOptions();
+// The four automatic intervals in the drop-down's order.
+const QStringList &backupIntervalOptions();
 // The drop-down's entry for a stored interval; -1 for one outside the four (no entry chosen).
 int backupIntervalIndex(const QString &interval);
 

@@ -94,14 +94,6 @@ int BackupPageState::intervalIndex() const
     return m_interval && m_interval->peek().hasValue() ? backupIntervalIndex(m_interval->peek().value()) : -1;
 }
 
-QStringList BackupPageState::intervalLabelKeys() const
-{
-    QStringList keys;
-    for (const BackupIntervalOption &option : backupIntervalOptions())
-        keys << option.labelKey;
-    return keys;
-}
-
 bool BackupPageState::busy() const { return m_running > 0 || (m_controller && m_controller->peek().isLoading()); }
 
 bool BackupPageState::pointsLoading() const { return !m_recovery || m_recovery->peek().isLoading(); }
@@ -148,7 +140,7 @@ void BackupPageState::chooseInterval(int index)
     const auto &options = backupIntervalOptions();
     if (!m_controller || busy() || index < 0 || index >= options.size())
         return;
-    run(m_controller->setAutoInterval(options.at(index).value), QStringLiteral("backupIntervalFailed"));
+    run(m_controller->setAutoInterval(options.at(index)), QStringLiteral("backupIntervalFailed"));
 }
 
 void BackupPageState::createSnapshot()

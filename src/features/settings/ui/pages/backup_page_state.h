@@ -35,9 +35,9 @@ class BackupPageState : public QObject {
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(bool intervalLoading READ intervalLoading NOTIFY intervalLoadingChanged)
     Q_PROPERTY(bool intervalFailed READ intervalFailed NOTIFY intervalFailedChanged)
-    // The drop-down's entry; -1 for a stored interval outside the four.
+    // The drop-down's entry (in the order of backupIntervalOptions); -1 for a stored interval
+    // outside the four.
     Q_PROPERTY(int intervalIndex READ intervalIndex NOTIFY intervalIndexChanged)
-    Q_PROPERTY(QStringList intervalLabelKeys READ intervalLabelKeys CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool pointsLoading READ pointsLoading NOTIFY pointsLoadingChanged)
     Q_PROPERTY(QString pointsError READ pointsError NOTIFY pointsErrorChanged)
@@ -56,7 +56,6 @@ public:
     bool intervalLoading() const;
     bool intervalFailed() const;
     int intervalIndex() const;
-    QStringList intervalLabelKeys() const;
     bool busy() const;
     bool pointsLoading() const;
     QString pointsError() const;

@@ -128,7 +128,9 @@ Flickable {
                             visible: !pst.intervalLoading && !pst.intervalFailed
                             enabled: !pst.busy
                             anchors.fill: parent
-                            model: pst.intervalLabelKeys.map(key => page.t(key))
+                            // In the order of backupIntervalOptions: "off", "hourly", "daily", "on_close".
+                            model: [page.t("backupIntervalOff"), page.t("backupIntervalHourly"),
+                                    page.t("backupIntervalDaily"), page.t("backupIntervalOnClose")]
                             currentIndex: pst.intervalIndex
                             displayText: currentIndex < 0 ? "" : currentText
                             onActivated: (index) => pst.chooseInterval(index)
