@@ -1591,10 +1591,9 @@ class Flow:
                 return True if changed < 0.02 else None
             self.wait_screen("the grid back after Escape", back)
 
-        def detail_view():
-            """A double click on a card opens the picture over the grid; Right steps to the next
-            ones; Escape goes back to the grid as it was."""
-            win = state["win"]
+        def open_detail(win):
+            """A double click on the first card; the viewer covers the grid. The grid as it was,
+            its box and how much of it the viewer covers."""
             rest(win)
             before = self.capture()
             g = self.grid_rect(win)
@@ -1606,6 +1605,13 @@ class Flow:
                 return changed if changed > 0.3 else None
             shown = self.wait_screen("the detail view over the grid", opened)
             self.wait_still("the detail view")
+            return before, grid, shown
+
+        def detail_view():
+            """A double click on a card opens the picture over the grid; Right steps to the next
+            ones; Escape goes back to the grid as it was."""
+            win = state["win"]
+            before, grid, shown = open_detail(win)
             self.save_picture("%02d-detail-view-open" % self.step_no)
             first = self.capture()
             # Twice: the folder holds a copy of one picture, so the first step may land on a
@@ -1620,6 +1626,49 @@ class Flow:
             self.wait_screen("the next picture after Right", stepped, timeout=10)
             escape_to_grid(win, before, grid)
             return "the viewer covered %.0f%% of the grid; Right twice stepped; Escape brought the grid back" % (shown * 100)
+
+        def regions_tool():
+            """A picture in the detail view, "Regions" from the command palette: a rectangle drawn
+            over it, Back, "Save changes" in the question; the tool closes and the region is
+            stored; Back again: its asset's card is in the grid beside its picture."""
+            win = state["win"]
+            open_detail(win)
+            d.key("ctrl+shift+p")
+            self.find_item(win, "commandPaletteField", timeout=10)
+            d.type("Regions")
+            time.sleep(0.6)
+            d.key("Return")
+            self.find_item(win, "mediaToolHud", timeout=10)
+            d.click(*self.middle(self.settled_item(win, "regionModeR")))
+            canvas = self.settled_item(win, "regionEditorCanvas")
+            picture = self.find_item(win, "imagePreviewPicture")
+            # Across the middle of the picture, as a hand drags: pressed, moved in steps, let go.
+            cx, cy = self.middle(picture)
+            dx, dy = max(8, picture[3] // 4), max(8, picture[4] // 4)
+            d.run(["xdotool", "mousemove", str(cx - dx), str(cy - dy)])
+            time.sleep(0.2)
+            d.run(["xdotool", "mousedown", "1"])
+            for i in range(1, 9):
+                d.run(["xdotool", "mousemove", str(cx - dx + 2 * dx * i // 8), str(cy - dy + 2 * dy * i // 8)])
+                time.sleep(0.05)
+            d.run(["xdotool", "mouseup", "1"])
+            self.find_item(win, "regionDraftControls", timeout=10)
+            time.sleep(0.4)
+            self.save_picture("%02d-region-draft" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "backButton", timeout=10)))
+            save = self.settled_item(win, "saveChangesButton")
+            self.save_picture("%02d-unsaved-region-question" % self.step_no)
+            d.click(*self.middle(save))
+            self.wait_rows(library(), "the region asset", "file_path LIKE 'quonta://derived/%'", 1)
+            wait_until("the regions tool to close", STEP_TIMEOUT,
+                       lambda: not any(i[0] == "regionEditorCanvas" for i in self.scene(win)) or None)
+            name = self.query(library(), "SELECT title FROM assets WHERE file_path LIKE 'quonta://derived/%'")[0][0]
+            d.click(*self.middle(self.find_item(win, "backButton", timeout=10)))
+            card = wait_until("the region's card in the grid", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and name in i[5]), None))
+            rest(win)
+            self.save_picture("%02d-region-in-grid" % self.step_no)
+            return "drew %r over the picture at %s; saved through the question; its card at %s" % (name, canvas[1:5], card[1:3])
 
         def menu_open_detail():
             """A right click on a card opens its menu at the pointer; its first row opens the
@@ -1973,7 +2022,7 @@ class Flow:
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
-                ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
+                ("duplicates-one-by-one", duplicates), ("detail-view", detail_view), ("regions-tool", regions_tool),
                 ("menu-open-detail", menu_open_detail), ("link-references-undo", link_references_undo),
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),

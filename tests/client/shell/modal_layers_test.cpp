@@ -43,6 +43,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_HelpCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetImportPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CommandPalettePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
@@ -376,6 +377,11 @@ private slots:
                                            << QVariantList{300, 200, QVariant(), -1};
         QTest::newRow("link editor save") << "Quonta.AssetDetails" << "LinkEditorPopup" << links << "linkEditorSave"
                                           << QVariantList{300, 200, debian, -1};
+        QTest::newRow("unsaved region") << "Quonta.SemanticMedia" << "UnsavedRegionDialog" << QVariantMap{{"canSave", true}}
+                                        << "keepEditingButton" << QVariantList{};
+        QTest::newRow("region deletion") << "Quonta.Widgets" << "GlassConfirmationDialog"
+                                         << QVariantMap{{"title", "Delete region?"}, {"confirmLabel", "Delete"}} << "cancelButton"
+                                         << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}
