@@ -53,7 +53,7 @@ FocusScope {
 
     // The regions tool on the shown image; its guard makes Back close the tool first.
     RegionToolHost {
-        id: regionTool
+        id: regionToolHost
         scope: view.scope
         dialogs: view.dialogs
         assetId: viewState.status === AssetDisplayViewState.Shown ? viewState.shownId : ""
@@ -91,7 +91,7 @@ FocusScope {
         interval: 0
         onTriggered: {
             // A running tool keeps the focus it gave its canvas.
-            if (!regionTool.active)
+            if (!regionToolHost.active)
                 view.forceActiveFocus()
             viewState.followShownAsset()
         }
@@ -109,7 +109,7 @@ FocusScope {
     TapHandler {
         // Any press on the viewer takes the keys back.
         gesturePolicy: TapHandler.DragThreshold
-        onPressedChanged: if (pressed && !regionTool.active) view.forceActiveFocus()
+        onPressedChanged: if (pressed && !regionToolHost.active) view.forceActiveFocus()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -148,7 +148,7 @@ FocusScope {
             // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
             sourceComponent: MediaPreview {
                 viewer: viewState // qmllint disable unqualified
-                regionTool: regionTool // qmllint disable unqualified
+                regionTool: regionToolHost // qmllint disable unqualified
             }
         }
         ThumbnailBusyIndicator {
@@ -209,7 +209,7 @@ FocusScope {
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         visible: view.hudVisible || y < view.height
         active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud && view.hudWanted
-                && !regionTool.sessionActive
+                && !regionToolHost.sessionActive
         // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
         sourceComponent: ImmersiveAssetHud {
             scope: view.scope // qmllint disable unqualified
@@ -225,7 +225,7 @@ FocusScope {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 32
-        host: regionTool
+        host: regionToolHost
     }
 
     // Presentation mode over the whole window; the detail player resumes after it.

@@ -107,22 +107,22 @@ Item {
         color: current ? Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.22)
                        : area.containsMouse ? Colors.light(0.1) : "transparent"
         border.color: current ? Theme.colorScheme.primary : "transparent"
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: button.icon
+            size: 18
+            color: button.current ? Theme.colorScheme.primary : Colors.white
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.activated()
+        }
         QuontaTooltip {
             anchors.fill: parent
             message: button.tip
-            MaterialIcon {
-                anchors.centerIn: parent
-                name: button.icon
-                size: 18
-                color: button.current ? Theme.colorScheme.primary : Colors.white
-            }
-            MouseArea {
-                id: area
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: button.activated()
-            }
         }
     }
 }

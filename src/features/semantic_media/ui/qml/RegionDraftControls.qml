@@ -118,21 +118,21 @@ Item {
         opacity: active ? 1 : 0.4
         color: area.containsMouse && active ? Qt.rgba(tint.r, tint.g, tint.b, 0.15) : "transparent"
         border.color: area.containsMouse && active ? tint : Theme.colorScheme.outlineVariant
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: action.icon
+            size: 18
+            color: area.containsMouse && action.active ? action.tint : Theme.colorScheme.onSurfaceVariant
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: if (action.active) action.activated()
+        }
         QuontaTooltip {
             anchors.fill: parent
             message: action.tip
-            MaterialIcon {
-                anchors.centerIn: parent
-                name: action.icon
-                size: 18
-                color: area.containsMouse && action.active ? action.tint : Theme.colorScheme.onSurfaceVariant
-            }
-            MouseArea {
-                id: area
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: if (action.active) action.activated()
-            }
         }
     }
 }
