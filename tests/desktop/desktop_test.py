@@ -1591,9 +1591,10 @@ class Flow:
                 return True if changed < 0.02 else None
             self.wait_screen("the grid back after Escape", back)
 
-        def open_detail(win):
-            """A double click on the first card; the viewer covers the grid. The grid as it was,
-            its box and how much of it the viewer covers."""
+        def detail_view():
+            """A double click on a card opens the picture over the grid; Right steps to the next
+            ones; Escape goes back to the grid as it was."""
+            win = state["win"]
             rest(win)
             before = self.capture()
             g = self.grid_rect(win)
@@ -1605,13 +1606,6 @@ class Flow:
                 return changed if changed > 0.3 else None
             shown = self.wait_screen("the detail view over the grid", opened)
             self.wait_still("the detail view")
-            return before, grid, shown
-
-        def detail_view():
-            """A double click on a card opens the picture over the grid; Right steps to the next
-            ones; Escape goes back to the grid as it was."""
-            win = state["win"]
-            before, grid, shown = open_detail(win)
             self.save_picture("%02d-detail-view-open" % self.step_no)
             first = self.capture()
             # Twice: the folder holds a copy of one picture, so the first step may land on a
@@ -1630,9 +1624,22 @@ class Flow:
         def regions_tool():
             """A picture in the detail view, "Regions" from the command palette: a rectangle drawn
             over it, Back, "Save changes" in the question; the tool closes and the region is
-            stored; Back again: its asset's card is in the grid beside its picture."""
+            stored; Back again: the grid, where all assets list its asset's card."""
             win = state["win"]
-            open_detail(win)
+            rest(win)
+            g = self.grid_rect(win)
+            before = self.capture()
+            # A picture's card (the grid also holds the manifest's model by now); its picture is
+            # above its name.
+            card = wait_until("a picture's card", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and i[5].endswith(".png")), None))
+            d.double_click(card[1] + card[3] // 2, card[2] - 40)
+
+            def opened(img):
+                changed, _ = pixels.difference(before, img, (g[0], g[1], g[2], g[3]), step=4)
+                return changed if changed > 0.3 else None
+            self.wait_screen("the picture in the detail view", opened)
+            self.wait_still("the detail view")
             d.key("ctrl+shift+p")
             self.find_item(win, "commandPaletteField", timeout=10)
             d.type("Regions")
@@ -1664,6 +1671,13 @@ class Flow:
                        lambda: not any(i[0] == "regionEditorCanvas" for i in self.scene(win)) or None)
             name = self.query(library(), "SELECT title FROM assets WHERE file_path LIKE 'quonta://derived/%'")[0][0]
             d.click(*self.middle(self.find_item(win, "backButton", timeout=10)))
+            wait_until("the grid back after the second Back", STEP_TIMEOUT,
+                       lambda: not any(i[0] == "detailCover" for i in self.scene(win)) or None)
+            # The grid shows a folder the region is not in: the library's first row, all assets.
+            rows = [i for i in self.scene(win) if i[0] == "rowLabel"]
+            if not rows:
+                raise StepFailed("no sidebar rows to show all assets")
+            d.click(*self.middle(min(rows, key=lambda i: i[2])))
             card = wait_until("the region's card in the grid", STEP_TIMEOUT,
                               lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and name in i[5]), None))
             rest(win)
@@ -2022,12 +2036,12 @@ class Flow:
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
-                ("duplicates-one-by-one", duplicates), ("detail-view", detail_view), ("regions-tool", regions_tool),
+                ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("link-references-undo", link_references_undo),
                 ("link-saved-in-place", link_saved_in_place),
                 ("folder-export-disk", folder_export_disk), ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
-                ("model-viewer", model_viewer))
+                ("model-viewer", model_viewer), ("regions-tool", regions_tool))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

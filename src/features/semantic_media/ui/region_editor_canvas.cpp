@@ -332,6 +332,9 @@ void RegionEditorCanvas::mousePressEvent(QMouseEvent *event)
     m_dragging = false;
     m_pressAt = event->position();
     m_state->press(event->position());
+    // The handlers of the views below the detail view (a grid card's drag) hear the press too:
+    // none of them may take the drag from the canvas.
+    setKeepMouseGrab(true);
     event->accept();
 }
 
@@ -356,6 +359,7 @@ void RegionEditorCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_state)
         return;
+    setKeepMouseGrab(false);
     if (m_dragging) {
         m_dragging = false;
         m_state->dragEnd();
@@ -381,6 +385,7 @@ void RegionEditorCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 
 void RegionEditorCanvas::mouseUngrabEvent()
 {
+    setKeepMouseGrab(false);
     if (m_state && m_dragging)
         m_state->dragCancel();
     m_dragging = false;

@@ -77,7 +77,15 @@ Item {
                 height: 36
                 horizontalAlignment: TextInput.AlignHCenter
                 font.pixelSize: 13
+                color: Theme.colorScheme.onSurface
                 placeholderText: controls.texts.text("regionNameHint")
+                placeholderTextColor: Theme.colorScheme.onSurfaceVariant
+                selectByMouse: true
+                background: Rectangle {
+                    radius: 6
+                    color: Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.08)
+                    border.color: name.activeFocus ? Theme.colorScheme.primary : Theme.colorScheme.outlineVariant
+                }
                 enabled: controls.editor !== null && !controls.editor.saving
                 text: controls.editor ? controls.editor.name : ""
                 onTextEdited: if (controls.editor) controls.editor.setName(text)
@@ -92,8 +100,12 @@ Item {
                 tip: controls.editor && controls.editor.hasRegion ? controls.texts.text("regionSaveChanges")
                                                                   : controls.texts.text("regionCreate")
                 active: {
-                    void (controls.editor ? controls.editor.name + controls.editor.shapeBounds : 0)
-                    return controls.editor !== null && controls.editor.canSaveAt(Qt.size(controls.host.sourceWidth, controls.host.sourceHeight))
+                    // Re-read whenever what the rule reads changes.
+                    const editor = controls.editor
+                    if (editor === null)
+                        return false
+                    void [editor.name, editor.shapeBounds, editor.mode, editor.editing, editor.saving]
+                    return editor.canSaveAt(Qt.size(controls.host.sourceWidth, controls.host.sourceHeight))
                 }
                 onActivated: controls.save()
             }
