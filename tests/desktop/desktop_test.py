@@ -1740,6 +1740,69 @@ class Flow:
             return ("the viewer covered %.0f%% of the grid; the rail went to Linked and back; Right twice stepped; "
                     "Escape brought the grid back" % (shown * 100))
 
+        def regions_tool():
+            """A picture in the detail view, "Regions" from the command palette: a rectangle drawn
+            over it, Back, "Save changes" in the question; the tool closes and the region is
+            stored; Back again: the grid, where all assets list its asset's card."""
+            win = state["win"]
+            rest(win)
+            g = self.grid_rect(win)
+            before = self.capture()
+            # A picture's card (the grid also holds the manifest's model by now); its picture is
+            # above its name.
+            card = wait_until("a picture's card", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and i[5].endswith(".png")), None))
+            d.double_click(card[1] + card[3] // 2, card[2] - 40)
+
+            def opened(img):
+                changed, _ = pixels.difference(before, img, (g[0], g[1], g[2], g[3]), step=4)
+                return changed if changed > 0.3 else None
+            self.wait_screen("the picture in the detail view", opened)
+            self.wait_still("the detail view")
+            d.key("ctrl+shift+p")
+            self.find_item(win, "commandPaletteField", timeout=10)
+            d.type("Regions")
+            time.sleep(0.6)
+            d.key("Return")
+            self.find_item(win, "mediaToolHud", timeout=10)
+            d.click(*self.middle(self.settled_item(win, "regionModeR")))
+            canvas = self.settled_item(win, "regionEditorCanvas")
+            picture = self.find_item(win, "imagePreviewPicture")
+            # Across the middle of the picture, as a hand drags: pressed, moved in steps, let go.
+            cx, cy = self.middle(picture)
+            dx, dy = max(8, picture[3] // 4), max(8, picture[4] // 4)
+            d.run(["xdotool", "mousemove", str(cx - dx), str(cy - dy)])
+            time.sleep(0.2)
+            d.run(["xdotool", "mousedown", "1"])
+            for i in range(1, 9):
+                d.run(["xdotool", "mousemove", str(cx - dx + 2 * dx * i // 8), str(cy - dy + 2 * dy * i // 8)])
+                time.sleep(0.05)
+            d.run(["xdotool", "mouseup", "1"])
+            self.find_item(win, "regionDraftControls", timeout=10)
+            time.sleep(0.4)
+            self.save_picture("%02d-region-draft" % self.step_no)
+            d.click(*self.middle(self.find_item(win, "backButton", timeout=10)))
+            save = self.settled_item(win, "saveChangesButton")
+            self.save_picture("%02d-unsaved-region-question" % self.step_no)
+            d.click(*self.middle(save))
+            self.wait_rows(library(), "the region asset", "file_path LIKE 'quonta://derived/%'", 1)
+            wait_until("the regions tool to close", STEP_TIMEOUT,
+                       lambda: not any(i[0] == "regionEditorCanvas" for i in self.scene(win)) or None)
+            name = self.query(library(), "SELECT title FROM assets WHERE file_path LIKE 'quonta://derived/%'")[0][0]
+            d.click(*self.middle(self.find_item(win, "backButton", timeout=10)))
+            wait_until("the grid back after the second Back", STEP_TIMEOUT,
+                       lambda: not any(i[0] == "detailCover" for i in self.scene(win)) or None)
+            # The grid shows a folder the region is not in: the library's first row, all assets.
+            rows = [i for i in self.scene(win) if i[0] == "rowLabel"]
+            if not rows:
+                raise StepFailed("no sidebar rows to show all assets")
+            d.click(*self.middle(min(rows, key=lambda i: i[2])))
+            card = wait_until("the region's card in the grid", STEP_TIMEOUT,
+                              lambda: next((i for i in self.scene(win) if i[0] == "assetCardName" and name in i[5]), None))
+            rest(win)
+            self.save_picture("%02d-region-in-grid" % self.step_no)
+            return "drew %r over the picture at %s; saved through the question; its card at %s" % (name, canvas[1:5], card[1:3])
+
         def menu_open_detail():
             """A right click on a card opens its menu at the pointer; its first row opens the
             card in the detail view; Escape goes back to the grid."""
@@ -2361,7 +2424,7 @@ class Flow:
                 ("folder-lock-unlock", folder_lock_unlock),
                 ("second-protection", second_protection), ("manifest-import", manifest_import),
                 ("model-viewer", model_viewer), ("batch-rename", batch_rename),
-                ("explorer-follow-escape", explorer_follow_escape), ("boards-create", boards_create))
+                ("explorer-follow-escape", explorer_follow_escape), ("regions-tool", regions_tool), ("boards-create", boards_create))
 
     def steps(self, table):
         """Runs the steps in order; after a failure the rest are listed as not reached."""

@@ -371,6 +371,7 @@ Item {
         id: assetDisplay
         AssetDisplayView {
             scope: Shell.scope
+            dialogs: Shell.dialogs
             onMenuRequested: (assetId, position) => menus.showAssetMenu(assetId, position) // qmllint disable unqualified
         }
     }

@@ -25,6 +25,9 @@ public:
     // Carries the intent out. Every action here is always enabled: a key that reaches one is
     // consumed even when the action then does nothing. May throw; the key layer reports it.
     virtual void invoke(const Intent &intent) = 0;
+    // False to let the key go on as if no layer bound it (to the focused item), without looking
+    // further up: an action that only acts in some states declines in the others.
+    virtual bool accepts(const Intent &) const { return true; }
 };
 
 // Back in the navigation history, unless the history stands at its first entry.

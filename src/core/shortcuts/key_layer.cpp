@@ -112,6 +112,8 @@ KeyLayerFilter::Resolution KeyLayerFilter::resolve(QQuickWindow *window, const Q
         return out;
     for (QQuickItem *item = out.focus; item && !out.action; item = item->parentItem())
         out.action = KeyLayer::actionOn(item, intentTypeOf(*out.intent));
+    if (out.action && !out.action->accepts(*out.intent))
+        out.action = nullptr;
     return out;
 }
 

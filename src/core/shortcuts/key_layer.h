@@ -4,7 +4,7 @@
 // every key press (and the shortcut override before it): from the focused item up, the nearest
 // map that binds the key with exactly its modifiers gives the intent; from the focused item up,
 // the nearest action for that intent carries it out, and the key is consumed. A key whose
-// intent has no action goes on as if there were no layer. A focused text field keeps its own
+// intent has no action, or whose action declines it, goes on as if there were no layer. A focused text field keeps its own
 // editing keys. Items outside the branch that carries a map (dialogs in the root overlay) never
 // reach it; while a modal layer shows (widgets/modal_layer.h), the focus is moved into the
 // top-most one before a key is looked at, so no view behind a dialog gets a key.

@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_ShortcutsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_PlaybackPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AnimatedPicturesPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetDisplayPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_BoardsPlugin)
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/utils/qml_facade.h"
 #include "core/workspace/desktop_workspace.h"
 #include "features/command_palette/registry/command_registry.h"
+#include "features/media_tools/logic/media_tool_session.h"
 #include "features/command_palette/registry/command_search.h"
 #include "localization/localization.h"
 #include "routing/app_router.h"
@@ -128,17 +129,26 @@ class CommandRegistryTest : public QObject {
               registry({&scope, &router, window, std::move(searchField), std::move(openSettings)})
         {
         }
-        // The list once the switches have been read (or have failed); still loading: at once.
+        // The fixed commands once the switches have been read (or have failed); still loading:
+        // at once. The media tools that follow them are `tools()`.
         QList<QuontaCommandDescriptor> settled(bool loading = false)
         {
             registry.build();
-            if (loading)
-                return registry.build();
-            try {
-                quonta::waitFor(settings->desktopReleaseFeatureVisibilityProvider()->future());
-            } catch (const std::exception &) {
+            if (!loading) {
+                try {
+                    quonta::waitFor(settings->desktopReleaseFeatureVisibilityProvider()->future());
+                } catch (const std::exception &) {
+                }
             }
-            return registry.build();
+            QList<QuontaCommandDescriptor> all = registry.build();
+            all.removeIf([](const QuontaCommandDescriptor &c) { return c.category == QLatin1String("Tools"); });
+            return all;
+        }
+        QList<QuontaCommandDescriptor> tools()
+        {
+            QList<QuontaCommandDescriptor> all = registry.build();
+            all.removeIf([](const QuontaCommandDescriptor &c) { return c.category != QLatin1String("Tools"); });
+            return all;
         }
     };
 
@@ -208,8 +218,8 @@ private slots:
             QCOMPARE(commands.last().shortcut, std::optional<QString>(QStringLiteral("Ctrl+F")));
     }
 
-    // The selection is watched: a change asks for a rebuild. With no media tools yet, the list
-    // is the same with and without a selected asset, and never names settings or a tool.
+    // The selection is watched: a change asks for a rebuild. The fixed commands are the same
+    // with and without a selected asset, and never name settings or a tool.
     void contentsBySelection()
     {
         Fixture f(reader(Reading::settled, {true, true, true}), nullptr, searchField());
@@ -229,6 +239,42 @@ private slots:
         changed.clear();
         SelectionScope::of(f.scope).selectedAssetProvider()->clearSelection();
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The regions tool follows the fixed commands, beta features or not: greyed with its reason
+    // without a selected asset, absent for an asset it cannot work on, and for a picture it
+    // starts the window's tool session on it.
+    void theRegionsToolFollowsTheSelection()
+    {
+        for (const bool beta : {false, true}) {
+            Fixture f(reader(Reading::settled, {beta, false, false}), nullptr, searchField());
+            f.settled();
+            QList<QuontaCommandDescriptor> tools = f.tools();
+            QCOMPARE(tools.size(), 1);
+            QCOMPARE(tools.first().id.value, QStringLiteral("media.regions"));
+            QCOMPARE(tools.first().title, QStringLiteral("Regions"));
+            QVERIFY(!tools.first().canExecute());
+            QCOMPARE(tools.first().disabledReason, std::optional<QString>(QStringLiteral("Select a compatible media asset first.")));
+            QVERIFY(tools.first().keywords.contains(QStringLiteral("annotate")));
+
+            Asset audio;
+            audio.id = QStringLiteral("song");
+            audio.mimeType = QStringLiteral("audio/mpeg");
+            SelectionScope::of(f.scope).selectedAssetProvider()->selectAsset(audio);
+            QVERIFY(f.tools().isEmpty());
+
+            Asset picture;
+            picture.id = QStringLiteral("picture");
+            picture.mimeType = QStringLiteral("image/png");
+            SelectionScope::of(f.scope).selectedAssetProvider()->selectAsset(picture);
+            tools = f.tools();
+            QCOMPARE(tools.size(), 1);
+            QVERIFY(tools.first().canExecute());
+            quonta::waitFor(tools.first().action());
+            const auto &session = MediaToolSessionController::of(f.scope);
+            QCOMPARE(session.assetId(), QStringLiteral("picture"));
+            QCOMPARE(session.toolId(), QStringLiteral("core.regions"));
+        }
     }
 
     // With the settings window there, "Open Settings" comes before "Search Library", with its

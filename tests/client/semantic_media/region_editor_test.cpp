@@ -6,6 +6,7 @@
 #include "core/providers/app_scope.h"
 #include "features/media_tools/logic/media_tool_session.h"
 #include "features/semantic_media/spatial/region_canvas_state.h"
+#include "features/semantic_media/spatial/region_draft_placement.h"
 #include "features/semantic_media/spatial/region_editor_controller.h"
 #include "features/semantic_media/spatial/region_navigation_guard.h"
 #include "features/semantic_media/spatial/spatial_region_geometry.h"
@@ -432,6 +433,33 @@ private slots:
         QTRY_VERIFY(!guard.resolving());
         QVERIFY(session.active());
         QVERIFY(e.c().hasDraft());
+    }
+
+    void theDraftBarSitsBesideTheRegion_data()
+    {
+        QTest::addColumn<QRectF>("region"); // in view pixels, the image filling an 800 × 600 view
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<QRectF>("bar");
+        QTest::newRow("below") << QRectF(300, 100, 200, 100) << QSizeF(800, 600) << QRectF(240, 212, 320, 48);
+        QTest::newRow("at the bottom: above") << QRectF(300, 500, 200, 100) << QSizeF(800, 600) << QRectF(240, 440, 320, 48);
+        QTest::newRow("the whole view") << QRectF(0, 0, 800, 600) << QSizeF(800, 600) << QRectF(240, 8, 320, 48);
+        QTest::newRow("a narrow view") << QRectF(0, 100, 200, 100) << QSizeF(200, 600) << QRectF(8, 212, 184, 48);
+        QTest::newRow("under 16 wide") << QRectF(0, 100, 10, 100) << QSizeF(10, 600) << QRectF(8, 212, 0, 48);
+    }
+    void theDraftBarSitsBesideTheRegion()
+    {
+        QFETCH(QRectF, region);
+        QFETCH(QSizeF, view);
+        QFETCH(QRectF, bar);
+        // The layout box is the view; the source has the view's shape, so it fills it.
+        const auto shape = rect(region.x() / view.width(), region.y() / view.height(), region.width() / view.width(),
+                                region.height() / view.height());
+        QCOMPARE(regionDraftBarRect(shape, view, view, QMatrix4x4(), view), bar);
+        // Zoomed to 2 about the origin, the bar follows the region and keeps its size.
+        QMatrix4x4 zoom;
+        zoom.scale(2);
+        const QRectF zoomed = regionDraftBarRect(shape, view, view / 2, zoom, view);
+        QCOMPARE(zoomed.size(), bar.size());
     }
 
     void canvasTapsAndDrags()

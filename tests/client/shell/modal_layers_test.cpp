@@ -44,6 +44,7 @@ Q_IMPORT_QML_PLUGIN(Quonta_HelpCenterPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetImportPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CenterControlPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_CommandPalettePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SemanticMediaPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetGridPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_ReactionsPlugin)
@@ -393,6 +394,11 @@ private slots:
                                             << "scheduleActivityRefresh" << QVariantList{};
         QTest::newRow("plug-in review") << "Quonta.AutomationWorkspace" << "PluginInstallReviewDialog"
                                         << QVariantMap{{"title", "Sky tagger"}, {"canInstall", true}} << "pluginReviewApprove" << QVariantList{};
+        QTest::newRow("unsaved region") << "Quonta.SemanticMedia" << "UnsavedRegionDialog" << QVariantMap{{"canSave", true}}
+                                        << "keepEditingButton" << QVariantList{};
+        QTest::newRow("region deletion") << "Quonta.Widgets" << "GlassConfirmationDialog"
+                                         << QVariantMap{{"title", "Delete region?"}, {"confirmLabel", "Delete"}} << "cancelButton"
+                                         << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}

@@ -4,6 +4,7 @@ import Quonta.AssetHover
 import Quonta.Core
 import Quonta.Localization
 import Quonta.Playback
+import Quonta.SemanticMedia
 import Quonta.Shortcuts
 import Quonta.Theme
 import Quonta.Widgets
@@ -11,14 +12,17 @@ import Quonta.Widgets
 // The detail viewer: one asset at full size over the center panel, which gives it `assetId`
 // (the current detail view's) and lays it 40 px over its own top. Layers from the bottom: the
 // backdrop, the preview (40 px lower except for web links), the side arrows, and the heads-up
-// bar, shown while the pointer is in the bottom 180 px or over the bar. The detail view's keys
-// act while the focus is inside it.
+// bar, shown while the pointer is in the bottom 180 px or over the bar; while a media tool
+// runs on the shown asset, the tool's bar in its place. The detail view's keys act while the
+// focus is inside it.
 FocusScope {
     id: view
     objectName: "assetDisplayView"
 
     property AppScope scope: null
     property string assetId: ""
+    // The window's dialogs: the regions tool asks there about an unsaved region.
+    property DialogHost dialogs: null
 
     readonly property alias viewer: viewState
     readonly property bool pointerInBottomZone: bottomZone.containsMouse
@@ -45,6 +49,16 @@ FocusScope {
         scope: view.scope
         assetId: view.assetId
         backdrop: backdrop.sources
+    }
+
+    // The regions tool on the shown image; its guard makes Back close the tool first.
+    RegionToolHost {
+        id: regionToolHost
+        scope: view.scope
+        dialogs: view.dialogs
+        assetId: viewState.status === AssetDisplayViewState.Shown ? viewState.shownId : ""
+        sourceWidth: viewState.pixelWidth
+        sourceHeight: viewState.pixelHeight
     }
 
     // The detail view's keys: the steps in the loaded page, the player's play, pause and seek,
@@ -76,7 +90,9 @@ FocusScope {
         id: afterFrame
         interval: 0
         onTriggered: {
-            view.forceActiveFocus()
+            // A running tool keeps the focus it gave its canvas.
+            if (!regionToolHost.active)
+                view.forceActiveFocus()
             viewState.followShownAsset()
         }
     }
@@ -93,7 +109,7 @@ FocusScope {
     TapHandler {
         // Any press on the viewer takes the keys back.
         gesturePolicy: TapHandler.DragThreshold
-        onPressedChanged: if (pressed) view.forceActiveFocus()
+        onPressedChanged: if (pressed && !regionToolHost.active) view.forceActiveFocus()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -132,6 +148,7 @@ FocusScope {
             // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
             sourceComponent: MediaPreview {
                 viewer: viewState // qmllint disable unqualified
+                regionTool: regionToolHost // qmllint disable unqualified
             }
         }
         ThumbnailBusyIndicator {
@@ -192,6 +209,7 @@ FocusScope {
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         visible: view.hudVisible || y < view.height
         active: viewState.status === AssetDisplayViewState.Shown && viewState.showHud && view.hudWanted
+                && !regionToolHost.sessionActive
         // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
         sourceComponent: ImmersiveAssetHud {
             scope: view.scope // qmllint disable unqualified
@@ -201,6 +219,13 @@ FocusScope {
             onHoveredChanged: view.pointerOverHud = hovered // qmllint disable unqualified
             onPresentationRequested: presentation.show(viewState.openPresentation()) // qmllint disable unqualified
         }
+    }
+
+    MediaToolHud {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 32
+        host: regionToolHost
     }
 
     // Presentation mode over the whole window; the detail player resumes after it.

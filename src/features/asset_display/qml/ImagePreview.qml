@@ -2,6 +2,7 @@ import QtQuick
 import Quonta.AnimatedPictures
 import Quonta.AssetDisplay
 import Quonta.Localization
+import Quonta.SemanticMedia
 import Quonta.Theme
 import Quonta.Widgets
 
@@ -9,12 +10,15 @@ import Quonta.Widgets
 // image settings. The picture is decoded at the size it shows; once a zoom in settles it is
 // decoded again at the zoomed size, up to the original's, over the first decode. An encrypted
 // original shows a spinner until its loopback address is known; with nothing drawable, the
-// fallback tile.
+// fallback tile. While the regions tool runs on the picture, its canvas lies in the turned
+// content (the viewer pans only while Space is held) and its draft bar over the view.
 Item {
     id: root
     objectName: "imagePreview"
 
     property AssetDisplayViewState viewer: null
+    property RegionToolHost regionTool: null
+    readonly property bool regionMode: regionTool !== null && regionTool.active
     readonly property ImageDisplaySettings settings: viewer && viewer.display ? viewer.display.imageDisplaySettings : null
     readonly property int drawing: viewer ? viewer.imageDrawing : AssetDisplayViewState.DrawFallback
     // The fitted picture's size in the view, before the zoom.
@@ -76,6 +80,8 @@ Item {
         anchors.fill: parent
         visible: root.drawing === AssetDisplayViewState.DrawImage || root.drawing === AssetDisplayViewState.DrawAnimated
         startScale: 0.93
+        panEnabled: !root.regionMode || (regionCanvas.item !== null && (regionCanvas.item as RegionCanvasLayer).panning)
+        doubleTapZoom: !root.regionMode
         Component.onCompleted: resetTo(0.93)
         onTapped: if (root.viewer) root.viewer.toggleAnimatedPlayback()
 
@@ -158,6 +164,16 @@ Item {
                     sourceSize: wanted ? root.decodeSize(viewport.settledScale) : Qt.size(0, 0) // qmllint disable type
                 }
                 Loader {
+                    id: regionCanvas
+                    anchors.fill: parent
+                    z: 1
+                    active: root.regionMode && root.regionTool.sizeKnown
+                    sourceComponent: RegionCanvasLayer {
+                        host: root.regionTool // qmllint disable unqualified
+                        viewScale: viewport.scale // qmllint disable unqualified
+                    }
+                }
+                Loader {
                     anchors.fill: parent
                     active: root.drawing === AssetDisplayViewState.DrawAnimated
                     // Qt 6.4 refuses bound components in a Loader, so the component reads the outer ids through its context.
@@ -169,6 +185,33 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    RegionDraftControls {
+        anchors.fill: parent
+        visible: root.regionMode
+        host: root.regionMode ? root.regionTool : null
+        layoutBox: regionCanvas.item as RegionCanvasLayer
+        viewTransform: viewport.matrix
+        turn: root.settings ? root.settings.rotation + (root.settings.flipX ? 1000 : 0) + (root.settings.flipY ? 2000 : 0) : 0
+    }
+    Rectangle {
+        objectName: "regionsUnavailable"
+        visible: root.regionMode && !root.regionTool.sizeKnown
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 14
+        width: unavailable.implicitWidth + 24
+        height: unavailable.implicitHeight + 10
+        radius: height / 2
+        color: Colors.shade(0.7)
+        Text {
+            id: unavailable
+            anchors.centerIn: parent
+            text: Localization.current.text("regionsUnavailable")
+            color: Colors.white
+            font.family: Typography.family
+            font.pixelSize: Typography.caption
         }
     }
 

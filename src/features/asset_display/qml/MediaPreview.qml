@@ -1,6 +1,7 @@
 import QtQuick
 import Quonta.AssetDisplay
 import Quonta.Boards
+import Quonta.SemanticMedia
 
 // The preview of the shown asset's kind (the kinds' order is AssetDisplayViewState's table);
 // kinds whose preview is not built get the file tile.
@@ -9,6 +10,8 @@ Item {
     objectName: "mediaPreview"
 
     property AssetDisplayViewState viewer: null
+    // The regions tool, for a picture.
+    property RegionToolHost regionTool: null
 
     Loader {
         anchors.fill: parent
@@ -35,7 +38,10 @@ Item {
     }
     Component {
         id: image
-        ImagePreview { viewer: root.viewer } // qmllint disable unqualified
+        ImagePreview {
+            viewer: root.viewer // qmllint disable unqualified
+            regionTool: root.regionTool // qmllint disable unqualified
+        }
     }
     Component {
         id: svg

@@ -1,9 +1,11 @@
 #include "command_registry.h"
 
+#include "core/providers/app_scope.h"
 #include "core/selection/selection_providers.h"
 #include "core/selection/selection_scope.h"
 #include "core/settings/settings_scope.h"
 #include "core/workspace/desktop_workspace.h"
+#include "features/media_tools/logic/media_tool_session.h"
 #include "routing/app_router.h"
 
 #include <QQuickItem>
@@ -25,6 +27,21 @@ QuontaCommandDescriptor command(const char *id, const char *title, const char *c
     d.shortcut = std::move(shortcut);
     d.action = std::move(action);
     return d;
+}
+
+QString categoryKeyword(MediaToolCategory category)
+{
+    switch (category) {
+    case MediaToolCategory::edit:
+        return QStringLiteral("edit");
+    case MediaToolCategory::annotate:
+        return QStringLiteral("annotate");
+    case MediaToolCategory::analyze:
+        return QStringLiteral("analyze");
+    case MediaToolCategory::create:
+        return QStringLiteral("create");
+    }
+    return {};
 }
 
 // The immediate part of every command here is synchronous: the action hands back a finished task.
@@ -120,5 +137,42 @@ QList<QuontaCommandDescriptor> QuontaCommandRegistry::build() const
                                     return finished();
                                 }));
     }
+    commands.append(mediaToolCommands(flags.betaFeaturesEnabled));
     return commands;
+}
+
+QList<QuontaCommandDescriptor> QuontaCommandRegistry::mediaToolCommands(bool betaFeaturesEnabled) const
+{
+    const std::optional<Asset> &selected = SelectionScope::of(*m_deps.scope).selectedAssetProvider()->state();
+    const QList<MediaToolDescriptor> tools =
+        selected ? MediaToolCatalog::forAsset(betaFeaturesEnabled, mediaAssetKindFromMimeType(selected->mimeType))
+                 : MediaToolCatalog::exposedCoreTools(betaFeaturesEnabled);
+    const QPointer<AppScope> scope(m_deps.scope);
+    QList<QuontaCommandDescriptor> out;
+    for (const MediaToolDescriptor &tool : tools) {
+        // Only the tools with a view of their own are offered; the others have nothing to run yet.
+        if (tool.id != QLatin1String(MediaToolIds::regions))
+            continue;
+        QuontaCommandDescriptor d;
+        d.id = tool.command.id;
+        d.title = tool.command.title;
+        d.category = QStringLiteral("Tools");
+        d.description = tool.description;
+        d.icon = tool.icon;
+        d.keywords = tool.command.keywords;
+        d.keywords << QStringLiteral("media") << QStringLiteral("tool") << categoryKeyword(tool.category);
+        d.enabled = selected.has_value();
+        if (!selected) {
+            d.disabledReason = QStringLiteral("Select a compatible media asset first.");
+        } else {
+            const QString assetId = selected->id;
+            d.action = [scope, assetId, tool] {
+                if (scope)
+                    MediaToolSessionController::of(*scope).activate(assetId, tool);
+                return finished();
+            };
+        }
+        out.append(d);
+    }
+    return out;
 }

@@ -1,7 +1,7 @@
 // The commands a window offers right now, in display order. The list is built afresh on every
 // request, so it follows the open library's release switches; the registry tells its palette to
 // rebuild when they or the selected asset change. Only commands whose target exists in this
-// build are listed: the media tools join when they land.
+// build are listed: of the media tools, those with a view (the regions tool).
 #pragma once
 
 #include "core/commands/quonta_command.h"
@@ -48,5 +48,8 @@ signals:
     void changed();
 
 private:
+    // The media tools for the selected asset's kind (all exposed ones, disabled, without one).
+    QList<QuontaCommandDescriptor> mediaToolCommands(bool betaFeaturesEnabled) const;
+
     Dependencies m_deps;
 };

@@ -1,0 +1,128 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Quonta.Localization
+import Quonta.SemanticMedia
+import Quonta.Theme
+import Quonta.Widgets
+
+// The bar of the media tool running on the shown asset, at the bottom centre of the detail
+// view: the tool's icon and title, for the regions tool its three drawing modes, and the
+// button that closes the tool. Mode changes and closing ask about an unsaved region first.
+Item {
+    id: hud
+    objectName: "mediaToolHud"
+    property RegionToolHost host: null
+    readonly property RegionEditorController editor: host ? host.controller : null
+    readonly property var texts: Localization.current
+
+    visible: opacity > 0
+    opacity: host && host.sessionActive ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    implicitWidth: pill.width
+    implicitHeight: pill.height
+
+    Rectangle {
+        id: pill
+        width: row.implicitWidth + 16
+        height: 44
+        radius: height / 2
+        color: Colors.shade(0.78)
+        border.color: Colors.light(0.12)
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            Rectangle {
+                width: 28
+                height: 28
+                radius: 8
+                anchors.verticalCenter: parent.verticalCenter
+                color: Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.22)
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "select_all"
+                    size: 18
+                    color: Theme.colorScheme.primary
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 150)
+                elide: Text.ElideRight
+                text: hud.host ? hud.host.toolTitle : ""
+                color: Colors.white
+                font.family: Typography.family
+                font.pixelSize: Typography.body
+                font.weight: 600
+            }
+            Rectangle {
+                visible: hud.editor !== null
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 20
+                color: Colors.light(0.2)
+            }
+            Repeater {
+                model: hud.editor ? [
+                    { mode: RegionEditorMode.Select, label: "regionModeSelect", key: "V", icon: "near_me" },
+                    { mode: RegionEditorMode.Rectangle, label: "regionModeRectangle", key: "R", icon: "crop_square" },
+                    { mode: RegionEditorMode.Polygon, label: "regionModePolygon", key: "P", icon: "pentagon" }
+                ] : []
+                ModeButton {
+                    required property var modelData
+                    objectName: "regionMode" + modelData.key
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: modelData.icon
+                    tip: hud.texts.text(modelData.label) + " (" + modelData.key + ")"
+                    current: hud.editor !== null && hud.editor.mode === modelData.mode
+                    onActivated: if (hud.editor && !hud.editor.saving) hud.host.requestMode(modelData.mode)
+                }
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 20
+                color: Colors.light(0.2)
+            }
+            ModeButton {
+                objectName: "mediaToolClose"
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "close"
+                tip: hud.texts.text("mediaToolClose")
+                onActivated: hud.host.closeTool()
+            }
+        }
+    }
+
+    component ModeButton: Rectangle {
+        id: button
+        property string icon
+        property string tip
+        property bool current: false
+        signal activated()
+        width: 30
+        height: 30
+        radius: 8
+        color: current ? Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.22)
+                       : area.containsMouse ? Colors.light(0.1) : "transparent"
+        border.color: current ? Theme.colorScheme.primary : "transparent"
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: button.icon
+            size: 18
+            color: button.current ? Theme.colorScheme.primary : Colors.white
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.activated()
+        }
+        QuontaTooltip {
+            anchors.fill: parent
+            message: button.tip
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// The regions tool over one detail view: whether it runs on the shown image, the image's region
+// editor, and the steps that ask about a draft first (a mode change, closing the tool) or confirm
+// (deleting a region). While it exists it holds the navigation guard, so Back closes the tool
+// before it navigates and no navigation loses a draft.
+#pragma once
+
+#include "features/semantic_media/spatial/region_editor_controller.h"
+
+#include <QMatrix4x4>
+#include <QObject>
+#include <QRectF>
+#include <QPointer>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class AppScope;
+class DialogHost;
+class QQuickItem;
+class RegionNavigationGuard;
+Q_MOC_INCLUDE("core/providers/app_scope.h")
+Q_MOC_INCLUDE("widgets/qml_dialog.h")
+
+class RegionToolHost : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs WRITE setDialogs NOTIFY dialogsChanged)
+    Q_PROPERTY(QString assetId READ assetId WRITE setAssetId NOTIFY assetIdChanged)
+    Q_PROPERTY(int sourceWidth READ sourceWidth WRITE setSourceWidth NOTIFY sourceWidthChanged)
+    Q_PROPERTY(int sourceHeight READ sourceHeight WRITE setSourceHeight NOTIFY sourceHeightChanged)
+    // A media tool session works on the shown asset (the HUD shows).
+    Q_PROPERTY(bool sessionActive READ sessionActive NOTIFY sessionActiveChanged)
+    // The regions tool is that session's tool.
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(QString toolTitle READ toolTitle NOTIFY toolTitleChanged)
+    Q_PROPERTY(QString toolIcon READ toolIcon NOTIFY toolIconChanged)
+    // The shown image's editor, while the regions tool runs on it.
+    Q_PROPERTY(RegionEditorController *controller READ controller NOTIFY controllerChanged)
+    Q_PROPERTY(bool sizeKnown READ sizeKnown NOTIFY sizeKnownChanged)
+
+public:
+    explicit RegionToolHost(QObject *parent = nullptr);
+    ~RegionToolHost() override;
+
+    AppScope *scope() const;
+    void setScope(AppScope *scope);
+    DialogHost *dialogs() const;
+    void setDialogs(DialogHost *dialogs);
+    QString assetId() const { return m_assetId; }
+    void setAssetId(const QString &id);
+    int sourceWidth() const { return m_sourceWidth; }
+    void setSourceWidth(int w);
+    int sourceHeight() const { return m_sourceHeight; }
+    void setSourceHeight(int h);
+    bool sessionActive() const;
+    bool active() const;
+    QString toolTitle() const;
+    QString toolIcon() const;
+    RegionEditorController *controller() const;
+    bool sizeKnown() const { return m_sourceWidth >= 1 && m_sourceHeight >= 1; }
+    QSizeF sourceSize() const { return QSizeF(m_sourceWidth, m_sourceHeight); }
+
+    // After the draft question: the mode, then the canvas takes the focus.
+    Q_INVOKABLE void requestMode(int mode);
+    // After the draft question: the session ends.
+    Q_INVOKABLE void closeTool();
+    // Asks "Delete region?" first; the region asset goes for good only on Delete.
+    Q_INVOKABLE void deleteSelected();
+    // The draft bar's place in a view of `viewSize` showing the layout box of `viewportSize`
+    // through `viewTransform`; empty without a shape.
+    QRectF draftBarRect(const QMatrix4x4 &viewTransform, QSizeF viewportSize, QSizeF viewSize) const;
+    // The same for the canvas `layoutBox` shown in `view` through whatever transforms lie between.
+    Q_INVOKABLE QRectF draftBarRectIn(QQuickItem *layoutBox, QQuickItem *view) const;
+
+signals:
+    void scopeChanged();
+    void dialogsChanged();
+    void assetIdChanged();
+    void sourceWidthChanged();
+    void sourceHeightChanged();
+    void sessionActiveChanged();
+    void activeChanged();
+    void toolTitleChanged();
+    void toolIconChanged();
+    void controllerChanged();
+    void sizeKnownChanged();
+    // The canvas takes the keys back (after a mode change).
+    void canvasFocusRequested();
+    // A failed delete, for the toast.
+    void deleteFailed();
+
+private:
+    void rebuildGuard();
+    void publish();
+
+    QPointer<AppScope> m_scope;
+    QPointer<DialogHost> m_dialogs;
+    QString m_assetId;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    std::unique_ptr<RegionNavigationGuard> m_guard;
+    QMetaObject::Connection m_sessionAsset, m_sessionTool;
+    PropertyNotifier m_notifier;
+};
