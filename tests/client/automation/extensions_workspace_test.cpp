@@ -8,40 +8,20 @@
 #include "core/providers/app_scope.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
 #include "features/automation/plugins/plugin_records.h"
+#include "support/signed_plugins.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <sodium.h>
 
-namespace {
-
-QJsonObject manifest(const QString &version = QStringLiteral("1.0.0"))
-{
-    const QJsonObject component{{"kind", "tag_proposal"}, {"tag", "sky"}, {"explanation", "The title says so"},
-                                {"tests", QJsonArray{QJsonObject{{"field", "title"}, {"op", "contains"}, {"value", "sky"}}}}};
-    return QJsonObject{{"plugin_id", "org.example.sky"}, {"version", version}, {"publisher", QJsonObject{{"display_name", "Example"}}},
-                       {"provider", QJsonObject{{"id", "tagger"}}}, {"permissions", QJsonArray{"assets.readMetadata", "assets.writeMetadata"}},
-                       {"contributions", QJsonArray{QJsonObject{{"capability_id", "tag.sky"}, {"contribution_id", "sky"},
-                                                                {"display_name", "Sky tagger"}, {"description", "Tags skies"},
-                                                                {"risk", "low"}, {"component", component}}}}};
-}
-
-} // namespace
 
 class ExtensionsWorkspaceTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
     QTemporaryDir m_files;
-    unsigned char m_pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_sk[crypto_sign_SECRETKEYBYTES];
+    std::unique_ptr<quonta_test::SignedPlugins> m_plugins;
     std::unique_ptr<AppScope> m_scope;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<QuontaSnackBar> m_toasts;
@@ -53,19 +33,7 @@ class ExtensionsWorkspaceTest : public QObject {
 
     QString package(const QJsonObject &m, bool sign = true)
     {
-        const QByteArray payload = QJsonDocument(m).toJson(QJsonDocument::Compact);
-        QJsonObject outer{{"format", 1}, {"payload", QString::fromLatin1(payload.toBase64())}};
-        if (sign) {
-            unsigned char sig[crypto_sign_BYTES];
-            crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()), m_sk);
-            outer.insert("signing_key_id", "dev");
-            outer.insert("signature", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), sizeof sig).toBase64()));
-        }
-        const QString path = m_files.filePath(QStringLiteral("%1-%2.quonta-plugin").arg(m.value("version").toString()).arg(sign));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(outer).toJson(QJsonDocument::Compact));
-        return path;
+        return m_plugins->write(m_files.filePath(QStringLiteral("%1-%2.quonta-plugin").arg(m.value("version").toString()).arg(sign)), m, sign);
     }
     QStringList states(const QString &identity) const
     {
@@ -79,19 +47,10 @@ class ExtensionsWorkspaceTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(sodium_init() >= 0);
-        crypto_sign_keypair(m_pk, m_sk);
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("Extensions"));
-        // The data folder the engine was given trusts this test's key.
-        const QString plugins = QDir(m_libraries.appDataPath()).filePath(QStringLiteral("plugins"));
-        QDir().mkpath(plugins);
-        QFile keys(plugins + QStringLiteral("/trusted_keys.json"));
-        QVERIFY(keys.open(QIODevice::WriteOnly));
-        keys.write(QJsonDocument(QJsonObject{{"keys", QJsonArray{QJsonObject{
-                                                   {"id", "dev"}, {"public_key", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(m_pk), sizeof m_pk).toBase64())}}}}})
-                       .toJson());
-        keys.close();
+        m_plugins = std::make_unique<quonta_test::SignedPlugins>(m_libraries.appDataPath());
+        QVERIFY(m_plugins->ready());
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = {},
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
@@ -120,7 +79,7 @@ private slots:
 
     void aRejectedPackageIsShownButNeverInstalled()
     {
-        m_chosen = package(manifest(), false);
+        m_chosen = package(quonta_test::SignedPlugins::skyManifest(), false);
         m_answers = {true};
         QVERIFY(!quonta::waitFor(m_state->installPackage()));
         QCOMPARE(m_asked, QStringList{QStringLiteral("PluginInstallReviewDialog")});
@@ -132,7 +91,7 @@ private slots:
 
     void aPackageIsInstalledThroughItsReviewThenDisabledAndRemoved()
     {
-        m_chosen = package(manifest());
+        m_chosen = package(quonta_test::SignedPlugins::skyManifest());
         // Cancelled at the review: nothing installed.
         m_answers = {false};
         QVERIFY(!quonta::waitFor(m_state->installPackage()));
