@@ -3,7 +3,12 @@
 // its review (a rejected package cannot be installed), the cards and their chips, a card's menu
 // (permissions reviewed before they are granted, disable and removal confirmed), and the
 // records decoded strictly.
+#include "api/assets/read.h"
+#include "api/automations.h"
+#include "api/plugin_actions.h"
 #include "api/plugins.h"
+#include "features/automation/automation_run.h"
+#include "localization/app_localizations.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
@@ -137,6 +142,63 @@ private slots:
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("removed")});
         QCOMPARE(m_state->cards()->count(), 0);
+    }
+
+    // A rule whose one action is the package's capability: its preview shows what it would tag
+    // and writes nothing; its run tags and says so in one line.
+    void aCapabilityPreviewsThenTagsThePictures()
+    {
+        QJsonObject m = quonta_test::SignedPlugins::skyManifest(QStringLiteral("2.0.0"));
+        QJsonArray contributions = m.value("contributions").toArray();
+        QJsonObject c = contributions.first().toObject();
+        QJsonObject component = c.value("component").toObject();
+        component.insert("tests", QJsonArray{QJsonObject{{"field", "mime_type"}, {"op", "starts_with"}, {"value", "image/"}}});
+        c.insert("component", component);
+        contributions[0] = c;
+        m.insert("contributions", contributions);
+        QFile file(package(m));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        quonta::waitFor(api::installLocalPluginPackage(file.readAll()));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QStringList assets = m_libraries.importPictures(
+            {{QStringLiteral("sky/one.png"), image}, {QStringLiteral("sky/two.png"), image}, {QStringLiteral("sky/three.png"), image}});
+        QCOMPARE(assets.size(), 3);
+        const QString digest = LocalPlugin::decodeList(quonta::waitFor(api::listEligiblePluginActions())).first().packageDigest;
+        AutomationRule rule;
+        rule.id = QStringLiteral("sky-rule");
+        rule.name = QStringLiteral("Sky");
+        rule.isEnabled = true;
+        rule.triggers = {AutomationConfiguredTrigger{}};
+        rule.actions = {quonta::waitFor(api::buildInstalledPluginAction({.capabilityId = QStringLiteral("tag.sky"),
+                                                                         .contributionId = QStringLiteral("sky"),
+                                                                         .packageDigest = digest,
+                                                                         .packageVersion = QStringLiteral("2.0.0"),
+                                                                         .pluginId = QStringLiteral("org.example.sky"),
+                                                                         .providerId = QStringLiteral("tagger")}))};
+        quonta::waitFor(api::createAutomationRule(rule));
+
+        MenuContext context;
+        context.scope = m_scope.get();
+        context.dialogs = m_dialogs.get();
+        context.toasts = m_toasts.get();
+        context.view = m_state.get();
+        const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        context.texts = [&texts]() -> const AppLocalizations & { return *texts; };
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        quonta::waitFor(automation::runRuleFromUi(context, rule, true));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("PluginPreviewReceiptsDialog")});
+        QCOMPARE(m_shown.last().value("tags").toStringList(), QStringList{QStringLiteral("Add tag “sky”")});
+        QCOMPARE(m_shown.last().value("counts").toStringList(), QStringList{QStringLiteral("3 assets")});
+        QCOMPARE(toasts.count(), 1);
+        for (const QString &id : assets)
+            for (const auto &[group, tags] : quonta::waitFor(api::getAssetById(id))->groupedTags)
+                for (const Tag &t : tags)
+                    QVERIFY(t.name != QLatin1String("sky"));
+
+        quonta::waitFor(automation::runRuleFromUi(context, rule, false));
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Added tag “sky” to 3 assets."));
+        QCOMPARE(m_asked.size(), 1);
     }
 
     void recordsAreDecodedStrictly_data()

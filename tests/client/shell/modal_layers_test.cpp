@@ -381,6 +381,9 @@ private slots:
                                             << "scheduleActivityRefresh" << QVariantList{};
         QTest::newRow("plug-in review") << "Quonta.AutomationWorkspace" << "PluginInstallReviewDialog"
                                         << QVariantMap{{"title", "Sky tagger"}, {"canInstall", true}} << "pluginReviewApprove" << QVariantList{};
+        QTest::newRow("plug-in preview") << "Quonta.AutomationWorkspace" << "PluginPreviewReceiptsDialog"
+                                         << QVariantMap{{"tags", QStringList{"Add tag “sky”"}}, {"counts", QStringList{"3 assets"}}}
+                                         << "pluginPreviewTag" << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}
