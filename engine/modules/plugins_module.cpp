@@ -5,6 +5,7 @@
 #include "handlers/plugin_actions.h"
 #include "handlers/plugins.h"
 #include "modules/plugin_registry.h"
+#include "store/automation_catalog.h"
 #include "store/plugin_store.h"
 
 namespace qe {
@@ -13,6 +14,14 @@ void registerPluginsModule(ModuleHandlers<PluginsHandlers, PluginActionsHandlers
 {
     // The open library, or none: the device's packages are listed without one.
     auto open = [] { return AppState::instance().libraryOrNull(); };
+    // A rule's health reads how its installed capabilities stand.
+    automation::setCapabilityCheck([](Library &lib, const RuleAction_InvokeInstalledCapability &a) {
+        const plugins::ResolvedCapability r =
+            plugins::resolve({{a.pluginId, a.packageVersion, a.packageDigest}, a.providerId, a.capabilityId, a.contributionId}, lib);
+        return r.state == plugins::CapabilityState::enabled    ? automation::CapabilityStanding::enabled
+               : r.state == plugins::CapabilityState::disabled ? automation::CapabilityStanding::disabled
+                                                               : automation::CapabilityStanding::missing;
+    });
     h.reviewLocalPluginPackage = [](std::vector<uint8_t> bytes) { return plugins::reviewJson(plugins::reviewPackage(bytes)); };
     h.installLocalPluginPackage = [open](std::vector<uint8_t> bytes) {
         auto lib = open();

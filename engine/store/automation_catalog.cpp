@@ -3,6 +3,7 @@
 #include "store/folder_store.h"
 
 #include <algorithm>
+#include <mutex>
 #include <array>
 #include <type_traits>
 
@@ -576,6 +577,17 @@ AutomationActionCompatibility compatibility(const std::vector<AutomationTriggerD
     return {true, std::nullopt};
 }
 
+namespace {
+std::mutex g_capabilityMutex;
+CapabilityCheck g_capabilityCheck;
+} // namespace
+
+void setCapabilityCheck(CapabilityCheck check)
+{
+    std::lock_guard lock(g_capabilityMutex);
+    g_capabilityCheck = std::move(check);
+}
+
 std::string readiness(Library &lib, const AutomationRule &rule, bool approved)
 {
     if (rule.triggers.empty() || rule.actions.empty())
@@ -590,11 +602,23 @@ std::string readiness(Library &lib, const AutomationRule &rule, bool approved)
                     issues.push_back(issue("interval_out_of_range", ""));
     if (!issues.empty())
         return "invalid";
-    const bool capability = std::any_of(rule.actions.begin(), rule.actions.end(), [](const RuleAction &a) {
-        return std::holds_alternative<RuleAction_InvokeInstalledCapability>(a.value);
-    });
-    if (capability)
-        return "provider_missing";
+    bool capabilityDisabled = false;
+    for (const auto &a : rule.actions) {
+        const auto *c = std::get_if<RuleAction_InvokeInstalledCapability>(&a.value);
+        if (!c)
+            continue;
+        CapabilityCheck check;
+        {
+            std::lock_guard lock(g_capabilityMutex);
+            check = g_capabilityCheck;
+        }
+        const CapabilityStanding standing = check ? check(lib, *c) : CapabilityStanding::missing;
+        if (standing == CapabilityStanding::missing)
+            return "provider_missing";
+        capabilityDisabled = capabilityDisabled || standing == CapabilityStanding::disabled;
+    }
+    if (capabilityDisabled)
+        return "unavailable";
     // Field visibility on view is the client's to apply: such a rule is ready as it is.
     const bool onView = std::all_of(rule.triggers.begin(), rule.triggers.end(),
                                     [](const auto &t) { return t.trigger == RuleTrigger::onView; });
@@ -603,7 +627,9 @@ std::string readiness(Library &lib, const AutomationRule &rule, bool approved)
     });
     if (onView && fieldPolicy)
         return "ready";
-    const bool actionsRun = std::all_of(rule.actions.begin(), rule.actions.end(), actionRuns);
+    const bool actionsRun = std::all_of(rule.actions.begin(), rule.actions.end(), [](const RuleAction &a) {
+        return actionRuns(a) || std::holds_alternative<RuleAction_InvokeInstalledCapability>(a.value);
+    });
     const bool started = std::any_of(rule.triggers.begin(), rule.triggers.end(), triggerRuns);
     if (!actionsRun || !started)
         return "unavailable";

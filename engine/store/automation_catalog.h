@@ -11,6 +11,7 @@
 #include "store/library.h"
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ bool actionRuns(const RuleAction &action);
 bool triggerRuns(const AutomationConfiguredTrigger &trigger);
 bool isUiPolicy(const RuleAction &action);
 bool needsApproval(const AutomationRule &rule);
+
+// How an installed capability an action invokes stands here: the plug-in registry, which lives
+// above the store, sets it; without it every capability is missing.
+enum class CapabilityStanding { missing, disabled, enabled };
+using CapabilityCheck = std::function<CapabilityStanding(Library &, const RuleAction_InvokeInstalledCapability &)>;
+void setCapabilityCheck(CapabilityCheck check);
 
 // "invalid", "unavailable", "awaiting_permission", "provider_missing" or "ready"; `approved` is
 // whether the rule holds a valid approval.

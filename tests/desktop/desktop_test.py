@@ -12,7 +12,10 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   over the Help Center leave the grid alone -> Ctrl+Comma and Preferences open the settings
   window, its Grid entry that page, a snapshot on its Backup page is restored through the
   confirmation, a master password set on its Security page is turned off through the unlock
-  prompt and the confirmation, Escape closes it -> resting on a card's magnifier dims the window and
+  prompt and the confirmation, Escape closes it -> the Beta features page turns automations
+  on, a rule an older version kept in its preferences shows as a card in Automations, its menu's
+  Run Now runs it, Scheduled activity opens -> Extensions installs a signed package through the
+  file dialog and its review, disables and removes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
   view, Right steps, Escape brings the grid back; a sidebar folder's "Export to Disk" copies it
@@ -71,6 +74,8 @@ LANGUAGES = {
     "fr": {"locale": "fr_FR.UTF-8", "language": "fr", "first": "Ma bibliothèque Quonta"},
 }
 SECOND_NAME = "Holiday Photos"
+# Files the steps hand the program (a signed plug-in package and the key it is signed with).
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 # The rule the preferences of an older version hand to the library (the Automations step).
 AUTOMATION_RULE_ID = "desktop-legacy-rule"
 AUTOMATION_RULE_NAME = "Hide notes on view"
@@ -1243,6 +1248,9 @@ class Flow:
                 "id": AUTOMATION_RULE_ID, "name": AUTOMATION_RULE_NAME, "trigger": "onView",
                 "condition": {"rules": []}, "actions": [{"runtimeType": "hideField", "fieldId": "notes"}]}])
             write_file(prefs, json.dumps(kept).encode())
+            # The signing key of the test's plug-in package, trusted by this device's data folder.
+            with open(os.path.join(FIXTURES, "trusted_keys.json"), "rb") as f:
+                write_file(os.path.join(self.home, ".local", "share", "Quonta", "Quonta", "plugins", "trusted_keys.json"), f.read())
             self.start_app()
             win = self.window_titled(expected, timeout=WINDOW_TIMEOUT)
             try:
@@ -1518,7 +1526,7 @@ class Flow:
                     % (general, grid, point[0]))
 
         def automations():
-            """The Beta features page turns the automations on; the activity bar's Automations
+            """The Beta features page turns the automations and developer mode on; the activity bar's Automations
             shows the library's rule as a card; its menu's Run Now runs it (the rule's history
             says so); Scheduled activity in the title bar opens and Escape closes it; the Library
             entry brings the grid back."""
@@ -1529,7 +1537,8 @@ class Flow:
             # The entry stands below the sidebar's fold: the search brings it up.
             self.fill_field(win, "settingsSearchField", "beta")
             d.click(*self.middle(self.settled_item(win, "settingsItem:Beta features")))
-            for switch in ("settingsSwitch:betaFeaturesEnabled", "settingsSwitch:automationsEnabled"):
+            for switch in ("settingsSwitch:betaFeaturesEnabled", "settingsSwitch:automationsEnabled",
+                           "settingsSwitch:developerModeEnabled"):
                 d.click(*self.middle(self.settled_item(win, switch)))
                 time.sleep(0.6)
             d.key("Escape")
@@ -1556,6 +1565,46 @@ class Flow:
             d.click(*self.middle(self.settled_item(win, "activityLibrary")))
             self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
             return "the rule's card, its Run Now recorded in its history, the scheduled activity opened and closed"
+
+        def extensions():
+            """The activity bar's Extensions; Install local extension chooses the test's signed
+            package in the file dialog; its review's approval enables Install and enable; the card
+            shows it enabled; its menu disables it (confirmed), then removes it (confirmed); the
+            Library entry brings the grid back."""
+            win = state["win"]
+            rest(win)
+            package = os.path.join(self.home, "plugins-to-install", "sky.quonta-plugin")
+            with open(os.path.join(FIXTURES, "sky.quonta-plugin"), "rb") as f:
+                write_file(package, f.read())
+            d.click(*self.middle(self.settled_item(win, "activityExtensions", timeout=STEP_TIMEOUT)))
+            d.click(*self.middle(self.settled_item(win, "installLocalExtension", timeout=STEP_TIMEOUT)))
+            listing = self.type_file_dialog_path(win, package)
+            wait_until("the file dialog to close", STEP_TIMEOUT,
+                       lambda: not any(i[0] == listing[0] for i in self.scene(win)))
+            self.find_item(win, "pluginReviewTitle", "Desktop sky tagger")
+            self.wait_still("the package's review")
+            d.click(*self.middle(self.settled_item(win, "pluginReviewApprove")))
+            time.sleep(0.4)
+            self.save_picture("%02d-plugin-review" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "pluginReviewInstall")))
+            title = self.find_item(win, "extensionCardTitle", "Desktop sky tagger")
+            enabled, disabled = {"en": ("Enabled", "Installed, disabled"),
+                                 "fr": ("Activ\u00e9", "Install\u00e9, d\u00e9sactiv\u00e9")}[self.lang["language"]]
+            self.find_item(win, "extensionCardState", enabled)
+            self.wait_still("the extension's card")
+            self.save_picture("%02d-extensions" % self.step_no)
+            for row, label in (("contextMenuRow_toggle", disabled), ("contextMenuRow_remove", None)):
+                d.right_click(*self.middle(title))
+                d.click(*self.middle(self.settled_item(win, row)))
+                d.click(*self.middle(self.settled_item(win, "confirmButton")))
+                if label:
+                    self.find_item(win, "extensionCardState", label)
+                else:
+                    wait_until("the removed extension's card to go", STEP_TIMEOUT,
+                               lambda: not any(i[0] == "extensionCard" for i in self.scene(win)), interval=0.4)
+            d.click(*self.middle(self.settled_item(win, "activityLibrary")))
+            self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
+            return "the package reviewed, installed enabled, disabled and removed through its card's menu"
 
         def hover_magnifier():
             win, before = state["win"], state["grid"]
@@ -2306,15 +2355,17 @@ class Flow:
             win = state["win"]
             lib = library()
             rest(win)
-            d.key("ctrl+comma")
-            # The last entry of the sidebar: below its fold on this screen.
-            d.click(*self.middle(self.scroll_to_item(win, "settingsSidebarList", "settingsItem:Beta features", None)))
-            switch = self.settled_item(win, "settingsSwitch:betaFeaturesEnabled")
-            d.click(*self.middle(switch))
-            wait_until("beta features stored on", STEP_TIMEOUT, lambda: self.find_item(win, "activityCreate", timeout=1))
-            d.key("Escape")
-            wait_until("the settings window to close", 10,
-                       lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
+            # An earlier step may have switched the beta features on already.
+            if not any(i[0] == "activityCreate" for i in self.scene(win)):
+                d.key("ctrl+comma")
+                # The last entry of the sidebar: below its fold on this screen.
+                d.click(*self.middle(self.scroll_to_item(win, "settingsSidebarList", "settingsItem:Beta features", None)))
+                switch = self.settled_item(win, "settingsSwitch:betaFeaturesEnabled")
+                d.click(*self.middle(switch))
+                wait_until("beta features stored on", STEP_TIMEOUT, lambda: self.find_item(win, "activityCreate", timeout=1))
+                d.key("Escape")
+                wait_until("the settings window to close", 10,
+                           lambda: not any(i[0] == "settingsSidebar" for i in self.scene(win)), interval=0.3)
             d.click(*self.middle(self.settled_item(win, "activityCreate")))
             d.click(*self.middle(self.settled_item(win, "createNewBoardCard")))
             boards = lambda: self.query(lib, "SELECT id FROM boards")
@@ -2414,7 +2465,7 @@ class Flow:
             return "%r became %r (preview %r); the files and cards carry them" % (before, sorted(shown), names)
 
         return (("import-folder", imported), ("dialog-over-cards", dialog_over_cards), ("settings-window", settings_window),
-                ("automations", automations),
+                ("automations", automations), ("extensions", extensions),
                 ("hover-magnifier", hover_magnifier), ("delete-undo", delete_undo), ("batch-panel", batch_panel),
                 ("duplicates-one-by-one", duplicates), ("detail-view", detail_view),
                 ("menu-open-detail", menu_open_detail), ("menu-open-graph", menu_open_graph),

@@ -60,6 +60,24 @@ QCoro::Task<void> runRuleFromUi(MenuContext context, AutomationRule rule, bool p
             const AutomationManualRunSummary summary = co_await call;
             auto listing = api::listPluginActionReceipts(summary.correlationId);
             const QList<RunReceipt> receipts = decodeRunReceipts(co_await listing);
+            // A preview that proposed tags says what would change before its line.
+            const QList<PreviewGroup> groups = preview ? groupPreviewReceipts(receipts) : QList<PreviewGroup>{};
+            if (!groups.isEmpty() && context.mounted() && context.dialogs) {
+                QStringList tags, counts, providers, explanations;
+                for (const PreviewGroup &g : groups) {
+                    tags.append(workspaceText(*texts, QStringLiteral("previewAddTag"), {{QStringLiteral("tag"), g.tag}}));
+                    counts.append(texts->pluginProposalAssets(double(g.count)));
+                    providers.append(workspaceText(*texts, QStringLiteral("previewProvidedBy"), {{QStringLiteral("name"), g.provider}}));
+                    explanations.append(g.explanation);
+                }
+                QVariantMap properties;
+                properties.insert(QStringLiteral("tags"), tags);
+                properties.insert(QStringLiteral("counts"), counts);
+                properties.insert(QStringLiteral("providers"), providers);
+                properties.insert(QStringLiteral("explanations"), explanations);
+                auto shown = context.dialogs->show(QStringLiteral("Quonta.AutomationWorkspace"), QStringLiteral("PluginPreviewReceiptsDialog"), properties);
+                co_await shown;
+            }
             QList<AutomationManualAssetResult> failures;
             for (const AutomationManualAssetResult &r : summary.assetResults)
                 if (r.status == AutomationManualAssetStatus::failed)

@@ -11,6 +11,9 @@
 #include "features/context_menu/logic/menu_definitions.h"
 #include "localization/localization.h"
 #include "logic/automation_labels.h"
+#include "logic/automation_rule_summary.h"
+#include "core/folders/folders_scope.h"
+#include "core/tags/tags_scope.h"
 #include "widgets/context_menu_manager.h"
 
 #include <QClipboard>
@@ -95,7 +98,14 @@ void AutomationWorkspaceState::attach()
     m_connections << connect(p, &AutomationWorkspacePresentationNotifier::automationQueryChanged, this, &AutomationWorkspaceState::rebuildRows);
     m_connections << connect(p, &AutomationWorkspacePresentationNotifier::selectedAutomationIdChanged, this,
                              &AutomationWorkspaceState::rebuildRows);
+    // Folder and tag names replace their ids in the inspector once their lists are there.
+    m_connections << connect(FoldersScope::of(*m_scope).foldersProvider(), &AsyncProviderBase::stateChanged, this,
+                             &AutomationWorkspaceState::rebuildInspector);
+    m_connections << connect(TagsScope::of(*m_scope).allTagsProvider(), &AsyncProviderBase::stateChanged, this,
+                             &AutomationWorkspaceState::rebuildInspector);
     manager.read();
+    FoldersScope::of(*m_scope).foldersProvider()->read();
+    TagsScope::of(*m_scope).allTagsProvider()->read();
     rebuildFacts();
 }
 
@@ -182,6 +192,7 @@ void AutomationWorkspaceState::rebuildRows()
         m_selectedId = shownSelection;
         emit selectedIdChanged();
     }
+    rebuildInspector();
     // A selected rule that left the list (deleted, or hidden by the search) loses the selection
     // once this frame is drawn; while the list loads it may still come back.
     if (!selected.isEmpty() && !selectedShown && !m_loading && !m_clearScheduled) {
@@ -192,6 +203,41 @@ void AutomationWorkspaceState::rebuildRows()
             if (p && !p->selectedAutomationId().isEmpty() && m_cards->indexOf(p->selectedAutomationId()) < 0)
                 p->selectAutomation(QString());
         });
+    }
+}
+
+void AutomationWorkspaceState::rebuildInspector()
+{
+    AutomationInspectorData data;
+    if (const std::optional<AutomationRule> rule = m_selectedId.isEmpty() ? std::nullopt : ruleById(m_selectedId); rule && m_scope) {
+        automation::NameTables names;
+        if (const QList<Folder> *folders = FoldersScope::of(*m_scope).foldersProvider()->peek().valueOrNull()) {
+            QList<Folder> pending = *folders;
+            while (!pending.isEmpty()) {
+                const Folder f = pending.takeFirst();
+                names.folders.insert(f.id, f.name);
+                pending.append(f.children);
+            }
+        }
+        if (const QList<Tag> *tags = TagsScope::of(*m_scope).allTagsProvider()->peek().valueOrNull())
+            for (const Tag &t : *tags)
+                names.tags.insert(t.id, t.name);
+        const automation::RuleSummary summary = automation::ruleSummary(texts(), *rule, names);
+        data.shown = true;
+        data.ruleId = rule->id;
+        data.name = rule->name;
+        data.enabled = rule->isEnabled;
+        data.triggers = summary.triggers;
+        if (summary.anyTrigger)
+            data.triggers.append(automation::workspaceText(texts(), QStringLiteral("startsWhenAny")));
+        data.anyTrigger = summary.anyTrigger;
+        data.scope = summary.scope;
+        data.conditions = summary.conditions;
+        data.actions = summary.actions;
+    }
+    if (!(m_inspector == data)) {
+        m_inspector = data;
+        emit inspectorChanged();
     }
 }
 

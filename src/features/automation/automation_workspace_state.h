@@ -31,6 +31,33 @@ struct AutomationCardRow {
     friend bool operator==(const AutomationCardRow &, const AutomationCardRow &) = default;
 };
 
+// The selected rule as its inspector shows it; `shown` is false while none is selected.
+struct AutomationInspectorData {
+    Q_GADGET
+    QML_VALUE_TYPE(automationInspectorData)
+    Q_PROPERTY(bool shown MEMBER shown)
+    Q_PROPERTY(QString ruleId MEMBER ruleId)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(bool enabled MEMBER enabled)
+    // One line per trigger, and "Starts when any of these triggers occurs" after two or more.
+    Q_PROPERTY(QStringList triggers MEMBER triggers)
+    Q_PROPERTY(bool anyTrigger MEMBER anyTrigger)
+    Q_PROPERTY(QString scope MEMBER scope)
+    Q_PROPERTY(QString conditions MEMBER conditions)
+    Q_PROPERTY(QStringList actions MEMBER actions)
+public:
+    bool shown = false;
+    QString ruleId;
+    QString name;
+    bool enabled = false;
+    QStringList triggers;
+    bool anyTrigger = false;
+    QString scope;
+    QString conditions;
+    QStringList actions;
+    friend bool operator==(const AutomationInspectorData &, const AutomationInspectorData &) = default;
+};
+
 class AutomationCardRows : public ListModel<AutomationCardRow> {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +76,7 @@ class AutomationWorkspaceState : public MenuHost {
     // Shown in place of the grid when no card is: empty while there are cards or the list loads.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectedIdChanged)
+    Q_PROPERTY(AutomationInspectorData inspector READ inspector NOTIFY inspectorChanged)
     // The window's language; a change works the cards' texts out again.
     Q_PROPERTY(QString localeName READ localeName WRITE setLocaleName NOTIFY localeNameChanged)
 
@@ -72,6 +100,7 @@ public:
     QString errorText() const { return m_errorText; }
     QString emptyText() const { return m_emptyText; }
     QString selectedId() const { return m_selectedId; }
+    AutomationInspectorData inspector() const { return m_inspector; }
     QString localeName() const { return m_localeName; }
     void setLocaleName(const QString &name);
 
@@ -95,6 +124,7 @@ signals:
     void errorTextChanged();
     void emptyTextChanged();
     void selectedIdChanged();
+    void inspectorChanged();
     void localeNameChanged();
 
 private:
@@ -110,6 +140,7 @@ private:
     void rebuildFacts();
     // Filters by the search and marks the selection.
     void rebuildRows();
+    void rebuildInspector();
     const AppLocalizations &texts() const;
     std::optional<AutomationRule> ruleById(const QString &id) const;
     AutomationWorkspacePresentationNotifier *presentation() const;
@@ -123,6 +154,7 @@ private:
     QString m_errorText;
     QString m_emptyText;
     QString m_selectedId;
+    AutomationInspectorData m_inspector;
     QString m_localeName;
     QList<QMetaObject::Connection> m_connections;
     bool m_clearScheduled = false;

@@ -13,16 +13,11 @@
 #include "support/host_window.h"
 #include "support/scene_items.h"
 #include "support/screenshots.h"
+#include "support/signed_plugins.h"
 #include "support/temporary_libraries.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
-#include <sodium.h>
 
 Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
@@ -213,6 +208,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Tag the sky"))->property("selected").toBool(), kWait);
         shoot(QStringLiteral("cards"));
 
+        // The selected rule's inspector reads it back, its configured content hidden.
+        QTest::mouseClick(m_host.window.get(), Qt::LeftButton, {}, centre(card(QStringLiteral("Rate and describe"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!findAll("automationInspector").isEmpty(), kWait);
+        QStringList lines;
+        for (QQuickItem *line : findAll("automationInspectorLine"))
+            lines.append(line->property("text").toString());
+        const bool fr = language == QLatin1String("fr");
+        QVERIFY2(lines.contains(fr ? QStringLiteral("Note · 4") : QStringLiteral("Rating · 4")), qPrintable(lines.join('|')));
+        QVERIFY(lines.contains(fr ? QStringLiteral("Description · Contenu configuré masqué") : QStringLiteral("Description · Configured content hidden")));
+        QVERIFY(!lines.join(' ').contains(QStringLiteral("private")));
+        shoot(QStringLiteral("inspector"));
+        quonta_test::clickCentre(m_host.window.get(), findAll("automationInspectorClose").first());
+        QTRY_VERIFY_WITH_TIMEOUT(findAll("automationInspector").isEmpty(), kWait);
+        QCOMPARE(presentation()->selectedAutomationId(), QString());
+
         presentation()->setAutomationQuery(QStringLiteral("sky"));
         QTRY_COMPARE_WITH_TIMEOUT(findAll("automationCard").size(), 1, kWait);
         QCOMPARE(presentation()->selectedAutomationId(), QString());
@@ -227,39 +237,9 @@ private slots:
     // A package signed by a key the data folder trusts, or one nobody signed.
     QString package(bool sign)
     {
-        static unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        static bool made = false;
-        if (!made) {
-            made = sodium_init() >= 0 && crypto_sign_keypair(pk, sk) == 0;
-            const QString plugins = QDir(m_libraries.appDataPath()).filePath(QStringLiteral("plugins"));
-            QDir().mkpath(plugins);
-            QFile keys(plugins + QStringLiteral("/trusted_keys.json"));
-            keys.open(QIODevice::WriteOnly);
-            keys.write(QJsonDocument(QJsonObject{{"keys", QJsonArray{QJsonObject{
-                           {"id", "dev"}, {"public_key", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(pk), sizeof pk).toBase64())}}}}})
-                           .toJson());
-        }
-        const QJsonObject component{{"kind", "tag_proposal"}, {"tag", "sky"},
-                                    {"tests", QJsonArray{QJsonObject{{"field", "title"}, {"op", "contains"}, {"value", "sky"}}}}};
-        const QJsonObject m{{"plugin_id", "org.example.sky"}, {"version", "1.2.0"}, {"publisher", QJsonObject{{"display_name", "Example Studio"}}},
-                            {"provider", QJsonObject{{"id", "tagger"}}}, {"permissions", QJsonArray{"assets.readMetadata", "assets.writeMetadata"}},
-                            {"contributions", QJsonArray{QJsonObject{{"capability_id", "tag.sky"}, {"contribution_id", "sky"},
-                                                                     {"display_name", "Sky tagger"},
-                                                                     {"description", "Proposes the tag sky for pictures whose title names the sky."},
-                                                                     {"risk", "low"}, {"component", component}}}}};
-        const QByteArray payload = QJsonDocument(m).toJson(QJsonDocument::Compact);
-        QJsonObject outer{{"format", 1}, {"payload", QString::fromLatin1(payload.toBase64())}};
-        if (sign) {
-            unsigned char sig[crypto_sign_BYTES];
-            crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()), sk);
-            outer.insert("signing_key_id", "dev");
-            outer.insert("signature", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), sizeof sig).toBase64()));
-        }
-        const QString path = m_libraries.filePath(sign ? QStringLiteral("signed.quonta-plugin") : QStringLiteral("unsigned.quonta-plugin"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(outer).toJson(QJsonDocument::Compact));
-        return path;
+        static quonta_test::SignedPlugins plugins(m_libraries.appDataPath());
+        return plugins.write(m_libraries.filePath(sign ? QStringLiteral("signed.quonta-plugin") : QStringLiteral("unsigned.quonta-plugin")),
+                             quonta_test::SignedPlugins::skyManifest(), sign);
     }
 
     void extensionsAreReviewedInstalledAndListed_data() { languages_data(); }

@@ -10,6 +10,7 @@
 #include "features/automation/automation_manager.h"
 #include "features/automation/automation_workspace_state.h"
 #include "features/automation/logic/automation_labels.h"
+#include "features/automation/logic/automation_rule_summary.h"
 #include "localization/app_localizations.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
@@ -329,6 +330,73 @@ private slots:
         list.append({QStringLiteral("add_tag"), QStringLiteral("sky"), true, QStringLiteral("succeeded")});
         const auto texts = lookupAppLocalizations(QLocale(locale));
         QCOMPARE(automation::runFeedback(*texts, summary, list, capabilityOnly), message);
+    }
+
+    void theSummaryHidesConfiguredContent_data()
+    {
+        QTest::addColumn<RuleAction>("action");
+        QTest::addColumn<QString>("line");
+        const QString hidden = QStringLiteral("Configured content hidden");
+        QTest::newRow("add tag") << RuleAction::addTag("sky") << "Add Tag · sky";
+        QTest::newRow("tag with group") << RuleAction::addTagWithGroup("sky", "Weather") << "Add Tag (Group) · sky · Weather";
+        QTest::newRow("rating") << RuleAction::setRating(4) << "Rating · 4";
+        QTest::newRow("notes") << RuleAction::setNotes("secret") << "Set Notes · " + hidden;
+        QTest::newRow("links") << RuleAction::setLinks("secret") << "Set Links · " + hidden;
+        QTest::newRow("description") << RuleAction::setDescription("secret") << "Description · " + hidden;
+        QTest::newRow("title") << RuleAction::setTitle("secret") << "Set logical title · " + hidden;
+        QTest::newRow("tag metadata") << RuleAction::updateTagMetadata("sky", QString("secret"), QString("secret")) << "Update Tag Metadata · sky · " + hidden;
+        QTest::newRow("folder by name") << RuleAction::moveToFolder("f1") << "Move to Folder · Holidays";
+        QTest::newRow("folder gone") << RuleAction::copyToFolder("gone") << "Copy to Folder · gone";
+        QTest::newRow("trash") << RuleAction::trashAsset() << "Move asset to trash";
+        QTest::newRow("notification") << RuleAction::showNotification("secret") << "Show Notification · " + hidden;
+        QTest::newRow("route") << RuleAction::navigateTo("secret") << "Navigate · " + hidden;
+        QTest::newRow("recursive folder") << RuleAction::importFromFolder(true) << "Import Folder (Recursive) · Include subfolders";
+        QTest::newRow("mapping") << RuleAction::mapAttributes("secret") << "Map Attributes · " + hidden;
+        QTest::newRow("branch") << RuleAction::ifBranch(SmartFolderQuery{}) << "Branch IF · " + hidden;
+        QTest::newRow("tool call") << RuleAction::executeMcpTool("secret", "secret") << "Call MCP · " + hidden;
+        QTest::newRow("web hook") << RuleAction::executeWebhook("secret") << "Call Webhook · " + hidden;
+        QTest::newRow("script") << RuleAction::runScript("lua", "secret") << "Run Script · lua · " + hidden;
+        QTest::newRow("capability not installed") << RuleAction::invokeInstalledCapability("p", "1", "d", "pr", "c", "k") << "Extension";
+    }
+    void theSummaryHidesConfiguredContent()
+    {
+        QFETCH(RuleAction, action);
+        QFETCH(QString, line);
+        const auto en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        automation::NameTables names;
+        names.folders.insert(QStringLiteral("f1"), QStringLiteral("Holidays"));
+        AutomationRule r = rule(QStringLiteral("x"), QStringLiteral("x"), true, {action});
+        QCOMPARE(automation::ruleSummary(*en, r, names).actions, QStringList{line});
+    }
+
+    void theSummaryReadsTriggersScopesAndConditions()
+    {
+        const auto en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        automation::NameTables names;
+        names.tags.insert(QStringLiteral("t1"), QStringLiteral("Sky"));
+        names.tags.insert(QStringLiteral("t2"), QStringLiteral("Sea"));
+        AutomationRule r = rule(QStringLiteral("s"), QStringLiteral("s"), true, {RuleAction::trashAsset()});
+        AutomationConfiguredTrigger schedule;
+        schedule.trigger = RuleTrigger::onSchedule;
+        schedule.configuration = AutomationTriggerConfiguration_IntervalSchedule{15, 1, AutomationScheduleMisfirePolicy::runOnce};
+        r.triggers.append(schedule);
+        r.scope = AutomatonScope::tag(QStringLiteral("t1"));
+        r.condition.rules = {SmartFolderRule{Conjunction::and_, FieldType::tag, Operator::eq, QStringLiteral(R"(["t1","","t2"])")},
+                             SmartFolderRule{Conjunction::or_, FieldType::filename, Operator::contains, QStringLiteral(" a , , b ")},
+                             SmartFolderRule{Conjunction::and_, FieldType::description, Operator::contains, QStringLiteral("secret")},
+                             SmartFolderRule{Conjunction::and_, FieldType::color, Operator::eq, QStringLiteral("red,blue,green,cyan,teal")}};
+        const automation::RuleSummary s = automation::ruleSummary(*en, r, names);
+        QCOMPARE(s.triggers, (QStringList{"When assets are imported · Any event", "Interval schedule · Every 15 minutes · Run once after reopening"}));
+        QVERIFY(s.anyTrigger);
+        QCOMPARE(s.scope, QStringLiteral("Tag: Sky"));
+        const QStringList lines = s.conditions.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].endsWith(QStringLiteral(" Sky, Sea")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("OR ")) && lines[1].endsWith(QStringLiteral(" a, b")), qPrintable(lines[1]));
+        QVERIFY2(lines[2].endsWith(QStringLiteral("Configured content hidden")) && !lines[2].contains(QStringLiteral("secret")), qPrintable(lines[2]));
+        QVERIFY2(lines[3].endsWith(QStringLiteral("red, blue, green and 2 more")), qPrintable(lines[3]));
+        r.condition.rules.clear();
+        QCOMPARE(automation::ruleSummary(*en, r, names).conditions, QStringLiteral("Always run (no conditions)"));
     }
 
     void theCatalogueLabelsFallBack()

@@ -3,45 +3,30 @@
 // its review (a rejected package cannot be installed), the cards and their chips, a card's menu
 // (permissions reviewed before they are granted, disable and removal confirmed), and the
 // records decoded strictly.
+#include "api/assets/read.h"
+#include "api/automations.h"
+#include "api/plugin_actions.h"
 #include "api/plugins.h"
+#include "features/automation/automation_run.h"
+#include "localization/app_localizations.h"
 #include "bridge/wait_for.h"
 #include "core/providers/app_scope.h"
 #include "features/automation/plugins/extensions_workspace_state.h"
 #include "features/automation/plugins/plugin_records.h"
+#include "support/signed_plugins.h"
 #include "support/temporary_libraries.h"
 #include "widgets/qml_dialog.h"
 #include "widgets/quonta_snack_bar.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <sodium.h>
 
-namespace {
-
-QJsonObject manifest(const QString &version = QStringLiteral("1.0.0"))
-{
-    const QJsonObject component{{"kind", "tag_proposal"}, {"tag", "sky"}, {"explanation", "The title says so"},
-                                {"tests", QJsonArray{QJsonObject{{"field", "title"}, {"op", "contains"}, {"value", "sky"}}}}};
-    return QJsonObject{{"plugin_id", "org.example.sky"}, {"version", version}, {"publisher", QJsonObject{{"display_name", "Example"}}},
-                       {"provider", QJsonObject{{"id", "tagger"}}}, {"permissions", QJsonArray{"assets.readMetadata", "assets.writeMetadata"}},
-                       {"contributions", QJsonArray{QJsonObject{{"capability_id", "tag.sky"}, {"contribution_id", "sky"},
-                                                                {"display_name", "Sky tagger"}, {"description", "Tags skies"},
-                                                                {"risk", "low"}, {"component", component}}}}};
-}
-
-} // namespace
 
 class ExtensionsWorkspaceTest : public QObject {
     Q_OBJECT
     quonta_test::TemporaryLibraries m_libraries;
     QTemporaryDir m_files;
-    unsigned char m_pk[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_sk[crypto_sign_SECRETKEYBYTES];
+    std::unique_ptr<quonta_test::SignedPlugins> m_plugins;
     std::unique_ptr<AppScope> m_scope;
     std::unique_ptr<DialogHost> m_dialogs;
     std::unique_ptr<QuontaSnackBar> m_toasts;
@@ -53,19 +38,7 @@ class ExtensionsWorkspaceTest : public QObject {
 
     QString package(const QJsonObject &m, bool sign = true)
     {
-        const QByteArray payload = QJsonDocument(m).toJson(QJsonDocument::Compact);
-        QJsonObject outer{{"format", 1}, {"payload", QString::fromLatin1(payload.toBase64())}};
-        if (sign) {
-            unsigned char sig[crypto_sign_BYTES];
-            crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()), m_sk);
-            outer.insert("signing_key_id", "dev");
-            outer.insert("signature", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), sizeof sig).toBase64()));
-        }
-        const QString path = m_files.filePath(QStringLiteral("%1-%2.quonta-plugin").arg(m.value("version").toString()).arg(sign));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(outer).toJson(QJsonDocument::Compact));
-        return path;
+        return m_plugins->write(m_files.filePath(QStringLiteral("%1-%2.quonta-plugin").arg(m.value("version").toString()).arg(sign)), m, sign);
     }
     QStringList states(const QString &identity) const
     {
@@ -79,19 +52,10 @@ class ExtensionsWorkspaceTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(sodium_init() >= 0);
-        crypto_sign_keypair(m_pk, m_sk);
         m_libraries.startEngine();
         m_libraries.openNext(QStringLiteral("Extensions"));
-        // The data folder the engine was given trusts this test's key.
-        const QString plugins = QDir(m_libraries.appDataPath()).filePath(QStringLiteral("plugins"));
-        QDir().mkpath(plugins);
-        QFile keys(plugins + QStringLiteral("/trusted_keys.json"));
-        QVERIFY(keys.open(QIODevice::WriteOnly));
-        keys.write(QJsonDocument(QJsonObject{{"keys", QJsonArray{QJsonObject{
-                                                   {"id", "dev"}, {"public_key", QString::fromLatin1(QByteArray(reinterpret_cast<char *>(m_pk), sizeof m_pk).toBase64())}}}}})
-                       .toJson());
-        keys.close();
+        m_plugins = std::make_unique<quonta_test::SignedPlugins>(m_libraries.appDataPath());
+        QVERIFY(m_plugins->ready());
         m_dialogs = std::make_unique<DialogHost>(DialogHost::Dependencies{
             .overlay = {},
             .responder = [this](const QString &type, const QVariantMap &properties) -> std::optional<QVariant> {
@@ -120,7 +84,7 @@ private slots:
 
     void aRejectedPackageIsShownButNeverInstalled()
     {
-        m_chosen = package(manifest(), false);
+        m_chosen = package(quonta_test::SignedPlugins::skyManifest(), false);
         m_answers = {true};
         QVERIFY(!quonta::waitFor(m_state->installPackage()));
         QCOMPARE(m_asked, QStringList{QStringLiteral("PluginInstallReviewDialog")});
@@ -132,7 +96,7 @@ private slots:
 
     void aPackageIsInstalledThroughItsReviewThenDisabledAndRemoved()
     {
-        m_chosen = package(manifest());
+        m_chosen = package(quonta_test::SignedPlugins::skyManifest());
         // Cancelled at the review: nothing installed.
         m_answers = {false};
         QVERIFY(!quonta::waitFor(m_state->installPackage()));
@@ -178,6 +142,63 @@ private slots:
         quonta::waitFor(m_state->extensionMenu(identity, QPointF(5, 5)));
         QCOMPARE(states(identity), QStringList{QStringLiteral("removed")});
         QCOMPARE(m_state->cards()->count(), 0);
+    }
+
+    // A rule whose one action is the package's capability: its preview shows what it would tag
+    // and writes nothing; its run tags and says so in one line.
+    void aCapabilityPreviewsThenTagsThePictures()
+    {
+        QJsonObject m = quonta_test::SignedPlugins::skyManifest(QStringLiteral("2.0.0"));
+        QJsonArray contributions = m.value("contributions").toArray();
+        QJsonObject c = contributions.first().toObject();
+        QJsonObject component = c.value("component").toObject();
+        component.insert("tests", QJsonArray{QJsonObject{{"field", "mime_type"}, {"op", "starts_with"}, {"value", "image/"}}});
+        c.insert("component", component);
+        contributions[0] = c;
+        m.insert("contributions", contributions);
+        QFile file(package(m));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        quonta::waitFor(api::installLocalPluginPackage(file.readAll()));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QStringList assets = m_libraries.importPictures(
+            {{QStringLiteral("sky/one.png"), image}, {QStringLiteral("sky/two.png"), image}, {QStringLiteral("sky/three.png"), image}});
+        QCOMPARE(assets.size(), 3);
+        const QString digest = LocalPlugin::decodeList(quonta::waitFor(api::listEligiblePluginActions())).first().packageDigest;
+        AutomationRule rule;
+        rule.id = QStringLiteral("sky-rule");
+        rule.name = QStringLiteral("Sky");
+        rule.isEnabled = true;
+        rule.triggers = {AutomationConfiguredTrigger{}};
+        rule.actions = {quonta::waitFor(api::buildInstalledPluginAction({.capabilityId = QStringLiteral("tag.sky"),
+                                                                         .contributionId = QStringLiteral("sky"),
+                                                                         .packageDigest = digest,
+                                                                         .packageVersion = QStringLiteral("2.0.0"),
+                                                                         .pluginId = QStringLiteral("org.example.sky"),
+                                                                         .providerId = QStringLiteral("tagger")}))};
+        quonta::waitFor(api::createAutomationRule(rule));
+
+        MenuContext context;
+        context.scope = m_scope.get();
+        context.dialogs = m_dialogs.get();
+        context.toasts = m_toasts.get();
+        context.view = m_state.get();
+        const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        context.texts = [&texts]() -> const AppLocalizations & { return *texts; };
+        QSignalSpy toasts(m_toasts.get(), &QuontaSnackBar::shown);
+        quonta::waitFor(automation::runRuleFromUi(context, rule, true));
+        QCOMPARE(m_asked, QStringList{QStringLiteral("PluginPreviewReceiptsDialog")});
+        QCOMPARE(m_shown.last().value("tags").toStringList(), QStringList{QStringLiteral("Add tag “sky”")});
+        QCOMPARE(m_shown.last().value("counts").toStringList(), QStringList{QStringLiteral("3 assets")});
+        QCOMPARE(toasts.count(), 1);
+        for (const QString &id : assets)
+            for (const auto &[group, tags] : quonta::waitFor(api::getAssetById(id))->groupedTags)
+                for (const Tag &t : tags)
+                    QVERIFY(t.name != QLatin1String("sky"));
+
+        quonta::waitFor(automation::runRuleFromUi(context, rule, false));
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("Added tag “sky” to 3 assets."));
+        QCOMPARE(m_asked.size(), 1);
     }
 
     void recordsAreDecodedStrictly_data()

@@ -399,6 +399,9 @@ private slots:
         QTest::newRow("region deletion") << "Quonta.Widgets" << "GlassConfirmationDialog"
                                          << QVariantMap{{"title", "Delete region?"}, {"confirmLabel", "Delete"}} << "cancelButton"
                                          << QVariantList{};
+        QTest::newRow("plug-in preview") << "Quonta.AutomationWorkspace" << "PluginPreviewReceiptsDialog"
+                                         << QVariantMap{{"tags", QStringList{"Add tag “sky”"}}, {"counts", QStringList{"3 assets"}}}
+                                         << "pluginPreviewTag" << QVariantList{};
         QTest::newRow("link menu") << "Quonta.AssetDetails" << "GlassContextMenu"
                                    << QVariantMap{{"entries", QVariantList{QVariantMap{{"id", "edit"}, {"label", "Edit"}, {"icon", "edit"}},
                                                                            QVariantMap{{"id", "remove"}, {"label", "Remove"}, {"icon", "delete"}}}}}

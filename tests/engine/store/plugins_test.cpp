@@ -3,6 +3,8 @@
 // whose bytes changed or whose key went, the capabilities rules may invoke, and a rule running
 // and previewing a package's tag proposal with its receipts.
 #include "modules/plugin_registry.h"
+#include "store/automation_catalog.h"
+#include "store/automation_store.h"
 #include "store_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -298,11 +300,19 @@ TEST_F(PluginsTest, WithoutWritePermissionOrWhileDisabledNothingChanges)
     for (const auto &a : assets)
         EXPECT_FALSE(hasTag(a, "sky"));
 
+    // The rule's health follows its capability: ready, unavailable while off, missing once gone.
+    const auto readiness = [&] {
+        const auto stored = findAutomationRule(lib(), rule);
+        return automation::readiness(lib(), *stored, automationRuleApproved(lib(), *stored));
+    };
+    EXPECT_EQ(readiness(), "ready");
     const auto [id, version, digest] = identity();
     call<Unit>(kEnable, id, version, digest, false);
     EXPECT_EQ(call<AutomationManualRunSummary>(kRun, rule).outcome, AutomationManualRunOutcome::pluginDisabled);
+    EXPECT_EQ(readiness(), "unavailable");
     call<Unit>(kRemove, id, version, digest);
     EXPECT_EQ(call<AutomationManualRunSummary>(kRun, rule).outcome, AutomationManualRunOutcome::actionUnavailable);
+    EXPECT_EQ(readiness(), "provider_missing");
 }
 
 } // namespace

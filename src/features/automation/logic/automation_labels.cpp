@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QSet>
 #include <stdexcept>
 
@@ -89,9 +90,31 @@ QList<RunReceipt> decodeRunReceipts(const QString &json)
         if (o.value(QStringLiteral("dry_run")).isBool())
             r.dryRun = o.value(QStringLiteral("dry_run")).toBool();
         r.commandStatus = o.value(QStringLiteral("command_status")).toString();
+        r.pluginId = o.value(QStringLiteral("plugin_id")).toString();
+        r.packageVersion = o.value(QStringLiteral("package_version")).toString();
+        r.pluginDisplayName = o.value(QStringLiteral("plugin_display_name")).toString();
+        r.explanation = o.value(QStringLiteral("explanation")).toString();
         out.append(r);
     }
     return out;
+}
+
+QList<PreviewGroup> groupPreviewReceipts(const QList<RunReceipt> &receipts)
+{
+    QList<PreviewGroup> groups;
+    QHash<QString, int> at;
+    for (const RunReceipt &r : receipts) {
+        if (!r.proposedTag || r.changeKind != QLatin1String("add_tag"))
+            continue;
+        const QString key = r.pluginId + QLatin1Char('@') + r.packageVersion + QLatin1Char('|') + *r.proposedTag;
+        if (const auto found = at.constFind(key); found != at.cend()) {
+            ++groups[*found].count;
+            continue;
+        }
+        at.insert(key, int(groups.size()));
+        groups.append({*r.proposedTag, 1, r.pluginDisplayName.isEmpty() ? r.pluginId : r.pluginDisplayName, r.explanation});
+    }
+    return groups;
 }
 
 QString runFeedback(const AppLocalizations &texts, const AutomationManualRunSummary &summary, const QList<RunReceipt> &receipts,

@@ -38,7 +38,20 @@ struct RunReceipt {
     std::optional<QString> proposedTag;
     std::optional<bool> dryRun;
     QString commandStatus;
+    QString pluginId;
+    QString packageVersion;
+    QString pluginDisplayName;
+    QString explanation;
 };
+// The proposals of a preview, one per plug-in version and tag, in the order first seen.
+struct PreviewGroup {
+    QString tag;
+    int count = 0;
+    QString provider;    // the plug-in's display name, else its id
+    QString explanation;
+    bool operator==(const PreviewGroup &) const = default;
+};
+QList<PreviewGroup> groupPreviewReceipts(const QList<RunReceipt> &receipts);
 // The receipts of one run as the engine lists them (a JSON array); an element that lacks a
 // required key, or holds one of another type, fails the whole list (std::runtime_error).
 QList<RunReceipt> decodeRunReceipts(const QString &json);

@@ -66,7 +66,19 @@ Rectangle {
                 color: card.accent
             }
         }
+        // An action of the rule cannot run as configured.
+        MaterialIcon {
+            objectName: "automationCardWarning"
+            visible: card.warning
+            anchors.right: toggle.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            name: "warning_amber"
+            size: 20
+            color: Theme.colorScheme.error
+        }
         Switch {
+            id: toggle
             objectName: "automationCardSwitch"
             anchors.right: parent.right
             anchors.rightMargin: 12
@@ -141,16 +153,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: 12
         height: 40
-        MaterialIcon {
-            objectName: "automationCardWarning"
-            visible: card.warning
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            name: "warning_amber"
-            size: 20
-            color: Theme.colorScheme.error
-        }
         Row {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

@@ -96,4 +96,23 @@ Item {
             }
         }
     }
+
+    // The selected rule's inspector floats over the grid's right edge.
+    AutomationInspector {
+        objectName: "automationInspector"
+        readonly property bool wide: view.width >= 1080
+        visible: workspace.inspector.shown
+        z: 2
+        width: wide ? 360 : 340
+        anchors.right: parent.right
+        anchors.rightMargin: wide ? 16 : 8
+        anchors.top: parent.top
+        anchors.topMargin: 48
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        summary: workspace.inspector
+        onCloseRequested: workspace.select("")
+        onRunRequested: preview => workspace.run(workspace.inspector.ruleId, preview)
+        onDeleteRequested: workspace.requestDelete(workspace.inspector.ruleId)
+    }
 }
