@@ -728,6 +728,22 @@ private slots:
         MediaContextRailState::setRememberedTab(QStringLiteral("related"));
         m_rail->setProperty("scope", QVariant::fromValue(m_scope.get()));
     }
+
+    // A tab the user picks while the rail still reads stays picked when the reads come back,
+    // even with nothing to show on it: the rail moves away from an empty tab only on its own.
+    void aTabPickedWhileTheRailReadsStaysPicked()
+    {
+        MediaContextRailState *rail = state();
+        rail->selectTab(QStringLiteral("related"));
+        m_rail->setProperty("assetId", m_ids[4]);
+        rail->retry();
+        QVERIFY(rail->linkedLoading());
+        rail->selectTab(QStringLiteral("linked"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && !rail->relatedLoading(), 5000);
+        QCOMPARE(rail->linkedCount(), 0);
+        QCOMPARE(rail->tab(), QStringLiteral("linked"));
+        rail->selectTab(QStringLiteral("related"));
+    }
 };
 
 QTEST_MAIN(MediaContextRailTest)

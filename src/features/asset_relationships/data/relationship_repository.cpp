@@ -2,6 +2,7 @@
 
 #include "api/assets/read.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,7 +49,12 @@ CanonicalRelationshipRepository::CanonicalRelationshipRepository(QString baseUrl
 CanonicalRelationshipRepository::~CanonicalRelationshipRepository()
 {
     close();
-    m_transfer->deleteLater();
+    // Once the application object is going, its queue of events is being emptied under a lock
+    // (a repository can go with an event that held it): posting one more would wait for ever.
+    if (QCoreApplication::closingDown())
+        delete m_transfer;
+    else
+        m_transfer->deleteLater();
 }
 
 void CanonicalRelationshipRepository::close()

@@ -169,6 +169,7 @@ void MediaContextRailState::reload(bool force)
         return;
     m_key = key;
     const quint64 generation = ++m_generation;
+    m_tabPicked = false;
     // A new load forgets both category filters; an earlier result stays shown until it is in.
     m_linkedCategory.reset();
     m_relatedCategory.reset();
@@ -247,10 +248,11 @@ void MediaContextRailState::bothLoaded(quint64 generation)
         return;
     m_linkedCount = int(m_linked->size());
     // Move away from a tab with nothing to show (a failed one shows its failure); the
-    // remembered tab stays as the user left it.
-    if (m_tab == Tab::related && relatedEmpty() && !m_linked->isEmpty())
+    // remembered tab stays as the user left it, and a tab the user picked while the loads ran
+    // stays picked.
+    if (!m_tabPicked && m_tab == Tab::related && relatedEmpty() && !m_linked->isEmpty())
         m_tab = Tab::linked;
-    else if (m_tab == Tab::linked && linkedEmpty())
+    else if (!m_tabPicked && m_tab == Tab::linked && linkedEmpty())
         m_tab = Tab::related;
     m_notifier.publish(*this);
 }
@@ -261,6 +263,7 @@ void MediaContextRailState::selectTab(const QString &tab)
 {
     setRememberedTab(tab);
     const Tab picked = tab == QLatin1String("linked") ? Tab::linked : Tab::related;
+    m_tabPicked = true;
     if (picked == m_tab)
         return;
     m_tab = picked;

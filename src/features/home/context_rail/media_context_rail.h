@@ -172,6 +172,8 @@ private:
     std::optional<context_rail::Category> m_relatedCategory;
     QString m_key;
     quint64 m_generation = 0;
+    // The user picked a tab since the current loads began.
+    bool m_tabPicked = false;
     QList<QMetaObject::Connection> m_connections;
     PropertyNotifier m_notifier;
 };
