@@ -1607,7 +1607,10 @@ class Flow:
             return "the package reviewed, installed enabled, disabled and removed through its card's menu"
 
         def hover_magnifier():
-            win, before = state["win"], state["grid"]
+            # The grid as it stands now: the steps before may have changed the library.
+            win = state["win"]
+            rest(win)
+            before = self.capture()
             card = self.settled_item(win, "assetGridItemCard")
             d.move(card[1] + card[3] // 2 - 10, card[2] + card[4] // 2)
             d.move(card[1] + card[3] // 2, card[2] + card[4] // 2)
