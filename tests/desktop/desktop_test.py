@@ -1618,7 +1618,14 @@ class Flow:
             # Resting on the picture card's magnifier dims the window and opens the box.
             d.move(*self.middle(trigger))
             box = self.find_item(win, "hoverImageOverlayBox", timeout=10)
-            self.wait_screen("the window dimmed behind the picture's box", lambda img: self.dimmed(before, img, win))
+            # Measured beside the box: a bright picture as wide as the grid outweighs the dimmed
+            # rest of the window.
+            beside = (win.x, win.y, max(48, box[1] - win.x), win.h)
+
+            def dimmed_beside(img):
+                was, now = pixels.mean_luma(before, beside), pixels.mean_luma(img, beside)
+                return now < was * 0.88 and was - now > 3
+            self.wait_screen("the window dimmed behind the picture's box", dimmed_beside)
             self.wait_still("the box's entrance")
             self.save_picture("%02d-hover-image-overlay" % self.step_no)
             # Going away before ever entering the box closes it after the jump delay: the pointer
