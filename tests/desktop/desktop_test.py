@@ -2114,8 +2114,15 @@ class Flow:
             g = self.grid_rect(win)
             at = (g[0] + 80, g[1] + 130)
             d.right_click(*at)
-            d.move(*self.middle(self.find_item(win, "contextMenuRow_export_submenu", timeout=10)))
-            d.click(*self.middle(self.find_item(win, "contextMenuRow_export_disk", timeout=10)))
+            # Where the row rests once the menu's entrance is over (the probe's first write can be
+            # from its slide-in, and the pointer then lands on another row); the submenu opens to
+            # a pointer that moves over the row, as a hand does.
+            row = self.middle(self.settled_item(win, "contextMenuRow_export_submenu"))
+            d.move(*row)
+            d.move(row[0] + 2, row[1])
+            disk = self.find_item(win, "contextMenuRow_export_disk", timeout=10)
+            d.move(*self.middle(disk))
+            d.click(*self.middle(disk))
             self.find_item(win, "exportDialogTitle", timeout=10)
             self.wait_still("the export dialog")
             self.save_picture("%02d-export-dialog" % self.step_no)
