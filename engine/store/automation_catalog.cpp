@@ -27,7 +27,7 @@ CatalogParameterDescriptor parameter(std::string key, std::string kind, std::str
     return CatalogParameterDescriptor{std::move(key), std::move(kind), std::move(label), required, min, max, {}};
 }
 
-struct ActionSpec {
+struct ActionEntry {
     const char *key;
     const char *category;
     const char *label;
@@ -37,9 +37,9 @@ struct ActionSpec {
     std::vector<CatalogParameterDescriptor> parameters;
 };
 
-const std::vector<ActionSpec> &actionSpecs()
+const std::vector<ActionEntry> &actionSpecs()
 {
-    static const std::vector<ActionSpec> specs = {
+    static const std::vector<ActionEntry> entries = {
         {"core.asset.tag.add", "metadata", "Add tag", true, "low", "organization",
          {parameter("tag_name", "tagselector", "Tag")}},
         {"core.asset.tag.remove", "metadata", "Remove tag", true, "low", "organization",
@@ -62,10 +62,10 @@ const std::vector<ActionSpec> &actionSpecs()
          {parameter("folder_id", "folderselector", "Folder")}},
         {kUiPolicyKey, "ui", "Interface", false, "low", "ui", {}},
     };
-    return specs;
+    return entries;
 }
 
-const ActionSpec *actionSpec(const std::string &key)
+const ActionEntry *actionEntry(const std::string &key)
 {
     for (const auto &s : actionSpecs())
         if (key == s.key)
@@ -182,12 +182,12 @@ std::optional<RuleAction> actionFromValues(Library *lib, const AutomationActionD
                                            std::vector<AutomationCatalogIssue> &issues)
 {
     const std::string &key = draft.actionKey;
-    const ActionSpec *spec = actionSpec(key);
-    if (!spec) {
+    const ActionEntry *entry = actionEntry(key);
+    if (!entry) {
         issues.push_back(issue("unknown_action", "This action is not known: " + key));
         return std::nullopt;
     }
-    if (!spec->available) {
+    if (!entry->available) {
         issues.push_back(issue("action_unavailable", "This action is not available."));
         return std::nullopt;
     }
@@ -564,7 +564,7 @@ AutomationTriggerSetBuildResult buildTriggerSet(const std::vector<AutomationTrig
 
 AutomationActionCompatibility compatibility(const std::vector<AutomationTriggerDraft> &triggers, const std::string &key)
 {
-    if (!actionSpec(key))
+    if (!actionEntry(key))
         return {false, std::string("unknown_action")};
     const Fit fit = fitOfKey(key);
     for (const auto &d : triggers) {
