@@ -9,10 +9,14 @@
 
 Q_LOGGING_CATEGORY(lcColorPicker, "quonta.filters.colors")
 
+namespace {
+const QList<QColor> kGreys{QColor(0, 0, 0), QColor(0x54, 0x54, 0x54), QColor(0x9E, 0x9E, 0x9E), QColor(0xE0, 0xE0, 0xE0),
+                           QColor(255, 255, 255)};
+} // namespace
+
 ColorPickerController::ColorPickerController(QObject *parent) : QObject(parent)
 {
-    m_ready = {QColor(0, 0, 0), QColor(0x54, 0x54, 0x54), QColor(0x9E, 0x9E, 0x9E), QColor(0xE0, 0xE0, 0xE0),
-               QColor(255, 255, 255)};
+    m_ready = kGreys;
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { reportNow(true); });
@@ -22,9 +26,21 @@ void ColorPickerController::componentComplete()
 {
     // The initial values QML set have told their own changes.
     m_notifier.prime(*this);
+    restart();
+}
+
+void ColorPickerController::restart()
+{
+    m_debounce.stop();
+    m_chosen.clear();
+    m_tolerances.clear();
+    m_touched = false;
+    m_mode = QStringLiteral("any");
     m_tolerance = qBound(0, m_initialTolerance, 100);
-    QStringList starting = m_initialColors;
-    if (!m_initialSelections.isEmpty()) {
+    m_ready = m_presetColors.isEmpty() ? kGreys : m_presetColors;
+    // The single-colour form starts from its one colour and chooses none.
+    QStringList starting = m_singleColorMode ? QStringList() : m_initialColors;
+    if (!m_singleColorMode && !m_initialSelections.isEmpty()) {
         starting.clear();
         for (const QVariant &s : std::as_const(m_initialSelections))
             starting.append(s.toMap().value(QStringLiteral("hex")).toString());
@@ -34,7 +50,8 @@ void ColorPickerController::componentComplete()
         if (c.isValid())
             choose(QColor::fromRgb(c.rgb()), m_tolerance);
     }
-    for (const QVariant &s : std::as_const(m_initialSelections)) {
+    const QVariantList selections = m_singleColorMode ? QVariantList() : m_initialSelections;
+    for (const QVariant &s : selections) {
         const QVariantMap entry = s.toMap();
         const QColor c = FilterChips::colorFromHex(entry.value(QStringLiteral("hex")).toString());
         if (c.isValid())
@@ -50,7 +67,7 @@ void ColorPickerController::componentComplete()
     start.setAlpha(255);
     setCurrent(start, false);
     m_notifier.publish(*this);
-    if (!m_assetId.isEmpty())
+    if (!m_assetId.isEmpty() && m_presetColors.isEmpty())
         fetchDocumentColors();
 }
 
@@ -120,6 +137,11 @@ void ColorPickerController::pickReady(const QColor &color)
     QColor opaque = color;
     opaque.setAlpha(255);
     setCurrent(opaque, false);
+    if (m_singleColorMode) {
+        m_debounce.stop();
+        emit colorPicked(opaque);
+        return;
+    }
     add(opaque);
 }
 
@@ -136,6 +158,11 @@ void ColorPickerController::choose(const QColor &rgb, int tolerance)
 void ColorPickerController::add(const QColor &color)
 {
     m_debounce.stop();
+    if (m_singleColorMode) {
+        emit colorPicked(QColor::fromRgb(color.rgb()));
+        emit applied();
+        return;
+    }
     choose(QColor::fromRgb(color.rgb()), m_tolerance);
     m_notifier.publish(*this);
     reportNow(false);
@@ -184,8 +211,13 @@ void ColorPickerController::scheduleReport()
 
 void ColorPickerController::reportNow(bool withPending)
 {
-    QList<QColor> colors = m_chosen;
     const QColor pending = QColor::fromRgb(current().rgb());
+    if (m_singleColorMode) {
+        if (withPending)
+            emit colorPicked(pending);
+        return;
+    }
+    QList<QColor> colors = m_chosen;
     if (withPending && m_touched && !colors.contains(pending))
         colors.append(pending);
     emit reported(colors, m_mode, m_tolerance);

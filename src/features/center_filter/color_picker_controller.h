@@ -1,7 +1,8 @@
 // The colour picker's controller: the custom colour as hue, saturation and value, the chosen
 // colours each with its own tolerance, and the report of every change, in the filter bar's form
-// (several colours, a mode and one tolerance: `reported`) and in the rule editor's (every colour
-// with its tolerance: `selectionsReported`). Moves in the colour box and on the hue slider report 150 ms after they stop;
+// (several colours, a mode and one tolerance: `reported`), in the rule editor's (every colour
+// with its tolerance: `selectionsReported`) and in a settings field's single-colour form (one
+// colour and its presets: `colorPicked`, and `applied` once the colour is taken). Moves in the colour box and on the hue slider report 150 ms after they stop;
 // every other change reports at once and cancels a report still waiting, and closing the picker
 // drops it.
 #pragma once
@@ -26,6 +27,10 @@ class ColorPickerController : public QObject, public QQmlParserStatus {
     // Colours already chosen with their tolerances ({hex, tolerance}); before initialColors.
     Q_PROPERTY(QVariantList initialSelections MEMBER m_initialSelections NOTIFY initialSelectionsChanged)
     Q_PROPERTY(QString assetId MEMBER m_assetId NOTIFY assetIdChanged)
+    // One colour, no chosen colours, mode or tolerance: every change is the result.
+    Q_PROPERTY(bool singleColorMode MEMBER m_singleColorMode NOTIFY singleColorModeChanged)
+    // The ready colours instead of the asset's palette (none is then fetched).
+    Q_PROPERTY(QList<QColor> presetColors MEMBER m_presetColors NOTIFY presetColorsChanged)
     Q_PROPERTY(double hue READ hue NOTIFY hueChanged)
     Q_PROPERTY(double saturation READ saturation NOTIFY saturationChanged)
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
@@ -55,6 +60,8 @@ public:
     const QString &mode() const { return m_mode; }
     int tolerance() const { return m_tolerance; }
 
+    // Starts over from the initial values, as a picker shown again (a dialog that keeps it).
+    Q_INVOKABLE void restart();
     // The colour box at (saturation, value) and the hue slider (0 to 360): debounced.
     Q_INVOKABLE void moveInBox(double saturation, double value);
     Q_INVOKABLE void moveHue(double hue);
@@ -78,6 +85,8 @@ signals:
     void initialToleranceChanged();
     void initialSelectionsChanged();
     void assetIdChanged();
+    void singleColorModeChanged();
+    void presetColorsChanged();
     void hueChanged();
     void saturationChanged();
     void valueChanged();
@@ -91,6 +100,9 @@ signals:
     void reported(const QList<QColor> &colors, const QString &mode, int tolerance);
     // Each chosen colour as {hex: "RRGGBB", tolerance}, in order.
     void selectionsReported(const QVariantList &selections, const QString &mode);
+    // The single-colour form's result, and its Apply (the opener closes the picker).
+    void colorPicked(const QColor &color);
+    void applied();
 
 private:
     void setCurrent(const QColor &color, bool touched);
@@ -106,6 +118,8 @@ private:
     QVariantList m_initialSelections;
     int m_initialTolerance = 50;
     QString m_assetId;
+    bool m_singleColorMode = false;
+    QList<QColor> m_presetColors;
     double m_hue = 0;
     double m_saturation = 0;
     double m_value = 0;

@@ -7,7 +7,10 @@
 #include "api/backup.h"
 #include "api/settings.h"
 #include "core/providers/app_scope.h"
+#include "core/runtime/runtime_context.h"
+#include "core/runtime/runtime_scope.h"
 #include "core/settings/settings_scope.h"
+#include "features/center_filter/color_picker_controller.h"
 #include "features/settings/ui/pages/backup_page_state.h"
 #include "features/settings/ui/pages/page_states.h"
 #include "features/settings/ui/pages/security_page_state.h"
@@ -16,6 +19,9 @@
 #include "support/host_window.h"
 #include "support/screenshots.h"
 #include "support/temporary_libraries.h"
+#include "theme/theme.h"
+#include "theme/theme_notifier.h"
+#include "theme/theme_scope.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -128,6 +134,12 @@ private slots:
         m_libraries.openNext(QStringLiteral("Settings"));
         m_scope = std::make_unique<AppScope>(AppScope::Stores{.settings = m_store});
         m_host.prepare();
+        // The window's theme follows the library's stored look, as start-up makes it.
+        RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
+        ThemeNotifier *theme = installThemeProvider(*m_scope, *m_host.ui.theme());
+        QSignalSpy loaded(theme, &ThemeNotifier::loadFinished);
+        QVERIFY(loaded.count() > 0 || loaded.wait(kWait));
     }
 
     void init()
@@ -358,6 +370,52 @@ private slots:
             QCOMPARE(general->value(QStringLiteral("alwaysShowImportDialog")).toBool(), false);
             QVERIFY(closeWindow());
         }
+    }
+
+    // An ambient colour is chosen in the colour picker's single-colour form: the field's presets
+    // and the custom colour, no mode, fuzziness or chips; a preset and a typed colour apply at
+    // once, Apply takes the colour and closes.
+    void ambientColoursUseTheSingleColourPicker()
+    {
+        QVERIFY(openPage<AppearancePageState>(QStringLiteral("Appearance")));
+        // The section of this opening (an earlier one's may not be deleted yet).
+        QQuickItem *section = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((section = [&]() -> QQuickItem * {
+                                     for (QQuickItem *s : m_host.overlay()->findChildren<QQuickItem *>(QStringLiteral("ambientLightingSection")))
+                                         if (s->isVisible())
+                                             return s;
+                                     return nullptr;
+                                 }()),
+                                 kWait);
+        auto *page = section->property("pageState").value<AppearancePageState *>();
+        QVERIFY(page);
+        page->change(QStringLiteral("preset"), QStringLiteral("custom"), true);
+        settle(page);
+        QVERIFY(QMetaObject::invokeMethod(section, "editColor", Q_ARG(QString, QStringLiteral("primaryColor")),
+                                          Q_ARG(QString, QStringLiteral("Primary glow")), Q_ARG(QColor, QColor(0x60, 0xA5, 0xFA))));
+        ColorPickerController *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker = section->findChild<ColorPickerController *>()), kWait);
+        QCOMPARE(picker->hexText(), QStringLiteral("60A5FA"));
+        QCOMPARE(picker->readyColors().size(), page->colorPresets().size());
+        QVERIFY(picker->chosen().isEmpty());
+        for (const char *hidden : {"colorMode_any", "colorTolerance"}) {
+            QQuickItem *control = section->findChild<QQuickItem *>(QLatin1String(hidden));
+            QVERIFY2(!control || !control->isVisible(), hidden);
+        }
+        QVERIFY(testsupport::saveShot(m_host.window.get(), QStringLiteral("settings-ambient-color-en.png")));
+
+        picker->pickReady(QColor(0x34, 0xD3, 0x99));
+        QTRY_COMPARE_WITH_TIMEOUT(page->value(QStringLiteral("primaryColor")).value<QColor>(), QColor(0x34, 0xD3, 0x99), kWait);
+        picker->submitHex(QStringLiteral("#123456"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->value(QStringLiteral("primaryColor")).value<QColor>(), QColor(0x12, 0x34, 0x56), kWait);
+        QVERIFY(picker->chosen().isEmpty());
+        picker->addCurrent();
+        QTRY_VERIFY_WITH_TIMEOUT(!section->findChild<QQuickItem *>(QStringLiteral("ambientColorPicker"))->isVisible(), kWait);
+        settle(page);
+        QCOMPARE(page->value(QStringLiteral("primaryColor")).value<QColor>(), QColor(0x12, 0x34, 0x56));
+        page->resetLighting();
+        settle(page);
+        QVERIFY(closeWindow());
     }
 
     void aRefusedWriteShowsTheStoredValue()

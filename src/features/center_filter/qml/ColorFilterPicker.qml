@@ -7,11 +7,13 @@ import Quonta.Widgets
 import Quonta.Localization
 import Quonta.CenterFilter
 
-// The colour picker of the filter bar and of the rule editor: a mode (filter bar only), the
-// fuzziness, the chosen colours as chips (in the rule editor each with its own fuzziness), the
-// selected asset's colours (or a row of greys), and a custom colour from a saturation and value
-// box, a hue slider and a hexadecimal field. Every change is reported; moves in the box and on
-// the slider 150 ms after they stop.
+// The colour picker of the filter bar, the rule editor and the settings' colour fields: a mode
+// (filter bar only), the fuzziness, the chosen colours as chips (in the rule editor each with its
+// own fuzziness), the selected asset's colours (or a row of greys, or a field's presets), and a
+// custom colour from a saturation and value box, a hue slider and a hexadecimal field. Every
+// change is reported; moves in the box and on the slider 150 ms after they stop. In its
+// single-colour form (a settings field) only the presets and the custom colour show, and Apply
+// takes the colour and closes.
 GlassModalContainer {
     id: picker
     objectName: "colorFilterPicker"
@@ -22,6 +24,9 @@ GlassModalContainer {
     property alias initialMode: controller.initialMode
     property alias initialTolerance: controller.initialTolerance
     property alias initialSelections: controller.initialSelections
+    property alias singleColorMode: controller.singleColorMode
+    property alias presetColors: controller.presetColors
+    property string title: texts.text("colorFilterTitle")
     // Every colour keeps its own fuzziness; the mode is the opener's, so no mode selector.
     property bool perColorTolerance: false
     readonly property var texts: Localization.current
@@ -29,17 +34,23 @@ GlassModalContainer {
     readonly property color accent: Theme.colorScheme.primary
     signal reported(var colors, string mode, int tolerance)
     signal selectionsReported(var selections, string mode)
+    signal colorPicked(color color)
     signal closeRequested()
 
     width: 360
     height: column.implicitHeight + 12
     borderRadius: 16
 
+    // Starts over from the initial values (a dialog that keeps the picker between openings).
+    function restart() { controller.restart() }
+
     ColorPickerController {
         id: controller
         assetId: picker.scope && picker.scope.selectedAsset ? picker.scope.selectedAsset.assetId : ""
         onReported: (colors, mode, tolerance) => picker.reported(colors, mode, tolerance)
         onSelectionsReported: (selections, mode) => picker.selectionsReported(selections, mode)
+        onColorPicked: color => picker.colorPicked(color)
+        onApplied: picker.closeRequested()
     }
 
     component SectionTitle: Text {
@@ -57,13 +68,13 @@ GlassModalContainer {
         spacing: 8
         PickerHeader {
             width: parent.width
-            title: picker.texts.text("colorFilterTitle")
+            title: picker.title
             onCloseRequested: picker.closeRequested()
         }
         Row {
             x: 12
             spacing: 6
-            visible: !picker.perColorTolerance
+            visible: !picker.perColorTolerance && !picker.singleColorMode
             Repeater {
                 model: [["any", "colorModeAny"], ["all", "colorModeAll"], ["exclude", "colorModeExclude"]]
                 delegate: HoverBox {
@@ -98,6 +109,7 @@ GlassModalContainer {
             x: 14
             width: parent.width - 28
             height: 44
+            visible: !picker.singleColorMode
             Text {
                 text: picker.texts.text("colorFuzziness")
                 font.family: Typography.family
@@ -126,7 +138,7 @@ GlassModalContainer {
             x: 12
             width: parent.width - 24
             spacing: 6
-            visible: controller.chosen.length > 0
+            visible: controller.chosen.length > 0 && !picker.singleColorMode
             Repeater {
                 model: controller.chosen
                 delegate: HoverBox {
@@ -164,7 +176,7 @@ GlassModalContainer {
                 }
             }
         }
-        SectionTitle { text: picker.texts.text("colorDocumentColors").toUpperCase() }
+        SectionTitle { text: picker.texts.text(picker.singleColorMode ? "settingsColorPresets" : "colorDocumentColors").toUpperCase() }
         ListView {
             x: 12
             width: parent.width - 24
@@ -308,7 +320,8 @@ GlassModalContainer {
                 }
                 QuontaButton {
                     objectName: "colorAdd"
-                    label: picker.texts.text("colorAdd")
+                    label: picker.texts.text(picker.singleColorMode ? "settingsColorApply" : "colorAdd")
+                    icon: picker.singleColorMode ? "check" : "add"
                     topPadding: 6
                     bottomPadding: 6
                     action: () => controller.addCurrent()
