@@ -1454,9 +1454,10 @@ class Flow:
         def settings_window():
             """Ctrl+Comma opens the settings window on General and Escape closes it; Preferences at
             the foot of the activity bar opens it on General too, a click on Grid shows that page;
-            on Backup a snapshot is made and restored through its confirmation; on Security a
-            master password is set, then turned off through the unlock prompt and the
-            confirmation; Escape closes it."""
+            Report an Issue opens the help center above it and Escape closes only that; on Backup a
+            snapshot is made and restored through its confirmation; on Security a master password
+            is set, then turned off through the unlock prompt and the confirmation; Escape closes
+            it; the control bar's Grid settings button opens it on Grid."""
             win = state["win"]
             rest(win)
 
@@ -1474,6 +1475,17 @@ class Flow:
                 raise StepFailed("Preferences opened the settings on %r, Ctrl+Comma on %r" % (general, first))
             self.wait_still("the settings window's entrance")
             self.save_picture("%02d-settings-general" % self.step_no)
+            # Report an Issue opens the help center on its bug form above the window; Escape
+            # closes the help center alone, and the window keeps its page.
+            d.click(*self.middle(self.scroll_to_item(win, "generalSettingsPage", "reportIssueTile", None)))
+            self.find_item(win, "helpSection-bug", timeout=10)
+            self.wait_still("the help center's entrance")
+            self.save_picture("%02d-settings-report-issue" % self.step_no)
+            d.key("Escape")
+            wait_until("the help center to close", 10,
+                       lambda: not any(i[0] == "helpSection-bug" for i in self.scene(win)), interval=0.3)
+            if not shown():
+                raise StepFailed("Escape over the help center closed the settings window too")
             d.click(*self.middle(self.settled_item(win, "settingsItem:Grid")))
             grid = wait_until("the Grid page", 10, lambda: next(
                 (i[5] for i in self.scene(win) if i[0] == "settingsCategoryHeader" and i[5] != general), None))
@@ -1521,8 +1533,15 @@ class Flow:
             self.find_item(win, "securitySetupCard", timeout=STEP_TIMEOUT)
             d.key("Escape")
             wait_until("the settings window to close again", 10, lambda: not shown(), interval=0.3)
-            return ("Ctrl+Comma and Preferences opened %r, its Grid entry %r; a snapshot %s restored through its "
-                    "confirmation; a master password set and turned off through the unlock prompt; Escape closed it"
+            # The control bar's Grid settings button opens the window on the Grid page.
+            d.click(*self.middle(self.settled_item(win, "gridSettingsButton")))
+            wait_until("the settings window on its Grid page", 10, lambda: next(
+                (i for i in self.scene(win) if i[0] == "settingsCategoryHeader" and i[5] == grid), None))
+            d.key("Escape")
+            wait_until("the settings window to close a third time", 10, lambda: not shown(), interval=0.3)
+            return ("Ctrl+Comma and Preferences opened %r, Report an Issue the help center above it, its Grid entry "
+                    "and the control bar's button %r; a snapshot %s restored through its confirmation; a master "
+                    "password set and turned off through the unlock prompt; Escape closed it"
                     % (general, grid, point[0]))
 
         def automations():

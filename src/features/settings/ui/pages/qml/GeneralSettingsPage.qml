@@ -12,6 +12,7 @@ import Quonta.SettingsPages
 // control writes at once; the search hides every block whose words do not contain it.
 Flickable {
     id: page
+    objectName: "generalSettingsPage"
 
     property SettingsContext context: null
     property string searchQuery
