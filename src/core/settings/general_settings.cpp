@@ -143,7 +143,8 @@ QCoro::Task<std::optional<ImportMode>> Settings::getDefaultImportMode()
     try {
         const auto text = co_await cachedRead(key(Keys::defaultImportMode));
         if (!text) {
-            qCWarning(lcSettingsNotifiers).noquote() << "SettingsProvider: Default import mode not found in DB";
+            // No default chosen yet: each import asks.
+            qCDebug(lcSettingsNotifiers).noquote() << "SettingsProvider: Default import mode not found in DB";
             co_return std::nullopt;
         }
         const QString lower = text->toLower();

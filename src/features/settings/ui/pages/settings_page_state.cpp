@@ -22,8 +22,11 @@ void SettingsPageState::setContext(SettingsContext *context)
     m_fields.clear();
     m_primary = nullptr;
     m_context = context;
-    if (AppScope *s = scope())
+    if (AppScope *s = scope()) {
+        m_attaching = true;
         attach(SettingsScope::of(*s));
+        m_attaching = false;
+    }
     if (m_primary) {
         m_connections << connect(m_primary.data(), &AsyncProviderBase::stateChanged, this, &SettingsPageState::bump);
         m_primary->read();
@@ -34,6 +37,8 @@ void SettingsPageState::setContext(SettingsContext *context)
 
 void SettingsPageState::bump()
 {
+    if (m_attaching)
+        return;
     ++m_revision;
     emit revisionChanged();
 }

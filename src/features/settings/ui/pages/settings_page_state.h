@@ -79,6 +79,8 @@ private:
     QPointer<AsyncProviderBase> m_primary;
     ConnectionList m_connections;
     int m_revision = 0;
+    // A provider read while the fields are being added may tell its change before they exist.
+    bool m_attaching = false;
     int m_running = 0;
 
 signals:

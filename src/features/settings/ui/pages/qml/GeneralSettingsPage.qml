@@ -170,11 +170,16 @@ Flickable {
                     width: 44
                     height: 44
                     tapAction: () => pst.chooseLibraryIcon()
-                    QuontaIcon {
-                        anchors.centerIn: parent
-                        iconId: page.v("libraryIcon") !== "" ? page.v("libraryIcon") : "material:photo_library"
-                        size: 24
-                        color: page.v("libraryIconColor") ?? Theme.current.accentColor
+                    // The content sizes the hover box: the icon centred in a frame of its own.
+                    Item {
+                        width: 44
+                        height: 44
+                        QuontaIcon {
+                            anchors.centerIn: parent
+                            iconId: page.v("libraryIcon") !== "" ? page.v("libraryIcon") : "material:photo_library"
+                            size: 24
+                            color: page.v("libraryIconColor") ?? Theme.current.accentColor
+                        }
                     }
                 }
             }
@@ -288,7 +293,7 @@ Flickable {
                 width: storeText.implicitWidth + 20
                 height: 26
                 tapAction: () => pst.openUrl(pst.storeUrl)
-                Text { id: storeText; anchors.centerIn: parent; text: page.t("settingsAboutStore"); font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.accentColor }
+                Text { id: storeText; width: storeText.implicitWidth + 20; height: 26; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: page.t("settingsAboutStore"); font.family: Typography.family; font.pixelSize: Typography.caption; color: Theme.current.accentColor }
             }
         }
 

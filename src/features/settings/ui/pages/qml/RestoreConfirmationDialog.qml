@@ -30,12 +30,11 @@ Popup {
     anchors.centerIn: parent
     padding: 0
     width: parent ? Math.min(400, parent.width - 40) : 400
-    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255) }
+    Overlay.modal: ModalBarrier { color: Colors.shade(0x42 / 255); Accessible.name: Localization.current.text("backupRestoreBarrier") }
     background: Item {}
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
     onClosed: finish(undefined)
     onOpened: settled = false
-    Accessible.name: texts.text("backupRestoreBarrier")
 
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         implicitWidth: dialog.width
