@@ -614,4 +614,26 @@ TEST_F(ExportTest, CancellingOrClosingStopsAVideoMidway)
     }
 }
 
+TEST_F(ExportTest, AnEncryptedVideoIsConvertedFromItsDecryptedBytes)
+{
+    auto args = pattern("160x120", 1);
+    args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    writeClip(src / "sealed.mp4", args);
+    ASSERT_EQ(call("setMasterPassword", std::string("correct horse")).action, 0);
+    const std::string folder = result<qe::Folder>(call("createFolder", std::string("Vault"), std::optional<std::string>(),
+                                                       std::optional<std::string>()))
+                                   .id;
+    const std::string id = importFiles({src / "sealed.mp4"}, folder)["sealed.mp4"];
+    ASSERT_EQ(call("setFolderPassword", folder, std::string("full_encryption")).action, 0);
+    ASSERT_EQ(result<int32_t>(call("encryptFolderAssets", folder, std::string("correct horse"), std::string("full_encryption"))), 1);
+    qe::FolderSessions::instance().tryPassword(*qe::AppState::instance().library(), folder, "correct horse", true, nullptr);
+    const json job = exportAll({id}, recipe("mkv"));
+    ASSERT_EQ(job["items"][0]["state"], "succeeded") << job.dump();
+    const json facts = probe(job["items"][0]["output_path"].get<std::string>());
+    ASSERT_EQ(facts["streams"].size(), 2u) << facts.dump();
+    EXPECT_EQ(facts["streams"][0]["width"], 160);
+    EXPECT_TRUE(temporaries(out.path()).empty());
+    qe::FolderSessions::instance().lock(folder);
+}
+
 } // namespace
