@@ -8,6 +8,7 @@
 #include "core/providers/app_scope.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
+#include "support/event_loop_waits.h"
 
 namespace benchsupport {
 
@@ -32,6 +33,22 @@ inline bool gridSettled(AssetGridDataNotifier &grid)
 {
     const AssetGridState &s = grid.state();
     return !s.isLoading && !s.isLoadingMore && s.assets && !grid.inFlightLoadKey();
+}
+
+// The scope's grid with every page of the library loaded; null when a page never came.
+inline AssetGridDataNotifier *openWholeGrid(AppScope &scope)
+{
+    AssetGridDataNotifier *grid = openGrid(scope);
+    if (!waitUntil([&] { return gridSettled(*grid); }, 60000))
+        return nullptr;
+    const qsizetype total = grid->state().totalCount.value_or(0);
+    while (grid->state().assets->size() < total) {
+        const qsizetype before = grid->state().assets->size();
+        quonta::waitFor(grid->loadMorePagedAssets());
+        if (!waitUntil([&] { return gridSettled(*grid); }, 60000) || grid->state().assets->size() == before)
+            return nullptr;
+    }
+    return grid;
 }
 
 } // namespace benchsupport

@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 
 namespace qe::codecs {
 
-namespace {
-
 std::string avError(int code)
 {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
     av_strerror(code, buf, sizeof buf);
     return buf;
 }
+
+namespace {
 
 struct SwsDeleter {
     void operator()(SwsContext *s) const { sws_freeContext(s); }

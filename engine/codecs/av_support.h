@@ -8,6 +8,7 @@ extern "C" {
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace qe::codecs {
 
@@ -27,6 +28,9 @@ using FormatPtr = std::unique_ptr<AVFormatContext, FormatDeleter>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// FFmpeg's text for an error code.
+std::string avError(int code);
 
 // `file` opened with its streams' facts read. Throws Failure naming the file when it cannot be.
 FormatPtr openInput(const std::filesystem::path &file);

@@ -17,6 +17,8 @@ extern "C" __attribute__((visibility("default"))) const qe::CodecFunctions *quon
         .modelToGlb = &qe::codecs::modelToGlb,
         .inspectExportImage = &qe::codecs::inspectExportImage,
         .encodeExportImage = &qe::codecs::encodeExportImage,
+        .inspectExportVideo = &qe::codecs::inspectExportVideo,
+        .encodeExportVideo = &qe::codecs::encodeExportVideo,
     };
     return &table;
 }

@@ -5,6 +5,7 @@
 #include "engine_types_assets.h"
 #include "media/av_media.h"
 #include "media/export_image.h"
+#include "media/export_video.h"
 #include "media/media_probe.h"
 #include "media/model_preview.h"
 #include "media/previews.h"
@@ -35,5 +36,8 @@ std::optional<std::string> modelToGlb(const ModelSource &source, std::string &er
 // An export's picture conversion (media/export_image.h).
 ExportImageFacts inspectExportImage(const ExportImageSource &source);
 ExportImageResult encodeExportImage(const ExportImageSource &source, const ExportImageEncode &encode);
+// An export's video conversion (media/export_video.h).
+ExportVideoFacts inspectExportVideo(const ExportImageSource &source, ExportVideoFormat format);
+ExportVideoResult encodeExportVideo(const ExportImageSource &source, const ExportVideoEncode &encode, int fd);
 
 } // namespace qe::codecs

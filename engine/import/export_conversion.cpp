@@ -11,6 +11,7 @@
 #include "import/importer.h"
 #include "import/parallel.h"
 #include "media/export_image.h"
+#include "media/export_video.h"
 #include "store/asset_store.h"
 #include "store/library_keys.h"
 
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -61,6 +63,25 @@ const std::map<std::string, Format> kFormats{{"original", Format::original}, {"j
 
 bool isImageFormat(Format f) { return f == Format::jpeg || f == Format::png || f == Format::webp; }
 bool isVideoFormat(Format f) { return f != Format::original && !isImageFormat(f); }
+
+ExportVideoFormat videoFormatOf(Format f)
+{
+    switch (f) {
+    case Format::mov: return ExportVideoFormat::mov;
+    case Format::mkv: return ExportVideoFormat::mkv;
+    case Format::webm: return ExportVideoFormat::webm;
+    case Format::avi: return ExportVideoFormat::avi;
+    default: return ExportVideoFormat::mp4;
+    }
+}
+
+bool isConvertibleVideoMime(const std::string &mime)
+{
+    static const std::set<std::string> kTypes{"video/mp4",   "video/quicktime", "video/x-matroska", "video/webm",
+                                              "video/x-msvideo", "video/avi",   "video/mpeg",       "video/mp2t",
+                                              "video/x-flv", "video/ogg",       "video/x-ms-wmv",   "video/x-ms-asf"};
+    return kTypes.count(mime) > 0;
+}
 
 std::string extensionOf(Format f)
 {
@@ -255,8 +276,6 @@ public:
     {
         auto lib = AppState::instance().library();
         checkExportDestination(*lib, request.destination);
-        if (isVideoFormat(request.recipe.format))
-            throw Failure("Video conversion is not available in this engine yet", EngineErrorCode::unsupportedFileType);
         auto plan = std::make_shared<Plan>();
         plan->id = uuidV4();
         plan->libraryId = lib->id();
@@ -461,6 +480,8 @@ private:
                 item.dimensions = std::pair{*asset->width, *asset->height};
             return item;
         }
+        if (isVideoFormat(recipe.format))
+            return planVideoItem(lib, *asset, source, mime, rule, recipe.format, std::move(item));
         if (mime != "image/jpeg" && mime != "image/png" && mime != "image/webp") {
             item.exclusion = "notConvertible";
             return item;
@@ -500,6 +521,40 @@ private:
         }
         item.hasAlpha = facts.hasAlpha;
         item.dimensions = exportOutputSize(rule, facts.width, facts.height);
+        return item;
+    }
+
+    static Item planVideoItem(Library &lib, const Asset &asset, const fs::path &source, const std::string &mime,
+                              const ExportResize &rule, Format format, Item item)
+    {
+        if (!isConvertibleVideoMime(mime)) {
+            item.exclusion = "notConvertible";
+            return item;
+        }
+        ExportVideoFacts facts;
+        try {
+            if (item.encrypted) {
+                const auto key = KeyVault::instance().key(lib.id());
+                if (!key) {
+                    // Checked when the item runs, once the key is there.
+                    if (asset.width && asset.height)
+                        item.dimensions = exportOutputSize(rule, *asset.width, *asset.height, true);
+                    return item;
+                }
+                const std::string decrypted = decryptedBytes(*key, source);
+                facts = inspectExportVideo({{}, decrypted}, videoFormatOf(format));
+            } else {
+                facts = inspectExportVideo({source, {}}, videoFormatOf(format));
+            }
+        } catch (const std::exception &e) {
+            item.exclusion = e.what();
+            return item;
+        }
+        if (!facts.unsupported.empty()) {
+            item.exclusion = facts.unsupported;
+            return item;
+        }
+        item.dimensions = exportOutputSize(rule, facts.width, facts.height, true);
         return item;
     }
 
@@ -704,31 +759,47 @@ private:
             std::string decrypted;
             if (key)
                 decrypted = decryptedBytes(*key, source);
-            ExportImageEncode encode;
-            encode.format = job.recipe.format == Format::jpeg  ? ExportImageFormat::jpeg
-                            : job.recipe.format == Format::png ? ExportImageFormat::png
-                                                               : ExportImageFormat::webp;
-            if (item.dimensions) {
-                encode.width = item.dimensions->first;
-                encode.height = item.dimensions->second;
+            const ExportImageSource input{key ? fs::path() : source, decrypted};
+            // Whether the conversion ended the item (stopped or failed); else it keeps the size made.
+            auto ended = [&](const auto &result) {
+                if (result.cancelled || stopped()) {
+                    item.state = stoppedState();
+                    return true;
+                }
+                if (!result.error.empty()) {
+                    item.state = "failed";
+                    item.error = result.error;
+                    return true;
+                }
+                item.dimensions = std::pair{result.width, result.height};
+                return false;
+            };
+            const std::pair<int, int> size = item.dimensions.value_or(std::pair{0, 0});
+            if (isVideoFormat(job.recipe.format)) {
+                ExportVideoEncode encode;
+                encode.format = videoFormatOf(job.recipe.format);
+                std::tie(encode.width, encode.height) = size;
+                encode.quality = job.recipe.quality;
+                encode.cancelled = stopped;
+                encode.progress = [&](double share) { setProgress(job, share); };
+                if (ended(encodeExportVideo(input, encode, out.fd())))
+                    return;
+            } else {
+                ExportImageEncode encode;
+                encode.format = job.recipe.format == Format::jpeg  ? ExportImageFormat::jpeg
+                                : job.recipe.format == Format::png ? ExportImageFormat::png
+                                                                   : ExportImageFormat::webp;
+                std::tie(encode.width, encode.height) = size;
+                encode.quality = job.recipe.quality;
+                encode.targetBytes = job.recipe.targetBytes;
+                encode.background = job.recipe.background;
+                encode.cancelled = stopped;
+                const ExportImageResult result = encodeExportImage(input, encode);
+                if (ended(result))
+                    return;
+                setProgress(job, 0.9);
+                out.write(result.bytes.data(), result.bytes.size());
             }
-            encode.quality = job.recipe.quality;
-            encode.targetBytes = job.recipe.targetBytes;
-            encode.background = job.recipe.background;
-            encode.cancelled = stopped;
-            ExportImageResult result = encodeExportImage({key ? fs::path() : source, decrypted}, encode);
-            if (result.cancelled || stopped()) {
-                item.state = stoppedState();
-                return;
-            }
-            if (!result.error.empty()) {
-                item.state = "failed";
-                item.error = result.error;
-                return;
-            }
-            item.dimensions = std::pair{result.width, result.height};
-            setProgress(job, 0.9);
-            out.write(result.bytes.data(), result.bytes.size());
         }
         const fs::path written = out.publish(item.outputName);
         std::error_code ec;

@@ -7,6 +7,7 @@
 #include "engine_types_assets.h"
 #include "media/av_media.h"
 #include "media/export_image.h"
+#include "media/export_video.h"
 #include "media/media_probe.h"
 #include "media/model_preview.h"
 #include "media/previews.h"
@@ -21,7 +22,7 @@ namespace qe {
 
 struct CodecFunctions {
     // Raised whenever the table changes, so a stale codec library next to the engine is refused.
-    static constexpr int kVersion = 3;
+    static constexpr int kVersion = 4;
     int version = kVersion;
     void (*probeImage)(const std::filesystem::path &file, MediaFacts &facts);
     AvFacts (*probeAv)(const std::filesystem::path &file);
@@ -36,6 +37,8 @@ struct CodecFunctions {
     std::optional<std::string> (*modelToGlb)(const ModelSource &source, std::string &error);
     ExportImageFacts (*inspectExportImage)(const ExportImageSource &source);
     ExportImageResult (*encodeExportImage)(const ExportImageSource &source, const ExportImageEncode &encode);
+    ExportVideoFacts (*inspectExportVideo)(const ExportImageSource &source, ExportVideoFormat format);
+    ExportVideoResult (*encodeExportVideo)(const ExportImageSource &source, const ExportVideoEncode &encode, int fd);
 };
 
 // The codec library's functions, loaded on first use. Throws Failure when the library is missing

@@ -101,7 +101,7 @@ private slots:
     void formatsCountsAndWhatIsOffered()
     {
         auto state = make({picture("a", "image/jpeg", 10, 10), picture("b", "image/png", 10, 10), picture("v", "video/mp4", 10, 10)});
-        QCOMPARE(state->form().formats, (QStringList{"original", "jpeg", "png", "webp"}));
+        QCOMPARE(state->form().formats, (QStringList{"original", "jpeg", "png", "webp", "mp4", "mov", "mkv", "webm", "avi"}));
         state->setFormat(QStringLiteral("png"));
         QCOMPARE(state->form().count, 3);
         QCOMPARE(state->form().unavailableCount, 1);
@@ -109,6 +109,13 @@ private slots:
         state->submit();
         // The video is still named in the request: the engine says why it is left out.
         QCOMPARE(m_repository->last().what, QStringLiteral("prepare a,b,v"));
+
+        // A video alone: its formats only, with the quality and without the library switch.
+        auto clip = make({picture("v", "video/quicktime", 1001, 601)});
+        QCOMPARE(clip->form().formats, (QStringList{"original", "mp4", "mov", "mkv", "webm", "avi"}));
+        clip->setFormat(QStringLiteral("webm"));
+        QVERIFY(clip->form().videoFormat && clip->form().showQuality && !clip->form().showAddToLibrary);
+        QVERIFY(!clip->recipe().saveToLibrary);
 
         auto only = make({picture("m", "image/jpeg", 10, 10, false, true), picture("g", "image/webp", 10, 10, true)});
         QCOMPARE(only->form().formats, QStringList{"original"});
@@ -322,6 +329,27 @@ private slots:
         const ExportResultRow row = ExportResultRow::of(kEn, e);
         QCOMPARE(row.summary, QStringLiteral("Exported · 20 × 10 · 750 B · -25.0% · Duplicate in library"));
         QCOMPARE(row.message, QStringLiteral("This encrypted original exceeds the 128 MiB processing limit."));
+        // The engine's fixed reasons in the user's language; any other stands as the engine wrote it.
+        const AppLocalizationsFr fr;
+        struct Reason {
+            const char *code, *english, *french;
+        };
+        for (const Reason &r : {Reason{"videoRotationUnsupported", "Rotated videos cannot be converted.",
+                                       "Les vidéos pivotées ne peuvent pas être converties."},
+                                Reason{"videoInterlacedUnsupported", "Interlaced videos cannot be converted.",
+                                       "Les vidéos entrelacées ne peuvent pas être converties."},
+                                Reason{"videoExtraStreamsUnsupported", "Videos with several video or audio tracks cannot be converted.",
+                                       "Les vidéos à plusieurs pistes vidéo ou audio ne peuvent pas être converties."},
+                                Reason{"videoHdrUnsupported", "Only standard 8-bit video can be converted; HDR and deeper color are excluded.",
+                                       "Seules les vidéos standard 8 bits peuvent être converties ; le HDR et les couleurs plus profondes sont exclus."},
+                                Reason{"videoEncoderMissing", "The FFmpeg encoders this format needs are not installed.",
+                                       "Les encodeurs FFmpeg nécessaires à ce format ne sont pas installés."},
+                                Reason{"notConvertible", "No conversion available for this file type.",
+                                       "Aucune conversion disponible pour ce type de fichier."},
+                                Reason{"Cannot encode the video: x", "Cannot encode the video: x", "Cannot encode the video: x"}}) {
+            QCOMPARE(itemMessageText(kEn, QString::fromUtf8(r.code)), QString::fromUtf8(r.english));
+            QCOMPARE(itemMessageText(fr, QString::fromUtf8(r.code)), QString::fromUtf8(r.french));
+        }
         e.name.clear();
         e.state = QStringLiteral("partial");
         QCOMPARE(ExportResultRow::of(kEn, e).title, QStringLiteral("—"));

@@ -29,13 +29,13 @@ class ExportOptionsViewTest : public QObject {
     std::unique_ptr<ExportOptionsState> m_state;
     bool m_answered = false;
 
-    void show()
+    void show(QList<Asset> assets = {exportAsset("a", QStringLiteral("harbour at dusk.png"), "image/png", 4000, 3000),
+                                     exportAsset("b", QStringLiteral("portrait.jpg"), "image/jpeg", 1200, 1600),
+                                     exportAsset("c", QStringLiteral("loop.webp"), "image/webp", 400, 400, true)})
     {
         m_answered = false;
         ExportOptionsState::Dependencies deps;
-        deps.assets = {exportAsset("a", QStringLiteral("harbour at dusk.png"), "image/png", 4000, 3000),
-                       exportAsset("b", QStringLiteral("portrait.jpg"), "image/jpeg", 1200, 1600),
-                       exportAsset("c", QStringLiteral("loop.webp"), "image/webp", 400, 400, true)};
+        deps.assets = std::move(assets);
         deps.destination = QStringLiteral("/home/someone/Downloads/exports");
         QQuickItem *stage = m_stage.stage();
         deps.texts = [stage]() -> const AppLocalizations & { return Localization::textsFor(stage); };
@@ -123,6 +123,29 @@ private slots:
         QTRY_VERIFY(m_state->form().canSubmit);
         click(QStringLiteral("exportDialogStart"));
         QTRY_COMPARE(m_repository->last().what, QStringLiteral("start plan allow"));
+    }
+
+    void aVideoFormatShowsItsQualityAndTheReviewSaysWhy()
+    {
+        show({exportAsset("v", QStringLiteral("harbour walk.mp4"), "video/mp4", 1920, 1080),
+              exportAsset("t", QStringLiteral("turned.mov"), "video/quicktime", 1080, 1920)});
+        QCOMPARE(m_state->form().formats, (QStringList{"original", "mp4", "mov", "mkv", "webm", "avi"}));
+        click(QStringLiteral("export-format-webm"));
+        QTRY_COMPARE(m_state->form().format, QStringLiteral("webm"));
+        m_state->setResizeEnabled(true);
+        QVERIFY(m_state->form().showQuality && !m_state->form().showAddToLibrary);
+        shoot(QStringLiteral("wide-video"));
+        click(QStringLiteral("exportDialogStart"));
+        QTRY_COMPARE(m_repository->asked(), QStringList{"prepare v,t"});
+        ExportEntry ready = entry("pending");
+        ready.name = QStringLiteral("harbour walk.mp4");
+        ExportEntry turned = entry("unavailable");
+        turned.name = QStringLiteral("turned.mov");
+        turned.message = QStringLiteral("videoRotationUnsupported");
+        m_repository->last().reply(plan({ready, turned}));
+        QTRY_VERIFY(quonta_test::waitForShownItem(m_stage.window(), QStringLiteral("exportSkipReviewed")));
+        QCOMPARE(m_state->planRows().at(1).message, QStringLiteral("Rotated videos cannot be converted."));
+        shoot(QStringLiteral("video-review"));
     }
 
     void aFailedStepShowsItsError()

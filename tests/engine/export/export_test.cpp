@@ -11,8 +11,14 @@
 #include <vips/vips.h>
 
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+
+extern char **environ;
 
 namespace fs = std::filesystem;
 using harness::call;
@@ -70,6 +76,65 @@ std::vector<fs::path> temporaries(const fs::path &folder)
         if (e.path().filename().string().find(".export.tmp") != std::string::npos)
             out.push_back(e.path());
     return out;
+}
+
+// Runs a tool (ffmpeg, ffprobe) without a shell; its output, or nothing when it failed or ran
+// past a minute.
+std::optional<std::string> runTool(const std::vector<std::string> &args)
+{
+    TempDir scratch;
+    const fs::path output = scratch / "out.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return std::nullopt;
+    int status = 0;
+    for (int i = 0; i < 1200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                return std::nullopt;
+            std::ifstream in(output);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+// A clip made by ffmpeg from its test pattern and a tone: `inputs` are ffmpeg's arguments
+// between its options and the output file.
+void writeClip(const fs::path &file, std::vector<std::string> inputs)
+{
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.push_back(file.string());
+    ASSERT_TRUE(runTool(args)) << "ffmpeg could not write " << file;
+}
+
+std::vector<std::string> pattern(const std::string &size, double seconds, bool tone = true)
+{
+    std::vector<std::string> a{"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(seconds)};
+    if (tone)
+        a.insert(a.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)});
+    return a;
+}
+
+// What ffprobe reads from a file: its format, streams and chapters.
+json probe(const fs::path &file)
+{
+    const auto text = runTool({"ffprobe", "-v", "error", "-show_format", "-show_streams", "-show_chapters", "-of", "json", file.string()});
+    return text ? json::parse(*text) : json();
 }
 
 json recipe(const std::string &format, json extra = json::object())
@@ -402,6 +467,173 @@ TEST_F(ExportTest, LockedAssetsAreExcludedAndFoldersCopyTheirTree)
     EXPECT_NE(errorOf(call("exportFolderToDisk", middle, out.path().string())), "(call succeeded)");
     const json p = plan({bIds["b.jpg"]}, recipe("original"));
     EXPECT_EQ(p["items"][0]["exclusion"], "missingSource");
+}
+
+TEST_F(ExportTest, VideosAreReencodedAsTheRulesSay)
+{
+    // A Matroska source with a sound, subtitles, a chapter and a title: only the picture (scaled,
+    // even sides) and the sound may reach an output.
+    std::ofstream(src / "words.srt") << "1\n00:00:00,000 --> 00:00:01,000\nhello\n";
+    std::ofstream(src / "meta.txt") << ";FFMETADATA1\ntitle=Secret trip\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n";
+    auto args = pattern("330x250", 2);
+    args.insert(args.end(), {"-i", (src / "words.srt").string(), "-i", (src / "meta.txt").string(), "-map", "0:v", "-map", "1:a",
+                             "-map", "2:s", "-map_metadata", "3", "-map_chapters", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                             "-c:a", "aac", "-c:s", "srt"});
+    writeClip(src / "trip.mkv", args);
+    ASSERT_FALSE(probe(src / "trip.mkv")["chapters"].empty());
+    auto ids = importFiles({src / "trip.mkv"});
+    ASSERT_EQ(ids.size(), 1u);
+    const std::string id = ids["trip.mkv"];
+
+    struct Case {
+        std::string format, container, video, audio;
+    };
+    for (const auto &c : std::vector<Case>{{"mp4", "mp4", "h264", "aac"},
+                                           {"mov", "mov", "h264", "aac"},
+                                           {"mkv", "matroska", "h264", "aac"},
+                                           {"webm", "matroska", "vp9", "opus"},
+                                           {"avi", "avi", "mpeg4", "mp3"}}) {
+        SCOPED_TRACE(c.format);
+        const json job = exportAll({id}, recipe(c.format, {{"scale_percent", 50}}));
+        ASSERT_EQ(job["items"][0]["state"], "succeeded") << job.dump();
+        EXPECT_EQ(job["items"][0]["dimensions"], json::array({164, 124}));
+        EXPECT_TRUE(job["items"][0]["save_state"].is_null()); // videos are never added to the library
+        const fs::path file = job["items"][0]["output_path"].get<std::string>();
+        EXPECT_EQ(file.filename(), "trip." + c.format);
+        const json facts = probe(file);
+        ASSERT_TRUE(facts.is_object());
+        EXPECT_NE(facts["format"]["format_name"].get<std::string>().find(c.container), std::string::npos) << facts["format"].dump();
+        ASSERT_EQ(facts["streams"].size(), 2u) << facts["streams"].dump();
+        EXPECT_EQ(facts["streams"][0]["codec_name"], c.video);
+        EXPECT_EQ(facts["streams"][0]["width"], 164);
+        EXPECT_EQ(facts["streams"][0]["height"], 124);
+        EXPECT_EQ(facts["streams"][0]["pix_fmt"], "yuv420p");
+        EXPECT_EQ(facts["streams"][1]["codec_name"], c.audio);
+        EXPECT_TRUE(facts["chapters"].empty());
+        EXPECT_FALSE(facts["format"].value("tags", json::object()).contains("title")) << facts["format"].dump();
+        EXPECT_GT(std::stod(facts["format"]["duration"].get<std::string>()), 1.8);
+        EXPECT_TRUE(temporaries(out.path()).empty());
+    }
+    // The quality reaches the encoders: the best makes a larger file than the worst.
+    for (const std::string format : {"mp4", "webm", "avi"}) {
+        const json worst = exportAll({id}, recipe(format, {{"quality", 5}}));
+        const json best = exportAll({id}, recipe(format, {{"quality", 100}}));
+        EXPECT_LT(worst["items"][0]["output_bytes"].get<int64_t>(), best["items"][0]["output_bytes"].get<int64_t>()) << format;
+    }
+}
+
+TEST_F(ExportTest, VideosTheConversionCannotKeepAreExcluded)
+{
+    const auto plainArgs = [] {
+        auto a = pattern("320x240", 1, false);
+        a.insert(a.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+        return a;
+    };
+    writeClip(src / "plain.mp4", plainArgs());
+    writeClip(src / "turned.mp4", {"-i", (src / "plain.mp4").string(), "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+    auto interlaced = plainArgs();
+    interlaced.insert(interlaced.end(), {"-flags", "+ildct+ilme", "-x264opts", "interlaced=1"});
+    writeClip(src / "fields.mp4", interlaced);
+    auto twoTracks = pattern("320x240", 1);
+    twoTracks.insert(twoTracks.end(), {"-f", "lavfi", "-i", "sine=frequency=880:duration=1", "-map", "0", "-map", "1", "-map", "2",
+                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    writeClip(src / "tracks.mp4", twoTracks);
+    auto hdr = pattern("320x240", 1, false);
+    hdr.insert(hdr.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020",
+                           "-colorspace", "bt2020nc"});
+    writeClip(src / "bright.mp4", hdr);
+    writeJpeg(src / "still.jpg", 64, 48, {1, 2, 3}, {4, 5, 6});
+    auto ids = importFiles({src / "plain.mp4", src / "turned.mp4", src / "fields.mp4", src / "tracks.mp4", src / "bright.mp4",
+                            src / "still.jpg"});
+    ASSERT_EQ(ids.size(), 6u);
+
+    const std::vector<std::pair<std::string, json>> expected{{"plain.mp4", nullptr},
+                                                             {"turned.mp4", "videoRotationUnsupported"},
+                                                             {"fields.mp4", "videoInterlacedUnsupported"},
+                                                             {"tracks.mp4", "videoExtraStreamsUnsupported"},
+                                                             {"bright.mp4", "videoHdrUnsupported"},
+                                                             {"still.jpg", "notConvertible"}};
+    TextList order;
+    for (const auto &[name, reason] : expected)
+        order.push_back(ids[name]);
+    const json p = plan(order, recipe("webm", {{"fit", {101, 101}}}));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(p["items"][i]["exclusion"], expected[i].second) << expected[i].first;
+    EXPECT_EQ(p["items"][0]["dimensions"], json::array({100, 76})); // 101 × 76, its odd side rounded down
+
+    // With the excluded ones allowed, the one that can be converted is, and the rest are named.
+    const json started = json::parse(result<std::string>(call("startExportConversion", p["id"].get<std::string>(), true)));
+    const json job = waitFinished(started["id"].get<std::string>());
+    EXPECT_EQ(job["items"][0]["state"], "succeeded") << job.dump();
+    for (size_t i = 1; i < expected.size(); ++i)
+        EXPECT_EQ(job["items"][i]["state"], "unavailable");
+}
+
+TEST_F(ExportTest, CancellingOrClosingStopsAVideoMidway)
+{
+    auto args = pattern("1280x720", 8);
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    writeClip(src / "long.mp4", args);
+    const std::string id = importFiles({src / "long.mp4"})["long.mp4"];
+    // Started, then stopped once it reports some progress: no output and no temporary file stay.
+    const auto startAndWaitForProgress = [&](const fs::path &destination) {
+        const json p = json::parse(result<std::string>(prepare({id}, recipe("webm"), destination)));
+        const std::string jobId =
+            json::parse(result<std::string>(call("startExportConversion", p["id"].get<std::string>(), false)))["id"];
+        for (int i = 0; i < 1200; ++i) {
+            const json job = json::parse(result<std::string>(call("readExportConversion", jobId)));
+            if (job["finished"].get<bool>() || (job["processing_progress"].is_number() && job["processing_progress"].get<double>() > 0))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return jobId;
+    };
+    const auto leftNothing = [](const fs::path &folder) {
+        EXPECT_TRUE(fs::is_empty(folder)) << fs::begin(fs::directory_iterator(folder))->path();
+    };
+    {
+        const std::string jobId = startAndWaitForProgress(out.path());
+        const json midway = json::parse(result<std::string>(call("readExportConversion", jobId)));
+        ASSERT_FALSE(midway["finished"].get<bool>()) << "the conversion ended before it could be cancelled";
+        EXPECT_LT(midway["processing_progress"].get<double>(), 1.0);
+        call("cancelExportConversion", jobId);
+        const json done = waitFinished(jobId);
+        EXPECT_EQ(done["items"][0]["state"], "cancelled") << done.dump();
+        leftNothing(out.path());
+    }
+    {
+        TempDir out2;
+        const std::string jobId = startAndWaitForProgress(out2.path());
+        TempDir other;
+        const std::string otherLib = result<std::string>(call("createLibrary", other.path().string(), std::string("other")));
+        ASSERT_EQ(call("loadLibrary", otherLib).action, 0);
+        const json done = waitFinished(jobId);
+        EXPECT_EQ(done["items"][0]["state"], "interrupted") << done.dump();
+        leftNothing(out2.path());
+        ASSERT_EQ(call("loadLibrary", lib.path).action, 0);
+    }
+}
+
+TEST_F(ExportTest, AnEncryptedVideoIsConvertedFromItsDecryptedBytes)
+{
+    auto args = pattern("160x120", 1);
+    args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    writeClip(src / "sealed.mp4", args);
+    ASSERT_EQ(call("setMasterPassword", std::string("correct horse")).action, 0);
+    const std::string folder = result<qe::Folder>(call("createFolder", std::string("Vault"), std::optional<std::string>(),
+                                                       std::optional<std::string>()))
+                                   .id;
+    const std::string id = importFiles({src / "sealed.mp4"}, folder)["sealed.mp4"];
+    ASSERT_EQ(call("setFolderPassword", folder, std::string("full_encryption")).action, 0);
+    ASSERT_EQ(result<int32_t>(call("encryptFolderAssets", folder, std::string("correct horse"), std::string("full_encryption"))), 1);
+    qe::FolderSessions::instance().tryPassword(*qe::AppState::instance().library(), folder, "correct horse", true, nullptr);
+    const json job = exportAll({id}, recipe("mkv"));
+    ASSERT_EQ(job["items"][0]["state"], "succeeded") << job.dump();
+    const json facts = probe(job["items"][0]["output_path"].get<std::string>());
+    ASSERT_EQ(facts["streams"].size(), 2u) << facts.dump();
+    EXPECT_EQ(facts["streams"][0]["width"], 160);
+    EXPECT_TRUE(temporaries(out.path()).empty());
+    qe::FolderSessions::instance().lock(folder);
 }
 
 } // namespace

@@ -223,12 +223,6 @@ const std::set<std::string> kNoLibraryRows = {
     "reviewLocalPluginPackage", "setLocalPluginEnabled", "buildInstalledPluginAction", "handoffLibraryOwnerToUi",
 };
 
-// Write functions whose writes this walk does not reach yet (files, media or another library
-// to set up); every commit they make passes the same observer as the others.
-const std::set<std::string> kNotWalkedYet = {
-    "startExportConversion", "retryExportConversionSave",
-};
-
 using FolderTreeReply = std::pair<Folder, std::vector<Folder>>;
 
 class ChangeSetsTest : public StoreTest {
@@ -405,6 +399,33 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
 {
     const auto u8 = [](int v) { return std::optional<uint8_t>(uint8_t(v)); };
     const auto noBool = std::optional<bool>();
+    // A conversion of `media` to WebP that adds its output to the library, read until it ends.
+    std::string exportJob;
+    const auto exportCall = [&](const char *name, const auto &...args) {
+        return nlohmann::json::parse(call<std::string>(harness::functionId(name), args...));
+    };
+    const auto finished = [&](std::string jobId) {
+        nlohmann::json job = nlohmann::json::object();
+        for (int i = 0; i < 1200 && !job.value("finished", false); ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            job = exportCall("readExportConversion", jobId);
+        }
+        EXPECT_TRUE(job.value("finished", false)) << job.dump();
+        return job;
+    };
+    const auto convertMedia = [&] {
+        const fs::path out = root() / "exported";
+        fs::create_directories(out);
+        const nlohmann::json request = {
+            {"asset_ids", {media}},
+            {"destination", out.string()},
+            {"recipe", {{"format", "webp"}, {"quality", 90}, {"save_to_library", true}}}};
+        const auto plan = exportCall("prepareExportConversion", request.dump());
+        const auto job = exportCall("startExportConversion", plan["id"].get<std::string>(), false);
+        exportJob = job["id"];
+        return finished(exportJob);
+    };
     const std::map<std::string, std::function<void()>> rows = {
         {"addAssetReaction", [&] { call<Unit>(kAddReaction, b, std::string("star")); }},
         {"removeAssetReaction", [&] { call<Unit>(kRemoveReaction, a, std::string("fire")); }},
@@ -635,6 +656,11 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              call<std::string>(harness::functionId("promoteSelectionToAsset"), c,
                                DerivedSelectionReference{DerivedSelectionReference_Temporal{"range"}}, OptText());
          }},
+        {"startExportConversion", [&] { EXPECT_EQ(convertMedia()["items"][0]["save_state"], "saved"); }},
+        {"retryExportConversionSave", [&] {
+             const auto job = exportCall("retryExportConversionSave", exportJob, media, true);
+             EXPECT_EQ(finished(job["id"])["items"][0]["save_state"], "saved");
+         }},
         {"applyAutoTagsToExistingAssets", [&] {
              call<Unit>(harness::functionId("setFolderAutoTags"), f1, TextList{t2});
              call<uint64_t>(harness::functionId("applyAutoTagsToExistingAssets"), f1);
@@ -649,6 +675,13 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
              call<Unit>(harness::functionId("setThumbnailFromFile"), media, picture("cover.jpg", {10, 200, 10}).string());
          }},
         {"setThumbnailFromFile", [&] { media = imported({picture("p.jpg")}).front(); }},
+        {"startExportConversion", [&] { media = imported({picture("p.jpg")}).front(); }},
+        // The second conversion of one picture meets the first's output as a duplicate.
+        {"retryExportConversionSave", [&] {
+             media = imported({picture("p.jpg")}).front();
+             convertMedia();
+             EXPECT_EQ(convertMedia()["items"][0]["save_state"], "duplicate");
+         }},
         {"setThumbnailFromVideoFrame", [&] { media = imported({video("clip.mp4")}).front(); }},
         {"regenerateAssetColors", [&] { media = imported({picture("p.jpg")}).front(); }},
         {"encryptFolderAssets", [&] { media = protectedPicture("full_encryption"); }},
@@ -686,7 +719,7 @@ TEST_F(ChangeSetsTest, EveryWriteFunctionPostsWhatItChanged)
     // Every function that may write has a row, or is listed with why it is not walked.
     std::vector<std::string> uncovered;
     for (const auto &f : qe::allFunctions())
-        if (!readsOnly(f.name) && !rows.count(f.name) && !kNoLibraryRows.count(f.name) && !kNotWalkedYet.count(f.name))
+        if (!readsOnly(f.name) && !rows.count(f.name) && !kNoLibraryRows.count(f.name))
             uncovered.push_back(f.name);
     EXPECT_TRUE(uncovered.empty()) << "write functions without a row: " << ::testing::PrintToString(uncovered);
 

@@ -4,6 +4,7 @@
 #include "localization/app_localizations.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -66,6 +67,14 @@ QString itemMessageText(const AppLocalizations &texts, const QString &message)
         return texts.exportEncryptedRequiresUnlock();
     if (message == QLatin1String("encrypted_input_size_limit"))
         return texts.exportEncryptedSizeLimit();
+    static const QHash<QString, QString (AppLocalizations::*)() const> videoReasons{
+        {QStringLiteral("videoHdrUnsupported"), &AppLocalizations::exportVideoHdrUnsupported},
+        {QStringLiteral("videoRotationUnsupported"), &AppLocalizations::exportVideoRotationUnsupported},
+        {QStringLiteral("videoInterlacedUnsupported"), &AppLocalizations::exportVideoInterlacedUnsupported},
+        {QStringLiteral("videoExtraStreamsUnsupported"), &AppLocalizations::exportVideoExtraStreamsUnsupported},
+        {QStringLiteral("videoEncoderMissing"), &AppLocalizations::exportVideoEncoderMissing}};
+    if (const auto it = videoReasons.find(message); it != videoReasons.end())
+        return (texts.*(*it))();
     // The plan's label keys for its own reasons; any other reason is the engine's text.
     if (message == QLatin1String("missingSource") || message == QLatin1String("animatedUnsupported")
         || message == QLatin1String("notConvertible"))
@@ -683,12 +692,16 @@ void ExportOptionsState::rebuild()
     if (convertibles > 0 || converting()) {
         for (const QString &id : all) {
             const Asset *a = known(id);
-            // Video formats are offered once the engine converts video; until then its plan
-            // refuses them, so the tiles would lead nowhere.
-            if (a && isConvertibleImageMime(a->mimeType.toLower()))
-                for (ExportFormat image : {ExportFormat::jpeg, ExportFormat::png, ExportFormat::webp})
-                    if (!f.formats.contains(formatName(image)))
-                        f.formats << formatName(image);
+            if (!a)
+                continue;
+            const QString mime = a->mimeType.toLower();
+            const QList<ExportFormat> offered =
+                isConvertibleImageMime(mime)   ? QList{ExportFormat::jpeg, ExportFormat::png, ExportFormat::webp}
+                : isConvertibleVideoMime(mime) ? QList{ExportFormat::mp4, ExportFormat::mov, ExportFormat::mkv, ExportFormat::webm, ExportFormat::avi}
+                                               : QList<ExportFormat>{};
+            for (ExportFormat format : offered)
+                if (!f.formats.contains(formatName(format)))
+                    f.formats << formatName(format);
         }
         // A format chosen before a reload stays on offer.
         if (!f.formats.contains(formatName(m_format)))

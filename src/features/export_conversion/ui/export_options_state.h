@@ -85,7 +85,7 @@ public:
     static ExportResultRow of(const AppLocalizations &texts, const ExportEntry &entry);
 };
 
-// A job item's message with the two fixed codes told in the user's language.
+// A job item's message with the engine's fixed codes told in the user's language.
 QString itemMessageText(const AppLocalizations &texts, const QString &message);
 
 // Everything the form shows, replaced whole on each change.
