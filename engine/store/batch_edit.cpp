@@ -5,6 +5,7 @@
 #include "crypto/qrx.h"
 #include "store/asset_store.h"
 #include "store/board_store.h"
+#include "store/rename_journal.h"
 #include "store/similar_assets.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
@@ -29,6 +30,18 @@ namespace {
 
 std::mutex g_hookMutex;
 std::function<void(const fs::path &, const fs::path &)> g_moveHook;
+std::function<void(BatchRenameStep, size_t)> g_stepHook;
+
+void reachedStep(BatchRenameStep step, size_t index)
+{
+    std::function<void(BatchRenameStep, size_t)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_stepHook;
+    }
+    if (hook)
+        hook(step, index);
+}
 
 void moveFile(const fs::path &from, const fs::path &to)
 {
@@ -389,13 +402,10 @@ BatchRenamePreview previewBatchRename(Library &lib, const BatchRenameRequest &re
 
 int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
 {
-    std::vector<std::pair<fs::path, fs::path>> moved; // done so far, to undo in reverse
-    auto moveBack = [&] {
-        std::error_code ec;
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            fs::rename(it->second, it->first, ec);
-        moved.clear();
-    };
+    // The files to move, each with its temporary name: what the journal records and what an undo
+    // reads, whichever step the rename stopped at.
+    std::vector<RenameJournalEntry> entries;
+    std::optional<RenameJournal> journal;
     int64_t changed = 0;
     try {
         lib.db().transaction([&] {
@@ -403,21 +413,36 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             for (const Planned &p : planned)
                 if (p.item.error)
                     throw BatchRenameBlocked("Some filenames need attention; nothing was renamed.");
+            auto storedPathOf = [&](const Planned &p) {
+                return p.virtualFile        ? p.storedPath
+                       : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
+                                           : pathToText(p.target);
+            };
             // Through temporary names first, so a swap or a chain never meets its own target.
-            std::vector<std::pair<const Planned *, size_t>> staged; // and its entry in `moved`
             const std::string run = uuidV4();
             for (const Planned &p : planned) {
                 if (!p.item.changed || p.virtualFile)
                     continue;
-                const fs::path temp = p.current.parent_path() / ("." + run + "-" + std::to_string(staged.size()) + ".rename.tmp");
-                moveFile(p.current, temp);
-                moved.emplace_back(p.current, temp);
-                staged.emplace_back(&p, moved.size() - 1);
+                RenameJournalEntry e;
+                e.seq = p.seq;
+                e.from = p.current;
+                e.temp = p.current.parent_path() / ("." + run + "-" + std::to_string(entries.size()) + ".rename.tmp");
+                e.to = p.target;
+                e.newStoredPath = storedPathOf(p);
+                if (!fileIdentity(p.current, e.device, e.inode))
+                    throw Failure("Cannot rename " + pathToText(p.current.filename()) + ": the file is missing");
+                entries.push_back(std::move(e));
             }
-            for (const auto &[p, entry] : staged) {
-                moveFile(moved[entry].second, p->target);
-                // Undoing this step brings the file from its target straight to its old name.
-                moved[entry].second = p->target;
+            if (!entries.empty())
+                journal.emplace(lib, entries);
+            reachedStep(BatchRenameStep::journalWritten, 0);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                moveFile(entries[i].from, entries[i].temp);
+                reachedStep(BatchRenameStep::movedAside, i);
+            }
+            for (size_t i = 0; i < entries.size(); ++i) {
+                moveFile(entries[i].temp, entries[i].to);
+                reachedStep(BatchRenameStep::movedIntoPlace, i);
             }
             // The extension stays, so the kind and the extension columns do too.
             auto rows = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
@@ -425,20 +450,23 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             for (const Planned &p : planned) {
                 if (!p.item.changed)
                     continue;
-                const std::string filePath = p.virtualFile        ? p.storedPath
-                                             : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
-                                                                 : pathToText(p.target);
-                rows.bind(1, p.item.newFilename).bind(2, filePath).bind(3, p.seq).run();
+                rows.bind(1, p.item.newFilename).bind(2, storedPathOf(p)).bind(3, p.seq).run();
                 setNameKey(lib, p.seq, p.item.newFilename);
                 seqs.push_back(p.seq);
                 ++changed;
             }
             reindexAssets(lib, seqs);
+            reachedStep(BatchRenameStep::rowsWritten, 0);
         });
     } catch (...) {
-        moveBack();
+        // When a file cannot go back, the journal stays: the next opening tries again.
+        if (putBackRenamedFiles(entries) && journal)
+            journal->discard();
         throw;
     }
+    reachedStep(BatchRenameStep::committed, 0);
+    if (journal)
+        journal->discard();
     return changed;
 }
 
@@ -446,6 +474,12 @@ void setBatchRenameMoveHookForTests(std::function<void(const fs::path &, const f
 {
     std::lock_guard lock(g_hookMutex);
     g_moveHook = std::move(hook);
+}
+
+void setBatchRenameStepHookForTests(std::function<void(BatchRenameStep step, size_t index)> hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_stepHook = std::move(hook);
 }
 
 int64_t applyBatchText(Library &lib, const BatchTextRequest &request)
