@@ -6,6 +6,7 @@
 #include "store/asset_store.h"
 #include "store/board_store.h"
 #include "store/rename_journal.h"
+#include "store/search_index.h"
 #include "store/similar_assets.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
@@ -13,6 +14,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -50,10 +52,64 @@ void moveFile(const fs::path &from, const fs::path &to)
         if (g_moveHook)
             g_moveHook(from, to);
     }
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        throw systemFailure("Cannot rename " + pathToText(from.filename()), ec);
+    // Never over a file: the plan freed every target, and a move that would meet one is a fault.
+    if (!moveNoReplace(from, to))
+        throw systemFailure("Cannot rename " + pathToText(from.filename()), std::error_code(errno, std::generic_category()));
+}
+
+struct Move {
+    size_t entry;
+    bool aside; // to its temporary name; else to its new name (from its old or temporary one)
+};
+
+// An order in which no file moves onto a name another file of the rename still holds: a chain
+// from its free end, a cycle through one temporary name. Most files move once.
+std::vector<Move> moveOrder(const std::vector<RenameJournalEntry> &entries)
+{
+    std::unordered_map<std::string, size_t> holder; // by old path
+    holder.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        holder.emplace(entries[i].from.native(), i);
+    enum : char { waiting, walking, done };
+    std::vector<char> state(entries.size(), waiting);
+    std::vector<Move> out;
+    out.reserve(entries.size());
+    std::vector<size_t> walk;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (state[k] != waiting)
+            continue;
+        // From k along "my new name is held by": up to a free name, a file already moved, or
+        // back onto the walk.
+        walk.clear();
+        size_t cycleAt = SIZE_MAX;
+        for (size_t at = k;;) {
+            state[at] = walking;
+            walk.push_back(at);
+            const auto held = holder.find(entries[at].to.native());
+            if (held == holder.end() || held->second == at || state[held->second] == done)
+                break;
+            if (state[held->second] == walking) {
+                cycleAt = size_t(std::find(walk.begin(), walk.end(), held->second) - walk.begin());
+                break;
+            }
+            at = held->second;
+        }
+        auto intoPlace = [&](size_t entry) {
+            out.push_back({entry, false});
+            state[entry] = done;
+        };
+        if (cycleAt != SIZE_MAX) {
+            const size_t head = walk[cycleAt];
+            out.push_back({head, true});
+            for (size_t i = walk.size(); i-- > cycleAt + 1;)
+                intoPlace(walk[i]);
+            intoPlace(head);
+            walk.resize(cycleAt);
+        }
+        for (size_t i = walk.size(); i-- > 0;)
+            intoPlace(walk[i]);
+    }
+    return out;
 }
 
 struct Row {
@@ -418,7 +474,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                        : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
                                            : pathToText(p.target);
             };
-            // Through temporary names first, so a swap or a chain never meets its own target.
+            // Each with a temporary name, which only a file in a cycle of names takes.
             const std::string run = uuidV4();
             for (const Planned &p : planned) {
                 if (!p.item.changed || p.virtualFile)
@@ -436,26 +492,32 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             if (!entries.empty())
                 journal.emplace(lib, entries);
             reachedStep(BatchRenameStep::journalWritten, 0);
-            for (size_t i = 0; i < entries.size(); ++i) {
-                moveFile(entries[i].from, entries[i].temp);
-                reachedStep(BatchRenameStep::movedAside, i);
-            }
-            for (size_t i = 0; i < entries.size(); ++i) {
-                moveFile(entries[i].temp, entries[i].to);
-                reachedStep(BatchRenameStep::movedIntoPlace, i);
+            std::vector<char> aside(entries.size(), 0);
+            size_t asides = 0;
+            size_t placed = 0;
+            for (const Move &m : moveOrder(entries)) {
+                const RenameJournalEntry &e = entries[m.entry];
+                if (m.aside) {
+                    moveFile(e.from, e.temp);
+                    aside[m.entry] = 1;
+                    reachedStep(BatchRenameStep::movedAside, asides++);
+                } else if (e.from != e.to) {
+                    moveFile(aside[m.entry] ? e.temp : e.from, e.to);
+                    reachedStep(BatchRenameStep::movedIntoPlace, placed++);
+                }
             }
             // The extension stays, so the kind and the extension columns do too.
             auto rows = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
-            std::vector<int64_t> seqs;
+            std::vector<std::pair<int64_t, std::string>> names;
             for (const Planned &p : planned) {
                 if (!p.item.changed)
                     continue;
                 rows.bind(1, p.item.newFilename).bind(2, storedPathOf(p)).bind(3, p.seq).run();
                 setNameKey(lib, p.seq, p.item.newFilename);
-                seqs.push_back(p.seq);
+                names.emplace_back(p.seq, p.item.newFilename);
                 ++changed;
             }
-            reindexAssets(lib, seqs);
+            reindexFileNames(lib, names);
             reachedStep(BatchRenameStep::rowsWritten, 0);
         });
     } catch (...) {

@@ -60,20 +60,6 @@ void syncFolder(const fs::path &dir)
     }
 }
 
-// Never over another file: what stands at `to` is somebody's.
-bool moveNoReplace(const fs::path &from, const fs::path &to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: checked, then moved (nothing else writes these names).
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0)
-        return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool isThere(const fs::path &path)
 {
     struct stat st;
@@ -199,6 +185,21 @@ void recover(Library &lib, const fs::path &path)
 }
 
 } // namespace
+
+bool moveNoReplace(const fs::path &from, const fs::path &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: checked, then moved.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool fileIdentity(const fs::path &path, dev_t &device, ino_t &inode)
 {

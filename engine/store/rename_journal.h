@@ -44,6 +44,9 @@ private:
     int m_fd = -1;
 };
 
+// Moves a file, never over another one (false when `to` is taken or the move fails; errno says).
+bool moveNoReplace(const std::filesystem::path &from, const std::filesystem::path &to);
+
 // The device and inode of `path` itself (a link is not followed); false when it is not there.
 bool fileIdentity(const std::filesystem::path &path, dev_t &device, ino_t &inode);
 

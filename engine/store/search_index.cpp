@@ -253,6 +253,24 @@ void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
     });
 }
 
+} // namespace detail
+
+void reindexFileNames(Library &lib, const std::vector<std::pair<int64_t, std::string>> &names)
+{
+    // The index rewrites such a row from its own stored text, without reading the asset's tags,
+    // folders and links again. A row it lacks is built whole.
+    auto up = lib.db().prepare("UPDATE asset_search SET filename = ? WHERE rowid = ?");
+    std::vector<int64_t> missing;
+    for (const auto &[seq, name] : names) {
+        up.bind(1, name).bind(2, seq).run();
+        if (lib.db().changes() == 0)
+            missing.push_back(seq);
+    }
+    detail::reindexAssets(lib, missing);
+}
+
+namespace detail {
+
 void reindexAssetsWhere(Library &lib, const Sql &seqQuery)
 {
     std::vector<int64_t> seqs;

@@ -198,6 +198,15 @@ TEST_F(BatchEditTest, EachModeAndCaseBuildsTheStemAndKeepsTheExtension)
         EXPECT_EQ(fileOf(assets[i].id).filename(), renamed[i]);
         EXPECT_TRUE(fs::is_regular_file(fileOf(assets[i].id)));
     }
+    // The search finds them by their new names only.
+    auto found = [&](const std::string &text) {
+        std::vector<std::string> out;
+        for (const qe::Asset &a : result<std::vector<qe::Asset>>(call("searchLibrary", text, std::optional<std::vector<std::string>>())))
+            out.push_back(a.id);
+        return out;
+    };
+    EXPECT_EQ(found("trip-2"), std::vector<std::string>{ids[1]});
+    EXPECT_TRUE(found("holiday").empty());
 }
 
 TEST_F(BatchEditTest, CollisionsSwapsAndRefusedNames)
@@ -300,7 +309,7 @@ TEST_F(BatchEditTest, AFailureMidwayLeavesEveryFileAndRowAsBefore)
     const auto assets = importPictures({"one.jpg", "two.jpg", "three.jpg"}, qe::ImportMode::referenced);
     int moves = 0;
     qe::setBatchRenameMoveHookForTests([&](const fs::path &, const fs::path &) {
-        if (++moves == 5) // the second move to its final name
+        if (++moves == 2) // the second file's
             throw std::runtime_error("disk went away");
     });
     const auto [status, reply] = post("/api/assets/batch/rename", rename(idsOf(assets), {{"text", "-x"}}));
@@ -357,9 +366,8 @@ TEST_F(BatchEditTest, ARenameStoppedAtAnyStepLeavesNoTemporaryNameNorStaleRow)
         const char *name; // as the child process takes it
         size_t index;
     };
-    std::vector<Step> steps{{qe::BatchRenameStep::journalWritten, "journal", 0}};
-    for (size_t i = 0; i < order.size(); ++i)
-        steps.push_back({qe::BatchRenameStep::movedAside, "aside", i});
+    // The cycle goes through one temporary name; every file then takes its new one.
+    std::vector<Step> steps{{qe::BatchRenameStep::journalWritten, "journal", 0}, {qe::BatchRenameStep::movedAside, "aside", 0}};
     for (size_t i = 0; i < order.size(); ++i)
         steps.push_back({qe::BatchRenameStep::movedIntoPlace, "into-place", i});
     steps.push_back({qe::BatchRenameStep::rowsWritten, "rows", 0});
