@@ -150,10 +150,10 @@ constexpr const char *kRowTable = "asset_search";
 constexpr const char *kNameTable = "asset_search_names";
 constexpr const char *kNameColumn = "filename";
 
-// "SELECT rowid FROM <table> WHERE ...": every word in one of `columns` of that index. Words of
-// three characters or more go through the trigram index as quoted phrases; shorter ones are
-// matched with LIKE over the same columns.
-void appendWordsMatch(Sql &where, const char *table, const std::vector<const char *> &columns, const std::vector<std::string> &terms)
+// " AND <table> MATCH ... AND (... LIKE ...)": every word in one of `columns` of that index.
+// Words of three characters or more go through the trigram index as quoted phrases; shorter
+// ones are matched with LIKE over the same columns.
+void appendWordsCondition(Sql &where, const char *table, const std::vector<const char *> &columns, const std::vector<std::string> &terms)
 {
     std::string match;
     std::vector<std::string> shortWords;
@@ -179,7 +179,6 @@ void appendWordsMatch(Sql &where, const char *table, const std::vector<const cha
         }
         match += "} : " + phrase;
     }
-    where << "SELECT rowid FROM " << table << " WHERE 1";
     if (!match.empty()) {
         where << " AND " << table << " MATCH ";
         where.bind(match);
@@ -187,12 +186,13 @@ void appendWordsMatch(Sql &where, const char *table, const std::vector<const cha
     for (const auto &w : shortWords) {
         where << " AND (0";
         for (const char *c : columns) {
-            where << " OR " << c << " LIKE ";
+            where << " OR " << table << "." << c << " LIKE ";
             where.bind(likePattern(w)) << " ESCAPE '\\'";
         }
         where << ")";
     }
 }
+
 } // namespace
 
 void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns,
@@ -223,18 +223,30 @@ void appendSearchCondition(Sql &where, const std::string &query, const std::vect
     }
     const char *in = probe == SearchProbe::alongOrder ? " AND +a.seq IN" : " AND a.seq IN";
     if (!names || rowColumns.empty()) {
-        where << in << " (";
-        appendWordsMatch(where, names ? kNameTable : kRowTable, names ? std::vector<const char *>{kNameColumn} : rowColumns, terms);
+        const char *table = names ? kNameTable : kRowTable;
+        where << in << " (SELECT rowid FROM " << table << " WHERE 1";
+        appendWordsCondition(where, table, names ? std::vector<const char *>{kNameColumn} : rowColumns, terms);
         where << ")";
         return;
     }
-    for (const auto &t : terms) {
-        where << in << " (";
-        appendWordsMatch(where, kRowTable, rowColumns, {t});
-        where << " UNION ";
-        appendWordsMatch(where, kNameTable, {kNameColumn}, {t});
-        where << ")";
+    // Every word in the main row, as one query of that index; or, for the few assets whose name
+    // holds one of the words, each word in the name or in the main row.
+    where << in << " (SELECT rowid FROM " << kRowTable << " WHERE 1";
+    appendWordsCondition(where, kRowTable, rowColumns, terms);
+    where << " UNION ALL SELECT c.r FROM (";
+    for (size_t i = 0; i < terms.size(); ++i) {
+        where << (i ? " UNION " : "") << "SELECT rowid AS r FROM " << kNameTable << " WHERE 1";
+        appendWordsCondition(where, kNameTable, {kNameColumn}, {terms[i]});
     }
+    where << ") c WHERE 1";
+    for (const auto &t : terms) {
+        where << " AND (EXISTS (SELECT 1 FROM " << kRowTable << " WHERE " << kRowTable << ".rowid = c.r";
+        appendWordsCondition(where, kRowTable, rowColumns, {t});
+        where << ") OR EXISTS (SELECT 1 FROM " << kNameTable << " WHERE " << kNameTable << ".rowid = c.r";
+        appendWordsCondition(where, kNameTable, {kNameColumn}, {t});
+        where << "))";
+    }
+    where << ")";
 }
 
 namespace {
