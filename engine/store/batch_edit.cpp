@@ -11,6 +11,10 @@
 #include "store/store_internal.h"
 #include "store/time_text.h"
 
+#include <dirent.h>
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -282,30 +286,56 @@ public:
 
     bool taken(const fs::path &path)
     {
-        const std::string folder = path.parent_path().string();
+        const std::string &text = path.native();
+        const size_t slash = text.rfind('/');
+        const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(text).substr(0, slash);
+        const std::string_view name = std::string_view(text).substr(slash == std::string::npos ? 0 : slash + 1);
         auto listed = m_listed.find(folder);
-        if (listed == m_listed.end()) {
-            std::optional<std::unordered_set<std::string>> names;
-            if (const auto n = m_asks.find(folder); n != m_asks.end() && n->second >= kListFrom) {
-                names.emplace();
-                std::error_code ec;
-                for (auto entry = fs::directory_iterator(path.parent_path(), ec); !ec && entry != fs::directory_iterator(); entry.increment(ec))
-                    names->insert(entry->path().filename().string());
-                if (ec)
-                    names.reset();
-            }
-            listed = m_listed.emplace(folder, std::move(names)).first;
-        }
+        if (listed == m_listed.end())
+            listed = m_listed.emplace(std::string(folder), list(folder)).first;
         if (listed->second)
-            return listed->second->count(path.filename().string()) > 0;
-        std::error_code ec;
-        return fs::exists(fs::symlink_status(path, ec));
+            return listed->second->count(name) > 0;
+        struct stat st;
+        return ::lstat(text.c_str(), &st) == 0;
     }
 
 private:
+    // Transparent, so a name is looked up without a copy.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+    // The folder's names when it is asked about often enough, read straight off the directory.
+    std::optional<Names> list(std::string_view folder) const
+    {
+        const auto n = m_asks.find(std::string(folder));
+        if (n == m_asks.end() || n->second < kListFrom)
+            return std::nullopt;
+        DIR *dir = ::opendir(std::string(folder).c_str());
+        if (!dir)
+            return std::nullopt;
+        Names names;
+        names.reserve(n->second);
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry)
+                break;
+            names.emplace(entry->d_name);
+        }
+        // A folder that could not be read whole is asked name by name.
+        const bool whole = errno == 0;
+        ::closedir(dir);
+        if (!whole)
+            return std::nullopt;
+        return names;
+    }
+
     static constexpr size_t kListFrom = 64;
     std::unordered_map<std::string, size_t> m_asks;
-    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> m_listed;
+    std::unordered_map<std::string, std::optional<Names>, Hash, std::equal_to<>> m_listed;
 };
 
 // Where a row's file is on disk (a managed path is the library's).
