@@ -515,8 +515,10 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 e.temp = p.current.parent_path() / ("." + run + "-" + std::to_string(entries.size()) + ".rename.tmp");
                 e.to = p.target;
                 e.newStoredPath = storedPathOf(p);
-                if (!fileIdentity(p.current, e.device, e.inode))
+                const auto inode = fileIdentity(p.current);
+                if (!inode)
                     throw Failure("Cannot rename " + pathToText(p.current.filename()) + ": the file is missing");
+                e.inode = *inode;
                 entries.push_back(std::move(e));
             }
             if (!entries.empty())
@@ -543,7 +545,7 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
                 if (!p.item.changed)
                     continue;
                 rows.bind(1, p.item.newFilename).bind(2, storedPathOf(p)).bind(3, p.seq).run();
-                setNameKey(lib, p.seq, p.item.newFilename);
+                renameNameKey(lib, p.seq, p.item.originalFilename, p.item.newFilename);
                 names.emplace_back(p.seq, p.item.newFilename);
                 ++changed;
             }

@@ -68,9 +68,7 @@ bool isThere(const fs::path &path)
 
 bool isFileOf(const fs::path &path, const RenameJournalEntry &e)
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    return fileIdentity(path, device, inode) && device == e.device && inode == e.inode;
+    return fileIdentity(path) == e.inode;
 }
 
 std::optional<std::vector<RenameJournalEntry>> parse(const std::string &bytes)
@@ -84,7 +82,7 @@ std::optional<std::vector<RenameJournalEntry>> parse(const std::string &bytes)
         fields.push_back(rest.substr(0, end));
         rest.remove_prefix(end + 1);
     }
-    constexpr size_t kFields = 7;
+    constexpr size_t kFields = 6;
     if (fields.size() < 2 || fields.front() != kHeader || fields.back() != kEnd || (fields.size() - 2) % kFields != 0)
         return std::nullopt;
     std::vector<RenameJournalEntry> out;
@@ -96,8 +94,7 @@ std::optional<std::vector<RenameJournalEntry>> parse(const std::string &bytes)
             e.temp = fs::path(std::string(fields[i + 2]));
             e.to = fs::path(std::string(fields[i + 3]));
             e.newStoredPath = std::string(fields[i + 4]);
-            e.device = dev_t(std::stoull(std::string(fields[i + 5])));
-            e.inode = ino_t(std::stoull(std::string(fields[i + 6])));
+            e.inode = ino_t(std::stoull(std::string(fields[i + 5])));
             out.push_back(std::move(e));
         }
     } catch (const std::exception &) {
@@ -201,14 +198,12 @@ bool moveNoReplace(const fs::path &from, const fs::path &to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool fileIdentity(const fs::path &path, dev_t &device, ino_t &inode)
+std::optional<ino_t> fileIdentity(const fs::path &path)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
-        return false;
-    device = st.st_dev;
-    inode = st.st_ino;
-    return true;
+        return std::nullopt;
+    return st.st_ino;
 }
 
 RenameJournal::RenameJournal(const Library &lib, const std::vector<RenameJournalEntry> &entries)
@@ -221,7 +216,6 @@ RenameJournal::RenameJournal(const Library &lib, const std::vector<RenameJournal
         field(bytes, e.temp.native());
         field(bytes, e.to.native());
         field(bytes, e.newStoredPath);
-        field(bytes, std::to_string(uint64_t(e.device)));
         field(bytes, std::to_string(uint64_t(e.inode)));
     }
     field(bytes, kEnd);

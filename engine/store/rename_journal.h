@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ struct RenameJournalEntry {
     std::filesystem::path temp;
     std::filesystem::path to;
     std::string newStoredPath; // the row's file path once the rename is committed
-    // The file itself, so that recovery tells it from another file of the rename on the same name.
-    dev_t device = 0;
+    // The file itself, so that recovery tells it from another file of the rename on the same name
+    // (one folder: one file system).
     ino_t inode = 0;
 };
 
@@ -47,8 +48,8 @@ private:
 // Moves a file, never over another one (false when `to` is taken or the move fails; errno says).
 bool moveNoReplace(const std::filesystem::path &from, const std::filesystem::path &to);
 
-// The device and inode of `path` itself (a link is not followed); false when it is not there.
-bool fileIdentity(const std::filesystem::path &path, dev_t &device, ino_t &inode);
+// The inode of `path` itself (a link is not followed); none when it is not there.
+std::optional<ino_t> fileIdentity(const std::filesystem::path &path);
 
 // Puts every file of a rename back under its old name, whichever step the rename stopped at;
 // false when one could not go back (its old name taken by another file, which stays).
