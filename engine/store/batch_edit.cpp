@@ -5,13 +5,20 @@
 #include "crypto/qrx.h"
 #include "store/asset_store.h"
 #include "store/board_store.h"
+#include "store/rename_journal.h"
+#include "store/search_index.h"
 #include "store/similar_assets.h"
 #include "store/store_internal.h"
 #include "store/time_text.h"
 
+#include <dirent.h>
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -29,6 +36,18 @@ namespace {
 
 std::mutex g_hookMutex;
 std::function<void(const fs::path &, const fs::path &)> g_moveHook;
+std::function<void(BatchRenameStep, size_t)> g_stepHook;
+
+void reachedStep(BatchRenameStep step, size_t index)
+{
+    std::function<void(BatchRenameStep, size_t)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_stepHook;
+    }
+    if (hook)
+        hook(step, index);
+}
 
 void moveFile(const fs::path &from, const fs::path &to)
 {
@@ -37,10 +56,64 @@ void moveFile(const fs::path &from, const fs::path &to)
         if (g_moveHook)
             g_moveHook(from, to);
     }
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        throw systemFailure("Cannot rename " + pathToText(from.filename()), ec);
+    // Never over a file: the plan freed every target, and a move that would meet one is a fault.
+    if (!moveNoReplace(from, to))
+        throw systemFailure("Cannot rename " + pathToText(from.filename()), std::error_code(errno, std::generic_category()));
+}
+
+struct Move {
+    size_t entry;
+    bool aside; // to its temporary name; else to its new name (from its old or temporary one)
+};
+
+// An order in which no file moves onto a name another file of the rename still holds: a chain
+// from its free end, a cycle through one temporary name. Most files move once.
+std::vector<Move> moveOrder(const std::vector<RenameJournalEntry> &entries)
+{
+    std::unordered_map<std::string, size_t> holder; // by old path
+    holder.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        holder.emplace(entries[i].from.native(), i);
+    enum : char { waiting, walking, done };
+    std::vector<char> state(entries.size(), waiting);
+    std::vector<Move> out;
+    out.reserve(entries.size());
+    std::vector<size_t> walk;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (state[k] != waiting)
+            continue;
+        // From k along "my new name is held by": up to a free name, a file already moved, or
+        // back onto the walk.
+        walk.clear();
+        size_t cycleAt = SIZE_MAX;
+        for (size_t at = k;;) {
+            state[at] = walking;
+            walk.push_back(at);
+            const auto held = holder.find(entries[at].to.native());
+            if (held == holder.end() || held->second == at || state[held->second] == done)
+                break;
+            if (state[held->second] == walking) {
+                cycleAt = size_t(std::find(walk.begin(), walk.end(), held->second) - walk.begin());
+                break;
+            }
+            at = held->second;
+        }
+        auto intoPlace = [&](size_t entry) {
+            out.push_back({entry, false});
+            state[entry] = done;
+        };
+        if (cycleAt != SIZE_MAX) {
+            const size_t head = walk[cycleAt];
+            out.push_back({head, true});
+            for (size_t i = walk.size(); i-- > cycleAt + 1;)
+                intoPlace(walk[i]);
+            intoPlace(head);
+            walk.resize(cycleAt);
+        }
+        for (size_t i = walk.size(); i-- > 0;)
+            intoPlace(walk[i]);
+    }
+    return out;
 }
 
 struct Row {
@@ -213,30 +286,56 @@ public:
 
     bool taken(const fs::path &path)
     {
-        const std::string folder = path.parent_path().string();
+        const std::string &text = path.native();
+        const size_t slash = text.rfind('/');
+        const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(text).substr(0, slash);
+        const std::string_view name = std::string_view(text).substr(slash == std::string::npos ? 0 : slash + 1);
         auto listed = m_listed.find(folder);
-        if (listed == m_listed.end()) {
-            std::optional<std::unordered_set<std::string>> names;
-            if (const auto n = m_asks.find(folder); n != m_asks.end() && n->second >= kListFrom) {
-                names.emplace();
-                std::error_code ec;
-                for (auto entry = fs::directory_iterator(path.parent_path(), ec); !ec && entry != fs::directory_iterator(); entry.increment(ec))
-                    names->insert(entry->path().filename().string());
-                if (ec)
-                    names.reset();
-            }
-            listed = m_listed.emplace(folder, std::move(names)).first;
-        }
+        if (listed == m_listed.end())
+            listed = m_listed.emplace(std::string(folder), list(folder)).first;
         if (listed->second)
-            return listed->second->count(path.filename().string()) > 0;
-        std::error_code ec;
-        return fs::exists(fs::symlink_status(path, ec));
+            return listed->second->count(name) > 0;
+        struct stat st;
+        return ::lstat(text.c_str(), &st) == 0;
     }
 
 private:
+    // Transparent, so a name is looked up without a copy.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+
+    // The folder's names when it is asked about often enough, read straight off the directory.
+    std::optional<Names> list(std::string_view folder) const
+    {
+        const auto n = m_asks.find(std::string(folder));
+        if (n == m_asks.end() || n->second < kListFrom)
+            return std::nullopt;
+        DIR *dir = ::opendir(std::string(folder).c_str());
+        if (!dir)
+            return std::nullopt;
+        Names names;
+        names.reserve(n->second);
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry)
+                break;
+            names.emplace(entry->d_name);
+        }
+        // A folder that could not be read whole is asked name by name.
+        const bool whole = errno == 0;
+        ::closedir(dir);
+        if (!whole)
+            return std::nullopt;
+        return names;
+    }
+
     static constexpr size_t kListFrom = 64;
     std::unordered_map<std::string, size_t> m_asks;
-    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> m_listed;
+    std::unordered_map<std::string, std::optional<Names>, Hash, std::equal_to<>> m_listed;
 };
 
 // Where a row's file is on disk (a managed path is the library's).
@@ -389,13 +488,10 @@ BatchRenamePreview previewBatchRename(Library &lib, const BatchRenameRequest &re
 
 int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
 {
-    std::vector<std::pair<fs::path, fs::path>> moved; // done so far, to undo in reverse
-    auto moveBack = [&] {
-        std::error_code ec;
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            fs::rename(it->second, it->first, ec);
-        moved.clear();
-    };
+    // The files to move, each with its temporary name: what the journal records and what an undo
+    // reads, whichever step the rename stopped at.
+    std::vector<RenameJournalEntry> entries;
+    std::optional<RenameJournal> journal;
     int64_t changed = 0;
     try {
         lib.db().transaction([&] {
@@ -403,42 +499,68 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request)
             for (const Planned &p : planned)
                 if (p.item.error)
                     throw BatchRenameBlocked("Some filenames need attention; nothing was renamed.");
-            // Through temporary names first, so a swap or a chain never meets its own target.
-            std::vector<std::pair<const Planned *, size_t>> staged; // and its entry in `moved`
+            auto storedPathOf = [&](const Planned &p) {
+                return p.virtualFile        ? p.storedPath
+                       : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
+                                           : pathToText(p.target);
+            };
+            // Each with a temporary name, which only a file in a cycle of names takes.
             const std::string run = uuidV4();
             for (const Planned &p : planned) {
                 if (!p.item.changed || p.virtualFile)
                     continue;
-                const fs::path temp = p.current.parent_path() / ("." + run + "-" + std::to_string(staged.size()) + ".rename.tmp");
-                moveFile(p.current, temp);
-                moved.emplace_back(p.current, temp);
-                staged.emplace_back(&p, moved.size() - 1);
+                RenameJournalEntry e;
+                e.seq = p.seq;
+                e.from = p.current;
+                e.temp = p.current.parent_path() / ("." + run + "-" + std::to_string(entries.size()) + ".rename.tmp");
+                e.to = p.target;
+                e.newStoredPath = storedPathOf(p);
+                const auto inode = fileIdentity(p.current);
+                if (!inode)
+                    throw Failure("Cannot rename " + pathToText(p.current.filename()) + ": the file is missing");
+                e.inode = *inode;
+                entries.push_back(std::move(e));
             }
-            for (const auto &[p, entry] : staged) {
-                moveFile(moved[entry].second, p->target);
-                // Undoing this step brings the file from its target straight to its old name.
-                moved[entry].second = p->target;
+            if (!entries.empty())
+                journal.emplace(lib, entries);
+            reachedStep(BatchRenameStep::journalWritten, 0);
+            std::vector<char> aside(entries.size(), 0);
+            size_t asides = 0;
+            size_t placed = 0;
+            for (const Move &m : moveOrder(entries)) {
+                const RenameJournalEntry &e = entries[m.entry];
+                if (m.aside) {
+                    moveFile(e.from, e.temp);
+                    aside[m.entry] = 1;
+                    reachedStep(BatchRenameStep::movedAside, asides++);
+                } else if (e.from != e.to) {
+                    moveFile(aside[m.entry] ? e.temp : e.from, e.to);
+                    reachedStep(BatchRenameStep::movedIntoPlace, placed++);
+                }
             }
             // The extension stays, so the kind and the extension columns do too.
             auto rows = lib.db().prepare("UPDATE assets SET filename = ?, file_path = ? WHERE seq = ?");
-            std::vector<int64_t> seqs;
+            std::vector<std::pair<int64_t, std::string>> names;
             for (const Planned &p : planned) {
                 if (!p.item.changed)
                     continue;
-                const std::string filePath = p.virtualFile        ? p.storedPath
-                                             : p.managedRelative ? pathToText(pathFromText(p.storedPath).parent_path() / p.target.filename())
-                                                                 : pathToText(p.target);
-                rows.bind(1, p.item.newFilename).bind(2, filePath).bind(3, p.seq).run();
-                setNameKey(lib, p.seq, p.item.newFilename);
-                seqs.push_back(p.seq);
+                rows.bind(1, p.item.newFilename).bind(2, storedPathOf(p)).bind(3, p.seq).run();
+                renameNameKey(lib, p.seq, p.item.originalFilename, p.item.newFilename);
+                names.emplace_back(p.seq, p.item.newFilename);
                 ++changed;
             }
-            reindexAssets(lib, seqs);
+            reindexFileNames(lib, names);
+            reachedStep(BatchRenameStep::rowsWritten, 0);
         });
     } catch (...) {
-        moveBack();
+        // When a file cannot go back, the journal stays: the next opening tries again.
+        if (putBackRenamedFiles(entries) && journal)
+            journal->discard();
         throw;
     }
+    reachedStep(BatchRenameStep::committed, 0);
+    if (journal)
+        journal->discard();
     return changed;
 }
 
@@ -446,6 +568,12 @@ void setBatchRenameMoveHookForTests(std::function<void(const fs::path &, const f
 {
     std::lock_guard lock(g_hookMutex);
     g_moveHook = std::move(hook);
+}
+
+void setBatchRenameStepHookForTests(std::function<void(BatchRenameStep step, size_t index)> hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_stepHook = std::move(hook);
 }
 
 int64_t applyBatchText(Library &lib, const BatchTextRequest &request)

@@ -58,6 +58,14 @@ int64_t applyBatchRename(Library &lib, const BatchRenameRequest &request);
 // Called before each file move of a batch rename; a throw fails the rename there (tests).
 void setBatchRenameMoveHookForTests(std::function<void(const std::filesystem::path &from, const std::filesystem::path &to)> hook);
 
+// The points a batch rename passes: its journal on disk; a file moved under its temporary name
+// (one per cycle of names, a swap's included) and a file moved under its new name, each by its
+// place among such moves; the rows written, not yet committed; the rows committed, the journal
+// not yet gone.
+enum class BatchRenameStep { journalWritten, movedAside, movedIntoPlace, rowsWritten, committed };
+// Called at each step (tests: a throw fails the rename there; a child process dies there).
+void setBatchRenameStepHookForTests(std::function<void(BatchRenameStep step, size_t index)> hook);
+
 enum class BatchTextField { title, description, notes };
 enum class BatchTextOperation { append, prepend, replace, replaceText, clear };
 

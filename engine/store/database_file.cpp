@@ -114,17 +114,23 @@ bool passesIntegrityCheck(Database &db)
 
 bool searchIndexIntact(Database &db)
 {
-    // The search index checks its own structures against its content.
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db.handle(), "INSERT INTO asset_search (asset_search) VALUES ('integrity-check')",
-                                nullptr, nullptr, &error);
-    sqlite3_free(error);
-    if (rc == SQLITE_OK)
-        return true;
-    if (rc != SQLITE_ERROR)
-        return false;
-    auto table = db.prepare("SELECT 1 FROM sqlite_master WHERE name = 'asset_search'");
-    return !table.step();
+    // Each search index checks its own structures against its content; one a library lacks
+    // (an older schema) is not broken.
+    for (const std::string table : {"asset_search", "asset_search_names"}) {
+        char *error = nullptr;
+        const std::string check = "INSERT INTO " + table + " (" + table + ") VALUES ('integrity-check')";
+        const int rc = sqlite3_exec(db.handle(), check.c_str(), nullptr, nullptr, &error);
+        sqlite3_free(error);
+        if (rc == SQLITE_OK)
+            continue;
+        if (rc != SQLITE_ERROR)
+            return false;
+        auto present = db.prepare("SELECT 1 FROM sqlite_master WHERE name = ?");
+        present.bind(1, table);
+        if (present.step())
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::string> verifiedLibraryIdOf(const fs::path &file)

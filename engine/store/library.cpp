@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "store/change_journal.h"
+#include "store/rename_journal.h"
 #include "store/schema.h"
 #include "core/util.h"
 
@@ -45,7 +46,10 @@ std::shared_ptr<Library> Library::open(const fs::path &folder)
     if (!fs::is_regular_file(folder / kDatabaseFile, ec))
         throw Failure("Not a Quonta library (no " + std::string(kDatabaseFile) + "): " + folder.string(), EngineErrorCode::notALibrary);
     auto db = std::make_unique<Database>(folder / kDatabaseFile, false);
-    return std::shared_ptr<Library>(new Library(fs::absolute(folder).lexically_normal(), std::move(db)));
+    std::shared_ptr<Library> lib(new Library(fs::absolute(folder).lexically_normal(), std::move(db)));
+    // Before anyone reads a row: a rename that died midway leaves its files where the rows say.
+    recoverInterruptedRenames(*lib);
+    return lib;
 }
 
 std::shared_ptr<Library> Library::create(const fs::path &folder)

@@ -703,6 +703,11 @@ const std::vector<const char *> &migrations()
         "  package_digest TEXT NOT NULL, PRIMARY KEY (plugin_id, package_version, package_digest));"
         "CREATE TABLE IF NOT EXISTS plugin_action_receipts (seq INTEGER PRIMARY KEY, correlation_id TEXT NOT NULL, receipt TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS plugin_action_receipts_by_run ON plugin_action_receipts (correlation_id, seq);",
+        // the file names' own search index, so a rename rewrites short rows (the main index's
+        // column stays, unread); filled for the assets the main index holds
+        "CREATE VIRTUAL TABLE IF NOT EXISTS asset_search_names USING fts5 (filename, tokenize = 'trigram');"
+        "INSERT INTO asset_search_names (rowid, filename) SELECT a.seq, a.filename FROM assets a"
+        "  WHERE a.seq IN (SELECT rowid FROM asset_search) AND a.seq NOT IN (SELECT rowid FROM asset_search_names);",
     };
     return list;
 }

@@ -53,7 +53,7 @@ SELECT a.seq,
   CAST(a.file_size AS TEXT),
   a.imported_at || ' ' || a.modified_at,
   coalesce(CAST(a.duration AS TEXT), ''),
-  a.filename,
+  '',
   coalesce((SELECT group_concat(t.name, ' ') FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id
             WHERE ta.asset_seq = a.seq), ''),
   coalesce((SELECT group_concat(al.alias, ' ') FROM tag_assets ta JOIN tag_aliases al ON al.tag_id = ta.tag_id
@@ -66,6 +66,10 @@ SELECT a.seq,
   a.mime_type || ' ' || a.kind
 FROM assets a
 )SQL";
+
+// File names are indexed on their own (`asset_search_names`), so a rename rewrites a short row;
+// the main index keeps an empty column in their place (written by older engines; never read).
+constexpr const char *kNameInsert = "INSERT INTO asset_search_names (rowid, filename) SELECT a.seq, a.filename FROM assets a";
 
 constexpr const char *kIndexInsert =
     "INSERT INTO asset_search (rowid, title, description, url, prompts, folder_descriptions, groups, reactions, "
@@ -141,24 +145,16 @@ std::vector<const char *> resolveSearchScopes(const std::optional<std::vector<st
     return out;
 }
 
-void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns,
-                           SearchProbe probe)
+namespace {
+constexpr const char *kRowTable = "asset_search";
+constexpr const char *kNameTable = "asset_search_names";
+constexpr const char *kNameColumn = "filename";
+
+// " AND <table> MATCH ... AND (... LIKE ...)": every word in one of `columns` of that index.
+// Words of three characters or more go through the trigram index as quoted phrases; shorter
+// ones are matched with LIKE over the same columns.
+void appendWordsCondition(Sql &where, const char *table, const std::vector<const char *> &columns, const std::vector<std::string> &terms)
 {
-    // Every word costs a pass over the index, and a long text one lookup per three characters:
-    // a pasted page of text would hold the library for seconds.
-    if (utf8Length(query) > kMaxSearchCharacters)
-        throw Failure("The search text is too long (at most " + std::to_string(kMaxSearchCharacters) + " characters)");
-    const auto terms = words(query);
-    if (terms.size() > kMaxSearchWords)
-        throw Failure("The search text has too many words (at most " + std::to_string(kMaxSearchWords) + ")");
-    if (terms.empty())
-        return;
-    if (columns.empty()) {
-        where << " AND 0";
-        return;
-    }
-    // Words of three characters or more go through the trigram index as quoted phrases; shorter
-    // ones are matched with LIKE over the same columns.
     std::string match;
     std::vector<std::string> shortWords;
     for (const auto &t : terms) {
@@ -183,20 +179,72 @@ void appendSearchCondition(Sql &where, const std::string &query, const std::vect
         }
         match += "} : " + phrase;
     }
-    // The unary plus keeps the key out of the planner's reach, so it walks the order index.
-    where << (probe == SearchProbe::alongOrder ? " AND +a.seq IN" : " AND a.seq IN")
-          << " (SELECT rowid FROM asset_search WHERE 1";
     if (!match.empty()) {
-        where << " AND asset_search MATCH ";
+        where << " AND " << table << " MATCH ";
         where.bind(match);
     }
     for (const auto &w : shortWords) {
         where << " AND (0";
         for (const char *c : columns) {
-            where << " OR " << c << " LIKE ";
+            where << " OR " << table << "." << c << " LIKE ";
             where.bind(likePattern(w)) << " ESCAPE '\\'";
         }
         where << ")";
+    }
+}
+
+} // namespace
+
+void appendSearchCondition(Sql &where, const std::string &query, const std::vector<const char *> &columns,
+                           SearchProbe probe)
+{
+    // Every word costs a pass over the index, and a long text one lookup per three characters:
+    // a pasted page of text would hold the library for seconds.
+    if (utf8Length(query) > kMaxSearchCharacters)
+        throw Failure("The search text is too long (at most " + std::to_string(kMaxSearchCharacters) + " characters)");
+    const auto terms = words(query);
+    if (terms.size() > kMaxSearchWords)
+        throw Failure("The search text has too many words (at most " + std::to_string(kMaxSearchWords) + ")");
+    if (terms.empty())
+        return;
+    if (columns.empty()) {
+        where << " AND 0";
+        return;
+    }
+    // File names have an index of their own (a rename rewrites only that one's short rows): the
+    // words go to the main index's columns, to the names', or to either of them word by word.
+    std::vector<const char *> rowColumns;
+    bool names = false;
+    for (const char *c : columns) {
+        if (std::string_view(c) == kNameColumn)
+            names = true;
+        else
+            rowColumns.push_back(c);
+    }
+    const char *in = probe == SearchProbe::alongOrder ? " AND +a.seq IN" : " AND a.seq IN";
+    if (!names || rowColumns.empty()) {
+        const char *table = names ? kNameTable : kRowTable;
+        where << in << " (SELECT rowid FROM " << table << " WHERE 1";
+        appendWordsCondition(where, table, names ? std::vector<const char *>{kNameColumn} : rowColumns, terms);
+        where << ")";
+        return;
+    }
+    // Every word in the main row, as one query of that index; or, for the few assets whose name
+    // holds one of the words, each word in the name or in the main row.
+    where << in << " (SELECT rowid FROM " << kRowTable << " WHERE 1";
+    appendWordsCondition(where, kRowTable, rowColumns, terms);
+    where << " UNION ALL SELECT c.r FROM (";
+    for (size_t i = 0; i < terms.size(); ++i) {
+        where << (i ? " UNION " : "") << "SELECT rowid AS r FROM " << kNameTable << " WHERE 1";
+        appendWordsCondition(where, kNameTable, {kNameColumn}, {terms[i]});
+    }
+    where << ") c WHERE 1";
+    for (const auto &t : terms) {
+        where << " AND (EXISTS (SELECT 1 FROM " << kRowTable << " WHERE " << kRowTable << ".rowid = c.r";
+        appendWordsCondition(where, kRowTable, rowColumns, {t});
+        where << ") OR EXISTS (SELECT 1 FROM " << kNameTable << " WHERE " << kNameTable << ".rowid = c.r";
+        appendWordsCondition(where, kNameTable, {kNameColumn}, {t});
+        where << "))";
     }
     where << ")";
 }
@@ -230,11 +278,14 @@ void dropFromIndex(Library &lib, const std::vector<int64_t> &seqs)
         return;
     // One row at a time: the index looks rows up by an equal rowid, but not by a list of them.
     auto del = lib.db().prepare("DELETE FROM asset_search WHERE rowid = ?");
+    auto delName = lib.db().prepare("DELETE FROM asset_search_names WHERE rowid = ?");
     int64_t dropped = 0;
     for (const int64_t seq : seqs) {
         del.bind(1, seq);
         del.run();
         dropped += lib.db().changes();
+        delName.bind(1, seq);
+        delName.run();
     }
     addIndexedRows(lib.db(), -dropped);
 }
@@ -247,11 +298,31 @@ void reindexAssets(Library &lib, const std::vector<int64_t> &seqs)
         dropFromIndex(lib, seqs);
         Sql q(kIndexInsert);
         q << kIndexSelect << " WHERE a.seq IN (SELECT value FROM json_each(";
-        q.bind(jsonIntList(seqs)) << "))";
+        const std::string list = jsonIntList(seqs);
+        q.bind(list) << "))";
         q.prepare(lib.db()).run();
         addIndexedRows(lib.db(), lib.db().changes());
+        Sql names(kNameInsert);
+        names << " WHERE a.seq IN (SELECT value FROM json_each(";
+        names.bind(list) << "))";
+        names.prepare(lib.db()).run();
     });
 }
+
+} // namespace detail
+
+void reindexFileNames(Library &lib, const std::vector<std::pair<int64_t, std::string>> &names)
+{
+    auto up = lib.db().prepare("UPDATE asset_search_names SET filename = ? WHERE rowid = ?");
+    auto add = lib.db().prepare("INSERT INTO asset_search_names (rowid, filename) VALUES (?, ?)");
+    for (const auto &[seq, name] : names) {
+        up.bind(1, name).bind(2, seq).run();
+        if (lib.db().changes() == 0)
+            add.bind(1, seq).bind(2, name).run();
+    }
+}
+
+namespace detail {
 
 void reindexAssetsWhere(Library &lib, const Sql &seqQuery)
 {
@@ -300,12 +371,15 @@ void rebuildSearchIndexIn(Database &db)
 {
     db.transaction([&] {
         db.exec("DELETE FROM asset_search");
+        db.exec("DELETE FROM asset_search_names");
         Sql all(kIndexInsert);
         all << kIndexSelect;
         all.prepare(db).run();
+        db.exec(kNameInsert);
         setIndexedRows(db, "SELECT count(*) FROM assets");
     });
     db.exec("INSERT INTO asset_search (asset_search) VALUES ('optimize')");
+    db.exec("INSERT INTO asset_search_names (asset_search_names) VALUES ('optimize')");
 }
 
 void rebuildSearchIndex(Library &lib)
@@ -371,14 +445,22 @@ void ensureSearchIndex(Library &lib)
     if (searchIndexComplete(lib) && indexedRows(lib).second)
         return;
     lib.db().transaction([&] {
-        auto q = lib.db().prepare("SELECT (SELECT count(*) FROM assets), (SELECT count(*) FROM asset_search_docsize)");
+        auto q = lib.db().prepare("SELECT (SELECT count(*) FROM assets), (SELECT count(*) FROM asset_search_docsize), "
+                                  "(SELECT count(*) FROM asset_search_names_docsize)");
         q.step();
         const bool complete = q.int64(0) == q.int64(1);
+        const bool namesComplete = q.int64(0) == q.int64(2);
         q.reset();
         if (!complete) {
             lib.db().exec("DELETE FROM asset_search WHERE rowid NOT IN (SELECT seq FROM assets)");
             Sql missing(kIndexInsert);
             missing << kIndexSelect << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search)";
+            missing.prepare(lib.db()).run();
+        }
+        if (!namesComplete) {
+            lib.db().exec("DELETE FROM asset_search_names WHERE rowid NOT IN (SELECT seq FROM assets)");
+            Sql missing(kNameInsert);
+            missing << " WHERE a.seq NOT IN (SELECT rowid FROM asset_search_names)";
             missing.prepare(lib.db()).run();
         }
         // From here the index holds one row per asset, and the count is kept.

@@ -54,4 +54,8 @@ void rebuildSearchIndex(Library &lib);
 // The same for a library database that is not open as a library (a copy about to be restored).
 void rebuildSearchIndexIn(Database &db);
 
+// New file names for the rows of these assets (seq, name), inside the caller's transaction: only
+// the name column of each row is given again, its other columns stay as indexed.
+void reindexFileNames(Library &lib, const std::vector<std::pair<int64_t, std::string>> &names);
+
 } // namespace qe

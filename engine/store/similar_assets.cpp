@@ -259,6 +259,17 @@ void setNameKey(Library &lib, int64_t seq, const std::string &filename)
         .run();
 }
 
+void renameNameKey(Library &lib, int64_t seq, const std::string &before, const std::string &filename)
+{
+    const std::string key = fileNameKey(filename);
+    if (key == fileNameKey(before))
+        return;
+    auto up = lib.db().prepare("UPDATE asset_name_keys SET name_key = ? WHERE asset_seq = ?");
+    up.bind(1, key).bind(2, seq).run();
+    if (lib.db().changes() == 0)
+        setNameKey(lib, seq, filename);
+}
+
 std::optional<uint64_t> assetFingerprint(Library &lib, const std::string &assetId)
 {
     auto q = lib.db().prepare("SELECT f.phash FROM asset_fingerprints f JOIN assets a ON a.seq = f.asset_seq WHERE a.id = ?");

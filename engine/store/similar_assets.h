@@ -61,6 +61,9 @@ std::vector<LikelyAsset> findLikelyAssets(Library &lib, const LikenessQuery &que
 
 // Records the name key of an asset's file name (inside the caller's write transaction).
 void setNameKey(Library &lib, int64_t seq, const std::string &filename);
+// The same for a file renamed from `before`: nothing written when the key stays, and the row
+// changed in place.
+void renameNameKey(Library &lib, int64_t seq, const std::string &before, const std::string &filename);
 
 // The stored perceptual hash of an asset, if any.
 std::optional<uint64_t> assetFingerprint(Library &lib, const std::string &assetId);

@@ -2,6 +2,7 @@
 // temporary library: the rules, the checks of every resulting name, the all-or-nothing rename
 // on disk and in the rows, and the requests the routes refuse.
 #include "core/app_state.h"
+#include "core/util.h"
 #include "crypto/qrx.h"
 #include "engine_harness.h"
 #include "http/api_server.h"
@@ -17,9 +18,17 @@
 #include "store/library.h"
 
 #include <fstream>
+#include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+extern char **environ;
 
 namespace fs = std::filesystem;
 using harness::call;
@@ -47,6 +56,7 @@ protected:
     void TearDown() override
     {
         qe::setBatchRenameMoveHookForTests({});
+        qe::setBatchRenameStepHookForTests({});
         qe::ApiServer::instance().stop();
     }
 
@@ -188,6 +198,15 @@ TEST_F(BatchEditTest, EachModeAndCaseBuildsTheStemAndKeepsTheExtension)
         EXPECT_EQ(fileOf(assets[i].id).filename(), renamed[i]);
         EXPECT_TRUE(fs::is_regular_file(fileOf(assets[i].id)));
     }
+    // The search finds them by their new names only.
+    auto found = [&](const std::string &text) {
+        std::vector<std::string> out;
+        for (const qe::Asset &a : result<std::vector<qe::Asset>>(call("searchLibrary", text, std::optional<std::vector<std::string>>())))
+            out.push_back(a.id);
+        return out;
+    };
+    EXPECT_EQ(found("trip-2"), std::vector<std::string>{ids[1]});
+    EXPECT_TRUE(found("holiday").empty());
 }
 
 TEST_F(BatchEditTest, CollisionsSwapsAndRefusedNames)
@@ -290,7 +309,7 @@ TEST_F(BatchEditTest, AFailureMidwayLeavesEveryFileAndRowAsBefore)
     const auto assets = importPictures({"one.jpg", "two.jpg", "three.jpg"}, qe::ImportMode::referenced);
     int moves = 0;
     qe::setBatchRenameMoveHookForTests([&](const fs::path &, const fs::path &) {
-        if (++moves == 5) // the second move to its final name
+        if (++moves == 2) // the second file's
             throw std::runtime_error("disk went away");
     });
     const auto [status, reply] = post("/api/assets/batch/rename", rename(idsOf(assets), {{"text", "-x"}}));
@@ -304,6 +323,103 @@ TEST_F(BatchEditTest, AFailureMidwayLeavesEveryFileAndRowAsBefore)
     for (const auto &entry : fs::directory_iterator(src.path()))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 3u); // no temporary name left behind
+}
+
+// A rename stopped at each of its steps, by a failure there (the request fails) and by its
+// process dying there (the next opening of the library recovers): every file and row as before,
+// or, once the rows were committed, the whole rename; never a temporary name or a journal left.
+// The files are a chain of three in one folder (each takes the next one's name) and a managed one.
+TEST_F(BatchEditTest, ARenameStoppedAtAnyStepLeavesNoTemporaryNameNorStaleRow)
+{
+    const auto chain = importPictures({"1.jpg", "2.jpg", "3.jpg"}, qe::ImportMode::referenced);
+    const auto managed = importPictures({"m.jpg"}, qe::ImportMode::managed);
+    // In this order "{n}" makes 2 → 1, 3 → 2, 1 → 3 and m → 4.
+    const std::vector<qe::Asset> order{chain[1], chain[2], chain[0], managed[0]};
+    std::map<std::string, std::string> bytes; // each asset's file content
+    for (const auto &a : order)
+        bytes[a.id] = qe::readFile(fileOf(a.id));
+    const fs::path journals = lib.lib->cacheDir() / "rename-journal";
+
+    // Names shown and on disk (the managed file is named by its id until it is renamed), each
+    // file with its own content, and nothing else in its folder.
+    const std::string managedFile = fileOf(managed[0].id).filename().string();
+    auto expectNames = [&](const std::vector<std::string> &names) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(record(order[i].id).filename, names[i]);
+            EXPECT_EQ(fileOf(order[i].id).filename(), names[i] == "m.jpg" ? managedFile : names[i]);
+            EXPECT_EQ(qe::readFile(fileOf(order[i].id)), bytes[order[i].id]) << names[i];
+        }
+        for (const fs::path &dir : {src.path(), lib.lib->assetsDir()})
+            for (const auto &entry : fs::directory_iterator(dir))
+                EXPECT_FALSE(entry.path().filename().string().ends_with(".rename.tmp")) << entry.path();
+        size_t files = 0;
+        for (const auto &entry : fs::directory_iterator(src.path()))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 4u); // the chain and the managed file's source
+        EXPECT_TRUE(!fs::exists(journals) || fs::is_empty(journals));
+    };
+    const std::vector<std::string> before{"2.jpg", "3.jpg", "1.jpg", "m.jpg"};
+    const std::vector<std::string> after{"1.jpg", "2.jpg", "3.jpg", "4.jpg"};
+
+    struct Step {
+        qe::BatchRenameStep step;
+        const char *name; // as the child process takes it
+        size_t index;
+    };
+    // The cycle goes through one temporary name; every file then takes its new one.
+    std::vector<Step> steps{{qe::BatchRenameStep::journalWritten, "journal", 0}, {qe::BatchRenameStep::movedAside, "aside", 0}};
+    for (size_t i = 0; i < order.size(); ++i)
+        steps.push_back({qe::BatchRenameStep::movedIntoPlace, "into-place", i});
+    steps.push_back({qe::BatchRenameStep::rowsWritten, "rows", 0});
+
+    qe::BatchRenameRequest request;
+    request.assetIds = idsOf(order);
+    request.mode = qe::BatchRenameMode::pattern;
+    request.pattern = "{n}";
+
+    // Killed at a step; then the library opens again. Exits with 0 when it was never killed.
+    auto killedAt = [&](const char *step, size_t index) {
+        std::vector<std::string> args{RENAME_CHILD, lib.path, step, std::to_string(index), "{n}"};
+        for (const auto &a : order)
+            args.push_back(a.id);
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        EXPECT_EQ(::posix_spawn(&child, RENAME_CHILD, nullptr, nullptr, argv.data(), environ), 0);
+        // Its end, for at most a minute.
+        const int ended = int(::syscall(SYS_pidfd_open, child, 0));
+        pollfd waiting{ended, POLLIN, 0};
+        if (ended < 0 || ::poll(&waiting, 1, 60000) != 1) {
+            ::kill(child, SIGKILL);
+            ADD_FAILURE() << "the renaming process did not stop";
+        }
+        if (ended >= 0)
+            ::close(ended);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step << " " << index;
+        const auto reopened = call("loadLibrary", lib.path);
+        EXPECT_EQ(reopened.action, 0) << reopened.errorText();
+    };
+
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.name) + " " + std::to_string(s.index));
+        qe::setBatchRenameStepHookForTests([&](qe::BatchRenameStep reached, size_t at) {
+            if (reached == s.step && at == s.index)
+                throw std::runtime_error("the disk went away");
+        });
+        EXPECT_THROW(qe::applyBatchRename(*lib.lib, request), std::runtime_error);
+        qe::setBatchRenameStepHookForTests({});
+        expectNames(before);
+
+        killedAt(s.name, s.index);
+        expectNames(before);
+    }
+    // Killed once the rows were committed: the rename stands.
+    killedAt("committed", 0);
+    expectNames(after);
 }
 
 TEST_F(BatchEditTest, TextOperationsAndRefusedRequests)

@@ -5,7 +5,9 @@
 
 #include "store/search_index.h"
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace qe::test {
@@ -73,6 +75,55 @@ TEST_F(SearchRebuildTest, SequentialRebuildsEachRun)
         EXPECT_TRUE(searchIndexComplete(lib()));
     }
     EXPECT_EQ(search("harbour-40.").size(), 1u);
+}
+
+// File names live in an index of their own: every word of a search still matches in any scope
+// asked for, one word in a title and the next in a file name included, and a renamed file is
+// found by its new name only.
+TEST_F(SearchRebuildTest, FileNamesAreSearchedBesideTheOtherScopes)
+{
+    NewAsset walk;
+    walk.title = "Evening walk";
+    // A file of its own, to be renamed.
+    const fs::path dir = root() / "outside";
+    fs::create_directories(dir);
+    std::ofstream(dir / "harbour-sunset.png") << "picture";
+    walk.filePath = (dir / "harbour-sunset.png").string();
+    NewAsset view;
+    view.title = "harbour view";
+    const std::string a = addAsset("harbour-sunset.png", 0, walk), b = addAsset("street.png", 1, view), c = addAsset("ab.png", 2);
+    struct Case {
+        const char *text;
+        std::optional<TextList> scopes;
+        TextList found;
+    };
+    const Case cases[] = {
+        {"harbour", std::nullopt, {a, b}},
+        {"harbour", TextList{"filename"}, {a}},
+        {"harbour", TextList{"title"}, {b}},
+        {"evening sunset", std::nullopt, {a}},
+        {"evening sunset", TextList{"title", "filename"}, {a}},
+        {"evening sunset", TextList{"title"}, {}},
+        {"sunset harbour", TextList{"filename"}, {a}},
+        {"ab", TextList{"filename"}, {c}},
+        {"wa sunset", std::nullopt, {a}},
+        {"wa ab", std::nullopt, {}},
+    };
+    for (const Case &k : cases) {
+        TextList found = ids(search(k.text, k.scopes));
+        std::sort(found.begin(), found.end());
+        TextList expected = k.found;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << k.text << (k.scopes ? " in " + std::to_string(k.scopes->size()) + " scopes" : "");
+    }
+
+    call<Unit>(kRenameFile, a, std::string("dawn.png"));
+    EXPECT_TRUE(search("sunset").empty());
+    EXPECT_EQ(ids(search("dawn", TextList{"filename"})), TextList{a});
+    // A rebuild keeps both indexes whole.
+    call<Unit>(kRebuildIndex);
+    EXPECT_EQ(ids(search("evening dawn")), TextList{a});
+    EXPECT_TRUE(search("sunset").empty());
 }
 
 } // namespace
