@@ -1,6 +1,5 @@
 #include "relationship_import.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,42 +52,11 @@ QString relationshipRequestErrorMessage(const QByteArray &reply, int status)
 }
 
 HttpAssetRelationshipRepository::HttpAssetRelationshipRepository(QString baseUrl, QString libraryId, Engine engine)
-    : m_baseUrl(std::move(baseUrl)), m_libraryId(std::move(libraryId)), m_engine(std::move(engine)), m_transfer(new LoopbackTransfer())
+    : m_binding(std::move(baseUrl), std::move(libraryId), std::move(engine), kBindingExpired)
 {
-    if (!m_engine.currentLibraryId)
-        m_engine.currentLibraryId = engineCurrentLibraryId;
-    if (!m_engine.headers)
-        m_engine.headers = desktopLibraryHeaders;
-    m_transfer->setClosedMessage(kBindingExpired);
 }
 
-HttpAssetRelationshipRepository::~HttpAssetRelationshipRepository()
-{
-    m_transfer->close();
-    if (QCoreApplication::closingDown())
-        delete m_transfer;
-    else
-        m_transfer->deleteLater();
-}
-
-void HttpAssetRelationshipRepository::checkLibrary() const
-{
-    if (m_engine.currentLibraryId() != m_libraryId)
-        throw LoopbackFailure(LoopbackFailure::Kind::state, kBindingExpired);
-}
-
-QCoro::Task<QNetworkRequest> HttpAssetRelationshipRepository::post(QString path, QString query)
-{
-    checkLibrary();
-    QUrl url(m_baseUrl);
-    url.setPath(path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    auto opening = openLibraryScopedRequest(url, m_libraryId, m_engine.headers);
-    QNetworkRequest request = co_await opening;
-    checkLibrary();
-    co_return request;
-}
+HttpAssetRelationshipRepository::~HttpAssetRelationshipRepository() = default;
 
 QCoro::Task<QString> HttpAssetRelationshipRepository::importFileAsLinkedAsset(RelationshipImportFile file)
 {
@@ -102,14 +70,12 @@ QCoro::Task<HttpAssetRelationshipRepository::Uploaded> HttpAssetRelationshipRepo
 {
     // Every byte but the unreserved ones encoded, "+" and "&" too: the name arrives as it is.
     const QString query = QStringLiteral("filename=") + QString::fromLatin1(QUrl::toPercentEncoding(name));
-    auto opening = post(QStringLiteral("/api/import/upload"), query);
-    LoopbackTransfer::Request request;
-    request.method = "POST";
-    request.request = co_await opening;
+    auto opening = m_binding.open("POST", QStringLiteral("/api/import/upload"), query);
+    LoopbackTransfer::Request request = co_await opening;
     request.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     request.request.setHeader(QNetworkRequest::ContentLengthHeader, QFileInfo(path).size());
     request.uploadPath = path;
-    auto sending = m_transfer->send(request, limits(), [this] { checkLibrary(); });
+    auto sending = m_binding.send(request, limits());
     const LoopbackTransfer::Reply reply = co_await sending;
     const QString text = utf8(reply.body);
     if (reply.status < 200 || reply.status > 299)
@@ -125,10 +91,8 @@ QCoro::Task<HttpAssetRelationshipRepository::Uploaded> HttpAssetRelationshipRepo
 
 QCoro::Task<QString> HttpAssetRelationshipRepository::importUploaded(QString filename, QString tempPath)
 {
-    auto opening = post(QStringLiteral("/api/import"), QString());
-    LoopbackTransfer::Request request;
-    request.method = "POST";
-    request.request = co_await opening;
+    auto opening = m_binding.open("POST", QStringLiteral("/api/import"));
+    LoopbackTransfer::Request request = co_await opening;
     request.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     // The keys in the engine's order.
     const auto quoted = [](const QString &s) {
@@ -139,8 +103,7 @@ QCoro::Task<QString> HttpAssetRelationshipRepository::importUploaded(QString fil
     std::optional<QString> assetId;
     std::optional<QString> failure;
     QByteArray other; // what is not an event: a refusal's body
-    auto reading = m_transfer->sendReadingLines(request, limits(), [this] { checkLibrary(); }, [&](const QByteArray &line) {
-        checkLibrary();
+    auto reading = m_binding.sendReadingLines(request, limits(), [&](const QByteArray &line) {
         if (!line.startsWith("data:")) {
             if (!line.startsWith(':') && other.size() < 64 * 1024)
                 other += line + '\n';
@@ -172,7 +135,6 @@ QCoro::Task<QString> HttpAssetRelationshipRepository::importUploaded(QString fil
     const LoopbackTransfer::Reply reply = co_await reading;
     if (reply.status < 200 || reply.status > 299)
         throw RelationshipRequestException(relationshipRequestErrorMessage(other.trimmed(), reply.status));
-    checkLibrary();
     if (failure)
         throw RelationshipRequestException(*failure);
     if (!assetId)

@@ -4,8 +4,7 @@
 // the import with "Relationship library binding expired".
 #pragma once
 
-#include "core/services/library_scoped_request.h"
-#include "core/services/loopback_transfer.h"
+#include "core/services/library_bound_loopback.h"
 #include "core/utils/app_exception.h"
 
 #include <QCoroTask>
@@ -35,10 +34,7 @@ public:
 
 class HttpAssetRelationshipRepository : public AssetRelationshipRepository {
 public:
-    struct Engine {
-        CurrentLibraryIdSource currentLibraryId;
-        LibraryHeadersSource headers;
-    };
+    using Engine = LibraryBoundLoopback::Engine;
     // How long either request may go without progress (no byte sent or received) before it fails.
     static constexpr std::chrono::milliseconds kSilence{30000};
 
@@ -54,11 +50,5 @@ private:
     };
     QCoro::Task<Uploaded> upload(QString path, QString name);
     QCoro::Task<QString> importUploaded(QString filename, QString tempPath);
-    QCoro::Task<QNetworkRequest> post(QString path, QString query);
-    void checkLibrary() const;
-
-    QString m_baseUrl;
-    QString m_libraryId;
-    Engine m_engine;
-    LoopbackTransfer *m_transfer;
+    LibraryBoundLoopback m_binding;
 };
