@@ -62,6 +62,8 @@ const char *refusalMessage(const std::string &code)
         {"invalid_request", "The request is not valid."},
         {"not_found", "Not found."},
         {"too_large", "The request is too large."},
+        {"upload_not_found", "The uploaded file is not known to this library: it was imported already or never sent."},
+        {"upload_failed", "The file could not be received in full."},
         {"internal_error", "The engine could not answer this request."},
     };
     const auto it = messages.find(code);
@@ -771,6 +773,14 @@ ApiResponse route(const ApiRequest &req)
         return resource == "file" ? serveFile(*scope.lib, *target.asset) : servePreview(*scope.lib, *target.asset, req);
     }
 
+    if (req.path == kUploadPath) {
+        if (req.method != "POST")
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return receiveUpload(scope.lib, req, [&](const UploadPieces &piece) { return req.body.empty() || piece(req.body.data(), req.body.size()); });
+    }
     if (req.path == "/api/import" || req.path == "/api/import/finish") {
         if (req.method != "POST")
             return notFound();
@@ -818,7 +828,8 @@ std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t decla
     // Only an authorised import or batch edit may send more, and no more than its limit.
     const bool import = head.path == "/api/import" && declaredLength <= kWebImportMaxBody;
     const bool batch = isBatchEditPath(head.path) && declaredLength <= kBatchEditBodyLimit;
-    if (head.method != "POST" || !(import || batch))
+    const bool upload = head.path == kUploadPath && declaredLength <= kUploadMaxBody;
+    if (head.method != "POST" || !(import || batch || upload))
         return errorResponse(413, "too_large");
     if (head.headers.count("host") > 1)
         return errorResponse(400, "duplicate_host");
@@ -830,6 +841,36 @@ std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t decla
     if (scope.refusal)
         return scope.refusal;
     return std::nullopt;
+}
+
+ApiResponse apiRefusal(int status, const char *code)
+{
+    return errorResponse(status, code);
+}
+
+ApiResponse handleUploadRequest(const ApiRequest &head, const UploadBodyReader &read)
+{
+    ApiResponse response;
+    if (head.headers.count("host") > 1)
+        response = errorResponse(400, "duplicate_host");
+    else if (!hostAllowed(head))
+        response = errorResponse(403, "forbidden_host");
+    else if (crossSite(head))
+        response = errorResponse(403, "cross_site");
+    else if (head.method != "POST")
+        response = notFound();
+    else if (Scope scope = authorise(head); scope.refusal)
+        response = *scope.refusal;
+    else {
+        try {
+            response = receiveUpload(scope.lib, head, read);
+        } catch (const std::exception &) {
+            response = errorResponse(500, "internal_error");
+        }
+    }
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
 }
 
 ApiResponse handleApiRequest(const ApiRequest &request)

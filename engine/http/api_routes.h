@@ -52,6 +52,21 @@ inline constexpr size_t kSmallBodyLimit = 64 * 1024;
 // Asked with a request's head (no body yet) and its declared length: the refusal, if any.
 std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t declaredLength);
 
+// POST /api/import/upload?filename=: a file sent to be imported by a later POST /api/import. Its
+// body is not held in memory: `read` hands it over piece by piece (false: the client went
+// silent, went away or a piece was refused), and it is never bound by the small-body caps.
+inline constexpr size_t kUploadMaxBody = size_t(2) * 1024 * 1024 * 1024;
+inline const char *const kUploadPath = "/api/import/upload";
+using UploadPieces = std::function<bool(const char *data, size_t size)>;
+using UploadBodyReader = std::function<bool(const UploadPieces &piece)>;
+// With the request's head (its body comes through `read`): the host, site and session checks of
+// every route, then the upload.
+ApiResponse handleUploadRequest(const ApiRequest &head, const UploadBodyReader &read);
+
+// A refusal with its code in "error" and, for the codes that have one, the sentence a client shows
+// in "message".
+ApiResponse apiRefusal(int status, const char *code);
+
 // Forgets the unlock attempts counted so far (tests).
 void resetUnlockAttempts();
 

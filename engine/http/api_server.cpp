@@ -457,6 +457,11 @@ private:
 // Set while the accept thread hands over a connection the server has no room for.
 thread_local bool t_refuseConnection = false;
 
+// The stream of the request this thread reads: an upload moves its deadline along with every
+// piece that arrives, where every other request has one deadline for the whole of it.
+thread_local DeadlineStream *t_stream = nullptr;
+
+
 // Runs connections on threads started as needed, at most `maxThreads`. At most `maxQueued`
 // accepted connections wait for a thread: past that the accepting thread waits for room, so the
 // connections of a burst wait in the listen backlog (the kernel's, no descriptor of ours) and
@@ -607,6 +612,7 @@ private:
         }
         DeadlineStream stream(sock, m_limits.writeTimeout);
         t_serving = {&m_table, &entry};
+        t_stream = &stream;
         bool ok = true;
         for (size_t served = 0; served < kKeepAliveMaxRequests && svr_sock_ != INVALID_SOCKET; ++served) {
             m_table.setWaiting(entry, true, served > 0);
@@ -628,6 +634,7 @@ private:
                 break;
         }
         t_serving = {};
+        t_stream = nullptr;
         m_table.remove(entry);
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
@@ -668,9 +675,9 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // Small bodies everywhere; an authorised import may send more, which is checked from its
-    // head before the body is read.
-    server->set_payload_max_length(kWebImportMaxBody);
+    // Small bodies everywhere; an authorised import or upload may send more, which is checked
+    // from its head before the body is read (an upload's body is never held whole).
+    server->set_payload_max_length(kUploadMaxBody);
     server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
         const size_t declared = req.has_header("Content-Length") ? size_t(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10)) : 0;
         const bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
@@ -718,6 +725,27 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         t_closeAfterResponse = answer.closeConnection;
         respond(answer, req, res);
     };
+    // An upload's body goes to its file piece by piece as it arrives, each piece within the
+    // upload's silence bound of the one before, instead of into memory within the request time.
+    const auto uploadSilence = m_limits.uploadSilence;
+    server->Post(kUploadPath, [uploadSilence](const httplib::Request &req, httplib::Response &res,
+                                              const httplib::ContentReader &reader) {
+        markAnswering();
+        const auto quietUntil = [uploadSilence] {
+            if (t_stream)
+                t_stream->setDeadline(Clock::now() + uploadSilence);
+        };
+        quietUntil();
+        const ApiResponse answer = handleUploadRequest(toApiRequest(req, uint16_t(req.local_port)), [&](const UploadPieces &piece) {
+            return reader([&](const char *data, size_t size) {
+                quietUntil();
+                return piece(data, size);
+            });
+        });
+        // Whatever of the body is left unread (a refusal) is not worth reading: the connection ends.
+        t_closeAfterResponse = true;
+        respond(answer, req, res);
+    });
     // Every method and path goes through one handler, so unknown ones answer like missing ones.
     server->Get(".*", handler);
     server->Post(".*", handler);

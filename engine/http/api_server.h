@@ -36,6 +36,9 @@ public:
         // How long a new connection keeps its place while its request arrives before a newcomer
         // may take it (an idle kept-alive one gives way at once).
         std::chrono::milliseconds displaceAfter{250};
+        // How long an upload may go without a piece of its body before it is dropped (its
+        // whole body has no time bound).
+        std::chrono::milliseconds uploadSilence{30000};
     };
 
     static ApiServer &instance();

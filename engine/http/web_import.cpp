@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -43,6 +44,27 @@ constexpr auto kCommentEvery = std::chrono::seconds(10);
 // The staged files of the desktop's runs that were kept for a duplicate, by library id.
 std::mutex g_leftoversMutex;
 std::map<std::string, std::vector<fs::path>> g_leftovers;
+
+// Uploaded files waiting for their import, by the token their upload answered. A token names
+// a file of one library and is taken by the first import that names it.
+struct Upload {
+    std::string libraryId;
+    fs::path staged;
+    std::string filename;
+};
+std::mutex g_uploadsMutex;
+std::map<std::string, Upload> g_uploads;
+
+std::optional<Upload> takeUpload(const std::string &libraryId, const std::string &token)
+{
+    std::lock_guard lock(g_uploadsMutex);
+    const auto it = g_uploads.find(token);
+    if (it == g_uploads.end() || it->second.libraryId != libraryId)
+        return std::nullopt;
+    Upload upload = std::move(it->second);
+    g_uploads.erase(it);
+    return upload;
+}
 
 ApiResponse refusal(int status, const char *code)
 {
@@ -139,6 +161,8 @@ struct WebItem {
     std::optional<std::string> linkOverride;
     std::optional<std::string> folderId;
     std::string strategy;
+    std::optional<std::string> uploadToken; // a file uploaded before, named by its token
+    std::optional<fs::path> staged;         // that file, once its token was taken
 };
 
 // One of the body's shapes, or nothing.
@@ -172,7 +196,16 @@ std::optional<WebItem> readItem(const std::string &body)
         const auto filename = text("filename");
         if (item.sourceUrl && !isWebAddress(*item.sourceUrl))
             return std::nullopt;
-        if (base64) {
+        if (const auto token = text("temp_path")) {
+            // An uploaded file: nothing else to fetch, and it is imported whatever looks like it,
+            // unless its content is already there.
+            const bool allowed = j.contains("allow_duplicate") && j["allow_duplicate"] == json(true);
+            if (base64 || url || download || token->empty() || !allowed)
+                return std::nullopt;
+            item.uploadToken = token;
+            if (filename)
+                item.filename = safeBaseName(*filename);
+        } else if (base64) {
             item.bytes = base64Decode(*base64);
             if (!item.bytes || item.bytes->empty())
                 return std::nullopt;
@@ -375,6 +408,8 @@ private:
 
     fs::path stage()
     {
+        if (m_item.staged)
+            return *m_item.staged;
         const fs::path dir = m_lib->stagingDir();
         fs::create_directories(dir);
         const fs::path staged = dir / ("web-" + uuidV4() + "-" + m_item.filename);
@@ -398,26 +433,30 @@ private:
         return staged;
     }
 
-    void finishImport(const fs::path &staged)
+    struct Imported {
+        std::optional<ImportStreamItem_AssetImported> imported;
+        std::optional<ImportStreamItem_DuplicateDetected> duplicate;
+        std::optional<std::string> failed;
+    };
+
+    Imported importStaged(const fs::path &staged, bool allowDuplicates)
     {
         ImportRequest request;
         request.paths = {staged.string()};
         request.folderId = m_item.folderId;
         request.mode = ImportMode::managed;
-        request.allowDuplicates = false;
-        std::optional<ImportStreamItem_AssetImported> imported;
-        std::optional<ImportStreamItem_DuplicateDetected> duplicate;
-        std::optional<std::string> failed;
+        request.allowDuplicates = allowDuplicates;
+        Imported out;
         std::mutex itemsMutex;
         auto running = std::async(std::launch::async, [&] {
             runImport(m_lib, request, [&](const ImportStreamItem &item) {
                 std::lock_guard lock(itemsMutex);
                 if (auto *a = std::get_if<ImportStreamItem_AssetImported>(&item.value))
-                    imported = *a;
+                    out.imported = *a;
                 else if (auto *d = std::get_if<ImportStreamItem_DuplicateDetected>(&item.value))
-                    duplicate = *d;
+                    out.duplicate = *d;
                 else if (auto *e = std::get_if<ImportStreamItem_ImportError>(&item.value))
-                    failed = e->message;
+                    out.failed = e->message;
             });
         });
         while (running.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
@@ -429,6 +468,34 @@ private:
             fs::remove(staged, ignored);
             throw;
         }
+        return out;
+    }
+
+    // The asset already holding this very content among a duplicate's candidates.
+    static std::optional<std::string> identicalAsset(const ImportStreamItem_DuplicateDetected &duplicate)
+    {
+        for (const DuplicateCandidate &c : duplicate.duplicate_candidates)
+            if (std::find(c.signals_.begin(), c.signals_.end(), "exact_sha256") != c.signals_.end())
+                return c.asset_id;
+        return std::nullopt;
+    }
+
+    void finishImport(const fs::path &staged)
+    {
+        Imported run = importStaged(staged, false);
+        if (run.duplicate && m_item.uploadToken) {
+            // An uploaded file links the asset that holds its content already; a file that only
+            // looks like another is imported all the same.
+            if (const auto identical = identicalAsset(*run.duplicate)) {
+                std::error_code ignored;
+                fs::remove(staged, ignored);
+                postProgress(*m_lib, "done", m_item.filename, 1.0);
+                event(json{{"state", "duplicate"}, {"asset_id", *identical}});
+                return;
+            }
+            run = importStaged(staged, true);
+        }
+        const auto &[imported, duplicate, failed] = run;
         if (imported) {
             // The staged copy's name carries the run's prefix; the asset takes the item's own.
             try {
@@ -520,6 +587,14 @@ ApiResponse startWebImport(const std::shared_ptr<Library> &lib, const ApiRequest
     std::optional<WebItem> item = readItem(request.body);
     if (!item)
         return refusal(400, "invalid_request");
+    if (item->uploadToken) {
+        std::optional<Upload> upload = takeUpload(lib->id(), *item->uploadToken);
+        if (!upload)
+            return apiRefusal(404, "upload_not_found");
+        item->staged = upload->staged;
+        if (item->filename.empty())
+            item->filename = upload->filename;
+    }
     ApiResponse response;
     response.status = 200;
     response.contentType = "text/event-stream";
@@ -528,6 +603,53 @@ ApiResponse startWebImport(const std::shared_ptr<Library> &lib, const ApiRequest
         Run(lib, std::move(*shared), write).go();
     };
     return response;
+}
+
+ApiResponse receiveUpload(const std::shared_ptr<Library> &lib, const ApiRequest &head, const UploadBodyReader &read)
+{
+    const auto named = head.params.find("filename");
+    if (named == head.params.end() || named->second.empty())
+        return apiRefusal(400, "invalid_request");
+    const std::string filename = safeBaseName(named->second);
+    const fs::path dir = lib->stagingDir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string token = uuidV4();
+    // The part's name is ours alone; what the client called the file never names anything on disk.
+    const fs::path part = dir / (".upload-" + token + ".part");
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return apiRefusal(500, "upload_failed");
+    size_t received = 0;
+    bool tooLarge = false, libraryGone = false;
+    const bool whole = read([&](const char *data, size_t size) {
+        if (received + size > kUploadMaxBody) {
+            tooLarge = true;
+            return false;
+        }
+        if (AppState::instance().libraryOrNull() != lib) {
+            libraryGone = true;
+            return false;
+        }
+        out.write(data, std::streamsize(size));
+        received += size;
+        return bool(out);
+    });
+    out.close();
+    const fs::path staged = dir / ("upload-" + token + "-" + filename);
+    if (!whole || !out || tooLarge || libraryGone || (fs::rename(part, staged, ec), ec)) {
+        fs::remove(part, ec);
+        return apiRefusal(tooLarge ? 413 : libraryGone ? 404 : 400,
+                          tooLarge ? "too_large" : libraryGone ? "library_not_open" : "upload_failed");
+    }
+    {
+        std::lock_guard lock(g_uploadsMutex);
+        g_uploads[token] = Upload{lib->id(), staged, filename};
+    }
+    ApiResponse r;
+    r.status = 200;
+    r.body = json{{"temp_path", token}, {"filename", filename}}.dump();
+    return r;
 }
 
 ApiResponse finishWebImport(Library &lib)

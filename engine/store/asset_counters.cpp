@@ -24,8 +24,8 @@ Counters hiddenCounters(Library &lib, const std::vector<std::string> &hidden)
     Counters c;
     if (hidden.empty())
         return c;
-    Sql q("SELECT a.deleted_at IS NULL, a.kind, a.is_favorite, coalesce(a.rating, 0), a.tag_links = 0, "
-          "a.folder_links = 0, count(*) FROM assets a WHERE a.seq IN ");
+    Sql q("SELECT CASE WHEN a.deleted_at IS NOT NULL THEN 0 WHEN a.hiding_links > 0 THEN 2 ELSE 1 END, a.kind, a.is_favorite, "
+          "coalesce(a.rating, 0), a.tag_links = 0, a.folder_links = 0, count(*) FROM assets a WHERE a.seq IN ");
     appendHiddenMembers(q, hidden);
     q << " GROUP BY 1, 2, 3, 4, 5, 6";
     auto st = q.prepare(lib.db());
@@ -33,6 +33,10 @@ Counters hiddenCounters(Library &lib, const std::vector<std::string> &hidden)
         const int64_t n = st.int64(6);
         if (st.int64(0) == 0) {
             c.add("trash", n);
+            continue;
+        }
+        if (st.int64(0) == 2) {
+            c.add("hidden", n);
             continue;
         }
         c.add("live", n);

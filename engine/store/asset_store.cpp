@@ -406,7 +406,7 @@ void insertMemberships(Library &lib, const std::vector<int64_t> &seqs, const std
 {
     requireFolder(lib, folderId);
     auto ins = lib.db().prepare("INSERT OR IGNORE INTO folder_assets (folder_id, asset_seq, added_at, live, asset_imported_at) "
-                                "SELECT ?, seq, ?, deleted_at IS NULL, imported_at FROM assets WHERE seq = ?");
+                                "SELECT ?, seq, ?, deleted_at IS NULL AND hiding_links = 0, imported_at FROM assets WHERE seq = ?");
     const std::string now = nowIso();
     for (const int64_t seq : seqs) {
         ins.bind(1, folderId).bind(2, now).bind(3, seq);

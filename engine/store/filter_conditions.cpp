@@ -21,6 +21,7 @@ using namespace detail;
 namespace detail {
 
 const char *const kOrderImported = " ORDER BY a.imported_at DESC, a.seq DESC";
+const char *const kListedLive = "a.deleted_at IS NULL AND a.hiding_links = 0";
 
 std::vector<std::string> distinctIds(const std::vector<std::string> &ids)
 {
@@ -511,14 +512,14 @@ AssetQuery queryForFilter(Library &lib, const AssetFilter &filter, bool inTrashT
     plan.order = kOrderImported;
     const bool trash = std::holds_alternative<AssetFilter_Trash>(filter.value);
     if (inTrashToo && !trash) {
-        plan.where << " WHERE 1";
+        plan.where << " WHERE a.hiding_links = 0";
     } else if (trash) {
         plan.where << " WHERE a.deleted_at IS NOT NULL";
         plan.order = kOrderDeleted;
         plan.key = AssetQuery::Key::DeletedAt;
         plan.keyExpr = "a.deleted_at";
     } else {
-        plan.where << " WHERE a.deleted_at IS NULL";
+        plan.where << " WHERE " << kListedLive;
     }
     appendCondition(lib, plan, filter);
     plan.narrow([&](Sql &w) { appendVisibility(w, lib); });

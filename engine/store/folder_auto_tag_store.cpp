@@ -116,7 +116,7 @@ uint64_t applyFolderAutoTags(Library &lib, const std::vector<int64_t> &assetSeqs
     uint64_t created = 0;
     lib.db().transaction([&] {
         auto ins = lib.db().prepare("INSERT OR IGNORE INTO tag_assets (tag_id, asset_seq, group_key, added_at, live) "
-                                    "SELECT ?, seq, ?, ?, deleted_at IS NULL FROM assets WHERE seq = ?");
+                                    "SELECT ?, seq, ?, ?, deleted_at IS NULL AND hiding_links = 0 FROM assets WHERE seq = ?");
         const std::string now = nowIso();
         for (const int64_t seq : assetSeqs)
             for (const auto &tagId : tagIds) {

@@ -323,7 +323,7 @@ Sql pageSql(const AssetQuery &plan, const std::pair<SqlValue, int64_t> *anchor, 
 Sql sparseSeekPageSql(const AssetQuery &plan, const PageKey *anchor, int64_t skip, int64_t limit)
 {
     Sql q;
-    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.seq IN (SELECT a.seq FROM assets a WHERE a.deleted_at IS NULL"
+    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.seq IN (SELECT a.seq FROM assets a WHERE " << kListedLive
       << plan.seekTerms;
     if (anchor) {
         q << " AND (a.imported_at, a.seq) <= (";
@@ -348,7 +348,7 @@ Sql countSql(const AssetQuery &plan)
 {
     Sql q;
     if (!plan.seekTerms.empty())
-        q << "SELECT count(*), max(a.imported_at) FROM assets a WHERE a.deleted_at IS NULL" << plan.seekTerms;
+        q << "SELECT count(*), max(a.imported_at) FROM assets a WHERE " << kListedLive << plan.seekTerms;
     else if (plan.memberIds.empty())
         q << "SELECT count(*)" << plan.from << (plan.countWhere.text().empty() ? plan.where : plan.countWhere);
     else

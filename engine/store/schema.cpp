@@ -276,51 +276,114 @@ UPDATE tag_assets SET asset_imported_at = coalesce((SELECT imported_at FROM asse
 UPDATE folder_assets SET asset_imported_at = coalesce((SELECT imported_at FROM assets WHERE seq = folder_assets.asset_seq), '');
 )SQL";
 
+// The counters' rules as they stood before assets could be hidden from the grid, and as they
+// stand since: a hidden asset counts only in the Trash or, out of it, as "hidden".
+enum class CounterRules { untilHiding, withHiding };
+
 // Whether the asset row `row` (a, NEW or OLD) counts towards the counter `name`: the one rule of
 // every counter, for the fill and for the triggers.
-std::string countsToward(const std::string &row, const std::string &name)
+std::string countsToward(const std::string &row, const std::string &name, CounterRules rules)
 {
-    return "CASE " + name + "\n    WHEN 'live' THEN " + row + ".deleted_at IS NULL\n    WHEN 'trash' THEN " + row
-           + ".deleted_at IS NOT NULL\n    WHEN 'favorite' THEN " + row + ".deleted_at IS NULL AND " + row
-           + ".is_favorite\n    WHEN 'untagged' THEN " + row + ".deleted_at IS NULL AND " + row
-           + ".tag_links = 0\n    WHEN 'uncategorized' THEN " + row + ".deleted_at IS NULL AND " + row
-           + ".folder_links = 0\n    ELSE " + row + ".deleted_at IS NULL AND (" + name + " = 'kind:' || " + row + ".kind OR "
+    const std::string listed = rules == CounterRules::untilHiding
+                                   ? row + ".deleted_at IS NULL"
+                                   : "(" + row + ".deleted_at IS NULL AND " + row + ".hiding_links = 0)";
+    const std::string hidden = rules == CounterRules::untilHiding
+                                   ? std::string()
+                                   : "\n    WHEN 'hidden' THEN " + row + ".deleted_at IS NULL AND " + row + ".hiding_links > 0";
+    return "CASE " + name + "\n    WHEN 'live' THEN " + listed + "\n    WHEN 'trash' THEN " + row
+           + ".deleted_at IS NOT NULL" + hidden + "\n    WHEN 'favorite' THEN " + listed + " AND " + row
+           + ".is_favorite\n    WHEN 'untagged' THEN " + listed + " AND " + row
+           + ".tag_links = 0\n    WHEN 'uncategorized' THEN " + listed + " AND " + row
+           + ".folder_links = 0\n    ELSE " + listed + " AND (" + name + " = 'kind:' || " + row + ".kind OR "
            + name + " = 'rating:' || coalesce(" + row + ".rating, 0)) END";
 }
 
 // Sets every counter from the rows: when the counters arrive, and to mend them.
+std::string countersFillText(CounterRules rules)
+{
+    return std::string(kLinksFill) + "UPDATE asset_counters SET n = (SELECT count(*) FROM assets a WHERE "
+           + countsToward("a", "asset_counters.name", rules) + ");\n";
+}
+
 const std::string &countersFill()
 {
-    static const std::string text = std::string(kLinksFill)
-                                    + "UPDATE asset_counters SET n = (SELECT count(*) FROM assets a WHERE "
-                                    + countsToward("a", "asset_counters.name") + ");\n";
+    static const std::string text = countersFillText(CounterRules::withHiding);
     return text;
 }
 
 // The counters of the row's own classes move with each insert, delete and counted change.
-const std::string &countersTriggers()
+std::string counterTriggersText(CounterRules rules)
 {
-    static const std::string text =
-        std::string("\nCREATE TRIGGER asset_counters_insert AFTER INSERT ON assets\nBEGIN\n  UPDATE asset_counters SET n = n + (")
-        + countsToward("NEW", "name")
-        + ")\n  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || NEW.kind,\n"
-          "                 'rating:' || coalesce(NEW.rating, 0));\nEND;\n"
-          "CREATE TRIGGER asset_counters_delete AFTER DELETE ON assets\nBEGIN\n  UPDATE asset_counters SET n = n - ("
-        + countsToward("OLD", "name")
-        + ")\n  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind,\n"
-          "                 'rating:' || coalesce(OLD.rating, 0));\nEND;\n"
-          "CREATE TRIGGER asset_counters_update AFTER UPDATE OF deleted_at, kind, is_favorite, rating, tag_links, folder_links "
-          "ON assets\nBEGIN\n  UPDATE asset_counters SET n = n + ("
-        + countsToward("NEW", "name") + ")\n    - (" + countsToward("OLD", "name")
-        + ")\n  WHERE name IN ('live', 'trash', 'favorite', 'untagged', 'uncategorized', 'kind:' || OLD.kind, 'kind:' || NEW.kind,\n"
-          "                 'rating:' || coalesce(OLD.rating, 0), 'rating:' || coalesce(NEW.rating, 0));\nEND;\n"
-        + kLinkTriggers;
-    return text;
+    const bool hiding = rules == CounterRules::withHiding;
+    const std::string classes = hiding ? "'live', 'trash', 'hidden', 'favorite', 'untagged', 'uncategorized', "
+                                       : "'live', 'trash', 'favorite', 'untagged', 'uncategorized', ";
+    return std::string("\nCREATE TRIGGER asset_counters_insert AFTER INSERT ON assets\nBEGIN\n  UPDATE asset_counters SET n = n + (")
+           + countsToward("NEW", "name", rules) + ")\n  WHERE name IN (" + classes
+           + "'kind:' || NEW.kind,\n"
+             "                 'rating:' || coalesce(NEW.rating, 0));\nEND;\n"
+             "CREATE TRIGGER asset_counters_delete AFTER DELETE ON assets\nBEGIN\n  UPDATE asset_counters SET n = n - ("
+           + countsToward("OLD", "name", rules) + ")\n  WHERE name IN (" + classes
+           + "'kind:' || OLD.kind,\n"
+             "                 'rating:' || coalesce(OLD.rating, 0));\nEND;\n"
+             "CREATE TRIGGER asset_counters_update AFTER UPDATE OF deleted_at, kind, is_favorite, rating, tag_links, folder_links"
+           + (hiding ? ", hiding_links" : "") + " ON assets\nBEGIN\n  UPDATE asset_counters SET n = n + ("
+           + countsToward("NEW", "name", rules) + ")\n    - (" + countsToward("OLD", "name", rules) + ")\n  WHERE name IN ("
+           + classes
+           + "'kind:' || OLD.kind, 'kind:' || NEW.kind,\n"
+             "                 'rating:' || coalesce(OLD.rating, 0), 'rating:' || coalesce(NEW.rating, 0));\nEND;\n";
 }
 
 const std::string &countersMigration()
 {
-    static const std::string text = std::string(kCountersTables) + countersFill() + countersTriggers();
+    static const std::string text = std::string(kCountersTables) + countersFillText(CounterRules::untilHiding)
+                                    + counterTriggersText(CounterRules::untilHiding) + kLinkTriggers;
+    return text;
+}
+
+// An asset a "child" link targets with show_target_in_grid off leaves the grid's listings: the
+// number of such links is kept on the asset, its memberships count as live only while it is
+// listed, so folder and tag counts follow, and the counters keep it apart as "hidden". The live
+// order indexes carry the number, so pages and range counts read it from the index.
+const std::string &gridHidingMigration()
+{
+    static const std::string text =
+        std::string("INSERT OR IGNORE INTO asset_counters (name) VALUES ('hidden');"
+                    "DROP TRIGGER IF EXISTS assets_trash_state;"
+                    "CREATE TRIGGER IF NOT EXISTS assets_listed_state AFTER UPDATE OF deleted_at, hiding_links ON assets "
+                    "WHEN (OLD.deleted_at IS NULL AND OLD.hiding_links = 0) <> (NEW.deleted_at IS NULL AND NEW.hiding_links = 0) "
+                    "BEGIN"
+                    "  UPDATE tag_assets SET live = (NEW.deleted_at IS NULL AND NEW.hiding_links = 0) WHERE asset_seq = NEW.seq;"
+                    "  UPDATE folder_assets SET live = (NEW.deleted_at IS NULL AND NEW.hiding_links = 0) WHERE asset_seq = NEW.seq;"
+                    "END;"
+                    "CREATE TRIGGER IF NOT EXISTS asset_relationships_hiding_added AFTER INSERT ON asset_relationships "
+                    "WHEN NEW.relationship_type = 'child' AND NEW.show_target_in_grid = 0 BEGIN"
+                    "  UPDATE assets SET hiding_links = hiding_links + 1 WHERE seq = NEW.target_seq; END;"
+                    "CREATE TRIGGER IF NOT EXISTS asset_relationships_hiding_removed AFTER DELETE ON asset_relationships "
+                    "WHEN OLD.relationship_type = 'child' AND OLD.show_target_in_grid = 0 BEGIN"
+                    "  UPDATE assets SET hiding_links = hiding_links - 1 WHERE seq = OLD.target_seq; END;"
+                    "CREATE TRIGGER IF NOT EXISTS asset_relationships_hiding_changed AFTER UPDATE OF relationship_type, show_target_in_grid, "
+                    "target_seq ON asset_relationships "
+                    "WHEN (OLD.relationship_type = 'child' AND OLD.show_target_in_grid = 0) <> "
+                    "(NEW.relationship_type = 'child' AND NEW.show_target_in_grid = 0) OR OLD.target_seq <> NEW.target_seq BEGIN"
+                    "  UPDATE assets SET hiding_links = hiding_links - (OLD.relationship_type = 'child' AND OLD.show_target_in_grid = 0)"
+                    "  WHERE seq = OLD.target_seq;"
+                    "  UPDATE assets SET hiding_links = hiding_links + (NEW.relationship_type = 'child' AND NEW.show_target_in_grid = 0)"
+                    "  WHERE seq = NEW.target_seq; END;"
+                    "UPDATE assets SET hiding_links = (SELECT count(*) FROM asset_relationships r WHERE r.target_seq = assets.seq"
+                    "  AND r.relationship_type = 'child' AND r.show_target_in_grid = 0)"
+                    "  WHERE seq IN (SELECT target_seq FROM asset_relationships WHERE relationship_type = 'child'"
+                    "  AND show_target_in_grid = 0);"
+                    "DROP TRIGGER IF EXISTS asset_counters_insert;"
+                    "DROP TRIGGER IF EXISTS asset_counters_delete;"
+                    "DROP TRIGGER IF EXISTS asset_counters_update;"
+                    "DROP INDEX IF EXISTS assets_live_order;"
+                    "CREATE INDEX IF NOT EXISTS assets_live_order ON assets (imported_at DESC, seq DESC, hiding_links) WHERE deleted_at IS NULL;"
+                    "DROP INDEX IF EXISTS assets_live_kind;"
+                    "CREATE INDEX IF NOT EXISTS assets_live_kind ON assets (kind, imported_at DESC, seq DESC, hiding_links) WHERE deleted_at IS NULL;"
+                    "DROP INDEX IF EXISTS assets_live_modified_order;"
+                    "CREATE INDEX IF NOT EXISTS assets_live_modified_order ON assets (modified_at, imported_at, deleted_at, hiding_links) "
+                    "WHERE deleted_at IS NULL;")
+        + counterTriggersText(CounterRules::withHiding) + countersFillText(CounterRules::withHiding);
     return text;
 }
 
@@ -703,13 +766,45 @@ const std::vector<const char *> &migrations()
         "  package_digest TEXT NOT NULL, PRIMARY KEY (plugin_id, package_version, package_digest));"
         "CREATE TABLE IF NOT EXISTS plugin_action_receipts (seq INTEGER PRIMARY KEY, correlation_id TEXT NOT NULL, receipt TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS plugin_action_receipts_by_run ON plugin_action_receipts (correlation_id, seq);",
-        // the file names' own search index, so a rename rewrites short rows (the main index's
+        // 20: the file names' own search index, so a rename rewrites short rows (the main index's
         // column stays, unread); filled for the assets the main index holds
         "CREATE VIRTUAL TABLE IF NOT EXISTS asset_search_names USING fts5 (filename, tokenize = 'trigram');"
         "INSERT INTO asset_search_names (rowid, filename) SELECT a.seq, a.filename FROM assets a"
         "  WHERE a.seq IN (SELECT rowid FROM asset_search) AND a.seq NOT IN (SELECT rowid FROM asset_search_names);",
+        // 21: assets hidden from the grid by the child links that target them
+        gridHidingMigration().c_str(),
     };
     return list;
+}
+// Columns a step adds, made just before its text runs and only while missing: ALTER TABLE knows
+// no IF NOT EXISTS, and every later step must be able to run again over its own result.
+struct AddedColumn {
+    const char *step; // the step's text, as migrations() holds it
+    const char *table;
+    const char *column;
+    const char *definition;
+};
+
+const std::vector<AddedColumn> &addedColumns()
+{
+    static const std::vector<AddedColumn> list = {
+        {gridHidingMigration().c_str(), "assets", "hiding_links", "INTEGER NOT NULL DEFAULT 0"},
+    };
+    return list;
+}
+
+bool hasColumn(Database &db, const char *table, const char *column)
+{
+    auto q = db.prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    q.bind(1, std::string(table)).bind(2, std::string(column));
+    return q.step();
+}
+
+void addColumnsOf(Database &db, const char *step)
+{
+    for (const AddedColumn &c : addedColumns())
+        if (c.step == step && !hasColumn(db, c.table, c.column))
+            db.exec((std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.definition).c_str());
 }
 } // namespace
 
@@ -750,6 +845,7 @@ void migrate(Database &db)
         if (version > currentSchemaVersion())
             throw Failure("This library was created by a newer version of Quonta (schema " + std::to_string(version) + ")");
         for (int v = version; v < currentSchemaVersion(); ++v) {
+            addColumnsOf(db, migrations()[size_t(v)]);
             db.exec(migrations()[size_t(v)]);
             db.exec(("PRAGMA user_version = " + std::to_string(v + 1)).c_str());
         }

@@ -419,7 +419,7 @@ namespace {
 // The asset total from the counters and the index's kept row count (nullopt: not kept yet).
 std::pair<int64_t, std::optional<int64_t>> indexedRows(Library &lib)
 {
-    auto q = lib.db().prepare("SELECT (SELECT coalesce(sum(n), 0) FROM asset_counters WHERE name IN ('live', 'trash')), "
+    auto q = lib.db().prepare("SELECT (SELECT coalesce(sum(n), 0) FROM asset_counters WHERE name IN ('live', 'trash', 'hidden')), "
                               "(SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?)");
     q.bind(1, kIndexedRowsKey);
     q.step();

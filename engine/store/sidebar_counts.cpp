@@ -36,8 +36,8 @@ DateCounts dateFilterCounts(Library &lib, const std::string &field, const std::s
     const std::string endText = isoFromMillis(*end);
     // One range count per answer, each answered by the column's index over live assets.
     auto range = [&](int64_t from, const std::string &to) {
-        Sql q("SELECT count(*) FROM assets a WHERE a.deleted_at IS NULL AND ");
-        q << column << " BETWEEN ";
+        Sql q("SELECT count(*) FROM assets a WHERE ");
+        q << kListedLive << " AND " << column << " BETWEEN ";
         q.bind(isoFromMillis(from)) << " AND ";
         q.bind(to) << visibility;
         auto st = q.prepare(lib.db());
@@ -66,11 +66,13 @@ std::vector<FilterWithCount> filtersWithCounts(Library &lib)
         return st.int64(0);
     };
     // Recent imports: a range of the live order index. Recently viewed: the history's rows.
-    Sql recentQuery("SELECT count(*) FROM assets a WHERE a.deleted_at IS NULL AND a.imported_at >= ");
+    Sql recentQuery("SELECT count(*) FROM assets a WHERE ");
+    recentQuery << kListedLive << " AND a.imported_at >= ";
     recentQuery.bind(isoFromMillis(nowMillis() - int64_t(kRecentDays) * 24 * 3600 * 1000));
     const int64_t recent = countOf(recentQuery);
-    const int64_t viewed =
-        countOf(Sql("SELECT count(*) FROM recent_views rv CROSS JOIN assets a ON a.seq = rv.asset_seq WHERE a.deleted_at IS NULL"));
+    Sql viewedQuery("SELECT count(*) FROM recent_views rv CROSS JOIN assets a ON a.seq = rv.asset_seq WHERE ");
+    viewedQuery << kListedLive;
+    const int64_t viewed = countOf(viewedQuery);
     auto tagsQuery = lib.db().prepare("SELECT count(*) FROM tags");
     tagsQuery.step();
     const int64_t tagCount = tagsQuery.int64(0);

@@ -709,7 +709,8 @@ std::optional<Sql> ruleCondition(const SmartFolderRule &r, MemberTest members)
 
 Sql chainCondition(Library &lib, const std::vector<SmartFolderQuery> &chain)
 {
-    Sql where(" WHERE a.deleted_at IS NULL");
+    Sql where(" WHERE ");
+    where << detail::kListedLive;
     for (const auto &q : chain)
         where << " AND (" << smartQueryCondition(lib, q, MemberTest::gathered) << ")";
     appendVisibility(where, lib);

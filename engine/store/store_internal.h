@@ -55,6 +55,9 @@ void requireFolder(Library &lib, const std::string &folderId);
 void appendIdList(Sql &q, const std::vector<std::string> &ids);
 // `ids` with each id once, in their first order.
 std::vector<std::string> distinctIds(const std::vector<std::string> &ids);
+// What an asset the live listings show meets, for a query whose assets table is `a`: out of the
+// trash and not hidden from the grid by a child link that targets it.
+extern const char *const kListedLive;
 // The live listing's order, newest import first, with the asset key breaking ties.
 extern const char *const kOrderImported;
 // How far back "recent" imports reach.

@@ -543,7 +543,7 @@ void assignTag(Library &lib, const std::vector<std::string> &assetIds, const std
         requireTag(lib, tagId);
         const auto seqs = requireVisibleAssetSeqs(lib, assetIds);
         auto st = lib.db().prepare("INSERT INTO tag_assets (tag_id, asset_seq, group_key, added_at, live) "
-                                   "SELECT ?, seq, ?, ?, deleted_at IS NULL FROM assets WHERE seq = ? "
+                                   "SELECT ?, seq, ?, ?, deleted_at IS NULL AND hiding_links = 0 FROM assets WHERE seq = ? "
                                    "ON CONFLICT (tag_id, asset_seq) DO UPDATE SET group_key = excluded.group_key");
         const std::string now = nowIso();
         for (const int64_t seq : seqs) {
@@ -678,7 +678,7 @@ void deleteTagGroup(Library &lib, const std::string &groupId)
 std::vector<Asset> assetsByTagName(Library &lib, const std::string &tagName)
 {
     Sql q;
-    q << "SELECT " << kAssetColumns << " FROM assets a WHERE a.deleted_at IS NULL AND a.seq IN "
+    q << "SELECT " << kAssetColumns << " FROM assets a WHERE " << kListedLive << " AND a.seq IN "
       << "(SELECT ta.asset_seq FROM tag_assets ta JOIN tags t ON t.id = ta.tag_id WHERE t.name = ";
     q.bind(trimmed(tagName)) << " COLLATE NOCASE)";
     appendVisibility(q, lib);
@@ -785,7 +785,7 @@ std::vector<Asset> assetsForTagGroup(Library &lib, const std::string &groupId, c
 {
     requireGroup(lib, groupId);
     Sql where;
-    where << " WHERE a.deleted_at IS NULL AND a.seq IN (SELECT asset_seq FROM tag_assets WHERE group_key = ";
+    where << " WHERE " << kListedLive << " AND a.seq IN (SELECT asset_seq FROM tag_assets WHERE group_key = ";
     where.bind(groupId) << " OR tag_id IN (SELECT tag_id FROM tag_group_members WHERE group_id = ";
     where.bind(groupId) << "))";
     appendVisibility(where, lib);

@@ -20,59 +20,33 @@ LoopbackFailure formatFailure(const QString &message)
 } // namespace
 
 CanonicalExplorerRepository::CanonicalExplorerRepository(QString baseUrl, QString libraryId, Engine engine)
-    : m_baseUrl(std::move(baseUrl)), m_libraryId(std::move(libraryId)), m_engine(std::move(engine)), m_transfer(new LoopbackTransfer())
+    : m_engine(std::move(engine)),
+      m_binding(std::move(baseUrl), std::move(libraryId), {.currentLibraryId = m_engine.currentLibraryId, .headers = m_engine.headers},
+                kBindingExpired)
 {
-    if (!m_engine.currentLibraryId)
-        m_engine.currentLibraryId = engineCurrentLibraryId;
-    if (!m_engine.headers)
-        m_engine.headers = desktopLibraryHeaders;
     if (!m_engine.assetById)
         m_engine.assetById = [](QString id) { return api::getAssetById(std::move(id)); };
-    m_transfer->setClosedMessage(kBindingExpired);
 }
 
-CanonicalExplorerRepository::~CanonicalExplorerRepository()
-{
-    close();
-    m_transfer->deleteLater();
-}
+CanonicalExplorerRepository::~CanonicalExplorerRepository() = default;
 
 void CanonicalExplorerRepository::close()
 {
-    m_closed = true;
-    m_transfer->close();
-}
-
-void CanonicalExplorerRepository::checkBinding() const
-{
-    QString current;
-    try {
-        current = m_engine.currentLibraryId();
-    } catch (const std::exception &) {
-        current.clear(); // the engine is not running
-    }
-    if (m_closed || current != m_libraryId)
-        throw LoopbackFailure(LoopbackFailure::Kind::state, kBindingExpired);
+    m_binding.close();
 }
 
 QCoro::Task<std::optional<QJsonValue>> CanonicalExplorerRepository::get(QString assetId, QString path)
 {
-    checkBinding();
-    QUrl url(m_baseUrl);
     QString full = QStringLiteral("/api/assets/") + QString::fromLatin1(QUrl::toPercentEncoding(assetId));
     for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         full += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(part));
-    url.setPath(full, QUrl::TolerantMode);
-    auto opening = openLibraryScopedRequest(url, m_libraryId, m_engine.headers);
-    LoopbackTransfer::Request request;
-    request.request = co_await opening;
-    checkBinding();
+    auto opening = m_binding.open("GET", full);
+    const LoopbackTransfer::Request request = co_await opening;
     LoopbackTransfer::Limits limits;
     limits.maxBytes = kReadLimit;
     limits.capMessage = QStringLiteral("Explorer response exceeds read limit");
-    auto sending = m_transfer->send(request, limits, [this] { checkBinding(); });
+    auto sending = m_binding.send(request, limits);
     const LoopbackTransfer::Reply reply = co_await sending;
-    checkBinding();
     if (reply.status == 404 && path.isEmpty())
         co_return std::nullopt;
     if (reply.status != 200)
@@ -136,10 +110,10 @@ QCoro::Task<std::optional<Asset>> CanonicalExplorerRepository::asset(QString ass
         co_return std::nullopt;
     if (!identity->isObject() || identity->toObject().value(QLatin1String("id")).toString() != assetId)
         throw formatFailure(QStringLiteral("Invalid canonical Asset response"));
-    checkBinding();
+    m_binding.check();
     auto fetching = m_engine.assetById(assetId);
     const std::optional<Asset> asset = co_await fetching;
-    checkBinding();
+    m_binding.check();
     if (asset && asset->id != assetId)
         throw formatFailure(QStringLiteral("Mismatched canonical Asset identity"));
     if (asset && asset->deletedAt)

@@ -4,8 +4,7 @@
 // One per open library (`ExplorerRepositoryProvider`), rebuilt like the relationship one.
 #pragma once
 
-#include "core/services/library_scoped_request.h"
-#include "core/services/loopback_transfer.h"
+#include "core/services/library_bound_loopback.h"
 #include "features/asset_explorer/logic/explorer_controller.h"
 #include "features/asset_relationships/relationship_repository_provider.h"
 
@@ -33,15 +32,11 @@ public:
     static constexpr qint64 kReadLimit = 4 * 1024 * 1024;
 
 private:
-    void checkBinding() const;
     // The decoded reply of "api/assets/<id>/<path…>"; none for a 404 of the asset itself.
     QCoro::Task<std::optional<QJsonValue>> get(QString assetId, QString path = {});
 
-    QString m_baseUrl;
-    QString m_libraryId;
     Engine m_engine;
-    LoopbackTransfer *m_transfer;
-    bool m_closed = false;
+    LibraryBoundLoopback m_binding;
 };
 
 class ExplorerRepositoryProvider final : public LibraryRepositoryHolder<ExplorerRepository, CanonicalExplorerRepository> {

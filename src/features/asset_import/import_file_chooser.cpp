@@ -173,7 +173,8 @@ void ImportFileChooserState::list(const QString &folder)
             dirs.append(entry);
         } else if (isRegularFile(full)) {
             const qsizetype dot = entry.name.lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && m_extensions.contains(entry.name.mid(dot + 1).toLower()))
+            // No extensions: every file (a chooser for files of any kind).
+            if (m_extensions.isEmpty() || (dot > 0 && m_extensions.contains(entry.name.mid(dot + 1).toLower())))
                 files.append(entry);
         }
     }

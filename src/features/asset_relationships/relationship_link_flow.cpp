@@ -103,6 +103,26 @@ QCoro::Task<void> undo(std::shared_ptr<Run> run)
     run->close();
 }
 
+// The window's chooser of files to import and link: image files only, or files of any kind.
+std::function<QCoro::Task<QStringList>(bool, bool)> pickFilesIn(QPointer<DialogHost> dialogs)
+{
+    return [dialogs](bool imagesOnly, bool) -> QCoro::Task<QStringList> {
+        static const QStringList images = {"jpg", "jpeg", "jpe", "png", "gif", "bmp", "webp", "tif", "tiff", "heic",
+                                           "heif", "avif", "jxl", "svg", "jp2", "exr", "psd"};
+        DialogHost *host = dialogs.data();
+        if (!host)
+            co_return QStringList();
+        QVariantMap properties;
+        properties.insert(QStringLiteral("extensions"), imagesOnly ? images : QStringList());
+        properties.insert(QStringLiteral("startFolder"), QUrl::fromLocalFile(host->folders().startFolder()));
+        auto showing = host->show(QStringLiteral("Quonta.AssetImport"), QStringLiteral("ImportFilesDialog"), properties);
+        const QStringList files = (co_await showing).toStringList();
+        if (!files.isEmpty() && dialogs)
+            dialogs->folders().remember(files.constFirst(), false);
+        co_return files;
+    };
+}
+
 // Shows the picker and waits for it: true after a save that made every link.
 QCoro::Task<bool> pick(std::shared_ptr<Run> run, Asset anchor, RelationshipLinkIntent intent, QList<Asset> others)
 {
@@ -119,7 +139,11 @@ QCoro::Task<bool> pick(std::shared_ptr<Run> run, Asset anchor, RelationshipLinkI
                                                    [weak](const QStringList &ids) {
                                                        if (auto r = weak.lock())
                                                            r->touch(ids);
-                                                   }},
+                                                   },
+                                               .pickFiles = pickFilesIn(deps.dialogs),
+                                               .baseUrl = baseUrlOf(deps),
+                                               .importer = {},
+                                               .readAsset = {}},
                                               anchor, intent, others);
     QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
     QPointer<RelationshipPickerState> guard(state);

@@ -1,11 +1,13 @@
 #include "relationship_picker_state.h"
 
+#include "api/assets/read.h"
 #include "core/providers/app_scope.h"
 #include "core/services/library_scoped_request.h"
 #include "features/asset_picker/asset_picker_controller.h"
 #include "localization/app_localizations.h"
 #include "widgets/thumbnails/asset_thumbnail_sources.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 
@@ -127,7 +129,12 @@ QString RelationshipPickerState::confirmLabel() const
 
 bool RelationshipPickerState::canChangeIntent() const
 {
-    return !m_saving && m_deps.session && m_deps.session->created().isEmpty();
+    return !m_saving && m_pending.isEmpty() && m_deps.session && m_deps.session->created().isEmpty();
+}
+
+QString RelationshipPickerState::importLabel() const
+{
+    return texts().linkFlowLabel(QStringLiteral("import"));
 }
 
 QString RelationshipPickerState::changeSelectionLabel() const
@@ -344,4 +351,92 @@ void RelationshipPickerState::showThumbnail(AssetThumbnailSources *sources, cons
         sources->setScope(m_deps.scope);
         sources->setAsset(m_anchor);
     }
+}
+
+QCoro::Task<void> RelationshipPickerState::runImport()
+{
+    if (m_saving || !canSave() || !m_deps.session)
+        co_return;
+    QPointer<RelationshipPickerState> self(this);
+    const auto setSaving = [this](bool on) {
+        m_saving = on;
+        if (m_controller)
+            m_controller->setBusy(on);
+        m_notifier.publish(*this);
+    };
+    m_errorText.clear();
+    setSaving(true);
+    try {
+        if (m_pending.isEmpty()) {
+            const RelationshipRolePreset preset = m_intent.preset();
+            const bool imagesOnly =
+                !m_intent.reverse() && (preset == RelationshipRolePreset::region || preset == RelationshipRolePreset::screenshotArchive);
+            QStringList paths;
+            if (m_deps.pickFiles) {
+                auto picking = m_deps.pickFiles(imagesOnly, !m_intent.reverse());
+                paths = co_await picking;
+            }
+            if (!self)
+                co_return;
+            if (paths.isEmpty()) {
+                setSaving(false);
+                co_return;
+            }
+            // A reversed link has one other end.
+            if (m_intent.reverse())
+                paths = paths.mid(0, 1);
+            for (const QString &path : std::as_const(paths))
+                m_pending.append({path, QFileInfo(path).fileName()});
+            m_notifier.publish(*this);
+        }
+        std::unique_ptr<AssetRelationshipRepository> importer =
+            m_deps.importer ? m_deps.importer() : std::make_unique<HttpAssetRelationshipRepository>(m_deps.baseUrl, m_deps.libraryId);
+        const RelationshipRoleDefinition &definition = m_intent.definition();
+        while (!m_pending.isEmpty()) {
+            if (!canSave()) {
+                setSaving(false);
+                co_return;
+            }
+            const RelationshipImportFile file = m_pending.first();
+            QString assetId = m_imported.value(file.path);
+            if (assetId.isEmpty()) {
+                auto importing = importer->importFileAsLinkedAsset(file);
+                assetId = co_await importing;
+                if (!self)
+                    co_return;
+                m_imported.insert(file.path, assetId);
+            }
+            if (m_deps.onTargets)
+                m_deps.onTargets({assetId});
+            std::optional<Asset> asset;
+            if (m_deps.readAsset) {
+                auto reading = m_deps.readAsset(assetId);
+                asset = co_await reading;
+            } else {
+                auto reading = api::getAssetById(assetId);
+                asset = co_await reading;
+            }
+            if (!self)
+                co_return;
+            if (!asset || !m_intent.accepts(m_anchor, *asset)) {
+                m_pending.removeFirst();
+                throw AppException(texts().linkFlowLabel(QStringLiteral("incompatible")));
+            }
+            auto adding = m_deps.session->add(m_anchor.id, {assetId}, m_intent.reverse(), definition.role, definition.relationshipType);
+            const RelationshipLinkOutcome outcome = co_await adding;
+            if (!self)
+                co_return;
+            if (outcome.error)
+                throw AppException(outcome.errorText);
+            m_pending.removeFirst();
+        }
+        emit finished();
+        co_return;
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_errorText = texts().select(QStringLiteral("linkFlowFailedMessage"), QStringLiteral("other"),
+                                     {{QStringLiteral("error"), ::errorText(e)}});
+    }
+    setSaving(false);
 }

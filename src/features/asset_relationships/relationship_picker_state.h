@@ -7,13 +7,16 @@
 
 #include "core/utils/property_notifier.h"
 #include "features/asset_picker/asset_picker_controller.h"
+#include "features/asset_relationships/data/relationship_import.h"
 #include "features/asset_relationships/logic/link_intent.h"
 #include "features/asset_relationships/logic/link_session.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 class AppScope;
 class AppLocalizations;
@@ -91,6 +94,7 @@ class RelationshipPickerState : public QObject {
     Q_PROPERTY(QString closeTooltip READ closeTooltip CONSTANT)
     Q_PROPERTY(QString usedToCreateLabel READ usedToCreateLabel CONSTANT)
     Q_PROPERTY(QString formatLabel READ formatLabel CONSTANT)
+    Q_PROPERTY(QString importLabel READ importLabel CONSTANT)
     // The library grid of the intent in force; replaced when the intent changes.
     Q_PROPERTY(AssetPickerController *controller READ controller NOTIFY controllerChanged)
 
@@ -104,6 +108,13 @@ public:
         std::function<QString()> currentLibraryId;
         // Every asset id the picker is about to link.
         std::function<void(const QStringList &ids)> onTargets;
+        // Files from disk to import and link: the window's chooser (images only, or any file
+        // the library takes; several unless `several` is false); empty when cancelled.
+        std::function<QCoro::Task<QStringList>(bool imagesOnly, bool several)> pickFiles;
+        // The loopback API the files go to; empty fields are the engine's own.
+        QString baseUrl;
+        std::function<std::unique_ptr<AssetRelationshipRepository>()> importer;
+        std::function<QCoro::Task<std::optional<Asset>>(QString id)> readAsset;
     };
 
     RelationshipPickerState(Dependencies dependencies, Asset anchor, RelationshipLinkIntent intent, QList<Asset> others,
@@ -136,7 +147,9 @@ public:
     QString closeTooltip() const;
     QString usedToCreateLabel() const;
     QString formatLabel() const;
+    QString importLabel() const;
     const RelationshipLinkIntent &intent() const { return m_intent; }
+    int pendingImports() const { return int(m_pending.size()); }
     const QList<Asset> &selected() const { return m_selected; }
 
     Q_INVOKABLE void changeSelection();
@@ -145,6 +158,10 @@ public:
     // The confirm bar's button in review: saves the chosen assets.
     Q_INVOKABLE void confirmReview();
     Q_INVOKABLE void showThumbnail(AssetThumbnailSources *sources, const QString &assetId) const;
+    // The toolbar's import: files chosen (or, after a failure, those still pending) are imported
+    // and linked one at a time; the dialog closes once every one is linked.
+    Q_INVOKABLE void importFiles() { runImport(); }
+    QCoro::Task<void> runImport();
 
     void changeIntent(const RelationshipLinkIntent &intent);
     QCoro::Task<void> save(QList<Asset> assets);
@@ -189,5 +206,7 @@ private:
     QString m_errorText;
     RelationshipWorkspacePlan m_plan;
     QPointer<AssetPickerController> m_controller;
+    QList<RelationshipImportFile> m_pending;  // chosen, not yet linked, in pick order
+    QHash<QString, QString> m_imported;        // path to asset id: a retry links what it imported
     PropertyNotifier m_notifier;
 };

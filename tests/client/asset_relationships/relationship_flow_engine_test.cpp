@@ -21,6 +21,7 @@
 #include "widgets/quonta_snack_bar.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 Q_IMPORT_QML_PLUGIN(Quonta_ContextMenuPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetRelationshipsPlugin)
@@ -301,6 +302,103 @@ private slots:
     }
 
     // The counters: the global one once a call, each named asset once; a trash names its assets.
+    // Files chosen in the picker are uploaded, imported and linked one at a time: two pictures as
+    // crops; a sound, which a crop cannot be (it stays in the library, unlinked); a copy of a
+    // picture the library holds, which links that asset instead of a second one.
+    void importsChosenFilesAndLinksThem()
+    {
+        QTemporaryDir files;
+        const auto picture = [&](const QString &name, QColor color, int width) {
+            QImage image(width, 20, QImage::Format_RGB32);
+            image.fill(color);
+            const QString path = files.filePath(name);
+            return image.save(path) ? path : QString();
+        };
+        const QString cropA = picture(QStringLiteral("crop a.png"), Qt::red, 30);
+        const QString cropB = picture(QStringLiteral("crop b.png"), Qt::blue, 40);
+        const QString copyOfA = files.filePath(QStringLiteral("again.png"));
+        QVERIFY(QFile::copy(cropA, copyOfA));
+        const QString sound = files.filePath(QStringLiteral("hum.wav"));
+        {
+            // A mono 8 kHz 16-bit WAV of 0.1 s of silence.
+            QFile out(sound);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QByteArray wav("RIFF");
+            const auto le = [&](quint32 v, int n) {
+                for (int i = 0; i < n; ++i)
+                    wav.append(char((v >> (8 * i)) & 0xFF));
+            };
+            const quint32 data = 1600;
+            le(36 + data, 4);
+            wav.append("WAVEfmt ");
+            le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+            wav.append("data");
+            le(data, 4);
+            wav.append(QByteArray(int(data), '\0'));
+            out.write(wav);
+        }
+        const qsizetype before = quonta::waitFor(api::getAllAssets()).size();
+        auto store = repository();
+        struct Case {
+            const char *name;
+            int anchor;             // of m_ids
+            QStringList picked;
+            bool finishes;          // the dialog closes: every file is linked
+            int newAssets;          // how many the library gained
+            QString error;          // what the picker says when it stays open
+        };
+        const QString incompatible = m_texts->linkFlowLabel(QStringLiteral("incompatible"));
+        const QList<Case> cases = {
+            {"two pictures as crops", 0, {cropA, cropB}, true, 2, QString()},
+            {"a sound", 1, {sound}, false, 1, incompatible},
+            {"a copy of a picture the library holds", 2, {copyOfA}, true, 0, QString()},
+        };
+        qsizetype assets = before;
+        for (const Case &c : cases) {
+            RelationshipLinkSession session(store.get());
+            QStringList targets;
+            const QStringList picked = c.picked;
+            RelationshipPickerState state({.scope = m_window.scope.get(),
+                                           .texts = [this]() -> const AppLocalizations & { return *m_texts; },
+                                           .session = &session,
+                                           .libraryId = api::getCurrentLibraryId(),
+                                           .currentLibraryId = {},
+                                           .onTargets = [&](const QStringList &ids) { targets << ids; },
+                                           .pickFiles = [picked](bool imagesOnly, bool several) -> QCoro::Task<QStringList> {
+                                               // A crop is a picture: the chooser offers images only.
+                                               if (!imagesOnly || !several)
+                                                   co_return QStringList();
+                                               co_return picked;
+                                           },
+                                           .baseUrl = m_baseUrl,
+                                           .importer = {},
+                                           .readAsset = {}},
+                                          read(m_ids[c.anchor]), RelationshipLinkIntent(RelationshipRolePreset::region, false), {});
+            QSignalSpy finished(&state, &RelationshipPickerState::finished);
+            quonta::waitFor(state.runImport());
+            QCOMPARE(finished.count(), c.finishes ? 1 : 0);
+            QCOMPARE(state.saving(), c.finishes); // a picker that finished closes as it is
+            QCOMPARE(state.errorText().contains(c.error), true);
+            QCOMPARE(state.pendingImports(), 0);
+            const qsizetype now = quonta::waitFor(api::getAllAssets()).size();
+            QCOMPARE(now - assets, qsizetype(c.newAssets));
+            assets = now;
+            // What was linked is what the picker reported, each an asset of the library.
+            QStringList linked;
+            for (const AssetRelation &r : linksOf(m_ids[c.anchor]))
+                if (r.sourceAssetId == m_ids[c.anchor])
+                    linked << r.targetAssetId;
+            QCOMPARE(linked.size(), c.finishes ? c.picked.size() : 0);
+            for (const QString &id : std::as_const(linked)) {
+                QVERIFY(targets.contains(id));
+                QVERIFY(read(id).isManaged);
+            }
+            if (QLatin1String(c.name) == QLatin1String("a copy of a picture the library holds"))
+                QCOMPARE(read(linked.value(0)).filename, QStringLiteral("crop a.png"));
+        }
+        store->close();
+    }
+
     void countersFollowBumpsAndTrash()
     {
         RelationshipRefresh &refresh = RelationshipRefresh::of(*m_window.scope);

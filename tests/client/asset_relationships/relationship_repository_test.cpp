@@ -4,9 +4,11 @@
 // library switch while a body arrives. The provider-free parts only: the engine's own id and
 // headers are the test's.
 #include "bridge/wait_for.h"
+#include "features/asset_relationships/data/relationship_import.h"
 #include "features/asset_relationships/data/relationship_repository.h"
 #include "support/loopback_stub.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -143,6 +145,86 @@ private slots:
         QVERIFY(!made.isPrimary);
         QCOMPARE(relationshipCreateBody("b", "child", "version"),
                  QByteArray(R"({"target_asset_id":"b","relationship_type":"child","role":"version","show_target_in_grid":true,"is_primary":false})"));
+    }
+
+    // A refused upload or import reads as its JSON "message", else its text, else its status.
+    void requestErrorMessages_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray() << 413 << QStringLiteral("HTTP 413");
+        QTest::newRow("blank") << QByteArray(" \n") << 502 << QStringLiteral("HTTP 502");
+        QTest::newRow("message, trimmed") << QByteArray(R"({"message": "  disk full  "})") << 500 << QStringLiteral("disk full");
+        QTest::newRow("a number as message") << QByteArray(R"({"message": 7})") << 500 << QStringLiteral("7");
+        QTest::newRow("null message") << QByteArray(R"({"message": null, "error": "x"})") << 500
+                                      << QStringLiteral(R"({"message": null, "error": "x"})");
+        QTest::newRow("not JSON") << QByteArray("  boom ") << 500 << QStringLiteral("boom");
+        QTest::newRow("an array") << QByteArray("[1,2]") << 500 << QStringLiteral("[1,2]");
+    }
+    void requestErrorMessages()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QCOMPARE(relationshipRequestErrorMessage(reply, status), message);
+    }
+
+    // A file's upload, then its import stream: the asset id of "done" or "duplicate" whatever
+    // ends its lines, the failure of an "error" or of a stream that ends with none, and the
+    // refusals of either request.
+    void importsAnUploadedFile_data()
+    {
+        QTest::addColumn<Scripted>("upload");
+        QTest::addColumn<Scripted>("import");
+        QTest::addColumn<QString>("result"); // the asset id, or "!" and the failure
+        const Scripted uploaded{200, R"({"temp_path": "t-1", "filename": "a.png"})", {}, false};
+        QTest::newRow("done, CR only") << uploaded << Scripted{200, "data: {\"state\":\"importing\"}\r\rdata: {\"state\":\"done\",\"asset_id\":\"a1\"}\r", {}, false}
+                                       << QStringLiteral("a1");
+        QTest::newRow("duplicate, CR LF") << uploaded << Scripted{200, ": working\r\n\r\ndata: {\"state\":\"duplicate\",\"asset_id\":\"old\"}\r\n", {}, false}
+                                          << QStringLiteral("old");
+        QTest::newRow("done in the last line, unended") << uploaded << Scripted{200, "data: {\"state\":\"done\",\"asset_id\":\"z\"}", {}, false}
+                                                        << QStringLiteral("z");
+        QTest::newRow("progress only") << uploaded << Scripted{200, "data: {\"state\":\"importing\"}\n\ndata: {\"state\":\"done\"}\n", {}, false}
+                                       << QStringLiteral("!Import ended before returning an asset id");
+        QTest::newRow("error without message") << uploaded << Scripted{200, "data: {\"state\":\"error\"}\n", {}, false}
+                                               << QStringLiteral("!Import failed");
+        QTest::newRow("error with message") << uploaded << Scripted{200, "data: {\"state\":\"error\",\"message\":\"no room\"}\n", {}, false}
+                                            << QStringLiteral("!no room");
+        QTest::newRow("import refused") << uploaded << Scripted{404, R"({"error":"upload_not_found","message":"Not known."})", {}, false}
+                                        << QStringLiteral("!Not known.");
+        QTest::newRow("upload refused, empty") << Scripted{413, "", {}, false} << Scripted{} << QStringLiteral("!HTTP 413");
+        QTest::newRow("upload refused, message") << Scripted{500, R"({"message": "  disk full  "})", {}, false} << Scripted{}
+                                                 << QStringLiteral("!disk full");
+        QTest::newRow("upload without a token") << Scripted{200, R"({"filename": "a.png"})", {}, false} << Scripted{}
+                                                << QStringLiteral("!Invalid upload response");
+    }
+    void importsAnUploadedFile()
+    {
+        QFETCH(Scripted, upload);
+        QFETCH(Scripted, import);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a b.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("tiny");
+        file.close();
+        m_server.answers["POST /api/import/upload"] = upload;
+        m_server.answers["POST /api/import"] = import;
+        HttpAssetRelationshipRepository::Engine engine;
+        engine.currentLibraryId = [this] { return m_current; };
+        engine.headers = [](QString id) -> QCoro::Task<LibraryHeaders> { co_return LibraryHeaders{{"x-quonta-library-id", id.toUtf8()}}; };
+        HttpAssetRelationshipRepository repo(m_server.base(), QStringLiteral("L"), engine);
+        QString answered;
+        try {
+            answered = quonta::waitFor(repo.importFileAsLinkedAsset({path, QStringLiteral("a b.png")}));
+        } catch (const std::exception &e) {
+            answered = QLatin1Char('!') + errorText(e);
+        }
+        QCOMPARE(answered, result);
+        // The file's name goes in the query, encoded once.
+        QCOMPARE(m_server.asked().value(0), QStringLiteral("POST /api/import/upload?filename=a%20b.png"));
     }
 };
 

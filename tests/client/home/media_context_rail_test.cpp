@@ -6,8 +6,10 @@
 #include "context_rail/media_context_rail.h"
 #include "support/loopback_stub.h"
 #include "support/temporary_libraries.h"
+#include "support/window_feed.h"
 
 #include "api/api_server.h"
+#include "api/assets/grid_page.h"
 #include "api/folders.h"
 #include "core/grid/grid_scope.h"
 #include "core/grid/grid_state.h"
@@ -115,6 +117,7 @@ class MediaContextRailTest : public QObject {
     QTemporaryDir m_home;
     std::shared_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<AppScope> m_scope;
+    std::unique_ptr<quonta_test::WindowFeed> m_feed;
     std::unique_ptr<DialogHost> m_dialogs;
     QString m_libraryPath;
     // open, twin (same folder and look), parent, clip, stranger
@@ -200,6 +203,7 @@ private slots:
         m_preferences = std::make_shared<PreferencesStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_scope = std::make_unique<AppScope>(AppScope::Stores{.preferences = m_preferences});
         RuntimeScope::of(*m_scope).bridgeInitializationProvider()->markInitialized();
+        m_feed = std::make_unique<quonta_test::WindowFeed>(*m_scope);
         m_libraryPath = quonta::waitFor(RuntimeScope::of(*m_scope).libraryPathProvider()->future());
         m_clipLink = QStringLiteral("link-clip");
         QCOMPARE(addLink(QStringLiteral("link-parent"), m_ids[2], m_ids[0], QString()), QString());
@@ -236,6 +240,7 @@ private slots:
         m_stage.clear();
         m_rail = nullptr;
         m_canned.reset();
+        m_feed.reset();
         m_scope.reset();
     }
 
@@ -376,7 +381,8 @@ private slots:
         delete backing;
     }
 
-    // The grid flag and unlinking go through the engine; what shows either end reads again.
+    // The grid flag and unlinking go through the engine; what shows either end reads again,
+    // and the main grid follows the flag through the write's change set.
     void changesLinksThroughTheEngine()
     {
         m_rail->setProperty("assetId", m_ids[0]);
@@ -384,7 +390,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rail->linkedLoading() && rail->linkedCount() == 2, 5000);
         QSignalSpy toasted(m_stage.ui().snackBar(), &QuontaSnackBar::shown);
         const quint64 before = RelationshipRefresh::of(*m_scope).globalCounter();
-        const int gridReloads = GridScope::of(*m_scope).assetGridProvider()->reloadCount();
+        AssetGridNotifier *grid = GridScope::of(*m_scope).assetGridProvider();
+        const auto gridTotal = [] {
+            return quonta::waitFor(api::getAssetGridPage({.filter = AssetFilter::all(), .limit = 50, .offset = 0})).totalCount;
+        };
+        // Both seeded child links keep their targets (the open asset, the clip) out of the grid.
+        const qint64 hidden = qint64(m_ids.size() - 2);
+        QCOMPARE(gridTotal(), hidden);
+        QVERIFY(m_feed->settle());
+        const int pageRequests = grid->pageRequestCount();
         // An incoming link offers unlinking only; dismissed, nothing happens.
         rail->showItemMenu(QStringLiteral("link-parent"), QPointF(20, 200));
         QTRY_COMPARE_WITH_TIMEOUT(m_menus.size(), 1, 2000);
@@ -403,7 +417,11 @@ private slots:
         QCOMPARE(toasted.first().first().toString(), QStringLiteral("Asset shown in main grid"));
         QCOMPARE(RelationshipRefresh::of(*m_scope).globalCounter(), before + 1);
         QCOMPARE(RelationshipRefresh::of(*m_scope).assetCounter(m_ids[3]), 1u);
-        QCOMPARE(GridScope::of(*m_scope).assetGridProvider()->reloadCount(), gridReloads + 1);
+        QCOMPARE(gridTotal(), hidden + 1);
+        // The write's change set asks the grid for its page again (the engine's own background
+        // writes, previews and colours, may ask too).
+        QVERIFY(m_feed->settle());
+        QVERIFY(grid->pageRequestCount() > pageRequests);
         // The reread list says the target shows now: the next toggle hides it.
         auto clipInGrid = [&] {
             const QList<ContextRailSection> sections = rail->linkedSections();
@@ -413,9 +431,11 @@ private slots:
         quonta::waitFor(rail->toggleGridVisibility(m_clipLink));
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Asset hidden from main grid"));
         QTRY_VERIFY_WITH_TIMEOUT(!clipInGrid(), 3000);
+        QCOMPARE(gridTotal(), hidden);
 
         quonta::waitFor(rail->unlink(m_clipLink));
         QCOMPARE(toasted.last().first().toString(), QStringLiteral("Assets unlinked"));
+        QCOMPARE(gridTotal(), hidden + 1); // the hiding link went with it
         QTRY_COMPARE_WITH_TIMEOUT(rail->linkedCount(), 1, 3000);
         QCOMPARE(sectionTitles(rail->linkedSections()), QStringList({"contextRailSectionSource"}));
     }

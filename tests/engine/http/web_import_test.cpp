@@ -18,6 +18,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -270,6 +271,140 @@ TEST_F(WebImportTest, RefusesWhatItMayNotFetchOrStore)
         EXPECT_EQ(statusOfHead(port, head(qe::kWebImportMaxBody + 1, true)), 413);
         EXPECT_EQ(statusOfHead(port, head(200 * 1024, false)), 401);
     }
+}
+
+// A file uploaded for a link: staged under a name the engine makes, imported managed once by the
+// token its upload answered, its identical content answered as the existing asset.
+TEST_F(WebImportTest, AnUploadedFileIsImportedOnceByItsToken)
+{
+    const httplib::Headers session{{"x-quonta-library-id", lib.lib->id()}, {"x-quonta-desktop-session", token}};
+    const auto upload = [&](const std::string &name, const std::string &bytes, const httplib::Headers &headers) {
+        httplib::Client c("127.0.0.1", port);
+        c.set_connection_timeout(5);
+        c.set_read_timeout(30);
+        return c.Post("/api/import/upload?filename=" + httplib::detail::encode_query_param(name), headers, bytes,
+                      "application/octet-stream");
+    };
+    const auto importOf = [&](const json &reply, const std::string &name) {
+        return run({{"temp_path", reply["temp_path"]}, {"filename", name}, {"allow_duplicate", true}});
+    };
+    writeJpeg(src / "crop-a.jpg", 32, 32, {20, 200, 20}, {200, 20, 200});
+    writeJpeg(src / "crop-b.jpg", 48, 24, {220, 220, 20}, {20, 20, 220});
+    struct Case {
+        const char *name;       // as the client names it
+        std::string bytes;
+        const char *filename;   // the name the asset takes
+        const char *state;      // how the import ends
+    };
+    const std::vector<Case> cases = {
+        {"crop-a.jpg", readFile(src / "crop-a.jpg"), "crop-a.jpg", "done"},
+        {"crop-b.jpg", readFile(src / "crop-b.jpg"), "crop-b.jpg", "done"},
+        {"../../x.jpg", readFile(src / "crop-a.jpg") + std::string(16, '\0'), "x.jpg", "done"},
+    };
+    std::vector<std::string> ids;
+    for (const Case &c : cases) {
+        auto sent = upload(c.name, c.bytes, session);
+        ASSERT_TRUE(sent) << c.name;
+        ASSERT_EQ(sent->status, 200) << c.name << ": " << sent->body;
+        const json reply = json::parse(sent->body);
+        EXPECT_EQ(reply["filename"], c.filename) << c.name;
+        // The token names nothing on disk: the staged file is the engine's own, inside the staging folder.
+        const std::string opaque = reply["temp_path"];
+        EXPECT_EQ(opaque.find('/'), std::string::npos) << c.name;
+        for (const auto &e : fs::directory_iterator(lib.lib->stagingDir()))
+            EXPECT_EQ(readFile(e.path()), c.bytes) << c.name;
+        const auto events = importOf(reply, c.name);
+        ASSERT_FALSE(events.empty()) << c.name;
+        ASSERT_EQ(events.back()["state"], c.state) << c.name << ": " << events.back().dump();
+        const qe::Asset stored = asset(events.back()["asset_id"]);
+        EXPECT_EQ(stored.filename, c.filename) << c.name;
+        EXPECT_TRUE(stored.isManaged) << c.name;
+        EXPECT_EQ(staged(), 0u) << c.name;
+        ids.push_back(stored.id);
+        // Its token was good once.
+        auto reused = post("/api/import", json{{"temp_path", opaque}, {"filename", "again.jpg"}, {"allow_duplicate", true}}.dump());
+        ASSERT_TRUE(reused);
+        EXPECT_EQ(reused->status, 404) << reused->body;
+        EXPECT_EQ(json::parse(reused->body)["error"], "upload_not_found");
+        EXPECT_TRUE(json::parse(reused->body)["message"].is_string());
+    }
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+
+    // The same content again answers the asset that holds it, and nothing more is stored.
+    auto again = upload("crop-b copy.jpg", readFile(src / "crop-b.jpg"), session);
+    ASSERT_TRUE(again);
+    const auto duplicate = importOf(json::parse(again->body), "crop-b copy.jpg");
+    ASSERT_FALSE(duplicate.empty());
+    EXPECT_EQ(duplicate.back()["state"], "duplicate") << duplicate.back().dump();
+    EXPECT_EQ(duplicate.back()["asset_id"], ids[1]);
+    EXPECT_EQ(staged(), 0u);
+
+    // Refused: a token never issued, a shape that mixes in another, an upload without a name or
+    // a session.
+    const std::vector<std::pair<const char *, json>> badImports = {
+        {"a token not issued", {{"temp_path", "not-a-token"}, {"filename", "x.jpg"}, {"allow_duplicate", true}}},
+        {"a server path", {{"temp_path", (lib.lib->stagingDir() / "x.jpg").string()}, {"filename", "x.jpg"}, {"allow_duplicate", true}}},
+    };
+    for (const auto &[name, body] : badImports) {
+        auto reply = post("/api/import", body.dump());
+        ASSERT_TRUE(reply) << name;
+        EXPECT_EQ(reply->status, 404) << name << ": " << reply->body;
+    }
+    for (const json &body : {json{{"temp_path", "t"}, {"filename", "x.jpg"}}, json{{"temp_path", "t"}, {"base64", "R0lG"}, {"allow_duplicate", true}}}) {
+        auto reply = post("/api/import", body.dump());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 400) << body.dump();
+    }
+    httplib::Client c("127.0.0.1", port);
+    auto unnamed = c.Post("/api/import/upload", session, "abc", "application/octet-stream");
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->status, 400);
+    auto anonymous = upload("a.jpg", "abc", {{"x-quonta-library-id", lib.lib->id()}});
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 401);
+    EXPECT_EQ(staged(), 0u);
+}
+
+// An upload is bound by silence, not by the request time: a body that keeps coming is taken
+// whole, one that stops is dropped with its part.
+TEST_F(WebImportTest, AnUploadWaitsForItsBodyWhileItKeepsComing)
+{
+    qe::ApiServer::instance().stop();
+    qe::ApiServer::Limits limits;
+    limits.requestTimeout = std::chrono::milliseconds(400);
+    limits.uploadSilence = std::chrono::milliseconds(600);
+    qe::ApiServer::instance().setLimits(limits);
+    port = result<uint16_t>(call("startApiServer", uint16_t(0), std::string("1.0.1"), std::string("linux")));
+    token = result<std::string>(call("desktopLibrarySession", lib.lib->id()));
+    const std::string head = "POST /api/import/upload?filename=slow.bin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                             "\r\nx-quonta-library-id: " + lib.lib->id() + "\r\nx-quonta-desktop-session: " + token +
+                             "\r\nContent-Type: application/octet-stream\r\nContent-Length: 8\r\n\r\n";
+    // Sends the head, then one byte every `gap` for `bytes` bytes; the reply's status (0: none).
+    const auto dribble = [&](int bytes, std::chrono::milliseconds gap) {
+        const int fd = connectTo(port);
+        timeval tv{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        for (int i = 0; i < bytes; ++i) {
+            std::this_thread::sleep_for(gap);
+            ::send(fd, "x", 1, MSG_NOSIGNAL);
+        }
+        std::string reply;
+        char buffer[512];
+        ssize_t n = 0;
+        while (reply.find("\r\n\r\n") == std::string::npos && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, size_t(n));
+        ::close(fd);
+        return reply.rfind("HTTP/1.", 0) == 0 && reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+    };
+    // Eight bytes over about 1.6 s, twice the request time with none of its gaps near the silence.
+    EXPECT_EQ(dribble(8, std::chrono::milliseconds(200)), 200);
+    EXPECT_EQ(staged(), 1u);
+    // Three bytes, then nothing: dropped once the silence is over, its part with it.
+    EXPECT_NE(dribble(3, std::chrono::milliseconds(0)), 200);
+    EXPECT_EQ(staged(), 1u);
+    qe::ApiServer::instance().stop();
+    qe::ApiServer::instance().setLimits({});
 }
 
 TEST(WebImportAddresses, OnlyPublicAddressesAreReached)

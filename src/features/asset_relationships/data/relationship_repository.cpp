@@ -35,56 +35,29 @@ QByteArray relationshipCreateBody(const QString &targetAssetId, const QString &r
 }
 
 CanonicalRelationshipRepository::CanonicalRelationshipRepository(QString baseUrl, QString libraryId, Engine engine)
-    : m_baseUrl(std::move(baseUrl)), m_libraryId(std::move(libraryId)), m_engine(std::move(engine)), m_transfer(new LoopbackTransfer())
+    : m_engine(std::move(engine)),
+      m_binding(std::move(baseUrl), std::move(libraryId), {.currentLibraryId = m_engine.currentLibraryId, .headers = m_engine.headers},
+                kBindingExpired)
 {
-    if (!m_engine.currentLibraryId)
-        m_engine.currentLibraryId = engineCurrentLibraryId;
-    if (!m_engine.headers)
-        m_engine.headers = desktopLibraryHeaders;
     if (!m_engine.assetById)
         m_engine.assetById = [](QString id) { return api::getAssetById(std::move(id)); };
-    m_transfer->setClosedMessage(kBindingExpired);
 }
 
-CanonicalRelationshipRepository::~CanonicalRelationshipRepository()
-{
-    close();
-    // Once the application object is going, its queue of events is being emptied under a lock
-    // (a repository can go with an event that held it): posting one more would wait for ever.
-    if (QCoreApplication::closingDown())
-        delete m_transfer;
-    else
-        m_transfer->deleteLater();
-}
+CanonicalRelationshipRepository::~CanonicalRelationshipRepository() = default;
 
 void CanonicalRelationshipRepository::close()
 {
-    m_closed = true;
-    m_transfer->close();
-}
-
-void CanonicalRelationshipRepository::check() const
-{
-    if (m_closed || m_engine.currentLibraryId() != m_libraryId)
-        throw LoopbackFailure(LoopbackFailure::Kind::state, kBindingExpired);
+    m_binding.close();
 }
 
 QCoro::Task<QJsonValue> CanonicalRelationshipRepository::request(QByteArray method, QStringList segments, QByteArray body, QString query)
 {
-    check();
-    QUrl url(m_baseUrl);
     // Each id is one path segment, whatever it holds.
     QString path = QStringLiteral("/api/assets");
     for (const QString &segment : std::as_const(segments))
         path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
-    url.setPath(path, QUrl::TolerantMode);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    auto opening = openLibraryScopedRequest(url, m_libraryId, m_engine.headers);
-    LoopbackTransfer::Request request;
-    request.method = method;
-    request.request = co_await opening;
-    check();
+    auto opening = m_binding.open(method, path, query);
+    LoopbackTransfer::Request request = co_await opening;
     if (!body.isEmpty()) {
         request.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
         request.body = body;
@@ -92,9 +65,8 @@ QCoro::Task<QJsonValue> CanonicalRelationshipRepository::request(QByteArray meth
     LoopbackTransfer::Limits limits;
     limits.maxBytes = kReadLimit;
     limits.capMessage = QStringLiteral("Relationship response exceeds read limit");
-    auto sending = m_transfer->send(request, limits, [this] { check(); });
+    auto sending = m_binding.send(request, limits);
     const LoopbackTransfer::Reply reply = co_await sending;
-    check();
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(reply.body);
     if (decoder.hasError())
@@ -155,7 +127,7 @@ QCoro::Task<std::optional<Asset>> CanonicalRelationshipRepository::asset(QString
         throw formatFailure(QStringLiteral("Mismatched asset identity"));
     auto fetching = m_engine.assetById(assetId);
     const std::optional<Asset> asset = co_await fetching;
-    check();
+    m_binding.check();
     if (asset && asset->id != assetId)
         throw formatFailure(QStringLiteral("Mismatched bridge asset identity"));
     if (asset && asset->deletedAt)

@@ -4,8 +4,7 @@
 // arrives after the switch.
 #pragma once
 
-#include "core/services/library_scoped_request.h"
-#include "core/services/loopback_transfer.h"
+#include "core/services/library_bound_loopback.h"
 #include "features/asset_relationships/logic/link_session.h"
 #include "engine_types_assets.h"
 
@@ -47,8 +46,8 @@ public:
     QCoro::Task<AssetRelation> createLink(QString sourceAssetId, QString targetAssetId, QString relationshipType, QString role) override;
     void close() override;
 
-    QString libraryId() const { return m_libraryId; }
-    bool isClosed() const { return m_closed; }
+    QString libraryId() const { return m_binding.libraryId(); }
+    bool isClosed() const { return m_binding.isClosed(); }
 
     static constexpr qint64 kReadLimit = 4 * 1024 * 1024;
 
@@ -58,13 +57,8 @@ public:
     QCoro::Task<QJsonValue> request(QByteArray method, QStringList segments, QByteArray body = {}, QString query = {});
 
 private:
-    void check() const;
-
-    QString m_baseUrl;
-    QString m_libraryId;
     Engine m_engine;
-    LoopbackTransfer *m_transfer;
-    bool m_closed = false;
+    LibraryBoundLoopback m_binding;
 };
 
 // The body a link is made with, in the engine's key order.

@@ -4,8 +4,8 @@ import Quonta.Theme
 import Quonta.Widgets
 import Quonta.AssetRelationships
 
-// The picker's title row: the section title, the direction swap (not for references) and the
-// close button; under 740 wide the actions wrap below the title.
+// The picker's title row: the section title, the direction swap (not for references), the
+// import of files from disk and the close button; under 740 wide the actions go below the title.
 Item {
     id: toolbar
 
@@ -22,7 +22,7 @@ Item {
         objectName: "relationshipPickerTitle"
         x: 20
         y: 16
-        width: toolbar.width - 40 - closeButton.width - (toolbar.wide ? actions.implicitWidth + 12 : 0)
+        width: toolbar.width - 40 - closeButton.width - (toolbar.wide ? actions.width + 12 : 0)
         text: toolbar.state !== null ? toolbar.state.title : ""
         maximumLineCount: 2
         wrapMode: Text.Wrap
@@ -32,13 +32,20 @@ Item {
         font.pixelSize: Typography.title
         font.weight: Font.DemiBold
     }
-    Flow {
+    Row {
         id: actions
         x: toolbar.wide ? title.x + title.width + 12 : toolbar.width - 20 - width
         y: toolbar.wide ? 16 : title.y + title.implicitHeight + 8
-        width: toolbar.wide ? implicitWidth : Math.min(implicitWidth, toolbar.width - 40)
         spacing: 8
         layoutDirection: Qt.RightToLeft
+        QuontaButton {
+            objectName: "relationshipImportFiles"
+            variant: QuontaButton.Variant.Text
+            label: toolbar.state !== null ? toolbar.state.importLabel : ""
+            enabled: toolbar.state !== null && !toolbar.saving
+            opacity: enabled ? 1 : 0.4
+            action: enabled ? () => toolbar.state.importFiles() : null
+        }
         QuontaButton {
             objectName: "relationshipSwapDirection"
             visible: toolbar.state !== null && toolbar.state.showSwap

@@ -1,7 +1,5 @@
 #include "media_context_rail.h"
 
-#include "core/grid/grid_scope.h"
-#include "core/grid/grid_state.h"
 #include "core/runtime/runtime_context.h"
 #include "core/runtime/runtime_scope.h"
 #include "core/services/library_scoped_request.h"
@@ -536,10 +534,10 @@ QCoro::Task<bool> MediaContextRailState::change(QString relationshipId, bool unl
     }
     if (!self || !self->m_scope)
         co_return true;
-    // Whatever shows either end reads again: this rail, the details panel, the main grid.
+    // Whatever shows either end reads again: this rail and the details panel. The main grid
+    // follows the write's change set (a hidden child leaves it, a shown one comes back).
     RelationshipRefresh::of(*self->m_scope)
         .bumpAssetRelationshipRefresh(QList<std::optional<QString>>{openAsset, entry.assetId, entry.sourceAssetId, entry.targetAssetId});
-    GridScope::of(*self->m_scope).assetGridProvider()->refreshAssets();
     const AppLocalizations &texts = Localization::textsFor(self);
     self->toast(unlinking ? texts.contextRailUnlinked() : show ? texts.contextRailShownInGrid() : texts.contextRailHiddenFromGrid());
     co_return true;
