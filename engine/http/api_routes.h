@@ -17,6 +17,8 @@ class Reader;
 
 namespace qe {
 
+class Library;
+
 struct ApiRequest {
     std::string method;
     std::string path;
@@ -51,6 +53,10 @@ bool isTokenlessRoute(const std::string &path);
 inline constexpr size_t kSmallBodyLimit = 64 * 1024;
 // Asked with a request's head (no body yet) and its declared length: the refusal, if any.
 std::optional<ApiResponse> refuseBeforeBody(const ApiRequest &head, size_t declaredLength);
+
+// An asset's preview as GET /api/assets/{id}/preview answers it, for a caller that has already
+// authorised the request and decided the asset may be shown.
+ApiResponse serveAssetPreview(Library &lib, const std::string &assetId, const ApiRequest &request);
 
 // Forgets the unlock attempts counted so far (tests).
 void resetUnlockAttempts();

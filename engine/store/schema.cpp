@@ -703,6 +703,10 @@ const std::vector<const char *> &migrations()
         "  package_digest TEXT NOT NULL, PRIMARY KEY (plugin_id, package_version, package_digest));"
         "CREATE TABLE IF NOT EXISTS plugin_action_receipts (seq INTEGER PRIMARY KEY, correlation_id TEXT NOT NULL, receipt TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS plugin_action_receipts_by_run ON plugin_action_receipts (correlation_id, seq);",
+        // the phones paired with this library: the hash of each one's token, never the token
+        "CREATE TABLE IF NOT EXISTS mobile_devices (id TEXT PRIMARY KEY, display_name TEXT NOT NULL,"
+        "  trust_state TEXT NOT NULL CHECK (trust_state IN ('trusted', 'paused', 'revoked')),"
+        "  token_hash TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, revoked_at TEXT);",
     };
     return list;
 }
