@@ -18,6 +18,7 @@
 #include "crypto/qrx.h"
 #include "import/asset_encryption.h"
 #include "core/util.h"
+#include "http/mobile_pairing.h"
 #include "http/web_import.h"
 #include "http/window_registry.h"
 
@@ -798,6 +799,16 @@ ApiResponse route(const ApiRequest &req)
             return *scope.refusal;
         return serveAutomation(*scope.lib, ruleId, endpoint, req);
     }
+    if (req.path == kMobilePortPath)
+        return req.method == "GET" ? closing(serveMobilePort()) : notFound();
+    if (isPairingAdminPath(req.path)) {
+        if (!isPairingAdminRoute(req.method, req.path))
+            return notFound();
+        Scope scope = authorise(req);
+        if (scope.refusal)
+            return *scope.refusal;
+        return servePairingAdmin(scope.lib, req);
+    }
     if (req.path == "/api/security/unlock" || req.path == "/api/security/lock") {
         if (req.method != "POST")
             return notFound();
@@ -813,7 +824,15 @@ ApiResponse route(const ApiRequest &req)
 
 bool isTokenlessRoute(const std::string &path)
 {
-    return path == "/api/libraries/resolve";
+    return path == "/api/libraries/resolve" || path == kMobilePortPath;
+}
+
+ApiResponse serveAssetPreview(Library &lib, const std::string &assetId, const ApiRequest &request)
+{
+    AssetTarget target = findServableAsset(lib, assetId);
+    if (target.refusal)
+        return *target.refusal;
+    return servePreview(lib, *target.asset, request);
 }
 
 void resetUnlockAttempts()

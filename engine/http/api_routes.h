@@ -17,6 +17,8 @@ class Reader;
 
 namespace qe {
 
+class Library;
+
 struct ApiRequest {
     std::string method;
     std::string path;
@@ -66,6 +68,9 @@ ApiResponse handleUploadRequest(const ApiRequest &head, const UploadBodyReader &
 // A refusal with its code in "error" and, for the codes that have one, the sentence a client shows
 // in "message".
 ApiResponse apiRefusal(int status, const char *code);
+// An asset's preview as GET /api/assets/{id}/preview answers it, for a caller that has already
+// authorised the request and decided the asset may be shown.
+ApiResponse serveAssetPreview(Library &lib, const std::string &assetId, const ApiRequest &request);
 
 // Forgets the unlock attempts counted so far (tests).
 void resetUnlockAttempts();

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "http/api_routes.h"
 #include "http/byte_ranges.h"
+#include "http/mobile_pairing.h"
 #include "http/web_import.h"
 #include "crypto/qrx.h"
 
@@ -645,6 +646,15 @@ private:
     ConnectionTable m_table;
 };
 
+ApiServer::ApiServer() : m_routes{"127.0.0.1", handleApiRequest, isTokenlessRoute} {}
+
+ApiServer::ApiServer(Routes routes) : m_routes(std::move(routes)) {}
+
+ApiServer::~ApiServer()
+{
+    stop();
+}
+
 ApiServer &ApiServer::instance()
 {
     static ApiServer *server = new ApiServer();
@@ -702,8 +712,9 @@ uint16_t ApiServer::start(uint16_t preferredPort)
     auto boundPort = std::make_shared<std::atomic<uint16_t>>(0);
     auto turns = std::make_shared<TokenlessTurns>();
     const auto turnWait = m_limits.requestTimeout;
-    auto handler = [boundPort, turns, turnWait](const httplib::Request &req, httplib::Response &res) {
-        const bool tokenless = isTokenlessRoute(req.path);
+    const Routes routes = m_routes;
+    auto handler = [boundPort, turns, turnWait, routes](const httplib::Request &req, httplib::Response &res) {
+        const bool tokenless = routes.tokenless && routes.tokenless(req.path);
         if (tokenless && !turns->take(turnWait)) {
             t_closeAfterResponse = true;
             res.status = 503;
@@ -714,7 +725,7 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         markAnswering();
         ApiResponse answer;
         try {
-            answer = handleApiRequest(toApiRequest(req, boundPort->load()));
+            answer = routes.handle(toApiRequest(req, boundPort->load()));
         } catch (...) {
             if (tokenless)
                 turns->give();
@@ -763,13 +774,13 @@ uint16_t ApiServer::start(uint16_t preferredPort)
         const int candidate = int(preferredPort) + i;
         if (candidate <= 0 || candidate > 65535)
             break;
-        if (server->bind_to_port("127.0.0.1", candidate))
+        if (server->bind_to_port(m_routes.host, candidate))
             bound = candidate;
     }
     if (!bound)
-        bound = server->bind_to_any_port("127.0.0.1");
+        bound = server->bind_to_any_port(m_routes.host);
     if (bound <= 0)
-        throw Failure("Cannot listen on 127.0.0.1: no free port");
+        throw Failure("Cannot listen on " + m_routes.host + ": no free port");
     server->widenBacklog();
     m_port = uint16_t(bound);
     boundPort->store(m_port);
@@ -797,6 +808,10 @@ void ApiServer::stop()
     }
     if (server)
         server->halt();
+    // The change streams wait for news, not for their sockets: they end now, so every thread
+    // of the server can be joined.
+    if (this == &instance())
+        endPairingStreams();
     if (!thread.joinable())
         return;
     if (finished.wait_for(std::chrono::seconds(15)) == std::future_status::ready) {

@@ -12,14 +12,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace qe {
 
 class LoopbackServer;
+struct ApiRequest;
+struct ApiResponse;
 
 class ApiServer {
 public:
@@ -41,7 +45,19 @@ public:
         std::chrono::milliseconds uploadSilence{30000};
     };
 
+    // What one server answers, and where it listens.
+    struct Routes {
+        std::string host = "127.0.0.1";
+        std::function<ApiResponse(const ApiRequest &)> handle;
+        // Routes anyone may ask: a few at a time, each answer closing its connection.
+        std::function<bool(const std::string &path)> tokenless;
+    };
+
+    // The loopback API.
     static ApiServer &instance();
+    // Another server with the same client bounds (the phones' server).
+    explicit ApiServer(Routes routes);
+    ~ApiServer();
     // Starts once per process and returns the bound port; later calls return the same port.
     uint16_t start(uint16_t preferredPort);
     // Stops listening, closes every connection and waits (bounded) for the server's threads.
@@ -52,7 +68,8 @@ public:
     void setLimits(const Limits &limits);
 
 private:
-    ApiServer() = default;
+    ApiServer();
+    Routes m_routes;
     mutable std::mutex m_mutex;
     std::unique_ptr<LoopbackServer> m_server;
     std::thread m_thread;

@@ -8,6 +8,7 @@
 #include "handlers/init.h"
 #include "core/failure.h"
 #include "core/log.h"
+#include "http/mobile_pairing.h"
 #include "http/window_registry.h"
 
 #include <atomic>
@@ -68,6 +69,7 @@ void finishRuntimeShutdown()
         return;
     g_shuttingDown = true;
     cancelRunningImports();
+    stopMobileAccess();
     ApiServer::instance().stop();
     // A library opened later in a window that closed before this one must not be what the
     // next start opens: the window still on screen at the end decides.
@@ -95,6 +97,7 @@ void finishRuntimeShutdown()
 void shutdownApiServerModule()
 {
     try {
+        stopMobileAccess();
         ApiServer::instance().stop();
         WindowRegistry::instance().shutdown();
     } catch (const std::exception &) {
@@ -103,6 +106,13 @@ void shutdownApiServerModule()
 
 void registerApiServerModule(ModuleHandlers<ApiServerHandlers, InitHandlers> &h)
 {
+    // The phones' server serves the open library only, and only while its access is on; the
+    // pairing streams of the library before end with it.
+    AppState::instance().onLibraryChanged([](const std::shared_ptr<Library> &lib) {
+        endPairingStreams();
+        syncMobileAccess(lib);
+    });
+
     h.registerEventStream = [](StreamSink sink) {
         Events::instance().subscribe(sink);
         // A process that hears the engine's events is a window process: it hears the others too.

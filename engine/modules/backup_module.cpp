@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "store/asset_edit.h"
 #include "store/folder_store.h"
+#include "store/mobile_device_store.h"
 
 #include <cstdio>
 
@@ -42,10 +43,14 @@ void registerBackupModule(ModuleHandlers<BackupHandlers> &h)
         const auto lib = openLibrary();
         // Older rows may name a file as it was before a later encryption run changed it.
         markEncryptionUnsettled(*lib);
+        // The phones paired now stay as they are: a phone revoked since the point was made must
+        // not come back with it.
+        const auto devices = listMobileDevices(*lib);
         backup::restoreRecoveryPoint(*lib, id);
         // A fresh open, so every module and every later call starts from the restored data.
         AppState::instance().loadLibrary(lib->path());
         const auto reopened = AppState::instance().library();
+        replaceMobileDevices(*reopened, devices);
         // The restored rows describe the files of their day: each missing flag follows what is
         // on disk now.
         refreshMissingFlags(*reopened);

@@ -1,6 +1,7 @@
 // Per-library settings and the master password.
 #include "core/app_state.h"
 #include "handlers/settings.h"
+#include "http/mobile_pairing.h"
 #include "store/folder_store.h"
 #include "store/settings_store.h"
 #include "core/failure.h"
@@ -37,8 +38,21 @@ void registerSettingsModule(ModuleHandlers<SettingsHandlers> &h)
 {
     auto lib = [] { return AppState::instance().library(); };
     h.getSetting = [lib](std::string key) { return getSetting(*lib(), key); };
-    h.setSetting = [lib](std::string key, std::string value) { setSetting(*lib(), key, value); };
-    h.deleteSetting = [lib](std::string key) { deleteSetting(*lib(), key); };
+    // Mobile access and its token decide whether the phones' server runs: it follows each write.
+    const auto followMobileAccess = [](const std::string &key, const std::shared_ptr<Library> &library) {
+        if (key == kMobileAccessEnabledKey || key == kMobileAccessTokenKey)
+            syncMobileAccess(library);
+    };
+    h.setSetting = [lib, followMobileAccess](std::string key, std::string value) {
+        const auto library = lib();
+        setSetting(*library, key, value);
+        followMobileAccess(key, library);
+    };
+    h.deleteSetting = [lib, followMobileAccess](std::string key) {
+        const auto library = lib();
+        deleteSetting(*library, key);
+        followMobileAccess(key, library);
+    };
     h.clearAllSettings = [lib] { clearAllSettings(*lib()); };
     h.setMasterPassword = [lib](std::string password) { setMasterPasswordAlone(*lib(), password); };
     // The two long ones run off the settings' ordered lane (see Runtime::callAsync).

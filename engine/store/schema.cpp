@@ -773,6 +773,10 @@ const std::vector<const char *> &migrations()
         "  WHERE a.seq IN (SELECT rowid FROM asset_search) AND a.seq NOT IN (SELECT rowid FROM asset_search_names);",
         // 21: assets hidden from the grid by the child links that target them
         gridHidingMigration().c_str(),
+        // 22: the phones paired with this library: the hash of each one's token, never the token
+        "CREATE TABLE IF NOT EXISTS mobile_devices (id TEXT PRIMARY KEY, display_name TEXT NOT NULL,"
+        "  trust_state TEXT NOT NULL CHECK (trust_state IN ('trusted', 'paused', 'revoked')),"
+        "  token_hash TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, revoked_at TEXT);",
     };
     return list;
 }
