@@ -5,6 +5,7 @@
 #include "core/providers/app_scope.h"
 #include "features/automation/logic/automation_draft_policy.h"
 #include "features/automation/logic/automation_rule_draft_controller.h"
+#include "features/automation/logic/automation_schedule_fields.h"
 
 #include <QTest>
 
@@ -328,6 +329,76 @@ private slots:
         QCOMPARE(buildPersistedActions(draft.catalog().calls, draft.actions()),
                  (QList<RuleAction>{legacy, RuleAction::setRating(5), RuleAction::addTag(QStringLiteral("sky"))}));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, buildPersistedActions(draft.catalog().calls, {tagDraft(QString())}));
+    }
+
+    void scheduleFieldsOpen_data()
+    {
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("a day") << qint64(1440) << "1" << "days";
+        QTest::newRow("two hours") << qint64(120) << "2" << "hours";
+        QTest::newRow("ninety minutes") << qint64(90) << "90" << "minutes";
+        QTest::newRow("nothing") << qint64(0) << "0" << "days";
+    }
+    void scheduleFieldsOpen()
+    {
+        QFETCH(qint64, minutes);
+        QFETCH(QString, interval);
+        QFETCH(QString, unit);
+        AutomationTriggerDraft draft;
+        draft.values = {{QStringLiteral("interval_minutes"), CatalogDraftValue::integer(minutes)},
+                        {QStringLiteral("anchor_utc_millis"), CatalogDraftValue::integer(0)}};
+        const ScheduleFields fields = scheduleFieldsOf(draft, QDateTime::currentDateTimeUtc());
+        QCOMPARE(fields.interval, interval);
+        QCOMPARE(fields.unit, unit);
+        QCOMPARE(fields.anchor, QStringLiteral("1970-01-01T00:00:00.000Z"));
+        QCOMPARE(fields.misfire, QStringLiteral("skip"));
+    }
+
+    void scheduleEmits_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<QString>("misfire"); // empty: none given
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<qint64>("anchorMillis");
+        QTest::addColumn<QString>("policy");
+        const qint64 eightUtc = QDateTime(QDate(2026, 5, 4), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch();
+        const qint64 nineLocal = QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        QTest::newRow("three hours") << "3" << "hours" << "2026-05-04T08:00:00.000Z" << "" << qint64(180) << eightUtc << "run_once";
+        QTest::newRow("then in days") << "3" << "days" << "2026-05-04T08:00:00.000Z" << "" << qint64(4320) << eightUtc << "run_once";
+        QTest::newRow("cleared interval") << "" << "hours" << "2026-05-04T08:00:00.000Z" << "" << qint64(0) << eightUtc << "run_once";
+        QTest::newRow("an offset") << "15" << "minutes" << "2026-05-04T09:00:00+01:00" << "" << qint64(15) << eightUtc << "run_once";
+        QTest::newRow("no zone is local") << "15" << "minutes" << "2026-05-04T09:00:00" << "" << qint64(15) << nineLocal << "run_once";
+        QTest::newRow("a word") << "15" << "minutes" << "tomorrow" << "" << qint64(15) << qint64(0) << "run_once";
+        QTest::newRow("only the policy") << "3" << "hours" << "2026-05-04T08:00:00.000Z" << "skip" << qint64(180) << eightUtc << "skip";
+    }
+    void scheduleEmits()
+    {
+        QFETCH(QString, interval);
+        QFETCH(QString, unit);
+        QFETCH(QString, anchor);
+        QFETCH(QString, misfire);
+        QFETCH(qint64, minutes);
+        QFETCH(qint64, anchorMillis);
+        QFETCH(QString, policy);
+        AutomationTriggerDraft draft;
+        draft.draftId = QStringLiteral("d1");
+        draft.triggerKey = keyOf(RuleTrigger::onSchedule);
+        draft.supported = true;
+        draft.values = {{QStringLiteral("misfire_policy"), CatalogDraftValue::text(QStringLiteral("run_once"))}};
+        draft.trigger = stored(QStringLiteral("d1"), RuleTrigger::onSchedule);
+        const AutomationTriggerDraft out =
+            scheduleDraftFrom(draft, interval, unit, anchor, misfire.isEmpty() ? std::nullopt : std::optional<QString>(misfire));
+        QCOMPARE(out.draftId, draft.draftId);
+        QCOMPARE(out.triggerKey, draft.triggerKey);
+        QVERIFY(!out.trigger);
+        const QList<AutomationTriggerDraftValue> expected{{QStringLiteral("interval_minutes"), CatalogDraftValue::integer(minutes)},
+                                                          {QStringLiteral("anchor_utc_millis"), CatalogDraftValue::integer(anchorMillis)},
+                                                          {QStringLiteral("misfire_policy"), CatalogDraftValue::text(policy)}};
+        QCOMPARE(out.values, expected);
     }
 
     void moves_data()
