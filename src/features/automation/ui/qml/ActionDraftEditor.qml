@@ -21,23 +21,16 @@ Item {
     function caption(key) { return texts.select("automationEditorLabel", key) }
     readonly property bool colorValid: /^#[0-9a-fA-F]{6}$/.test(value)
 
-    implicitHeight: loader.implicitHeight
+    implicitHeight: fields.implicitHeight
     height: implicitHeight
 
-    Loader {
-        id: loader
+    // Only the field of the parameter's kind shows.
+    Column {
+        id: fields
         width: parent.width
-        sourceComponent: editor.kind === "rating" ? ratingField
-                       : editor.kind === "color" ? colorField
-                       : editor.kind === "tagselector" ? tagField
-                       : editor.kind === "folderselector" ? folderField
-                       : editor.kind === "multilinetext" ? longTextField
-                       : editor.kind !== "" ? textField : null
-    }
 
-    Component {
-        id: ratingField
         Row {
+            visible: editor.kind === "rating"
             objectName: "actionRating"
             spacing: 2
             Repeater {
@@ -61,10 +54,8 @@ Item {
                 }
             }
         }
-    }
-    Component {
-        id: colorField
         Column {
+            visible: editor.kind === "color"
             spacing: 4
             Row {
                 spacing: 8
@@ -97,10 +88,8 @@ Item {
                 color: Theme.colorScheme.error
             }
         }
-    }
-    Component {
-        id: tagField
         Column {
+            visible: editor.kind === "tagselector"
             spacing: 4
             Text {
                 text: editor.caption("tag")
@@ -117,10 +106,8 @@ Item {
                 onActivated: index => editor.state.setActionText(editor.actionIndex, editor.state.tagNames[index])
             }
         }
-    }
-    Component {
-        id: folderField
         Column {
+            visible: editor.kind === "folderselector"
             spacing: 4
             Text {
                 text: editor.caption("selectFolder")
@@ -137,10 +124,8 @@ Item {
                 onActivated: index => editor.state.setActionText(editor.actionIndex, editor.state.folderId(index))
             }
         }
-    }
-    Component {
-        id: longTextField
         Column {
+            visible: editor.kind === "multilinetext"
             spacing: 4
             Text {
                 text: editor.caption("description")
@@ -169,10 +154,8 @@ Item {
                 onTextChanged: { if (text !== editor.value) editor.state.setActionText(editor.actionIndex, text) }
             }
         }
-    }
-    Component {
-        id: textField
         RuleTextField {
+            visible: editor.kind === "text"
             objectName: "actionText"
             width: editor.width
             text: editor.value

@@ -46,6 +46,8 @@ Popup {
     contentItem: GlassModalContainer { // qmllint disable deferred-property-id
         blurSigma: 6
         showAmbientGlow: true
+        // It opens over the rule editor, whose text its blur does not take in: a denser surface.
+        surfaceColor: Colors.withAlpha(Theme.colorScheme.surface, 0.97)
         Item {
             anchors.fill: parent
             anchors.margins: 24

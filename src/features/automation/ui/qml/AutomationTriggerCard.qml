@@ -96,18 +96,16 @@ Rectangle {
                 }
             }
         }
-        // Made when the trigger becomes a schedule, so its fields start from that schedule.
-        Loader {
+        ScheduleTriggerEditor {
+            visible: card.schedule
             active: card.schedule
             width: parent.width
-            sourceComponent: ScheduleTriggerEditor {
-                state: card.state
-                triggerIndex: card.triggerIndex
-                interval: card.interval
-                unit: card.unit
-                anchor: card.anchor
-                misfire: card.misfire
-            }
+            state: card.state
+            triggerIndex: card.triggerIndex
+            interval: card.interval
+            unit: card.unit
+            anchor: card.anchor
+            misfire: card.misfire
         }
         Text {
             visible: card.issue !== ""

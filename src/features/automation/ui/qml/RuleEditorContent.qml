@@ -10,6 +10,7 @@ import Quonta.AutomationEditor
 // must meet) and THEN (the actions, in order), in one scrolling column.
 Flickable {
     id: content
+    objectName: "ruleEditorContent"
 
     property RuleEditorState state: null
     readonly property var texts: Localization.current

@@ -6,7 +6,8 @@ import Quonta.SmartFolders
 import Quonta.AutomationEditor
 
 // A schedule's interval, anchor and missed-run policy. The fields keep what is typed: they take
-// the draft's values once, and every change writes the whole schedule back.
+// the draft's values when the trigger becomes a schedule, and every change writes the whole
+// schedule back.
 Column {
     id: editor
 
@@ -21,17 +22,21 @@ Column {
     readonly property var units: ["minutes", "hours", "days"]
     readonly property var policies: ["skip", "run_once"]
     property string chosenUnit: ""
+    // The trigger is a schedule: the fields take its values as it becomes one.
+    property bool active: false
+    onActiveChanged: if (active) takeDraft()
+    function takeDraft() {
+        chosenUnit = unit
+        intervalField.text = interval
+        anchorField.text = anchor
+    }
 
     function emit(policy) {
         editor.state.setSchedule(editor.triggerIndex, intervalField.text, editor.chosenUnit, anchorField.text, policy)
     }
 
     spacing: 4
-    Component.onCompleted: {
-        chosenUnit = unit
-        intervalField.text = interval
-        anchorField.text = anchor
-    }
+    Component.onCompleted: if (active) takeDraft()
 
     Row {
         width: parent.width
