@@ -14,7 +14,8 @@ platform theme, and drives it with real pointer and keyboard events (xdotool) on
   confirmation, a master password set on its Security page is turned off through the unlock
   prompt and the confirmation, Escape closes it -> the Beta features page turns automations
   on, a rule an older version kept in its preferences shows as a card in Automations, its menu's
-  Run Now runs it, Scheduled activity opens -> Extensions installs a signed package through the
+  Run Now runs it, Scheduled activity opens, New Rule makes a rule through both pickers and
+  Save shows its card -> Extensions installs a signed package through the
   file dialog and its review, disables and removes it -> resting on a card's magnifier dims the window and
   opens the picture's box, moving away closes it -> Delete, the toast's Undo -> a folder import with two
   duplicates, each question answered differently -> a double click on a card opens the detail
@@ -76,6 +77,8 @@ LANGUAGES = {
 SECOND_NAME = "Holiday Photos"
 # Files the steps hand the program (a signed plug-in package and the key it is signed with).
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+# The rule the Automations step makes in the rule editor.
+NEW_RULE_NAME = "Hourly stars"
 # The rule the preferences of an older version hand to the library (the Automations step).
 AUTOMATION_RULE_ID = "desktop-legacy-rule"
 AUTOMATION_RULE_NAME = "Hide notes on view"
@@ -1581,9 +1584,32 @@ class Flow:
             d.key("Escape")
             wait_until("the scheduled activity to close", 10,
                        lambda: not any(i[0] == "scheduleActivityTitle" for i in self.scene(win)), interval=0.3)
+            # New Rule: a rating chosen in the action picker and set by its stars, a schedule from
+            # the trigger picker, then Save; the new rule's card shows.
+            rules_before = self.query(library(), "SELECT count(*) FROM automation_rules")[0][0]
+            d.click(*self.middle(self.settled_item(win, "workspaceNewRule")))
+            self.find_item(win, "ruleEditorTitle", timeout=10)
+            self.wait_still("the rule editor's entrance")
+            self.fill_field(win, "ruleEditorName", NEW_RULE_NAME)
+            d.click(*self.middle(self.settled_item(win, "ruleEditorAddAction")))
+            d.click(*self.middle(self.settled_item(win, "actionPickerRow_core.asset.rating.set")))
+            d.click(*self.middle(self.settled_item(win, "actionRatingStar_3")))
+            d.click(*self.middle(self.settled_item(win, "ruleEditorAddTrigger")))
+            self.save_picture("%02d-trigger-picker" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "triggerPickerRow_core.trigger.onSchedule")))
+            self.settled_item(win, "scheduleInterval")
+            self.wait_still("the rule editor")
+            self.save_picture("%02d-rule-editor" % self.step_no)
+            d.click(*self.middle(self.settled_item(win, "ruleEditorSave")))
+            wait_until("the rule editor to close", 10,
+                       lambda: not any(i[0] == "ruleEditorTitle" for i in self.scene(win)), interval=0.3)
+            self.find_item(win, "automationCardName", NEW_RULE_NAME)
+            wait_until("the new rule in the library", 10, lambda: self.query(
+                library(), "SELECT count(*) FROM automation_rules")[0][0] == rules_before + 1 or None)
             d.click(*self.middle(self.settled_item(win, "activityLibrary")))
             self.settled_item(win, "assetGridItemCard", timeout=STEP_TIMEOUT)
-            return "the rule's card, its Run Now recorded in its history, the scheduled activity opened and closed"
+            return ("the rule's card, its Run Now recorded in its history, the scheduled activity opened and closed; "
+                    "a new rule made in the editor through both pickers shows as a card")
 
         def extensions():
             """The activity bar's Extensions; Install local extension chooses the test's signed

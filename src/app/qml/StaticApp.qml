@@ -11,6 +11,7 @@ import Quonta.AssetGrid as Cards
 import Quonta.AssetGridView
 import Quonta.AssetHover
 import Quonta.AssetImport
+import Quonta.AutomationEditor
 import Quonta.AutomationWorkspace
 import Quonta.CommandPalette
 import Quonta.ContextMenu
@@ -67,6 +68,12 @@ Item {
     // The automations title bar's "Scheduled activity".
     AutomationScheduleOpener {
         id: scheduleOpener
+        scope: Shell.scope
+        dialogs: Shell.dialogs
+    }
+    // The rule editor, for a new rule (the automations title bar) or a stored one (a card).
+    RuleEditorOpener {
+        id: ruleEditorOpener
         scope: Shell.scope
         dialogs: Shell.dialogs
     }
@@ -535,6 +542,7 @@ Item {
             scope: Shell.scope
             workspace: DesktopWorkspace.Automations
             scheduledActivity: () => scheduleOpener.open() // qmllint disable unqualified
+            newRule: () => ruleEditorOpener.open("") // qmllint disable unqualified
         }
     }
     // The automations workspace's centre: the library's rules as cards.
@@ -543,6 +551,7 @@ Item {
         AutomationView {
             scope: Shell.scope
             dialogs: Shell.dialogs
+            editRule: ruleId => ruleEditorOpener.open(ruleId) // qmllint disable unqualified
         }
     }
     // The right pane: the selected asset's details.

@@ -23,10 +23,10 @@
 namespace {
 
 
-// What this window can carry out from a card's menu: the rule editor's "edit" is not here yet.
+// What this window can carry out from a card's menu.
 const QSet<QString> &availableMenuRows()
 {
-    static const QSet<QString> rows{QStringLiteral("preview"), QStringLiteral("run"), QStringLiteral("toggle"),
+    static const QSet<QString> rows{QStringLiteral("edit"), QStringLiteral("preview"), QStringLiteral("run"), QStringLiteral("toggle"),
                                     QStringLiteral("history"), QStringLiteral("copy_id"), QStringLiteral("delete")};
     return rows;
 }
@@ -298,7 +298,9 @@ QCoro::Task<std::optional<QString>> AutomationWorkspaceState::ruleMenu(QString r
     const std::optional<QString> picked = co_await show;
     if (!picked || !self || !c.mounted())
         co_return picked;
-    if (*picked == QLatin1String("preview") || *picked == QLatin1String("run")) {
+    if (*picked == QLatin1String("edit")) {
+        emit self->editRequested(ruleId);
+    } else if (*picked == QLatin1String("preview") || *picked == QLatin1String("run")) {
         auto running = self->runRule(ruleId, *picked == QLatin1String("preview"));
         co_await running;
     } else if (*picked == QLatin1String("toggle")) {

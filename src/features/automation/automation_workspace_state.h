@@ -126,6 +126,8 @@ signals:
     void selectedIdChanged();
     void inspectorChanged();
     void localeNameChanged();
+    // The card menu's Edit: the view opens the rule's editor.
+    void editRequested(const QString &ruleId);
 
 private:
     struct RuleFacts {

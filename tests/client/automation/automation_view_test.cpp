@@ -306,7 +306,7 @@ private slots:
         // A right click opens the card's menu at the pointer, the card selected.
         QTest::mouseClick(m_host.window.get(), Qt::RightButton, {}, centre(card(QStringLiteral("Clean up"))));
         QTRY_VERIFY_WITH_TIMEOUT(!findAll("contextMenuRow_run").isEmpty(), kWait);
-        QVERIFY(findAll("contextMenuRow_edit").isEmpty());
+        QVERIFY(!findAll("contextMenuRow_edit").isEmpty());
         QCOMPARE(presentation()->selectedAutomationId(), QStringLiteral("w1"));
         shoot(QStringLiteral("menu"));
         // Its "Scheduled activity" opens the dialog, as the title bar's button does.

@@ -214,7 +214,7 @@ private slots:
         quonta::waitFor(api::createAutomationRule(rule(QStringLiteral("m1"), QStringLiteral("Menu rule"), true, {RuleAction::setRating(5)})));
         openWorkspace();
 
-        // The rule editor is not in this window: no "edit"; a right click selects the card.
+        // A right click selects the card.
         m_answers = {QStringLiteral("copy_id")};
         QCOMPARE(quonta::waitFor(m_state->ruleMenu(QStringLiteral("m1"), QPointF(10, 10))), std::optional<QString>(QStringLiteral("copy_id")));
         QCOMPARE(m_copied, QStringLiteral("m1"));
@@ -226,8 +226,15 @@ private slots:
             ids.append(row.toMap().value(QStringLiteral("id")).toString());
             labels.append(row.toMap().value(QStringLiteral("label")).toString());
         }
-        QCOMPARE(ids, (QStringList{"preview", "run", "toggle", "history", "copy_id", "delete"}));
-        QCOMPARE(labels.at(2), QStringLiteral("Disable"));
+        QCOMPARE(ids, (QStringList{"edit", "preview", "run", "toggle", "history", "copy_id", "delete"}));
+        QCOMPARE(labels.at(3), QStringLiteral("Disable"));
+
+        // "edit" asks the view to open the rule's editor.
+        QSignalSpy edits(m_state.get(), &AutomationWorkspaceState::editRequested);
+        m_answers = {QStringLiteral("edit")};
+        quonta::waitFor(m_state->ruleMenu(QStringLiteral("m1"), QPointF(10, 10)));
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.first().first().toString(), QStringLiteral("m1"));
 
         // "toggle" switches the rule off in the engine.
         m_answers = {QStringLiteral("toggle")};

@@ -56,6 +56,8 @@ Q_IMPORT_QML_PLUGIN(Quonta_LibraryMergePlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_IconPickerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AssetPickerPlugin)
 Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AutomationEditorPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SmartFoldersPlugin)
 
 namespace {
 
@@ -392,6 +394,11 @@ private slots:
                                           << QVariantList{300, 200, debian, -1};
         QTest::newRow("scheduled activity") << "Quonta.AutomationWorkspace" << "AutomationScheduleActivity" << QVariantMap{}
                                             << "scheduleActivityRefresh" << QVariantList{};
+        QTest::newRow("rule editor") << "Quonta.AutomationEditor" << "RuleEditorDialog" << QVariantMap{} << "ruleEditorName" << QVariantList{};
+        QTest::newRow("trigger picker") << "Quonta.AutomationEditor" << "TriggerPicker" << QVariantMap{} << "triggerPickerSearch"
+                                        << QVariantList{};
+        QTest::newRow("action picker") << "Quonta.AutomationEditor" << "ActionPicker" << QVariantMap{} << "actionPickerSearch"
+                                       << QVariantList{};
         QTest::newRow("plug-in review") << "Quonta.AutomationWorkspace" << "PluginInstallReviewDialog"
                                         << QVariantMap{{"title", "Sky tagger"}, {"canInstall", true}} << "pluginReviewApprove" << QVariantList{};
         QTest::newRow("unsaved region") << "Quonta.SemanticMedia" << "UnsavedRegionDialog" << QVariantMap{{"canSave", true}}

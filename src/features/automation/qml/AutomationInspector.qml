@@ -14,6 +14,7 @@ Rectangle {
     signal closeRequested()
     signal runRequested(bool preview)
     signal deleteRequested()
+    signal editRequested()
 
     readonly property var texts: Localization.current
     function label(key) { return texts.select("automationWorkspaceLabel", key) }
@@ -126,6 +127,16 @@ Rectangle {
             leftPadding: 10
             rightPadding: 10
             action: () => inspector.deleteRequested()
+        }
+        // The Flow runs right to left: the last button stands first.
+        QuontaButton {
+            objectName: "automationInspectorEdit"
+            variant: QuontaButton.Variant.Primary
+            icon: "edit"
+            label: inspector.label("edit")
+            leftPadding: 12
+            rightPadding: 12
+            action: () => inspector.editRequested()
         }
     }
 }

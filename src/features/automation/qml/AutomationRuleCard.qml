@@ -23,6 +23,8 @@ Rectangle {
     signal toggled()
     signal menuRequested(point position)
     signal runRequested(bool preview)
+    // A double click or Enter: the rule's editor.
+    signal openRequested()
 
     readonly property var texts: Localization.current
     readonly property var palette: ["#5B8DEF", "#8B6EE8", "#00A68A", "#E77843"]
@@ -145,7 +147,13 @@ Rectangle {
             if (mouse.button === Qt.RightButton)
                 card.menuRequested(card.mapToItem(null, mouse.x, mouse.y + header.height))
         }
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                card.openRequested()
+        }
     }
+    Keys.onReturnPressed: card.openRequested()
+    Keys.onEnterPressed: card.openRequested()
 
     Item {
         anchors.left: parent.left

@@ -14,6 +14,13 @@ Item {
 
     property AppScope scope: null
     property DialogHost dialogs: null
+    // Opens the rule editor for a rule id; the window hands it in.
+    property var editRule: null
+    function edit(ruleId) {
+        const open = view.editRule
+        if (open)
+            open(ruleId)
+    }
 
     AutomationWorkspaceState {
         id: workspace
@@ -21,6 +28,7 @@ Item {
         scope: view.scope
         dialogs: view.dialogs
         localeName: Localization.localeName
+        onEditRequested: ruleId => view.edit(ruleId)
     }
 
     QuontaBusyIndicator {
@@ -93,6 +101,7 @@ Item {
                 onToggled: workspace.toggle(cell.ruleId)
                 onMenuRequested: position => workspace.showMenu(cell.ruleId, position)
                 onRunRequested: preview => workspace.run(cell.ruleId, preview)
+                onOpenRequested: view.edit(cell.ruleId)
             }
         }
     }
@@ -114,5 +123,6 @@ Item {
         onCloseRequested: workspace.select("")
         onRunRequested: preview => workspace.run(workspace.inspector.ruleId, preview)
         onDeleteRequested: workspace.requestDelete(workspace.inspector.ruleId)
+        onEditRequested: view.edit(workspace.inspector.ruleId)
     }
 }

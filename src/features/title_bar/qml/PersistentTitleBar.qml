@@ -29,8 +29,9 @@ Item {
     property var toggleDetailsPanel: null
     // What the extensions bar's "Install local extension" runs; only handed on to that bar.
     property var installExtension: null
-    // The automations layout's "Scheduled activity".
+    // The automations layout's "Scheduled activity" and "New Rule".
     property var scheduledActivity: null
+    property var newRule: null
     // The panes under the bar, which the detail view's frosted strip blurs; they must not hold
     // the bar itself.
     property Item blurSource: null
@@ -69,6 +70,7 @@ Item {
             workspace: bar.workspace // qmllint disable unqualified
             installAction: bar.installExtension // qmllint disable unqualified
             scheduleAction: bar.scheduledActivity // qmllint disable unqualified
+            newRuleAction: bar.newRule // qmllint disable unqualified
         }
     }
 

@@ -18,6 +18,8 @@ Item {
     property var installAction: null
     // What "Scheduled activity" opens; without one the button is not shown.
     property var scheduleAction: null
+    // What "New Rule" opens; without one the button is not shown.
+    property var newRuleAction: null
 
     readonly property var texts: Localization.current
     readonly property bool automations: barState.automations
@@ -90,7 +92,8 @@ Item {
             id: schedule
             objectName: "workspaceScheduledActivity"
             visible: bar.automations && bar.scheduleAction !== null
-            anchors.right: parent.right
+            anchors.right: newRule.visible ? newRule.left : parent.right
+            anchors.rightMargin: newRule.visible ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
             height: 32
             width: scheduleRow.implicitWidth + 24
@@ -121,6 +124,45 @@ Item {
             TapHandler {
                 onTapped: {
                     const action = bar.scheduleAction
+                    if (action)
+                        action()
+                }
+            }
+        }
+
+        Rectangle {
+            id: newRule
+            objectName: "workspaceNewRule"
+            visible: bar.automations && bar.newRuleAction !== null
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            height: 32
+            width: newRuleRow.implicitWidth + 24
+            radius: 16
+            color: newRuleHover.hovered ? Qt.lighter(Theme.colorScheme.primary, 1.08) : Theme.colorScheme.primary
+            Row {
+                id: newRuleRow
+                anchors.centerIn: parent
+                spacing: 6
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "add"
+                    size: 16
+                    color: Theme.colorScheme.onPrimary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: bar.texts.text("titleBarNewRule")
+                    font.family: Typography.family
+                    font.pixelSize: 13
+                    font.weight: 600
+                    color: Theme.colorScheme.onPrimary
+                }
+            }
+            HoverHandler { id: newRuleHover }
+            TapHandler {
+                onTapped: {
+                    const action = bar.newRuleAction
                     if (action)
                         action()
                 }

@@ -1,0 +1,239 @@
+// The rule editor drawn in an offscreen window over the automations workspace and the real
+// engine: New Rule in the title bar, the trigger picker adding a schedule, the action picker
+// adding a rating set by its stars, Save making the rule's card; a double click on the card
+// editing it; a rule whose action the catalogue keeps only as stored. Pictures in English and
+// French go to $QUONTA_SHOT_DIR when it is set.
+#include "api/automations.h"
+#include "bridge/wait_for.h"
+#include "core/workspace/desktop_workspace.h"
+#include "localization/localization.h"
+#include "support/host_window.h"
+#include "support/scene_items.h"
+#include "support/screenshots.h"
+#include "support/temporary_libraries.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Quonta_WorkspaceBarsPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AutomationWorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_AutomationEditorPlugin)
+Q_IMPORT_QML_PLUGIN(Quonta_SmartFoldersPlugin)
+
+namespace {
+
+constexpr int kWait = 10000;
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Quonta.Core
+import Quonta.Widgets
+import Quonta.WorkspaceBars
+import Quonta.AutomationWorkspace
+import Quonta.AutomationEditor
+Window {
+    id: host
+    width: 1180; height: 860; visible: true
+    property AppScope scope: null
+    property DialogHost dialogs: null
+    property alias overlay: overlay
+    QuontaAppBackdrop {
+        anchors.fill: parent
+        QuontaGlassContainer {
+            anchors.fill: parent
+            surface: QuontaGlassContainer.Canvas
+            AutomationView {
+                anchors.fill: parent
+                scope: host.scope
+                dialogs: host.dialogs
+                editRule: ruleId => editors.open(ruleId)
+            }
+        }
+        DesktopWorkspaceTitleBar {
+            width: parent.width
+            scope: host.scope
+            workspace: DesktopWorkspace.Automations
+            newRuleAction: () => editors.open("")
+        }
+    }
+    RuleEditorOpener {
+        id: editors
+        scope: host.scope
+        dialogs: host.dialogs
+    }
+    Item { id: overlay; anchors.fill: parent; z: 100 }
+}
+)";
+
+} // namespace
+
+class RuleEditorViewTest : public QObject {
+    Q_OBJECT
+    quonta_test::TemporaryLibraries m_libraries;
+    std::unique_ptr<AppScope> m_scope;
+    quonta_test::HostWindow m_host;
+
+    QList<QQuickItem *> findAll(const QString &name) const { return quonta_test::shownItems(m_host.window->contentItem(), name); }
+    QQuickItem *first(const QString &name) const
+    {
+        const auto items = findAll(name);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *item = first(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    // Scrolls the builder so that the item stands in it, as a user would before clicking.
+    void reveal(QQuickItem *item)
+    {
+        QQuickItem *content = first(QStringLiteral("ruleEditorContent"));
+        if (!content || !content->isAncestorOf(item))
+            return;
+        auto *inner = content->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(inner, QPointF(0, 0)).y();
+        const qreal top = content->property("contentY").toReal();
+        if (y < top || y + item->height() > top + content->height()) {
+            const qreal most = std::max<qreal>(0, content->property("contentHeight").toReal() - content->height());
+            content->setProperty("contentY", std::clamp<qreal>(y - 40, 0, most));
+        }
+    }
+    void click(const QString &name)
+    {
+        QQuickItem *item = first(name);
+        QVERIFY2(item, qPrintable(name));
+        reveal(item);
+        quonta_test::clickCentre(m_host.window.get(), item);
+    }
+    void shoot(const QString &name)
+    {
+        QVERIFY(testsupport::saveShot(m_host.window.get(),
+                                      QStringLiteral("rule-editor-%1-%2.png").arg(name, m_host.ui.localization()->localeName())));
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_host.window.get(), c.toLatin1());
+    }
+    bool fr() const { return m_host.ui.localization()->localeName() == QLatin1String("fr"); }
+
+private slots:
+    void initTestCase()
+    {
+        m_libraries.startEngine();
+        m_libraries.openNext(QStringLiteral("RuleEditorView"));
+        m_host.prepare();
+    }
+
+    void init()
+    {
+        for (const AutomationRule &r : quonta::waitFor(api::getAutomationRules()))
+            quonta::waitFor(api::deleteAutomationRule(r.id));
+        m_scope = std::make_unique<AppScope>();
+    }
+
+    void cleanup() { m_host.close(); }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("French") << "fr";
+    }
+
+    void aNewRuleIsBuiltAndSaved_data() { languages_data(); }
+    void aNewRuleIsBuiltAndSaved()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("workspaceNewRule")), kWait);
+        click(QStringLiteral("workspaceNewRule"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("ruleEditorTitle")),
+                                  fr() ? QStringLiteral("Nouvelle règle d'automatisation") : QStringLiteral("New Automation Rule"), kWait);
+        QVERIFY(!first(QStringLiteral("ruleEditorSave"))->isEnabled());
+        QVERIFY(!first(QStringLiteral("ruleEditorRunNow")));
+        shoot(QStringLiteral("new"));
+
+        click(QStringLiteral("ruleEditorName"));
+        type(QStringLiteral("Hourly stars"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("ruleEditorName")), QStringLiteral("Hourly stars"), kWait);
+
+        click(QStringLiteral("ruleEditorAddTrigger"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("triggerPickerRow_core.trigger.onSchedule")), kWait);
+        // Kinds not connected yet stand in their own section below.
+        QVERIFY(first(QStringLiteral("triggerPickerLaterDivider")));
+        shoot(QStringLiteral("trigger-picker"));
+        click(QStringLiteral("triggerPickerRow_core.trigger.onSchedule"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("scheduleInterval")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("triggerPickerTitle")), kWait);
+        QCOMPARE(textOf(QStringLiteral("scheduleInterval")), QStringLiteral("1"));
+        shoot(QStringLiteral("schedule"));
+
+        click(QStringLiteral("ruleEditorAddAction"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("actionPickerRow_core.asset.rating.set")), kWait);
+        shoot(QStringLiteral("action-picker"));
+        click(QStringLiteral("actionPickerRow_core.asset.rating.set"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("actionRatingStar_3")), kWait);
+        click(QStringLiteral("actionRatingStar_3"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorSave"))->isEnabled(), kWait);
+        shoot(QStringLiteral("builder"));
+
+        click(QStringLiteral("ruleEditorSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
+        const QList<AutomationRule> rules = quonta::waitFor(api::getAutomationRules());
+        QCOMPARE(rules.size(), 1);
+        QCOMPARE(rules.first().name, QStringLiteral("Hourly stars"));
+        QCOMPARE(rules.first().triggers.size(), 2);
+        QCOMPARE(rules.first().actions, QList<RuleAction>{RuleAction::setRating(3)});
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
+        QCOMPARE(first(QStringLiteral("automationCard"))->property("name").toString(), QStringLiteral("Hourly stars"));
+
+        // A double click on the card edits the rule.
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
+                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("ruleEditorTitle")),
+                                  fr() ? QStringLiteral("Modifier la règle d'automatisation") : QStringLiteral("Edit Automation Rule"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorRunNow")), kWait);
+        QCOMPARE(textOf(QStringLiteral("ruleEditorName")), QStringLiteral("Hourly stars"));
+        shoot(QStringLiteral("edited"));
+        click(QStringLiteral("ruleEditorCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
+    }
+
+    // An action the catalogue keeps only as stored says so and offers no editor.
+    void aLegacyActionIsKept_data() { languages_data(); }
+    void aLegacyActionIsKept()
+    {
+        QFETCH(QString, language);
+        m_host.ui.localization()->apply(language);
+        AutomationRule legacy;
+        legacy.id = QStringLiteral("legacy");
+        legacy.name = QStringLiteral("Hide the notes");
+        legacy.isEnabled = true;
+        AutomationConfiguredTrigger trigger;
+        trigger.id = QStringLiteral("legacy-t");
+        trigger.configuration = AutomationTriggerConfiguration::event(AutomationTriggerOriginPolicy::anyEvent);
+        legacy.triggers = {trigger};
+        legacy.actions = {RuleAction::hideField(QStringLiteral("notes"))};
+        legacy.createdAt = 1700000000000;
+        quonta::waitFor(api::createAutomationRule(legacy));
+        QVERIFY2(m_host.open(kHost, m_scope.get()), qPrintable(m_host.error));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("automationCard")), kWait);
+        QTest::mouseDClick(m_host.window.get(), Qt::LeftButton, {},
+                           first(QStringLiteral("automationCard"))->mapToScene(QPointF(60, 150)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorAction_0")), kWait);
+        QVERIFY(!first(QStringLiteral("actionText")));
+        // Renamed with its triggers as they were, it can be saved.
+        click(QStringLiteral("ruleEditorName"));
+        type(QStringLiteral(" 2"));
+        QTRY_VERIFY_WITH_TIMEOUT(first(QStringLiteral("ruleEditorSave"))->isEnabled(), kWait);
+        shoot(QStringLiteral("legacy"));
+        click(QStringLiteral("ruleEditorSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(!first(QStringLiteral("ruleEditorTitle")), kWait);
+        QCOMPARE(quonta::waitFor(api::getAutomationRules()).first().actions, legacy.actions);
+    }
+};
+
+QTEST_MAIN(RuleEditorViewTest)
+#include "rule_editor_view_test.moc"
